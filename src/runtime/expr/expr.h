@@ -1,0 +1,75 @@
+// Filter expressions evaluated at run time over bound names.
+//
+// A filter such as  MBR:Active=1 AND (MBR:MemberType='A' OR MBR:MemberType='B')
+// is compiled once against a Resolver that binds each name to a variable by
+// reference; every evaluation re-reads the variables. Names are looked up
+// without regard to case. A filter that does not compile is reported by
+// compile() with the position of the fault; evaluation never throws.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "runtime/base/decimal.h"
+
+namespace qv::expr {
+
+// A value while evaluating: a number or a text.
+using Value = std::variant<base::Decimal, std::string>;
+
+// A variable a name is bound to. The pointer is read at every evaluation.
+struct Ref {
+  enum class Kind { UInt8, Int16, Int32, Int64, Decimal, String, Getter };
+  Kind kind = Kind::Int32;
+  const void* ptr = nullptr;          // uint8_t/int16_t/int32_t/int64_t/Decimal/std::string
+  std::function<Value()> getter;      // Kind::Getter: computed on each read
+
+  static Ref of(const std::uint8_t* p) { return {Kind::UInt8, p, {}}; }
+  static Ref of(const std::int16_t* p) { return {Kind::Int16, p, {}}; }
+  static Ref of(const std::int32_t* p) { return {Kind::Int32, p, {}}; }
+  static Ref of(const std::int64_t* p) { return {Kind::Int64, p, {}}; }
+  static Ref of(const base::Decimal* p) { return {Kind::Decimal, p, {}}; }
+  static Ref of(const std::string* p) { return {Kind::String, p, {}}; }
+  static Ref computed(std::function<Value()> f) { return {Kind::Getter, nullptr, std::move(f)}; }
+};
+
+// Binds names ("MBR:FirstName", "GLO:BirthdayMonth",
+// "Report:Save::MBR:MemberNumber") to variables. `name` arrives as written
+// in the filter; matching is without regard to case.
+class Resolver {
+ public:
+  virtual ~Resolver() = default;
+  virtual std::optional<Ref> resolve(std::string_view name) const = 0;
+};
+
+struct CompileError {
+  int position = 0;     // 1-based character position of the fault
+  std::string message;  // e.g. "Unknown name MBR:Foo"
+};
+
+class Filter {
+ public:
+  Filter();
+  ~Filter();
+  Filter(Filter&&) noexcept;
+  Filter& operator=(Filter&&) noexcept;
+
+  // Compiles text; on failure the filter stays empty and the error is returned.
+  // An empty or blank text compiles to a filter that is always true.
+  std::optional<CompileError> compile(std::string_view text, const Resolver& resolver);
+  bool empty() const;
+  // True when the record passes. An empty filter passes everything.
+  bool matches() const;
+  // The value of the whole expression (for tests and computed columns).
+  Value evaluate() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qv::expr
