@@ -56,6 +56,7 @@ class FixedText {
   void clear() { v_.clear(); }
   friend bool operator==(const FixedText& a, const FixedText& b) { return a.v_ == b.v_; }
   friend bool operator==(const FixedText& a, std::string_view b) { return textEquals(a.v_, b); }
+  friend bool operator==(const FixedText& a, const char* b) { return textEquals(a.v_, b); }
 
  private:
   std::string v_;
