@@ -77,6 +77,30 @@ Date makeDate(int month, int day, int year) {
   return static_cast<Date>(n);
 }
 
+bool splitDate(Date d, int& day, int& month, int& year) {
+  if (!valid(d)) {
+    day = month = year = 0;
+    return false;
+  }
+  const Civil c = civilOf(d);
+  day = c.day;
+  month = c.month;
+  year = c.year;
+  return true;
+}
+
+std::string_view monthName(int month) {
+  static constexpr std::string_view kNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                                "July",    "August",   "September", "October", "November", "December"};
+  return month >= 1 && month <= 12 ? kNames[month - 1] : std::string_view();
+}
+
+std::string_view dayName(Date d) {
+  static constexpr std::string_view kNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                "Thursday", "Friday", "Saturday"};
+  return d > 0 ? kNames[d % 7] : std::string_view();
+}
+
 int dayOf(Date d) { return valid(d) ? civilOf(d).day : 0; }
 int monthOf(Date d) { return valid(d) ? civilOf(d).month : 0; }
 int yearOf(Date d) { return valid(d) ? civilOf(d).year : 0; }

@@ -7,6 +7,7 @@
 // "Today" and "now" come from the Clock, which tests can set.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 namespace qv::base {
 
@@ -24,6 +25,13 @@ int monthOf(Date d);  // 1..12, 0 for no date
 int yearOf(Date d);   // 1801.., 0 for no date
 int weekdayOf(Date d);  // 0 Sunday .. 6 Saturday (day number modulo 7)
 bool isLeapYear(int year);
+// All three parts at once (pictures format many dates); false and zeros
+// for no date or a day number outside 1801..9999.
+bool splitDate(Date d, int& day, int& month, int& year);
+// "January" .. "December"; "" outside 1..12.
+std::string_view monthName(int month);
+// "Sunday" .. "Saturday" by the day number modulo 7; "" for no date.
+std::string_view dayName(Date d);
 int daysInMonth(int month, int year);
 
 // Hours, minutes, seconds and hundredths to a time (+1 applied here).
