@@ -289,7 +289,11 @@ Picture::Picture(std::string_view text) : text_(text) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   if (!s.empty() && s.front() == '@') s.remove_prefix(1);
   if (s.empty()) return;
-  const std::string_view rest = s.substr(1);
+  std::string_view rest = s.substr(1);
+  // A list's column format carries the picture between '@'s ("@s30@80L(2)");
+  // what follows the second '@' is not part of it. A pattern may hold any
+  // character, so it is left whole.
+  if (up(s.front()) != 'P') rest = rest.substr(0, rest.find('@'));
   switch (up(s.front())) {
     case 'S': {
       kind_ = Kind::Text;
@@ -490,6 +494,8 @@ Date readDate(std::string_view t, int format) {
       default: return checkedDate(part(0, 2), part(2, 2), fullYear(part(4, yl), yl));
     }
   }
+  // A four-digit first number is a year whatever the picture: "2024-03-05".
+  if (count == 3 && lens[0] == 4) return checkedDate(nums[2], nums[1], nums[0]);
   switch (order) {
     case Order::MY:
       return count == 2 ? checkedDate(1, nums[0], fullYear(nums[1], lens[1])) : 0;

@@ -13,7 +13,8 @@
 //   @pPage <<<#p  pattern: '<' a digit or a blank for a leading zero, '#' a
 //               digit; everything else as written.
 //
-// Letters after @ may be in either case. A Picture is parsed once and can be
+// A date or a time of 0 means none and always shows as nothing; B is
+// accepted on them for symmetry. Letters after @ may be in either case. A Picture is parsed once and can be
 // reused for every row; formatting does no parsing.
 #pragma once
 #include <cstdint>

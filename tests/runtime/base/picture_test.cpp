@@ -112,6 +112,7 @@ TEST(Picture, FormatsDatesTimesPatternsAndTexts) {
       {"pPage <<<#p", 12, "Page   12"},
       {"@pPage <<<#p", 12345, "Page ####"},
       {"@s5", 123456, "12345"},
+      {"@s5@80L(2)", 123456, "12345"},  // as a list column's format carries it
   };
   for (const auto& c : cases) EXPECT_EQ(format(c.value, c.picture), c.shown) << c.picture << " " << c.value;
 
@@ -156,6 +157,7 @@ TEST_F(Deformat, ReadsWhatWasShownAndWhatIsTyped) {
       {"@D017B", "050324", d},
       {"@D017B", "05032024", d},
       {"@D017B", "5 Mar 2024", d},
+      {"@D017B", "2024-03-05", d},
       {"@D017B", "Tuesday, March 5, 2024", d},
       {"@D017B", "5/3", std::to_string(makeDate(3, 5, 2026))},
       {"@D017B", "1/1/45", std::to_string(makeDate(1, 1, 2045))},
