@@ -1,0 +1,75 @@
+// Logical threads: each started procedure runs on its own fiber on the GUI
+// thread, with its own context. Fibers never run at once, so process-wide
+// data needs no locks; what must not be shared lives on the Thread.
+#pragma once
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+namespace qv::fiber {
+
+class Thread;
+class Scheduler;
+
+// A procedure runs on a thread until its work is done.
+using Procedure = std::function<void(Thread&)>;
+
+class Thread {
+ public:
+  // Request, response and navigation codes a caller and the procedure it
+  // calls exchange; every new thread starts with all three at 0.
+  int CallRequest = 0;
+  int CallResponse = 0;
+  int CallNavRequest = 0;
+
+  // Last error of a file operation on this thread (code and text).
+  int lastFileError = 0;
+  std::string lastFileErrorText;
+
+  // The printer chosen on this thread (blank: the default printer).
+  std::string printer;
+
+  int number() const { return number_; }
+  const std::string& procedure() const { return procedure_; }
+  // True once the frame closes: questions then take their Cancel/No answer
+  // and no new window opens.
+  bool closingDown() const { return closingDown_; }
+
+  // Per-thread instance of T, made on first use and destroyed with the
+  // thread (last made, first destroyed).
+  template <class T>
+  T& local() {
+    for (auto& s : locals_)
+      if (s.type == std::type_index(typeid(T))) return *static_cast<T*>(s.object.get());
+    locals_.push_back({std::type_index(typeid(T)),
+                       std::unique_ptr<void, void (*)(void*)>(
+                           new T(), [](void* p) { delete static_cast<T*>(p); })});
+    return *static_cast<T*>(locals_.back().object.get());
+  }
+
+  // Events posted to this thread by others, taken by the window runtime.
+  std::deque<int>& posted() { return posted_; }
+
+  ~Thread();
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+ private:
+  friend class Scheduler;
+  Thread(int number, std::string procedure) : number_(number), procedure_(std::move(procedure)) {}
+  struct Local {
+    std::type_index type;
+    std::unique_ptr<void, void (*)(void*)> object;
+  };
+  int number_;
+  std::string procedure_;
+  bool closingDown_ = false;
+  std::vector<Local> locals_;
+  std::deque<int> posted_;
+};
+
+}  // namespace qv::fiber

@@ -1,0 +1,220 @@
+#include "runtime/ui/control.h"
+
+#include "runtime/base/text.h"
+#include "runtime/fiber/scheduler.h"
+#include "runtime/ui/window.h"
+
+namespace qv::ui {
+
+std::string_view kindName(ControlKind k) {
+  static const char* names[] = {"prompt", "string", "entry", "text", "richtext", "check", "option", "radio",
+                                "droplist", "combo", "spin", "sheet", "tab", "button", "image", "region",
+                                "group", "progress", "list", "menu", "item", "separator"};
+  return names[static_cast<int>(k)];
+}
+
+Control::Control(Window& w, ControlKind kind, std::string id) : window_(&w), kind_(kind), id_(std::move(id)) {}
+
+void Control::changed() { window_->changed(this); }
+
+#define QV_SETTER(name, field, type)    \
+  Control& Control::name(type v) {      \
+    field = v;                          \
+    changed();                          \
+    return *this;                       \
+  }
+QV_SETTER(readOnly, readOnly_, bool)
+QV_SETTER(colours, colours_, Colours)
+QV_SETTER(imageMode, imageMode_, ImageMode)
+QV_SETTER(makeDefault, default_, bool)
+QV_SETTER(hideTabs, tabsHidden_, bool)
+#undef QV_SETTER
+
+#define QV_TEXT_SETTER(name, field)           \
+  Control& Control::name(std::string_view v) { \
+    field = std::string(v);                    \
+    changed();                                 \
+    return *this;                              \
+  }
+QV_TEXT_SETTER(text, text_)
+QV_TEXT_SETTER(tip, tip_)
+QV_TEXT_SETTER(statusText, status_)
+QV_TEXT_SETTER(parent, parent_)
+QV_TEXT_SETTER(procedure, procedure_)
+QV_TEXT_SETTER(icon, icon_)
+QV_TEXT_SETTER(cursor, cursor_)
+QV_TEXT_SETTER(accelerator, accelerator_)
+#undef QV_TEXT_SETTER
+
+Control& Control::picture(std::string_view p) {
+  picture_ = std::string(p);
+  display();
+  return *this;
+}
+
+Control& Control::bind(Binding b) {
+  binding_ = std::move(b);
+  display();
+  return *this;
+}
+
+bool Control::enabled() const { return enabled_ && (procedure_.empty() || fiber::available(procedure_)); }
+
+Control& Control::enable(bool on) {
+  enabled_ = on;
+  changed();
+  return *this;
+}
+
+Control& Control::hide(bool on) {
+  hidden_ = on;
+  changed();
+  return *this;
+}
+
+bool Control::visible() const {
+  if (hidden_) return false;
+  if (parent_.empty()) return true;
+  Control* p = window_->find(parent_);
+  if (!p) return true;
+  if (p->kind_ == ControlKind::Tab) {
+    Control* sheet = window_->find(p->parent_);
+    if (sheet) {
+      auto tabs = sheet->tabs();
+      int n = sheet->choice_;
+      if (n < 1 || n > static_cast<int>(tabs.size()) || tabs[n - 1] != p) return false;
+    }
+  }
+  return p->visible();
+}
+
+Control& Control::at(int x, int y, int width, int height) {
+  at_ = {x, y, width, height};
+  changed();
+  return *this;
+}
+
+Control& Control::values(std::string_view on, std::string_view off) {
+  trueValue_ = std::string(on);
+  falseValue_ = std::string(off);
+  display();
+  return *this;
+}
+
+bool Control::checked() const {
+  if (kind_ == ControlKind::Radio) {
+    Control* group = window_->find(parent_);
+    return group && base::textEquals(group->screen_, trueValue_);
+  }
+  return base::textEquals(screen_, trueValue_);
+}
+
+Control& Control::check(bool on) {
+  setScreen(on ? trueValue_ : falseValue_);
+  return *this;
+}
+
+Control& Control::choices(std::string_view list) {
+  choices_.clear();
+  std::size_t start = 0;
+  while (start <= list.size() && !list.empty()) {
+    std::size_t bar = list.find('|', start);
+    if (bar == std::string_view::npos) bar = list.size();
+    choices_.emplace_back(list.substr(start, bar - start));
+    start = bar + 1;
+  }
+  changed();
+  return *this;
+}
+
+Control& Control::range(double low, double high, double step) {
+  low_ = low;
+  high_ = high;
+  step_ = step;
+  changed();
+  return *this;
+}
+
+Control& Control::choose(int tab) {
+  choice_ = tab;
+  changed();
+  return *this;
+}
+
+std::vector<Control*> Control::tabs() const {
+  std::vector<Control*> v;
+  for (auto& c : window_->controls())
+    if (c->kind_ == ControlKind::Tab && c->parent_ == id_) v.push_back(c.get());
+  return v;
+}
+
+Control& Control::progress(int percent) {
+  progress_ = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+  changed();
+  return *this;
+}
+
+bool Control::isField() const {
+  switch (kind_) {
+    case ControlKind::Entry: case ControlKind::Text: case ControlKind::RichText: case ControlKind::Check:
+    case ControlKind::Option: case ControlKind::DropList: case ControlKind::Combo: case ControlKind::Spin:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Control::takesFocus() const {
+  switch (kind_) {
+    case ControlKind::Prompt: case ControlKind::String: case ControlKind::Image: case ControlKind::Group:
+    case ControlKind::Progress: case ControlKind::Tab: case ControlKind::Menu: case ControlKind::Item:
+    case ControlKind::Separator: case ControlKind::Region: case ControlKind::Option:
+      return false;
+    default:
+      return visible() && enabled();
+  }
+}
+
+void Control::display() {
+  if (!binding_) return;
+  Value v = binding_.get();
+  switch (kind_) {
+    case ControlKind::Check:
+      screen_ = base::textEquals(toText(v), trueValue_) ? trueValue_ : falseValue_;
+      break;
+    case ControlKind::Option:
+      screen_ = toText(v);
+      break;
+    case ControlKind::Sheet:
+      choice_ = static_cast<int>(Binding::asInteger(v));
+      break;
+    default:
+      screen_ = format(v, picture_);
+  }
+  changed();
+}
+
+bool Control::take() {
+  if (!binding_ || readOnly_) return true;
+  Value like = binding_.get(), out;
+  if (kind_ == ControlKind::Sheet) {
+    binding_.set(Value(static_cast<std::int64_t>(choice_)));
+    return true;
+  }
+  bool plain = kind_ == ControlKind::Check || kind_ == ControlKind::Option;
+  if (!deformat(screen_, plain ? std::string_view() : std::string_view(picture_), like, out)) return false;
+  if (kind_ == ControlKind::Spin) {
+    double d = Binding::asReal(out);
+    if (d < low_ || d > high_) return false;
+  }
+  binding_.set(out);
+  display();  // the screen shows the variable as stored (cut, rounded)
+  return true;
+}
+
+void Control::setScreen(std::string_view s) {
+  screen_ = std::string(s);
+  changed();
+}
+
+}  // namespace qv::ui

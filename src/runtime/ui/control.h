@@ -1,0 +1,158 @@
+// Controls of a window. A window owns its controls; procedures reach them
+// by id (w["?OK"]) and change them through the setters, which tell the
+// renderer. A value control shows its bound variable through its picture:
+// typing changes only the screen, accepting the field deformats into the
+// variable, display() pushes the variable back to the screen.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/ui/value.h"
+
+namespace qv::ui {
+
+class Window;
+
+enum class ControlKind {
+  Prompt, String, Entry, Text, RichText, Check, Option, Radio, DropList, Combo, Spin,
+  Sheet, Tab, Button, Image, Region, Group, Progress, List,
+  Menu, Item, Separator,  // the menu bar of a window: menus, their items, separators
+};
+std::string_view kindName(ControlKind k);
+
+// Colour values are R + 256*G + 65536*B; -1 is the renderer's own colour.
+inline constexpr int kDefaultColour = -1;
+struct Colours {
+  int text = kDefaultColour, background = kDefaultColour;
+  int selectedText = kDefaultColour, selectedBackground = kDefaultColour;
+  friend bool operator==(const Colours&, const Colours&) = default;
+};
+
+enum class ImageMode { Plain, Stretched, Centred, Tiled };
+
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;  // dialog units; 0 = renderer's choice
+};
+
+class Control {
+ public:
+  Control(Window& w, ControlKind kind, std::string id);
+  virtual ~Control() = default;
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  const std::string& id() const { return id_; }
+  ControlKind kind() const { return kind_; }
+  Window& window() const { return *window_; }
+
+  // What the control shows: its caption (prompt, button, tab, check, radio)
+  // or, for value controls, its screen text.
+  const std::string& text() const { return text_; }
+  Control& text(std::string_view s);
+  const std::string& screen() const { return screen_; }
+  const std::string& picture() const { return picture_; }
+  Control& picture(std::string_view p);
+  const Binding& binding() const { return binding_; }
+  Control& bind(Binding b);
+
+  bool enabled() const;  // also false while its procedure is not available
+  Control& enable(bool on = true);
+  Control& disable() { return enable(false); }
+  bool hidden() const { return hidden_; }
+  Control& hide(bool on = true);
+  Control& unhide() { return hide(false); }
+  // Shown: neither hidden itself nor on a hidden parent or another tab.
+  bool visible() const;
+  bool readOnly() const { return readOnly_; }
+  Control& readOnly(bool on);
+
+  const std::string& tip() const { return tip_; }
+  Control& tip(std::string_view s);
+  const std::string& statusText() const { return status_; }
+  Control& statusText(std::string_view s);
+  const Colours& colours() const { return colours_; }
+  Control& colours(Colours c);
+  const Rect& at() const { return at_; }
+  Control& at(int x, int y, int width = 0, int height = 0);
+  // The sheet tab, group or area this control sits on ("" = the window).
+  const std::string& parent() const { return parent_; }
+  Control& parent(std::string_view id);
+
+  // Buttons, menu items and toolbar buttons that start or call a procedure
+  // are enabled only while it is registered.
+  const std::string& procedure() const { return procedure_; }
+  Control& procedure(std::string_view name);
+  bool isDefault() const { return default_; }
+  Control& makeDefault(bool on = true);
+  const std::string& icon() const { return icon_; }  // button or image file / resource
+  Control& icon(std::string_view s);
+  ImageMode imageMode() const { return imageMode_; }
+  Control& imageMode(ImageMode m);
+  const std::string& cursor() const { return cursor_; }  // region's mouse pointer
+  Control& cursor(std::string_view s);
+
+  // Check: the values the variable takes when ticked and not ticked.
+  // Radio: the value its option group takes when it is chosen.
+  const std::string& trueValue() const { return trueValue_; }
+  const std::string& falseValue() const { return falseValue_; }
+  Control& values(std::string_view on, std::string_view off = {});
+  bool checked() const;  // check, menu item: screen equals the true value; radio: its group holds its value
+  Control& check(bool on);  // ticks a check or a menu item on the screen
+  // Menu item or button accelerator ("Ctrl+M", "F5").
+  const std::string& accelerator() const { return accelerator_; }
+  Control& accelerator(std::string_view k);
+
+  // Drop list and combo choices ("Active|Inactive|All").
+  const std::vector<std::string>& choices() const { return choices_; }
+  Control& choices(std::string_view list);
+  // Spin range and step.
+  double low() const { return low_; }
+  double high() const { return high_; }
+  double step() const { return step_; }
+  Control& range(double low, double high, double step = 1);
+
+  // Sheet: the chosen tab, 1-based, and its tabs' ids in order.
+  int choice() const { return choice_; }
+  Control& choose(int tab);
+  std::vector<Control*> tabs() const;
+  bool tabsHidden() const { return tabsHidden_; }
+  Control& hideTabs(bool on = true);
+
+  // Progress 0..100.
+  int progress() const { return progress_; }
+  Control& progress(int percent);
+
+  // Multi-line text and rich text take Enter as a line break.
+  bool multiLine() const { return kind_ == ControlKind::Text || kind_ == ControlKind::RichText; }
+  // Kinds whose value the user edits and that take part in accept-all.
+  bool isField() const;
+  bool takesFocus() const;
+
+  // Pushes the variable to the screen / deformats the screen into it.
+  void display();
+  bool take();
+  // The screen as the user changes it (no variable is touched).
+  void setScreen(std::string_view s);
+
+ protected:
+  void changed();
+
+ private:
+  friend class Window;
+  Window* window_;
+  ControlKind kind_;
+  std::string id_;
+  std::string text_, screen_, picture_, tip_, status_, parent_, procedure_, icon_, cursor_, accelerator_;
+  std::string trueValue_ = "1", falseValue_ = "0";
+  Binding binding_;
+  bool enabled_ = true, hidden_ = false, readOnly_ = false, default_ = false, tabsHidden_ = false;
+  Colours colours_;
+  Rect at_;
+  ImageMode imageMode_ = ImageMode::Plain;
+  std::vector<std::string> choices_;
+  double low_ = 0, high_ = 0, step_ = 1;
+  int choice_ = 1, progress_ = 0;
+};
+
+}  // namespace qv::ui

@@ -1,0 +1,164 @@
+#include "runtime/ui/desktop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+#include "runtime/fiber/scheduler.h"
+#include "runtime/ui/window.h"
+
+namespace qv::ui {
+
+namespace {
+Desktop* gDesktop = nullptr;
+Observer gNoObserver;
+long long nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+Desktop::Desktop(fiber::Scheduler& scheduler) : scheduler_(scheduler), previous_(gDesktop) {
+  gDesktop = this;
+  scheduler_.onReady = [this] { observer().runRequested(); };
+  scheduler_.onThreadEnd = [this](fiber::Thread& t) {
+    // Questions of a thread that failed are dropped with it.
+    std::erase_if(questions_, [&](Question* q) { return q->thread == &t; });
+  };
+}
+
+Desktop::~Desktop() {
+  scheduler_.onReady = nullptr;
+  scheduler_.onThreadEnd = nullptr;
+  gDesktop = previous_;
+}
+
+Desktop& Desktop::current() {
+  if (!gDesktop) throw std::logic_error("no desktop");
+  return *gDesktop;
+}
+
+Desktop* Desktop::find() { return gDesktop; }
+
+Observer& Desktop::observer() const { return observer_ ? *observer_ : gNoObserver; }
+
+Window* Desktop::frame() const {
+  for (Window* w : windows_)
+    if (w->kind() == WindowKind::Frame) return w;
+  return nullptr;
+}
+
+Window* Desktop::active() const {
+  if (active_) return active_;
+  return windows_.empty() ? nullptr : windows_.back();
+}
+
+Window* Desktop::windowOf(const fiber::Thread* t) const {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+    if ((*it)->thread() == t) return *it;
+  return nullptr;
+}
+
+Colours Desktop::shownColours(const Control& c) const {
+  Colours col = c.colours();
+  if (focusHighlight.colour != kDefaultColour && c.window().focus() == c.id() &&
+      c.kind() != ControlKind::List && c.kind() != ControlKind::DropList && c.kind() != ControlKind::Combo)
+    col.background = focusHighlight.colour;
+  return col;
+}
+
+bool Desktop::focusFrame(const Control& c) const {
+  return focusHighlight.frame && shownColours(c).background == focusHighlight.colour &&
+         c.window().focus() == c.id() && focusHighlight.colour != kDefaultColour;
+}
+
+void Desktop::closeDown() {
+  scheduler_.closeDown(scheduler_.running());
+  if (scheduler_.running()) scheduler_.joinOthers();
+}
+
+int Desktop::fireTimers(bool fast) {
+  int fired = 0;
+  long long now = nowMs();
+  for (Window* w : std::vector<Window*>(windows_)) {
+    if (w->timer_ <= 0 || !w->waiting() || !w->events_.empty()) continue;
+    if (holdTimer && holdTimer(*w)) continue;
+    bool passTimer = w->timer_ < 100;
+    if (fast ? !passTimer : now - w->lastTick_ < w->timer_ * 10LL) continue;
+    w->lastTick_ = now;
+    w->queue({EventKind::Timer});
+    ++fired;
+  }
+  return fired;
+}
+
+void Desktop::add(Window& w) {
+  windows_.push_back(&w);
+  active_ = &w;
+  observer().opened(w);
+}
+
+void Desktop::remove(Window& w) {
+  std::erase(windows_, &w);
+  if (active_ == &w) active_ = nullptr;
+  observer().closed(w);
+}
+
+void Desktop::activate(Window& w) {
+  active_ = &w;
+  observer().changed(w, nullptr);
+}
+
+namespace {
+// While closing down every question takes its Cancel answer, else No,
+// else it is closed without an answer.
+int closingAnswer(const Question& q) {
+  if (q.kind != Question::Kind::Message) return 0;
+  for (const char* wanted : {"Cancel", "No"})
+    for (std::size_t i = 0; i < q.buttons.size(); ++i) {
+      std::string b;
+      for (char ch : q.buttons[i])
+        if (ch != '&') b += ch;
+      if (b == wanted) return static_cast<int>(i) + 1;
+    }
+  return 0;
+}
+}  // namespace
+
+void Desktop::ask(Question& q) {
+  fiber::Thread* t = scheduler_.running();
+  if (!t) throw std::logic_error("a question is asked on a logical thread only");
+  q.thread = t;
+  if (!q.owner) q.owner = windowOf(t);
+  if (t->closingDown()) {
+    q.answer = closingAnswer(q);
+    q.answered = true;
+    return;
+  }
+  questions_.push_back(&q);
+  observer().asked(q);
+  while (!q.answered) {
+    if (t->closingDown()) {
+      q.answer = closingAnswer(q);
+      q.answered = true;
+      break;
+    }
+    scheduler_.suspend();
+  }
+  std::erase(questions_, &q);
+  observer().answered(q);
+}
+
+bool Desktop::answer(Question& q, int answer, std::string_view value) {
+  if (q.answered) return false;
+  q.answer = answer;
+  if (!value.empty() || q.kind != Question::Kind::Message) q.value = std::string(value);
+  q.answered = true;
+  if (q.thread) scheduler_.wake(*q.thread);
+  return true;
+}
+
+void Desktop::beep() { observer().beep(); }
+
+}  // namespace qv::ui

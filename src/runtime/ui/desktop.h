@@ -1,0 +1,125 @@
+// The program's windows, its questions and the settings that hold for
+// every window at once (focus colour, Enter as Tab, placement hooks,
+// help folder). A renderer observes the model through Observer and sends
+// the user's input through ui/input.h; it has no behaviour of its own.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/ui/control.h"
+#include "runtime/ui/dialogs.h"
+
+namespace qv::fiber {
+class Scheduler;
+class Thread;
+}  // namespace qv::fiber
+
+namespace qv::ui {
+
+class Window;
+
+// A message box, common dialog or pop-up menu waiting for its answer.
+struct Question {
+  enum class Kind { Message, File, Folder, Printer, Font, Colour, Date, Popup };
+  Kind kind = Kind::Message;
+  fiber::Thread* thread = nullptr;
+  Window* owner = nullptr;  // the thread's window it belongs to, if any
+  std::string caption, text;
+  Icon icon = Icon::None;
+  std::vector<std::string> buttons;  // message buttons or pop-up items as given ("~Select")
+  int defaultButton = 0;
+  FileMode fileMode = FileMode::Open;
+  std::string filters;
+  std::string value;  // proposal on the way in, choice on the way out
+  // The answer: the 1-based button or item (0 = closed without one); for
+  // dialogs 1 = chosen, 0 = cancelled.
+  bool answered = false;
+  int answer = 0;
+};
+
+class Observer {
+ public:
+  virtual ~Observer() = default;
+  virtual void opened(Window&) {}
+  virtual void closed(Window&) {}
+  // A control (or, with null, the window itself: title, focus, status ...) changed.
+  virtual void changed(Window&, const Control*) {}
+  virtual void asked(Question&) {}
+  virtual void answered(Question&) {}
+  virtual void beep() {}
+  virtual void showHelp(const std::string& /*file*/) {}
+  // Threads are ready: enter the scheduler at the top of the main loop.
+  virtual void runRequested() {}
+};
+
+struct FocusHighlight {
+  int colour = kDefaultColour;  // kDefaultColour: no highlight
+  bool frame = false;           // a frame of that colour round the control
+};
+
+class Desktop {
+ public:
+  explicit Desktop(fiber::Scheduler& scheduler);
+  ~Desktop();
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+  static Desktop& current();  // throws when there is none
+  static Desktop* find();
+
+  fiber::Scheduler& scheduler() const { return scheduler_; }
+  void observe(Observer* o) { observer_ = o; }
+  Observer& observer() const;
+
+  // Open windows in the order they opened.
+  const std::vector<Window*>& windows() const { return windows_; }
+  Window* frame() const;
+  Window* active() const;  // the window the user works in
+  // The window a thread now waits in (its newest open window).
+  Window* windowOf(const fiber::Thread* t) const;
+  const std::vector<Question*>& questions() const { return questions_; }
+
+  // Settings for every window.
+  FocusHighlight focusHighlight;
+  bool enterAsTab = false;
+  std::string helpFolder;  // where help/<topic>.html pages are looked up
+  std::function<void(Window&)> restorePlacement;  // called when a window opens
+  std::function<void(Window&)> savePlacement;     // called when it closes
+  // Timers of these windows fire only when a test asks (the driver's hold).
+  std::function<bool(const Window&)> holdTimer;
+
+  // The colours a control shows: with the focus highlight when it has the
+  // focus (never on lists, drop lists and combos).
+  Colours shownColours(const Control& c) const;
+  bool focusFrame(const Control& c) const;
+
+  // The frame closes: every other thread gets a close-down and runs to its
+  // end before this returns. Called on the frame's own thread.
+  void closeDown();
+
+  // Due timers: a window whose thread waits in its accept() gets its Timer
+  // event. fast: only timers shorter than a second (passes), which fire
+  // back to back while nothing else is pending. Returns how many fired.
+  int fireTimers(bool fast);
+
+  // The runtime's side.
+  void add(Window& w);
+  void remove(Window& w);
+  void ask(Question& q);  // blocks the calling thread until q is answered
+  bool answer(Question& q, int answer, std::string_view value = {});
+  void beep();
+  void activate(Window& w);
+
+ private:
+  fiber::Scheduler& scheduler_;
+  Observer* observer_ = nullptr;
+  std::vector<Window*> windows_;
+  std::vector<Question*> questions_;
+  Window* active_ = nullptr;
+  Desktop* previous_ = nullptr;
+  int opened_ = 0;
+  friend class Window;
+};
+
+}  // namespace qv::ui

@@ -1,0 +1,54 @@
+// Message box, common dialogs, pop-up menus and help. Each is a blocking
+// call of the calling logical thread only: other windows keep working.
+// While the program closes down every question takes its Cancel (or No)
+// answer without being shown.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qv::ui {
+
+enum class Icon { None, Information, Exclamation, Question, Stop, Cross, Tick };
+
+// Standard buttons, combined with |; message() answers with one of them,
+// or None when the box was closed without a button.
+enum Button : int {
+  None = 0, Ok = 1, Yes = 2, No = 4, Abort = 8, Retry = 16, Ignore = 32, Cancel = 64, Help = 128,
+};
+
+// `|` in text is a line break.
+Button message(std::string_view text, std::string_view caption = {}, Icon icon = Icon::None,
+               int buttons = Ok, Button defaultButton = None);
+// Buttons from a text list ("&Run|&Cancel"); answers the 1-based position
+// of the button pressed, 0 when closed without one.
+int message(std::string_view text, std::string_view caption, Icon icon, std::string_view buttons,
+            int defaultButton = 1);
+
+// Common dialogs: true when the user chose, with the choice in the
+// reference (which holds the proposal on the way in).
+enum class FileMode { Open, Save };
+// filters: "Text files|*.txt|All files|*.*"
+bool fileDialog(std::string_view title, std::string& file, std::string_view filters = {},
+                FileMode mode = FileMode::Open);
+bool folderDialog(std::string_view title, std::string& folder);
+bool printerDialog(std::string_view caption, std::string& printer);
+struct Font {
+  std::string name;
+  int size = 0, colour = 0, weight = 400;
+  bool italic = false;
+};
+bool fontDialog(std::string_view title, Font& font);
+bool colourDialog(std::string_view title, int& colour);
+// The calendar "Select a Date"; date is a day number.
+bool dateDialog(std::string_view title, int& date);
+
+// A pop-up menu from text: "&Insert|Ch&ange|-|~Select" ('-' a separator,
+// '~' greyed). Answers the 1-based number of the chosen item, separators
+// not counted, or 0 when none was chosen.
+int popup(std::string_view items);
+
+// Opens help at a topic; a topic with no page gives the box "Help topic"
+// saying notFound.
+void help(std::string_view topic, std::string_view notFound = "Not Found");
+
+}  // namespace qv::ui

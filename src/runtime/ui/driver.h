@@ -1,0 +1,85 @@
+// The headless backend and its test driver: the window model in memory,
+// no renderer. The driver runs the logical threads until every one waits,
+// then lets a test look at every window and act as the user would.
+#pragma once
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/fiber/scheduler.h"
+#include "runtime/ui/desktop.h"
+#include "runtime/ui/window.h"
+
+namespace qv::ui {
+
+class Driver {
+ public:
+  Driver();
+  ~Driver();
+
+  fiber::Scheduler& scheduler() { return *scheduler_; }
+  Desktop& desktop() { return *desktop_; }
+
+  // Starts a registered procedure (or a procedure of the test) and runs.
+  int start(std::string_view procedure);
+  int start(fiber::Procedure p, std::string name);
+  // Runs fibers until all wait, firing due pass timers (shorter than a
+  // second) until the windows owning them close or are held. Questions
+  // with answers scripted in advance are answered on the way.
+  void run();
+
+  // Windows by procedure name (the newest when there are several).
+  std::vector<Window*> windows() const;
+  Window* find(std::string_view procedure) const;
+  Window& window(std::string_view procedure);  // throws when it is not open
+  // The window later calls act on (set by window(), else the newest).
+  Window& current();
+
+  // Acting as the user on the current window; each runs the fibers after.
+  // False when the input was refused (beep) or the control is unknown.
+  bool set(std::string_view id, std::string_view text);
+  bool press(std::string_view id);
+  bool key(std::string_view id, Key k);
+  bool tab(std::string_view sheet, int n);
+  bool row(std::string_view list, int n);
+  bool focus(std::string_view id);
+  bool close();
+  // Fires n timer ticks of the current window (held or not).
+  int timer(int n = 1);
+  // Keeps the timers of a procedure's windows from firing by themselves.
+  void holdTimers(std::string_view procedure, bool hold = true);
+
+  // Questions. The next one waiting (null when none).
+  Question* question() const;
+  // Answers it by button text ("Yes", "&Yes"), number, item text or, for
+  // dialogs, the chosen value ("" cancels); false when nothing waits.
+  bool answer(std::string_view button);
+  bool dialog(std::string_view value, bool chosen = true);
+  // Answers given in advance, taken in order as questions come.
+  void script(std::string answer) { scripted_.push_back(std::move(answer)); }
+  // Every question seen so far, as "caption: text" (for assertions).
+  const std::vector<std::string>& asked() const { return asked_; }
+  int beeps() const { return beeps_; }
+
+  // The window as text: title, controls with their state, list rows.
+  std::string dump(const Window& w) const;
+  std::string dump(const Question& q) const;
+
+ private:
+  class Recorder;
+  bool act(bool ok);
+  std::unique_ptr<fiber::Scheduler> scheduler_;
+  std::unique_ptr<Desktop> desktop_;
+  std::unique_ptr<Recorder> recorder_;
+  Window* current_ = nullptr;
+  std::deque<std::string> scripted_;
+  std::vector<std::string> asked_;
+  std::vector<std::string> held_;
+  int beeps_ = 0;
+  friend class Recorder;
+};
+
+}  // namespace qv::ui

@@ -1,0 +1,257 @@
+#include "runtime/ui/input.h"
+
+#include "runtime/ui/desktop.h"
+#include "runtime/ui/window.h"
+
+namespace qv::ui::input {
+
+namespace {
+
+bool refuse() {
+  if (Desktop* d = Desktop::find()) d->beep();
+  return false;
+}
+
+// The gate: the window's thread waits in this window's accept().
+bool gate(Window& w) { return w.takesInput(); }
+
+Control* usable(Window& w, std::string_view id) {
+  Control* c = w.find(id);
+  if (!c || !c->visible() || !c->enabled()) return nullptr;
+  return c;
+}
+
+// Leaves the field with the focus when the user changed it.
+void leaveFocused(Window& w) {
+  Control* c = w.find(w.focus());
+  if (!c || !c->isField() || c->readOnly() || !c->binding()) return;
+  std::string before = c->screen();
+  c->display();  // what the variable shows
+  std::string shown = c->screen();
+  c->setScreen(before);
+  if (before != shown) acceptField(w, c->id());
+}
+
+void moveFocus(Window& w, std::string_view id) {
+  if (w.focus() == id) return;
+  leaveFocused(w);
+  w.setFocus(id);
+  w.queue({EventKind::Selected, std::string(id)});
+}
+
+// The control after id in window order that takes the focus.
+std::string nextFocus(Window& w, std::string_view id) {
+  auto& cs = w.controls();
+  std::size_t at = 0;
+  for (; at < cs.size(); ++at)
+    if (cs[at]->id() == id) break;
+  for (std::size_t i = 1; i <= cs.size(); ++i) {
+    Control& c = *cs[(at + i) % cs.size()];
+    if (c.takesFocus()) return c.id();
+  }
+  return std::string(id);
+}
+
+}  // namespace
+
+bool focus(Window& w, std::string_view id) {
+  if (!gate(w)) return refuse();
+  Control* c = usable(w, id);
+  if (!c || !c->takesFocus()) return refuse();
+  moveFocus(w, id);
+  return true;
+}
+
+bool type(Window& w, std::string_view id, std::string_view text) {
+  if (!gate(w)) return refuse();
+  Control* c = usable(w, id);
+  if (!c || !c->isField() || c->readOnly()) return refuse();
+  if (w.focus() != id) moveFocus(w, id);
+  c->setScreen(text);
+  return true;
+}
+
+bool acceptField(Window& w, std::string_view id) {
+  if (!gate(w)) return refuse();
+  Control* c = usable(w, id);
+  if (!c || !c->isField()) return refuse();
+  if (!c->take()) {
+    c->display();
+    return refuse();
+  }
+  w.queue({EventKind::Accepted, std::string(id)});
+  return true;
+}
+
+bool set(Window& w, std::string_view id, std::string_view text) {
+  Control* c = w.find(id);
+  if (c && c->kind() == ControlKind::Check) {
+    if (!gate(w) || !usable(w, id)) return refuse();
+    if (w.focus() != id) moveFocus(w, id);
+    bool on = text == "1" || text == c->trueValue() || text == "on" || text == "true";
+    c->check(on);
+    return acceptField(w, id);
+  }
+  if (c && (c->kind() == ControlKind::DropList || c->kind() == ControlKind::Combo)) return chooseItem(w, id, text);
+  if (c && c->kind() == ControlKind::Radio) return press(w, id);
+  return type(w, id, text) && acceptField(w, id);
+}
+
+bool press(Window& w, std::string_view id) {
+  if (!gate(w)) return refuse();
+  Control* c = usable(w, id);
+  if (!c) return refuse();
+  std::string sid(id);
+  switch (c->kind()) {
+    case ControlKind::Item:
+      w.queue({EventKind::Accepted, sid});  // a menu choice leaves the focus where it is
+      return true;
+    case ControlKind::Check:
+      moveFocus(w, id);
+      c->check(!c->checked());
+      return acceptField(w, id);
+    case ControlKind::Radio: {
+      Control* group = w.find(c->parent());
+      if (!group) return refuse();
+      moveFocus(w, id);
+      group->setScreen(c->trueValue());
+      group->take();
+      w.queue({EventKind::Accepted, group->id()});
+      return true;
+    }
+    case ControlKind::Button:
+    case ControlKind::Region:
+    case ControlKind::Image:
+      if (c->takesFocus()) moveFocus(w, id);
+      w.queue({EventKind::Accepted, sid}, c->takesFocus());
+      return true;
+    default:
+      return refuse();
+  }
+}
+
+bool key(Window& w, std::string_view id, Key k) {
+  if (!gate(w)) return refuse();
+  if (!id.empty() && !usable(w, id)) return refuse();
+  if (w.alerted(id, k)) {
+    Event e{EventKind::AlertKey, std::string(id)};
+    e.key = k;
+    w.queue(e);
+    return true;
+  }
+  Control* c = id.empty() ? w.find(w.focus()) : w.find(id);
+  switch (k) {
+    case Key::Enter:
+      if (c && c->multiLine()) return type(w, c->id(), c->screen() + "\n");
+      if (Desktop::current().enterAsTab && c) return focus(w, nextFocus(w, c->id()));
+      for (auto& b : w.controls())
+        if (b->isDefault() && b->visible() && b->enabled()) return press(w, b->id());
+      if (c && c->isField()) return acceptField(w, c->id());
+      return true;
+    case Key::Tab:
+      return c ? focus(w, nextFocus(w, c->id())) : true;
+    case Key::Escape:
+      w.queue({EventKind::CloseWindow});
+      return true;
+    case Key::Up: case Key::Down: case Key::PageUp: case Key::PageDown: case Key::Home: case Key::End:
+      if (c && c->kind() == ControlKind::List) {
+        static const Scroll how[] = {Scroll::Up, Scroll::Down, Scroll::PageUp, Scroll::PageDown, Scroll::Top,
+                                     Scroll::Bottom};
+        return scroll(w, c->id(), how[static_cast<int>(k) - static_cast<int>(Key::Up)]);
+      }
+      return true;
+    default:
+      return true;  // a key nobody alerted does nothing
+  }
+}
+
+bool chooseTab(Window& w, std::string_view sheet, int tab) {
+  if (!gate(w)) return refuse();
+  Control* s = usable(w, sheet);
+  if (!s || s->kind() != ControlKind::Sheet) return refuse();
+  auto tabs = s->tabs();
+  if (tab < 1 || tab > static_cast<int>(tabs.size()) || !tabs[tab - 1]->enabled() || tabs[tab - 1]->hidden())
+    return refuse();
+  w.queue({EventKind::TabChanging, std::string(sheet)});
+  s->choose(tab);
+  s->take();
+  w.queue({EventKind::NewSelection, std::string(sheet)});
+  return true;
+}
+
+bool chooseRow(Window& w, std::string_view id, int row) {
+  if (!gate(w)) return refuse();
+  auto* l = dynamic_cast<List*>(usable(w, id));
+  if (!l || row < 1 || row > l->count()) return refuse();
+  if (w.focus() != id) moveFocus(w, id);
+  l->select(row);
+  w.queue({EventKind::NewSelection, std::string(id)});
+  return true;
+}
+
+bool chooseItem(Window& w, std::string_view id, std::string_view choice) {
+  if (!gate(w)) return refuse();
+  Control* c = usable(w, id);
+  if (!c || c->readOnly()) return refuse();
+  bool known = false;
+  for (auto& ch : c->choices())
+    if (ch == choice) known = true;
+  if (!known && c->kind() != ControlKind::Combo) return refuse();
+  if (w.focus() != id) moveFocus(w, id);
+  c->setScreen(choice);
+  c->take();
+  w.queue({EventKind::NewSelection, std::string(id)});
+  w.queue({EventKind::Accepted, std::string(id)});
+  return true;
+}
+
+bool scroll(Window& w, std::string_view id, Scroll how, int thumb) {
+  if (!gate(w)) return refuse();
+  auto* l = dynamic_cast<List*>(usable(w, id));
+  if (!l) return refuse();
+  Event e{EventKind::Scroll, std::string(id)};
+  e.scroll = how;
+  e.number = how == Scroll::Drag ? (thumb < 0 ? 0 : thumb > 100 ? 100 : thumb) : 0;
+  w.queue(e);
+  return true;
+}
+
+bool locate(Window& w, std::string_view id, char ch) {
+  if (!gate(w)) return refuse();
+  auto* l = dynamic_cast<List*>(usable(w, id));
+  if (!l) return refuse();
+  Event e{EventKind::Locate, std::string(id)};
+  e.character = ch;
+  w.queue(e);
+  return true;
+}
+
+bool highlight(Window& w, std::string_view menuItem) {
+  w.highlight(menuItem);
+  return true;
+}
+
+bool resize(Window& w, int width, int height) {
+  Placement p = w.placement();
+  p.width = width;
+  p.height = height;
+  w.placement(p);
+  // Sized events are coalesced: one waiting is enough.
+  w.queue({EventKind::Sized});
+  return true;
+}
+
+bool activate(Window& w) {
+  Desktop::current().activate(w);
+  return true;
+}
+
+bool close(Window& w) {
+  // Not refused: it waits in the queue until the thread waits there again.
+  w.queue({EventKind::CloseWindow});
+  return true;
+}
+
+bool answer(Question& q, int a, std::string_view value) { return Desktop::current().answer(q, a, value); }
+
+}  // namespace qv::ui::input

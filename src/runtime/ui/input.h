@@ -1,0 +1,44 @@
+// The user's input, as a renderer or the test driver gives it. Every call
+// goes through the input gate: a window whose thread is not waiting in its
+// accept() refuses input with a beep (false), nothing is queued. A close
+// request is the exception: it waits until the thread waits there again.
+#pragma once
+#include <string_view>
+
+#include "runtime/ui/event.h"
+
+namespace qv::ui {
+
+class Window;
+struct Question;
+
+namespace input {
+
+// Moves the focus: the field left is accepted first, then the control gets
+// "selected".
+bool focus(Window& w, std::string_view id);
+// Typing: changes the screen only.
+bool type(Window& w, std::string_view id, std::string_view text);
+// Leaving the field (Tab, Enter, a click elsewhere): deformats into the
+// variable and raises "accepted". A text that does not fit beeps.
+bool acceptField(Window& w, std::string_view id);
+// Type, then leave the field (what the driver's `set` means).
+bool set(Window& w, std::string_view id, std::string_view text);
+// Buttons, checks, radios, menu and toolbar items. The control is selected
+// first; the press is dropped if the procedure moved the focus away.
+bool press(Window& w, std::string_view id);
+// A key on a control ("" = the window): alert keys, Enter as Tab, Escape.
+bool key(Window& w, std::string_view id, Key k);
+bool chooseTab(Window& w, std::string_view sheet, int tab);
+bool chooseRow(Window& w, std::string_view list, int row);
+bool chooseItem(Window& w, std::string_view id, std::string_view choice);  // drop list, combo
+bool scroll(Window& w, std::string_view list, Scroll how, int thumb = 0);
+bool locate(Window& w, std::string_view list, char c);
+bool highlight(Window& w, std::string_view menuItem);
+bool resize(Window& w, int width, int height);
+bool activate(Window& w);
+bool close(Window& w);  // the close box
+bool answer(Question& q, int answer, std::string_view value = {});
+
+}  // namespace input
+}  // namespace qv::ui

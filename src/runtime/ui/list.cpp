@@ -1,0 +1,186 @@
+#include "runtime/ui/list.h"
+
+#include <cctype>
+#include <stdexcept>
+
+#include "runtime/ui/window.h"
+
+namespace qv::ui {
+
+namespace {
+
+struct Reader {
+  std::string_view s;
+  std::size_t i = 0;
+  bool done() const { return i >= s.size(); }
+  char peek() const { return done() ? '\0' : s[i]; }
+  [[noreturn]] void fail(const char* what) const {
+    throw std::invalid_argument(std::string("list format: ") + what + " at " + std::to_string(i) + " in \"" +
+                                std::string(s) + "\"");
+  }
+  int number() {
+    if (!std::isdigit(static_cast<unsigned char>(peek()))) fail("a number expected");
+    int n = 0;
+    while (std::isdigit(static_cast<unsigned char>(peek()))) n = n * 10 + (s[i++] - '0');
+    return n;
+  }
+  std::string until(char end) {
+    std::size_t e = s.find(end, i);
+    if (e == std::string_view::npos) fail("unclosed text");
+    std::string t(s.substr(i, e - i));
+    i = e + 1;
+    return t;
+  }
+  bool alignment(Align& a, int& indent) {
+    switch (std::toupper(static_cast<unsigned char>(peek()))) {
+      case 'L': a = Align::Left; break;
+      case 'R': a = Align::Right; break;
+      case 'C': a = Align::Centre; break;
+      case 'D': a = Align::Decimal; break;
+      default: return false;
+    }
+    ++i;
+    indent = 0;
+    if (peek() == '(') {
+      ++i;
+      bool negative = peek() == '-';
+      if (negative) ++i;
+      indent = number() * (negative ? -1 : 1);
+      if (peek() != ')') fail("')' expected");
+      ++i;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+std::vector<Column> parseFormat(std::string_view format) {
+  std::vector<Column> cols;
+  Reader r{format};
+  while (!r.done()) {
+    Column c;
+    c.width = r.number();
+    if (!r.alignment(c.align, c.indent)) r.fail("alignment L, R, C or D expected");
+    bool headerAlignSet = false;
+    while (!r.done() && !std::isdigit(static_cast<unsigned char>(r.peek()))) {
+      char ch = r.s[r.i++];
+      switch (ch) {
+        case '|': c.rightBorder = true; break;
+        case 'M': case 'm': c.resizable = true; break;
+        case '*': c.coloured = true; break;
+        case 'I': case 'i': c.icon = true; break;
+        case '~':
+          c.header = r.until('~');
+          headerAlignSet = r.alignment(c.headerAlign, c.headerIndent);
+          break;
+        case '@':
+          c.picture = "@" + r.until('@');
+          goto next;  // the picture ends the column
+        case '#':
+          r.until('#');  // a field number: rows here are given in column order
+          break;
+        default:
+          break;  // styles the model does not use (underline, fixed, last on line ...)
+      }
+    }
+  next:
+    if (!headerAlignSet) {
+      c.headerAlign = c.align == Align::Decimal ? Align::Right : c.align;
+      c.headerIndent = c.indent;
+    }
+    cols.push_back(std::move(c));
+  }
+  return cols;
+}
+
+List::List(Window& w, std::string id, std::string_view f) : Control(w, ControlKind::List, std::move(id)) {
+  columns_ = parseFormat(f);
+}
+
+List& List::format(std::string_view f) {
+  columns_ = parseFormat(f);
+  changed();
+  return *this;
+}
+
+void List::setRows(std::vector<Row> rows) {
+  rows_ = std::move(rows);
+  if (selected_ > count()) selected_ = count();
+  if (selected_ == 0 && count() > 0) selected_ = 1;
+  changed();
+}
+
+Row& List::add(std::vector<Value> values, std::string position) {
+  Row r;
+  for (auto& v : values) r.cells.push_back({std::move(v), {}});
+  r.position = std::move(position);
+  rows_.push_back(std::move(r));
+  if (selected_ == 0) selected_ = 1;
+  changed();
+  return rows_.back();
+}
+
+void List::clear() {
+  rows_.clear();
+  selected_ = 0;
+  changed();
+}
+
+Row& List::row(int n) { return rows_.at(n - 1); }
+
+List& List::select(int n) {
+  selected_ = count() == 0 ? 0 : n < 1 ? 1 : n > count() ? count() : n;
+  changed();
+  return *this;
+}
+
+std::string List::shown(int row, int column) const {
+  const Row& r = rows_.at(row - 1);
+  if (column < 1 || column > static_cast<int>(r.cells.size())) return {};
+  const Value& v = r.cells[column - 1].value;
+  if (column <= static_cast<int>(columns_.size())) {
+    const Column& c = columns_[column - 1];
+    if (c.icon) {
+      auto n = Binding::asInteger(v);
+      if (n < 1) return {};
+      return n <= static_cast<int>(icons_.size()) ? "[" + icons_[n - 1] + "]" : "[icon " + std::to_string(n) + "]";
+    }
+    return ui::format(v, c.picture);
+  }
+  return toText(v);
+}
+
+List& List::pageRows(int n) {
+  pageRows_ = n;
+  changed();
+  return *this;
+}
+
+List& List::thumb(int stop) {
+  thumb_ = stop < 0 ? 0 : stop > 100 ? 100 : stop;
+  changed();
+  return *this;
+}
+
+List& List::vcr(bool on) {
+  vcr_ = on;
+  changed();
+  return *this;
+}
+
+List& List::multiMark(bool on) {
+  multiMark_ = on;
+  changed();
+  return *this;
+}
+
+List& List::icon(int n, std::string_view file) {
+  if (n < 1) return *this;
+  if (static_cast<int>(icons_.size()) < n) icons_.resize(n);
+  icons_[n - 1] = std::string(file);
+  changed();
+  return *this;
+}
+
+}  // namespace qv::ui

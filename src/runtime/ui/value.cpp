@@ -1,0 +1,90 @@
+#include "runtime/ui/value.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "runtime/base/picture.h"
+
+namespace qv::ui {
+
+namespace {
+std::string realText(double d) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", d);
+  return buf;
+}
+}  // namespace
+
+std::string toText(const Value& v) {
+  switch (v.index()) {
+    case 0: return std::get<std::string>(v);
+    case 1: return std::to_string(std::get<std::int64_t>(v));
+    case 2: return realText(std::get<double>(v));
+    default: return std::get<base::Decimal>(v).toString();
+  }
+}
+
+std::string format(const Value& v, std::string_view picture) {
+  if (picture.empty()) return toText(v);
+  base::Picture p(picture);
+  switch (v.index()) {
+    case 0: return base::format(std::string_view(std::get<std::string>(v)), p);
+    case 1: return base::format(std::get<std::int64_t>(v), p);
+    case 2: {
+      auto d = base::Decimal::parse(realText(std::get<double>(v)));
+      return base::format(d ? *d : base::Decimal(), p);
+    }
+    default: return base::format(std::get<base::Decimal>(v), p);
+  }
+}
+
+bool deformat(std::string_view text, std::string_view picture, const Value& like, Value& out) {
+  std::string plain = picture.empty() ? std::string(text) : base::deformat(text, base::Picture(picture));
+  switch (like.index()) {
+    case 0: out = plain; return true;
+    case 1: out = Binding::asInteger(Value(plain)); return true;
+    case 2: out = Binding::asReal(Value(plain)); return true;
+    default: out = Binding::asDecimal(Value(plain)); return true;
+  }
+}
+
+std::int64_t Binding::asInteger(const Value& v) {
+  switch (v.index()) {
+    case 0: {
+      auto d = base::Decimal::parse(std::get<std::string>(v));
+      return d ? d->toInteger() : 0;
+    }
+    case 1: return std::get<std::int64_t>(v);
+    case 2: return static_cast<std::int64_t>(std::get<double>(v));
+    default: return std::get<base::Decimal>(v).toInteger();
+  }
+}
+
+double Binding::asReal(const Value& v) {
+  switch (v.index()) {
+    case 0: {
+      auto d = base::Decimal::parse(std::get<std::string>(v));
+      return d ? d->toDouble() : 0;
+    }
+    case 1: return static_cast<double>(std::get<std::int64_t>(v));
+    case 2: return std::get<double>(v);
+    default: return std::get<base::Decimal>(v).toDouble();
+  }
+}
+
+base::Decimal Binding::asDecimal(const Value& v) {
+  switch (v.index()) {
+    case 0: {
+      auto d = base::Decimal::parse(std::get<std::string>(v));
+      return d ? *d : base::Decimal();
+    }
+    case 1: return base::Decimal(std::get<std::int64_t>(v));
+    case 2: {
+      auto d = base::Decimal::parse(realText(std::get<double>(v)));
+      return d ? *d : base::Decimal();
+    }
+    default: return std::get<base::Decimal>(v);
+  }
+}
+
+}  // namespace qv::ui

@@ -1,0 +1,65 @@
+// A control's bound variable, seen through its value: text, whole number
+// (dates and times are day numbers and hundredths), real or decimal.
+// Pictures format a value for the screen and deformat typed text into it.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
+#include "runtime/base/decimal.h"
+#include "runtime/base/text.h"
+
+namespace qv::ui {
+
+using Value = std::variant<std::string, std::int64_t, double, base::Decimal>;
+
+std::string toText(const Value& v);  // plain text, no picture
+// The screen text of v under picture ("" = plain text).
+std::string format(const Value& v, std::string_view picture);
+// Typed text back into a value of the same kind as like; false when the
+// text does not fit the picture (a letter typed into a number).
+bool deformat(std::string_view text, std::string_view picture, const Value& like, Value& out);
+
+// A reference to the variable a control shows.
+class Binding {
+ public:
+  Binding() = default;
+  Binding(std::string& v)  // NOLINT: a variable binds as itself
+      : get_([&v] { return Value(v); }), set_([&v](const Value& x) { v = toText(x); }) {}
+  template <std::size_t N>
+  Binding(base::FixedText<N>& v)  // NOLINT
+      : get_([&v] { return Value(v.str()); }), set_([&v](const Value& x) { v = toText(x); }) {}
+  template <class T>
+    requires std::is_integral_v<T>
+  Binding(T& v)  // NOLINT
+      : get_([&v] { return Value(static_cast<std::int64_t>(v)); }),
+        set_([&v](const Value& x) { v = static_cast<T>(asInteger(x)); }) {}
+  Binding(double& v)  // NOLINT
+      : get_([&v] { return Value(v); }), set_([&v](const Value& x) { v = asReal(x); }) {}
+  template <class D>
+    requires requires(D d) { d.value(); D::places; }
+  Binding(D& v)  // NOLINT: a stored decimal field (rounds on assignment)
+      : get_([&v] { return Value(base::Decimal(v.value())); }),
+        set_([&v](const Value& x) { v = asDecimal(x); }) {}
+  Binding(std::function<Value()> get, std::function<void(const Value&)> set)
+      : get_(std::move(get)), set_(std::move(set)) {}
+
+  explicit operator bool() const { return bool(get_); }
+  Value get() const { return get_ ? get_() : Value(); }
+  void set(const Value& v) const {
+    if (set_) set_(v);
+  }
+
+  static std::int64_t asInteger(const Value& v);
+  static double asReal(const Value& v);
+  static base::Decimal asDecimal(const Value& v);
+
+ private:
+  std::function<Value()> get_;
+  std::function<void(const Value&)> set_;
+};
+
+}  // namespace qv::ui

@@ -1,0 +1,370 @@
+#include "runtime/ui/window.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "runtime/fiber/scheduler.h"
+#include "runtime/ui/desktop.h"
+
+namespace qv::ui {
+
+namespace {
+fiber::Thread* runningThread() {
+  auto* s = fiber::Scheduler::current();
+  return s ? s->running() : nullptr;
+}
+long long nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+Window::Window(std::string procedure, std::string title, WindowKind kind)
+    : procedure_(std::move(procedure)), title_(std::move(title)), kind_(kind), thread_(runningThread()) {
+  if (kind_ == WindowKind::Frame) statusWidths_ = {-1};
+}
+
+Window::~Window() { finish(); }
+
+Control& Window::add(std::unique_ptr<Control> c) {
+  if (find(c->id())) throw std::invalid_argument("control declared twice: " + c->id());
+  controls_.push_back(std::move(c));
+  return *controls_.back();
+}
+
+Control& Window::value(ControlKind k, std::string id, Binding b, std::string_view picture) {
+  Control& c = add(std::make_unique<Control>(*this, k, std::move(id)));
+  c.picture_ = std::string(picture);
+  c.bind(std::move(b));
+  return c;
+}
+
+Control& Window::prompt(std::string id, std::string_view text) {
+  return add(std::make_unique<Control>(*this, ControlKind::Prompt, std::move(id))).text(text);
+}
+Control& Window::string(std::string id, Binding b, std::string_view picture) {
+  return value(ControlKind::String, std::move(id), std::move(b), picture);
+}
+Control& Window::entry(std::string id, Binding b, std::string_view picture) {
+  return value(ControlKind::Entry, std::move(id), std::move(b), picture);
+}
+Control& Window::text(std::string id, Binding b) { return value(ControlKind::Text, std::move(id), std::move(b), {}); }
+Control& Window::richText(std::string id, Binding b) {
+  return value(ControlKind::RichText, std::move(id), std::move(b), {});
+}
+Control& Window::check(std::string id, std::string_view text, Binding b) {
+  return value(ControlKind::Check, std::move(id), std::move(b), {}).text(text);
+}
+Control& Window::option(std::string id, Binding b, std::string_view text) {
+  return value(ControlKind::Option, std::move(id), std::move(b), {}).text(text);
+}
+Control& Window::radio(std::string option, std::string id, std::string_view text, std::string_view value) {
+  Control& c = add(std::make_unique<Control>(*this, ControlKind::Radio, std::move(id)));
+  c.text_ = std::string(text);
+  c.parent_ = std::move(option);
+  c.trueValue_ = std::string(value);
+  return c;
+}
+Control& Window::dropList(std::string id, Binding b, std::string_view choices) {
+  return value(ControlKind::DropList, std::move(id), std::move(b), {}).choices(choices);
+}
+Control& Window::combo(std::string id, Binding b, std::string_view choices) {
+  return value(ControlKind::Combo, std::move(id), std::move(b), {}).choices(choices);
+}
+Control& Window::spin(std::string id, Binding b, std::string_view picture, double low, double high, double step) {
+  return value(ControlKind::Spin, std::move(id), std::move(b), picture).range(low, high, step);
+}
+Control& Window::sheet(std::string id) { return add(std::make_unique<Control>(*this, ControlKind::Sheet, std::move(id))); }
+Control& Window::tab(std::string sheet, std::string id, std::string_view text) {
+  Control& c = add(std::make_unique<Control>(*this, ControlKind::Tab, std::move(id)));
+  c.text_ = std::string(text);
+  c.parent_ = std::move(sheet);
+  return c;
+}
+Control& Window::button(std::string id, std::string_view text) {
+  return add(std::make_unique<Control>(*this, ControlKind::Button, std::move(id))).text(text);
+}
+Control& Window::image(std::string id, std::string_view file, ImageMode mode) {
+  Control& c = add(std::make_unique<Control>(*this, ControlKind::Image, std::move(id)));
+  c.icon_ = std::string(file);
+  c.imageMode_ = mode;
+  return c;
+}
+Control& Window::region(std::string id) { return add(std::make_unique<Control>(*this, ControlKind::Region, std::move(id))); }
+Control& Window::group(std::string id, std::string_view text) {
+  return add(std::make_unique<Control>(*this, ControlKind::Group, std::move(id))).text(text);
+}
+Control& Window::progress(std::string id) {
+  return add(std::make_unique<Control>(*this, ControlKind::Progress, std::move(id)));
+}
+List& Window::list(std::string id, std::string_view format) {
+  auto l = std::make_unique<List>(*this, std::move(id), format);
+  List& ref = *l;
+  add(std::move(l));
+  return ref;
+}
+Control& Window::menu(std::string id, std::string_view text, std::string_view parent) {
+  Control& c = add(std::make_unique<Control>(*this, ControlKind::Menu, std::move(id)));
+  c.text_ = std::string(text);
+  c.parent_ = std::string(parent);
+  return c;
+}
+Control& Window::item(std::string menu, std::string id, std::string_view text) {
+  Control& c = add(std::make_unique<Control>(*this, ControlKind::Item, std::move(id)));
+  c.text_ = std::string(text);
+  c.parent_ = std::move(menu);
+  return c;
+}
+Control& Window::separator(std::string menu) {
+  Control& c = add(std::make_unique<Control>(*this, ControlKind::Separator,
+                                             "-" + std::to_string(controls_.size() + 1)));
+  c.text_ = "-";
+  c.parent_ = std::move(menu);
+  return c;
+}
+
+Control* Window::find(std::string_view id) const {
+  for (auto& c : controls_)
+    if (c->id() == id) return c.get();
+  return nullptr;
+}
+
+Control& Window::operator[](std::string_view id) {
+  Control* c = find(id);
+  if (!c) throw std::out_of_range("no control " + std::string(id) + " in " + procedure_);
+  return *c;
+}
+
+List& Window::list(std::string_view id) {
+  auto* l = dynamic_cast<List*>(&(*this)[id]);
+  if (!l) throw std::out_of_range(std::string(id) + " is not a list");
+  return *l;
+}
+
+bool Window::open() {
+  if (open_) return true;
+  if (!thread_) thread_ = runningThread();
+  if (thread_ && thread_->closingDown()) return false;
+  Desktop* d = Desktop::find();
+  if (d && d->scheduler().closingDown()) return false;
+  open_ = true;
+  closing_ = lastWasClose_ = closeDownSent_ = false;
+  for (auto& c : controls_) c->display();
+  for (auto& c : controls_)
+    if (c->takesFocus()) {
+      focus_ = c->id();
+      break;
+    }
+  events_.push_back({{EventKind::OpenWindow}, false});
+  events_.push_back({{EventKind::OpenedWindow}, false});
+  lastTick_ = nowMs();
+  if (d) {
+    d->add(*this);
+    number_ = ++d->opened_;
+    if (d->restorePlacement) d->restorePlacement(*this);
+  }
+  return true;
+}
+
+void Window::finish() {
+  if (!open_) return;
+  Desktop* d = Desktop::find();
+  if (d && d->savePlacement) d->savePlacement(*this);
+  open_ = false;
+  waiting_ = false;
+  events_.clear();
+  if (d) d->remove(*this);
+}
+
+void Window::close() { closing_ = true; }
+
+void Window::cancelClose() {
+  if (thread_ && thread_->closingDown()) return;  // a close-down is not refused
+  lastWasClose_ = false;
+}
+
+bool Window::nextAcceptAll(Event& out) {
+  while (acceptAll_ < static_cast<int>(controls_.size())) {
+    Control& c = *controls_[acceptAll_++];
+    if (!c.isField() || !c.visible() || !c.enabled() || c.readOnly()) continue;
+    c.take();
+    out = {EventKind::Accepted, c.id()};
+    return true;
+  }
+  acceptAll_ = -1;
+  out = {EventKind::Completed};
+  return true;
+}
+
+Event Window::accept() {
+  if (!open_) return {};
+  if (lastWasClose_ || closing_) {
+    finish();
+    return {};
+  }
+  for (;;) {
+    if (thread_ && thread_->closingDown() && !closeDownSent_) {
+      closeDownSent_ = lastWasClose_ = true;
+      events_.clear();
+      acceptAll_ = -1;
+      return {EventKind::CloseDown};
+    }
+    if (acceptAll_ >= 0) {
+      Event e;
+      if (nextAcceptAll(e)) return e;
+    }
+    while (!events_.empty()) {
+      Queued q = std::move(events_.front());
+      events_.pop_front();
+      // A press goes through only while its control still has the focus:
+      // the handler of its "selected" may have sent the focus elsewhere.
+      if (q.needsFocus && q.event.control != focus_) continue;
+      if (q.event.kind == EventKind::CloseWindow) lastWasClose_ = true;
+      return q.event;
+    }
+    if (thread_ && !thread_->posted().empty()) {
+      int n = thread_->posted().front();
+      thread_->posted().pop_front();
+      if (n == posted::CloseWindow) {
+        lastWasClose_ = true;
+        return {EventKind::CloseWindow};
+      }
+      if (n == posted::GainFocus) {
+        placement_.minimized = false;
+        if (Desktop* d = Desktop::find()) d->activate(*this);
+        return {EventKind::GainFocus};
+      }
+      Event e{EventKind::Posted};
+      e.number = n;
+      return e;
+    }
+    auto* s = fiber::Scheduler::current();
+    if (!thread_ || !s || s->running() != thread_) return {};  // nobody to wait
+    waiting_ = true;
+    changed(nullptr);
+    s->suspend();
+    waiting_ = false;
+    if (!open_) return {};
+  }
+}
+
+void Window::display() {
+  for (auto& c : controls_) c->display();
+}
+
+void Window::display(std::string_view id) { (*this)[id].display(); }
+
+void Window::select(std::string_view id) {
+  acceptAll_ = -1;
+  focus_ = std::string(id);
+  events_.push_back({{EventKind::Selected, focus_}, false});
+  changed(nullptr);
+}
+
+void Window::acceptAll() { acceptAll_ = 0; }
+
+void Window::timer(int hundredths) {
+  timer_ = hundredths < 0 ? 0 : hundredths;
+  lastTick_ = nowMs();
+}
+
+void Window::alert(std::string_view id, Key k) {
+  if (!alerted(id, k)) alerts_.emplace_back(std::string(id), k);
+}
+
+bool Window::alerted(std::string_view id, Key k) const {
+  for (auto& [i, key] : alerts_)
+    if (key == k && (i.empty() || i == id)) return true;
+  return false;
+}
+
+void Window::title(std::string_view t) {
+  title_ = std::string(t);
+  changed(nullptr);
+}
+void Window::icon(std::string_view file) {
+  icon_ = std::string(file);
+  changed(nullptr);
+}
+void Window::placement(const Placement& p) {
+  placement_ = p;
+  changed(nullptr);
+}
+void Window::minSize(int width, int height) {
+  limits_.x = width;
+  limits_.y = height;
+}
+void Window::maxSize(int width, int height) {
+  limits_.width = width;
+  limits_.height = height;
+}
+void Window::background(std::string_view file, ImageMode mode) {
+  background_ = std::string(file);
+  backgroundMode_ = mode;
+  changed(nullptr);
+}
+void Window::waitCursor(bool on) {
+  waitCursor_ = on;
+  changed(nullptr);
+}
+
+void Window::statusSections(std::vector<int> widths) {
+  statusWidths_ = std::move(widths);
+  changed(nullptr);
+}
+
+void Window::status(int section, std::string_view text) {
+  if (section < 1) return;
+  if (static_cast<int>(statusTexts_.size()) < section) statusTexts_.resize(section);
+  statusTexts_[section - 1] = std::string(text);
+  changed(nullptr);
+}
+
+std::string Window::status(int section) const {
+  if (section == 1) {
+    if (Control* m = find(highlighted_); m && !m->statusText().empty()) return m->statusText();
+    if (Control* c = find(focus_); c && !c->statusText().empty()) return c->statusText();
+  }
+  if (section < 1 || section > static_cast<int>(statusTexts_.size())) return {};
+  return statusTexts_[section - 1];
+}
+
+void Window::showToolbar(bool on) {
+  toolbar_ = on;
+  changed(nullptr);
+}
+
+bool Window::takesInput() const {
+  if (!open_ || !waiting_) return false;
+  if (Desktop* d = Desktop::find())
+    for (Window* w : d->windows())
+      if (w != this && w->kind_ == WindowKind::FrameModal) return false;
+  return true;
+}
+
+void Window::queue(Event e, bool needsFocus) {
+  if (e.kind == EventKind::Sized)
+    for (auto& q : events_)
+      if (q.event.kind == EventKind::Sized) return;  // coalesced
+  events_.push_back({std::move(e), needsFocus});
+  auto* s = fiber::Scheduler::current();
+  if (s && thread_) s->wake(*thread_);
+}
+
+void Window::setFocus(std::string_view id) {
+  focus_ = std::string(id);
+  changed(nullptr);
+}
+
+void Window::highlight(std::string_view menuItem) {
+  highlighted_ = std::string(menuItem);
+  changed(nullptr);
+}
+
+void Window::changed(const Control* c) {
+  if (!open_) return;
+  if (Desktop* d = Desktop::find()) d->observer().changed(*this, c);
+}
+
+}  // namespace qv::ui

@@ -1,0 +1,169 @@
+// A window and its event loop. A procedure declares its window, opens it
+// and takes its events until it closes:
+//
+//   Window w("BrowseThings", "Browse Things", WindowKind::MdiChild);
+//   List& list = w.list("?Browse:1", "80L(2)|M~Name~@s30@");
+//   w.button("?Close", "Cl&ose");
+//   w.open();
+//   while (auto e = w.accept()) {
+//     if (e.accepted("?Close")) w.close();
+//   }
+//
+// accept() suspends only the calling logical thread. Input reaches a window
+// only while its thread waits in that window's accept(); otherwise the user
+// hears a beep and the input is dropped.
+#pragma once
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/ui/control.h"
+#include "runtime/ui/event.h"
+#include "runtime/ui/list.h"
+
+namespace qv::fiber {
+class Thread;
+}
+
+namespace qv::ui {
+
+enum class WindowKind {
+  MdiChild,    // a child of the frame
+  Window,      // an ordinary window of its thread
+  Modal,       // modal on its caller's thread (the thread's other windows wait)
+  FrameModal,  // modal to the whole program: no other window takes input
+  Frame,       // the application frame: menu bar, toolbar, status bar
+};
+
+struct Placement {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool maximized = false, minimized = false;
+};
+
+class Window {
+ public:
+  Window(std::string procedure, std::string title, WindowKind kind = WindowKind::Window);
+  ~Window();  // closes the window when it is still open
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Declaring controls, in window order (the order of Tab and of accept-all).
+  Control& prompt(std::string id, std::string_view text);
+  Control& string(std::string id, Binding b, std::string_view picture = {});  // display only
+  Control& entry(std::string id, Binding b, std::string_view picture = {});
+  Control& text(std::string id, Binding b);  // multi-line
+  Control& richText(std::string id, Binding b);
+  Control& check(std::string id, std::string_view text, Binding b);
+  Control& option(std::string id, Binding b, std::string_view text = {});
+  Control& radio(std::string option, std::string id, std::string_view text, std::string_view value);
+  Control& dropList(std::string id, Binding b, std::string_view choices);
+  Control& combo(std::string id, Binding b, std::string_view choices);
+  Control& spin(std::string id, Binding b, std::string_view picture, double low, double high, double step = 1);
+  Control& sheet(std::string id);
+  Control& tab(std::string sheet, std::string id, std::string_view text);
+  Control& button(std::string id, std::string_view text);
+  Control& image(std::string id, std::string_view file, ImageMode mode = ImageMode::Plain);
+  Control& region(std::string id);
+  Control& group(std::string id, std::string_view text = {});
+  Control& progress(std::string id);
+  List& list(std::string id, std::string_view format);
+  // Menu bar: menus hold items and separators ("-" as the text).
+  Control& menu(std::string id, std::string_view text, std::string_view parent = {});
+  Control& item(std::string menu, std::string id, std::string_view text);
+  Control& separator(std::string menu);
+
+  // Controls by id; throws std::out_of_range for an unknown id.
+  Control& operator[](std::string_view id);
+  List& list(std::string_view id);
+  Control* find(std::string_view id) const;
+  const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+
+  // The event loop.
+  bool open();  // false while closing down: no new window opens
+  Event accept();
+  void close();        // accept() then returns no event and the window goes
+  void cancelClose();  // refuses the CloseWindow event just taken
+  bool isOpen() const { return open_; }
+
+  void display();                  // every bound control shows its variable
+  void display(std::string_view id);
+  void select(std::string_view id);  // moves the focus there (stops an accept-all pass)
+  const std::string& focus() const { return focus_; }
+  // Accept every field once more in window order; ends with Completed,
+  // or stops when a field takes the focus back with select().
+  void acceptAll();
+  bool acceptingAll() const { return acceptAll_ >= 0; }
+  void timer(int hundredths);  // 0 stops it
+  int timer() const { return timer_; }
+  // Keys that raise AlertKey on a control ("" = anywhere in the window).
+  void alert(std::string_view id, Key k);
+  bool alerted(std::string_view id, Key k) const;
+
+  const std::string& procedure() const { return procedure_; }
+  WindowKind kind() const { return kind_; }
+  const std::string& title() const { return title_; }
+  void title(std::string_view t);
+  const std::string& icon() const { return icon_; }
+  void icon(std::string_view file);
+  const Placement& placement() const { return placement_; }
+  void placement(const Placement& p);
+  void minSize(int width, int height);
+  void maxSize(int width, int height);
+  Rect sizeLimits() const { return limits_; }  // x, y: least width and height
+  void background(std::string_view file, ImageMode mode);
+  const std::string& background() const { return background_; }
+  ImageMode backgroundMode() const { return backgroundMode_; }
+  bool waitCursor() const { return waitCursor_; }
+  void waitCursor(bool on);
+
+  // Frame parts: status bar sections (1-based) and the toolbar.
+  void statusSections(std::vector<int> widths);
+  const std::vector<int>& statusSections() const { return statusWidths_; }
+  void status(int section, std::string_view text);
+  // Section 1 shows the status text of the highlighted menu item or of
+  // the control with the focus, when it has one.
+  std::string status(int section) const;
+  bool toolbarShown() const { return toolbar_; }
+  void showToolbar(bool on);
+
+  // The runtime's side: owner thread, the input gate and the event queue.
+  fiber::Thread* thread() const { return thread_; }
+  bool waiting() const { return waiting_; }  // its thread waits in this accept()
+  bool takesInput() const;
+  void queue(Event e, bool needsFocus = false);
+  void setFocus(std::string_view id);  // the user moved the focus
+  void highlight(std::string_view menuItem);  // the user is on a menu item
+  void changed(const Control* c);      // tells the renderer
+  int number() const { return number_; }  // order of opening, for dumps
+
+ private:
+  struct Queued {
+    Event event;
+    bool needsFocus;
+  };
+  Control& add(std::unique_ptr<Control> c);
+  Control& value(ControlKind k, std::string id, Binding b, std::string_view picture);
+  bool nextAcceptAll(Event& out);
+  void finish();
+
+  std::string procedure_, title_, icon_, background_, focus_, highlighted_;
+  WindowKind kind_;
+  std::vector<std::unique_ptr<Control>> controls_;
+  std::deque<Queued> events_;
+  std::vector<std::pair<std::string, Key>> alerts_;
+  std::vector<int> statusWidths_;
+  std::vector<std::string> statusTexts_;
+  Placement placement_;
+  Rect limits_;
+  ImageMode backgroundMode_ = ImageMode::Plain;
+  fiber::Thread* thread_ = nullptr;
+  int timer_ = 0, acceptAll_ = -1, number_ = 0;
+  bool open_ = false, opened_ = false, waiting_ = false, closing_ = false, closeDownSent_ = false;
+  bool lastWasClose_ = false, toolbar_ = true, waitCursor_ = false;
+  long long lastTick_ = 0;  // steady clock, milliseconds
+  friend class Desktop;
+};
+
+}  // namespace qv::ui
