@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "runtime/base/date.h"
+#include "runtime/base/text.h"
 
 namespace qv::base {
 namespace {
@@ -183,6 +186,29 @@ TEST_F(Deformat, ReadsWhatWasShownAndWhatIsTyped) {
       {"@s5", "Hello World", "Hello"},
   };
   for (const auto& c : cases) EXPECT_EQ(deformat(c.text, c.picture), c.value) << c.picture << " '" << c.text << "'";
+}
+
+TEST_F(Deformat, GarbageAndExtremesNeverBreakIt) {
+  const char* pictures[] = {"@N_11.2-", "@N(5)B", "@N$8.2", "@N04", "@n-7.2", "@N", "@D017B", "@D4", "@D12",
+                            "@D14",     "@T7",    "@T4",    "@pPage <<<#p", "@s5", "@", "", "@X9"};
+  const char* texts[] = {"",  "(",  ")",  "-",   "$", "()", "..", "//", "99999999999999999999999",
+                         "1/1/99999999", "99:99", "\xff\xfe", "12a", "\xc3", "0000000000000000000000001",
+                         "-9223372036854775808", "31/12/9999", "1/1/1800"};
+  for (const char* pic : pictures) {
+    const Picture p(pic);
+    for (const char* text : texts) {
+      const Decimal v = deformatNumber(text, p);
+      (void)format(v, p);
+      (void)deformat(text, p);
+    }
+    for (const std::int64_t v : {INT64_MIN, INT64_MIN + 1, std::int64_t{-1}, std::int64_t{0}, INT64_MAX}) {
+      const std::string shown = format(v, p);
+      if (p.width() > 0 && p.kind() != Picture::Kind::Date && p.kind() != Picture::Kind::Time) {
+        EXPECT_LE(charCount(shown), static_cast<std::size_t>(p.width())) << pic << " " << v;
+      }
+    }
+  }
+  EXPECT_EQ(format(INT64_MIN, "@N-"), "-9,223,372,036,854,775,808");
 }
 
 TEST_F(Deformat, EveryDatePictureReadsBackItsOwnText) {
