@@ -56,6 +56,16 @@ class Decimal {
   int scale_ = 0;
 };
 
+// The operators again at namespace scope: as hidden friends alone they would
+// not be found for a Dec<P,S> operand (Decimal is not associated with it),
+// so "a.Amount + b.Amount" or "a.Amount < 0" would not compile.
+Decimal operator+(const Decimal& a, const Decimal& b);
+Decimal operator-(const Decimal& a, const Decimal& b);
+Decimal operator*(const Decimal& a, const Decimal& b);
+Decimal operator/(const Decimal& a, const Decimal& b);
+bool operator==(const Decimal& a, const Decimal& b);
+std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
+
 // A stored decimal of P digits with S places: every assignment rounds half
 // away from zero to S places. A value too large for P digits keeps its
 // digits (the picture shows '#'); the record layer refuses nothing here.
@@ -73,11 +83,19 @@ class Dec {
     v_ = d.round(S);
     return *this;
   }
+  Dec& operator=(std::int64_t whole) { return *this = Decimal(whole); }
   operator const Decimal&() const { return v_; }  // NOLINT
   const Decimal& value() const { return v_; }
   // The stored value itself, for bindings that read it by reference.
   const Decimal* ptr() const { return &v_; }
+  Dec& operator+=(const Decimal& d) { return *this = v_ + d; }
+  Dec& operator-=(const Decimal& d) { return *this = v_ - d; }
+  Decimal operator-() const { return -v_; }
   friend bool operator==(const Dec& a, const Dec& b) { return a.v_ == b.v_; }
+  // Exact matches, so that comparing with a Decimal or a whole number is not
+  // ambiguous between the operator above and Decimal's.
+  friend bool operator==(const Dec& a, const Decimal& b) { return a.v_ == b; }
+  friend bool operator==(const Dec& a, std::int64_t b) { return a.v_ == Decimal(b); }
 
  private:
   Decimal v_;

@@ -86,6 +86,17 @@ TEST(Decimal, DecRoundsOnStore) {
   Dec<7, 2> b = 5;
   EXPECT_EQ(b.value().toString(), "5.00");
   EXPECT_EQ((Dec<5, 1>().value().toString()), "0.0");
+  // Stored fields take part in arithmetic and comparisons like Decimals.
+  Dec<9, 2> total;
+  total += a;
+  total += D("10.004");
+  EXPECT_EQ(total.value().toString(), "8.12");
+  total -= Dec<9, 2>(1);
+  total = total * 2 + b;
+  EXPECT_EQ(total, D("19.24"));
+  EXPECT_TRUE(total > 0 && b == 5 && a < b && -a == D("1.88"));
+  total = 0;
+  EXPECT_TRUE(total.value().isZero());
   // Too many digits for the field keeps the value (the picture shows '#').
   Dec<3, 0> c = D("12345");
   EXPECT_EQ(c.value().toInteger(), 12345);
