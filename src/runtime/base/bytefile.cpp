@@ -1,0 +1,88 @@
+#include "runtime/base/bytefile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "runtime/base/textfile.h"
+
+namespace qv::base {
+
+ByteFile::~ByteFile() { close(); }
+
+FileError ByteFile::open(std::string_view name, std::size_t recordSize, Mode mode) {
+  close();
+  const std::string path = resolveName(name);
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case Mode::ReadOnly: flags |= O_RDONLY; break;
+    case Mode::ReadWrite: flags |= O_RDWR; break;
+    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+  }
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return FileError::fromErrno(errno);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return FileError::fromErrno(EISDIR);
+  }
+  fd_ = fd;
+  recordSize_ = recordSize > 0 ? recordSize : 1;
+  return {};
+}
+
+FileError ByteFile::close() {
+  if (fd_ < 0) return {};
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return FileError::fromErrno(errno);
+  return {};
+}
+
+FileError ByteFile::readRecord(std::int64_t k, void* buf, std::size_t* got) {
+  if (k < 1) {
+    if (got) *got = 0;
+    return FileError::make(33);
+  }
+  return readAt(static_cast<std::uint64_t>(k - 1) * recordSize_, buf, recordSize_, got);
+}
+
+FileError ByteFile::readAt(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got) {
+  if (got) *got = 0;
+  if (fd_ < 0) return FileError::fromErrno(EBADF);
+  if (offset >= size() || offset > static_cast<std::uint64_t>(INT64_MAX)) return FileError::make(33);
+  std::size_t done = 0;
+  auto* p = static_cast<char*>(buf);
+  while (done < n) {
+    const ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return FileError::fromErrno(errno);
+    }
+    if (r == 0) break;
+    done += static_cast<std::size_t>(r);
+  }
+  if (got) *got = done;
+  return {};
+}
+
+FileError ByteFile::append(const void* data, std::size_t n) {
+  if (fd_ < 0) return FileError::fromErrno(EBADF);
+  if (::lseek(fd_, 0, SEEK_END) < 0) return FileError::fromErrno(errno);
+  return writeAll(fd_, std::string_view(static_cast<const char*>(data), n));
+}
+
+std::uint64_t ByteFile::size() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::int64_t ByteFile::records() const {
+  const std::uint64_t s = size();
+  return static_cast<std::int64_t>((s + recordSize_ - 1) / recordSize_);
+}
+
+}  // namespace qv::base

@@ -1,0 +1,47 @@
+// Files of fixed-length byte records: the backup files (1024-byte records)
+// and the compression chunk files. Record k (from 1) starts at byte
+// (k - 1) x the record size. Reads may also start at any byte offset and
+// appends may be shorter or longer than a record, as the chunk files need.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/base/folder.h"
+
+namespace qv::base {
+
+class ByteFile {
+ public:
+  enum class Mode {
+    ReadOnly,   // an existing file
+    ReadWrite,  // an existing file
+    Create,     // a new empty file, replacing one of that name
+  };
+  ByteFile() = default;
+  ~ByteFile();
+  ByteFile(const ByteFile&) = delete;
+  ByteFile& operator=(const ByteFile&) = delete;
+
+  FileError open(std::string_view name, std::size_t recordSize, Mode mode);
+  FileError close();
+  bool isOpen() const { return fd_ >= 0; }
+  std::size_t recordSize() const { return recordSize_; }
+
+  // Reads record k into buf (recordSize bytes); *got tells how many bytes
+  // there were (fewer for a short last record). A record past the end of
+  // the file is error 33 "Record Not Available".
+  FileError readRecord(std::int64_t k, void* buf, std::size_t* got);
+  // Reads up to n bytes at byte offset (from 0); past the end: error 33.
+  FileError readAt(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got);
+  // Adds n bytes at the end of the file.
+  FileError append(const void* data, std::size_t n);
+  std::uint64_t size() const;  // bytes
+  std::int64_t records() const;  // whole and partial records
+
+ private:
+  int fd_ = -1;
+  std::size_t recordSize_ = 0;
+};
+
+}  // namespace qv::base

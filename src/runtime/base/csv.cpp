@@ -1,0 +1,107 @@
+#include "runtime/base/csv.h"
+
+#include "runtime/base/text.h"
+
+namespace qv::base {
+
+std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting) {
+  std::string line;
+  bool first = true;
+  for (const std::string_view raw : fields) {
+    if (!first) line += ',';
+    first = false;
+    const std::string_view f = clip(raw);
+    const bool quote = quoting == CsvQuoting::Always || f.find_first_of(",\"") != std::string_view::npos;
+    if (quote) line += '"';
+    for (const char c : f) {
+      if (c == '"') line += '"';
+      line += c;
+    }
+    if (quote) line += '"';
+  }
+  return line;
+}
+
+std::string csvLine(std::initializer_list<std::string_view> fields, CsvQuoting quoting) {
+  return csvLine(std::span<const std::string_view>(fields.begin(), fields.size()), quoting);
+}
+
+namespace {
+
+// Parses text into fields; `open` tells whether the text ended inside a
+// quoted field (whose text then continues with the next line).
+void parseInto(std::string_view text, std::vector<std::string>& fields, bool& open) {
+  std::size_t i = 0;
+  if (!open) fields.emplace_back();
+  while (i <= text.size()) {
+    std::string& f = fields.back();
+    if (open) {
+      // Inside quotes: up to the closing quote; "" is one quote.
+      while (i < text.size()) {
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            f += '"';
+            i += 2;
+            continue;
+          }
+          open = false;
+          ++i;
+          break;
+        }
+        f += text[i++];
+      }
+      if (open) return;  // the record goes on with the next line
+    }
+    // Outside quotes: up to the next comma. A quote at the start of a
+    // field opens it; elsewhere it is taken as it stands.
+    while (i < text.size() && text[i] != ',') {
+      if (text[i] == '"' && f.empty() && !open) {
+        open = true;
+        ++i;
+        break;
+      }
+      f += text[i++];
+    }
+    if (open) continue;
+    if (i >= text.size()) return;
+    ++i;  // the comma
+    fields.emplace_back();
+  }
+}
+
+}  // namespace
+
+bool parseCsvLine(std::string_view line, std::vector<std::string>& fields) {
+  fields.clear();
+  bool open = false;
+  parseInto(line, fields, open);
+  return !open;
+}
+
+FileError CsvWriter::open(std::string_view name, CsvQuoting quoting, TextWriter::Mode mode) {
+  quoting_ = quoting;
+  return out_.open(name, mode);
+}
+
+FileError CsvWriter::append(std::span<const std::string_view> fields) { return out_.writeLine(csvLine(fields, quoting_)); }
+
+FileError CsvWriter::append(std::initializer_list<std::string_view> fields) {
+  return append(std::span<const std::string_view>(fields.begin(), fields.size()));
+}
+
+bool CsvReader::next(std::vector<std::string>& fields) {
+  fields.clear();
+  std::string line;
+  if (!in_.readLine(line)) return false;
+  bool open = false;
+  parseInto(line, fields, open);
+  while (open) {
+    const std::string end(in_.lineEnd());
+    if (end.empty() || !in_.readLine(line)) break;  // an unclosed quote ends with the file
+    fields.back() += end;
+    parseInto(line, fields, open);
+  }
+  return true;
+}
+
+}  // namespace qv::base

@@ -1,0 +1,42 @@
+// Files of the working folder by name, without regard to letter case: the
+// program names its files in any case (EXPORT.CSV and export.csv are one
+// file), as the folders it was made for did.
+//
+// Names are relative to the current folder (the working folder) or
+// absolute; "\" separates folders as "/" does. Where several entries match
+// a name, one spelled exactly so wins, else the first in byte order.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qv::base {
+
+// What a failed file operation reports: a code of the file layer and its
+// text; for code 90 ("File System Error") the system's own error behind it.
+struct FileError {
+  int code = 0;  // 0: no error
+  std::string text;
+  int systemCode = 0;
+  std::string systemText;
+
+  explicit operator bool() const { return code != 0; }  // true when failed
+  // The text a message box shows: "File Not Found (2)", or for code 90
+  // the system's text and code: "No space left on device (28)".
+  std::string describe() const;
+  static FileError fromErrno(int err);
+  static FileError make(int code);  // with the layer's text for code
+};
+
+// The existing entry name stands for, with each part matched without
+// regard to case; parts that do not exist stay as written.
+std::string resolveName(std::string_view name);
+
+bool fileExists(std::string_view name);  // a file or folder of that name
+// Copies a file, replacing the target; the target keeps the source's
+// modification time. The old target stays as it was when the copy fails.
+FileError copyFile(std::string_view from, std::string_view to);
+// Renames a file; fails (without touching either) when the target exists.
+FileError renameFile(std::string_view from, std::string_view to);
+FileError removeFile(std::string_view name);
+
+}  // namespace qv::base

@@ -1,0 +1,180 @@
+#include "runtime/base/ini.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace qv::base {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+  return s.substr(b, e - b);
+}
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// A line of the file, its line end kept apart so that it is written back
+// exactly as it was.
+struct Line {
+  std::string text;
+  std::string end;
+};
+
+bool loadLines(const std::string& path, std::vector<Line>& lines) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string all = ss.str();
+  std::size_t i = 0;
+  while (i < all.size()) {
+    const std::size_t nl = all.find('\n', i);
+    Line l;
+    if (nl == std::string::npos) {
+      l.text = all.substr(i);
+      i = all.size();
+    } else {
+      std::size_t end = nl;
+      if (end > i && all[end - 1] == '\r') --end;
+      l.text = all.substr(i, end - i);
+      l.end = all.substr(end, nl + 1 - end);
+      i = nl + 1;
+    }
+    lines.push_back(std::move(l));
+  }
+  return true;
+}
+
+// "[name]" -> name; nullopt-like empty flag for other lines.
+bool sectionName(std::string_view line, std::string_view& name) {
+  const std::string_view t = trim(line);
+  if (t.size() < 2 || t.front() != '[') return false;
+  const std::size_t close = t.find(']');
+  if (close == std::string_view::npos) return false;
+  name = trim(t.substr(1, close - 1));
+  return true;
+}
+
+bool keyLine(std::string_view line, std::string_view& key, std::string_view& value) {
+  const std::string_view t = trim(line);
+  if (t.empty() || t.front() == ';') return false;
+  const std::size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return false;
+  key = trim(t.substr(0, eq));
+  value = trim(t.substr(eq + 1));
+  return true;
+}
+
+}  // namespace
+
+std::string readIni(std::string_view file, std::string_view section, std::string_view key, std::string_view def) {
+  std::vector<Line> lines;
+  if (!loadLines(resolveName(file), lines)) return std::string(def);
+  bool inSection = false;
+  for (const Line& l : lines) {
+    std::string_view name, k, v;
+    if (sectionName(l.text, name)) {
+      inSection = sameNoCase(name, trim(section));
+      continue;
+    }
+    if (inSection && keyLine(l.text, k, v) && sameNoCase(k, trim(key))) return std::string(v);
+  }
+  return std::string(def);
+}
+
+long long readIniInt(std::string_view file, std::string_view section, std::string_view key, long long def) {
+  const std::string v = readIni(file, section, key);
+  const char* b = v.data();
+  if (!v.empty() && v[0] == '+') ++b;
+  long long n = 0;
+  const auto r = std::from_chars(b, v.data() + v.size(), n);
+  return r.ec == std::errc() ? n : def;
+}
+
+FileError writeIni(std::string_view file, std::string_view section, std::string_view key, std::string_view value) {
+  const std::string path = resolveName(file);
+  std::vector<Line> lines;
+  loadLines(path, lines);
+  std::string eol = "\r\n";
+  for (const Line& l : lines)
+    if (!l.end.empty()) {
+      eol = l.end;
+      break;
+    }
+  const std::string keyText(trim(key));
+  const std::string newLine = keyText + "=" + std::string(trim(value));
+
+  // Find the section, the key within it, and the last key line of it.
+  std::ptrdiff_t header = -1, found = -1, lastContent = -1;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view name, k, v;
+    if (sectionName(lines[i].text, name)) {
+      if (header >= 0) break;  // past the section
+      if (sameNoCase(name, trim(section))) header = static_cast<std::ptrdiff_t>(i), lastContent = header;
+      continue;
+    }
+    if (header < 0) continue;
+    if (!trim(lines[i].text).empty()) lastContent = static_cast<std::ptrdiff_t>(i);
+    if (keyLine(lines[i].text, k, v) && sameNoCase(k, keyText)) {
+      found = static_cast<std::ptrdiff_t>(i);
+      break;
+    }
+  }
+  if (found >= 0) {
+    std::string_view k, v;
+    keyLine(lines[found].text, k, v);
+    lines[found].text = std::string(k) + "=" + std::string(trim(value));  // the key keeps its spelling
+  } else if (header >= 0) {
+    const auto at = static_cast<std::size_t>(lastContent);
+    if (lines[at].end.empty()) lines[at].end = eol;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at) + 1, Line{newLine, eol});
+  } else {
+    if (!lines.empty() && lines.back().end.empty()) lines.back().end = eol;
+    if (!lines.empty() && !trim(lines.back().text).empty()) lines.push_back(Line{"", eol});
+    lines.push_back(Line{"[" + std::string(trim(section)) + "]", eol});
+    lines.push_back(Line{newLine, eol});
+  }
+
+  std::string out;
+  for (const Line& l : lines) out += l.text + l.end;
+  // Written beside the file and moved over it, so that a failure never
+  // leaves a half-written settings file.
+  const std::string tmp = path + ".qvtmp" + std::to_string(::getpid());
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return FileError::fromErrno(errno);
+  std::size_t done = 0;
+  int err = 0;
+  while (done < out.size()) {
+    const ssize_t w = ::write(fd, out.data() + done, out.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) ::unlink(tmp.c_str());
+  return FileError::fromErrno(err);
+}
+
+}  // namespace qv::base

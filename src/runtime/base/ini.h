@@ -1,0 +1,25 @@
+// Settings files (QVal.ini, tessmere.ini, Numfind.ini, zuvidu.ini, bup.ini)
+// read and written one key at a time, as private profiles behave: sections
+// and keys are found without regard to case, a missing file, section or
+// key gives the default, and writing a key leaves the rest of the file
+// (comments, order, other keys) as it was, creating the section and the
+// file when they are missing.
+//
+// Format: "[Section]" lines, "Key=Value" lines (blanks around key and
+// value are not part of them), lines starting with ";" are comments.
+// The file name is resolved in the working folder without regard to case.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "runtime/base/folder.h"
+
+namespace qv::base {
+
+std::string readIni(std::string_view file, std::string_view section, std::string_view key, std::string_view def = "");
+// The value read as a whole number (leading digits with an optional sign);
+// def when the key is missing or does not start with a number.
+long long readIniInt(std::string_view file, std::string_view section, std::string_view key, long long def = 0);
+FileError writeIni(std::string_view file, std::string_view section, std::string_view key, std::string_view value);
+
+}  // namespace qv::base

@@ -1,0 +1,139 @@
+#include "runtime/base/textfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "runtime/base/filefault.h"
+
+namespace qv::base {
+
+FileError writeAll(int fd, std::string_view bytes) {
+  if (takeFileWriteFault()) return FileError::fromErrno(ENOSPC);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return FileError::fromErrno(errno);
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  return {};
+}
+
+// ---- reader ----
+
+TextReader::~TextReader() { close(); }
+
+FileError TextReader::open(std::string_view name) {
+  close();
+  const std::string path = resolveName(name);
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return error_ = FileError::fromErrno(errno);
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    close();
+    return error_ = FileError::fromErrno(err);
+  }
+  size_ = static_cast<std::uint64_t>(st.st_size);
+  return {};
+}
+
+void TextReader::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  buf_.clear();
+  pos_ = 0;
+  eof_ = false;
+  lineStart_ = position_ = size_ = 0;
+  lineEnd_ = {};
+  error_ = {};
+}
+
+bool TextReader::fill() {
+  if (eof_ || fd_ < 0) return false;
+  buf_.erase(0, pos_);
+  pos_ = 0;
+  char chunk[65536];
+  while (true) {
+    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error_ = FileError::fromErrno(errno);
+      eof_ = true;
+      return false;
+    }
+    if (n == 0) {
+      eof_ = true;
+      return false;
+    }
+    buf_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+}
+
+bool TextReader::readLine(std::string& line) {
+  line.clear();
+  lineEnd_ = {};
+  if (fd_ < 0 || error_) return false;
+  lineStart_ = position_;
+  std::size_t scanned = pos_;
+  while (true) {
+    const std::size_t nl = buf_.find('\n', scanned);
+    if (nl != std::string::npos) {
+      std::size_t end = nl;
+      lineEnd_ = "\n";
+      if (end > pos_ && buf_[end - 1] == '\r') {
+        --end;
+        lineEnd_ = "\r\n";
+      }
+      line.assign(buf_, pos_, end - pos_);
+      position_ += nl + 1 - pos_;
+      pos_ = nl + 1;
+      return true;
+    }
+    scanned = buf_.size() - pos_;  // relative to the buffer after fill()
+    if (!fill()) break;
+  }
+  if (error_ || pos_ >= buf_.size()) return false;
+  line.assign(buf_, pos_, std::string::npos);  // a last line without an end
+  position_ += buf_.size() - pos_;
+  pos_ = buf_.size();
+  return true;
+}
+
+// ---- writer ----
+
+TextWriter::~TextWriter() { close(); }
+
+FileError TextWriter::open(std::string_view name, Mode mode) {
+  close();
+  const std::string path = resolveName(name);
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+  fd_ = ::open(path.c_str(), flags, 0666);
+  if (fd_ < 0) return FileError::fromErrno(errno);
+  return {};
+}
+
+FileError TextWriter::writeLine(std::string_view line) {
+  if (fd_ < 0) return FileError::fromErrno(EBADF);
+  std::string bytes;
+  bytes.reserve(line.size() + 2);
+  bytes.append(line);
+  bytes.append("\r\n");
+  return writeAll(fd_, bytes);
+}
+
+FileError TextWriter::close() {
+  if (fd_ < 0) return {};
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return FileError::fromErrno(errno);
+  return {};
+}
+
+}  // namespace qv::base

@@ -1,0 +1,70 @@
+// Text files read and written a line at a time: the CSV exports and the
+// viewer that shows them, the agreement text. Lines end in CR LF when
+// written; reading accepts CR LF and LF, and a last line without an end.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/base/folder.h"
+
+namespace qv::base {
+
+class TextReader {
+ public:
+  TextReader() = default;
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // Opens name (resolved without regard to case) for reading.
+  FileError open(std::string_view name);
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+
+  // The next line without its line end; false at the end of the file or
+  // when reading failed (error() tells which).
+  bool readLine(std::string& line);
+  // The line end of the line just read: "\r\n", "\n" or "" (the last line).
+  std::string_view lineEnd() const { return lineEnd_; }
+  // Byte position where the line just read began, and of the next line.
+  std::uint64_t lineStart() const { return lineStart_; }
+  std::uint64_t position() const { return position_; }
+  std::uint64_t size() const { return size_; }  // bytes, when opened
+  const FileError& error() const { return error_; }
+
+ private:
+  bool fill();
+
+  int fd_ = -1;
+  std::string buf_;
+  std::size_t pos_ = 0;  // next unread byte of buf_
+  bool eof_ = false;
+  std::uint64_t lineStart_ = 0, position_ = 0, size_ = 0;
+  std::string_view lineEnd_;
+  FileError error_;
+};
+
+class TextWriter {
+ public:
+  enum class Mode { Append, Replace };  // both create a missing file
+  TextWriter() = default;
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  FileError open(std::string_view name, Mode mode = Mode::Append);
+  // Writes line and CR LF at the end of the file, straight through to the
+  // system, so that a failure is reported for the line that failed.
+  FileError writeLine(std::string_view line);
+  FileError close();
+  bool isOpen() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Writes bytes to fd, through the fault seam; shared by the file layers.
+FileError writeAll(int fd, std::string_view bytes);
+
+}  // namespace qv::base

@@ -1,0 +1,85 @@
+#include "runtime/base/csv.h"
+
+#include "runtime/base/filefault.h"
+#include "work_folder.h"
+
+namespace qv::base {
+namespace {
+
+TEST(CsvLine, QuotesAlwaysOrOnlyWhenNeeded) {
+  struct Case {
+    std::vector<std::string_view> fields;
+    const char* always;
+    const char* whenNeeded;
+  };
+  const Case cases[] = {
+      {{"To_First_LastName", "M_No"}, "\"To_First_LastName\",\"M_No\"", "To_First_LastName,M_No"},
+      {{"Joe Bloggs   ", "    ", ""}, "\"Joe Bloggs\",\"\",\"\"", "Joe Bloggs,,"},
+      {{"  Mr  J. Bloggs"}, "\"  Mr  J. Bloggs\"", "  Mr  J. Bloggs"},  // leading blanks stay
+      {{"Smith, J", "a@b.nz"}, "\"Smith, J\",\"a@b.nz\"", "\"Smith, J\",a@b.nz"},
+      {{"Joe \"Bud\" Lee"}, "\"Joe \"\"Bud\"\" Lee\"", "\"Joe \"\"Bud\"\" Lee\""},
+      {{"semi;colon", "tab\tx"}, "\"semi;colon\",\"tab\tx\"", "semi;colon,tab\tx"},
+      {{}, "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(csvLine(c.fields, CsvQuoting::Always), c.always);
+    EXPECT_EQ(csvLine(c.fields, CsvQuoting::WhenNeeded), c.whenNeeded);
+  }
+}
+
+TEST(CsvLine, ParsesWhatEitherQuotingWrites) {
+  const std::vector<std::string_view> fields = {"1234", "Family", "Smith, \"Jo\"", "", "  lead", "9.50"};
+  std::vector<std::string> back;
+  for (auto q : {CsvQuoting::Always, CsvQuoting::WhenNeeded}) {
+    ASSERT_TRUE(parseCsvLine(csvLine(fields, q), back));
+    ASSERT_EQ(back.size(), fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(back[i], fields[i]);
+  }
+  ASSERT_TRUE(parseCsvLine("", back));
+  EXPECT_EQ(back, std::vector<std::string>{""});
+  ASSERT_TRUE(parseCsvLine("a,", back));
+  EXPECT_EQ(back, (std::vector<std::string>{"a", ""}));
+  // The receipts file writes quotes without escaping what is inside them.
+  ASSERT_TRUE(parseCsvLine("12,\"Name\"x,y\"z", back));
+  EXPECT_EQ(back, (std::vector<std::string>{"12", "Namex", "y\"z"}));
+  EXPECT_FALSE(parseCsvLine("\"open, never closed", back));
+}
+
+using CsvFileTest = testing::WorkFolderTest;
+
+TEST_F(CsvFileTest, WritesAndReadsBackAFile) {
+  CsvWriter w;
+  ASSERT_FALSE(w.open("InvEmail.csv", CsvQuoting::WhenNeeded));
+  ASSERT_FALSE(w.append({"12", "Senior", "Joe Smith", "joe@x.nz", "INV-1", "01/02/2024", "25.00"}));
+  ASSERT_FALSE(w.append({"13", "Junior, U18", "Al \"Bud\" Ng", "", "INV-2", "", "-5.00"}));
+  ASSERT_FALSE(w.close());
+  EXPECT_EQ(get("InvEmail.csv"),
+            "12,Senior,Joe Smith,joe@x.nz,INV-1,01/02/2024,25.00\r\n"
+            "13,\"Junior, U18\",\"Al \"\"Bud\"\" Ng\",,INV-2,,-5.00\r\n");
+
+  put("merge.csv", "\"M_No\",\"Notes\"\r\n\"1\",\"two\r\nlines\"\n\"2\",\"x\"");
+  CsvReader r;
+  ASSERT_FALSE(r.open("MERGE.CSV"));
+  std::vector<std::string> f;
+  ASSERT_TRUE(r.next(f));
+  EXPECT_EQ(f, (std::vector<std::string>{"M_No", "Notes"}));
+  ASSERT_TRUE(r.next(f));
+  EXPECT_EQ(f, (std::vector<std::string>{"1", "two\r\nlines"}));
+  ASSERT_TRUE(r.next(f));
+  EXPECT_EQ(f, (std::vector<std::string>{"2", "x"}));
+  EXPECT_EQ(r.position(), r.size());
+  EXPECT_FALSE(r.next(f));
+}
+
+TEST_F(CsvFileTest, AFailedAppendIsReportedAndTheFileGoesOn) {
+  CsvWriter w;
+  ASSERT_FALSE(w.open("export.csv", CsvQuoting::Always));
+  failNextFileWrites();
+  EXPECT_EQ(w.append({"a"}).code, 90);
+  EXPECT_FALSE(w.append({"b"}));
+  w.close();
+  EXPECT_EQ(get("export.csv"), "\"b\"\r\n");
+}
+
+}  // namespace
+}  // namespace qv::base

@@ -1,0 +1,80 @@
+#include "runtime/base/textfile.h"
+
+#include "runtime/base/filefault.h"
+#include "work_folder.h"
+
+namespace qv::base {
+namespace {
+
+using TextFileTest = testing::WorkFolderTest;
+
+TEST_F(TextFileTest, ReadsLinesWithTheirBytePositions) {
+  put("ViewLic.txt", "first\r\nsecond\n\r\nlast");
+  TextReader r;
+  ASSERT_FALSE(r.open("VIEWLIC.TXT"));
+  EXPECT_EQ(r.size(), 20u);
+  struct Expect {
+    const char* text;
+    std::uint64_t start, next;
+    const char* end;
+  };
+  const Expect lines[] = {{"first", 0, 7, "\r\n"}, {"second", 7, 14, "\n"}, {"", 14, 16, "\r\n"}, {"last", 16, 20, ""}};
+  std::string line;
+  for (const auto& e : lines) {
+    ASSERT_TRUE(r.readLine(line));
+    EXPECT_EQ(line, e.text);
+    EXPECT_EQ(r.lineStart(), e.start);
+    EXPECT_EQ(r.position(), e.next);
+    EXPECT_EQ(r.lineEnd(), e.end);
+  }
+  EXPECT_FALSE(r.readLine(line));
+  EXPECT_FALSE(r.error());
+}
+
+TEST_F(TextFileTest, LongLinesAndEmptyFiles) {
+  const std::string big(200000, 'x');
+  put("big.txt", big + "\r\n" + big);
+  TextReader r;
+  ASSERT_FALSE(r.open("big.txt"));
+  std::string line;
+  ASSERT_TRUE(r.readLine(line));
+  EXPECT_EQ(line.size(), big.size());
+  ASSERT_TRUE(r.readLine(line));
+  EXPECT_EQ(r.position(), r.size());
+  EXPECT_FALSE(r.readLine(line));
+
+  put("empty.txt", "");
+  ASSERT_FALSE(r.open("empty.txt"));
+  EXPECT_EQ(r.size(), 0u);
+  EXPECT_FALSE(r.readLine(line));
+  EXPECT_EQ(r.open("missing.txt").code, 2);
+}
+
+TEST_F(TextFileTest, WritesCrLfLinesAppendingOrReplacing) {
+  put("EXPORT.CSV", "old\r\n");
+  TextWriter w;
+  ASSERT_FALSE(w.open("export.csv"));
+  ASSERT_FALSE(w.writeLine("one"));
+  ASSERT_FALSE(w.close());
+  EXPECT_EQ(get("EXPORT.CSV"), "old\r\none\r\n");
+  ASSERT_FALSE(w.open("export.csv", TextWriter::Mode::Replace));
+  ASSERT_FALSE(w.writeLine(""));
+  ASSERT_FALSE(w.close());
+  EXPECT_EQ(get("EXPORT.CSV"), "\r\n");
+}
+
+TEST_F(TextFileTest, AFullDiskFailsTheNextWriteOnly) {
+  TextWriter w;
+  ASSERT_FALSE(w.open("merge.csv"));
+  failNextFileWrites();
+  const FileError e = w.writeLine("lost");
+  EXPECT_EQ(e.code, 90);
+  EXPECT_EQ(e.systemCode, 28);
+  EXPECT_EQ(e.describe(), "No space left on device (28)");
+  EXPECT_FALSE(w.writeLine("kept"));
+  w.close();
+  EXPECT_EQ(get("merge.csv"), "kept\r\n");
+}
+
+}  // namespace
+}  // namespace qv::base
