@@ -1,0 +1,37 @@
+// Test scripts against the headless driver, one step a line:
+//
+//   folder PATH            work in PATH (made when missing)
+//   clock 2024-03-01 09:30 fix today and now
+//   start PROGRAM [ARGS]   a registered program (or procedure) on a new thread
+//   window PROCEDURE       make its window the current one
+//   set ?CONTROL VALUE     type, then leave the field
+//   press ?CONTROL         key ?CONTROL KEY   tab ?SHEET N   row ?LIST N
+//   answer BUTTON          the waiting message box or pop-up menu
+//   dialog VALUE           the waiting common dialog ("dialog" alone cancels)
+//   timer N                close
+//   expect window PROC [closed] | message TEXT | field ?C TEXT | row ?L N TEXT
+//        | hidden ?C [no] | enabled ?C [no]
+//   dump                   the current window (and a waiting question) as text
+//
+// Lines starting with # are comments. A value may be written in quotes.
+#pragma once
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace qv::fiber {
+class Thread;
+}
+
+namespace qv::ui {
+
+// A program's entry, run on the first logical thread with its arguments.
+using Program = std::function<void(fiber::Thread&, const std::vector<std::string>&)>;
+void registerProgram(std::string name, Program program);
+
+// Runs the script on a fresh driver and writes a transcript. Returns 0
+// when every step ran and every expect held, else the number of failures.
+int runScript(std::istream& script, std::ostream& transcript);
+
+}  // namespace qv::ui

@@ -1,0 +1,261 @@
+// Controls and their variables: pictures, when typed text reaches the
+// variable, and the list's formats and cells.
+#include <gtest/gtest.h>
+
+#include "runtime/base/decimal.h"
+#include "runtime/base/text.h"
+#include "runtime/ui/desktop.h"
+#include "runtime/ui/driver.h"
+#include "runtime/ui/input.h"
+#include "runtime/ui/list.h"
+#include "runtime/ui/window.h"
+
+namespace qv::ui {
+namespace {
+
+// Runs a window on a logical thread; the test then acts on it as the user.
+struct FormFixture : ::testing::Test {
+  Driver d;
+  std::vector<std::string> events;
+  void record(const Event& e) {
+    std::string s;
+    switch (e.kind) {
+      case EventKind::Accepted: s = "accepted " + e.control; break;
+      case EventKind::Selected: s = "selected " + e.control; break;
+      case EventKind::NewSelection: s = "new " + e.control; break;
+      case EventKind::Completed: s = "completed"; break;
+      default: return;
+    }
+    events.push_back(s);
+  }
+};
+
+TEST_F(FormFixture, TypedTextReachesTheVariableOnlyWhenTheFieldIsAccepted) {
+  int number = 7;
+  base::FixedText<5> code = "AB";
+  base::Dec<7, 2> amount = base::Decimal::fromUnits(1250, 2);
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Form", "Form");
+        w.entry("?Number", number, "@n04");
+        w.entry("?Code", code, "@s5");
+        w.entry("?Amount", amount, "@n9.2");
+        w.open();
+        while (auto e = w.accept()) record(e);
+      },
+      "Form");
+  Window& w = d.window("Form");
+  EXPECT_EQ(w["?Number"].screen(), "0007");
+  EXPECT_EQ(w["?Amount"].screen(), "    12.50");
+
+  ASSERT_TRUE(input::type(w, "?Number", "42"));
+  EXPECT_EQ(number, 7) << "typing changes only the screen";
+  d.run();
+  ASSERT_TRUE(d.set("?Number", "42"));
+  EXPECT_EQ(number, 42);
+  EXPECT_EQ(w["?Number"].screen(), "0042");
+
+  ASSERT_TRUE(d.set("?Code", "ABCDEFG"));
+  EXPECT_EQ(code.str(), "ABCDE") << "cut at its width";
+  ASSERT_TRUE(d.set("?Amount", "3.456"));
+  EXPECT_EQ(amount.value(), base::Decimal::fromUnits(346, 2));
+
+  number = 5;
+  EXPECT_EQ(w["?Number"].screen(), "0042") << "a changed variable shows after display()";
+  w.display();
+  EXPECT_EQ(w["?Number"].screen(), "0005");
+  EXPECT_EQ(std::count(events.begin(), events.end(), "accepted ?Number"), 1);
+}
+
+TEST_F(FormFixture, ChecksOptionsDropListsAndSpins) {
+  int tick = 0, qty = 5;
+  std::string filter = "Active", status = "A";
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Form", "Form");
+        w.check("?Tick", "&Tick", tick);
+        w.option("?Filter", filter);
+        w.radio("?Filter", "?Active", " Acti&ve", "Active");
+        w.radio("?Filter", "?Both", " &Both", "All");
+        w.dropList("?Status", status, "A|B|C");
+        w.spin("?Qty", qty, "@n3", 1, 10);
+        w.open();
+        while (auto e = w.accept()) record(e);
+      },
+      "Form");
+  Window& w = d.window("Form");
+  EXPECT_TRUE(w["?Active"].checked());
+  ASSERT_TRUE(d.press("?Tick"));
+  EXPECT_EQ(tick, 1);
+  ASSERT_TRUE(d.press("?Both"));
+  EXPECT_EQ(filter, "All");
+  EXPECT_TRUE(w["?Both"].checked());
+  EXPECT_FALSE(w["?Active"].checked());
+  ASSERT_TRUE(d.set("?Status", "C"));
+  EXPECT_EQ(status, "C");
+  EXPECT_FALSE(d.set("?Status", "Z")) << "not one of the choices";
+
+  int beeps = d.beeps();
+  EXPECT_FALSE(d.set("?Qty", "11"));
+  EXPECT_EQ(qty, 5);
+  EXPECT_EQ(w["?Qty"].screen(), "  5") << "the screen falls back to the variable";
+  EXPECT_EQ(d.beeps(), beeps + 1);
+  EXPECT_TRUE(d.set("?Qty", "10"));
+  EXPECT_EQ(qty, 10);
+}
+
+TEST_F(FormFixture, SelectedReachesTheProcedureBeforeThePressAndCanStopIt) {
+  std::string name;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Form", "Form");
+        w.entry("?Name", name, "@s20");
+        w.button("?OK", "&OK");
+        w.open();
+        while (auto e = w.accept()) {
+          record(e);
+          // Forms check their fields when OK receives the focus.
+          if (e.selected("?OK") && name.empty()) w.select("?Name");
+        }
+      },
+      "Form");
+  ASSERT_TRUE(d.press("?OK"));
+  EXPECT_EQ(events, (std::vector<std::string>{"selected ?OK", "selected ?Name"})) << "the press was dropped";
+
+  events.clear();
+  ASSERT_TRUE(d.set("?Name", "Ann"));
+  ASSERT_TRUE(d.press("?OK"));
+  EXPECT_EQ(events, (std::vector<std::string>{"accepted ?Name", "selected ?OK", "accepted ?OK"}));
+  EXPECT_EQ(d.window("Form").focus(), "?OK");
+}
+
+TEST_F(FormFixture, AcceptAllPassesEveryFieldInWindowOrderAndStopsWhenOneTakesTheFocus) {
+  std::string first = "x", second = "", third = "z";
+  int hidden = 0;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Form", "Form");
+        w.entry("?First", first);
+        w.prompt("?Label", "label");
+        w.entry("?Second", second);
+        w.entry("?Hidden", hidden).hide();
+        w.entry("?Third", third);
+        w.button("?OK", "&OK");
+        w.open();
+        while (auto e = w.accept()) {
+          record(e);
+          if (e.accepted("?OK")) w.acceptAll();
+          if (e.accepted("?Second") && w.acceptingAll() && second.empty()) w.select("?Second");
+        }
+      },
+      "Form");
+  ASSERT_TRUE(d.press("?OK"));
+  EXPECT_EQ(events, (std::vector<std::string>{"selected ?OK", "accepted ?OK", "accepted ?First", "accepted ?Second",
+                                              "selected ?Second"}));
+  events.clear();
+  // Typed but never left: the pass takes the screen into the variable.
+  ASSERT_TRUE(input::type(d.window("Form"), "?Second", "y"));
+  ASSERT_TRUE(d.press("?OK"));
+  EXPECT_EQ(second, "y");
+  EXPECT_EQ(events.back(), "completed");
+  EXPECT_EQ(std::count(events.begin(), events.end(), "accepted ?Third"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "accepted ?Hidden"), 0);
+}
+
+TEST(ListFormat, ColumnsFromFormatStrings) {
+  struct Case {
+    const char* format;
+    std::size_t columns;
+    int width;
+    Align align;
+    int indent;
+    const char* header;
+    Align headerAlign;
+    const char* picture;
+    bool border, resizable, coloured, icon;
+  };
+  const Case cases[] = {
+      {"80L(2)|M~Name~@s30@", 1, 80, Align::Left, 2, "Name", Align::Left, "@s30", true, true, false, false},
+      {"56R(2)|M~Record Number~C(0)@N1@", 1, 56, Align::Right, 2, "Record Number", Align::Centre, "@N1", true, true,
+       false, false},
+      {"44D(15)|M*~Value~L(1)@N_11.2-@", 1, 44, Align::Decimal, 15, "Value", Align::Left, "@N_11.2-", true, true, true,
+       false},
+      {"14L(2)I@s1@161L(2)|M~Filename~@s90@", 2, 14, Align::Left, 2, "", Align::Left, "@s1", false, false, false,
+       true},
+      {"48C|M~Date~L(2)@D06@37C|M~Time~L(2)@T07@", 2, 48, Align::Centre, 0, "Date", Align::Left, "@D06", true, true,
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    auto cols = parseFormat(c.format);
+    ASSERT_EQ(cols.size(), c.columns);
+    const Column& col = cols[0];
+    EXPECT_EQ(col.width, c.width);
+    EXPECT_EQ(col.align, c.align);
+    EXPECT_EQ(col.indent, c.indent);
+    EXPECT_EQ(col.header, c.header);
+    EXPECT_EQ(col.headerAlign, c.headerAlign);
+    EXPECT_EQ(col.picture, c.picture);
+    EXPECT_EQ(col.rightBorder, c.border);
+    EXPECT_EQ(col.resizable, c.resizable);
+    EXPECT_EQ(col.coloured, c.coloured);
+    EXPECT_EQ(col.icon, c.icon);
+  }
+  EXPECT_THROW(parseFormat("L(2)~x~@s1@"), std::invalid_argument);
+  EXPECT_THROW(parseFormat("20X@s1@"), std::invalid_argument);
+}
+
+TEST(ListRows, CellsShowThroughTheirColumnPictures) {
+  Window w("Browse", "Browse");
+  List& l = w.list("?Browse:1", "14L(2)I@s1@80L(2)|M~Name~@s10@24C|M*~No.~@n04@");
+  l.icon(1, "~TagC6.ico");
+  Row& r = l.add({std::int64_t(1), std::string("Smith"), std::int64_t(7)}, "pos-1");
+  r.cells[2].colours = {255, 65280, 255, kDefaultColour};
+  l.add({std::int64_t(0), std::string("Jones"), std::int64_t(12)}, "pos-2");
+  EXPECT_EQ(l.count(), 2);
+  EXPECT_EQ(l.selected(), 1);
+  EXPECT_EQ(l.shown(1, 1), "[~TagC6.ico]");
+  EXPECT_EQ(l.shown(2, 1), "");
+  EXPECT_EQ(l.shown(1, 3), "0007");
+  EXPECT_EQ(l.rows()[1].position, "pos-2");
+  EXPECT_EQ(l.rows()[0].cells[2].colours.background, 65280);
+  l.select(5);
+  EXPECT_EQ(l.selected(), 2);
+  l.clear();
+  EXPECT_EQ(l.selected(), 0);
+}
+
+TEST_F(FormFixture, FocusHighlightAndEnterAsTabHoldForEveryWindow) {
+  std::string a, b, memo;
+  d.desktop().focusHighlight = {13238014, true};
+  d.desktop().enterAsTab = true;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Form", "Form");
+        w.entry("?A", a);
+        w.text("?Memo", memo);
+        w.list("?List", "20L@s5@");
+        w.entry("?B", b);
+        w.open();
+        while (auto e = w.accept()) record(e);
+      },
+      "Form");
+  Window& w = d.window("Form");
+  EXPECT_EQ(w.focus(), "?A");
+  EXPECT_EQ(d.desktop().shownColours(w["?A"]).background, 13238014);
+  EXPECT_TRUE(d.desktop().focusFrame(w["?A"]));
+  EXPECT_EQ(d.desktop().shownColours(w["?B"]).background, kDefaultColour);
+  ASSERT_TRUE(d.key("?A", Key::Enter));
+  EXPECT_EQ(w.focus(), "?Memo");
+  ASSERT_TRUE(input::type(w, "?Memo", "line 1"));
+  ASSERT_TRUE(d.key("?Memo", Key::Enter));
+  EXPECT_EQ(w.focus(), "?Memo") << "in a multi-line text Enter is a line break";
+  EXPECT_EQ(w["?Memo"].screen(), "line 1\n");
+  ASSERT_TRUE(d.key("?Memo", Key::Tab));
+  EXPECT_EQ(w.focus(), "?List");
+  EXPECT_EQ(d.desktop().shownColours(w["?List"]).background, kDefaultColour) << "never on lists";
+  EXPECT_EQ(memo, "line 1\n") << "leaving the field accepted it";
+}
+
+}  // namespace
+}  // namespace qv::ui
