@@ -1,0 +1,250 @@
+// Logical threads seen through their windows: blocking points suspend one
+// thread only, the input gate, posted events, calls on the same thread,
+// timers and the frame's close-down. Runs the demo family.
+#include <gtest/gtest.h>
+
+#include "demo.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/driver.h"
+#include "runtime/ui/input.h"
+
+namespace qv::ui {
+namespace {
+
+struct Threads : ::testing::Test {
+  Driver d;
+  void SetUp() override {
+    demo::registerDemo();
+    demo::things() = {{"Apple", 1}, {"Banana", 2}};
+  }
+};
+
+// A window whose OK asks a question and records the answer.
+void asker(const std::string& name, std::vector<std::string>& log) {
+  fiber::registerProcedure(name, [name, &log](fiber::Thread&) {
+    Window w(name, name);
+    w.button("?Ask", "Ask");
+    w.open();
+    while (auto e = w.accept())
+      if (e.accepted("?Ask")) {
+        Button b = message(name + " asks", name, Icon::Question, Yes | No);
+        log.push_back(name + (b == Yes ? " yes" : b == No ? " no" : " closed"));
+      }
+  });
+}
+
+TEST_F(Threads, TwoThreadsEachWaitInTheirOwnMessageBoxAnsweredInEitherOrder) {
+  for (bool firstFirst : {true, false}) {
+    SCOPED_TRACE(firstFirst);
+    std::vector<std::string> log;
+    asker("AskerA", log);
+    asker("AskerB", log);
+    d.start("AskerA");
+    d.start("AskerB");
+    d.window("AskerA");
+    ASSERT_TRUE(d.press("?Ask"));
+    d.window("AskerB");
+    ASSERT_TRUE(d.press("?Ask"));
+    auto& qs = d.desktop().questions();
+    ASSERT_EQ(qs.size(), 2u);
+    Question* a = qs[0]->caption == "AskerA" ? qs[0] : qs[1];
+    Question* b = a == qs[0] ? qs[1] : qs[0];
+    if (firstFirst) {
+      input::answer(*a, 1);
+      d.run();
+      EXPECT_EQ(log, std::vector<std::string>{"AskerA yes"});
+      input::answer(*b, 2);
+      d.run();
+      EXPECT_EQ(log, (std::vector<std::string>{"AskerA yes", "AskerB no"}));
+    } else {
+      input::answer(*b, 2);
+      d.run();
+      EXPECT_EQ(log, std::vector<std::string>{"AskerB no"});
+      input::answer(*a, 1);
+      d.run();
+      EXPECT_EQ(log, (std::vector<std::string>{"AskerB no", "AskerA yes"}));
+    }
+    d.window("AskerA");
+    d.close();
+    d.window("AskerB");
+    d.close();
+    EXPECT_EQ(d.scheduler().count(), 0u);
+  }
+}
+
+TEST_F(Threads, WhileOneBrowseWaitsInAMessageBoxAnotherStillTakesInsert) {
+  d.start("BrowseThings");
+  d.start("BrowseThings");
+  auto ws = d.windows();
+  ASSERT_EQ(ws.size(), 2u);
+  Window& first = *ws[0];
+  Window& second = *ws[1];
+  ASSERT_TRUE(input::key(first, "?Browse:1", Key::Delete));
+  d.run();
+  ASSERT_NE(d.question(), nullptr);
+  EXPECT_EQ(d.question()->text, "Delete Apple?");
+
+  ASSERT_TRUE(input::key(second, "?Browse:1", Key::Insert));
+  d.run();
+  Window* form = d.find("UpdateThing");
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->thread(), second.thread()) << "the form runs on its caller's thread";
+  EXPECT_EQ(form->title(), "Adding a Thing");
+  EXPECT_EQ(d.question()->text, "Delete Apple?") << "still waiting, untouched";
+}
+
+TEST_F(Threads, InputToABusyThreadsWindowIsRefusedWithABeep) {
+  d.start("BrowseThings");
+  Window& browse = d.window("BrowseThings");
+  ASSERT_TRUE(d.press("?Delete"));
+  ASSERT_NE(d.question(), nullptr);
+  int beeps = d.beeps();
+  EXPECT_FALSE(d.press("?Insert")) << "its thread waits in the message box";
+  EXPECT_FALSE(input::chooseRow(browse, "?Browse:1", 2));
+  EXPECT_EQ(d.beeps(), beeps + 2);
+  EXPECT_EQ(d.find("UpdateThing"), nullptr) << "nothing was queued";
+  ASSERT_TRUE(d.answer("No"));
+  EXPECT_EQ(demo::things().size(), 2u);
+  EXPECT_EQ(d.find("UpdateThing"), nullptr);
+  EXPECT_TRUE(d.press("?Insert"));
+  EXPECT_NE(d.find("UpdateThing"), nullptr);
+  // The browse's own window now waits for its form: refused too.
+  EXPECT_FALSE(input::press(browse, "?Close"));
+}
+
+TEST_F(Threads, ACloseRequestWaitsUntilTheThreadWaitsInItsWindowAgain) {
+  d.start("BrowseThings");
+  Window& browse = d.window("BrowseThings");
+  ASSERT_TRUE(d.press("?Delete"));
+  EXPECT_TRUE(input::close(browse));
+  d.run();
+  EXPECT_NE(d.find("BrowseThings"), nullptr);
+  ASSERT_TRUE(d.answer("No"));
+  EXPECT_EQ(d.find("BrowseThings"), nullptr);
+}
+
+TEST_F(Threads, APostedEventReachesTheOtherThreadsWindow) {
+  int browse = d.start("BrowseThings");
+  demo::things().push_back({"Cherry", 3});
+  EXPECT_EQ(d.window("BrowseThings").list("?Browse:1").count(), 2);
+  d.start([browse](fiber::Thread&) { fiber::post(browse, posted::Refresh); }, "Poster");
+  EXPECT_EQ(d.window("BrowseThings").list("?Browse:1").count(), 3);
+}
+
+TEST_F(Threads, AFormCalledOnTheSameThreadHandsBackItsResponse) {
+  d.start("BrowseThings");
+  ASSERT_TRUE(d.press("?Insert"));
+  d.window("UpdateThing");
+  ASSERT_TRUE(d.set("?Name", "Damson"));
+  ASSERT_TRUE(d.set("?Number", "4"));
+  ASSERT_TRUE(d.press("?OK"));
+  ASSERT_NE(d.question(), nullptr);
+  EXPECT_EQ(d.question()->text, "Save this thing?");
+  ASSERT_TRUE(d.answer("Yes"));
+  EXPECT_EQ(d.find("UpdateThing"), nullptr);
+  List& list = d.window("BrowseThings").list("?Browse:1");
+  ASSERT_EQ(list.count(), 3);
+  EXPECT_EQ(list.shown(3, 1), "Damson");
+  EXPECT_EQ(list.shown(3, 2), "0004");
+  EXPECT_EQ(list.selected(), 3);
+
+  // Cancelled: response 2, the list stays as it was.
+  ASSERT_TRUE(d.press("?Insert"));
+  d.window("UpdateThing");
+  ASSERT_TRUE(d.press("?OK"));
+  EXPECT_EQ(d.question()->text, "A thing needs a name.") << "the accept-all pass checks the name";
+  ASSERT_TRUE(d.answer("OK"));
+  EXPECT_EQ(d.window("UpdateThing").focus(), "?Name");
+  ASSERT_TRUE(d.press("?Cancel"));
+  EXPECT_EQ(d.window("BrowseThings").list("?Browse:1").count(), 3);
+}
+
+TEST_F(Threads, PassTimersFireBackToBackUntilTheirWindowCloses) {
+  int ticks = 0;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("ProcessThings", "Processing Records");
+        w.progress("?Progress");
+        w.button("?Cancel", "Cancel");
+        w.timer(1);
+        w.open();
+        while (auto e = w.accept())
+          if (e.timer() && ++ticks == 5000) w.close();
+      },
+      "ProcessThings");
+  EXPECT_EQ(ticks, 5000);
+  EXPECT_EQ(d.find("ProcessThings"), nullptr);
+}
+
+TEST_F(Threads, HeldTimersFireOnlyWhenTheTestAsks) {
+  int ticks = 0;
+  d.holdTimers("Clock");
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Clock", "Clock");
+        w.timer(1);
+        w.open();
+        while (auto e = w.accept())
+          if (e.timer()) ++ticks;
+      },
+      "Clock");
+  EXPECT_EQ(ticks, 0);
+  d.window("Clock");
+  EXPECT_EQ(d.timer(3), 3);
+  EXPECT_EQ(ticks, 3);
+  d.close();
+}
+
+TEST_F(Threads, FrameCloseDownRunsEveryThreadToItsEnd) {
+  d.start("DemoMain");
+  d.window("DemoMain");
+  EXPECT_FALSE(d.window("DemoMain")["?BrowseOther"].enabled()) << "its procedure is not registered";
+  ASSERT_TRUE(d.press("?BrowseThings"));
+  ASSERT_TRUE(d.press("?BrowseThings"));
+  auto browses = d.windows();
+  ASSERT_EQ(browses.size(), 3u);
+  // One browse sits in a form that sits in a question; the other in its own question.
+  input::press(*browses[1], "?Insert");
+  d.run();
+  d.window("UpdateThing");
+  ASSERT_TRUE(d.set("?Name", "Elder"));
+  ASSERT_TRUE(d.press("?OK"));
+  input::press(*browses[2], "?Delete");
+  d.run();
+  ASSERT_EQ(d.desktop().questions().size(), 2u);
+
+  // Opening windows while closing down is refused; procedures end as cancelled.
+  bool opened = true;
+  fiber::registerProcedure("LateWindow", [&](fiber::Thread&) {
+    Window w("LateWindow", "Late");
+    opened = w.open();
+  });
+  d.window("DemoMain");
+  ASSERT_TRUE(d.press("?Exit"));
+  EXPECT_TRUE(d.windows().empty());
+  EXPECT_EQ(d.scheduler().count(), 0u);
+  EXPECT_EQ(demo::things().size(), 2u) << "the form's question took No, the delete's No";
+  d.scheduler().start([](fiber::Thread&) { fiber::start("LateWindow"); }, "Late");
+  d.run();
+  EXPECT_FALSE(opened);
+}
+
+TEST_F(Threads, AProcedureThatFailsEndsItsThreadAndClosesItsWindows) {
+  std::string logged;
+  d.scheduler().log = [&](const std::string& s) { logged = s; };
+  d.start("BrowseThings");
+  d.start(
+      [](fiber::Thread&) {
+        Window w("Broken", "Broken");
+        w.open();
+        w.accept();
+        throw std::runtime_error("bad record");
+      },
+      "Broken");
+  EXPECT_EQ(d.find("Broken"), nullptr);
+  EXPECT_NE(logged.find("bad record"), std::string::npos);
+  EXPECT_TRUE(d.window("BrowseThings").waiting());
+}
+
+}  // namespace
+}  // namespace qv::ui
