@@ -1,0 +1,512 @@
+#include "runtime/report/engine.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+#include "runtime/report/richtext.h"
+
+namespace qv::report {
+
+namespace {
+
+// An exact running sum of numbers of any scale.
+struct Sum {
+  std::int64_t units = 0;
+  int scale = 0;
+  bool decimal = false;  // any non-whole number added: the sum prints as a decimal
+
+  static std::int64_t pow10(int n) {
+    std::int64_t p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+  }
+  void add(const Value& v) {
+    std::int64_t u = 0;
+    int s = 0;
+    if (auto* i = std::get_if<std::int64_t>(&v)) {
+      u = *i;
+    } else if (auto* d = std::get_if<base::Decimal>(&v)) {
+      u = d->units();
+      s = d->scale();
+      decimal = true;
+    } else if (auto* f = std::get_if<double>(&v)) {
+      u = static_cast<std::int64_t>(*f * 10000.0 + (*f < 0 ? -0.5 : 0.5));
+      s = 4;
+      decimal = true;
+    } else {
+      return;
+    }
+    if (s > scale) {
+      units *= pow10(s - scale);
+      scale = s;
+    } else if (s < scale) {
+      u *= pow10(scale - s);
+    }
+    units += u;
+  }
+  Value value() const {
+    if (!decimal) return Value{units};
+    return Value{base::Decimal::fromUnits(units, scale)};
+  }
+};
+
+struct TotalState {
+  std::int64_t count = 0;
+  Sum sum;
+  void reset() { *this = TotalState{}; }
+};
+
+// What a control prints, worked out before the band is placed.
+struct Prepared {
+  const Control* c = nullptr;
+  std::uint16_t font = 0;
+  std::string text;
+  bool checked = false;
+  std::shared_ptr<const RichBlock> lines;  // memo
+  int block = -1;                          // rich text
+};
+
+constexpr std::uint8_t alignFlag(Align a) { return static_cast<std::uint8_t>(a); }
+
+}  // namespace
+
+struct Report::Impl {
+  ReportLayout layout;
+  const FontMetrics& metrics;
+  PageQueue queue;
+
+  Page cur;
+  bool pageOpen = false;
+  bool pageEmpty = true;  // no body band on the page yet
+  int pageNo = 0;
+  int rowTop = 0, rowH = 0, rowX = 0;
+
+  std::vector<std::optional<Value>> groupValues;
+  std::vector<TotalState> totals;
+  std::unordered_map<std::string, int> blockCache;
+  bool isFinished = false, isCancelled = false;
+  bool inFooter = false;
+
+  Impl(ReportLayout l, const FontMetrics& m) : layout(std::move(l)), metrics(m) {
+    queue.setPageSize(layout.landscape ? layout.pageHeight : layout.pageWidth,
+                      layout.landscape ? layout.pageWidth : layout.pageHeight);
+    groupValues.resize(layout.groups.size());
+    totals.resize(layout.totals.size());
+  }
+
+  Band* bandOf(std::string_view name) { return name.empty() ? nullptr : layout.band(name); }
+
+  // ---- totals -------------------------------------------------------------
+
+  bool counts(const Total& t, const Band& b) const {
+    if (t.bands.empty()) return b.kind == BandKind::Detail;
+    return std::find(t.bands.begin(), t.bands.end(), b.name) != t.bands.end();
+  }
+  void tally(const Band& b) {
+    totals.resize(layout.totals.size());
+    for (std::size_t i = 0; i < layout.totals.size(); ++i) {
+      const Total& t = layout.totals[i];
+      if (!counts(t, b)) continue;
+      ++totals[i].count;
+      if (t.kind == TotalKind::Sum) totals[i].sum.add(t.of());
+    }
+  }
+  void resetTotals(TotalReset scope, int group) {
+    totals.resize(layout.totals.size());
+    for (std::size_t i = 0; i < layout.totals.size(); ++i) {
+      const Total& t = layout.totals[i];
+      if (t.reset == scope && (scope != TotalReset::Group || t.group == group)) totals[i].reset();
+    }
+  }
+  Value totalValue(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= totals.size()) return {};
+    const Total& t = layout.totals[static_cast<std::size_t>(index)];
+    const TotalState& s = totals[static_cast<std::size_t>(index)];
+    if (t.kind == TotalKind::Count) return Value{s.count};
+    return s.sum.value();
+  }
+
+  // ---- preparing a band's controls -----------------------------------------
+
+  std::uint16_t fontIndex(const Control& c, const Band& b) {
+    const Font& f = c.font ? *c.font : (b.font ? *b.font : layout.font);
+    return static_cast<std::uint16_t>(queue.internFont(f));
+  }
+
+  int richBlock(const std::string& html, int width, std::uint16_t font) {
+    std::string key = html;
+    key += '\x1f';
+    key += std::to_string(width);
+    key += '\x1f';
+    key += std::to_string(font);
+    auto it = blockCache.find(key);
+    if (it != blockCache.end()) return it->second;
+    int id = queue.addBlock(layoutRichText(html, width, queue.font(font), metrics, queue));
+    blockCache.emplace(std::move(key), id);
+    return id;
+  }
+
+  // Fills every control but the totals; returns the index of the rich-text
+  // control that may flow, or -1.
+  int prepare(const Band& b, std::vector<Prepared>& out, int& height) {
+    out.clear();
+    out.reserve(b.controls.size());
+    height = b.at.h;
+    int rich = -1;
+    for (const Control& c : b.controls) {
+      Prepared p;
+      p.c = &c;
+      p.font = fontIndex(c, b);
+      switch (c.kind) {
+        case ControlKind::String: p.text = c.text; break;
+        case ControlKind::Text:
+          if (c.total < 0) p.text = formatValue(c.source(), c.picture);
+          break;
+        case ControlKind::Memo: {
+          p.lines = layoutPlainText(formatValue(c.source(), {}), c.at.w, queue.font(p.font), c.align,
+                                    metrics, queue);
+          height = std::max(height, c.at.y + std::max(c.at.h, p.lines->height()));
+          break;
+        }
+        case ControlKind::RichText: {
+          Value v = c.source();
+          auto* s = std::get_if<std::string>(&v);
+          p.block = richBlock(s ? *s : formatValue(v, {}), c.at.w, p.font);
+          if (rich < 0) rich = static_cast<int>(out.size());
+          break;
+        }
+        case ControlKind::Check: p.checked = isTruthy(c.source()); break;
+        case ControlKind::PageNumber: p.text = formatValue(Value{std::int64_t{pageNo}}, c.picture); break;
+        default: break;
+      }
+      out.push_back(std::move(p));
+    }
+    if (rich >= 0) {
+      const Control& rc = *out[static_cast<std::size_t>(rich)].c;
+      int grow = std::max(0, queue.block(out[static_cast<std::size_t>(rich)].block).height() - rc.at.h);
+      height = std::max(height, b.at.h + grow);
+    }
+    return rich;
+  }
+
+  void fillTotalsAndPageNumbers(std::vector<Prepared>& ps) {
+    for (auto& p : ps) {
+      if (p.c->kind == ControlKind::Text && p.c->total >= 0) p.text = formatValue(totalValue(p.c->total), p.c->picture);
+      if (p.c->kind == ControlKind::PageNumber)
+        p.text = formatValue(Value{std::int64_t{pageNo}}, p.c->picture);
+    }
+  }
+
+  // ---- emitting draw operations ------------------------------------------------
+
+  Op op(OpKind k, std::uint16_t band, std::uint16_t font, int x, int y, int w, int h) {
+    Op o;
+    o.kind = k;
+    o.band = band;
+    o.font = font;
+    o.x = x;
+    o.y = y;
+    o.w = w;
+    o.h = h;
+    return o;
+  }
+
+  void addText(std::uint16_t band, std::uint16_t font, int x, int y, int w, int h, Align a, std::string_view text,
+               OpKind kind = OpKind::Text) {
+    Op o = op(kind, band, font, x, y, w, h);
+    o.flags = alignFlag(a);
+    o.a = static_cast<std::uint32_t>(cur.strings.size());
+    o.b = static_cast<std::uint32_t>(text.size());
+    cur.strings.append(text);
+    cur.ops.push_back(o);
+  }
+
+  void addBlock(std::uint16_t band, std::uint16_t font, int x, int y, int w, int block, int first, int count) {
+    if (count <= 0) return;
+    const RichBlock& rb = queue.block(block);
+    int h = rb.lines[static_cast<std::size_t>(first + count - 1)].y + rb.lines[static_cast<std::size_t>(first + count - 1)].height -
+            rb.lines[static_cast<std::size_t>(first)].y;
+    Op o = op(OpKind::Block, band, font, x, y, w, h);
+    o.a = static_cast<std::uint32_t>(block);
+    o.b = static_cast<std::uint32_t>(first);
+    o.c = static_cast<std::uint32_t>(count);
+    cur.ops.push_back(o);
+  }
+
+  // Emits one prepared control with its band's origin at (ox, oy).
+  void emit(std::uint16_t band, const Prepared& p, int ox, int oy) {
+    const Control& c = *p.c;
+    int x = ox + c.at.x, y = oy + c.at.y;
+    switch (c.kind) {
+      case ControlKind::String:
+      case ControlKind::Text:
+      case ControlKind::PageNumber: {
+        int h = c.at.h > 0 ? c.at.h : metrics.height(queue.font(p.font));
+        addText(band, p.font, x, y, c.at.w, h, c.align, p.text);
+        break;
+      }
+      case ControlKind::PageCount: {
+        int h = c.at.h > 0 ? c.at.h : metrics.height(queue.font(p.font));
+        addText(band, p.font, x, y, c.at.w, h, c.align, c.picture.text(), OpKind::PageCount);
+        break;
+      }
+      case ControlKind::Memo:
+        for (const RichLine& l : p.lines->lines) {
+          if (l.runs.empty()) continue;
+          int lx = l.runs.front().x;
+          addText(band, p.font, x + lx, y + l.y, c.at.w - lx, l.height, Align::Left, l.plain());
+        }
+        break;
+      case ControlKind::RichText: {
+        const RichBlock& rb = queue.block(p.block);
+        addBlock(band, p.font, x, y, c.at.w, p.block, 0, static_cast<int>(rb.lines.size()));
+        break;
+      }
+      case ControlKind::Line:
+      case ControlKind::Box:
+      case ControlKind::Check: {
+        Op o = op(c.kind == ControlKind::Line ? OpKind::Line : c.kind == ControlKind::Box ? OpKind::Box : OpKind::Check,
+                  band, p.font, x, y, c.at.w, c.at.h);
+        o.flags = static_cast<std::uint8_t>((c.dashed ? Op::Dashed : 0) | (p.checked ? Op::Checked : 0));
+        o.a = static_cast<std::uint32_t>(std::max(0, c.penWidth));
+        o.b = c.fill;
+        o.c = c.color;
+        cur.ops.push_back(o);
+        break;
+      }
+      case ControlKind::Image: {
+        Op o = op(OpKind::Image, band, p.font, x, y, c.at.w, c.at.h);
+        o.a = static_cast<std::uint32_t>(queue.internImage(c.text));
+        cur.ops.push_back(o);
+        break;
+      }
+    }
+  }
+
+  // ---- pages ----------------------------------------------------------------
+
+  void printFixedBand(const Band* b) {
+    if (!b) return;
+    std::vector<Prepared> ps;
+    int h = 0;
+    prepare(*b, ps, h);
+    if (counts_any(*b)) tally(*b);
+    fillTotalsAndPageNumbers(ps);
+    auto band = static_cast<std::uint16_t>(queue.internBand(b->name));
+    for (const auto& p : ps) emit(band, p, b->at.x, b->at.y);
+  }
+
+  bool counts_any(const Band& b) const {
+    for (const Total& t : layout.totals)
+      if (!t.bands.empty() && counts(t, b)) return true;
+    return false;
+  }
+
+  Band* fixedBand(BandKind kind) {
+    for (auto& b : layout.bands)
+      if (b.kind == kind) return &b;
+    return nullptr;
+  }
+
+  void startPage() {
+    ++pageNo;
+    cur = Page{};
+    cur.number = pageNo;
+    pageOpen = true;
+    pageEmpty = true;
+    rowTop = layout.body.y;
+    rowH = 0;
+    rowX = layout.body.x;
+    printFixedBand(fixedBand(BandKind::PageHeader));
+  }
+
+  void closePage() {
+    if (!pageOpen) return;
+    printFixedBand(fixedBand(BandKind::PageFooter));
+    queue.push(std::move(cur));
+    cur = Page{};
+    pageOpen = false;
+    resetTotals(TotalReset::Page, 0);
+  }
+
+  // ---- body bands ----------------------------------------------------------------
+
+  void printBody(const Band& b) {
+    std::vector<Prepared> ps;
+    int height = 0;
+    int rich = prepare(b, ps, height);
+    if (!pageOpen) startPage();
+    const Rect& body = layout.body;
+    int bodyBottom = body.y + body.h;
+    int width = b.at.w > 0 ? b.at.w : body.w - b.at.x;
+    int x, y;
+    bool across = !pageEmpty && b.at.w > 0 && b.at.w < body.w && rowX + width <= body.x + body.w;
+    if (across) {
+      x = rowX;
+      y = rowTop;
+    } else {
+      x = body.x + b.at.x;
+      y = rowTop + rowH;
+      bool fits = y + height <= bodyBottom;
+      bool flows = rich >= 0;
+      if (!fits && !pageEmpty) {
+        // A flowing band starts here when its first line still fits.
+        bool startHere = false;
+        if (flows) {
+          const Prepared& rp = ps[static_cast<std::size_t>(rich)];
+          const RichBlock& rb = queue.block(rp.block);
+          int need = rp.c->at.y + (rb.lines.empty() ? 0 : rb.lines.front().height);
+          startHere = y + need <= bodyBottom;
+        }
+        if (!startHere) {
+          closePage();
+          startPage();
+          y = rowTop;
+        }
+      }
+      rowTop = y;
+      rowH = 0;
+    }
+    pageEmpty = false;
+    tally(b);
+    fillTotalsAndPageNumbers(ps);
+    auto band = static_cast<std::uint16_t>(queue.internBand(b.name));
+
+    if (rich < 0 || y + height <= bodyBottom) {
+      int shift = 0;
+      const Control* rc = rich >= 0 ? ps[static_cast<std::size_t>(rich)].c : nullptr;
+      if (rc) shift = std::max(0, queue.block(ps[static_cast<std::size_t>(rich)].block).height() - rc->at.h);
+      for (const auto& p : ps) {
+        bool after = rc && p.c != rc && p.c->at.y >= rc->at.y + rc->at.h;
+        emit(band, p, x, y + (after ? shift : 0));
+      }
+      rowX = x + width;
+      rowH = std::max(rowH, height);
+    } else {
+      flow(b, band, ps, rich, x, y);
+    }
+    if (b.pageBreakAfter) closePage();
+  }
+
+  // A band whose rich text runs past the bottom of the body area: the text
+  // continues on the next pages, line by line; controls below it follow its
+  // end.
+  void flow(const Band& b, std::uint16_t band, const std::vector<Prepared>& ps, int rich, int x, int y) {
+    const Prepared& rp = ps[static_cast<std::size_t>(rich)];
+    const Control& rc = *rp.c;
+    const RichBlock& rb = queue.block(rp.block);
+    int declaredBottom = rc.at.y + rc.at.h;
+    for (const auto& p : ps)
+      if (p.c != &rc && p.c->at.y < declaredBottom) emit(band, p, x, y);
+
+    const Rect& body = layout.body;
+    int bodyBottom = body.y + body.h;
+    int n = static_cast<int>(rb.lines.size());
+    int i = 0;
+    int cy = y + rc.at.y;
+    bool brokeOnce = false;
+    while (true) {
+      // Lines from first on, measured from the top of the first one: the
+      // space before a paragraph that starts a page is dropped.
+      int first = i;
+      auto bottomOf = [&](int k) {
+        const RichLine& l = rb.lines[static_cast<std::size_t>(k)];
+        return l.y + l.height - rb.lines[static_cast<std::size_t>(first)].y;
+      };
+      while (i < n && (cy + bottomOf(i) <= bodyBottom || (i == first && cy == body.y))) ++i;
+      addBlock(band, rp.font, x + rc.at.x, cy, rc.at.w, rp.block, first, i - first);
+      if (i > first) cy += bottomOf(i - 1);
+      if (i >= n) break;
+      closePage();
+      startPage();
+      pageEmpty = false;
+      brokeOnce = true;
+      cy = body.y;
+    }
+    int anchor = std::max(cy - declaredBottom, brokeOnce ? body.y - declaredBottom : y);
+    for (const auto& p : ps)
+      if (p.c != &rc && p.c->at.y >= declaredBottom) emit(band, p, x, anchor);
+    rowTop = anchor;
+    rowH = b.at.h;
+    rowX = x + (b.at.w > 0 ? b.at.w : body.w - b.at.x);
+  }
+
+  // ---- groups --------------------------------------------------------------------
+
+  void closeGroupsFrom(std::size_t g) {
+    for (std::size_t i = layout.groups.size(); i-- > g;) {
+      if (!groupValues[i]) continue;
+      if (Band* f = bandOf(layout.groups[i].footer)) printBody(*f);
+      groupValues[i].reset();
+    }
+  }
+
+  void breakGroups() {
+    groupValues.resize(layout.groups.size());
+    std::vector<Value> now;
+    now.reserve(layout.groups.size());
+    for (const Group& g : layout.groups) now.push_back(g.breakOn());
+    std::size_t changed = layout.groups.size();
+    for (std::size_t i = 0; i < layout.groups.size(); ++i) {
+      if (!groupValues[i] || !sameValue(*groupValues[i], now[i])) {
+        changed = i;
+        break;
+      }
+    }
+    if (changed == layout.groups.size()) return;
+    closeGroupsFrom(changed);
+    for (std::size_t i = changed; i < layout.groups.size(); ++i) {
+      groupValues[i] = now[i];
+      resetTotals(TotalReset::Group, static_cast<int>(i));
+      if (Band* h = bandOf(layout.groups[i].header)) printBody(*h);
+    }
+  }
+};
+
+Report::Report(ReportLayout layout, const FontMetrics& metrics)
+    : d_(std::make_unique<Impl>(std::move(layout), metrics)) {}
+Report::~Report() = default;
+
+ReportLayout& Report::layout() { return d_->layout; }
+
+bool Report::print(std::string_view name) {
+  if (d_->isFinished || d_->isCancelled) return false;
+  Band* b = d_->layout.band(name);
+  if (!b) return false;
+  switch (b->kind) {
+    case BandKind::PageHeader:
+    case BandKind::PageFooter: return false;  // they print with their pages
+    case BandKind::Detail:
+      if (!d_->layout.groups.empty()) d_->breakGroups();
+      break;
+    case BandKind::Summary: d_->closeGroupsFrom(0); break;
+    default: break;
+  }
+  d_->printBody(*b);
+  return true;
+}
+
+void Report::finish() {
+  if (d_->isFinished || d_->isCancelled) return;
+  d_->closeGroupsFrom(0);
+  d_->closePage();
+  d_->isFinished = true;
+}
+
+void Report::cancel() {
+  d_->queue.clear();
+  d_->blockCache.clear();
+  d_->cur = Page{};
+  d_->pageOpen = false;
+  d_->isCancelled = true;
+}
+
+bool Report::finished() const { return d_->isFinished; }
+bool Report::cancelled() const { return d_->isCancelled; }
+int Report::pageNumber() const { return d_->pageNo; }
+Value Report::total(int index) const { return d_->totalValue(index); }
+const PageQueue& Report::pages() const { return d_->queue; }
+PageQueue& Report::pages() { return d_->queue; }
+
+}  // namespace qv::report

@@ -1,0 +1,93 @@
+// The page queue: the finished pages of a report as compact draw operations.
+//
+// A page holds a list of small fixed-size operations and one string pool;
+// fonts, band names, pictures and laid-out rich-text blocks are kept once
+// for the whole queue and referred to by index, so that a letter body
+// repeated on ten thousand pages is laid out and stored once.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/report/layout.h"
+
+namespace qv::report {
+
+enum class OpKind : std::uint8_t { Text, PageCount, Line, Box, Check, Image, Block };
+
+struct Op {
+  enum Flags : std::uint8_t { AlignMask = 3, Dashed = 4, Checked = 8 };
+  OpKind kind = OpKind::Text;
+  std::uint8_t flags = 0;
+  std::uint16_t band = 0;  // index into the queue's band names
+  std::uint16_t font = 0;  // index into the queue's fonts
+  std::int32_t x = 0, y = 0, w = 0, h = 0;  // thousandths of an inch on the page
+  // Text: offset and length in the page's strings. PageCount: the picture,
+  // likewise. Line/Box/Check: a = pen width, b = fill, c = colour.
+  // Image: a = image index. Block: a = block index, b = first line, c = lines.
+  std::uint32_t a = 0, b = 0, c = 0;
+
+  Align align() const { return static_cast<Align>(flags & AlignMask); }
+};
+
+struct Page {
+  int number = 0;
+  std::vector<Op> ops;
+  std::string strings;
+};
+
+// Rich text laid out once: lines of runs, each run in one font.
+struct RichRun {
+  std::uint16_t font = 0;
+  std::int32_t x = 0;  // from the block's left edge
+  std::string text;
+};
+struct RichLine {
+  std::int32_t y = 0;  // top, from the block's top
+  std::int32_t height = 0;
+  std::int32_t ascent = 0;
+  std::vector<RichRun> runs;
+  std::string plain() const;
+};
+struct RichBlock {
+  std::int32_t width = 0;
+  std::vector<RichLine> lines;
+  std::int32_t height() const { return lines.empty() ? 0 : lines.back().y + lines.back().height; }
+};
+
+class PageQueue {
+ public:
+  int size() const { return static_cast<int>(pages_.size()); }
+  bool empty() const { return pages_.empty(); }
+  const Page& page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
+  int pageWidth() const { return pageWidth_; }
+  int pageHeight() const { return pageHeight_; }
+  void setPageSize(int w, int h) { pageWidth_ = w; pageHeight_ = h; }
+
+  const Font& font(int index) const { return fonts_[static_cast<std::size_t>(index)]; }
+  int fontCount() const { return static_cast<int>(fonts_.size()); }
+  int internFont(const Font& f);
+  const std::string& bandName(int index) const { return bandNames_[static_cast<std::size_t>(index)]; }
+  int internBand(std::string_view name);
+  const std::string& image(int index) const { return images_[static_cast<std::size_t>(index)]; }
+  int internImage(std::string_view file);
+  const RichBlock& block(int index) const { return *blocks_[static_cast<std::size_t>(index)]; }
+  int addBlock(std::shared_ptr<const RichBlock> b);
+
+  std::string_view text(const Page& p, const Op& op) const { return std::string_view(p.strings).substr(op.a, op.b); }
+
+  void push(Page p) { pages_.push_back(std::move(p)); }
+  void clear();  // discards every page (and what only they referred to)
+
+ private:
+  int pageWidth_ = 8268, pageHeight_ = 11693;
+  std::vector<Page> pages_;
+  std::vector<Font> fonts_;
+  std::vector<std::string> bandNames_;
+  std::vector<std::string> images_;
+  std::vector<std::shared_ptr<const RichBlock>> blocks_;
+};
+
+}  // namespace qv::report

@@ -1,0 +1,173 @@
+#include "runtime/report/paint.h"
+
+#include <QColor>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPen>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/report/pages.h"
+#include "runtime/report/qfonts.h"
+
+namespace qv::report {
+
+namespace {
+
+QColor colorOf(std::uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+Qt::Alignment alignOf(Align a) {
+  switch (a) {
+    case Align::Right: return Qt::AlignRight;
+    case Align::Center: return Qt::AlignHCenter;
+    default: return Qt::AlignLeft;
+  }
+}
+
+}  // namespace
+
+struct PagePainter::Cache {
+  std::vector<QFont> fonts;
+  std::vector<double> lineSpacing;
+  std::unordered_map<int, QImage> images;
+};
+
+PagePainter::PagePainter(const PageQueue& queue) : queue_(queue), cache_(std::make_unique<Cache>()) {}
+PagePainter::~PagePainter() = default;
+
+void PagePainter::paint(int index, QPainter& p) {
+  if (index < 0 || index >= queue_.size()) return;
+  Cache& c = *cache_;
+  while (static_cast<int>(c.fonts.size()) < queue_.fontCount()) {
+    QFont f = toQFont(queue_.font(static_cast<int>(c.fonts.size())));
+    c.lineSpacing.push_back(QFontMetricsF(f).lineSpacing());
+    c.fonts.push_back(f);
+  }
+  const Page& page = queue_.page(index);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  for (const Op& op : page.ops) {
+    const Font& font = queue_.font(op.font);
+    switch (op.kind) {
+      case OpKind::Text:
+      case OpKind::PageCount: {
+        QString text = op.kind == OpKind::Text
+                           ? qs(queue_.text(page, op))
+                           : qs(formatValue(Value{std::int64_t{queue_.size()}}, base::Picture(queue_.text(page, op))));
+        p.setFont(c.fonts[op.font]);
+        p.setPen(colorOf(font.color));
+        double h = std::max<double>(op.h, c.lineSpacing[op.font]);
+        int flags = static_cast<int>(alignOf(op.align())) | Qt::AlignTop | Qt::TextSingleLine;
+        if (op.w > 0) {
+          p.drawText(QRectF(op.x, op.y, op.w, h), flags, text);
+        } else {
+          p.drawText(QRectF(op.x, op.y, 1e6, h), flags | Qt::TextDontClip, text);
+        }
+        break;
+      }
+      case OpKind::Line:
+      case OpKind::Box:
+      case OpKind::Check: {
+        QPen pen(colorOf(op.c));
+        pen.setWidthF(std::max<double>(1.0, op.a));
+        pen.setStyle((op.flags & Op::Dashed) ? Qt::DashLine : Qt::SolidLine);
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
+        if (op.kind == OpKind::Line) {
+          p.drawLine(QPointF(op.x, op.y), QPointF(op.x + op.w, op.y + op.h));
+          break;
+        }
+        p.setBrush(op.kind == OpKind::Box && op.b != kNoFill ? QBrush(colorOf(op.b)) : QBrush(Qt::NoBrush));
+        QRectF r(op.x, op.y, op.w, op.h);
+        if (op.kind == OpKind::Check) {
+          double s = std::min(op.w > 0 ? op.w : 125, op.h > 0 ? op.h : 125);
+          r = QRectF(op.x, op.y, s, s);
+        }
+        p.drawRect(r);
+        if (op.kind == OpKind::Check && (op.flags & Op::Checked)) {
+          p.drawLine(QPointF(r.left() + r.width() * 0.2, r.top() + r.height() * 0.55),
+                     QPointF(r.left() + r.width() * 0.42, r.top() + r.height() * 0.78));
+          p.drawLine(QPointF(r.left() + r.width() * 0.42, r.top() + r.height() * 0.78),
+                     QPointF(r.left() + r.width() * 0.82, r.top() + r.height() * 0.22));
+        }
+        p.setBrush(Qt::NoBrush);
+        break;
+      }
+      case OpKind::Image: {
+        auto it = c.images.find(static_cast<int>(op.a));
+        if (it == c.images.end())
+          it = c.images.emplace(static_cast<int>(op.a), QImage(QString::fromStdString(queue_.image(static_cast<int>(op.a))))).first;
+        if (!it->second.isNull()) p.drawImage(QRectF(op.x, op.y, op.w, op.h), it->second);
+        break;
+      }
+      case OpKind::Block: {
+        const RichBlock& b = queue_.block(static_cast<int>(op.a));
+        int top = b.lines[op.b].y;
+        for (std::uint32_t k = op.b; k < op.b + op.c; ++k) {
+          const RichLine& l = b.lines[k];
+          double baseline = op.y + (l.y - top) + l.ascent;
+          for (const RichRun& run : l.runs) {
+            p.setFont(c.fonts[run.font]);
+            p.setPen(colorOf(queue_.font(run.font).color));
+            p.drawText(QPointF(op.x + run.x, baseline), qs(run.text));
+          }
+        }
+        break;
+      }
+    }
+  }
+  p.restore();
+}
+
+QImage PagePainter::image(int index, double dpi) {
+  int w = std::max(1, static_cast<int>(std::ceil(queue_.pageWidth() * dpi / 1000.0)));
+  int h = std::max(1, static_cast<int>(std::ceil(queue_.pageHeight() * dpi / 1000.0)));
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  int dpm = static_cast<int>(std::lround(dpi / 0.0254));
+  img.setDotsPerMeterX(dpm);
+  img.setDotsPerMeterY(dpm);
+  QPainter p(&img);
+  p.scale(dpi / 1000.0, dpi / 1000.0);
+  paint(index, p);
+  p.end();
+  return img;
+}
+
+bool printPages(const PageQueue& queue, QPagedPaintDevice& device, const BetweenPages& betweenPages) {
+  if (queue.empty()) return false;
+  QPainter p;
+  if (!p.begin(&device)) return false;
+  PagePainter painter(queue);
+  p.scale(device.logicalDpiX() / 1000.0, device.logicalDpiY() / 1000.0);
+  for (int i = 0; i < queue.size(); ++i) {
+    if (i > 0) {
+      if (betweenPages && !betweenPages()) {
+        p.end();
+        return false;
+      }
+      device.newPage();
+    }
+    painter.paint(i, p);
+  }
+  return p.end();
+}
+
+bool writePdf(const PageQueue& queue, const std::string& path, const BetweenPages& betweenPages) {
+  if (queue.empty()) return false;
+  QPdfWriter writer(QString::fromStdString(path));
+  writer.setResolution(1200);
+  writer.setPageSize(QPageSize(QSizeF(queue.pageWidth() / 1000.0, queue.pageHeight() / 1000.0), QPageSize::Inch));
+  writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  return printPages(queue, writer, betweenPages);
+}
+
+}  // namespace qv::report

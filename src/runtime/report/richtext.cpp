@@ -1,0 +1,242 @@
+#include "runtime/report/richtext.h"
+
+#include <QColor>
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextList>
+#include <algorithm>
+
+namespace qv::report {
+
+namespace {
+
+// Rich text measures its margins in pixels of a 96-dpi screen.
+int pxToThousandths(double px) { return static_cast<int>(px * 1000.0 / 96.0 + 0.5); }
+
+struct Word {
+  std::string text;
+  std::uint16_t font = 0;
+  int width = 0;
+  bool space = false;
+};
+
+// Fills lines from words, wrapping at blanks; a word wider than the whole
+// width is cut between characters.
+class Wrapper {
+ public:
+  Wrapper(int width, Align align, int left, std::uint16_t emptyFont, const FontMetrics& m, const PageQueue& q)
+      : width_(std::max(1, width - left)), left_(left), align_(align), emptyFont_(emptyFont), m_(m), q_(q) {}
+
+  void add(std::string_view text, std::uint16_t font) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+      if (text[i] == '\n') {
+        breakLine();
+        ++i;
+        continue;
+      }
+      if (text.compare(i, 3, "\xE2\x80\xA8") == 0) {  // line separator of <br>
+        breakLine();
+        i += 3;
+        continue;
+      }
+      bool space = text[i] == ' ' || text[i] == '\t';
+      std::size_t j = i;
+      while (j < text.size() && text[j] != '\n' && (text[j] == ' ' || text[j] == '\t') == space &&
+             text.compare(j, 3, "\xE2\x80\xA8") != 0)
+        ++j;
+      std::string piece(text.substr(i, j - i));
+      if (space) std::replace(piece.begin(), piece.end(), '\t', ' ');
+      addWord(std::move(piece), font, space);
+      i = j;
+    }
+  }
+
+  // Ends the paragraph: its last line, even when empty.
+  std::vector<RichLine> finish() {
+    flush(true);
+    return std::move(lines_);
+  }
+
+ private:
+  void addWord(std::string text, std::uint16_t font, bool space) {
+    int w = m_.width(q_.font(font), text);
+    if (space) {
+      if (line_.empty() && wrapped_) return;  // blanks at a wrap are dropped
+      line_.push_back({std::move(text), font, w, true});
+      x_ += w;
+      return;
+    }
+    if (x_ + w > width_ && !line_.empty()) {
+      flush(false);
+      wrapped_ = true;
+    }
+    while (w > width_ && line_.empty()) {
+      // Cut the word at the last character that still fits (at least one).
+      std::size_t cut = 0, pos = 0;
+      while (pos < text.size()) {
+        std::size_t next = pos + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+        if (cut > 0 && m_.width(q_.font(font), std::string_view(text).substr(0, next)) > width_) break;
+        cut = next;
+        pos = next;
+      }
+      if (cut >= text.size()) break;
+      std::string head = text.substr(0, cut);
+      int hw = m_.width(q_.font(font), head);
+      line_.push_back({std::move(head), font, hw, false});
+      flush(false);
+      wrapped_ = true;
+      text.erase(0, cut);
+      w = m_.width(q_.font(font), text);
+    }
+    line_.push_back({std::move(text), font, w, false});
+    x_ += w;
+  }
+
+  void breakLine() {
+    flush(true);
+    wrapped_ = false;
+  }
+
+  void flush(bool force) {
+    if (line_.empty() && !force) return;
+    while (!line_.empty() && line_.back().space) line_.pop_back();
+    int used = 0;
+    for (const auto& w : line_) used += w.width;
+    int offset = left_;
+    if (align_ == Align::Right) offset += std::max(0, width_ - used);
+    if (align_ == Align::Center) offset += std::max(0, width_ - used) / 2;
+    RichLine l;
+    int x = offset;
+    for (auto& w : line_) {
+      if (!l.runs.empty() && l.runs.back().font == w.font) {
+        l.runs.back().text += w.text;
+      } else {
+        l.runs.push_back({w.font, x, std::move(w.text)});
+      }
+      x += w.width;
+      const Font& f = q_.font(w.font);
+      l.height = std::max(l.height, m_.height(f));
+      l.ascent = std::max(l.ascent, m_.ascent(f));
+    }
+    if (line_.empty()) {
+      l.height = m_.height(q_.font(emptyFont_));
+      l.ascent = m_.ascent(q_.font(emptyFont_));
+    }
+    lines_.push_back(std::move(l));
+    line_.clear();
+    x_ = 0;
+  }
+
+  int width_, left_;
+  Align align_;
+  std::uint16_t emptyFont_;
+  const FontMetrics& m_;
+  const PageQueue& q_;
+  std::vector<Word> line_;
+  int x_ = 0;
+  bool wrapped_ = false;
+  std::vector<RichLine> lines_;
+};
+
+Font fontOf(const QTextCharFormat& cf, const Font& base) {
+  Font f = base;
+  if (cf.hasProperty(QTextFormat::FontFamilies)) {
+    QStringList families = cf.fontFamilies().toStringList();
+    if (!families.isEmpty()) f.face = families.first().toStdString();
+  } else if (cf.hasProperty(QTextFormat::FontFamily)) {
+    f.face = cf.property(QTextFormat::FontFamily).toString().toStdString();
+  }
+  if (cf.hasProperty(QTextFormat::FontPointSize)) f.size = cf.fontPointSize();
+  if (cf.hasProperty(QTextFormat::FontWeight)) f.bold = cf.fontWeight() >= QFont::DemiBold;
+  if (cf.hasProperty(QTextFormat::FontItalic)) f.italic = cf.fontItalic();
+  if (cf.hasProperty(QTextFormat::FontUnderline) || cf.hasProperty(QTextFormat::TextUnderlineStyle))
+    f.underline = cf.fontUnderline();
+  if (cf.hasProperty(QTextFormat::FontStrikeOut)) f.strikeOut = cf.fontStrikeOut();
+  if (cf.hasProperty(QTextFormat::ForegroundBrush)) {
+    QColor c = cf.foreground().color();
+    f.color = rgb(c.red(), c.green(), c.blue());
+  }
+  return f;
+}
+
+Align alignOf(Qt::Alignment a) {
+  if (a & Qt::AlignRight) return Align::Right;
+  if (a & Qt::AlignHCenter) return Align::Center;
+  return Align::Left;
+}
+
+void append(RichBlock& block, std::vector<RichLine> lines, int& y) {
+  for (auto& l : lines) {
+    l.y = y;
+    y += l.height;
+    block.lines.push_back(std::move(l));
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<RichBlock> layoutPlainText(std::string_view text, int width, const Font& font, Align align,
+                                           const FontMetrics& metrics, PageQueue& queue) {
+  auto block = std::make_shared<RichBlock>();
+  block->width = width;
+  auto f = static_cast<std::uint16_t>(queue.internFont(font));
+  Wrapper w(width, align, 0, f, metrics, queue);
+  std::string cleaned(text);
+  cleaned.erase(std::remove(cleaned.begin(), cleaned.end(), '\r'), cleaned.end());
+  while (!cleaned.empty() && (cleaned.back() == ' ' || cleaned.back() == '\n')) cleaned.pop_back();
+  w.add(cleaned, f);
+  int y = 0;
+  append(*block, w.finish(), y);
+  return block;
+}
+
+std::shared_ptr<RichBlock> layoutRichText(std::string_view html, int width, const Font& base,
+                                          const FontMetrics& metrics, PageQueue& queue) {
+  QString source = QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size()));
+  if (!Qt::mightBeRichText(source)) return layoutPlainText(html, width, base, Align::Left, metrics, queue);
+
+  QTextDocument doc;
+  doc.setHtml(source);
+  auto block = std::make_shared<RichBlock>();
+  block->width = width;
+  int y = 0;
+  int previousBottom = 0;
+  bool first = true;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    QTextBlockFormat bf = b.blockFormat();
+    int top = pxToThousandths(bf.topMargin());
+    // Margins between paragraphs collapse, as they do on screen.
+    y += first ? top : std::max(0, top - previousBottom);
+    first = false;
+    int left = pxToThousandths(bf.leftMargin() + bf.indent() * doc.indentWidth());
+    std::string prefix;
+    if (QTextList* list = b.textList()) {
+      left += pxToThousandths(list->format().indent() * doc.indentWidth());
+      QString item = list->itemText(b);
+      prefix = item.isEmpty() ? std::string("\xE2\x80\xA2 ") : item.toStdString() + " ";
+    }
+    auto emptyFont = static_cast<std::uint16_t>(queue.internFont(fontOf(b.charFormat(), base)));
+    Wrapper w(width, alignOf(bf.alignment()), std::min(left, width / 2), emptyFont, metrics, queue);
+    if (!prefix.empty()) w.add(prefix, emptyFont);
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      QTextFragment frag = it.fragment();
+      if (!frag.isValid()) continue;
+      QString t = frag.text();
+      t.remove(QChar::ObjectReplacementCharacter);  // embedded images are not printed
+      if (t.isEmpty()) continue;
+      auto f = static_cast<std::uint16_t>(queue.internFont(fontOf(frag.charFormat(), base)));
+      w.add(t.toStdString(), f);
+    }
+    append(*block, w.finish(), y);
+    previousBottom = pxToThousandths(bf.bottomMargin());
+    y += previousBottom;
+  }
+  return block;
+}
+
+}  // namespace qv::report

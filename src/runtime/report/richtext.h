@@ -1,0 +1,21 @@
+// Laying out text that wraps: rich text (HTML as the rich-text editor writes
+// it, or plain text) and memo text, into lines of runs.
+#pragma once
+#include <memory>
+#include <string_view>
+
+#include "runtime/report/metrics.h"
+#include "runtime/report/pages.h"
+
+namespace qv::report {
+
+// Rich text in width, with base as the font of text that names none of its
+// own. Text that is not HTML is taken as plain text. Fonts are interned in
+// queue.
+std::shared_ptr<RichBlock> layoutRichText(std::string_view html, int width, const Font& base,
+                                          const FontMetrics& metrics, PageQueue& queue);
+// Plain text wrapped at blanks in width; line breaks in the text are kept.
+std::shared_ptr<RichBlock> layoutPlainText(std::string_view text, int width, const Font& font, Align align,
+                                           const FontMetrics& metrics, PageQueue& queue);
+
+}  // namespace qv::report

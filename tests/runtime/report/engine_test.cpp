@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <QTextDocument>
+
+#include "report_test_util.h"
+#include "runtime/report/engine.h"
+#include "runtime/report/richtext.h"
+
+namespace qv::report::test {
+namespace {
+
+const FixedMetrics kFixed;
+
+// A small page: ten 200-high detail lines fit in the body area.
+struct ListReport {
+  std::string name;
+  std::int32_t number = 0;
+  std::uint8_t active = 0;
+  ReportLayout layout;
+  int lines = 0, pageSum = 0, runningCount = 0;
+
+  ListReport() {
+    ReportLayout& l = layout;
+    l.pageWidth = 4000;
+    l.pageHeight = 3000;
+    l.body = {250, 650, 3500, 2000};
+    lines = l.addTotal({});
+    pageSum = l.addTotal({TotalKind::Sum, bound(number), TotalReset::Page});
+    runningCount = l.addTotal({});
+    l.addBand("header", BandKind::PageHeader, {250, 250, 3500, 400})
+        .add(fixedText({0, 0, 2000, 200}, "Members"))
+        .add(pageNumberField({3000, 0, 500, 200}, "@pPage <<<#p"));
+    l.addBand("detail", BandKind::Detail, {0, 0, 0, 200})
+        .add(totalField({0, 0, 300, 200}, lines, "@n3"))
+        .add(textField({300, 0, 1700, 200}, bound(name), "@s20"))
+        .add(textField({2000, 0, 500, 200}, bound(number), "@N04"))
+        .add(checkBox({2600, 0, 150, 150}, bound(active)));
+    l.addBand("summary", BandKind::Summary, {0, 0, 0, 400})
+        .add(lineControl({0, 50, 3500, 0}).dashedLine())
+        .add(totalField({0, 100, 1000, 200}, lines, "@n4"));
+    l.addBand("footer", BandKind::PageFooter, {250, 2650, 3500, 250})
+        .add(pageNumberField({0, 0, 800, 200}, "@n3"))
+        .add(fixedText({800, 0, 300, 200}, "of"))
+        .add(pageCountField({1100, 0, 500, 200}, "@n3"))
+        .add(totalField({1600, 0, 500, 200}, pageSum, "@n5"))
+        .add(totalField({2100, 0, 500, 200}, runningCount, "@n5"));
+  }
+};
+
+TEST(ReportEngine, PaginatesWithHeadersFootersPageNumbersAndTotals) {
+  ListReport rpt;
+  Report r(rpt.layout, kFixed);
+  for (int i = 1; i <= 25; ++i) {
+    rpt.name = "Member " + std::to_string(i);
+    rpt.number = i;
+    rpt.active = i % 2;
+    ASSERT_TRUE(r.print("detail"));
+  }
+  r.print("summary");
+  r.finish();
+  ASSERT_EQ(r.pages().size(), 3);
+  auto all = drawn(r.pages());
+
+  auto details = ofBand(all, "detail");
+  // Four controls per line: the count, the name, the number and the check box.
+  ASSERT_EQ(details.size(), 100u);
+  EXPECT_EQ(details[0].text, "  1");
+  EXPECT_EQ(details[0].y, 650);
+  EXPECT_EQ(details[4 * 9 + 1].y, 650 + 9 * 200);  // tenth line at the foot of page 1
+  EXPECT_EQ(details[4 * 10 + 1].page, 2);          // eleventh starts page 2 at the top
+  EXPECT_EQ(details[4 * 10 + 1].y, 650);
+  EXPECT_EQ(details[4 * 10 + 2].text, "0011");
+  EXPECT_EQ(details[3].text, "[X]");
+  EXPECT_EQ(details[7].text, "[ ]");
+
+  auto headers = ofBand(all, "header");
+  ASSERT_EQ(headers.size(), 6u);
+  EXPECT_EQ(headers[1].text, "Page    1");
+  EXPECT_EQ(headers[5].text, "Page    3");
+
+  // Footer: page n of 3, the page's sum of numbers, and the running count.
+  auto footers = ofBand(all, "footer");
+  ASSERT_EQ(footers.size(), 15u);
+  const char* expected[3][5] = {{"  1", "of", "  3", "   55", "   10"},
+                                {"  2", "of", "  3", "  155", "   20"},
+                                {"  3", "of", "  3", "  115", "   25"}};
+  for (int p = 0; p < 3; ++p)
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(footers[static_cast<std::size_t>(p * 5 + k)].text, expected[p][k]) << p << k;
+
+  auto summary = ofBand(all, "summary");
+  ASSERT_EQ(summary.size(), 2u);
+  EXPECT_EQ(summary[0].text, "line 3500x0 dashed");
+  EXPECT_EQ(summary[0].page, 3);
+  EXPECT_EQ(summary[0].y, 650 + 5 * 200 + 50);
+  EXPECT_EQ(summary[1].text, "  25");
+}
+
+TEST(ReportEngine, BandThatNoLongerFitsStartsANewPage) {
+  ListReport rpt;
+  Report r(rpt.layout, kFixed);
+  for (int i = 1; i <= 9; ++i) r.print("detail");
+  r.print("summary");  // 9 x 200 + 400 > 2000: on a page of its own
+  r.finish();
+  ASSERT_EQ(r.pages().size(), 2);
+  auto summary = ofBand(drawn(r.pages()), "summary");
+  EXPECT_EQ(summary[0].page, 2);
+  EXPECT_EQ(summary[0].y, 650 + 50);
+}
+
+TEST(ReportEngine, CancelDiscardsThePagesAndIgnoresLaterPrinting) {
+  ListReport rpt;
+  Report r(rpt.layout, kFixed);
+  for (int i = 0; i < 30; ++i) r.print("detail");
+  EXPECT_EQ(r.pages().size(), 2);
+  r.cancel();
+  EXPECT_TRUE(r.cancelled());
+  EXPECT_EQ(r.pages().size(), 0);
+  EXPECT_FALSE(r.print("detail"));
+  r.finish();
+  EXPECT_EQ(r.pages().size(), 0);
+}
+
+TEST(ReportEngine, UnknownBandsAndPageBandsAreNotPrintedDirectly) {
+  ListReport rpt;
+  Report r(rpt.layout, kFixed);
+  EXPECT_FALSE(r.print("nosuch"));
+  EXPECT_FALSE(r.print("footer"));
+  r.finish();
+  EXPECT_EQ(r.pages().size(), 0);
+}
+
+struct GroupedMember {
+  std::string type;
+  std::string name;
+  base::Decimal fee;
+};
+
+TEST(ReportEngine, GroupsBreakOnAFieldWithTheirOwnTotals) {
+  std::string type, name;
+  base::Decimal fee;
+  ReportLayout l;
+  l.body = {500, 500, 7000, 10000};
+  l.groups.push_back({bound(type), "typeHead", "typeFoot"});
+  int qty = l.addTotal({});  // current line included
+  int groupCount = l.addTotal({TotalKind::Count, {}, TotalReset::Group, 0});
+  int groupSum = l.addTotal({TotalKind::Sum, bound(fee), TotalReset::Group, 0});
+  int grand = l.addTotal({TotalKind::Sum, bound(fee)});
+  l.addBand("typeHead", BandKind::GroupHeader, {0, 0, 0, 200}).add(textField({0, 0, 2000, 200}, bound(type)));
+  l.addBand("detail", BandKind::Detail, {0, 0, 0, 200})
+      .add(totalField({0, 0, 500, 200}, qty, "@N4B"))
+      .add(textField({500, 0, 2000, 200}, bound(name)))
+      .add(textField({2500, 0, 1000, 200}, bound(fee), "@N_11.2-"));
+  l.addBand("typeFoot", BandKind::GroupFooter, {0, 0, 0, 200})
+      .add(totalField({500, 0, 500, 200}, groupCount, "@n3"))
+      .add(totalField({2500, 0, 1000, 200}, groupSum, "@N_11.2-"));
+  l.addBand("summary", BandKind::Summary, {0, 0, 0, 200}).add(totalField({2500, 0, 1000, 200}, grand, "@N_11.2-"));
+
+  std::vector<GroupedMember> members = {{"A", "Ames", base::Decimal::fromUnits(1000, 2)},
+                                        {"A", "Avon", base::Decimal::fromUnits(2000, 2)},
+                                        {"A", "Ayr", base::Decimal::fromUnits(3050, 2)},
+                                        {"B", "Bell", base::Decimal::fromUnits(500, 2)},
+                                        {"B", "Bond", base::Decimal::fromUnits(-700, 2)},
+                                        {"C", "Cole", base::Decimal(0)}};
+  Report r(l, kFixed);
+  for (const auto& m : members) {
+    type = m.type;
+    name = m.name;
+    fee = m.fee;
+    r.print("detail");
+  }
+  r.print("summary");
+  r.finish();
+
+  std::vector<std::string> rows;
+  int lastY = -1;
+  std::string row;
+  for (const auto& d : drawn(r.pages())) {
+    if (d.y != lastY && !row.empty()) {
+      rows.push_back(row);
+      row.clear();
+    }
+    lastY = d.y;
+    row += (row.empty() ? d.band + ":" : "|") + d.text;
+  }
+  rows.push_back(row);
+  std::vector<std::string> expected = {
+      "typeHead:A",
+      "detail:   1|Ames|     10.00 ",
+      "detail:   2|Avon|     20.00 ",
+      "detail:   3|Ayr|     30.50 ",
+      "typeFoot:  3|     60.50 ",
+      "typeHead:B",
+      "detail:   4|Bell|      5.00 ",
+      "detail:   5|Bond|      7.00-",
+      "typeFoot:  2|      2.00-",
+      "typeHead:C",
+      "detail:   6|Cole|      0.00 ",
+      "typeFoot:  1|      0.00 ",
+      "summary:     58.50 ",
+  };
+  EXPECT_EQ(rows, expected);
+}
+
+TEST(ReportEngine, LabelsFillTheBodyAcrossThenDown) {
+  // A 20 x 28 cm sheet of 6.35 x 3.81 cm labels with 5 mm margins, in
+  // inches to the hundredth: body 7870 x 11020, label 2500 x 1500.
+  std::string nameLine;
+  ReportLayout l;
+  Band& label = l.addBand("label", BandKind::Detail, {0, 0, 0, 0});
+  label.add(textField({115, 63, 2300, 170}, bound(nameLine), "@s40").named("name"));
+  label.add(textField({115, 240, 2300, 170}, bound(nameLine), "@s40").named("line2"));
+  label.add(textField({115, 417, 2300, 170}, bound(nameLine), "@s50").named("line3"));
+  label.add(textField({115, 604, 2300, 170}, bound(nameLine), "@s50").named("line4"));
+  Report r(l, kFixed);
+
+  // Geometry applied at run time, before anything is printed.
+  ReportLayout& g = r.layout();
+  g.body = {200, 200, 7870, 11020};
+  g.band("label")->at.w = 2500;
+  g.band("label")->at.h = 1500;
+  int fontSize = 11;
+  Control* previous = nullptr;
+  for (const char* id : {"name", "line2", "line3", "line4"}) {
+    Control* c = g.control(id);
+    Font f = g.font;
+    f.size = fontSize;
+    c->font = f;
+    if (previous) c->at.y = previous->at.y + fontSize * 16;
+    previous = c;
+  }
+
+  for (int i = 1; i <= 22; ++i) {
+    nameLine = "Member " + std::to_string(i);
+    r.print("label");
+  }
+  r.finish();
+  ASSERT_EQ(r.pages().size(), 2);
+  auto all = drawn(r.pages());
+  ASSERT_EQ(all.size(), 22u * 4);
+  for (int i = 0; i < 21; ++i) {
+    const Drawn& d = all[static_cast<std::size_t>(i * 4)];
+    EXPECT_EQ(d.page, 1);
+    EXPECT_EQ(d.x, 200 + (i % 3) * 2500 + 115) << i;
+    EXPECT_EQ(d.y, 200 + (i / 3) * 1500 + 63) << i;
+  }
+  EXPECT_EQ(all[21 * 4].page, 2);
+  EXPECT_EQ(all[21 * 4].x, 315);
+  EXPECT_EQ(all[21 * 4].y, 263);
+  // The lines of one label: 63, 239, 415, 591 with an 11-point font.
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(all[static_cast<std::size_t>(k)].y - 200, 63 + k * 176);
+}
+
+TEST(ReportEngine, MemoTextWrapsAndGrowsItsBand) {
+  std::string memo;
+  ReportLayout l;
+  l.body = {0, 0, 5000, 8000};
+  // 13 characters of 10 points fit in 1000 with the fixed metrics.
+  l.addBand("detail", BandKind::Detail, {0, 0, 0, 200}).add(memoField({100, 0, 1000, 200}, bound(memo)));
+  Report r(l, kFixed);
+  memo = "one two three four five six";
+  r.print("detail");
+  memo = "short";
+  r.print("detail");
+  memo = "line one\r\nline two";
+  r.print("detail");
+  r.finish();
+  auto all = drawn(r.pages());
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_EQ(all[0].text, "one two three");
+  EXPECT_EQ(all[1].text, "four five six");
+  EXPECT_EQ(all[1].y, 167);
+  EXPECT_EQ(all[2].text, "short");
+  EXPECT_EQ(all[2].y, 334);  // the first band grew to two lines
+  EXPECT_EQ(all[3].y, 534);
+  EXPECT_EQ(all[4].text, "line two");
+}
+
+std::string paragraphsHtml(int count) {
+  std::string plain;
+  for (int i = 1; i <= count; ++i)
+    plain += "<p style=\"margin-top:0px; margin-bottom:0px\">Paragraph " + std::to_string(i) + " of the letter.</p>";
+  QTextDocument doc;
+  doc.setDefaultFont(QFont("Arial", 10));
+  doc.setHtml(QString::fromStdString(plain));
+  return doc.toHtml().toStdString();
+}
+
+TEST(ReportEngine, RichTextLetterBodyFlowsAcrossPagesAndIsLaidOutOnce) {
+  std::string member, bodyHtml = paragraphsHtml(30);
+  std::int32_t sequence = 0;
+  ReportLayout l;
+  l.body = {750, 1500, 6750, 3000};
+  l.addBand("header", BandKind::PageHeader, {750, 500, 6750, 800}).add(textField({0, 0, 3000, 200}, bound(member)));
+  Band& letter = l.addBand("letter", BandKind::Detail, {0, 0, 0, 200});
+  letter.pageBreakAfter = true;
+  letter.add(richTextField({0, 0, 6000, 200}, bound(bodyHtml)));
+  letter.add(fixedText({0, 200, 3000, 200}, "Yours sincerely"));
+  l.addBand("footer", BandKind::PageFooter, {750, 10000, 6750, 300}).add(textField({6000, 0, 500, 200}, bound(sequence), "@n5"));
+
+  Report r(l, kFixed);
+  for (int i = 1; i <= 3; ++i) {
+    member = "Member " + std::to_string(i);
+    sequence = i;
+    r.print("letter");
+  }
+  r.finish();
+  // 17 lines of 167 fit in 3000: each letter takes two pages.
+  ASSERT_EQ(r.pages().size(), 6);
+  auto all = drawn(r.pages());
+  auto headers = ofBand(all, "header");
+  auto footers = ofBand(all, "footer");
+  for (int p = 0; p < 6; ++p) {
+    EXPECT_EQ(headers[static_cast<std::size_t>(p)].text, "Member " + std::to_string(p / 2 + 1));
+    EXPECT_EQ(footers[static_cast<std::size_t>(p)].text, "    " + std::to_string(p / 2 + 1));
+  }
+  auto body = ofBand(all, "letter");
+  ASSERT_EQ(body.size(), 3u * 31);
+  EXPECT_EQ(body[0].text, "Paragraph 1 of the letter.");
+  EXPECT_EQ(body[0].y, 1500);
+  EXPECT_EQ(body[17].text, "Paragraph 18 of the letter.");
+  EXPECT_EQ(body[17].page, 2);
+  EXPECT_EQ(body[17].y, 1500);
+  EXPECT_EQ(body[30].text, "Yours sincerely");
+  EXPECT_EQ(body[30].page, 2);
+  EXPECT_EQ(body[30].y, 1500 + 13 * 167);
+  // The body is one block for every letter.
+  int blocks = 0;
+  for (int p = 0; p < r.pages().size(); ++p)
+    for (const Op& op : r.pages().page(p).ops)
+      if (op.kind == OpKind::Block) blocks = std::max(blocks, static_cast<int>(op.a) + 1);
+  EXPECT_EQ(blocks, 1);
+}
+
+TEST(ReportEngine, ShortRichTextKeepsTheControlsBelowItInPlace) {
+  std::string html = paragraphsHtml(1);
+  ReportLayout l;
+  l.body = {0, 0, 8000, 10000};
+  l.addBand("d", BandKind::Detail, {0, 0, 0, 1000})
+      .add(richTextField({0, 100, 6000, 500}, bound(html)))
+      .add(fixedText({0, 700, 2000, 200}, "below"));
+  Report r(l, kFixed);
+  r.print("d");
+  html = paragraphsHtml(5);  // 5 x 167 = 835: grows the band by 335
+  r.print("d");
+  r.finish();
+  auto all = drawn(r.pages());
+  ASSERT_EQ(all.size(), 8u);
+  EXPECT_EQ(all[1].text, "below");
+  EXPECT_EQ(all[1].y, 700);
+  EXPECT_EQ(all[2].y, 1100);
+  EXPECT_EQ(all[6].text, "Paragraph 5 of the letter.");
+  EXPECT_EQ(all[7].text, "below");
+  EXPECT_EQ(all[7].y, 1000 + 700 + 335);
+}
+
+TEST(RichText, KeepsFontsColoursAlignmentAndLineBreaksOfTheEditor) {
+  QTextDocument doc;
+  doc.setDefaultFont(QFont("Arial", 10));
+  doc.setHtml("<p>Plain <b>bold</b> <span style=\"color:#ff0000\">red</span></p>"
+              "<p align=\"center\">Middle</p><p>first<br/>second</p>"
+              "<p style=\"font-family:'Times New Roman'; font-size:12pt; font-style:italic\">Roman</p>");
+  PageQueue q;
+  Font base;
+  base.face = "Arial";
+  base.size = 10;
+  auto block = layoutRichText(doc.toHtml().toStdString(), 3000, base, kFixed, q);
+  ASSERT_EQ(block->lines.size(), 5u);
+  const RichLine& first = block->lines[0];
+  ASSERT_EQ(first.runs.size(), 4u);
+  EXPECT_EQ(first.runs[0].text, "Plain ");
+  EXPECT_EQ(first.runs[1].text, "bold");
+  EXPECT_TRUE(q.font(first.runs[1].font).bold);
+  EXPECT_FALSE(q.font(first.runs[0].font).bold);
+  EXPECT_EQ(first.runs[3].text, "red");
+  EXPECT_EQ(q.font(first.runs[3].font).color, rgb(255, 0, 0));
+  EXPECT_EQ(first.runs[1].x, kFixed.width(base, "Plain "));
+  // Centred: (3000 - 6 characters) / 2.
+  EXPECT_EQ(block->lines[1].runs[0].x, (3000 - kFixed.width(base, "Middle")) / 2);
+  EXPECT_EQ(block->lines[2].plain(), "first");
+  EXPECT_EQ(block->lines[3].plain(), "second");
+  const Font& roman = q.font(block->lines[4].runs[0].font);
+  EXPECT_EQ(roman.face, "Times New Roman");
+  EXPECT_EQ(roman.size, 12);
+  EXPECT_TRUE(roman.italic);
+  // Paragraphs keep the editor's 12-pixel spacing (125 thousandths).
+  EXPECT_EQ(block->lines[4].y, 125 + 4 * kFixed.height(base) + 3 * 125);
+  EXPECT_EQ(block->lines[4].height, kFixed.height(roman));
+}
+
+TEST(RichText, WrapsAtBlanksAndCutsWordsWiderThanTheLine) {
+  PageQueue q;
+  Font f;
+  // 1000 wide holds 13 characters of 10 points.
+  auto block = layoutPlainText("aaaa bbbb cccc dddd abcdefghijklmnopqrstuvwxyz", 1000, f, Align::Left, kFixed, q);
+  std::vector<std::string> lines;
+  for (const auto& l : block->lines) lines.push_back(l.plain());
+  EXPECT_EQ(lines, (std::vector<std::string>{"aaaa bbbb", "cccc dddd", "abcdefghijklm", "nopqrstuvwxyz"}));
+  auto right = layoutPlainText("abc", 1000, f, Align::Right, kFixed, q);
+  EXPECT_EQ(right->lines[0].runs[0].x, 1000 - kFixed.width(f, "abc"));
+}
+
+TEST(Fonts, LayoutFacesMapToInstalledFaces) {
+  EXPECT_EQ(installedFace("Arial"), "Liberation Sans");
+  EXPECT_EQ(installedFace("MS Sans Serif"), "Liberation Sans");
+  EXPECT_EQ(installedFace("Times New Roman"), "Liberation Serif");
+  EXPECT_EQ(installedFace("Fixedsys"), "Liberation Mono");
+  EXPECT_EQ(installedFace("DejaVu Sans"), "DejaVu Sans");
+  QtMetrics real;
+  Font arial;
+  Font times;
+  times.face = "Times New Roman";
+  EXPECT_GT(real.width(arial, "Membership"), 0);
+  EXPECT_NE(real.width(arial, "Membership"), real.width(times, "Membership"));
+}
+
+}  // namespace
+}  // namespace qv::report::test
