@@ -494,6 +494,7 @@ Date readDate(std::string_view t, int format) {
       default: return checkedDate(part(0, 2), part(2, 2), fullYear(part(4, yl), yl));
     }
   }
+  if (count < 2) return 0;
   // A four-digit first number is a year whatever the picture: "2024-03-05".
   if (count == 3 && lens[0] == 4) return checkedDate(nums[2], nums[1], nums[0]);
   switch (order) {

@@ -169,6 +169,8 @@ TEST_F(Deformat, ReadsWhatWasShownAndWhatIsTyped) {
       {"@D017B", "5/13/2024", "0"},
       {"@D017B", "", "0"},
       {"@D017B", "soon", "0"},
+      {"@D017B", "Tuesday", "0"},
+      {"@D017B", "5", "0"},
       {"@D017B", "1/2/3/4", "0"},
       {"@D2", "3/5/2024", d},
       {"@D4", "March 5, 2024", d},
