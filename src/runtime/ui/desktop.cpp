@@ -93,6 +93,26 @@ int Desktop::fireTimers(bool fast) {
   return fired;
 }
 
+bool Desktop::idle() {
+  scheduler_.run();
+  long long until = nowMs() + 15;
+  while (nowMs() < until) {
+    if (fireTimers(true) + fireTimers(false) == 0) return false;
+    scheduler_.run();
+  }
+  return true;
+}
+
+int Desktop::nextTimer() const {
+  long long best = -1, now = nowMs();
+  for (Window* w : windows_) {
+    if (w->timer_ <= 0) continue;
+    long long due = std::max(0LL, w->lastTick_ + w->timer_ * 10LL - now);
+    if (best < 0 || due < best) best = due;
+  }
+  return static_cast<int>(best);
+}
+
 void Desktop::add(Window& w) {
   windows_.push_back(&w);
   active_ = &w;

@@ -102,6 +102,13 @@ class Desktop {
   // event. fast: only timers shorter than a second (passes), which fire
   // back to back while nothing else is pending. Returns how many fired.
   int fireTimers(bool fast);
+  // What a renderer calls from its run event when no input is pending:
+  // runs the ready threads, then due timers back to back for about 15 ms.
+  // True when timers are still due (post the run event again).
+  bool idle();
+  // When the earliest slow timer (a second or longer) falls due, in
+  // milliseconds from now; -1 when none runs.
+  int nextTimer() const;
 
   // The runtime's side.
   void add(Window& w);

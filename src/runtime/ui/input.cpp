@@ -242,7 +242,11 @@ bool resize(Window& w, int width, int height) {
 }
 
 bool activate(Window& w) {
-  Desktop::current().activate(w);
+  Desktop& d = Desktop::current();
+  if (d.active() == &w) return true;
+  d.activate(w);
+  // Browses refresh when they gain the focus; a busy window just comes forward.
+  if (w.takesInput()) w.queue({EventKind::GainFocus});
   return true;
 }
 
