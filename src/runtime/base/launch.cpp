@@ -43,6 +43,10 @@ FileError spawn(const std::string& program, const std::vector<std::string>& args
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attr);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  // Nothing of ours but the standard streams: an inherited descriptor would
+  // keep this program's file locks alive in the started one after we end
+  // (the backup utility would find its data files still in use).
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   // Its own session: the started program outlives this one and is not hit
   // by signals meant for this program's terminal.
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);

@@ -1,5 +1,8 @@
 #include "runtime/base/launch.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -32,6 +35,18 @@ TEST_F(LaunchTest, StartsAProgramInItsWorkingFolderWithoutWaiting) {
   put("data/go", "");
   ASSERT_TRUE(waitFor("data/done.txt"));
   EXPECT_EQ(get("data/out.txt"), "go\n" + (dir() / "data").string() + "\na b|$HOME;x\n");
+}
+
+TEST_F(LaunchTest, TheProgramInheritsNoOpenFiles) {
+  const int fd = ::open(".", O_RDONLY);  // no close-on-exec, like a lock file might be
+  ASSERT_GE(fd, 3);
+  put("tool", "#!/bin/sh\nls /proc/$$/fd > fds.tmp; mv fds.tmp fds.txt\n");
+  std::filesystem::permissions("tool", std::filesystem::perms::owner_all);
+  ASSERT_FALSE(launchProgram("tool", {}, {}));
+  ASSERT_TRUE(waitFor("fds.txt"));
+  ::close(fd);
+  const std::string fds = get("fds.txt");
+  EXPECT_EQ(fds.find("\n" + std::to_string(fd) + "\n"), std::string::npos) << fds;
 }
 
 TEST_F(LaunchTest, AMissingProgramIsReported) {
