@@ -1,0 +1,91 @@
+// Message boxes, common dialogs, pop-up menus and help as blocking calls.
+#include <gtest/gtest.h>
+
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/driver.h"
+
+namespace qv::ui {
+namespace {
+
+TEST(Dialogs, AnswersComeBackAsTheProcedureExpects) {
+  Driver d;
+  std::vector<std::string> log;
+  d.start(
+      [&](fiber::Thread&) {
+        log.push_back(std::to_string(message("Run it?|Really?", "Run", Icon::Question, "&Run|&Later|&Cancel", 2)));
+        log.push_back(std::to_string(message("Closed", "Box", Icon::Stop, Ok | Cancel)));
+        std::string file = "export.csv";
+        log.push_back(fileDialog("Save as", file, "CSV|*.csv", FileMode::Save) ? file : "cancelled");
+        std::string printer;
+        log.push_back(printerDialog("Print", printer) ? printer : "cancelled");
+        int date = 0;
+        log.push_back(dateDialog("Select a Date", date) ? std::to_string(date) : "cancelled");
+        log.push_back(std::to_string(popup("&Insert|Ch&ange|-|~Select|&Delete")));
+        log.push_back(std::to_string(popup("&Insert|Ch&ange|-|~Select|&Delete")));
+        help("No Such Topic");
+        log.push_back("done");
+      },
+      "Asker");
+  ASSERT_NE(d.question(), nullptr);
+  EXPECT_EQ(d.question()->text, "Run it?|Really?");
+  EXPECT_EQ(d.question()->defaultButton, 2);
+  ASSERT_TRUE(d.answer("Later"));
+  ASSERT_TRUE(d.answer("close"));  // closed without a button
+  EXPECT_EQ(d.question()->value, "export.csv") << "the proposed name";
+  ASSERT_TRUE(d.dialog("/tmp/out.csv"));
+  ASSERT_TRUE(d.dialog("", false));
+  ASSERT_TRUE(d.dialog("80000"));
+  ASSERT_TRUE(d.answer("Delete"));  // separators are not counted
+  ASSERT_TRUE(d.answer("Select"));  // greyed: nothing chosen
+  ASSERT_NE(d.question(), nullptr);
+  EXPECT_EQ(d.question()->caption, "Help topic");
+  EXPECT_EQ(d.question()->text, "Not Found");
+  ASSERT_TRUE(d.answer("OK"));
+  EXPECT_EQ(log, (std::vector<std::string>{"2", "0", "/tmp/out.csv", "cancelled", "80000", "4", "0", "done"}));
+}
+
+TEST(Dialogs, ScriptedAnswersAreTakenInOrder) {
+  Driver d;
+  d.script("No");
+  d.script("Yes");
+  std::vector<Button> got;
+  d.start(
+      [&](fiber::Thread&) {
+        got.push_back(message("first", "", Icon::None, Yes | No));
+        got.push_back(message("second", "", Icon::None, Yes | No));
+      },
+      "Asker");
+  EXPECT_EQ(got, (std::vector<Button>{No, Yes}));
+  EXPECT_EQ(d.asked(), (std::vector<std::string>{": first", ": second"}));
+}
+
+TEST(Dialogs, AFrameModalWindowTakesAllInput) {
+  Driver d;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Other", "Other");
+        w.button("?Go", "Go");
+        w.open();
+        while (w.accept()) {
+        }
+      },
+      "Other");
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Defaults", "Program Defaults", WindowKind::FrameModal);
+        w.button("?OK", "OK");
+        w.open();
+        while (auto e = w.accept())
+          if (e.accepted("?OK")) w.close();
+      },
+      "Defaults");
+  d.window("Other");
+  EXPECT_FALSE(d.press("?Go"));
+  d.window("Defaults");
+  EXPECT_TRUE(d.press("?OK"));
+  d.window("Other");
+  EXPECT_TRUE(d.press("?Go"));
+}
+
+}  // namespace
+}  // namespace qv::ui
