@@ -1,0 +1,207 @@
+// Data files: one record buffer per logical thread with its open state and
+// position, and the verbs that read and write through it.
+//
+//   auto& MBR = use<Members2>(t);              // the thread's db::File<Members2>
+//   open(MBR);                                 // shared read/write
+//   set(MBR, Members2::NameKey);               // start of the name key
+//   while (next(MBR) == 0) { ... MBR.LastName ... }   // 33 at the end
+//   MBR.LastName = "Smith"; add(MBR);          // 40 names the key in lastError().key
+//   watch(MBR); get(MBR, Members2::PRIMARYKEY);  MBR.Active = 1; put(MBR);  // 89 if changed
+//   close(MBR);
+//
+// A File<R> is the record struct R (fields read as MBR.LastName) plus a
+// FileHandle. It is the per-thread instance the application keeps in each
+// logical thread's store (thread.local<db::File<Members2>>()); everything
+// process-wide (the SQLite connection of each data file, the transaction
+// connections) lives in the layer and is shared by the instances.
+//
+// Storage: one SQLite file per data file in the working folder (names found
+// without regard to case), one table per record type, one column per field,
+// `pos` (never reused) and a row version raised by every put. Rollback
+// journal, synchronous=FULL. Share modes are open-file-description locks on a
+// side file "<name>-lock".
+//
+// No statement stays open between two verbs, and no transaction stays open
+// after commit or rollback, so a logical thread may be suspended between any
+// two calls. A busy file met before any lock is held is waited for by
+// yielding (base::cooperativeSleep), never by blocking the GUI thread.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "runtime/db/errors.h"
+#include "runtime/db/record.h"
+
+namespace qv::db {
+
+// Open modes: access in the low nibble, sharing in the high one, as the
+// program writes them (0x42 = read/write, deny none).
+enum OpenMode : int {
+  ReadOnly = 0x00,
+  WriteOnly = 0x01,
+  ReadWrite = 0x02,
+  DenyAll = 0x10,
+  DenyWrite = 0x20,
+  DenyRead = 0x30,
+  DenyNone = 0x40,
+  SharedReadWrite = ReadWrite | DenyNone,
+};
+
+// The folder where data files are looked up (default: the working folder).
+void setDataFolder(std::string folder);
+const std::string& dataFolder();
+// Path of `name` in the data folder, matching an existing entry without
+// regard to case; the name as given when none exists.
+std::string findInFolder(std::string_view name);
+
+// A key value as kept in a position: a number (integers, dates, decimals in
+// units of their places) or a text.
+using KeyValue = std::variant<std::int64_t, std::string>;
+
+// Where a record is: kept by callers and given back to reget/reset. It holds
+// the record's `pos` and its values in the key it was read by, so reading
+// can go on from there even when the record has gone.
+struct Position {
+  std::int64_t pos = 0;           // 0: no record
+  int key = -1;                   // key index, -1 = file order
+  std::vector<KeyValue> values;
+  bool empty() const { return pos == 0; }
+  // A printable form and back (the position of a list row kept as text).
+  std::string str() const;
+  static Position parse(std::string_view s);
+  friend bool operator==(const Position&, const Position&) = default;
+};
+
+struct Database;  // the process-wide connection of one data file (internal)
+class FileHandle {
+ public:
+  FileHandle(const Layout& layout, void* record);
+  ~FileHandle();
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  const Layout& layout() const { return *layout_; }
+  void* record() { return record_; }
+  const void* record() const { return record_; }
+  // The disk name (the declaration's, or the one given to setName).
+  const std::string& name() const { return name_; }
+  // Opens another file of the same layout (a copy, an export saved elsewhere).
+  void setName(std::string name) { name_ = std::move(name); }
+  bool isOpen() const { return st.db != nullptr; }
+  int mode() const { return st.mode; }
+
+  // Per-thread use count kept with the instance (the open convention of the
+  // application: open when it goes from 0 to 1, close when it returns to 0).
+  int useCount = 0;
+
+  // Field access by name for filters, CSV field choice and tests.
+  void* field(int index);
+  const void* field(int index) const;
+
+ private:
+  const Layout* layout_;
+  void* record_;
+  std::string name_;
+
+ public:
+  // The layer's own state of this instance (not for application code).
+  struct State {
+    std::shared_ptr<Database> db;
+    int mode = 0;
+    int lockFd = -1;
+    // Sequential reading.
+    int key = -1;                  // key of the last set, -1 = file order
+    enum class Seek { Start, Values, After } seek = Seek::Start;
+    std::vector<KeyValue> seekValues;  // Values: where reading starts
+    Position seq;                  // After: the record reading goes on from
+    bool inclusive = false;        // After: seq itself is read first
+    Position current;              // the record last read or written
+    std::int64_t rowver = 0;       // its row version when read
+    bool watchNext = false, watched = false;
+    bool quickScan = false;
+    int busyWaitMs = 0;            // set by "Recover=N" for the next open
+  } st;
+};
+
+template <class R>
+class File : public R, public FileHandle {
+ public:
+  File() : R(), FileHandle(layoutOf<R>(), static_cast<R*>(this)) {}
+  R& buffer() { return *this; }
+  const R& buffer() const { return *this; }
+};
+
+// ---- open, create, close and whole-file verbs -----------------------------
+
+int open(FileHandle& f, int mode = SharedReadWrite);  // 52 when already open (stays open)
+int create(FileHandle& f);   // a new empty file (or table); replaces an unused existing one
+int close(FileHandle& f);
+int empty(FileHandle& f);    // deletes every record; the file must be open and used by nobody else
+int remove(FileHandle& f);   // deletes the file from the disk; must be closed and unused
+int remove(std::string_view diskName);
+// A consistent copy of the file through SQLite's backup API (the target is
+// replaced; it must not be in use).
+int copy(FileHandle& f, std::string_view target);
+int copy(std::string_view source, std::string_view target);
+int rename(std::string_view from, std::string_view to);
+bool exists(std::string_view diskName);
+std::int64_t records(FileHandle& f);          // -1 on error
+std::int64_t bytes(FileHandle& f);            // size on disk, for progress in bytes
+inline int recordSize(const FileHandle& f) { return f.layout().recordSize; }
+int build(FileHandle& f);                     // rebuild every key
+// Driver requests: "Recover=N" (wait up to N seconds for a file left locked
+// at the next open), "QUICKSCAN=on/off" (read ahead when reading in order).
+// Returns "" (unknown requests are ignored).
+std::string send(FileHandle& f, std::string_view request);
+
+// ---- positioning and reading ------------------------------------------------
+
+enum class At { Start, Values };
+// Reading in file order (the order records were added) from the start.
+int set(FileHandle& f);
+// Reading by key: from its start (next reads the first record, previous the
+// last), or from the key values in the buffer (next reads the first record
+// at or after them, previous the last at or before them).
+int set(FileHandle& f, const KeyDecl& key, At at = At::Start);
+int set(FileHandle& f, int keyIndex, At at = At::Start);
+int next(FileHandle& f);       // 33 past the end
+int previous(FileHandle& f);   // 33 before the start
+// The record whose key parts equal the buffer's; 35 when none.
+int get(FileHandle& f, const KeyDecl& key);
+// The record at a kept position (its pos); 35 when it is gone.
+int reget(FileHandle& f, const Position& p);
+// Reading goes on from a kept position: next reads the record after it in
+// the position's key (the record itself when `inclusive`).
+int reset(FileHandle& f, const Position& p, bool inclusive = true);
+Position position(const FileHandle& f);
+// The next record read is watched: a put of it fails with 89 when another
+// station or thread changed it since.
+void watch(FileHandle& f);
+void clear(FileHandle& f);  // blank buffer: numbers 0, texts blank
+
+// ---- writing ----------------------------------------------------------------
+
+int add(FileHandle& f);
+int put(FileHandle& f);     // the record last read or added
+int erase(FileHandle& f);   // deletes the record last read ("delete")
+
+// ---- transactions -----------------------------------------------------------
+
+// Begins a transaction over the open files (at most 10), waiting up to
+// `waitSeconds` for other stations' transactions. One at a time per process
+// (logical threads never yield inside one).
+int begin(std::initializer_list<FileHandle*> files, int waitSeconds = 2);
+int begin(const std::vector<FileHandle*>& files, int waitSeconds = 2);
+int commit();
+int rollback();
+bool inTransaction();
+
+// Closes every cached connection that no file uses (tests, before a restore).
+void releaseIdleConnections();
+
+}  // namespace qv::db

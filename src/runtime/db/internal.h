@@ -1,0 +1,76 @@
+// Internals shared by the record layer's sources: connections, statements,
+// SQL of a layout, encoding of records into columns and back.
+#pragma once
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/db/file.h"
+
+namespace qv::db {
+
+// A statement cache on one connection.
+struct Conn {
+  sqlite3* db = nullptr;
+  std::map<std::string, sqlite3_stmt*> stmts;
+  ~Conn();
+  sqlite3_stmt* prepare(const std::string& sql);  // nullptr on failure
+  int exec(const std::string& sql);               // SQLite result code
+};
+
+struct Database {
+  std::string path;
+  Conn conn;
+  std::uint64_t changes = 0;  // raised by every write through this process
+};
+
+// Where a handle's statements run: its own connection, or the transaction's.
+struct Route {
+  Conn* conn = nullptr;
+  std::string schema;  // "main", "a1", ...
+};
+
+// SQL pieces of one layout in one schema, built once.
+struct TableSql {
+  std::string table;    // "main"."records"
+  std::string columns;  // pos, rowver, "F1", ...
+  std::string insert, update, updateWatched, erase, byPos, count;
+};
+const TableSql& tableSql(const Layout& l, const std::string& schema);
+
+// Text of the comparison of one key part: "\"LastName\" COLLATE NOCASE".
+std::string partExpr(const Layout& l, const KeyInfo& k, std::size_t part);
+// ORDER BY of a key (with pos last), reversed for reading backwards.
+std::string keyOrder(const Layout& l, const KeyInfo& k, bool reverse);
+// Condition for records after (forward) or before (reverse) the given key
+// values; `withPos` adds pos as the last part; `inclusive` makes the last
+// comparison include equality. Parameters ?first.. in part order (pos last).
+std::string keysetCondition(const Layout& l, const KeyInfo& k, std::size_t parts, bool withPos, bool reverse,
+                            bool inclusive, int first);
+
+// Record <-> columns.
+void bindField(sqlite3_stmt* st, int index, const FieldInfo& f, const void* record);
+void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record);
+int bindRecord(sqlite3_stmt* st, int first, const Layout& l, const void* record);  // next free index
+void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record);
+KeyValue fieldValue(const FieldInfo& f, const void* record);
+bool fieldIsBlank(const FieldInfo& f, const void* record);
+void bindValue(sqlite3_stmt* st, int index, const KeyValue& v);
+std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* record);
+
+// Maps an SQLite result to the layer's code and records it as the last error.
+int sqlFail(int rc, sqlite3* db, const std::string& file);
+
+// Steps a read statement, waiting for a busy file by yielding up to waitMs.
+// Returns SQLITE_ROW, SQLITE_DONE or an error code (statement left reset on
+// error; on ROW the caller resets it).
+int stepRead(sqlite3_stmt* st, int waitMs);
+
+Route routeOf(FileHandle& f);
+Database* databaseOf(FileHandle& f);
+
+}  // namespace qv::db

@@ -1,0 +1,225 @@
+// SQL of a layout and the encoding of records into columns and back.
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "runtime/base/cooperative.h"
+#include "runtime/db/internal.h"
+
+namespace qv::db {
+
+std::string quoteName(std::string_view name);  // layout.cpp
+
+Conn::~Conn() {
+  for (auto& [sql, st] : stmts) sqlite3_finalize(st);
+  if (db) sqlite3_close_v2(db);
+}
+
+sqlite3_stmt* Conn::prepare(const std::string& sql) {
+  auto it = stmts.find(sql);
+  if (it != stmts.end()) return it->second;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+    return nullptr;
+  stmts.emplace(sql, st);
+  return st;
+}
+
+int Conn::exec(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+
+const TableSql& tableSql(const Layout& l, const std::string& schema) {
+  static std::map<std::pair<const Layout*, std::string>, TableSql> cache;
+  auto key = std::make_pair(&l, schema);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  TableSql t;
+  t.table = quoteName(schema) + "." + quoteName(l.table);
+  t.columns = "pos, rowver";
+  std::string names, marks, sets;
+  for (std::size_t i = 0; i < l.fields.size(); ++i) {
+    const std::string q = quoteName(l.fields[i].name);
+    t.columns += ", " + q;
+    names += (i ? ", " : "") + q;
+    marks += i ? ", ?" : "?";
+    sets += (i ? ", " : "") + q + " = ?";
+  }
+  const std::string n = std::to_string(l.fields.size() + 1);
+  t.insert = "INSERT INTO " + t.table + " (" + names + ") VALUES (" + marks + ")";
+  t.update = "UPDATE " + t.table + " SET " + sets + ", rowver = rowver + 1 WHERE pos = ?" + n;
+  t.updateWatched = t.update + " AND rowver = ?" + std::to_string(l.fields.size() + 2);
+  t.erase = "DELETE FROM " + t.table + " WHERE pos = ?1";
+  t.byPos = "SELECT " + t.columns + " FROM " + t.table + " WHERE pos = ?1";
+  t.count = "SELECT count(*) FROM " + t.table;
+  return cache.emplace(key, std::move(t)).first->second;
+}
+
+std::string partExpr(const Layout& l, const KeyInfo& k, std::size_t part) {
+  const FieldInfo& f = l.fields[std::size_t(k.parts[part].field)];
+  std::string e = quoteName(f.name);
+  if (f.isText()) e += k.noCase() ? " COLLATE NOCASE" : " COLLATE BINARY";
+  return e;
+}
+
+std::string keyOrder(const Layout& l, const KeyInfo& k, bool reverse) {
+  std::string o;
+  for (std::size_t i = 0; i < k.parts.size(); ++i) {
+    bool desc = k.parts[i].descending != reverse;
+    o += partExpr(l, k, i) + (desc ? " DESC, " : ", ");
+  }
+  return o + (reverse ? "pos DESC" : "pos");
+}
+
+std::string keysetCondition(const Layout& l, const KeyInfo& k, std::size_t parts, bool withPos, bool reverse,
+                            bool inclusive, int first) {
+  const std::size_t n = parts + (withPos ? 1 : 0);
+  if (n == 0) return "1";
+  auto expr = [&](std::size_t i) { return i < parts ? partExpr(l, k, i) : std::string("pos"); };
+  auto desc = [&](std::size_t i) { return i < parts ? k.parts[i].descending != reverse : reverse; };
+  auto param = [&](std::size_t i) { return "?" + std::to_string(first + int(i)); };
+  bool uniform = true;
+  for (std::size_t i = 0; i < n; ++i)
+    if (desc(i) != desc(0)) uniform = false;
+  if (uniform) {
+    // Row values: SQLite seeks on the index with them.
+    std::string a = "(", b = "(";
+    for (std::size_t i = 0; i < n; ++i) {
+      a += (i ? ", " : "") + expr(i);
+      b += (i ? ", " : "") + param(i);
+    }
+    const char* op = desc(0) ? (inclusive ? " <= " : " < ") : (inclusive ? " >= " : " > ");
+    return a + ")" + op + b + ")";
+  }
+  // Mixed directions: the expanded form, led by a bound on the first part so
+  // that the index is entered at the right place.
+  std::string c = "(" + expr(0) + (desc(0) ? " <= " : " >= ") + param(0) + " AND (";
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i) c += " OR ";
+    c += "(";
+    for (std::size_t j = 0; j < i; ++j) c += expr(j) + " = " + param(j) + " AND ";
+    const bool last = i + 1 == n;
+    const char* op = desc(i) ? (last && inclusive ? " <= " : " < ") : (last && inclusive ? " >= " : " > ");
+    c += expr(i) + op + param(i) + ")";
+  }
+  return c + "))";
+}
+
+void bindField(sqlite3_stmt* st, int index, const FieldInfo& f, const void* record) {
+  const char* p = static_cast<const char*>(record) + f.offset;
+  switch (f.kind) {
+    case FieldKind::UInt8: sqlite3_bind_int(st, index, *reinterpret_cast<const std::uint8_t*>(p)); break;
+    case FieldKind::Int16: sqlite3_bind_int(st, index, *reinterpret_cast<const std::int16_t*>(p)); break;
+    case FieldKind::Int32: sqlite3_bind_int(st, index, *reinterpret_cast<const std::int32_t*>(p)); break;
+    case FieldKind::Decimal: sqlite3_bind_int64(st, index, f.decimal(p)->round(f.places).units()); break;
+    case FieldKind::Text:
+    case FieldKind::CText:
+    case FieldKind::Memo: {
+      const std::string* s = f.text(p);
+      std::size_t n = s->size();
+      if (f.kind != FieldKind::Memo)
+        while (n > 0 && (*s)[n - 1] == ' ') --n;  // stored right-trimmed: keys ignore trailing blanks
+      sqlite3_bind_text(st, index, s->data(), int(n), SQLITE_STATIC);
+      break;
+    }
+  }
+}
+
+void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record) {
+  char* p = static_cast<char*>(record) + f.offset;
+  switch (f.kind) {
+    case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(p) = std::uint8_t(sqlite3_column_int(st, col)); break;
+    case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(p) = std::int16_t(sqlite3_column_int(st, col)); break;
+    case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(p) = sqlite3_column_int(st, col); break;
+    case FieldKind::Decimal:
+      f.setDecimal(p, base::Decimal::fromUnits(sqlite3_column_int64(st, col), f.places));
+      break;
+    case FieldKind::Text:
+    case FieldKind::CText:
+    case FieldKind::Memo: {
+      const unsigned char* t = sqlite3_column_text(st, col);
+      int n = sqlite3_column_bytes(st, col);
+      f.setText(p, t ? std::string_view(reinterpret_cast<const char*>(t), std::size_t(n)) : std::string_view());
+      break;
+    }
+  }
+}
+
+int bindRecord(sqlite3_stmt* st, int first, const Layout& l, const void* record) {
+  for (const FieldInfo& f : l.fields) bindField(st, first++, f, record);
+  return first;
+}
+
+void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record) {
+  for (const FieldInfo& f : l.fields) readField(st, firstCol++, f, record);
+}
+
+KeyValue fieldValue(const FieldInfo& f, const void* record) {
+  const char* p = static_cast<const char*>(record) + f.offset;
+  switch (f.kind) {
+    case FieldKind::UInt8: return std::int64_t(*reinterpret_cast<const std::uint8_t*>(p));
+    case FieldKind::Int16: return std::int64_t(*reinterpret_cast<const std::int16_t*>(p));
+    case FieldKind::Int32: return std::int64_t(*reinterpret_cast<const std::int32_t*>(p));
+    case FieldKind::Decimal: return f.decimal(p)->round(f.places).units();
+    default: return std::string(base::clip(*f.text(p)));
+  }
+}
+
+bool fieldIsBlank(const FieldInfo& f, const void* record) {
+  KeyValue v = fieldValue(f, record);
+  if (auto* i = std::get_if<std::int64_t>(&v)) return *i == 0;
+  return std::get<std::string>(v).empty();
+}
+
+void bindValue(sqlite3_stmt* st, int index, const KeyValue& v) {
+  if (auto* i = std::get_if<std::int64_t>(&v))
+    sqlite3_bind_int64(st, index, *i);
+  else {
+    const std::string& s = std::get<std::string>(v);
+    sqlite3_bind_text(st, index, s.data(), int(s.size()), SQLITE_TRANSIENT);
+  }
+}
+
+std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* record) {
+  std::vector<KeyValue> v;
+  v.reserve(k.parts.size());
+  for (auto& p : k.parts) v.push_back(fieldValue(l.fields[std::size_t(p.field)], record));
+  return v;
+}
+
+int sqlFail(int rc, sqlite3* db, const std::string& file) {
+  const int primary = rc & 0xff;
+  switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return fail(IsLocked, file);
+    case SQLITE_NOTADB: return fail(BadDeclaration, file);
+    case SQLITE_CORRUPT: return fail(BadKeyFile, file);
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return fail(AccessDenied, file);
+    case SQLITE_CONSTRAINT:
+      if (rc == SQLITE_CONSTRAINT_UNIQUE) return fail(DuplicateKey, file);
+      break;
+    case SQLITE_CANTOPEN: return fail(FileNotFound, file);
+    default: break;
+  }
+  int sys = db ? sqlite3_system_errno(db) : 0;
+  std::string text = sys ? std::strerror(sys) : (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  return fail(FileSystemError, file, {}, sys ? sys : rc, text);
+}
+
+int stepRead(sqlite3_stmt* st, int waitMs) {
+  int waited = 0;
+  for (;;) {
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) return rc;
+    sqlite3_reset(st);
+    if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < waitMs) {
+      base::cooperativeSleep(20);
+      waited += 20;
+      continue;
+    }
+    // sqlite3_reset returns the error again for a failed step
+    return rc;
+  }
+}
+
+}  // namespace qv::db

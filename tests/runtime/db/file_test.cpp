@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "records.h"
+#include "runtime/db/file.h"
+
+namespace qv::dbtest {
+namespace {
+
+using db::File;
+
+void addMember(File<Members>& m, int id, int number, const char* last, const char* first, int active = 1) {
+  db::clear(m);
+  m.MemberID = id;
+  m.MemberNumber = number;
+  m.LastName = last;
+  m.FirstName = first;
+  m.Active = std::uint8_t(active);
+  ASSERT_EQ(db::add(m), 0) << db::lastError().text << " " << db::lastError().key;
+}
+
+std::vector<std::string> lastNames(File<Members>& m, bool forward = true) {
+  std::vector<std::string> out;
+  while ((forward ? db::next(m) : db::previous(m)) == 0) out.push_back(m.LastName.str() + "," + m.FirstName.str());
+  EXPECT_EQ(db::errorCode(), db::NoRecord);
+  return out;
+}
+
+using Files = DbTest;
+
+TEST_F(Files, OpenErrors) {
+  File<Members> m;
+  EXPECT_EQ(db::open(m), db::FileNotFound);
+  EXPECT_EQ(db::lastError().text, "File Not Found");
+  EXPECT_EQ(db::errorFile(), "members2.tps");
+  createOpen(m);
+  EXPECT_EQ(db::open(m), db::AlreadyOpen);
+  EXPECT_TRUE(m.isOpen());
+  EXPECT_EQ(db::close(m), 0);
+
+  // Another layout under the same name.
+  File<Phones> p;
+  p.setName("members2.tps");
+  EXPECT_EQ(db::open(p), db::BadDeclaration);
+  File<Types> t;
+  t.setName("MEMBERS2.TPS");                   // found without regard to case
+  EXPECT_EQ(db::open(t), db::BadDeclaration);
+
+  // A file that is no database at all.
+  std::ofstream(path("junk.tps")) << "this is not a data file, not at all, really not";
+  File<Members> j;
+  j.setName("junk.tps");
+  EXPECT_EQ(db::open(j), db::BadDeclaration);
+  EXPECT_EQ(db::lastError().text, "Invalid Record Declaration");
+}
+
+// A layout whose fields differ from the file's.
+struct MembersOther {
+  QV_DB_RECORD(MembersOther, "MBR", "members2.tps");
+  QV_FIELD(MemberID, std::int32_t);
+  QV_FIELD(LastName, FixedText<30>);
+};
+// Same fields, another key.
+struct MembersRekeyed {
+  QV_DB_RECORD(MembersRekeyed, "MBR", "keyed.tps");
+  QV_FIELD(MemberID, std::int32_t);
+  QV_FIELD(LastName, FixedText<25>);
+  QV_KEY(NameKey, db::Dup, "LastName");
+};
+struct MembersKeyed {
+  QV_DB_RECORD(MembersKeyed, "MBR", "keyed.tps");
+  QV_FIELD(MemberID, std::int32_t);
+  QV_FIELD(LastName, FixedText<25>);
+  QV_KEY(NameKey, db::Dup, "LastName, MemberID");
+};
+
+TEST_F(Files, LayoutChangedGives47AndKeysChangedGive46UntilRebuilt) {
+  File<Members> m;
+  createOpen(m);
+  db::close(m);
+  File<MembersOther> o;
+  EXPECT_EQ(db::open(o), db::BadDeclaration);
+
+  File<MembersRekeyed> a;
+  createOpen(a);
+  a.MemberID = 1;
+  a.LastName = "x";
+  db::add(a);
+  db::close(a);
+  File<MembersKeyed> b;
+  EXPECT_EQ(db::open(b), db::BadKeyFile);
+  EXPECT_EQ(db::lastError().text, "Key File Must Be Rebuilt");
+  EXPECT_EQ(db::build(b), 0) << db::lastError().text;
+  ASSERT_EQ(db::open(b), 0);
+  db::set(b, MembersKeyed::NameKey);
+  EXPECT_EQ(db::next(b), 0);
+  EXPECT_EQ(b.LastName.str(), "x");
+}
+
+TEST_F(Files, KeysOrderWithoutCaseSkipBlankRecordsAndRunBothWays) {
+  File<Members> m;
+  createOpen(m);
+  addMember(m, 1, 1, "smith", "Anne");
+  addMember(m, 2, 2, "Adams", "Zoe");
+  addMember(m, 3, 0, "SMITH", "al");
+  addMember(m, 4, 3, "", "");  // no entry in the name key
+  addMember(m, 5, 4, "Brown", "Bob", 0);
+
+  db::set(m, Members::NameKey);
+  EXPECT_EQ(lastNames(m), (std::vector<std::string>{"Adams,Zoe", "Brown,Bob", "SMITH,al", "smith,Anne"}));
+  db::set(m, Members::NameKey);
+  EXPECT_EQ(lastNames(m, false), (std::vector<std::string>{"smith,Anne", "SMITH,al", "Brown,Bob", "Adams,Zoe"}));
+
+  // Optional keys as subsets: number 0 and inactive members have no entry.
+  db::set(m, Members::MEMBERNUMBERKEY);
+  int n = 0;
+  while (db::next(m) == 0) ++n;
+  EXPECT_EQ(n, 4);
+  db::set(m, Members::ACTIVEMBRKEY);
+  n = 0;
+  while (db::next(m) == 0) ++n;
+  EXPECT_EQ(n, 4);
+
+  // From key values in the buffer, both ways.
+  db::clear(m);
+  m.LastName = "b";
+  db::set(m, Members::NameKey, db::At::Values);
+  ASSERT_EQ(db::next(m), 0);
+  EXPECT_EQ(m.LastName.str(), "Brown");
+  db::clear(m);
+  m.LastName = "b";
+  db::set(m, Members::NameKey, db::At::Values);
+  ASSERT_EQ(db::previous(m), 0);
+  EXPECT_EQ(m.LastName.str(), "Adams");
+
+  // File order: the order of adding.
+  db::set(m);
+  std::vector<int> ids;
+  while (db::next(m) == 0) ids.push_back(m.MemberID);
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5}));
+  // Reading past the end, then back.
+  EXPECT_EQ(db::next(m), db::NoRecord);
+  EXPECT_EQ(db::lastError().text, "Record Not Available");
+}
+
+TEST_F(Files, MixedDirectionKeyIsWalkedInOrderAcrossEqualLeadingParts) {
+  File<Members> m;
+  createOpen(m);
+  int id = 0;
+  for (int dob : {100, 200, 100, 200, 100})
+    for (int day : {3, 1, 2}) {
+      db::clear(m);
+      m.MemberID = ++id;
+      m.DOB = dob;
+      m.DAYOFBIRTH = std::uint8_t(day);
+      ASSERT_EQ(db::add(m), 0);
+    }
+  std::vector<std::pair<int, int>> seen;
+  db::set(m, Members::BIRTHDAYKEY);
+  while (db::next(m) == 0) seen.emplace_back(m.DOB, m.DAYOFBIRTH);
+  ASSERT_EQ(seen.size(), 15u);
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    auto [d0, b0] = seen[i - 1];
+    auto [d1, b1] = seen[i];
+    EXPECT_TRUE(d0 < d1 || (d0 == d1 && b0 >= b1)) << i;
+  }
+  std::vector<std::pair<int, int>> back;
+  db::set(m, Members::BIRTHDAYKEY);
+  while (db::previous(m) == 0) back.emplace_back(m.DOB, m.DAYOFBIRTH);
+  std::reverse(back.begin(), back.end());
+  EXPECT_EQ(back, seen);
+}
+
+TEST_F(Files, GetDuplicateKeysAndWritesCarryEveryField) {
+  File<Members> m;
+  createOpen(m);
+  addMember(m, 1, 10, "Smith", "Anne");
+  m.SPARESHORT1 = -7;
+  m.SubOverride = base::Decimal::parse("12.345").value();  // rounded on store: 12.35
+  m.Notes = "  a memo keeps its blanks  ";
+  m.Cat[11] = 1;
+  ASSERT_EQ(db::put(m), 0);
+
+  // Unique key: the second member with number 10 is refused, naming the key.
+  db::clear(m);
+  m.MemberID = 2;
+  m.MemberNumber = 10;
+  EXPECT_EQ(db::add(m), db::DuplicateKey);
+  EXPECT_EQ(db::lastError().key, "MBR:MEMBERNUMBERKEY");
+  EXPECT_EQ(db::lastError().text, "Creates Duplicate Key");
+  // Primary key collides on the id.
+  m.MemberID = 1;
+  m.MemberNumber = 11;
+  EXPECT_EQ(db::add(m), db::DuplicateKey);
+  EXPECT_EQ(db::lastError().key, "MBR:PRIMARYKEY");
+  // Blank values of an optional unique key never collide.
+  addMember(m, 3, 0, "A", "a");
+  addMember(m, 4, 0, "B", "b");
+
+  db::clear(m);
+  m.MemberID = 1;
+  ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+  EXPECT_EQ(m.LastName.str(), "Smith");
+  EXPECT_EQ(m.SPARESHORT1, -7);
+  EXPECT_EQ(m.SubOverride.value().toString(), "12.35");
+  EXPECT_EQ(m.Notes.str(), "  a memo keeps its blanks  ");
+  EXPECT_EQ(m.Cat[11], 1);
+  m.MemberID = 99;
+  EXPECT_EQ(db::get(m, Members::PRIMARYKEY), db::RecordNotFound);
+
+  // A put that would collide with another record's key is refused.
+  m.MemberID = 3;
+  ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+  m.MemberNumber = 10;
+  EXPECT_EQ(db::put(m), db::DuplicateKey);
+  m.MemberNumber = 12;
+  EXPECT_EQ(db::put(m), 0);
+  // Case-insensitive unique key.
+  File<Types> t;
+  createOpen(t);
+  t.MemberType = "Senior";
+  ASSERT_EQ(db::add(t), 0);
+  t.MemberType = "SENIOR";
+  EXPECT_EQ(db::add(t), db::DuplicateKey);
+}
+
+TEST_F(Files, EraseKeepsReadingInKeyOrderAndPositionsSurvive) {
+  File<Members> m;
+  createOpen(m);
+  for (int i = 1; i <= 5; ++i) addMember(m, i, i, ("N" + std::to_string(i)).c_str(), "x");
+  db::set(m, Members::NameKey);
+  db::next(m);
+  db::next(m);  // N2
+  db::Position kept = db::position(m);
+  EXPECT_EQ(db::erase(m), 0);
+  ASSERT_EQ(db::next(m), 0);
+  EXPECT_EQ(m.LastName.str(), "N3");
+  EXPECT_EQ(db::reget(m, kept), db::RecordNotFound);
+
+  // A position kept as text reads the same record again.
+  db::next(m);  // N4
+  db::Position p = db::Position::parse(db::position(m).str());
+  EXPECT_EQ(p, db::position(m));
+  db::set(m, Members::NameKey);
+  db::next(m);
+  ASSERT_EQ(db::reget(m, p), 0);
+  EXPECT_EQ(m.LastName.str(), "N4");
+  // Reading goes on from a position (inclusive or after it).
+  ASSERT_EQ(db::reset(m, p), 0);
+  db::next(m);
+  EXPECT_EQ(m.LastName.str(), "N4");
+  ASSERT_EQ(db::reset(m, kept, false), 0);  // from where the erased record was
+  db::next(m);
+  EXPECT_EQ(m.LastName.str(), "N3");
+  EXPECT_EQ(db::records(m), 4);
+  EXPECT_GT(db::bytes(m), 0);
+  EXPECT_EQ(db::recordSize(m), db::layoutOf<Members>().recordSize);
+}
+
+TEST_F(Files, WatchedPutOfARecordChangedElsewhereFailsWith89) {
+  File<Members> a, b;  // two logical threads
+  createOpen(a);
+  ASSERT_EQ(db::open(b), 0);
+  addMember(a, 1, 1, "Smith", "Anne");
+
+  db::clear(a);
+  a.MemberID = 1;
+  db::watch(a);
+  ASSERT_EQ(db::get(a, Members::PRIMARYKEY), 0);
+  b.MemberID = 1;
+  ASSERT_EQ(db::get(b, Members::PRIMARYKEY), 0);
+  b.FirstName = "Bea";
+  ASSERT_EQ(db::put(b), 0);
+
+  a.FirstName = "Ann";
+  EXPECT_EQ(db::put(a), db::ChangedByOther);
+  EXPECT_EQ(db::lastError().text, "Record Changed By Another Station");
+  // Re-read under watch, then the put goes through.
+  db::watch(a);
+  ASSERT_EQ(db::reget(a, db::position(a)), 0);
+  EXPECT_EQ(a.FirstName.str(), "Bea");
+  a.FirstName = "Ann";
+  EXPECT_EQ(db::put(a), 0);
+  // Unwatched puts overwrite.
+  EXPECT_EQ(db::put(b), 0);
+}
+
+TEST_F(Files, TransactionsOverSeveralFilesAreAllOrNothing) {
+  File<Members> m;
+  File<Phones> p;
+  createOpen(m);
+  createOpen(p);
+  ASSERT_EQ(db::begin({&m, &p}), 0);
+  EXPECT_TRUE(db::inTransaction());
+  EXPECT_EQ(db::begin({&m}), db::TransactionActive);
+  addMember(m, 1, 1, "Smith", "Anne");
+  p.MemberID = 1;
+  p.PhoneNumber = "555";
+  ASSERT_EQ(db::add(p), 0);
+  EXPECT_EQ(db::records(p), 1);  // visible inside
+  ASSERT_EQ(db::rollback(), 0);
+  EXPECT_EQ(db::records(m), 0);
+  EXPECT_EQ(db::records(p), 0);
+
+  ASSERT_EQ(db::begin({&m, &p}), 0);
+  addMember(m, 1, 1, "Smith", "Anne");
+  ASSERT_EQ(db::add(p), 0);
+  ASSERT_EQ(db::commit(), 0);
+  EXPECT_EQ(db::records(m), 1);
+  EXPECT_EQ(db::records(p), 1);
+
+  // A commit that fails rolls everything back.
+  db::failNext(db::FaultOp::Commit, db::FileSystemError, "Phones");
+  ASSERT_EQ(db::begin({&m, &p}), 0);
+  addMember(m, 2, 2, "Jones", "Al");
+  ASSERT_EQ(db::add(p), 0);
+  EXPECT_EQ(db::commit(), db::FileSystemError);
+  EXPECT_FALSE(db::inTransaction());
+  EXPECT_EQ(db::records(m), 1);
+  EXPECT_EQ(db::records(p), 1);
+  EXPECT_EQ(db::commit(), db::NoTransaction);
+}
+
+TEST_F(Files, FaultSeamFailsTheNamedOperationOnce) {
+  File<Members> m;
+  createOpen(m);
+  db::failNext(db::FaultOp::Add, db::FileSystemError, "members2.tps");
+  m.MemberID = 1;
+  EXPECT_EQ(db::add(m), db::FileSystemError);
+  EXPECT_EQ(db::records(m), 0);
+  EXPECT_EQ(db::add(m), 0);
+  db::failNext(db::FaultOp::Put, db::ChangedByOther, "Members");
+  EXPECT_EQ(db::put(m), db::ChangedByOther);
+  db::failNext(db::FaultOp::Delete, 5, "");
+  EXPECT_EQ(db::erase(m), 5);
+  EXPECT_EQ(db::records(m), 1);
+  db::close(m);
+  db::failNext(db::FaultOp::Open, db::IsLocked, "Members");
+  EXPECT_EQ(db::open(m), db::IsLocked);
+  EXPECT_EQ(db::open(m), 0);
+}
+
+TEST_F(Files, WholeFileVerbsNeedTheFileUnused) {
+  File<Members> m, other;
+  createOpen(m);
+  addMember(m, 1, 1, "Smith", "Anne");
+  addMember(m, 2, 2, "Jones", "Al");
+  ASSERT_EQ(db::copy(m, "OldMem.tps"), 0);
+  ASSERT_EQ(db::open(other), 0);
+  EXPECT_EQ(db::empty(m), db::AccessDenied);  // another instance has it open
+  db::close(other);
+  EXPECT_EQ(db::empty(m), 0);
+  EXPECT_EQ(db::records(m), 0);
+  // Positions are never reused.
+  addMember(m, 3, 3, "New", "One");
+  EXPECT_GT(db::position(m).pos, 2);
+
+  EXPECT_EQ(db::remove(m), db::AlreadyOpen);
+  db::close(m);
+  ASSERT_EQ(db::open(other), 0);
+  EXPECT_EQ(db::remove("members2.tps"), db::AccessDenied);
+  db::close(other);
+  EXPECT_EQ(db::remove("MEMBERS2.TPS"), 0);
+  EXPECT_FALSE(db::exists("members2.tps"));
+  EXPECT_EQ(db::open(m), db::FileNotFound);
+
+  // The copy is the file as it was, and opens under another label.
+  File<TEMPMEM> copy;
+  copy.setName("oldmem.tps");
+  ASSERT_EQ(db::open(copy), 0);
+  EXPECT_EQ(db::records(copy), 2);
+  db::set(copy, TEMPMEM::NameKey);
+  ASSERT_EQ(db::next(copy), 0);
+  EXPECT_EQ(copy.LastName.str(), "Jones");
+}
+
+TEST_F(Files, ShareModesExcludeAsTheyDeclare) {
+  File<Members> a, b, c;
+  createOpen(a, db::ReadWrite | db::DenyWrite);
+  EXPECT_EQ(db::open(b, db::ReadWrite | db::DenyWrite), db::AccessDenied);  // after the wait
+  EXPECT_EQ(db::open(b, db::SharedReadWrite), db::AccessDenied);
+  EXPECT_EQ(db::open(b, db::ReadOnly | db::DenyNone), 0);  // reading is allowed
+  db::close(a);
+  EXPECT_EQ(db::open(c, db::ReadWrite | db::DenyWrite), 0);  // b only reads
+}
+
+TEST_F(Files, ReadOnlyOpenRefusesWrites) {
+  File<Members> m;
+  createOpen(m, db::ReadOnly | db::DenyNone);
+  m.MemberID = 1;
+  EXPECT_EQ(db::add(m), db::AccessDenied);
+}
+
+TEST_F(Files, TwoTablesInOneFile) {
+  File<SetLog> s;
+  File<FileLog> f;
+  createOpen(s);
+  EXPECT_EQ(db::open(f), db::FileNotFound);
+  createOpen(f);
+  s.SetID = 7;
+  ASSERT_EQ(db::add(s), 0);
+  f.SetID = 7;
+  f.ShortName = "MEMBERS2.TPS";
+  ASSERT_EQ(db::add(f), 0);
+  ASSERT_EQ(db::begin({&s, &f}), 0);
+  ASSERT_EQ(db::add(f), 0);
+  ASSERT_EQ(db::commit(), 0);
+  EXPECT_EQ(db::records(s), 1);
+  EXPECT_EQ(db::records(f), 2);
+}
+
+}  // namespace
+}  // namespace qv::dbtest
