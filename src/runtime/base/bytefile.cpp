@@ -22,7 +22,7 @@ FileError ByteFile::open(std::string_view name, std::size_t recordSize, Mode mod
     case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
   }
   const int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) return FileError::fromErrno(errno);
+  if (fd < 0) return FileError::fromErrno(errno, mode == Mode::Create);
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);

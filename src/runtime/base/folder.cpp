@@ -83,11 +83,11 @@ FileError FileError::make(int code) {
   return e;
 }
 
-FileError FileError::fromErrno(int err) {
+FileError FileError::fromErrno(int err, bool creating) {
   int code = 90;
   switch (err) {
     case 0: return {};
-    case ENOENT: code = 2; break;
+    case ENOENT: code = creating ? 3 : 2; break;
     case ENOTDIR: code = 3; break;
     case EMFILE:
     case ENFILE: code = 4; break;
@@ -155,7 +155,7 @@ FileError copyFile(std::string_view from, std::string_view to) {
   // failed copy (a full disk) leaves the old target whole.
   const std::string tmp = dst + ".qvcopy" + std::to_string(::getpid());
   Fd out(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777));
-  if (out.get() < 0) return FileError::fromErrno(errno);
+  if (out.get() < 0) return FileError::fromErrno(errno, true);
   std::vector<char> buf(1 << 16);
   int err = 0;
   while (true) {

@@ -23,7 +23,9 @@ struct FileError {
   // The text a message box shows: "File Not Found (2)", or for code 90
   // the system's text and code: "No space left on device (28)".
   std::string describe() const;
-  static FileError fromErrno(int err);
+  // creating: the name is being created, so a missing part of it can only
+  // be its folder (3 "Path Not Found").
+  static FileError fromErrno(int err, bool creating = false);
   static FileError make(int code);  // with the layer's text for code
 };
 

@@ -159,7 +159,7 @@ FileError writeIni(std::string_view file, std::string_view section, std::string_
   // leaves a half-written settings file.
   const std::string tmp = path + ".qvtmp" + std::to_string(::getpid());
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return FileError::fromErrno(errno);
+  if (fd < 0) return FileError::fromErrno(errno, true);
   std::size_t done = 0;
   int err = 0;
   while (done < out.size()) {

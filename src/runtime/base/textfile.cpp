@@ -115,7 +115,7 @@ FileError TextWriter::open(std::string_view name, Mode mode) {
   const std::string path = resolveName(name);
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
   fd_ = ::open(path.c_str(), flags, 0666);
-  if (fd_ < 0) return FileError::fromErrno(errno);
+  if (fd_ < 0) return FileError::fromErrno(errno, true);
   return {};
 }
 

@@ -49,7 +49,9 @@ TEST_F(FolderTest, CopyFailuresLeaveTheTarget) {
   EXPECT_EQ(missing.code, 2);
   EXPECT_EQ(missing.text, "File Not Found");
   EXPECT_EQ(missing.describe(), "File Not Found (2)");
-  EXPECT_EQ(copyFile("target.tps", "nofolder/x.tps").code, 2);
+  const FileError noFolder = copyFile("target.tps", "nofolder/x.tps");
+  EXPECT_EQ(noFolder.code, 3);
+  EXPECT_EQ(noFolder.text, "Path Not Found");
   EXPECT_EQ(get("target.tps"), "keep");
 }
 

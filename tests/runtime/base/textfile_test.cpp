@@ -61,6 +61,7 @@ TEST_F(TextFileTest, WritesCrLfLinesAppendingOrReplacing) {
   ASSERT_FALSE(w.writeLine(""));
   ASSERT_FALSE(w.close());
   EXPECT_EQ(get("EXPORT.CSV"), "\r\n");
+  EXPECT_EQ(w.open("nofolder/x.csv").code, 3);
 }
 
 TEST_F(TextFileTest, AFullDiskFailsTheNextWriteOnly) {
