@@ -444,6 +444,15 @@ std::vector<Token> tokenize(std::string_view s) {
 }
 
 // ---- parser ---------------------------------------------------------------
+//
+//   or         := and { OR and }
+//   and        := not { AND not }
+//   not        := NOT not | comparison
+//   comparison := value [ (= <> < > <= >=) value ]
+//   value      := number | -number | 'text' | name | FUNCTION( or {, or} ) | ( or )
+//
+// A comparison binds tightest, then AND, then OR; NOT negates what follows
+// it up to the next AND or OR ("NOT MBR:Active=1" is "NOT (MBR:Active=1)").
 
 // Nesting deeper than this is refused rather than risking the stack of a
 // logical thread; no real filter comes near it.
