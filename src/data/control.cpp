@@ -1,0 +1,40 @@
+#include "data/control.h"
+
+#include <sodium.h>
+
+#include "runtime/base/text.h"
+
+namespace qv {
+namespace {
+
+static_assert(kPasswordHashBytes == crypto_pwhash_STRBYTES);
+
+bool sodiumReady() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
+
+// What is hashed: case and trailing blanks never count, leading blanks do.
+std::string normalised(std::string_view password) { return base::upper(base::clip(password)); }
+
+}  // namespace
+
+std::optional<std::string> hashPassword(std::string_view password) {
+  if (!sodiumReady()) return std::nullopt;
+  const std::string pw = normalised(password);
+  char out[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(out, pw.data(), pw.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    return std::nullopt;
+  return std::string(out);
+}
+
+bool verifyPassword(std::string_view stored, std::string_view password) {
+  const std::string hash(base::clip(stored));
+  if (hash.empty()) return base::clip(password).empty();
+  if (!sodiumReady()) return false;
+  const std::string pw = normalised(password);
+  return crypto_pwhash_str_verify(hash.c_str(), pw.data(), pw.size()) == 0;
+}
+
+}  // namespace qv

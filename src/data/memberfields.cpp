@@ -1,0 +1,52 @@
+#include "data/memberfields.h"
+
+#include "runtime/base/date.h"
+
+namespace qv {
+namespace {
+
+// The highest value of the key's single field plus one, read as the last
+// entry of the key (members without a value have no entry: the keys are
+// optional).
+template <class Read>
+int highestPlusOne(const db::File<Members2>& MBR, const db::KeyDecl& key, Read read, std::int32_t& out) {
+  db::File<Members2> scratch;
+  scratch.setName(MBR.name());
+  int rc = db::open(scratch, db::ReadOnly | db::DenyNone);
+  if (rc != 0) return rc;
+  rc = db::set(scratch, key);
+  if (rc == 0) rc = db::previous(scratch);
+  if (rc == 0)
+    out = read(scratch) + 1;
+  else if (rc == 33)
+    out = 1, rc = 0;
+  db::close(scratch);
+  return rc;
+}
+
+}  // namespace
+
+int nextMemberID(const db::File<Members2>& MBR, std::int32_t& id) {
+  return highestPlusOne(MBR, Members2::PRIMARYKEY, [](const Members2& m) { return m.MemberID; }, id);
+}
+
+int nextMemberNumber(const db::File<Members2>& MBR, std::int32_t& number) {
+  return highestPlusOne(MBR, Members2::MEMBERNUMBERKEY, [](const Members2& m) { return m.MemberNumber; }, number);
+}
+
+std::string nzGolfMemberNumber(std::int32_t golfClubID, std::int32_t memberNumber) {
+  if (golfClubID < 1) return "0";
+  return std::to_string(golfClubID) + "-" + std::to_string(memberNumber);
+}
+
+std::int32_t memNumIdCheckCode(std::int32_t memberID) {
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(memberID) + 1000);
+}
+
+void deriveMemberFields(Members2& MBR, std::int32_t golfClubID) {
+  MBR.NZGOLFMEMBERNUMBER = nzGolfMemberNumber(golfClubID, MBR.MemberNumber);
+  MBR.MEMNUMIDCHECKCODE = memNumIdCheckCode(MBR.MemberID);
+  if (MBR.DOB != 0 && MBR.DAYOFBIRTH == 0) MBR.DAYOFBIRTH = static_cast<std::uint8_t>(base::dayOf(MBR.DOB));
+}
+
+}  // namespace qv

@@ -1,0 +1,33 @@
+// Numbering of new members and the member fields derived at every save.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "data/members.h"
+#include "runtime/db/file.h"
+
+namespace qv {
+
+// The next MBR:MemberID and MBR:MemberNumber: the highest in use plus one
+// (1 when none is in use), so the number of a deleted member is not reused.
+// They read the member file named by MBR through an instance of their own,
+// leaving MBR's buffer and position as they were. Nothing reserves the
+// number: two stations may get the same one, and the add of the second then
+// fails on the unique key and numbers again. Return 0, or the error of
+// opening or reading the file (never 33).
+int nextMemberID(const db::File<Members2>& MBR, std::int32_t& id);
+int nextMemberNumber(const db::File<Members2>& MBR, std::int32_t& number);
+
+// MBR:NZGOLFMEMBERNUMBER: "0" when the club has no federation id (below 1),
+// else the id, "-" and the member number, without leading blanks or zeros.
+std::string nzGolfMemberNumber(std::int32_t golfClubID, std::int32_t memberNumber);
+
+// MBR:MEMNUMIDCHECKCODE: the member id plus 1000.
+std::int32_t memNumIdCheckCode(std::int32_t memberID);
+
+// Sets the derived fields of a member about to be saved: NZGOLFMEMBERNUMBER,
+// MEMNUMIDCHECKCODE, and DAYOFBIRTH (the day of the month of DOB) when DOB is
+// set and DAYOFBIRTH is still 0.
+void deriveMemberFields(Members2& MBR, std::int32_t golfClubID);
+
+}  // namespace qv
