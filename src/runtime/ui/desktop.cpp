@@ -29,8 +29,11 @@ Desktop::Desktop(fiber::Scheduler& scheduler) : scheduler_(scheduler), previous_
 }
 
 Desktop::~Desktop() {
-  scheduler_.onReady = nullptr;
-  scheduler_.onThreadEnd = nullptr;
+  // The scheduler may have gone first (it unwinds the windows still open).
+  if (fiber::Scheduler::current() == &scheduler_) {
+    scheduler_.onReady = nullptr;
+    scheduler_.onThreadEnd = nullptr;
+  }
   gDesktop = previous_;
 }
 
