@@ -15,6 +15,7 @@ struct Script : ::testing::Test {
   std::filesystem::path before = std::filesystem::current_path();
   void SetUp() override {
     demo::registerDemo();
+    demo::things() = {{"Apple", 1}, {"Banana", 2}};
     std::filesystem::remove_all(dir);
   }
   void TearDown() override {
