@@ -180,7 +180,7 @@ void append(RichBlock& block, std::vector<RichLine> lines, int& y) {
 
 }  // namespace
 
-std::shared_ptr<RichBlock> layoutPlainText(std::string_view text, int width, const Font& font, Align align,
+std::shared_ptr<RichBlock> layoutPlainText(std::string_view text, int width, Font font, Align align,
                                            const FontMetrics& metrics, PageQueue& queue) {
   auto block = std::make_shared<RichBlock>();
   block->width = width;
@@ -195,7 +195,7 @@ std::shared_ptr<RichBlock> layoutPlainText(std::string_view text, int width, con
   return block;
 }
 
-std::shared_ptr<RichBlock> layoutRichText(std::string_view html, int width, const Font& base,
+std::shared_ptr<RichBlock> layoutRichText(std::string_view html, int width, Font base,
                                           const FontMetrics& metrics, PageQueue& queue) {
   QString source = QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size()));
   if (!Qt::mightBeRichText(source)) return layoutPlainText(html, width, base, Align::Left, metrics, queue);
@@ -217,8 +217,12 @@ std::shared_ptr<RichBlock> layoutRichText(std::string_view html, int width, cons
     std::string prefix;
     if (QTextList* list = b.textList()) {
       left += pxToThousandths(list->format().indent() * doc.indentWidth());
-      QString item = list->itemText(b);
-      prefix = item.isEmpty() ? std::string("\xE2\x80\xA2 ") : item.toStdString() + " ";
+      switch (list->format().style()) {
+        case QTextListFormat::ListDisc: prefix = "\xE2\x80\xA2 "; break;
+        case QTextListFormat::ListCircle: prefix = "\xE2\x97\xA6 "; break;
+        case QTextListFormat::ListSquare: prefix = "\xE2\x96\xAA "; break;
+        default: prefix = list->itemText(b).toStdString() + " "; break;
+      }
     }
     auto emptyFont = static_cast<std::uint16_t>(queue.internFont(fontOf(b.charFormat(), base)));
     Wrapper w(width, alignOf(bf.alignment()), std::min(left, width / 2), emptyFont, metrics, queue);

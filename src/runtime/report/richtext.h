@@ -10,12 +10,12 @@
 namespace qv::report {
 
 // Rich text in width, with base as the font of text that names none of its
-// own. Text that is not HTML is taken as plain text. Fonts are interned in
+// own (taken by value: interning fonts in queue moves its fonts). Text that is not HTML is taken as plain text. Fonts are interned in
 // queue.
-std::shared_ptr<RichBlock> layoutRichText(std::string_view html, int width, const Font& base,
+std::shared_ptr<RichBlock> layoutRichText(std::string_view html, int width, Font base,
                                           const FontMetrics& metrics, PageQueue& queue);
 // Plain text wrapped at blanks in width; line breaks in the text are kept.
-std::shared_ptr<RichBlock> layoutPlainText(std::string_view text, int width, const Font& font, Align align,
+std::shared_ptr<RichBlock> layoutPlainText(std::string_view text, int width, Font font, Align align,
                                            const FontMetrics& metrics, PageQueue& queue);
 
 }  // namespace qv::report
