@@ -129,7 +129,7 @@ void DemoMain(Thread& t) {
   w.item("?FileMenu", "?BrowseOther", "Browse &Others").procedure("BrowseOthers");
   w.separator("?FileMenu");
   w.item("?FileMenu", "?Exit", "E&xit").accelerator("Alt+X");
-  w.button("?TbThings", "").icon("things.ico").tip("Browse Things").procedure("BrowseThings").parent("#toolbar");
+  w.button("?TbThings", "").icon("things.ico").tip("Browse Things").procedure("BrowseThings").parent(kToolbar);
   w.statusSections({-1, 80});
   if (!w.open()) return;
   while (auto e = w.accept()) {

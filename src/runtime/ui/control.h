@@ -31,6 +31,9 @@ struct Colours {
 
 enum class ImageMode { Plain, Stretched, Centred, Tiled };
 
+// The parent of a frame's toolbar buttons and toolbar text field.
+inline constexpr std::string_view kToolbar = "#toolbar";
+
 struct Rect {
   int x = 0, y = 0, width = 0, height = 0;  // dialog units; 0 = renderer's choice
 };

@@ -189,6 +189,16 @@ bool chooseRow(Window& w, std::string_view id, int row) {
   return true;
 }
 
+bool mark(Window& w, std::string_view id, int row, bool on) {
+  if (!gate(w)) return refuse();
+  auto* l = dynamic_cast<List*>(usable(w, id));
+  if (!l || !l->multiMark() || row < 1 || row > l->count()) return refuse();
+  l->row(row).marked = on;
+  l->changedRows();
+  w.queue({EventKind::NewSelection, std::string(id)});
+  return true;
+}
+
 bool chooseItem(Window& w, std::string_view id, std::string_view choice) {
   if (!gate(w)) return refuse();
   Control* c = usable(w, id);

@@ -31,6 +31,8 @@ bool press(Window& w, std::string_view id);
 bool key(Window& w, std::string_view id, Key k);
 bool chooseTab(Window& w, std::string_view sheet, int tab);
 bool chooseRow(Window& w, std::string_view list, int row);
+// Multi-mark lists: marks or unmarks a row.
+bool mark(Window& w, std::string_view list, int row, bool on);
 bool chooseItem(Window& w, std::string_view id, std::string_view choice);  // drop list, combo
 bool scroll(Window& w, std::string_view list, Scroll how, int thumb = 0);
 bool locate(Window& w, std::string_view list, char c);
