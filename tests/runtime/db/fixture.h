@@ -13,8 +13,10 @@ namespace qv::dbtest {
 class DbTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qvdbXXXXXX";
-    dir_ = mkdtemp(tmpl);
+    // A memory-backed folder where there is one: the files sync every commit.
+    std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string tmpl = base + "/qvdbXXXXXX";
+    dir_ = mkdtemp(tmpl.data());
     db::setDataFolder(dir_);
     db::clearFaults();
   }

@@ -1,0 +1,609 @@
+// Views: ordered, ranged, joined and filtered reading in batches.
+#include "runtime/db/view.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "runtime/base/text.h"
+#include "runtime/db/internal.h"
+
+namespace qv::db {
+
+namespace {
+
+constexpr std::size_t kMaxBatch = 64;
+
+bool samePrefix(std::string_view name, std::string_view prefix) {
+  return name.size() > prefix.size() && name[prefix.size()] == ':' &&
+         base::upper(name.substr(0, prefix.size())) == base::upper(prefix);
+}
+
+KeyValue refValue(const expr::Ref& r, const FieldInfo& target) {
+  auto number = [&](std::int64_t v) -> KeyValue {
+    if (target.kind == FieldKind::Decimal) return base::Decimal(v).round(target.places).units();
+    if (target.isText()) return std::to_string(v);
+    return v;
+  };
+  auto decimal = [&](const base::Decimal& d) -> KeyValue {
+    if (target.kind == FieldKind::Decimal) return d.round(target.places).units();
+    if (target.isText()) return d.toString();
+    return d.toInteger();
+  };
+  auto text = [&](std::string_view s) -> KeyValue {
+    if (target.isText()) return std::string(base::clip(s));
+    auto d = base::Decimal::parse(s);
+    return decimal(d ? *d : base::Decimal());
+  };
+  switch (r.kind) {
+    case expr::Ref::Kind::UInt8: return number(*static_cast<const std::uint8_t*>(r.ptr));
+    case expr::Ref::Kind::Int16: return number(*static_cast<const std::int16_t*>(r.ptr));
+    case expr::Ref::Kind::Int32: return number(*static_cast<const std::int32_t*>(r.ptr));
+    case expr::Ref::Kind::Int64: return number(*static_cast<const std::int64_t*>(r.ptr));
+    case expr::Ref::Kind::Decimal: return decimal(*static_cast<const base::Decimal*>(r.ptr));
+    case expr::Ref::Kind::String: return text(*static_cast<const std::string*>(r.ptr));
+    case expr::Ref::Kind::Getter: {
+      expr::Value v = r.getter();
+      if (auto* d = std::get_if<base::Decimal>(&v)) return decimal(*d);
+      return text(std::get<std::string>(v));
+    }
+  }
+  return std::int64_t(0);
+}
+
+}  // namespace
+
+expr::Ref fieldRef(const FileHandle& f, int index) {
+  const FieldInfo& fi = f.layout().fields[std::size_t(index)];
+  const void* p = f.field(index);
+  switch (fi.kind) {
+    case FieldKind::UInt8: return expr::Ref::of(static_cast<const std::uint8_t*>(p));
+    case FieldKind::Int16: return expr::Ref::of(static_cast<const std::int16_t*>(p));
+    case FieldKind::Int32: return expr::Ref::of(static_cast<const std::int32_t*>(p));
+    case FieldKind::Decimal: return expr::Ref::of(fi.decimal(p));
+    default: return expr::Ref::of(fi.text(p));
+  }
+}
+
+namespace {
+
+struct Join {
+  FileHandle* file;
+  int key;
+  std::vector<expr::Ref> values;
+  bool many;
+};
+
+struct Row {
+  std::int64_t pos = 0;
+  std::int64_t rowver = 0;
+  std::vector<KeyValue> orderValues;
+  void* record = nullptr;
+  std::vector<void*> partners;
+  std::vector<Position> partnerPos;
+};
+
+}  // namespace
+
+struct View::Impl {
+  // set-up
+  KeyInfo order;           // parts of the order (a key's, or composite)
+  int keyIndex = -1;       // the key when the order is exactly one key
+  bool fileOrder = true;
+  enum class Range { None, Equals, FromTo } range = Range::None;
+  std::vector<expr::Ref> from, to;
+  std::vector<Join> joins;
+  std::vector<const expr::Resolver*> extras;
+  expr::Filter filter;
+  bool hasFilter = false;
+  std::vector<int> filterFields;       // primary fields the filter reads
+  std::vector<char> early;             // per field: decoded before the filter runs
+  mutable std::vector<int> requested;  // collected while compiling
+
+  // reading state
+  enum class Anchor { Start, Values, After, AtOrAfter } anchor = Anchor::Start;
+  std::vector<KeyValue> anchorValues;
+  std::int64_t anchorPos = 0;
+  std::vector<Row> rows;   // the batch (slots reused)
+  std::size_t used = 0, idx = 0;
+  bool forward = true;
+  bool exhausted = false;  // no rows beyond the batch in its direction
+  bool batchValid = false;
+  std::uint64_t changes = 0;
+  std::size_t batchSize = 1;
+  Row delivered;           // the row last read (position only)
+  void* saved = nullptr;   // the buffer as it was before a batch
+};
+
+View::View(FileHandle& primary) : primary_(&primary), impl_(std::make_unique<Impl>()) {}
+
+View::~View() {
+  const Layout& l = primary_->layout();
+  for (Row& r : impl_->rows) {
+    if (r.record) l.destroy(r.record);
+    for (std::size_t j = 0; j < r.partners.size(); ++j)
+      if (r.partners[j]) impl_->joins[j].file->layout().destroy(r.partners[j]);
+  }
+  if (impl_->saved) l.destroy(impl_->saved);
+}
+
+// ---- set-up ---------------------------------------------------------------
+
+void View::order(int keyIndex) {
+  const Layout& l = primary_->layout();
+  if (keyIndex < 0 || keyIndex >= int(l.keys.size())) return fileOrder();
+  impl_->order = l.keys[std::size_t(keyIndex)];
+  impl_->keyIndex = keyIndex;
+  impl_->fileOrder = false;
+}
+
+void View::order(const KeyDecl& key) { order(primary_->layout().keyIndex(key)); }
+
+void View::fileOrder() {
+  impl_->fileOrder = true;
+  impl_->keyIndex = -1;
+  impl_->order = KeyInfo{};
+}
+
+int View::order(std::string_view text) {
+  const Layout& l = primary_->layout();
+  std::string t(base::clip(base::leftTrim(text)));
+  if (t.empty()) {
+    fileOrder();
+    return succeed();
+  }
+  KeyInfo k;
+  k.name = "order";
+  k.flags = Dup | IncludeBlank;
+  int single = -1, items = 0;
+  std::string_view rest = t;
+  while (!rest.empty()) {
+    auto comma = rest.find(',');
+    std::string item(base::clip(base::leftTrim(rest.substr(0, comma))));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    bool desc = false;
+    if (!item.empty() && (item[0] == '+' || item[0] == '-')) {
+      desc = item[0] == '-';
+      item = std::string(base::leftTrim(std::string_view(item).substr(1)));
+    }
+    ++items;
+    int ki = l.keyIndex(item);
+    if (ki >= 0) {
+      single = desc ? -1 : ki;
+      for (KeyPart p : l.keys[std::size_t(ki)].parts) {
+        p.descending = p.descending != desc;
+        k.parts.push_back(p);
+      }
+      continue;
+    }
+    int fi = l.fieldIndex(item);
+    if (fi < 0 || l.fields[std::size_t(fi)].isMemo()) return fail(BadFilter, primary_->name());
+    k.parts.push_back({fi, desc});
+  }
+  if (items == 1 && single >= 0) {
+    order(single);
+    return succeed();
+  }
+  impl_->order = std::move(k);
+  impl_->keyIndex = -1;
+  impl_->fileOrder = false;
+  return succeed();
+}
+
+void View::rangeEquals(std::vector<expr::Ref> values) {
+  impl_->range = values.empty() ? Impl::Range::None : Impl::Range::Equals;
+  impl_->from = std::move(values);
+  impl_->to.clear();
+}
+
+void View::rangeFromTo(std::vector<expr::Ref> from, std::vector<expr::Ref> to) {
+  impl_->range = Impl::Range::FromTo;
+  impl_->from = std::move(from);
+  impl_->to = std::move(to);
+}
+
+void View::noRange() {
+  impl_->range = Impl::Range::None;
+  impl_->from.clear();
+  impl_->to.clear();
+}
+
+void View::join(FileHandle& partner, const KeyDecl& key, std::vector<expr::Ref> values, bool many) {
+  impl_->joins.push_back({&partner, partner.layout().keyIndex(key), std::move(values), many});
+}
+
+void View::bind(const expr::Resolver& extra) { impl_->extras.push_back(&extra); }
+
+std::optional<expr::Ref> View::resolve(std::string_view name) const {
+  const Layout& l = primary_->layout();
+  if (samePrefix(name, l.prefix)) {
+    int fi = l.fieldIndex(name);
+    if (fi >= 0) {
+      impl_->requested.push_back(fi);
+      return fieldRef(*primary_, fi);
+    }
+  }
+  for (const Join& j : impl_->joins) {
+    const Layout& pl = j.file->layout();
+    if (!samePrefix(name, pl.prefix)) continue;
+    int fi = pl.fieldIndex(name);
+    if (fi >= 0) return fieldRef(*j.file, fi);
+  }
+  for (const expr::Resolver* r : impl_->extras)
+    if (auto ref = r->resolve(name)) return ref;
+  return std::nullopt;
+}
+
+int View::filter(std::string_view text) {
+  Impl& m = *impl_;
+  compileError_.reset();
+  m.requested.clear();
+  m.hasFilter = false;
+  m.filter = expr::Filter();
+  if (base::clip(base::leftTrim(text)).empty()) return succeed();
+  if (auto err = m.filter.compile(text, *this)) {
+    compileError_ = *err;
+    m.filter = expr::Filter();
+    return fail(BadFilter, primary_->name());
+  }
+  m.hasFilter = !m.filter.empty();
+  m.filterFields = m.requested;
+  m.early.assign(primary_->layout().fields.size(), 0);
+  for (int fi : m.filterFields) m.early[std::size_t(fi)] = 1;
+  return succeed();
+}
+
+// ---- reading ----------------------------------------------------------------------
+
+int View::open() {
+  if (!primary_->isOpen()) return fail(NotOpen, primary_->name());
+  for (const Join& j : impl_->joins) {
+    if (!j.file->isOpen()) return fail(NotOpen, j.file->name());
+    if (j.key < 0) return fail(RecordNotFound, j.file->name());
+  }
+  open_ = true;
+  return set();
+}
+
+void View::close() {
+  open_ = false;
+  impl_->batchValid = false;
+  impl_->used = impl_->idx = 0;
+}
+
+int View::set() {
+  Impl& m = *impl_;
+  m.anchor = Impl::Anchor::Start;
+  m.batchValid = false;
+  m.used = m.idx = 0;
+  m.delivered = Row{};
+  m.batchSize = 1;
+  return open_ ? succeed() : fail(NotOpen, primary_->name());
+}
+
+int View::setFromBuffer() {
+  Impl& m = *impl_;
+  int rc = set();
+  if (rc || m.fileOrder) return rc;
+  m.anchor = Impl::Anchor::Values;
+  m.anchorValues = keyValues(primary_->layout(), m.order, primary_->record());
+  return succeed();
+}
+
+namespace {
+
+// Order values of the record at pos; false when it is gone.
+bool valuesAt(FileHandle& f, const KeyInfo& order, std::int64_t pos, std::vector<KeyValue>& out) {
+  Route r = routeOf(f);
+  sqlite3_stmt* st = r.conn->prepare(tableSql(f.layout(), r.schema).byPos);
+  if (!st) return false;
+  sqlite3_bind_int64(st, 1, pos);
+  bool found = false;
+  if (sqlite3_step(st) == SQLITE_ROW) {
+    void* scratch = f.layout().make();
+    readRecord(st, 2, f.layout(), scratch);
+    out = keyValues(f.layout(), order, scratch);
+    f.layout().destroy(scratch);
+    found = true;
+  }
+  sqlite3_reset(st);
+  return found;
+}
+
+}  // namespace
+
+int View::reset(const Position& p) {
+  Impl& m = *impl_;
+  if (int rc = set()) return rc;
+  std::vector<KeyValue> values;
+  if (!m.fileOrder && !valuesAt(*primary_, m.order, p.pos, values)) {
+    if (p.key != m.keyIndex || m.keyIndex < 0) return succeed();  // nothing to go by: from the start
+    values = p.values;
+  }
+  m.anchor = Impl::Anchor::AtOrAfter;
+  m.anchorValues = std::move(values);
+  m.anchorPos = p.pos;
+  return succeed();
+}
+
+Position View::position() const {
+  Position p;
+  p.pos = impl_->delivered.pos;
+  p.key = impl_->keyIndex;
+  if (p.key >= 0) p.values = impl_->delivered.orderValues;
+  return p;
+}
+
+// Reading goes on from the row last read (at its key place now).
+void View::reanchor() {
+  Impl& m = *impl_;
+  m.batchValid = false;
+  m.used = m.idx = 0;
+  m.batchSize = 1;
+  if (m.delivered.pos == 0) return;  // the anchor still says where reading starts
+  m.anchor = Impl::Anchor::After;
+  m.anchorPos = m.delivered.pos;
+  m.anchorValues = m.delivered.orderValues;
+  if (!m.fileOrder) {
+    std::vector<KeyValue> now;
+    if (valuesAt(*primary_, m.order, m.delivered.pos, now)) m.anchorValues = std::move(now);
+  }
+}
+
+int View::scan(bool forward, std::size_t limit, const std::function<void(std::int64_t, std::int64_t)>& take,
+               bool& ranOut) {
+  Impl& m = *impl_;
+  FileHandle& f = *primary_;
+  const Layout& l = f.layout();
+  Route r = routeOf(f);
+  const TableSql& t = tableSql(l, r.schema);
+  std::string where;
+  std::vector<KeyValue> params;
+  auto add = [&](const std::string& c) { where += (where.empty() ? "" : " AND ") + c; };
+  const KeyInfo& k = m.order;
+  auto next = [&]() { return int(params.size()) + 1; };
+  if (!m.fileOrder) {
+    if (k.optional() && !k.predicate.empty()) add(k.predicate);
+    if (m.range == Impl::Range::Equals) {
+      for (std::size_t i = 0; i < m.from.size() && i < k.parts.size(); ++i) {
+        params.push_back(refValue(m.from[i], l.fields[std::size_t(k.parts[i].field)]));
+        add(partExpr(l, k, i) + " = ?" + std::to_string(params.size()));
+      }
+    } else if (m.range == Impl::Range::FromTo) {
+      std::size_t n = std::min(m.from.size(), k.parts.size());
+      if (n) add(keysetCondition(l, k, n, false, false, true, next()));
+      for (std::size_t i = 0; i < n; ++i) params.push_back(refValue(m.from[i], l.fields[std::size_t(k.parts[i].field)]));
+      n = std::min(m.to.size(), k.parts.size());
+      if (n) add(keysetCondition(l, k, n, false, true, true, next()));
+      for (std::size_t i = 0; i < n; ++i) params.push_back(refValue(m.to[i], l.fields[std::size_t(k.parts[i].field)]));
+    }
+    switch (m.anchor) {
+      case Impl::Anchor::Start: break;
+      case Impl::Anchor::Values:
+        add(keysetCondition(l, k, k.parts.size(), false, !forward, true, next()));
+        params.insert(params.end(), m.anchorValues.begin(), m.anchorValues.end());
+        break;
+      case Impl::Anchor::After:
+      case Impl::Anchor::AtOrAfter:
+        add(keysetCondition(l, k, k.parts.size(), true, !forward, m.anchor == Impl::Anchor::AtOrAfter, next()));
+        params.insert(params.end(), m.anchorValues.begin(), m.anchorValues.end());
+        params.push_back(m.anchorPos);
+        break;
+    }
+  } else if (m.anchor == Impl::Anchor::After || m.anchor == Impl::Anchor::AtOrAfter) {
+    bool incl = m.anchor == Impl::Anchor::AtOrAfter;
+    add(std::string("pos") + (forward ? (incl ? " >= ?" : " > ?") : (incl ? " <= ?" : " < ?")) +
+        std::to_string(next()));
+    params.push_back(m.anchorPos);
+  }
+  std::string sql = "SELECT " + t.columns + " FROM " + t.table + (where.empty() ? "" : " WHERE " + where) +
+                    " ORDER BY " + (m.fileOrder ? std::string(forward ? "pos" : "pos DESC") : keyOrder(l, k, !forward)) +
+                    " LIMIT " + std::to_string(limit);
+  sqlite3_stmt* st = r.conn->prepare(sql);
+  if (!st) return sqlite3_errcode(r.conn->db);
+  for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
+
+  std::size_t scanned = 0;
+  int rc = stepRead(st, 2000);  // yields only before the first row, with the statement reset
+  const bool early = m.hasFilter && m.joins.empty();
+  while (rc == SQLITE_ROW) {
+    ++scanned;
+    const std::int64_t pos = sqlite3_column_int64(st, 0), rowver = sqlite3_column_int64(st, 1);
+    bool pass = true;
+    if (early) {
+      // The filter's fields first; the rest of the record only for rows that pass.
+      for (int fi : m.filterFields) readField(st, 2 + fi, l.fields[std::size_t(fi)], f.record());
+      pass = m.filter.matches();
+      if (pass) {
+        for (std::size_t fi = 0; fi < l.fields.size(); ++fi)
+          if (!m.early[fi]) readField(st, 2 + int(fi), l.fields[fi], f.record());
+      } else {
+        for (auto& p : k.parts) readField(st, 2 + p.field, l.fields[std::size_t(p.field)], f.record());
+      }
+    } else {
+      readRecord(st, 2, l, f.record());
+    }
+    m.anchor = Impl::Anchor::After;
+    m.anchorPos = pos;
+    if (!m.fileOrder) m.anchorValues = keyValues(l, k, f.record());
+    if (m.joins.empty()) {
+      if (pass) take(pos, rowver);
+    } else {
+      // Outer joins: partners loaded per record; a many-join gives a row per partner.
+      std::function<void(std::size_t)> level = [&](std::size_t j) {
+        if (j == m.joins.size()) {
+          if (!m.hasFilter || m.filter.matches()) take(pos, rowver);
+          return;
+        }
+        Join& jn = m.joins[j];
+        FileHandle& pf = *jn.file;
+        const Layout& pl = pf.layout();
+        const KeyInfo& pk = pl.keys[std::size_t(jn.key)];
+        Route pr = routeOf(pf);
+        const TableSql& pt = tableSql(pl, pr.schema);
+        std::string psql = "SELECT " + pt.columns + " FROM " + pt.table + " WHERE ";
+        if (pk.optional()) psql += pk.predicate + " AND ";
+        std::vector<KeyValue> pv;
+        for (std::size_t i = 0; i < jn.values.size() && i < pk.parts.size(); ++i) {
+          pv.push_back(refValue(jn.values[i], pl.fields[std::size_t(pk.parts[i].field)]));
+          psql += partExpr(pl, pk, i) + " = ?" + std::to_string(i + 1) + " AND ";
+        }
+        psql += "1 ORDER BY " + keyOrder(pl, pk, false) + (jn.many ? "" : " LIMIT 1");
+        // Its own statement: a cached one may be stepping further up (a self-join).
+        sqlite3_stmt* ps = nullptr;
+        bool any = false;
+        if (sqlite3_prepare_v2(pr.conn->db, psql.c_str(), -1, &ps, nullptr) == SQLITE_OK) {
+          for (std::size_t i = 0; i < pv.size(); ++i) bindValue(ps, int(i + 1), pv[i]);
+          while (sqlite3_step(ps) == SQLITE_ROW) {
+            any = true;
+            readRecord(ps, 2, pl, pf.record());
+            pf.st.current = Position{sqlite3_column_int64(ps, 0), jn.key, keyValues(pl, pk, pf.record())};
+            pf.st.rowver = sqlite3_column_int64(ps, 1);
+            level(j + 1);
+            if (!jn.many) break;
+          }
+        }
+        sqlite3_finalize(ps);
+        if (!any) {
+          pl.clear(pf.record());
+          pf.st.current = {};
+          level(j + 1);
+        }
+      };
+      level(0);
+    }
+    rc = sqlite3_step(st);
+  }
+  sqlite3_reset(st);
+  ranOut = rc == SQLITE_DONE && scanned < limit;
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_DONE : rc;
+}
+
+int View::read(bool forward) {
+  if (!open_) return fail(NotOpen, primary_->name());
+  Impl& m = *impl_;
+  FileHandle& f = *primary_;
+  const Layout& l = f.layout();
+  Database* db = databaseOf(f);
+  if (m.batchValid && (db->changes != m.changes || m.forward != forward)) reanchor();
+  if (!m.batchValid || m.idx >= m.used) {
+    if (m.batchValid && m.exhausted) return fail(NoRecord, f.name());
+    if (!m.saved) m.saved = l.make();
+    l.assign(m.saved, f.record());
+    std::vector<void*> partnerSaved;
+    for (Join& j : m.joins) {
+      void* s = j.file->layout().make();
+      j.file->layout().assign(s, j.file->record());
+      partnerSaved.push_back(s);
+    }
+    m.used = m.idx = 0;
+    auto store = [&](std::int64_t pos, std::int64_t rowver) {
+      if (m.rows.size() <= m.used) m.rows.emplace_back();
+      Row& row = m.rows[m.used++];
+      row.pos = pos;
+      row.rowver = rowver;
+      if (!row.record) row.record = l.make();
+      l.assign(row.record, f.record());
+      row.orderValues = m.fileOrder ? std::vector<KeyValue>{} : keyValues(l, m.order, f.record());
+      row.partners.resize(m.joins.size(), nullptr);
+      row.partnerPos.resize(m.joins.size());
+      for (std::size_t j = 0; j < m.joins.size(); ++j) {
+        const Layout& pl = m.joins[j].file->layout();
+        if (!row.partners[j]) row.partners[j] = pl.make();
+        pl.assign(row.partners[j], m.joins[j].file->record());
+        row.partnerPos[j] = m.joins[j].file->st.current;
+      }
+    };
+    bool ranOut = false;
+    int rc = SQLITE_DONE;
+    for (;;) {
+      rc = scan(forward, m.batchSize, store, ranOut);
+      // Grow the batch while nothing disturbs the reading.
+      m.batchSize = std::min(m.batchSize * 4, kMaxBatch);
+      if (rc != SQLITE_DONE || m.used > 0 || ranOut) break;
+    }
+    m.batchValid = rc == SQLITE_DONE;
+    m.forward = forward;
+    m.exhausted = ranOut;
+    m.changes = db->changes;
+    l.assign(f.record(), m.saved);
+    for (std::size_t j = 0; j < m.joins.size(); ++j) {
+      m.joins[j].file->layout().assign(m.joins[j].file->record(), partnerSaved[j]);
+      m.joins[j].file->layout().destroy(partnerSaved[j]);
+    }
+    if (rc != SQLITE_DONE) return sqlFail(rc, routeOf(f).conn->db, f.name());
+    if (m.used == 0) return fail(NoRecord, f.name());
+  }
+  Row& row = m.rows[m.idx++];
+  l.assign(f.record(), row.record);
+  for (std::size_t j = 0; j < m.joins.size(); ++j) {
+    m.joins[j].file->layout().assign(m.joins[j].file->record(), row.partners[j]);
+    m.joins[j].file->st.current = row.partnerPos[j];
+  }
+  f.st.current = Position{row.pos, m.keyIndex, m.keyIndex >= 0 ? row.orderValues : std::vector<KeyValue>{}};
+  f.st.rowver = row.rowver;
+  f.st.watched = f.st.watchNext;
+  f.st.watchNext = false;
+  m.delivered.pos = row.pos;
+  m.delivered.orderValues = row.orderValues;
+  return succeed();
+}
+
+int View::next() { return read(true); }
+int View::previous() { return read(false); }
+
+std::int64_t View::count() {
+  std::int64_t n = 0;
+  base::Decimal unused;
+  if (totals("", n, unused) != 0) return -1;
+  return n;
+}
+
+int View::totals(std::string_view field, std::int64_t& count, base::Decimal& sum) {
+  if (!open_) return fail(NotOpen, primary_->name());
+  Impl& m = *impl_;
+  FileHandle& f = *primary_;
+  const Layout& l = f.layout();
+  int fi = field.empty() ? -1 : l.fieldIndex(field);
+  if (!field.empty() && (fi < 0 || l.fields[std::size_t(fi)].isText())) return fail(BadFilter, f.name());
+  count = 0;
+  sum = base::Decimal();
+  // A pass of its own from the start: the reading state and the buffers are
+  // put back afterwards.
+  auto anchor = m.anchor;
+  auto anchorValues = m.anchorValues;
+  auto anchorPos = m.anchorPos;
+  auto batchValid = m.batchValid;
+  void* saved = l.make();
+  l.assign(saved, f.record());
+  std::vector<void*> partnerSaved;
+  for (Join& j : m.joins) {
+    void* s = j.file->layout().make();
+    j.file->layout().assign(s, j.file->record());
+    partnerSaved.push_back(s);
+  }
+  m.anchor = Impl::Anchor::Start;
+  auto take = [&](std::int64_t, std::int64_t) {
+    ++count;
+    if (fi >= 0) {
+      KeyValue v = fieldValue(l.fields[std::size_t(fi)], f.record());
+      sum += base::Decimal::fromUnits(std::get<std::int64_t>(v), l.fields[std::size_t(fi)].places);
+    }
+  };
+  bool ranOut = false;
+  int rc = SQLITE_DONE;
+  while (!ranOut && rc == SQLITE_DONE) rc = scan(true, 512, take, ranOut);
+  m.anchor = anchor;
+  m.anchorValues = std::move(anchorValues);
+  m.anchorPos = anchorPos;
+  m.batchValid = batchValid;
+  l.assign(f.record(), saved);
+  l.destroy(saved);
+  for (std::size_t j = 0; j < m.joins.size(); ++j) {
+    m.joins[j].file->layout().assign(m.joins[j].file->record(), partnerSaved[j]);
+    m.joins[j].file->layout().destroy(partnerSaved[j]);
+  }
+  if (rc != SQLITE_DONE) return sqlFail(rc, routeOf(f).conn->db, f.name());
+  return succeed();
+}
+
+}  // namespace qv::db

@@ -1,0 +1,121 @@
+// Views: reading a data file in an order, within a range, joined to partner
+// files, through a filter.
+//
+//   db::View v(MBR);                               // reads into the MBR buffer
+//   v.order(Members2::NameKey);                    // or v.order("+MBR:STREETCODE,MBR:NameKey")
+//   v.join(TYP, MTypes::MEMBERTYPEKEY, {expr::Ref::of(MBR.MemberType.ptr())});
+//   v.bind(globals);                               // names the filter may use besides the files'
+//   if (v.filter("MBR:Active=1 AND TYP:SUBSCRIPTIONFEE > 0")) ... lastError(), v.compileError()
+//   open(v);
+//   while (next(v) == 0) { ... MBR.LastName, TYP.SUBSCRIPTIONFEE ... }   // 33 at the end
+//
+// A range on the leading parts of the order (the phones of one member) is
+// bound by reference and read again at every open, set and reset:
+//   p.order(MPhones::MEMBERIDKEY);
+//   p.rangeEquals({expr::Ref::of(&MBR.MemberID)});
+// It goes into the SQL on the index; the filter never does: it is compiled
+// by runtime/expr and evaluated per record in C++ on the rows in range.
+//
+// The view reads ahead a batch of rows with one short statement and keeps
+// the position of the last row; no statement stays open between calls, so
+// an idle view holds no lock. A write through any instance of the file in
+// this process makes the view read again from its position, so a record put
+// under a new key value is met at its new place.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/base/decimal.h"
+#include "runtime/db/file.h"
+#include "runtime/expr/expr.h"
+
+namespace qv::db {
+
+class View : public expr::Resolver {
+ public:
+  explicit View(FileHandle& primary);
+  ~View() override;
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  FileHandle& primary() { return *primary_; }
+
+  // ---- set-up (before open; a change after open takes effect at the next set)
+  void order(const KeyDecl& key);
+  void order(int keyIndex);
+  void fileOrder();
+  // An order text: a key name ("MBR:NameKey") or fields and keys joined by
+  // commas, each with an optional + or - ("+MBR:STREETCODE,MBR:NameKey").
+  // Empty: file order. Returns 0 or BadFilter for a name it does not know.
+  int order(std::string_view text);
+  // Only records whose leading order parts equal the values (read at every
+  // open, set and reset), or lie between from and to.
+  void rangeEquals(std::vector<expr::Ref> values);
+  void rangeFromTo(std::vector<expr::Ref> from, std::vector<expr::Ref> to);
+  void noRange();
+  // Outer join: for each record, the partner's records whose key parts equal
+  // `values`; none gives a blank partner record. `many`: every partner
+  // record gives a row (forward reading only); otherwise the first one.
+  void join(FileHandle& partner, const KeyDecl& key, std::vector<expr::Ref> values, bool many = false);
+  // Further names for filters (globals, locals); kept by reference.
+  void bind(const expr::Resolver& extra);
+  // Compiles the filter over the files' fields ("MBR:LastName") and the bound
+  // names; an empty text means no filter. 0, or BadFilter (the view then has
+  // no filter) with compileError() telling why.
+  int filter(std::string_view text);
+  const std::optional<expr::CompileError>& compileError() const { return compileError_; }
+
+  // ---- reading
+  int open();
+  void close();
+  bool isOpen() const { return open_; }
+  int set();                              // back to the start (next: first row, previous: last)
+  int setFromBuffer();                    // next: first row at or after the buffer's order values
+  int next();
+  int previous();
+  // Reading goes on at a kept record: next reads it (or the first row after
+  // its place in the order when it is gone or filtered out).
+  int reset(const Position& p);
+  Position position() const;              // of the row last read
+  // Rows of the view (range and filter) by a pass that leaves the buffers as
+  // they were; -1 on error.
+  std::int64_t count();
+  // Count and sum of a numeric field over the rows in range (SQL aggregate
+  // when there is no filter).
+  int totals(std::string_view field, std::int64_t& count, base::Decimal& sum);
+
+  // expr::Resolver: "PREFIX:Field" of the primary and the partners, then bound names.
+  std::optional<expr::Ref> resolve(std::string_view name) const override;
+
+ struct Impl;  // the layer's own state
+
+ private:
+  int read(bool forward);
+  // Reads up to `limit` records onward from the view's anchor; `take` is
+  // called for every row that passes, with the buffers loaded.
+  int scan(bool forward, std::size_t limit, const std::function<void(std::int64_t, std::int64_t)>& take,
+           bool& ranOut);
+  void reanchor();
+  FileHandle* primary_;
+  std::unique_ptr<Impl> impl_;
+  std::optional<expr::CompileError> compileError_;
+  bool open_ = false;
+};
+
+inline int open(View& v) { return v.open(); }
+inline void close(View& v) { v.close(); }
+inline int set(View& v) { return v.set(); }
+inline int next(View& v) { return v.next(); }
+inline int previous(View& v) { return v.previous(); }
+inline int reset(View& v, const Position& p) { return v.reset(p); }
+inline Position position(const View& v) { return v.position(); }
+
+// A Ref to field `index` of a file's buffer (filters, CSV field choice).
+expr::Ref fieldRef(const FileHandle& f, int index);
+
+}  // namespace qv::db

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "records.h"
+#include "runtime/db/view.h"
+#include "runtime/expr/bindings.h"
+
+namespace qv::dbtest {
+namespace {
+
+using db::File;
+
+class Views : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    createOpen(MBR);
+    createOpen(MPH);
+    createOpen(TYP);
+    // id, number, last, first, type, active
+    member(1, 1, "Smith", "Anne", "Senior", 1);
+    member(2, 2, "adams", "Zoe", "Junior", 0);
+    member(3, 3, "Brown", "Bob", "Senior", 1);
+    member(4, 4, "Clark", "Cy", "Nobody", 1);
+    member(5, 5, "Adams", "Al", "Junior", 1);
+    phone(1, "111");
+    phone(3, "333a");
+    phone(3, "333b");
+    phone(1, "112");
+    type("Senior", "100");
+    type("Junior", "50.5");
+  }
+  void member(int id, int number, const char* last, const char* first, const char* type, int active) {
+    db::clear(MBR);
+    MBR.MemberID = id;
+    MBR.MemberNumber = number;
+    MBR.LastName = last;
+    MBR.FirstName = first;
+    MBR.MemberType = type;
+    MBR.Active = std::uint8_t(active);
+    ASSERT_EQ(db::add(MBR), 0);
+  }
+  void phone(int id, const char* number) {
+    db::clear(MPH);
+    MPH.MemberID = id;
+    MPH.PhoneNumber = number;
+    ASSERT_EQ(db::add(MPH), 0);
+  }
+  void type(const char* name, const char* fee) {
+    db::clear(TYP);
+    TYP.MemberType = name;
+    TYP.SUBSCRIPTIONFEE = base::Decimal::parse(fee).value();
+    ASSERT_EQ(db::add(TYP), 0);
+  }
+  std::vector<std::string> all(db::View& v, bool forward = true) {
+    std::vector<std::string> out;
+    while ((forward ? db::next(v) : db::previous(v)) == 0) out.push_back(MBR.LastName.str() + "," + MBR.FirstName.str());
+    EXPECT_EQ(db::errorCode(), db::NoRecord);
+    return out;
+  }
+  File<Members> MBR;
+  File<Phones> MPH;
+  File<Types> TYP;
+};
+
+TEST_F(Views, KeyOrderWithFilterBothWays) {
+  db::View v(MBR);
+  v.order(Members::NameKey);
+  ASSERT_EQ(v.filter("MBR:Active=1"), 0);
+  ASSERT_EQ(db::open(v), 0);
+  EXPECT_EQ(all(v), (std::vector<std::string>{"Adams,Al", "Brown,Bob", "Clark,Cy", "Smith,Anne"}));
+  db::set(v);
+  EXPECT_EQ(all(v, false), (std::vector<std::string>{"Smith,Anne", "Clark,Cy", "Brown,Bob", "Adams,Al"}));
+  EXPECT_EQ(v.count(), 4);
+  // Turning round in the middle.
+  db::set(v);
+  db::next(v);
+  db::next(v);
+  db::next(v);  // Clark
+  ASSERT_EQ(db::previous(v), 0);
+  EXPECT_EQ(MBR.LastName.str(), "Brown");
+}
+
+TEST_F(Views, FilterThatDoesNotCompileIsReportedWhenSet) {
+  db::View v(MBR);
+  EXPECT_EQ(v.filter("MBR:Nope = 1"), db::BadFilter);
+  ASSERT_TRUE(v.compileError().has_value());
+  EXPECT_EQ(db::lastError().text, "Invalid Filter Expression");
+  // The view then has no filter.
+  ASSERT_EQ(db::open(v), 0);
+  EXPECT_EQ(all(v).size(), 5u);
+}
+
+TEST_F(Views, FilterSeesBoundGlobalsAndFileOrder) {
+  std::int32_t wanted = 3;
+  expr::Bindings globals;
+  globals.bind("GLO:SelMemberID", expr::Ref::of(&wanted));
+  db::View v(MBR);
+  v.bind(globals);
+  ASSERT_EQ(v.filter("MBR:MemberID >= GLO:SelMemberID"), 0);
+  ASSERT_EQ(db::open(v), 0);
+  EXPECT_EQ(all(v), (std::vector<std::string>{"Brown,Bob", "Clark,Cy", "Adams,Al"}));
+  wanted = 5;  // re-read at every record
+  db::set(v);
+  EXPECT_EQ(all(v), (std::vector<std::string>{"Adams,Al"}));
+}
+
+TEST_F(Views, RangeBoundByReferenceReadsOnlyTheSelectedMembersPhones) {
+  db::View v(MPH);
+  v.order(Phones::MEMBERIDKEY);
+  v.rangeEquals({expr::Ref::of(&MBR.MemberID)});
+  MBR.MemberID = 3;
+  ASSERT_EQ(db::open(v), 0);
+  std::vector<std::string> got;
+  while (db::next(v) == 0) got.push_back(MPH.PhoneNumber.str());
+  EXPECT_EQ(got, (std::vector<std::string>{"333a", "333b"}));
+  MBR.MemberID = 1;
+  db::set(v);
+  got.clear();
+  while (db::next(v) == 0) got.push_back(MPH.PhoneNumber.str());
+  EXPECT_EQ(got, (std::vector<std::string>{"111", "112"}));
+  MBR.MemberID = 2;
+  db::set(v);
+  EXPECT_EQ(db::next(v), db::NoRecord);
+}
+
+TEST_F(Views, RangeFromToOnTheLeadingPart) {
+  db::View v(MBR);
+  v.order(Members::MEMBERNUMBERKEY);
+  std::int32_t lo = 2, hi = 4;
+  v.rangeFromTo({expr::Ref::of(&lo)}, {expr::Ref::of(&hi)});
+  ASSERT_EQ(db::open(v), 0);
+  std::vector<int> got;
+  while (db::next(v) == 0) got.push_back(MBR.MemberNumber);
+  EXPECT_EQ(got, (std::vector<int>{2, 3, 4}));
+  std::int64_t n = 0;
+  base::Decimal sum;
+  ASSERT_EQ(v.totals("MBR:MemberNumber", n, sum), 0);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(sum.toInteger(), 9);
+}
+
+TEST_F(Views, OuterJoinToTypeGivesABlankPartnerWhenMissing) {
+  db::View v(MBR);
+  v.order(Members::NameKey);
+  v.join(TYP, Types::MEMBERTYPEKEY, {expr::Ref::of(MBR.MemberType.ptr())});
+  ASSERT_EQ(v.filter("TYP:SUBSCRIPTIONFEE > 0 OR MBR:MemberID = 4"), 0);
+  ASSERT_EQ(db::open(v), 0);
+  std::vector<std::string> got;
+  while (db::next(v) == 0) got.push_back(MBR.LastName.str() + ":" + TYP.SUBSCRIPTIONFEE.value().toString());
+  EXPECT_EQ(got, (std::vector<std::string>{"Adams:50.50", "adams:50.50", "Brown:100.00", "Clark:0.00", "Smith:100.00"}));
+}
+
+TEST_F(Views, OneToManyJoinGivesARowPerPhoneInAForwardPass) {
+  db::View v(MBR);
+  v.order(Members::PRIMARYKEY);
+  v.join(MPH, Phones::MEMBERIDKEY, {expr::Ref::of(&MBR.MemberID)}, true);
+  ASSERT_EQ(v.filter("CLIP(MPH:PhoneNumber) > ''"), 0);
+  ASSERT_EQ(db::open(v), 0);
+  std::vector<std::string> got;
+  while (db::next(v) == 0) got.push_back(std::to_string(MBR.MemberID) + ":" + MPH.PhoneNumber.str());
+  EXPECT_EQ(got, (std::vector<std::string>{"1:111", "1:112", "3:333a", "3:333b"}));
+}
+
+TEST_F(Views, CompositeOrderTextAndBadNames) {
+  db::View v(MBR);
+  ASSERT_EQ(v.order("+MBR:MemberType, -MBR:MemberNumber"), 0);
+  ASSERT_EQ(db::open(v), 0);
+  std::vector<int> got;
+  while (db::next(v) == 0) got.push_back(MBR.MemberID);
+  EXPECT_EQ(got, (std::vector<int>{5, 2, 4, 3, 1}));
+  EXPECT_EQ(v.order("MBR:NoSuchField"), db::BadFilter);
+  ASSERT_EQ(v.order("MBR:TypeKey"), 0);  // a key by name
+  db::set(v);
+  got.clear();
+  while (db::next(v) == 0) got.push_back(MBR.MemberID);
+  EXPECT_EQ(got, (std::vector<int>{2, 5, 4, 3, 1}));
+}
+
+TEST_F(Views, ResetAtAKeptPositionAndPutsMoveTheRecord) {
+  db::View v(MBR);
+  v.order(Members::NameKey);
+  ASSERT_EQ(db::open(v), 0);
+  db::next(v);
+  db::next(v);  // adams
+  db::next(v);  // Brown
+  db::Position kept = db::position(v);
+  EXPECT_EQ(kept.pos, db::position(MBR).pos);  // the buffer's record is the view's
+  db::set(v);
+  ASSERT_EQ(db::reset(v, kept), 0);
+  ASSERT_EQ(db::next(v), 0);
+  EXPECT_EQ(MBR.LastName.str(), "Brown");
+  // A put through the buffer renames Brown to Young: reading goes on from
+  // the new place.
+  MBR.LastName = "Young";
+  ASSERT_EQ(db::put(MBR), 0);
+  EXPECT_EQ(db::next(v), db::NoRecord);
+  ASSERT_EQ(db::previous(v), 0);
+  EXPECT_EQ(MBR.LastName.str(), "Smith");
+  // Positioning from key values in the buffer (a locator).
+  db::clear(MBR);
+  MBR.LastName = "C";
+  v.setFromBuffer();
+  ASSERT_EQ(db::next(v), 0);
+  EXPECT_EQ(MBR.LastName.str(), "Clark");
+}
+
+TEST_F(Views, ManyRecordsComeInOrderAcrossBatches) {
+  for (int i = 10; i < 400; ++i)
+    member(i, i, ("N" + std::to_string(1000 + (i * 7919) % 400)).c_str(), "x", "Senior", i % 3 ? 1 : 0);
+  db::View v(MBR);
+  v.order(Members::NameKey);
+  ASSERT_EQ(v.filter("MBR:Active = 1"), 0);
+  ASSERT_EQ(db::open(v), 0);
+  std::string last;
+  int n = 0;
+  while (db::next(v) == 0) {
+    EXPECT_EQ(MBR.Active, 1);
+    EXPECT_LE(base::upper(last), base::upper(MBR.LastName.str()));
+    last = MBR.LastName.str();
+    ++n;
+  }
+  EXPECT_EQ(n, v.count());
+  EXPECT_EQ(n, 4 + 260);
+}
+
+}  // namespace
+}  // namespace qv::dbtest
