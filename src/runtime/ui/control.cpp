@@ -24,6 +24,8 @@ void Control::changed() { window_->changed(this); }
     return *this;                       \
   }
 QV_SETTER(readOnly, readOnly_, bool)
+QV_SETTER(upper, upper_, bool)
+QV_SETTER(password, password_, bool)
 QV_SETTER(colours, colours_, Colours)
 QV_SETTER(imageMode, imageMode_, ImageMode)
 QV_SETTER(makeDefault, default_, bool)

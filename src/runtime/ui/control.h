@@ -69,6 +69,11 @@ class Control {
   bool visible() const;
   bool readOnly() const { return readOnly_; }
   Control& readOnly(bool on);
+  // Entry options: typed letters become capitals; the screen shows a mask.
+  bool upper() const { return upper_; }
+  Control& upper(bool on);
+  bool password() const { return password_; }
+  Control& password(bool on);
 
   const std::string& tip() const { return tip_; }
   Control& tip(std::string_view s);
@@ -150,6 +155,7 @@ class Control {
   std::string trueValue_ = "1", falseValue_ = "0";
   Binding binding_;
   bool enabled_ = true, hidden_ = false, readOnly_ = false, default_ = false, tabsHidden_ = false;
+  bool upper_ = false, password_ = false;
   Colours colours_;
   Rect at_;
   ImageMode imageMode_ = ImageMode::Plain;

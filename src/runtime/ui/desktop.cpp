@@ -106,8 +106,12 @@ bool Desktop::idle() {
   return true;
 }
 
-int Desktop::nextTimer() const {
+int Desktop::nextWake() const {
   long long best = -1, now = nowMs();
+  if (auto wake = scheduler_.nextWake()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*wake - fiber::Scheduler::Clock::now()).count();
+    best = std::max<long long>(0, left);
+  }
   for (Window* w : windows_) {
     if (w->timer_ <= 0) continue;
     long long due = std::max(0LL, w->lastTick_ + w->timer_ * 10LL - now);

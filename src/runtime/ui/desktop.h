@@ -2,6 +2,18 @@
 // every window at once (focus colour, Enter as Tab, placement hooks,
 // help folder). A renderer observes the model through Observer and sends
 // the user's input through ui/input.h; it has no behaviour of its own.
+//
+// How a renderer drives the program:
+//   - main(): make a Scheduler, a Desktop, the renderer (observe()), start
+//     the program's first procedure with Scheduler::start, post a run event;
+//   - the run event (posted at the top of the main loop, never handled
+//     inside a paint, data or close handler): call idle(); post it again
+//     while idle() answers true; otherwise arm a single-shot timer for
+//     nextWake() when it is not -1; end the program when the scheduler has
+//     no threads left;
+//   - Observer::runRequested(): post the run event (once; coalesce);
+//   - opened/closed/changed/asked/answered: show the model as it now is;
+//   - user input: the functions of ui/input.h, then post the run event.
 #pragma once
 #include <functional>
 #include <string>
@@ -106,9 +118,9 @@ class Desktop {
   // runs the ready threads, then due timers back to back for about 15 ms.
   // True when timers are still due (post the run event again).
   bool idle();
-  // When the earliest slow timer (a second or longer) falls due, in
-  // milliseconds from now; -1 when none runs.
-  int nextTimer() const;
+  // Milliseconds until the earliest timer falls due or a sleeping thread
+  // wakes; -1 when nothing waits for time.
+  int nextWake() const;
 
   // The runtime's side.
   void add(Window& w);

@@ -124,7 +124,7 @@ bool colourDialog(std::string_view title, int& colour) {
   return true;
 }
 
-bool dateDialog(std::string_view title, int& date) {
+bool dateDialog(int& date, std::string_view title) {
   std::string v = std::to_string(date);
   if (!valueDialog(Question::Kind::Date, title, v)) return false;
   date = std::atoi(v.c_str());

@@ -40,7 +40,7 @@ struct Font {
 bool fontDialog(std::string_view title, Font& font);
 bool colourDialog(std::string_view title, int& colour);
 // The calendar "Select a Date"; date is a day number.
-bool dateDialog(std::string_view title, int& date);
+bool dateDialog(int& date, std::string_view title = "Select a Date");
 
 // A pop-up menu from text: "&Insert|Ch&ange|-|~Select" ('-' a separator,
 // '~' greyed). Answers the 1-based number of the chosen item, separators

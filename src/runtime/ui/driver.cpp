@@ -212,7 +212,7 @@ std::string Driver::dump(const Window& w) const {
       case ControlKind::List:
         break;
       default:
-        o << " = " << quoted(c.screen());
+        o << " = " << quoted(c.password() ? std::string(c.screen().size(), '*') : c.screen());
     }
     if ((c.kind() == ControlKind::Item || c.kind() == ControlKind::Radio) && c.checked()) o << " [x]";
     if (!c.enabled()) o << " [disabled]";

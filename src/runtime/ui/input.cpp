@@ -1,5 +1,6 @@
 #include "runtime/ui/input.h"
 
+#include "runtime/base/text.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/window.h"
 
@@ -67,7 +68,7 @@ bool type(Window& w, std::string_view id, std::string_view text) {
   Control* c = usable(w, id);
   if (!c || !c->isField() || c->readOnly()) return refuse();
   if (w.focus() != id) moveFocus(w, id);
-  c->setScreen(text);
+  c->setScreen(c->upper() ? base::upper(text) : std::string(text));
   return true;
 }
 
@@ -130,6 +131,19 @@ bool press(Window& w, std::string_view id) {
   }
 }
 
+bool spin(Window& w, std::string_view id, int steps) {
+  if (!gate(w)) return refuse();
+  Control* c = usable(w, id);
+  if (!c || c->kind() != ControlKind::Spin || c->readOnly()) return refuse();
+  double v = Binding::asReal(c->binding().get()) + steps * c->step();
+  if (v < c->low() || v > c->high()) return refuse();
+  if (w.focus() != id) moveFocus(w, id);
+  c->binding().set(Value(v));
+  c->display();
+  w.queue({EventKind::NewSelection, std::string(id)});
+  return true;
+}
+
 bool key(Window& w, std::string_view id, Key k) {
   if (!gate(w)) return refuse();
   if (!id.empty() && !usable(w, id)) return refuse();
@@ -153,7 +167,10 @@ bool key(Window& w, std::string_view id, Key k) {
     case Key::Escape:
       w.queue({EventKind::CloseWindow});
       return true;
-    case Key::Up: case Key::Down: case Key::PageUp: case Key::PageDown: case Key::Home: case Key::End:
+    case Key::Up: case Key::Down:
+      if (c && c->kind() == ControlKind::Spin) return spin(w, c->id(), k == Key::Up ? 1 : -1);
+      [[fallthrough]];
+    case Key::PageUp: case Key::PageDown: case Key::Home: case Key::End:
       if (c && c->kind() == ControlKind::List) {
         static const Scroll how[] = {Scroll::Up, Scroll::Down, Scroll::PageUp, Scroll::PageDown, Scroll::Top,
                                      Scroll::Bottom};
@@ -233,6 +250,13 @@ bool locate(Window& w, std::string_view id, char ch) {
   Event e{EventKind::Locate, std::string(id)};
   e.character = ch;
   w.queue(e);
+  return true;
+}
+
+bool resizeColumn(Window& w, std::string_view id, int column, int width) {
+  auto* l = dynamic_cast<List*>(w.find(id));
+  if (!l) return false;
+  l->columnWidth(column, width);  // the screen only: no event, so never refused
   return true;
 }
 

@@ -34,6 +34,9 @@ bool chooseRow(Window& w, std::string_view list, int row);
 // Multi-mark lists: marks or unmarks a row.
 bool mark(Window& w, std::string_view list, int row, bool on);
 bool chooseItem(Window& w, std::string_view id, std::string_view choice);  // drop list, combo
+// The spin buttons: steps up (+) or down (-); beeps past the range.
+bool spin(Window& w, std::string_view id, int steps);
+bool resizeColumn(Window& w, std::string_view list, int column, int width);
 bool scroll(Window& w, std::string_view list, Scroll how, int thumb = 0);
 bool locate(Window& w, std::string_view list, char c);
 bool highlight(Window& w, std::string_view menuItem);

@@ -104,6 +104,12 @@ List& List::format(std::string_view f) {
   return *this;
 }
 
+List& List::columnWidth(int column, int width) {
+  if (column >= 1 && column <= static_cast<int>(columns_.size()) && width > 0) columns_[column - 1].width = width;
+  changed();
+  return *this;
+}
+
 void List::setRows(std::vector<Row> rows) {
   rows_ = std::move(rows);
   if (selected_ > count()) selected_ = count();

@@ -48,6 +48,8 @@ class List : public Control {
 
   const std::vector<Column>& columns() const { return columns_; }
   List& format(std::string_view f);
+  // The user dragged a resizable column's divider (or sized it to its contents).
+  List& columnWidth(int column, int width);
 
   // The page of rows. add() appends one row of plain values.
   const std::vector<Row>& rows() const { return rows_; }

@@ -104,6 +104,35 @@ TEST_F(FormFixture, ChecksOptionsDropListsAndSpins) {
   EXPECT_EQ(qty, 10);
 }
 
+TEST_F(FormFixture, UpperCasePasswordAndSpinButtons) {
+  std::string code, secret;
+  int qty = 9;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Form", "Form");
+        w.entry("?Code", code, "@s10").upper(true);
+        w.entry("?Secret", secret, "@s10").password(true);
+        w.spin("?Qty", qty, "@n2", 1, 10);
+        w.open();
+        while (auto e = w.accept()) record(e);
+      },
+      "Form");
+  ASSERT_TRUE(d.set("?Code", "abc-1"));
+  EXPECT_EQ(code, "ABC-1");
+  ASSERT_TRUE(d.set("?Secret", "hush"));
+  EXPECT_EQ(secret, "hush");
+  EXPECT_NE(d.dump(d.window("Form")).find("?Secret = \"****\""), std::string::npos);
+  ASSERT_TRUE(d.key("?Qty", Key::Up));
+  EXPECT_EQ(qty, 10);
+  int beeps = d.beeps();
+  EXPECT_FALSE(d.key("?Qty", Key::Up)) << "past the range";
+  EXPECT_EQ(qty, 10);
+  EXPECT_EQ(d.beeps(), beeps + 1);
+  ASSERT_TRUE(d.key("?Qty", Key::Down));
+  EXPECT_EQ(qty, 9);
+  EXPECT_EQ(events.back(), "new ?Qty");
+}
+
 TEST_F(FormFixture, SelectedReachesTheProcedureBeforeThePressAndCanStopIt) {
   std::string name;
   d.start(

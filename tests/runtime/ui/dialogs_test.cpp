@@ -19,7 +19,7 @@ TEST(Dialogs, AnswersComeBackAsTheProcedureExpects) {
         std::string printer;
         log.push_back(printerDialog("Print", printer) ? printer : "cancelled");
         int date = 0;
-        log.push_back(dateDialog("Select a Date", date) ? std::to_string(date) : "cancelled");
+        log.push_back(dateDialog(date) ? std::to_string(date) : "cancelled");
         log.push_back(std::to_string(popup("&Insert|Ch&ange|-|~Select|&Delete")));
         log.push_back(std::to_string(popup("&Insert|Ch&ange|-|~Select|&Delete")));
         help("No Such Topic");
