@@ -1,0 +1,221 @@
+// Several stations on one folder: a second process does what another
+// workstation would.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "fixture.h"
+#include "records.h"
+#include "runtime/db/view.h"
+
+namespace qv::dbtest {
+namespace {
+
+using db::File;
+using Clock = std::chrono::steady_clock;
+
+// A second station: a child process running `body`, talking over two pipes.
+class Station {
+ public:
+  explicit Station(const std::function<int(Station&)>& body) {
+    if (pipe(toChild_) != 0 || pipe(toParent_) != 0) std::abort();
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(toChild_[1]);
+      ::close(toParent_[0]);
+      inChild_ = true;
+      int rc = body(*this);
+      std::fflush(nullptr);
+      _exit(rc);
+    }
+    ::close(toChild_[0]);
+    ::close(toParent_[1]);
+  }
+  ~Station() {
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // Either side: send one byte / wait for one.
+  void signal() {
+    char c = 1;
+    (void)!write(inChild_ ? toParent_[1] : toChild_[1], &c, 1);
+  }
+  bool await() {
+    char c;
+    return read(inChild_ ? toChild_[0] : toParent_[0], &c, 1) == 1;
+  }
+  int wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    waited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void killNow() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    waited_ = true;
+  }
+
+ private:
+  int toChild_[2], toParent_[2];
+  pid_t pid_ = -1;
+  bool inChild_ = false, waited_ = false;
+};
+
+class Stations : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    File<Members> m;
+    File<Phones> p;
+    createOpen(m);
+    createOpen(p);
+    m.MemberID = 1;
+    m.MemberNumber = 1;
+    m.LastName = "Smith";
+    ASSERT_EQ(db::add(m), 0);
+    // Nothing may be open across a fork.
+  }
+};
+
+TEST_F(Stations, KilledMidTransactionLeavesEveryFileAsItWas) {
+  Station other([](Station& s) {
+    File<Members> m;
+    File<Phones> p;
+    if (db::open(m) || db::open(p)) return 1;
+    if (db::begin({&m, &p})) return 2;
+    // Enough to spill pages to both files before the commit.
+    for (int i = 2; i < 1500; ++i) {
+      db::clear(m);
+      m.MemberID = i;
+      m.LastName = "Station";
+      m.Notes = std::string(900, 'n');
+      if (db::add(m)) return 3;
+      p.MemberID = i;
+      p.PhoneNumber = "555";
+      if (db::add(p)) return 4;
+    }
+    s.signal();
+    s.await();  // killed here
+    return 0;
+  });
+  ASSERT_TRUE(other.await());
+  other.killNow();
+  EXPECT_TRUE(db::exists("members2.tps-journal"));  // a hot journal is left behind
+
+  File<Members> m;
+  File<Phones> p;
+  ASSERT_EQ(db::open(m), 0) << db::lastError().text;
+  ASSERT_EQ(db::open(p), 0);
+  EXPECT_EQ(db::records(m), 1);
+  EXPECT_EQ(db::records(p), 0);
+  db::set(m, Members::NameKey);
+  ASSERT_EQ(db::next(m), 0);
+  EXPECT_EQ(m.LastName.str(), "Smith");
+}
+
+TEST_F(Stations, WatchedPutDetectsTheOtherStationsChange) {
+  Station other([](Station& s) {
+    File<Members> m;
+    if (db::open(m)) return 1;
+    m.MemberID = 1;
+    db::watch(m);
+    if (db::get(m, Members::PRIMARYKEY)) return 2;
+    s.signal();  // read and watched
+    s.await();   // the other station has changed it
+    m.FirstName = "Mine";
+    return db::put(m) == db::ChangedByOther ? 0 : 3;
+  });
+  ASSERT_TRUE(other.await());
+  File<Members> m;
+  ASSERT_EQ(db::open(m), 0);
+  m.MemberID = 1;
+  ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+  m.FirstName = "Theirs";
+  ASSERT_EQ(db::put(m), 0);
+  other.signal();
+  EXPECT_EQ(other.wait(), 0);
+  ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+  EXPECT_EQ(m.FirstName.str(), "Theirs");
+}
+
+TEST_F(Stations, AnIdleReaderNeverHoldsUpAWriter) {
+  Station other([](Station& s) {
+    File<Members> m;
+    if (db::open(m)) return 1;
+    db::View v(m);
+    v.order(Members::NameKey);
+    if (db::open(v) || db::next(v)) return 2;
+    s.signal();  // a browse showing its page
+    s.await();
+    db::set(v);
+    return db::next(v) == 0 && m.LastName.str() == "Changed" ? 0 : 3;
+  });
+  ASSERT_TRUE(other.await());
+  File<Members> m;
+  ASSERT_EQ(db::open(m), 0);
+  m.MemberID = 1;
+  ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+  m.LastName = "Changed";
+  auto t0 = Clock::now();
+  EXPECT_EQ(db::put(m), 0);
+  EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(500));
+  other.signal();
+  EXPECT_EQ(other.wait(), 0);
+}
+
+TEST_F(Stations, AnotherStationsTransactionMakesBeginWaitThenFailWith32) {
+  Station other([](Station& s) {
+    File<Members> m;
+    if (db::open(m) || db::begin({&m})) return 1;
+    s.signal();
+    s.await();
+    return db::rollback();
+  });
+  ASSERT_TRUE(other.await());
+  File<Members> m;
+  ASSERT_EQ(db::open(m), 0);
+  EXPECT_EQ(db::records(m), 1);  // reading goes on
+  auto t0 = Clock::now();
+  EXPECT_EQ(db::begin({&m}), db::IsLocked);
+  EXPECT_EQ(db::lastError().text, "File Is Already Locked");
+  EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(1900));
+  m.MemberID = 1;
+  ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+  EXPECT_EQ(db::put(m), db::IsLocked);  // a single write waits as long
+  other.signal();
+  EXPECT_EQ(other.wait(), 0);
+  EXPECT_EQ(db::begin({&m}), 0);
+  EXPECT_EQ(db::put(m), 0);
+  EXPECT_EQ(db::commit(), 0);
+}
+
+TEST_F(Stations, ADenyWriteOpenExcludesASecondOneOnAnotherStation) {
+  Station other([](Station& s) {
+    File<Members> m;
+    if (db::open(m, db::ReadWrite | db::DenyWrite)) return 1;
+    s.signal();
+    s.await();
+    return 0;
+  });
+  ASSERT_TRUE(other.await());
+  File<Members> m;
+  EXPECT_EQ(db::open(m, db::ReadWrite | db::DenyWrite), db::AccessDenied);
+  EXPECT_EQ(db::lastError().text, "Access Denied");
+  other.signal();
+  EXPECT_EQ(other.wait(), 0);
+  EXPECT_EQ(db::open(m, db::ReadWrite | db::DenyWrite), 0);
+  // Driver requests are accepted.
+  EXPECT_EQ(db::send(m, "QUICKSCAN=on"), "");
+  EXPECT_EQ(db::send(m, "Recover=10"), "");
+}
+
+}  // namespace
+}  // namespace qv::dbtest
