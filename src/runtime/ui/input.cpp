@@ -4,6 +4,10 @@
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/window.h"
 
+namespace qv::ui {
+bool requestHelp(Window& w);
+}
+
 namespace qv::ui::input {
 
 namespace {
@@ -167,6 +171,8 @@ bool key(Window& w, std::string_view id, Key k) {
     case Key::Escape:
       w.queue({EventKind::CloseWindow});
       return true;
+    case Key::F1:
+      return requestHelp(w) || true;
     case Key::Up: case Key::Down:
       if (c && c->kind() == ControlKind::Spin) return spin(w, c->id(), k == Key::Up ? 1 : -1);
       [[fallthrough]];

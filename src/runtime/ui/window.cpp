@@ -5,6 +5,7 @@
 
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/desktop.h"
+#include "runtime/ui/dialogs.h"
 
 namespace qv::ui {
 
@@ -214,6 +215,12 @@ Event Window::accept() {
       Event e;
       if (nextAcceptAll(e)) return e;
     }
+    if (helpRequested_) {
+      // Help is opened here, on the window's own thread: a missing topic asks.
+      helpRequested_ = false;
+      help(helpTopic_);
+      continue;
+    }
     while (!events_.empty()) {
       Queued q = std::move(events_.front());
       events_.pop_front();
@@ -350,6 +357,14 @@ void Window::queue(Event e, bool needsFocus) {
   events_.push_back({std::move(e), needsFocus});
   auto* s = fiber::Scheduler::current();
   if (s && thread_) s->wake(*thread_);
+}
+
+bool requestHelp(Window& w) {
+  if (w.helpTopic_.empty()) return false;
+  w.helpRequested_ = true;
+  auto* s = fiber::Scheduler::current();
+  if (s && w.thread_) s->wake(*w.thread_);
+  return true;
 }
 
 void Window::setFocus(std::string_view id) {

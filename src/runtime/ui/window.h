@@ -101,6 +101,10 @@ class Window {
   void alert(std::string_view id, Key k);
   bool alerted(std::string_view id, Key k) const;
 
+  // The window's help topic: F1 (when no procedure alerted it) opens it.
+  void helpTopic(std::string_view topic) { helpTopic_ = std::string(topic); }
+  const std::string& helpTopic() const { return helpTopic_; }
+
   const std::string& procedure() const { return procedure_; }
   WindowKind kind() const { return kind_; }
   const std::string& title() const { return title_; }
@@ -143,12 +147,14 @@ class Window {
     Event event;
     bool needsFocus;
   };
+  friend bool requestHelp(Window& w);
   Control& add(std::unique_ptr<Control> c);
   Control& value(ControlKind k, std::string id, Binding b, std::string_view picture);
   bool nextAcceptAll(Event& out);
   void finish();
 
-  std::string procedure_, title_, icon_, background_, focus_, highlighted_;
+  std::string procedure_, title_, icon_, background_, focus_, highlighted_, helpTopic_;
+  bool helpRequested_ = false;
   WindowKind kind_;
   std::vector<std::unique_ptr<Control>> controls_;
   std::deque<Queued> events_;

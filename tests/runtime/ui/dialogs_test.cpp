@@ -1,6 +1,9 @@
 // Message boxes, common dialogs, pop-up menus and help as blocking calls.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/driver.h"
 
@@ -57,6 +60,43 @@ TEST(Dialogs, ScriptedAnswersAreTakenInOrder) {
       "Asker");
   EXPECT_EQ(got, (std::vector<Button>{No, Yes}));
   EXPECT_EQ(d.asked(), (std::vector<std::string>{": first", ": second"}));
+}
+
+TEST(Dialogs, F1OpensTheWindowsHelpTopicUnlessTheProcedureAlertedIt) {
+  Driver d;
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_help_test";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "Browse members.html") << "<p>help</p>";
+  d.desktop().helpFolder = folder.string();
+  struct Shown : Observer {
+    std::string file;
+    void showHelp(const std::string& f) override { file = f; }
+  } shown;
+  d.desktop().observe(&shown);
+  bool alerted = false;
+  d.start(
+      [&](fiber::Thread&) {
+        std::string name;
+        Window w("BrowseMembers", "Browse Members");
+        w.helpTopic("Browse members");
+        w.entry("?Name", name);
+        w.open();
+        while (auto e = w.accept())
+          if (e.alert("", Key::F1)) alerted = true;
+      },
+      "BrowseMembers");
+  ASSERT_TRUE(d.key("?Name", Key::F1));
+  EXPECT_EQ(shown.file, (folder / "Browse members.html").string());
+  d.window("BrowseMembers").helpTopic("Missing");
+  ASSERT_TRUE(d.key("?Name", Key::F1));
+  ASSERT_NE(d.question(), nullptr);
+  EXPECT_EQ(d.question()->caption, "Help topic");
+  d.answer("OK");
+  d.window("BrowseMembers").alert("", Key::F1);
+  ASSERT_TRUE(d.key("?Name", Key::F1));
+  EXPECT_TRUE(alerted);
+  EXPECT_EQ(d.question(), nullptr);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(Dialogs, AFrameModalWindowTakesAllInput) {
