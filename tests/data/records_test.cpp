@@ -128,6 +128,20 @@ TEST_F(OtherKeys, CollisionsAndDuplicatesAsDeclared) {
   EXPECT_EQ(db::add(USE), db::DuplicateKey);
 }
 
+TEST_F(OtherKeys, LetterBodyKeepsMarkupLongerThanTheTypedLimit) {
+  File<Letters> LTR;
+  createOpen(LTR);
+  std::string body;
+  for (int i = 0; i < 3600; ++i) body += "<span style=\" font-weight:700;\">x</span>";
+  LTR.LetterType = "Renewal";
+  LTR.LetterBody = body;
+  ASSERT_EQ(db::add(LTR), 0);
+  db::clear(LTR);
+  LTR.LetterType = "RENEWAL";
+  ASSERT_EQ(db::get(LTR, Letters::LETTERTYPEKEY), 0);
+  EXPECT_EQ(LTR.LetterBody.str(), body);
+}
+
 using Numbering = DataFolder;
 
 TEST_F(Numbering, HighestInUsePlusOne) {
