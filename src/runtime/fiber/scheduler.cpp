@@ -150,6 +150,7 @@ void Scheduler::suspend() {
   Fiber* f = running_;
   assert(f && "only a fiber can wait");
   if (!f) throw std::logic_error("suspend outside a fiber");
+  if (onSuspend) onSuspend(*f->thread);
   if (f->state == State::Running) f->state = State::Waiting;
   f->caller = std::move(f->caller).resume();
 }

@@ -70,6 +70,9 @@ class Scheduler {
   std::function<void()> onReady;
   // Called after a thread's procedure has returned or failed.
   std::function<void(Thread&)> onThreadEnd;
+  // Called in the fiber just before it waits (lower layers assert there
+  // that no statement is stepping and no transaction is open).
+  std::function<void(Thread&)> onSuspend;
   // Where a failing procedure's error goes (default: standard error).
   std::function<void(const std::string&)> log;
 

@@ -99,6 +99,13 @@ bool set(Window& w, std::string_view id, std::string_view text) {
   }
   if (c && (c->kind() == ControlKind::DropList || c->kind() == ControlKind::Combo)) return chooseItem(w, id, text);
   if (c && c->kind() == ControlKind::Radio) return press(w, id);
+  if (c && c->kind() == ControlKind::Option) {
+    // An option group is set by choosing the radio with that value.
+    for (auto& r : w.controls())
+      if (r->kind() == ControlKind::Radio && r->parent() == id && base::textEquals(r->trueValue(), text))
+        return press(w, r->id());
+    return refuse();
+  }
   return type(w, id, text) && acceptField(w, id);
 }
 

@@ -6,6 +6,8 @@
 //   window PROCEDURE       make its window the current one
 //   set ?CONTROL VALUE     type, then leave the field
 //   press ?CONTROL         key ?CONTROL KEY   tab ?SHEET N   row ?LIST N
+//                          (KEY: Insert, Delete, CtrlEnter, MouseLeft2, F2 ...;
+//                          ?CONTROL "-" for the window itself)
 //   answer BUTTON          the waiting message box or pop-up menu
 //   dialog VALUE           the waiting common dialog ("dialog" alone cancels)
 //   timer N                close

@@ -131,7 +131,8 @@ TEST(Scheduler, PerThreadDataIsOwnAndEndsWithTheThread) {
 
 TEST(Scheduler, PostedEventWakesTheThread) {
   Scheduler s;
-  int got = 0;
+  int got = 0, suspends = 0;
+  s.onSuspend = [&](Thread& t) { suspends += t.procedure() == "Receiver"; };
   int n = s.start(
       [&](Thread& t) {
         while (t.posted().empty()) s.suspend();
@@ -143,6 +144,7 @@ TEST(Scheduler, PostedEventWakesTheThread) {
   EXPECT_TRUE(post(n, 1023));
   s.run();
   EXPECT_EQ(got, 1023);
+  EXPECT_EQ(suspends, 1);
 }
 
 TEST(Scheduler, CallRunsOnTheCallersThreadAndRegistryGatesAvailability) {

@@ -89,6 +89,10 @@ TEST_F(FormFixture, ChecksOptionsDropListsAndSpins) {
   EXPECT_EQ(tick, 1);
   ASSERT_TRUE(d.press("?Both"));
   EXPECT_EQ(filter, "All");
+  ASSERT_TRUE(d.set("?Filter", "Active"));
+  EXPECT_EQ(filter, "Active");
+  EXPECT_FALSE(d.set("?Filter", "Nobody"));
+  ASSERT_TRUE(d.press("?Both"));
   EXPECT_TRUE(w["?Both"].checked());
   EXPECT_FALSE(w["?Active"].checked());
   ASSERT_TRUE(d.set("?Status", "C"));
