@@ -1,0 +1,56 @@
+#include "common/opendatafile.h"
+
+#include "common/halt.h"
+#include "common/warnings.h"
+#include "data/control.h"
+#include "data/use.h"
+
+namespace qv {
+
+void OpenDataFile(db::FileHandle& file, bool allowCreate, int openMode) {
+  const std::string name = file.name();
+  int rc = db::open(file, openMode);
+  if (rc == db::IsLocked) {
+    // A station that stopped inside a transaction may have left it locked.
+    db::send(file, "Recover=10");
+    rc = db::open(file, openMode);
+  }
+  switch (rc) {
+    case db::NoError:
+    case db::AlreadyOpen:
+      return;
+    case db::FileNotFound:
+      if (!allowCreate) ShowFileWarning(4, name);  // ends the program
+      if (db::create(file) != db::NoError) ShowFileWarning(4, name);
+      rc = db::open(file, openMode);
+      if (rc != db::NoError && rc != db::AlreadyOpen) ShowFileWarning(5, name);
+      return;
+    case db::BadDeclaration:
+      ShowFileWarning(1, name);
+      return;
+    case db::BadKeyFile:
+      ShowFileWarning(2, name);  // No ends the program
+      if (db::build(file) != db::NoError) ShowFileWarning(3, name);
+      rc = db::open(file, openMode);
+      break;
+    default:
+      break;
+  }
+  if (rc != db::NoError && rc != db::AlreadyOpen) {
+    ShowFileWarning(30, name);
+    Halt("Disk Error");
+  }
+}
+
+int& DefaultsOpenCount() { return defaults().useCount; }
+
+void UseDataFile(db::FileHandle& file, bool allowCreate, int openMode) {
+  if (file.useCount == 0) OpenDataFile(file, allowCreate, openMode);
+  ++file.useCount;
+}
+
+void ReleaseDataFile(db::FileHandle& file) {
+  if (--file.useCount == 0) db::close(file);
+}
+
+}  // namespace qv

@@ -1,0 +1,41 @@
+// Opening the data files, and the use counts around it.
+//
+// Every procedure opens the files it needs with UseDataFile when its window
+// opens and lets them go with ReleaseDataFile when it ends. The count lives
+// with the file instance: per logical thread for the per-thread files, one
+// for the whole process for DEFAULTS (its one instance), so a file is opened
+// once per thread however many of the thread's procedures use it.
+#pragma once
+#include "runtime/db/file.h"
+
+namespace qv {
+
+// Opens `file` (shared read/write unless `openMode` says otherwise), repairing
+// what can be repaired: a missing file is created when `allowCreate`, a file
+// left locked gets "Recover=10" and one more open, damaged keys are rebuilt
+// when the user agrees. Returns only with the file open; every other outcome
+// shows its standard warning and ends the program.
+void OpenDataFile(db::FileHandle& file, bool allowCreate, int openMode = db::SharedReadWrite);
+
+// The use-count convention: open when the count is 0, then add 1.
+void UseDataFile(db::FileHandle& file, bool allowCreate = true, int openMode = db::SharedReadWrite);
+// Subtract 1; the use that brings the count from 1 to 0 closes the file. A
+// release without a use leaves the count negative and closes nothing.
+void ReleaseDataFile(db::FileHandle& file);
+
+// The use count of the one DEFAULTS instance, shared by every thread.
+int& DefaultsOpenCount();
+
+// One use for the life of a scope (the integrity functions' dependants).
+class DataFileUse {
+ public:
+  explicit DataFileUse(db::FileHandle& file) : file_(file) { UseDataFile(file_); }
+  ~DataFileUse() { ReleaseDataFile(file_); }
+  DataFileUse(const DataFileUse&) = delete;
+  DataFileUse& operator=(const DataFileUse&) = delete;
+
+ private:
+  db::FileHandle& file_;
+};
+
+}  // namespace qv

@@ -1,0 +1,68 @@
+#include "common/placement.h"
+
+#include <set>
+
+#include "runtime/base/ini.h"
+#include "runtime/ui/desktop.h"
+#include "runtime/ui/window.h"
+
+namespace qv {
+
+namespace {
+std::set<std::string, std::less<>>& exempt() {
+  static std::set<std::string, std::less<>> s;
+  return s;
+}
+
+bool keepsPlacement(const ui::Window& w) { return !w.procedure().empty() && !exempt().contains(w.procedure()); }
+}  // namespace
+
+bool userResizable(const ui::Window& w) {
+  ui::Rect r = w.sizeLimits();
+  return r.x > 0 || r.y > 0 || r.width > 0 || r.height > 0;
+}
+
+void SaveWindowPlacement(ui::Window& w, std::string_view section, std::string_view iniFile) {
+  // The model keeps the normal geometry beside the maximized flag, so a
+  // maximized window writes where it returns to when restored.
+  const ui::Placement& p = w.placement();
+  if (p.minimized) return;
+  base::writeIni(iniFile, section, "Maximize", p.maximized ? "Yes" : "No");
+  base::writeIni(iniFile, section, "XPosit", std::to_string(p.x));
+  base::writeIni(iniFile, section, "YPosit", std::to_string(p.y));
+  base::writeIni(iniFile, section, "Width", std::to_string(p.width));
+  base::writeIni(iniFile, section, "Height", std::to_string(p.height));
+}
+
+void RestoreWindowPlacement(ui::Window& w, std::string_view section, std::string_view iniFile) {
+  if (base::readIniInt(iniFile, section, "XPosit", 0) == 0) return;
+  ui::Placement p = w.placement();
+  if (!p.maximized) {
+    int x = static_cast<int>(base::readIniInt(iniFile, section, "XPosit", 0));
+    int y = static_cast<int>(base::readIniInt(iniFile, section, "YPosit", 0));
+    if (x != 0 && y != 0) {
+      if (userResizable(w)) {
+        int width = static_cast<int>(base::readIniInt(iniFile, section, "Width", 0));
+        int height = static_cast<int>(base::readIniInt(iniFile, section, "Height", 0));
+        if (width != 0 && height != 0) p.x = x, p.y = y, p.width = width, p.height = height;
+      } else {
+        p.x = x, p.y = y;
+      }
+    }
+  }
+  p.maximized = base::readIni(iniFile, section, "Maximize") == "Yes";
+  w.placement(p);
+}
+
+void InstallWindowPlacement(ui::Desktop& desktop, std::string iniFile) {
+  desktop.restorePlacement = [iniFile](ui::Window& w) {
+    if (keepsPlacement(w)) RestoreWindowPlacement(w, w.procedure(), iniFile);
+  };
+  desktop.savePlacement = [iniFile](ui::Window& w) {
+    if (keepsPlacement(w)) SaveWindowPlacement(w, w.procedure(), iniFile);
+  };
+}
+
+void KeepNoPlacement(std::string_view procedure) { exempt().emplace(procedure); }
+
+}  // namespace qv
