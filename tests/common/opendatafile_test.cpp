@@ -1,0 +1,231 @@
+#include "common/opendatafile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common_fixture.h"
+#include "data/control.h"
+#include "data/reference.h"
+#include "data/use.h"
+#include "runtime/fiber/scheduler.h"
+
+namespace qv::commontest {
+namespace {
+
+class OpenDataFileTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    char tmpl[] = "/tmp/qvopenXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    db::setDataFolder(dir_);
+  }
+  void TearDown() override {
+    db::clearFaults();
+    db::releaseIdleConnections();
+    db::setDataFolder("");
+    std::filesystem::remove_all(dir_);
+    DesktopTest::TearDown();
+  }
+  static db::File<Cats>& cats() { return use<Cats>(fiber::currentThread()); }
+
+  // Opens CATS on a new thread; the thread waits afterwards in a box so its
+  // instance stays alive. Returns whether the open returned.
+  bool openCats(bool allowCreate = true) {
+    bool returned = false;
+    run([&, allowCreate] {
+      OpenDataFile(cats(), allowCreate);
+      returned = true;
+      open_ = cats().isOpen();
+    });
+    return returned;
+  }
+  void answerEvery(std::string_view button) {
+    while (box()) answer(button);
+  }
+
+  std::string dir_;
+  bool open_ = false;
+};
+
+TEST_F(OpenDataFileTest, MissingFileIsCreatedEmptyAndOpened) {
+  std::int64_t count = -1;
+  run([&] {
+    OpenDataFile(cats(), true);
+    open_ = cats().isOpen();
+    count = db::records(cats());
+  });
+  EXPECT_TRUE(open_);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(db::exists("cats.tps"));
+  EXPECT_FALSE(box());
+}
+
+TEST_F(OpenDataFileTest, OpenAlreadyOpenCountsAsSuccess) {
+  run([&] {
+    OpenDataFile(cats(), true);
+    OpenDataFile(cats(), true);
+    open_ = cats().isOpen();
+  });
+  EXPECT_TRUE(open_);
+  EXPECT_FALSE(box());
+  EXPECT_FALSE(halted);
+}
+
+struct Ending {
+  const char* name;
+  std::function<void(const std::string& dir)> arrange;  // before the open
+  bool allowCreate;
+  std::string caption, text;      // the warning
+  std::string halt;
+};
+
+// Every failure that cannot be repaired shows its warning, then the "Halt"
+// box, and the program ends without the open returning.
+TEST_F(OpenDataFileTest, FailuresThatEndTheProgram) {
+  const Ending endings[] = {
+      {"missing, creation not allowed", [](const std::string&) {}, false, "File Creation Error",
+       "Error: (File Not Found (2)) creating cats.tps.  Press OK to end this application.", "File Creation Error!"},
+      {"another layout", [](const std::string& dir) { std::ofstream(dir + "/cats.tps") << std::string(4096, 'x'); }, true, "Invalid File",
+       "Error: (Invalid Record Declaration (47)) accessing cats.tps.  Press OK to end this application.",
+       "Invalid File!"},
+      {"still locked after the recover request",
+       [](const std::string&) {
+         db::failNext(db::FaultOp::Open, db::IsLocked, "Cats");
+         db::failNext(db::FaultOp::Open, db::IsLocked, "Cats");
+       },
+       true, "File Access Error", "File (cats.tps) could not be opened.  Error: File Is Already Locked (32).",
+       "Disk Error"},
+      {"any other error", [](const std::string&) { db::failNext(db::FaultOp::Open, db::AccessDenied, "Cats"); }, true,
+       "File Access Error", "File (cats.tps) could not be opened.  Error: Access Denied (5).", "Disk Error"},
+  };
+  for (const Ending& e : endings) {
+    SCOPED_TRACE(e.name);
+    std::filesystem::remove(dir_ + "/cats.tps");
+    e.arrange(dir_);
+    halted.reset();
+    EXPECT_FALSE(openCats(e.allowCreate));
+    auto b = box();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->caption, e.caption);
+    EXPECT_EQ(b->text, e.text);
+    answer("OK");
+    ASSERT_TRUE(box());
+    EXPECT_EQ(box()->caption, "Halt");
+    EXPECT_EQ(box()->text, e.halt);
+    answer("OK");
+    EXPECT_EQ(halted, e.halt);
+    db::clearFaults();
+  }
+}
+
+TEST_F(OpenDataFileTest, LockedFileOpensAfterTheRecoverRequest) {
+  run([&] { OpenDataFile(cats(), true); db::close(cats()); });
+  db::failNext(db::FaultOp::Open, db::IsLocked, "Cats");
+  EXPECT_TRUE(openCats());
+  EXPECT_TRUE(open_);
+  EXPECT_FALSE(box());
+}
+
+TEST_F(OpenDataFileTest, DamagedKeysRebuiltWhenTheUserAgrees) {
+  run([&] { OpenDataFile(cats(), true); db::close(cats()); });
+  db::failNext(db::FaultOp::Open, db::BadKeyFile, "Cats");
+  bool returned = false;
+  run([&] {
+    OpenDataFile(cats(), true);
+    returned = true;
+    open_ = cats().isOpen();
+  });
+  ASSERT_TRUE(box());
+  EXPECT_EQ(box()->caption, "Invalid Key");
+  EXPECT_EQ(box()->text, "cats.tps key file is invalid.  Do you want to rebuild the key?");
+  answer("Yes");
+  EXPECT_TRUE(returned);
+  EXPECT_TRUE(open_);
+  EXPECT_FALSE(box());
+
+  db::failNext(db::FaultOp::Open, db::BadKeyFile, "Cats");
+  EXPECT_FALSE(openCats());
+  answer("No");
+  ASSERT_TRUE(box());
+  EXPECT_EQ(box()->text, "Invalid Key!");
+  answer("OK");
+  EXPECT_EQ(halted, "Invalid Key!");
+}
+
+// The use count of one thread's instance, through the steps of its
+// procedures: (action, count after, open after).
+TEST_F(OpenDataFileTest, UseCountsOfOneThread) {
+  struct Step {
+    const char* action;
+    int count;
+    bool open;
+  };
+  const Step steps[] = {
+      {"use", 1, true},       // the browse opens it
+      {"use", 2, true},       // the form it calls finds it open
+      {"release", 1, true},   // the form ends: still open for the browse
+      {"release", 0, false},  // the browse ends: closed
+      {"release", -1, false}, // a procedure that never opened it: count negative, nothing closed
+      {"use", 0, false},      // the count was not 0, so nothing is opened
+  };
+  std::vector<std::pair<int, bool>> seen;
+  run([&] {
+    for (const Step& s : steps) {
+      if (std::string_view(s.action) == "use")
+        UseDataFile(cats());
+      else
+        ReleaseDataFile(cats());
+      seen.emplace_back(cats().useCount, cats().isOpen());
+    }
+  });
+  ASSERT_EQ(seen.size(), std::size(steps));
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].first, steps[i].count) << "step " << i + 1;
+    EXPECT_EQ(seen[i].second, steps[i].open) << "step " << i + 1;
+  }
+}
+
+// Threads count their own instances; DEFAULTS has one instance and one
+// count for the whole process.
+TEST_F(OpenDataFileTest, ThreadsCountApartButDefaultsIsShared) {
+  bool bOpen = false;
+  int aCount = -9, bCount = -9;
+  run([&] {
+    UseDataFile(cats());
+    UseDataFile(defaults());
+    ui::message("Waiting", "A");
+    ReleaseDataFile(cats());
+    ReleaseDataFile(defaults());
+    ui::message("Released", "A");
+  });
+  run([&] {
+    UseDataFile(cats());
+    UseDataFile(defaults());
+    bCount = cats().useCount;
+    ui::message("Waiting", "B");
+    bOpen = cats().isOpen();
+    aCount = DefaultsOpenCount();
+    ReleaseDataFile(cats());
+    ReleaseDataFile(defaults());
+  });
+  EXPECT_EQ(bCount, 1);
+  EXPECT_EQ(DefaultsOpenCount(), 2);
+  EXPECT_TRUE(defaults().isOpen());
+  answer("OK");  // A releases its uses
+  EXPECT_EQ(DefaultsOpenCount(), 1);
+  EXPECT_TRUE(defaults().isOpen()) << "B still uses DEFAULTS";
+  answer("OK");  // "Released"
+  answer("OK");  // B goes on
+  EXPECT_TRUE(bOpen) << "A's release closed B's instance";
+  EXPECT_EQ(aCount, 1);
+  EXPECT_EQ(DefaultsOpenCount(), 0);
+  EXPECT_FALSE(defaults().isOpen());
+}
+
+}  // namespace
+}  // namespace qv::commontest
