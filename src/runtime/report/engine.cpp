@@ -81,6 +81,9 @@ struct Report::Impl {
   bool pageEmpty = true;  // no body band on the page yet
   int pageNo = 0;
   int rowTop = 0, rowH = 0, rowX = 0;
+  std::size_t lastOps = 64, lastStrings = 1024;
+  // Page bands print while a body band is being placed, so each has its own.
+  std::vector<Prepared> bodyScratch, fixedScratch;
 
   std::vector<std::optional<Value>> groupValues;
   std::vector<TotalState> totals;
@@ -150,14 +153,19 @@ struct Report::Impl {
   // Fills every control but the totals; returns the index of the rich-text
   // control that may flow, or -1.
   int prepare(const Band& b, std::vector<Prepared>& out, int& height) {
-    out.clear();
-    out.reserve(b.controls.size());
+    // The vector and its strings are reused from band to band.
+    out.resize(b.controls.size());
     height = b.at.h;
     int rich = -1;
-    for (const Control& c : b.controls) {
-      Prepared p;
+    for (std::size_t i = 0; i < b.controls.size(); ++i) {
+      const Control& c = b.controls[i];
+      Prepared& p = out[i];
       p.c = &c;
       p.font = fontIndex(c, b);
+      p.text.clear();
+      p.checked = false;
+      p.lines.reset();
+      p.block = -1;
       switch (c.kind) {
         case ControlKind::String: p.text = c.text; break;
         case ControlKind::Text:
@@ -173,14 +181,13 @@ struct Report::Impl {
           Value v = c.source();
           auto* s = std::get_if<std::string>(&v);
           p.block = richBlock(s ? *s : formatValue(v, {}), c.at.w, p.font);
-          if (rich < 0) rich = static_cast<int>(out.size());
+          if (rich < 0) rich = static_cast<int>(i);
           break;
         }
         case ControlKind::Check: p.checked = isTruthy(c.source()); break;
         case ControlKind::PageNumber: p.text = formatValue(Value{std::int64_t{pageNo}}, c.picture); break;
         default: break;
       }
-      out.push_back(std::move(p));
     }
     if (rich >= 0) {
       const Control& rc = *out[static_cast<std::size_t>(rich)].c;
@@ -288,7 +295,7 @@ struct Report::Impl {
 
   void printFixedBand(const Band* b) {
     if (!b) return;
-    std::vector<Prepared> ps;
+    std::vector<Prepared>& ps = fixedScratch;
     int h = 0;
     prepare(*b, ps, h);
     if (counts_any(*b)) tally(*b);
@@ -313,6 +320,9 @@ struct Report::Impl {
     ++pageNo;
     cur = Page{};
     cur.number = pageNo;
+    // Pages of one report are much alike: room for what the last one held.
+    cur.ops.reserve(lastOps);
+    cur.strings.reserve(lastStrings);
     pageOpen = true;
     pageEmpty = true;
     rowTop = layout.body.y;
@@ -324,6 +334,8 @@ struct Report::Impl {
   void closePage() {
     if (!pageOpen) return;
     printFixedBand(fixedBand(BandKind::PageFooter));
+    lastOps = cur.ops.size();
+    lastStrings = cur.strings.size();
     queue.push(std::move(cur));
     cur = Page{};
     pageOpen = false;
@@ -333,7 +345,7 @@ struct Report::Impl {
   // ---- body bands ----------------------------------------------------------------
 
   void printBody(const Band& b) {
-    std::vector<Prepared> ps;
+    std::vector<Prepared>& ps = bodyScratch;
     int height = 0;
     int rich = prepare(b, ps, height);
     if (!pageOpen) startPage();

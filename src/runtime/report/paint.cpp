@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/base/cooperative.h"
 #include "runtime/report/pages.h"
 #include "runtime/report/qfonts.h"
 
@@ -140,6 +141,13 @@ QImage PagePainter::image(int index, double dpi) {
   paint(index, p);
   p.end();
   return img;
+}
+
+BetweenPages cooperativeBetweenPages() {
+  return [] {
+    if (base::cooperativeCanYield()) base::cooperativeSleep(0);
+    return true;
+  };
 }
 
 bool printPages(const PageQueue& queue, QPagedPaintDevice& device, const BetweenPages& betweenPages) {

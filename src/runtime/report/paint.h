@@ -37,10 +37,15 @@ class PagePainter {
 // Called between two pages while printing: lets other work run and returns
 // false to stop (for example a yield of the logical thread).
 using BetweenPages = std::function<bool()>;
+// Yields the calling logical thread between pages (when it runs on one) and
+// never stops the printing.
+BetweenPages cooperativeBetweenPages();
 
 // Prints every page in order on the device (a printer or a PDF writer),
-// one sheet each, 1/1000 inch per unit from the device's origin. False when
-// the device could not be opened, the queue is empty or betweenPages stopped it.
+// one sheet each, 1/1000 inch per unit from the device's origin (a QPrinter
+// should be set to full page, so that the origin is the paper's corner).
+// False when the device could not be opened, the queue is empty or
+// betweenPages stopped it.
 bool printPages(const PageQueue& queue, QPagedPaintDevice& device, const BetweenPages& betweenPages = {});
 // Writes the pages to a PDF file with the queue's page size.
 bool writePdf(const PageQueue& queue, const std::string& path, const BetweenPages& betweenPages = {});

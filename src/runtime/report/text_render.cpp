@@ -1,17 +1,25 @@
 #include "runtime/report/text_render.h"
 
+#include <charconv>
+
 namespace qv::report {
 
 namespace {
 
+void number(std::string& out, int n) {
+  char buf[16];
+  auto r = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, r.ptr);
+}
+
 void line(std::string& out, int page, const std::string& band, int x, int y, std::string_view what) {
-  out += std::to_string(page);
+  number(out, page);
   out += ' ';
   out += band;
   out += ' ';
-  out += std::to_string(x);
+  number(out, x);
   out += ' ';
-  out += std::to_string(y);
+  number(out, y);
   out += ' ';
   out += what;
   out += '\n';
@@ -23,6 +31,9 @@ std::string size(const Op& op) { return std::to_string(op.w) + "x" + std::to_str
 
 std::string renderText(const PageQueue& q) {
   std::string out;
+  std::size_t estimate = 0;
+  for (int i = 0; i < q.size(); ++i) estimate += q.page(i).strings.size() + q.page(i).ops.size() * 24;
+  out.reserve(estimate);
   for (int i = 0; i < q.size(); ++i) {
     const Page& p = q.page(i);
     for (const Op& op : p.ops) {

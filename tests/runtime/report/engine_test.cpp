@@ -120,6 +120,19 @@ TEST(ReportEngine, CancelDiscardsThePagesAndIgnoresLaterPrinting) {
   EXPECT_EQ(r.pages().size(), 0);
 }
 
+TEST(ReportEngine, BandTallerThanTheBodyTakesOnePageEachAndLandscapeTurnsThePaper) {
+  ReportLayout l;
+  l.landscape = true;
+  l.body = {500, 500, 7000, 1000};
+  l.addBand("tall", BandKind::Detail, {0, 0, 0, 1500}).add(fixedText({0, 0, 1000, 200}, "tall"));
+  Report r(l, kFixed);
+  for (int i = 0; i < 3; ++i) r.print("tall");
+  r.finish();
+  EXPECT_EQ(r.pages().size(), 3);
+  EXPECT_EQ(r.pages().pageWidth(), 11693);
+  EXPECT_EQ(r.pages().pageHeight(), 8268);
+}
+
 TEST(ReportEngine, UnknownBandsAndPageBandsAreNotPrintedDirectly) {
   ListReport rpt;
   Report r(rpt.layout, kFixed);

@@ -1,0 +1,180 @@
+// Report engine: a one-line-per-member list of 10,000 members laid out into
+// pages (rendered as text) against a plain pass that formats the same
+// values, and painting the first page of the list as the preview does.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdlib>
+
+#include "benchdata.h"
+#include "runtime/report/engine.h"
+#include "runtime/report/paint.h"
+#include "runtime/report/text_render.h"
+
+namespace {
+
+using namespace qv::report;
+using qv::bench::SampleMember;
+
+const std::vector<SampleMember>& members() {
+  static const auto m = qv::bench::sampleMembers(10000);
+  return m;
+}
+
+// The values of one detail line, as the run computes them.
+struct Line {
+  std::string clipMember;
+  std::string type;
+  std::int32_t joined = 0;
+  std::int32_t number = 0;
+  std::uint8_t active = 0;
+  std::string grandTotal;
+  void set(const SampleMember& m) {
+    clipMember = m.lastName + ", " + m.firstName;
+    type = m.memberType;
+    joined = m.dateJoined;
+    number = m.memberNumber;
+    active = m.active;
+  }
+};
+
+ReportLayout lowDetail(Line& v) {
+  static const std::string club = "Tessmere Bowling Club";
+  static const std::int32_t date = 82000, time = 3600001;
+  Font title;
+  title.size = 14;
+  title.bold = true;
+  ReportLayout l;
+  l.addBand("header", BandKind::PageHeader, {0, 0, 0, 900})
+      .add(fixedText({0, 0, 1300, 180}, "Report Created:"))
+      .add(textField({1300, 0, 1000, 180}, bound(date), "@D017B"))
+      .add(textField({2300, 0, 800, 180}, bound(time), "@T7"))
+      .add(textField({3500, 0, 3700, 180}, bound(club), "@s60"))
+      .add(fixedText({0, 300, 4000, 300}, "Member list").withFont(title))
+      .add(fixedText({0, 650, 2500, 180}, "Name"))
+      .add(fixedText({2600, 650, 1200, 180}, "Type"))
+      .add(fixedText({3900, 650, 1000, 180}, "Joined"))
+      .add(fixedText({5000, 650, 600, 180}, "No."))
+      .add(fixedText({5700, 650, 700, 180}, "Status"))
+      .add(lineControl({0, 880, 7200, 0}));
+  l.addBand("detail", BandKind::Detail, {0, 0, 0, 180})
+      .add(textField({0, 0, 2500, 180}, bound(v.clipMember), "@s55"))
+      .add(textField({2600, 0, 1200, 180}, bound(v.type), "@s15"))
+      .add(textField({3900, 0, 1000, 180}, bound(v.joined), "@D017B"))
+      .add(textField({5000, 0, 600, 180}, bound(v.number), "@N04"))
+      .add(checkBox({5900, 20, 130, 130}, bound(v.active)));
+  l.addBand("DETAIL2", BandKind::Summary, {0, 0, 0, 400})
+      .add(lineControl({0, 50, 7200, 0}))
+      .add(textField({0, 120, 6000, 180}, bound(v.grandTotal), "@s60"));
+  l.addBand("footer", BandKind::PageFooter, {0, 0, 0, 500})
+      .add(lineControl({0, 0, 7200, 0}))
+      .add(fixedText({0, 80, 1000, 180}, "Sorted by:"))
+      .add(fixedText({0, 280, 1000, 180}, "Sort Status:"))
+      .add(pageNumberField({6200, 80, 1000, 180}, "@pPage <<<#p"));
+  l.setMargins(534, 500, 534, 500);
+  return l;
+}
+
+std::unique_ptr<Report> runList(Line& v, const FontMetrics& metrics) {
+  auto r = std::make_unique<Report>(lowDetail(v), metrics);
+  for (const SampleMember& m : members()) {
+    v.set(m);
+    r->print("detail");
+  }
+  v.grandTotal = std::to_string(members().size()) + " members listed from a total membership of " +
+                 std::to_string(members().size());
+  r->print("DETAIL2");
+  r->finish();
+  return r;
+}
+
+// The same values formatted with the same pictures, one text line each.
+void BM_PlainPass(benchmark::State& state) {
+  const qv::base::Picture name("@s55"), type("@s15"), date("@D017B"), number("@N04");
+  for (auto _ : state) {
+    std::string out;
+    Line v;
+    for (const SampleMember& m : members()) {
+      v.set(m);
+      out += qv::base::format(std::string_view(v.clipMember), name);
+      out += ' ';
+      out += qv::base::format(std::string_view(v.type), type);
+      out += ' ';
+      out += qv::base::format(std::int64_t{v.joined}, date);
+      out += ' ';
+      out += qv::base::format(std::int64_t{v.number}, number);
+      out += v.active ? " [X]\n" : " [ ]\n";
+    }
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(members().size()));
+}
+BENCHMARK(BM_PlainPass)->Unit(benchmark::kMillisecond);
+
+void BM_LowDetailList(benchmark::State& state) {
+  FixedMetrics metrics;
+  int pages = 0;
+  for (auto _ : state) {
+    Line v;
+    auto r = runList(v, metrics);
+    std::string text = renderText(r->pages());
+    pages = r->pages().size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.counters["pages"] = pages;
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(members().size()));
+}
+BENCHMARK(BM_LowDetailList)->Unit(benchmark::kMillisecond);
+
+// Layout only, without the text rendering.
+void BM_LowDetailLayoutOnly(benchmark::State& state) {
+  FixedMetrics metrics;
+  for (auto _ : state) {
+    Line v;
+    auto r = runList(v, metrics);
+    benchmark::DoNotOptimize(r->pages().size());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(members().size()));
+}
+BENCHMARK(BM_LowDetailLayoutOnly)->Unit(benchmark::kMillisecond);
+
+// Rendering the finished list as text.
+void BM_LowDetailTextOnly(benchmark::State& state) {
+  FixedMetrics metrics;
+  Line v;
+  auto r = runList(v, metrics);
+  std::size_t size = 0;
+  for (auto _ : state) {
+    std::string text = renderText(r->pages());
+    size = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_LowDetailTextOnly)->Unit(benchmark::kMillisecond);
+
+// The first page of the list with the installed fonts, painted at the
+// preview's 96 dpi by a fresh painter (fonts loaded on the way).
+void BM_FirstPagePainted(benchmark::State& state) {
+  QtMetrics metrics;
+  Line v;
+  auto r = runList(v, metrics);
+  for (auto _ : state) {
+    PagePainter painter(r->pages());
+    QImage img = painter.image(0, 96);
+    benchmark::DoNotOptimize(img.constBits());
+  }
+}
+BENCHMARK(BM_FirstPagePainted)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
