@@ -44,6 +44,9 @@ inline constexpr int Refresh = 1023;  // the browses' private refresh
 }  // namespace posted
 
 struct Event {
+  Event() = default;
+  Event(EventKind k, std::string id = {}) : kind(k), control(std::move(id)) {}  // NOLINT
+
   EventKind kind = EventKind::None;
   std::string control;  // the control's id; "" for window events
   Key key = Key::None;

@@ -28,6 +28,36 @@ Window::Window(std::string procedure, std::string title, WindowKind kind)
 
 Window::~Window() { finish(); }
 
+namespace {
+Window& movable(Window& w) {
+  if (w.isOpen()) throw std::logic_error("an open window cannot move");
+  return w;
+}
+}  // namespace
+
+Window::Window(Window&& o)
+    : procedure_(std::move(movable(o).procedure_)),
+      title_(std::move(o.title_)),
+      icon_(std::move(o.icon_)),
+      background_(std::move(o.background_)),
+      focus_(std::move(o.focus_)),
+      highlighted_(std::move(o.highlighted_)),
+      helpTopic_(std::move(o.helpTopic_)),
+      kind_(o.kind_),
+      controls_(std::move(o.controls_)),
+      alerts_(std::move(o.alerts_)),
+      statusWidths_(std::move(o.statusWidths_)),
+      statusTexts_(std::move(o.statusTexts_)),
+      placement_(o.placement_),
+      limits_(o.limits_),
+      backgroundMode_(o.backgroundMode_),
+      thread_(o.thread_),
+      timer_(o.timer_),
+      toolbar_(o.toolbar_),
+      waitCursor_(o.waitCursor_) {
+  for (auto& c : controls_) c->window_ = this;
+}
+
 Control& Window::add(std::unique_ptr<Control> c) {
   if (find(c->id())) throw std::invalid_argument("control declared twice: " + c->id());
   controls_.push_back(std::move(c));

@@ -46,8 +46,12 @@ class Window {
  public:
   Window(std::string procedure, std::string title, WindowKind kind = WindowKind::Window);
   ~Window();  // closes the window when it is still open
+  // A declared window may be handed out of the function that declares it
+  // (Window w = memberFormWindow(t);) until it opens; an open one stays put.
+  Window(Window&& other);
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
+  Window& operator=(Window&&) = delete;
 
   // Declaring controls, in window order (the order of Tab and of accept-all).
   Control& prompt(std::string id, std::string_view text);
@@ -166,7 +170,7 @@ class Window {
   ImageMode backgroundMode_ = ImageMode::Plain;
   fiber::Thread* thread_ = nullptr;
   int timer_ = 0, acceptAll_ = -1, number_ = 0;
-  bool open_ = false, opened_ = false, waiting_ = false, closing_ = false, closeDownSent_ = false;
+  bool open_ = false, waiting_ = false, closing_ = false, closeDownSent_ = false;
   bool lastWasClose_ = false, toolbar_ = true, waitCursor_ = false;
   long long lastTick_ = 0;  // steady clock, milliseconds
   friend class Desktop;

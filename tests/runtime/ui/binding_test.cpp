@@ -195,6 +195,31 @@ TEST_F(FormFixture, AcceptAllPassesEveryFieldInWindowOrderAndStopsWhenOneTakesTh
   EXPECT_EQ(std::count(events.begin(), events.end(), "accepted ?Hidden"), 0);
 }
 
+// A window declared by a helper and handed back, as forms are built.
+Window thingWindow(std::string& name) {
+  Window w("UpdateThing", "Thing", WindowKind::Modal);
+  w.entry("?Name", name, "@s10");
+  w.button("?OK", "&OK");
+  return w;
+}
+
+TEST_F(FormFixture, AWindowDeclaredElsewhereRunsWhereItLands) {
+  std::string name;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w = thingWindow(name);
+        w.open();
+        while (auto e = w.accept())
+          if (e.accepted("?OK")) w.close();
+      },
+      "UpdateThing");
+  ASSERT_TRUE(d.set("?Name", "Moved"));
+  EXPECT_EQ(name, "Moved");
+  EXPECT_EQ(&d.window("UpdateThing")["?Name"].window(), &d.window("UpdateThing"));
+  ASSERT_TRUE(d.press("?OK"));
+  EXPECT_EQ(d.find("UpdateThing"), nullptr);
+}
+
 TEST(ListFormat, ColumnsFromFormatStrings) {
   struct Case {
     const char* format;
