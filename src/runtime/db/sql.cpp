@@ -78,8 +78,11 @@ std::string keysetCondition(const Layout& l, const KeyInfo& k, std::size_t parts
   auto desc = [&](std::size_t i) { return i < parts ? k.parts[i].descending != reverse : reverse; };
   auto param = [&](std::size_t i) { return "?" + std::to_string(first + int(i)); };
   bool uniform = true;
-  for (std::size_t i = 0; i < n; ++i)
+  for (std::size_t i = 0; i < n; ++i) {
     if (desc(i) != desc(0)) uniform = false;
+    // SQLite seeks on an index with a row value only when no part carries a collation.
+    if (i < parts && l.fields[std::size_t(k.parts[i].field)].isText()) uniform = false;
+  }
   if (uniform) {
     // Row values: SQLite seeks on the index with them.
     std::string a = "(", b = "(";
@@ -90,8 +93,8 @@ std::string keysetCondition(const Layout& l, const KeyInfo& k, std::size_t parts
     const char* op = desc(0) ? (inclusive ? " <= " : " < ") : (inclusive ? " >= " : " > ");
     return a + ")" + op + b + ")";
   }
-  // Mixed directions: the expanded form, led by a bound on the first part so
-  // that the index is entered at the right place.
+  // Mixed directions or texts: the expanded form, led by a bound on the first
+  // part so that the index is entered at the right place.
   std::string c = "(" + expr(0) + (desc(0) ? " <= " : " >= ") + param(0) + " AND (";
   for (std::size_t i = 0; i < n; ++i) {
     if (i) c += " OR ";

@@ -350,7 +350,7 @@ void View::reanchor() {
 }
 
 int View::scan(bool forward, std::size_t limit, const std::function<void(std::int64_t, std::int64_t)>& take,
-               bool& ranOut) {
+               bool& ranOut, const std::function<void*()>& slot) {
   Impl& m = *impl_;
   FileHandle& f = *primary_;
   const Layout& l = f.layout();
@@ -409,6 +409,16 @@ int View::scan(bool forward, std::size_t limit, const std::function<void(std::in
     ++scanned;
     const std::int64_t pos = sqlite3_column_int64(st, 0), rowver = sqlite3_column_int64(st, 1);
     bool pass = true;
+    if (slot && !m.hasFilter && m.joins.empty()) {
+      void* dst = slot();
+      readRecord(st, 2, l, dst);
+      m.anchor = Impl::Anchor::After;
+      m.anchorPos = pos;
+      if (!m.fileOrder) m.anchorValues = keyValues(l, k, dst);
+      take(pos, rowver);
+      rc = sqlite3_step(st);
+      continue;
+    }
     if (early) {
       // The filter's fields first; the rest of the record only for rows that pass.
       for (int fi : m.filterFields) readField(st, 2 + fi, l.fields[std::size_t(fi)], f.record());
@@ -496,12 +506,25 @@ int View::read(bool forward) {
       partnerSaved.push_back(s);
     }
     m.used = m.idx = 0;
+    bool direct = false;  // the record was read straight into the slot
+    auto slot = [&]() -> void* {
+      if (m.rows.size() <= m.used) m.rows.emplace_back();
+      Row& row = m.rows[m.used];
+      if (!row.record) row.record = l.make();
+      direct = true;
+      return row.record;
+    };
     auto store = [&](std::int64_t pos, std::int64_t rowver) {
       if (m.rows.size() <= m.used) m.rows.emplace_back();
       Row& row = m.rows[m.used++];
       row.pos = pos;
       row.rowver = rowver;
       if (!row.record) row.record = l.make();
+      if (direct) {
+        direct = false;
+        row.orderValues = m.anchorValues;
+        return;
+      }
       l.assign(row.record, f.record());
       row.orderValues = m.fileOrder ? std::vector<KeyValue>{} : keyValues(l, m.order, f.record());
       row.partners.resize(m.joins.size(), nullptr);
@@ -516,7 +539,7 @@ int View::read(bool forward) {
     bool ranOut = false;
     int rc = SQLITE_DONE;
     for (;;) {
-      rc = scan(forward, m.batchSize, store, ranOut);
+      rc = scan(forward, m.batchSize, store, ranOut, slot);
       // Grow the batch while nothing disturbs the reading.
       m.batchSize = std::min(m.batchSize * 4, kMaxBatch);
       if (rc != SQLITE_DONE || m.used > 0 || ranOut) break;

@@ -98,8 +98,10 @@ class View : public expr::Resolver {
   int read(bool forward);
   // Reads up to `limit` records onward from the view's anchor; `take` is
   // called for every row that passes, with the buffers loaded.
+  // `slot`, when given, tells where an unfiltered, unjoined record is read
+  // to (straight into the batch).
   int scan(bool forward, std::size_t limit, const std::function<void(std::int64_t, std::int64_t)>& take,
-           bool& ranOut);
+           bool& ranOut, const std::function<void*()>& slot = nullptr);
   void reanchor();
   FileHandle* primary_;
   std::unique_ptr<Impl> impl_;
