@@ -1,0 +1,54 @@
+#include "common/printing.h"
+
+#include <QPageSize>
+#include <QPrinter>
+#include <QString>
+
+#include "runtime/base/cooperative.h"
+#include "runtime/fiber/thread.h"
+#include "runtime/report/pages.h"
+#include "runtime/ui/dialogs.h"
+
+namespace qv {
+
+namespace {
+
+bool printOnPrinter(const report::PageQueue& pages, const std::string& name, const report::BetweenPages& between) {
+  QPrinter printer(QPrinter::HighResolution);
+  if (!name.empty()) printer.setPrinterName(QString::fromStdString(name));
+  if (!printer.isValid()) return false;
+  // Positions on the pages are taken from the paper's corner.
+  printer.setFullPage(true);
+  printer.setPageSize(QPageSize(QSizeF(pages.pageWidth() / 1000.0, pages.pageHeight() / 1000.0), QPageSize::Inch));
+  printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  printer.setDocName(QStringLiteral("Quorvale report"));
+  return report::printPages(pages, printer, between);
+}
+
+PrinterOutput& output() {
+  static PrinterOutput o;
+  return o;
+}
+
+}  // namespace
+
+void setPrinterOutput(PrinterOutput o) { output() = std::move(o); }
+
+bool PrintReportPages(fiber::Thread& t, const report::PageQueue& pages) {
+  if (pages.empty()) return false;
+  // Between two pages the other logical threads get their turn.
+  report::BetweenPages between = [] {
+    base::cooperativeSleep(0);
+    return true;
+  };
+  return output() ? output()(pages, t.printer, between) : printOnPrinter(pages, t.printer, between);
+}
+
+bool PrintReportPages(fiber::Thread& t, const report::PageQueue& pages, std::string_view caption) {
+  std::string printer = t.printer;
+  if (!ui::printerDialog(caption, printer)) return false;
+  t.printer = printer;
+  return PrintReportPages(t, pages);
+}
+
+}  // namespace qv

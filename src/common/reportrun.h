@@ -1,0 +1,143 @@
+// The report run: how every printed report (and every pass over a file
+// behind a progress window) reads its records. It opens the report's files
+// under this thread's use counts, optionally lets the user pick a selection
+// in Select & Sort, reads a view of the primary file behind the progress
+// window a number of records per timer tick, prints a detail band for each
+// record into the report's page queue, prints the summary band at the end
+// and then shows the pages in the preview or prints them straight away.
+//
+// A report fills in its settings and hooks and runs:
+//
+//   ReportRun run(t, "Rpt_MemLowDetail");
+//   run.progressTitle = "Creating a low detail members report ...";
+//   run.files = {&MPH, &MBR};
+//   run.primary = &MBR;
+//   run.selectAndSort = true;
+//   run.layout = [&] { return lowDetailLayout(locals, run); };
+//   run.view = [&](db::View& v) { return MemberOrderAndFilter(v); };
+//   run.compute = [&] { ... the report's own fields ... };
+//   run.run();                      // leaves the outcome in t.CallResponse
+//
+// A view whose filter does not compile, or that does not open, gives
+// standard warning 36 and ends the run with nothing printed or written:
+// going on without the filter would print everybody as if they were the
+// selection.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/base/date.h"
+#include "runtime/report/layout.h"
+
+namespace qv::fiber {
+class Thread;
+}
+namespace qv::db {
+class FileHandle;
+class View;
+}  // namespace qv::db
+namespace qv::expr {
+class Resolver;
+}
+namespace qv::report {
+class FontMetrics;
+class PageQueue;
+class Report;
+}  // namespace qv::report
+
+namespace qv {
+
+// What 100 percent of the progress stands for.
+enum class ProgressBase {
+  Records,  // the primary file's record count when the run starts
+  Bytes,    // its records times its declared record size
+  Fixed,    // fixedBase
+};
+
+class ReportRun {
+ public:
+  // procedure: the report's name, also its progress window's placement section.
+  ReportRun(fiber::Thread& t, std::string procedure);
+  ~ReportRun();
+  ReportRun(const ReportRun&) = delete;
+  ReportRun& operator=(const ReportRun&) = delete;
+
+  // ---- settings -------------------------------------------------------------
+  std::string progressTitle;                 // empty: the window keeps "Generating Report"
+  std::vector<db::FileHandle*> files;        // opened in this order
+  db::FileHandle* primary = nullptr;         // the file the view reads (one of files)
+  bool selectAndSort = false;                // calls Win_SelectNSort (when it is registered)
+  int recordsPerTick = 25;
+  ProgressBase progressBase = ProgressBase::Records;
+  std::int64_t fixedBase = 0;
+  std::string nothingToPrint = "There are no records to print.";
+  // The printer dialog's caption; empty prints on the default printer
+  // without asking.
+  std::string printerCaption = "Choose Printer";
+  std::string detailBand = "detail";
+  std::string summaryBand = "DETAIL2";
+  // Null: the installed fonts.
+  const report::FontMetrics* metrics = nullptr;
+
+  // ---- hooks (an empty hook does nothing) -----------------------------------
+  // The report structure, made when the first record has been read. A pass
+  // that prints nothing leaves it empty.
+  std::function<report::ReportLayout()> layout;
+  // The report's own questions before the progress window; false cancels.
+  std::function<bool()> questions;
+  // Sets the view's order, range, joins and filter; returns the code of
+  // setting the filter (0, or the file layer's error).
+  std::function<int(db::View&)> view;
+  // After every record read (counting, the members-listed line).
+  std::function<void()> record;
+  // Computes the report's fields for the current record, just before its
+  // detail band prints (a pass does its work here).
+  std::function<void()> compute;
+  // Prints the record's band(s); the default prints detailBand.
+  std::function<void(report::Report&)> printDetail;
+  // Once after the last record, before the summary band.
+  std::function<void()> finished;
+
+  // ---- the run --------------------------------------------------------------
+  // The whole run: its outcome is in the thread's CallResponse (1 completed
+  // and chosen to print, 2 otherwise).
+  void run();
+
+  // ---- state the hooks and the report's controls may read --------------------
+  base::Date RPTDATE = 0;  // date and time of the run, set before the first record
+  base::Time RPTTIME = 0;
+  int printed() const { return printed_; }
+  int percent() const { return shownPercent_; }
+  int localResponse() const { return localResponse_; }
+  report::Report* report() { return report_.get(); }
+  fiber::Thread& thread() { return t_; }
+  const std::string& procedure() const { return procedure_; }
+
+ private:
+  struct Progress;
+  void openFiles();
+  void closeFiles();
+  bool openView();
+  bool nextRecord();
+  void tick();
+  void finish();
+  void printPages();
+
+  fiber::Thread& t_;
+  std::string procedure_;
+  std::unique_ptr<expr::Resolver> names_;
+  std::unique_ptr<db::View> view_;
+  std::unique_ptr<report::Report> report_;
+  std::unique_ptr<Progress> progress_;
+  std::vector<db::FileHandle*> opened_;
+  int localResponse_ = 2;
+  std::int64_t base_ = 0, processed_ = 0;
+  int percent_ = 0, shownPercent_ = 0;
+  int printed_ = 0;
+  bool previewOff_ = false, filesOpen_ = false, failed_ = false;
+};
+
+}  // namespace qv
