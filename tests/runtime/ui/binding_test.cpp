@@ -195,6 +195,35 @@ TEST_F(FormFixture, AcceptAllPassesEveryFieldInWindowOrderAndStopsWhenOneTakesTh
   EXPECT_EQ(std::count(events.begin(), events.end(), "accepted ?Hidden"), 0);
 }
 
+TEST_F(FormFixture, SheetTabsShowTheirOwnControls) {
+  int current = 1;
+  std::string a, b;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Browse", "Browse");
+        w.sheet("?CURRENTTAB").bind(current);
+        w.tab("?CURRENTTAB", "?Tab:Name", " Na&me").tip("Sort by name.");
+        w.tab("?CURRENTTAB", "?Tab:Number", " M/&No");
+        w.tab("?CURRENTTAB", "?Tab:Gone", "Gone").hide();
+        w.entry("?A", a).parent("?Tab:Name");
+        w.entry("?B", b).parent("?Tab:Number");
+        w.open();
+        while (auto e = w.accept()) record(e);
+      },
+      "Browse");
+  Window& w = d.window("Browse");
+  EXPECT_TRUE(w["?A"].visible());
+  EXPECT_FALSE(w["?B"].visible());
+  ASSERT_TRUE(d.tab("?CURRENTTAB", 2));
+  EXPECT_EQ(current, 2);
+  EXPECT_FALSE(w["?A"].visible());
+  EXPECT_TRUE(w["?B"].visible());
+  EXPECT_EQ(events.back(), "new ?CURRENTTAB");
+  EXPECT_FALSE(d.tab("?CURRENTTAB", 3)) << "a hidden tab";
+  EXPECT_FALSE(d.tab("?CURRENTTAB", 4));
+  EXPECT_FALSE(d.set("?A", "x")) << "on a tab not shown";
+}
+
 // A window declared by a helper and handed back, as forms are built.
 Window thingWindow(std::string& name) {
   Window w("UpdateThing", "Thing", WindowKind::Modal);
