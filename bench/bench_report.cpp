@@ -154,6 +154,50 @@ void BM_LowDetailTextOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LowDetailTextOnly)->Unit(benchmark::kMillisecond);
 
+// 10,000 one-page letters sharing a body of about 3,600 characters: the body
+// is laid out once, each page holds its header, a reference to the body and
+// its footer.
+void BM_TenThousandLetters(benchmark::State& state) {
+  std::string body = "<p style=\"margin-top:0px; margin-bottom:0px\">";
+  while (body.size() < 3600) body += "The annual general meeting will be held in the clubhouse. ";
+  body += "</p>";
+  std::string name, address, salutation;
+  std::int32_t number = 0, sequence = 0;
+  ReportLayout l;
+  l.addBand("header", BandKind::PageHeader, {0, 0, mm(206), mm(77)})
+      .add(textField({mm(163), mm(47), mm(22), mm(4)}, bound(number), "@n_7"))
+      .add(textField({mm(20), mm(47), mm(98), mm(4)}, bound(name), "@s45"))
+      .add(textField({mm(20), mm(51), mm(98), mm(4)}, bound(address), "@s30"))
+      .add(textField({mm(20), mm(67), mm(120), mm(4)}, bound(salutation), "@s40"));
+  Band& letter = l.addBand("letter", BandKind::Detail, {0, 0, 0, mm(10)});
+  letter.pageBreakAfter = true;
+  letter.add(richTextField({mm(20), 0, mm(164), mm(10)}, bound(body)));
+  l.addBand("footer", BandKind::PageFooter, {0, mm(262), mm(207), mm(29)})
+      .add(textField({mm(168), mm(1), mm(16), mm(5)}, bound(sequence), "@n5"));
+  l.body = {0, mm(78), mm(207), mm(184)};
+  QtMetrics metrics;
+  std::size_t bytes = 0;
+  int pages = 0;
+  for (auto _ : state) {
+    Report r(l, metrics);
+    for (const SampleMember& m : members()) {
+      number = m.memberNumber;
+      name = m.firstName + " " + m.lastName;
+      address = "12 Harbour Road";
+      salutation = "Dear " + m.firstName;
+      ++sequence;
+      r.print("letter");
+    }
+    r.finish();
+    pages = r.pages().size();
+    bytes = 0;
+    for (int i = 0; i < pages; ++i) bytes += r.pages().page(i).ops.capacity() * sizeof(Op) + r.pages().page(i).strings.capacity();
+  }
+  state.counters["pages"] = pages;
+  state.counters["pageBytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_TenThousandLetters)->Unit(benchmark::kMillisecond);
+
 // The first page of the list with the installed fonts, painted at the
 // preview's 96 dpi by a fresh painter (fonts loaded on the way).
 void BM_FirstPagePainted(benchmark::State& state) {

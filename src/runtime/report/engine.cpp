@@ -137,15 +137,18 @@ struct Report::Impl {
     return static_cast<std::uint16_t>(queue.internFont(f));
   }
 
-  int richBlock(const std::string& html, int width, std::uint16_t font) {
+  // A rich-text control with a font of its own (a layout's or a custom font
+  // given at run time) prints its text in that face, size and colour.
+  int richBlock(const std::string& html, int width, std::uint16_t font, bool fontWins) {
     std::string key = html;
     key += '\x1f';
     key += std::to_string(width);
     key += '\x1f';
     key += std::to_string(font);
+    key += fontWins ? 'w' : '-';
     auto it = blockCache.find(key);
     if (it != blockCache.end()) return it->second;
-    int id = queue.addBlock(layoutRichText(html, width, queue.font(font), metrics, queue));
+    int id = queue.addBlock(layoutRichText(html, width, queue.font(font), metrics, queue, fontWins));
     blockCache.emplace(std::move(key), id);
     return id;
   }
@@ -180,7 +183,7 @@ struct Report::Impl {
         case ControlKind::RichText: {
           Value v = c.source();
           auto* s = std::get_if<std::string>(&v);
-          p.block = richBlock(s ? *s : formatValue(v, {}), c.at.w, p.font);
+          p.block = richBlock(s ? *s : formatValue(v, {}), c.at.w, p.font, c.font.has_value());
           if (rich < 0) rich = static_cast<int>(i);
           break;
         }

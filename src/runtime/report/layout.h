@@ -68,7 +68,9 @@ struct Control {
   Source source;        // Text, Memo, RichText, Check
   int total = -1;       // Text: shows this total of the report instead of source
   Align align = Align::Left;
-  std::optional<Font> font;  // else the band's font, else the report's
+  // Else the band's font, else the report's. Rich text takes the face, size
+  // and colour of a font set here over those written in the text.
+  std::optional<Font> font;
   bool dashed = false;       // Line, Box
   int penWidth = 10;         // Line, Box, Check
   std::uint32_t color = kBlack;  // Line, Box

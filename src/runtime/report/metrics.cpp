@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QString>
+#include <QStringList>
 #include <cmath>
 #include <unordered_map>
 
@@ -45,7 +46,13 @@ std::string installedFace(std::string_view face) {
 }
 
 QFont toQFont(const Font& f) {
-  QFont q(QString::fromStdString(installedFace(f.face)));
+  // DejaVu stands behind each Liberation face on a machine without it.
+  QString face = QString::fromStdString(installedFace(f.face));
+  QString fallback = face == "Liberation Serif"  ? QStringLiteral("DejaVu Serif")
+                     : face == "Liberation Mono" ? QStringLiteral("DejaVu Sans Mono")
+                                                 : QStringLiteral("DejaVu Sans");
+  QFont q;
+  q.setFamilies(QStringList{face, fallback});
   q.setPixelSize(std::max(1, static_cast<int>(std::lround(pointInThousandths(f.size)))));
   q.setBold(f.bold);
   q.setItalic(f.italic);

@@ -143,21 +143,23 @@ class Wrapper {
   std::vector<RichLine> lines_;
 };
 
-Font fontOf(const QTextCharFormat& cf, const Font& base) {
+Font fontOf(const QTextCharFormat& cf, const Font& base, bool baseWins) {
   Font f = base;
-  if (cf.hasProperty(QTextFormat::FontFamilies)) {
+  if (baseWins) {
+    // the face stays the base's
+  } else if (cf.hasProperty(QTextFormat::FontFamilies)) {
     QStringList families = cf.fontFamilies().toStringList();
     if (!families.isEmpty()) f.face = families.first().toStdString();
   } else if (cf.hasProperty(QTextFormat::FontFamily)) {
     f.face = cf.property(QTextFormat::FontFamily).toString().toStdString();
   }
-  if (cf.hasProperty(QTextFormat::FontPointSize)) f.size = cf.fontPointSize();
+  if (cf.hasProperty(QTextFormat::FontPointSize) && !baseWins) f.size = cf.fontPointSize();
   if (cf.hasProperty(QTextFormat::FontWeight)) f.bold = cf.fontWeight() >= QFont::DemiBold;
   if (cf.hasProperty(QTextFormat::FontItalic)) f.italic = cf.fontItalic();
   if (cf.hasProperty(QTextFormat::FontUnderline) || cf.hasProperty(QTextFormat::TextUnderlineStyle))
     f.underline = cf.fontUnderline();
   if (cf.hasProperty(QTextFormat::FontStrikeOut)) f.strikeOut = cf.fontStrikeOut();
-  if (cf.hasProperty(QTextFormat::ForegroundBrush)) {
+  if (cf.hasProperty(QTextFormat::ForegroundBrush) && !baseWins) {
     QColor c = cf.foreground().color();
     f.color = rgb(c.red(), c.green(), c.blue());
   }
@@ -196,7 +198,7 @@ std::shared_ptr<RichBlock> layoutPlainText(std::string_view text, int width, Fon
 }
 
 std::shared_ptr<RichBlock> layoutRichText(std::string_view html, int width, Font base,
-                                          const FontMetrics& metrics, PageQueue& queue) {
+                                          const FontMetrics& metrics, PageQueue& queue, bool baseWins) {
   QString source = QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size()));
   if (!Qt::mightBeRichText(source)) return layoutPlainText(html, width, base, Align::Left, metrics, queue);
 
@@ -224,7 +226,7 @@ std::shared_ptr<RichBlock> layoutRichText(std::string_view html, int width, Font
         default: prefix = list->itemText(b).toStdString() + " "; break;
       }
     }
-    auto emptyFont = static_cast<std::uint16_t>(queue.internFont(fontOf(b.charFormat(), base)));
+    auto emptyFont = static_cast<std::uint16_t>(queue.internFont(fontOf(b.charFormat(), base, baseWins)));
     Wrapper w(width, alignOf(bf.alignment()), std::min(left, width / 2), emptyFont, metrics, queue);
     if (!prefix.empty()) w.add(prefix, emptyFont);
     for (auto it = b.begin(); !it.atEnd(); ++it) {
@@ -233,7 +235,7 @@ std::shared_ptr<RichBlock> layoutRichText(std::string_view html, int width, Font
       QString t = frag.text();
       t.remove(QChar::ObjectReplacementCharacter);  // embedded images are not printed
       if (t.isEmpty()) continue;
-      auto f = static_cast<std::uint16_t>(queue.internFont(fontOf(frag.charFormat(), base)));
+      auto f = static_cast<std::uint16_t>(queue.internFont(fontOf(frag.charFormat(), base, baseWins)));
       w.add(t.toStdString(), f);
     }
     append(*block, w.finish(), y);

@@ -10,10 +10,12 @@
 namespace qv::report {
 
 // Rich text in width, with base as the font of text that names none of its
-// own (taken by value: interning fonts in queue moves its fonts). Text that is not HTML is taken as plain text. Fonts are interned in
-// queue.
+// own (taken by value: interning fonts in queue moves its fonts). Text that
+// is not HTML is taken as plain text. With baseWins the face, size and
+// colour of base replace those of the text, which keeps only its bold,
+// italic, underline and strike-out.
 std::shared_ptr<RichBlock> layoutRichText(std::string_view html, int width, Font base,
-                                          const FontMetrics& metrics, PageQueue& queue);
+                                          const FontMetrics& metrics, PageQueue& queue, bool baseWins = false);
 // Plain text wrapped at blanks in width; line breaks in the text are kept.
 std::shared_ptr<RichBlock> layoutPlainText(std::string_view text, int width, Font font, Align align,
                                            const FontMetrics& metrics, PageQueue& queue);

@@ -400,6 +400,41 @@ TEST(RichText, KeepsFontsColoursAlignmentAndLineBreaksOfTheEditor) {
   EXPECT_EQ(block->lines[4].height, kFixed.height(roman));
 }
 
+TEST(RichText, ACustomFontForTheWholeReportReachesTheLetterBody) {
+  QTextDocument doc;
+  doc.setDefaultFont(QFont("Arial", 10));
+  doc.setHtml("<p>Dear <b>member</b></p>");
+  std::string html = doc.toHtml().toStdString();
+  ReportLayout l;
+  l.body = {0, 0, 8000, 10000};
+  l.addBand("header", BandKind::PageHeader, {0, 0, 8000, 500}).add(fixedText({0, 0, 2000, 200}, "Header"));
+  l.addBand("letter", BandKind::Detail, {0, 0, 0, 200}).add(richTextField({0, 0, 6000, 200}, bound(html)));
+  Font custom;
+  custom.face = "Times New Roman";
+  custom.size = 12;
+  custom.color = rgb(0, 0, 255);
+  l.setFontEverywhere(custom);
+  Report r(l, kFixed);
+  r.print("letter");
+  r.finish();
+  const PageQueue& q = r.pages();
+  const Op* block = nullptr;
+  for (const Op& op : q.page(0).ops) {
+    if (op.kind == OpKind::Text) EXPECT_EQ(q.font(op.font), custom);
+    if (op.kind == OpKind::Block) block = &op;
+  }
+  ASSERT_NE(block, nullptr);
+  const RichLine& line = q.block(static_cast<int>(block->a)).lines[0];
+  ASSERT_EQ(line.runs.size(), 2u);
+  for (const RichRun& run : line.runs) {
+    const Font& f = q.font(run.font);
+    EXPECT_EQ(f.face, "Times New Roman");
+    EXPECT_EQ(f.size, 12);
+    EXPECT_EQ(f.color, rgb(0, 0, 255));
+  }
+  EXPECT_TRUE(q.font(line.runs[1].font).bold);  // the template's emphasis stays
+}
+
 TEST(RichText, WrapsAtBlanksAndCutsWordsWiderThanTheLine) {
   PageQueue q;
   Font f;

@@ -69,7 +69,6 @@ std::string noticeWithRules() {
 // The run's variables that the controls are bound to.
 struct MemberRun {
   Member m;
-  std::string name;
   std::string notice = noticeWithRules();
   std::string club = "Tessmere Bowling Club";
   base::Date reportDate = base::makeDate(3, 14, 2026);
@@ -107,7 +106,7 @@ ReportLayout memberLayout(MemberRun& run) {
       .add(textField({0, 80, 3000, 200}, bound(run.m.type), "@s15").withFont(bold));
   l.addBand("detail", BandKind::Detail, {0, 0, 0, 200})
       .add(totalField({0, 0, 500, 180}, qty, "@N4B").aligned(Align::Right))
-      .add(textField({600, 0, 2500, 180}, bound(run.name), "@s30"))
+      .add(textField({600, 0, 2500, 180}, compute([&run] { return run.m.lastName + ", " + run.m.firstName; }), "@s30"))
       .add(textField({3200, 0, 700, 180}, bound(run.m.number), "@N04"))
       .add(textField({4000, 0, 1100, 180}, bound(run.m.joined), "@D017B"))
       .add(textField({5200, 0, 1200, 180}, bound(run.m.fee), "@N_11.2-").aligned(Align::Right))
@@ -142,7 +141,6 @@ SampleRun runSampleMembers(const FontMetrics& metrics) {
   auto report = std::make_unique<Report>(memberLayout(*vars), metrics);
   for (const Member& m : sampleMembers()) {
     vars->m = m;
-    vars->name = m.lastName + ", " + m.firstName;
     report->print("detail");
   }
   report->print("summary");
