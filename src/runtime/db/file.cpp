@@ -704,6 +704,20 @@ void releaseIdleConnections() {
   if (!txn()) txnCache().clear();
 }
 
+bool quiescent() {
+  if (txn()) return false;
+  auto busy = [](sqlite3* db) {
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+      if (sqlite3_stmt_busy(st)) return true;
+    return false;
+  };
+  for (auto& [path, weak] : registry())
+    if (auto db = weak.lock(); db && busy(db->conn.db)) return false;
+  for (auto& [key, tc] : txnCache())
+    if (busy(tc->conn.db)) return false;
+  return true;
+}
+
 // ---- positions ----------------------------------------------------------------------
 
 std::string Position::str() const {

@@ -136,6 +136,14 @@ class File : public R, public FileHandle {
   const R& buffer() const { return *this; }
 };
 
+// The calling logical thread's instance of file R from any per-thread store
+// with a `local<T>()` that makes T on first use (the thread's context):
+//   auto& MBR = db::use<Members2>(t);
+template <class R, class Store>
+File<R>& use(Store& store) {
+  return store.template local<File<R>>();
+}
+
 // ---- open, create, close and whole-file verbs -----------------------------
 
 int open(FileHandle& f, int mode = SharedReadWrite);  // 52 when already open (stays open)
@@ -203,5 +211,9 @@ bool inTransaction();
 
 // Closes every cached connection that no file uses (tests, before a restore).
 void releaseIdleConnections();
+
+// True when no statement of the layer is stepping and no transaction is
+// open: what must hold whenever a logical thread is suspended.
+bool quiescent();
 
 }  // namespace qv::db

@@ -349,6 +349,26 @@ void View::reanchor() {
   }
 }
 
+// The key's predicate and the range, as conditions joined by AND.
+static void rangeClause(const View::Impl& m, const Layout& l, std::string& where, std::vector<KeyValue>& params) {
+  auto add = [&](const std::string& c) { where += (where.empty() ? "" : " AND ") + c; };
+  const KeyInfo& k = m.order;
+  if (k.optional() && !k.predicate.empty()) add(k.predicate);
+  if (m.range == View::Impl::Range::Equals) {
+    for (std::size_t i = 0; i < m.from.size() && i < k.parts.size(); ++i) {
+      params.push_back(refValue(m.from[i], l.fields[std::size_t(k.parts[i].field)]));
+      add(partExpr(l, k, i) + " = ?" + std::to_string(params.size()));
+    }
+  } else if (m.range == View::Impl::Range::FromTo) {
+    std::size_t n = std::min(m.from.size(), k.parts.size());
+    if (n) add(keysetCondition(l, k, n, false, false, true, int(params.size()) + 1));
+    for (std::size_t i = 0; i < n; ++i) params.push_back(refValue(m.from[i], l.fields[std::size_t(k.parts[i].field)]));
+    n = std::min(m.to.size(), k.parts.size());
+    if (n) add(keysetCondition(l, k, n, false, true, true, int(params.size()) + 1));
+    for (std::size_t i = 0; i < n; ++i) params.push_back(refValue(m.to[i], l.fields[std::size_t(k.parts[i].field)]));
+  }
+}
+
 int View::scan(bool forward, std::size_t limit, const std::function<void(std::int64_t, std::int64_t)>& take,
                bool& ranOut, const std::function<void*()>& slot) {
   Impl& m = *impl_;
@@ -362,20 +382,7 @@ int View::scan(bool forward, std::size_t limit, const std::function<void(std::in
   const KeyInfo& k = m.order;
   auto next = [&]() { return int(params.size()) + 1; };
   if (!m.fileOrder) {
-    if (k.optional() && !k.predicate.empty()) add(k.predicate);
-    if (m.range == Impl::Range::Equals) {
-      for (std::size_t i = 0; i < m.from.size() && i < k.parts.size(); ++i) {
-        params.push_back(refValue(m.from[i], l.fields[std::size_t(k.parts[i].field)]));
-        add(partExpr(l, k, i) + " = ?" + std::to_string(params.size()));
-      }
-    } else if (m.range == Impl::Range::FromTo) {
-      std::size_t n = std::min(m.from.size(), k.parts.size());
-      if (n) add(keysetCondition(l, k, n, false, false, true, next()));
-      for (std::size_t i = 0; i < n; ++i) params.push_back(refValue(m.from[i], l.fields[std::size_t(k.parts[i].field)]));
-      n = std::min(m.to.size(), k.parts.size());
-      if (n) add(keysetCondition(l, k, n, false, true, true, next()));
-      for (std::size_t i = 0; i < n; ++i) params.push_back(refValue(m.to[i], l.fields[std::size_t(k.parts[i].field)]));
-    }
+    rangeClause(m, l, where, params);
     switch (m.anchor) {
       case Impl::Anchor::Start: break;
       case Impl::Anchor::Values:
@@ -590,6 +597,25 @@ int View::totals(std::string_view field, std::int64_t& count, base::Decimal& sum
   if (!field.empty() && (fi < 0 || l.fields[std::size_t(fi)].isText())) return fail(BadFilter, f.name());
   count = 0;
   sum = base::Decimal();
+  if (!m.hasFilter && m.joins.empty() && !m.fileOrder) {
+    // No filter: an aggregate in SQL over the range.
+    Route r = routeOf(f);
+    const TableSql& t = tableSql(l, r.schema);
+    std::string where;
+    std::vector<KeyValue> params;
+    rangeClause(m, l, where, params);
+    if (where.empty()) where = "1";
+    std::string col = fi >= 0 ? "sum(\"" + l.fields[std::size_t(fi)].name + "\")" : "0";
+    sqlite3_stmt* st = r.conn->prepare("SELECT count(*), " + col + " FROM " + t.table + " WHERE " + where);
+    if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+    for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
+    int rc = stepRead(st, 2000);
+    if (rc != SQLITE_ROW) return sqlFail(rc, r.conn->db, f.name());
+    count = sqlite3_column_int64(st, 0);
+    if (fi >= 0) sum = base::Decimal::fromUnits(sqlite3_column_int64(st, 1), l.fields[std::size_t(fi)].places);
+    sqlite3_reset(st);
+    return succeed();
+  }
   // A pass of its own from the start: the reading state and the buffers are
   // put back afterwards.
   auto anchor = m.anchor;

@@ -296,6 +296,7 @@ TEST_F(Files, TransactionsOverSeveralFilesAreAllOrNothing) {
   createOpen(p);
   ASSERT_EQ(db::begin({&m, &p}), 0);
   EXPECT_TRUE(db::inTransaction());
+  EXPECT_FALSE(db::quiescent());
   EXPECT_EQ(db::begin({&m}), db::TransactionActive);
   addMember(m, 1, 1, "Smith", "Anne");
   p.MemberID = 1;
@@ -386,6 +387,25 @@ TEST_F(Files, ShareModesExcludeAsTheyDeclare) {
   EXPECT_EQ(db::open(b, db::ReadOnly | db::DenyNone), 0);  // reading is allowed
   db::close(a);
   EXPECT_EQ(db::open(c, db::ReadWrite | db::DenyWrite), 0);  // b only reads
+}
+
+// Any per-thread store with local<T>() gives each thread its own instance.
+struct Store {
+  template <class T>
+  T& local() {
+    static T instance;
+    return instance;
+  }
+};
+
+TEST_F(Files, UseGivesTheThreadsInstance) {
+  Store t;
+  auto& MBR = db::use<Members>(t);
+  EXPECT_EQ(&MBR, &db::use<Members>(t));
+  createOpen(MBR);
+  MBR.MemberID = 1;
+  EXPECT_EQ(db::add(MBR), 0);
+  db::close(MBR);
 }
 
 TEST_F(Files, ReadOnlyOpenRefusesWrites) {

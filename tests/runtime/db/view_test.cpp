@@ -75,6 +75,10 @@ TEST_F(Views, KeyOrderWithFilterBothWays) {
   db::set(v);
   EXPECT_EQ(all(v, false), (std::vector<std::string>{"Smith,Anne", "Clark,Cy", "Brown,Bob", "Adams,Al"}));
   EXPECT_EQ(v.count(), 4);
+  // Between two reads nothing is stepping: the thread may be suspended.
+  db::set(v);
+  db::next(v);
+  EXPECT_TRUE(db::quiescent());
   // Turning round in the middle.
   db::set(v);
   db::next(v);
