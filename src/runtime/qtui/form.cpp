@@ -1,0 +1,814 @@
+// A window's form: Qt layouts built from the control list, and the
+// widgets brought up to date with the model after each run of the fibers.
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "runtime/base/date.h"
+#include "runtime/base/picture.h"
+#include "runtime/qtui/guard.h"
+#include "runtime/qtui/renderer.h"
+#include "runtime/qtui/views.h"
+#include "runtime/ui/desktop.h"
+#include "runtime/ui/input.h"
+#include "runtime/ui/window.h"
+
+namespace qv::qtui {
+
+using ui::Control;
+using ui::ControlKind;
+using ui::Window;
+
+namespace {
+
+QString withoutMnemonic(const std::string& s) {
+  QString t = qs(s);
+  QString out;
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    if (t[i] == '&') {
+      if (i + 1 < t.size() && t[i + 1] == '&') out += '&', ++i;
+      continue;
+    }
+    out += t[i];
+  }
+  return out;
+}
+
+QString lines(const std::string& s) { return qs(s).replace('|', '\n'); }
+
+bool isMenuPart(const Control& c) {
+  return c.kind() == ControlKind::Menu || c.kind() == ControlKind::Item || c.kind() == ControlKind::Separator;
+}
+bool onToolbar(const Control& c) { return c.parent() == ui::kToolbar; }
+
+// The container a control is laid out in: a group, a tab or an option
+// group; anything else puts it on the window itself.
+std::string containerOf(const Window& w, const Control& c) {
+  if (c.parent().empty()) return {};
+  Control* p = w.find(c.parent());
+  if (!p) return {};
+  switch (p->kind()) {
+    case ControlKind::Group: case ControlKind::Tab: case ControlKind::Option: return p->id();
+    default: return {};
+  }
+}
+
+// An image drawn as its mode says; a click presses it.
+class ImageView : public QWidget {
+ public:
+  QImage image;
+  ui::ImageMode mode = ui::ImageMode::Plain;
+  std::function<void()> onClick;
+  QSize sizeHint() const override { return image.isNull() ? QSize(32, 32) : image.size().boundedTo(QSize(640, 480)); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    VirtualGuard g;
+    if (image.isNull()) return;
+    QPainter p(this);
+    switch (mode) {
+      case ui::ImageMode::Stretched: p.drawImage(rect(), image); break;
+      case ui::ImageMode::Tiled: p.fillRect(rect(), QBrush(QPixmap::fromImage(image))); break;
+      case ui::ImageMode::Centred: {
+        QRect r = image.rect();
+        r.moveCenter(rect().center());
+        p.drawImage(r.topLeft(), image);
+        break;
+      }
+      default: {
+        // Plain: as large as fits, keeping its shape.
+        QSize s = image.size().scaled(size(), Qt::KeepAspectRatio);
+        if (image.width() <= width() && image.height() <= height()) s = image.size();
+        QRect r(QPoint(0, 0), s);
+        r.moveCenter(rect().center());
+        p.drawImage(r, image);
+      }
+    }
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && onClick) onClick();
+  }
+};
+
+// A hot area: a click presses it.
+class RegionView : public QWidget {
+ public:
+  std::function<void()> onClick;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && onClick) onClick();
+  }
+};
+
+struct Builder {
+  Renderer& r;
+  WindowView& v;
+  Window& w;
+  QFontMetrics fm;
+
+  Builder(Renderer& rr, WindowView& vv) : r(rr), v(vv), w(*vv.window), fm(rr.font()) {}
+
+  auto sender(std::string id, bool (*act)(Window&, std::string_view)) {
+    int serial = v.serial;
+    Renderer* rp = &r;
+    return [rp, serial, id, act] { rp->input(serial, [&](Window& x) { return act(x, id); }); };
+  }
+  void send(const std::function<bool(Window&)>& act) { r.input(v.serial, act); }
+
+  ControlView& view(Control& c) {
+    ControlView& cv = v.controls[&c];
+    cv.control = &c;
+    return cv;
+  }
+
+  void tag(QWidget* widget, const Control& c) {
+    widget->setProperty("qvControl", qs(c.id()));
+    widget->setObjectName(qs(c.id()));
+  }
+
+  // Width for an entry from its size or its picture's characters.
+  int fieldWidth(const Control& c) {
+    if (c.at().width > 0) return r.units().x(c.at().width);
+    int chars = base::Picture(c.picture()).width();
+    if (chars <= 0) chars = 20;
+    chars = std::min(chars, 60);
+    return fm.averageCharWidth() * chars + fm.averageCharWidth() * 2 + 10;
+  }
+
+  void sizeFrom(QWidget* widget, const Control& c, bool fixedWidth) {
+    if (c.at().width > 0) {
+      if (fixedWidth) widget->setFixedWidth(r.units().x(c.at().width));
+      else widget->setMinimumWidth(r.units().x(c.at().width));
+    }
+    if (c.at().height > 0) widget->setMinimumHeight(r.units().y(c.at().height));
+  }
+
+  QWidget* make(Control& c) {
+    ControlView& cv = view(c);
+    QWidget* widget = nullptr;
+    QWidget* outer = nullptr;
+    std::string id = c.id();
+    switch (c.kind()) {
+      case ControlKind::Prompt: {
+        auto* l = new QLabel(withoutMnemonic(c.text()));
+        widget = l;
+        break;
+      }
+      case ControlKind::String: {
+        auto* l = new QLabel();
+        l->setTextFormat(Qt::PlainText);
+        widget = l;
+        break;
+      }
+      case ControlKind::Entry: case ControlKind::Combo: case ControlKind::DropList: {
+        QLineEdit* edit = nullptr;
+        if (c.kind() == ControlKind::Entry) {
+          edit = new QLineEdit();
+          widget = edit;
+        } else {
+          auto* box = new QComboBox();
+          box->setEditable(c.kind() == ControlKind::Combo);
+          box->setInsertPolicy(QComboBox::NoInsert);
+          box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+          edit = box->lineEdit();
+          int serial = v.serial;
+          Renderer* rp = &r;
+          QObject::connect(box, &QComboBox::activated, box, [rp, serial, id, box](int i) {
+            std::string choice = ss(box->itemText(i));
+            rp->input(serial, [&](Window& x) { return ui::input::chooseItem(x, id, choice); });
+          });
+          widget = box;
+        }
+        if (edit) {
+          base::Picture pic(c.picture());
+          if (pic.kind() == base::Picture::Kind::Text && pic.width() > 0) edit->setMaxLength(pic.width());
+          if (pic.kind() == base::Picture::Kind::Number)
+            edit->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[-+($]?[$]?[0-9, ]*[.]?[0-9]*[-)]?")), edit));
+          if (pic.kind() == base::Picture::Kind::Pattern) edit->setInputMask(patternMask(c.picture()));
+          int serial = v.serial;
+          Renderer* rp = &r;
+          QObject::connect(edit, &QLineEdit::textEdited, edit, [rp, serial, id](const QString& t) {
+            std::string text = ss(t);
+            rp->input(serial, [&](Window& x) { return ui::input::type(x, id, text); });
+          });
+          if (pic.kind() == base::Picture::Kind::Date && c.kind() == ControlKind::Entry) outer = dateEntry(c, edit);
+        }
+        widget->setMaximumWidth(std::max(fieldWidth(c), 40));
+        widget->setMinimumWidth(std::min(fieldWidth(c), fm.averageCharWidth() * 12));
+        break;
+      }
+      case ControlKind::Text: {
+        auto* edit = new QPlainTextEdit();
+        edit->setTabChangesFocus(true);
+        int serial = v.serial;
+        Renderer* rp = &r;
+        QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [rp, serial, id, edit] {
+          if (rp->syncing()) return;
+          std::string text = ss(edit->toPlainText());
+          rp->input(serial, [&](Window& x) { return ui::input::type(x, id, text); });
+        });
+        widget = edit;
+        sizeFrom(edit, c, false);
+        break;
+      }
+      case ControlKind::RichText:
+        outer = buildRichText(r, v, cv);
+        widget = cv.widget;
+        sizeFrom(outer, c, false);
+        break;
+      case ControlKind::Check: {
+        auto* box = new QCheckBox(qs(c.text()));
+        QObject::connect(box, &QCheckBox::clicked, box, sender(id, &ui::input::press));
+        widget = box;
+        break;
+      }
+      case ControlKind::Radio: {
+        auto* b = new QRadioButton(qs(c.text()));
+        b->setAutoExclusive(false);  // the model says which one is chosen
+        QObject::connect(b, &QRadioButton::clicked, b, sender(id, &ui::input::press));
+        widget = b;
+        break;
+      }
+      case ControlKind::Spin: {
+        auto* spin = new QDoubleSpinBox();
+        base::Picture pic(c.picture());
+        spin->setDecimals(pic.kind() == base::Picture::Kind::Number ? pic.places() : 0);
+        spin->setRange(c.low(), c.high());
+        spin->setSingleStep(c.step() > 0 ? c.step() : 1);
+        spin->setMaximumWidth(std::max(fieldWidth(c) + 24, 60));
+        int serial = v.serial;
+        Renderer* rp = &r;
+        QObject::connect(spin, &QDoubleSpinBox::valueChanged, spin, [rp, serial, id, spin](double) {
+          if (rp->syncing()) return;
+          std::string text = ss(spin->cleanText());
+          rp->input(serial, [&](Window& x) { return ui::input::type(x, id, text); });
+        });
+        widget = spin;
+        break;
+      }
+      case ControlKind::Button: {
+        QAbstractButton* b;
+        if (c.text().empty() && !c.icon().empty()) b = new QToolButton();
+        else {
+          auto* pb = new QPushButton(qs(c.text()));
+          pb->setAutoDefault(false);
+          b = pb;
+        }
+        QObject::connect(b, &QAbstractButton::clicked, b, sender(id, &ui::input::press));
+        widget = b;
+        sizeFrom(b, c, true);
+        break;
+      }
+      case ControlKind::Image: {
+        auto* img = new ImageView();
+        img->onClick = sender(id, &ui::input::press);
+        widget = img;
+        sizeFrom(img, c, false);
+        break;
+      }
+      case ControlKind::Region: {
+        auto* reg = new RegionView();
+        reg->onClick = sender(id, &ui::input::press);
+        widget = reg;
+        sizeFrom(reg, c, false);
+        break;
+      }
+      case ControlKind::Progress: {
+        auto* bar = new QProgressBar();
+        bar->setRange(0, 100);
+        widget = bar;
+        sizeFrom(bar, c, false);
+        break;
+      }
+      case ControlKind::List:
+        outer = buildList(r, v, cv);
+        widget = cv.widget;
+        sizeFrom(outer, c, false);
+        break;
+      case ControlKind::Group: {
+        auto* box = new QGroupBox(qs(c.text()));
+        auto* grid = new QGridLayout(box);
+        lay(grid, c.id());
+        widget = box;
+        break;
+      }
+      case ControlKind::Option: {
+        auto* box = new QGroupBox(qs(c.text()));
+        auto* grid = new QGridLayout(box);
+        lay(grid, c.id());
+        widget = box;
+        break;
+      }
+      case ControlKind::Sheet: {
+        auto* tabs = new QTabWidget();
+        int index = 0;
+        for (Control* t : c.tabs()) {
+          ControlView& tv = view(*t);
+          auto* page = new QWidget();
+          auto* grid = new QGridLayout(page);
+          lay(grid, t->id());
+          tag(page, *t);
+          tabs->addTab(page, qs(t->text()));
+          tv.widget = page;
+          tv.outer = page;
+          tv.pageIndex = index++;
+          tv.built = true;
+        }
+        int serial = v.serial;
+        Renderer* rp = &r;
+        QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [rp, serial, id](int i) {
+          if (rp->syncing()) return;
+          rp->input(serial, [&](Window& x) { return ui::input::chooseTab(x, id, i + 1); });
+        });
+        widget = tabs;
+        sizeFrom(tabs, c, false);
+        break;
+      }
+      default:
+        return nullptr;
+    }
+    tag(widget, c);
+    cv.widget = widget;
+    cv.outer = outer ? outer : widget;
+    cv.built = true;
+    return cv.outer;
+  }
+
+  static QString patternMask(const std::string& picture) {
+    // "@p(###) ###-####p": '<' and '#' take a digit, the rest stands.
+    std::string p = picture;
+    if (p.size() >= 3) p = p.substr(2, p.size() - 3);
+    QString mask;
+    for (char ch : p) {
+      if (ch == '#' || ch == '<') mask += '0';
+      else {
+        mask += '\\';
+        mask += QChar(ch);
+      }
+    }
+    return mask;
+  }
+
+  // A date entry: the field and a button that opens the calendar.
+  QWidget* dateEntry(Control& c, QLineEdit* edit) {
+    auto* box = new QWidget();
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(1);
+    h->addWidget(edit);
+    auto* pick = new QToolButton();
+    pick->setText(QStringLiteral("..."));
+    pick->setFocusPolicy(Qt::NoFocus);
+    pick->setToolTip(QStringLiteral("Calendar"));
+    h->addWidget(pick);
+    std::string id = c.id(), picture = c.picture();
+    int serial = v.serial;
+    Renderer* rp = &r;
+    QObject::connect(pick, &QToolButton::clicked, pick, [rp, serial, id, picture, edit, pick] {
+      auto* cal = new QCalendarWidget(pick);
+      cal->setWindowFlags(Qt::Popup);
+      cal->setAttribute(Qt::WA_DeleteOnClose);
+      base::Date d = static_cast<base::Date>(base::deformatNumber(ss(edit->text()), picture).toInteger());
+      if (d > 0) cal->setSelectedDate(QDate(base::yearOf(d), base::monthOf(d), base::dayOf(d)));
+      QObject::connect(cal, &QCalendarWidget::activated, cal, [rp, serial, id, picture, cal](QDate date) {
+        std::int64_t day = base::makeDate(date.month(), date.day(), date.year());
+        std::string text = ui::format(ui::Value(day), picture);
+        cal->close();
+        rp->input(serial, [&](Window& x) { return ui::input::set(x, id, text); });
+      });
+      cal->move(pick->mapToGlobal(QPoint(0, pick->height())));
+      cal->show();
+    });
+    return box;
+  }
+
+  // Lays out the controls of one container in rows: a prompt and its
+  // field(s), button rows, and wide controls spanning the row.
+  void lay(QGridLayout* grid, const std::string& container) {
+    std::vector<Control*> items;
+    for (auto& cp : w.controls()) {
+      Control& c = *cp;
+      if (isMenuPart(c) || onToolbar(c) || c.kind() == ControlKind::Tab) continue;
+      if (containerOf(w, c) != container) continue;
+      items.push_back(&c);
+    }
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+    bool stretched = false;
+    auto sameLine = [](const Control* a, const Control* b) { return a->at().y > 0 && a->at().y == b->at().y; };
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      Control& c = *items[i];
+      switch (c.kind()) {
+        case ControlKind::Prompt: {
+          QWidget* label = make(c);
+          grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+          auto* h = new QHBoxLayout();
+          bool fixed = true;
+          std::size_t j = i + 1;
+          if (j < items.size() && items[j]->kind() != ControlKind::Prompt && !isWide(*items[j]) &&
+              (items[j]->kind() != ControlKind::Button || sameLine(&c, items[j]))) {
+            QWidget* field = make(*items[j]);
+            if (field) h->addWidget(field);
+            auto* l = static_cast<QLabel*>(label);
+            if (ControlView* fv = viewOf(v, items[j]->id()); fv && fv->widget) {
+              l->setText(qs(c.text()));
+              l->setBuddy(fv->widget);
+            }
+            if (items[j]->kind() == ControlKind::String) fixed = false;
+            while (j + 1 < items.size() && sameLine(items[j], items[j + 1]) &&
+                   items[j + 1]->kind() != ControlKind::Prompt && !isWide(*items[j + 1])) {
+              ++j;
+              if (QWidget* more = make(*items[j])) h->addWidget(more);
+            }
+            i = j;
+          }
+          if (fixed) h->addStretch(1);
+          grid->addLayout(h, row++, 1);
+          break;
+        }
+        case ControlKind::Button: {
+          auto* h = new QHBoxLayout();
+          h->addStretch(1);
+          std::size_t j = i;
+          for (; j < items.size() && items[j]->kind() == ControlKind::Button; ++j) {
+            if (j > i && items[j]->at().y > 0 && items[j - 1]->at().y > 0 && !sameLine(items[j - 1], items[j])) break;
+            if (QWidget* b = make(*items[j])) h->addWidget(b);
+          }
+          i = j - 1;
+          grid->addLayout(h, row++, 0, 1, 2);
+          break;
+        }
+        default: {
+          QWidget* widget = make(c);
+          if (!widget) break;
+          if (isWide(c)) {
+            grid->addWidget(widget, row, 0, 1, 2);
+            if (stretches(c)) {
+              grid->setRowStretch(row, 1);
+              stretched = true;
+            }
+            ++row;
+          } else {
+            auto* h = new QHBoxLayout();
+            h->addWidget(widget);
+            while (i + 1 < items.size() && sameLine(items[i], items[i + 1]) && !isWide(*items[i + 1]) &&
+                   items[i + 1]->kind() != ControlKind::Prompt) {
+              ++i;
+              if (QWidget* more = make(*items[i])) h->addWidget(more);
+            }
+            h->addStretch(1);
+            grid->addLayout(h, row++, 1);
+          }
+        }
+      }
+    }
+    if (!stretched) grid->setRowStretch(row, 1);
+  }
+
+  static bool isWide(const Control& c) {
+    switch (c.kind()) {
+      case ControlKind::List: case ControlKind::Sheet: case ControlKind::Group: case ControlKind::Option:
+      case ControlKind::Text: case ControlKind::RichText: case ControlKind::Progress:
+        return true;
+      default:
+        return false;
+    }
+  }
+  static bool stretches(const Control& c) {
+    return c.kind() == ControlKind::List || c.kind() == ControlKind::Sheet || c.kind() == ControlKind::Text ||
+           c.kind() == ControlKind::RichText;
+  }
+
+  // Menus, their items and the toolbar.
+  void menus(QMenuBar* bar, QToolBar* tools) {
+    std::map<std::string, QMenu*> menus;
+    for (auto& cp : w.controls()) {
+      Control& c = *cp;
+      if (c.kind() == ControlKind::Menu) {
+        QMenu* m;
+        auto parent = menus.find(c.parent());
+        if (parent != menus.end()) m = parent->second->addMenu(qs(c.text()));
+        else if (bar) m = bar->addMenu(qs(c.text()));
+        else continue;
+        menus[c.id()] = m;
+        ControlView& cv = view(c);
+        cv.action = m->menuAction();
+        cv.built = true;
+        std::string id = c.id();
+        int serial = v.serial;
+        Renderer* rp = &r;
+        QObject::connect(m, &QMenu::aboutToHide, m, [rp, serial] {
+          rp->input(serial, [](Window& x) { return ui::input::highlight(x, ""); });
+        });
+        (void)id;
+      } else if (c.kind() == ControlKind::Item || c.kind() == ControlKind::Separator) {
+        auto parent = menus.find(c.parent());
+        if (parent == menus.end()) continue;
+        ControlView& cv = view(c);
+        cv.built = true;
+        if (c.kind() == ControlKind::Separator) {
+          cv.action = parent->second->addSeparator();
+          continue;
+        }
+        QAction* a = parent->second->addAction(qs(c.text()));
+        cv.action = a;
+        if (!c.accelerator().empty()) a->setShortcut(QKeySequence(qs(c.accelerator())));
+        itemActions(a, c);
+      } else if (onToolbar(c) && tools && c.kind() == ControlKind::Button) {
+        ControlView& cv = view(c);
+        cv.built = true;
+        QAction* a = tools->addAction(qs(c.text()));
+        cv.action = a;
+        QImage icon = c.icon().empty() ? QImage() : loadImage(c.icon());
+        if (!icon.isNull()) a->setIcon(QIcon(QPixmap::fromImage(icon)));
+        else if (c.text().empty()) a->setText(withoutMnemonic(c.tip()).left(12));
+        itemActions(a, c);
+      } else if (onToolbar(c) && tools && c.kind() != ControlKind::Button) {
+        if (QWidget* widget = make(c)) tools->addWidget(widget);
+      }
+    }
+  }
+
+  void itemActions(QAction* a, Control& c) {
+    std::string id = c.id();
+    int serial = v.serial;
+    Renderer* rp = &r;
+    QObject::connect(a, &QAction::triggered, a, [rp, serial, id] {
+      bool ok = rp->input(serial, [&](Window& x) { return ui::input::press(x, id); });
+      // The frame's Window menu arranges the children itself.
+      if (ok && id == "?Tile") rp->arrange(0);
+      if (ok && id == "?Cascade") rp->arrange(1);
+      if (ok && id == "?ArrangeIcons") rp->arrange(2);
+    });
+    QObject::connect(a, &QAction::hovered, a, [rp, serial, id] {
+      rp->input(serial, [&](Window& x) { return ui::input::highlight(x, id); });
+    });
+  }
+
+  void build() {
+    v.declared = w.controls().size();
+    if (w.kind() == ui::WindowKind::Frame) {
+      menus(v.menuBar, v.toolBar);
+      return;
+    }
+    if (!v.body) return;
+    auto* root = new QVBoxLayout(v.body);
+    bool hasMenu = false, hasTools = false;
+    for (auto& cp : w.controls()) {
+      if (cp->kind() == ControlKind::Menu) hasMenu = true;
+      if (onToolbar(*cp)) hasTools = true;
+    }
+    if (hasMenu) {
+      v.menuBar = new QMenuBar(v.body);
+      root->setMenuBar(v.menuBar);
+    }
+    if (hasTools) {
+      v.toolBar = new QToolBar(v.body);
+      root->addWidget(v.toolBar);
+    }
+    menus(v.menuBar, v.toolBar);
+    auto* grid = new QGridLayout();
+    root->addLayout(grid, 1);
+    lay(grid, {});
+  }
+};
+
+QString styleFor(const QWidget* w, const ui::Colours& c, bool frame, int frameColour) {
+  if (c == ui::Colours{} && !frame) return {};
+  QString type = QString::fromLatin1(w->metaObject()->className());
+  QString s;
+  auto hex = [](int colour) { return colourOf(colour).name(); };
+  if (c.text != ui::kDefaultColour) s += QStringLiteral("color:%1;").arg(hex(c.text));
+  if (c.background != ui::kDefaultColour) s += QStringLiteral("background-color:%1;").arg(hex(c.background));
+  if (c.selectedText != ui::kDefaultColour) s += QStringLiteral("selection-color:%1;").arg(hex(c.selectedText));
+  if (c.selectedBackground != ui::kDefaultColour)
+    s += QStringLiteral("selection-background-color:%1;").arg(hex(c.selectedBackground));
+  if (frame) s += QStringLiteral("border:2px solid %1;").arg(hex(frameColour));
+  return type + "{" + s + "}";
+}
+
+void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
+  Control& c = *cv.control;
+  ui::Desktop& desk = r.desktop();
+  if (cv.action) {
+    QAction* a = cv.action;
+    if (c.kind() != ControlKind::Separator) {
+      QString text = c.kind() == ControlKind::Button && c.text().empty() && !a->icon().isNull() ? QString()
+                     : c.kind() == ControlKind::Button && c.text().empty()                      ? a->text()
+                                                                                                 : qs(c.text());
+      if (a->text() != text) a->setText(text);
+      a->setEnabled(c.enabled());
+      QString tip = r.toolTips() ? lines(c.tip()) : QString();
+      if (a->toolTip() != tip && !tip.isEmpty()) a->setToolTip(tip);
+      if (c.kind() == ControlKind::Item && c.binding()) {
+        a->setCheckable(true);
+        a->setChecked(c.checked());
+      }
+    }
+    a->setVisible(!c.hidden());
+    return;
+  }
+  QWidget* w = cv.widget;
+  if (!w) return;
+  if (c.kind() == ControlKind::Tab) {
+    auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
+    if (tabs && cv.pageIndex >= 0) {
+      tabs->setTabText(cv.pageIndex, qs(c.text()));
+      tabs->setTabEnabled(cv.pageIndex, c.enabled());
+      tabs->setTabVisible(cv.pageIndex, !c.hidden());
+    }
+    return;
+  }
+  QWidget* outer = cv.outer ? cv.outer.data() : w;
+  if (outer->isHidden() != c.hidden()) outer->setVisible(!c.hidden());
+  if (w->isEnabled() != c.enabled()) w->setEnabled(c.enabled());
+  QString tip = r.toolTips() ? lines(c.tip()) : QString();
+  if (w->toolTip() != tip) w->setToolTip(tip);
+  QString style = styleFor(w, desk.shownColours(c), desk.focusFrame(c), desk.focusHighlight.colour);
+  if (w->styleSheet() != style) w->setStyleSheet(style);
+  QString screen = qs(c.screen());
+  switch (c.kind()) {
+    case ControlKind::Prompt: {
+      auto* l = static_cast<QLabel*>(w);
+      QString text = l->buddy() ? qs(c.text()) : withoutMnemonic(c.text());
+      if (l->text() != text) l->setText(text);
+      break;
+    }
+    case ControlKind::String:
+      if (static_cast<QLabel*>(w)->text() != screen) static_cast<QLabel*>(w)->setText(screen);
+      break;
+    case ControlKind::Entry: {
+      auto* e = static_cast<QLineEdit*>(w);
+      if (e->text() != screen) e->setText(screen);
+      e->setReadOnly(c.readOnly());
+      break;
+    }
+    case ControlKind::DropList: case ControlKind::Combo: {
+      auto* box = static_cast<QComboBox*>(w);
+      QStringList want;
+      for (auto& ch : c.choices()) want << qs(ch);
+      QStringList have;
+      for (int i = 0; i < box->count(); ++i) have << box->itemText(i);
+      if (want != have) {
+        box->clear();
+        box->addItems(want);
+      }
+      int at = box->findText(screen, Qt::MatchFixedString);
+      if (c.kind() == ControlKind::Combo) {
+        if (box->currentText() != screen) box->setEditText(screen);
+      } else if (box->currentIndex() != at) {
+        box->setCurrentIndex(at);
+      }
+      break;
+    }
+    case ControlKind::Text: {
+      auto* e = static_cast<QPlainTextEdit*>(w);
+      if (e->toPlainText() != screen) e->setPlainText(screen);
+      e->setReadOnly(c.readOnly());
+      break;
+    }
+    case ControlKind::RichText: {
+      auto* e = static_cast<QTextEdit*>(w);
+      if (cv.shownScreen != c.screen()) {
+        cv.shownScreen = c.screen();
+        if (ss(e->toHtml()) != c.screen()) {
+          if (Qt::mightBeRichText(screen)) e->setHtml(screen);
+          else e->setPlainText(screen);
+        }
+      }
+      e->setReadOnly(c.readOnly());
+      break;
+    }
+    case ControlKind::Check: {
+      auto* b = static_cast<QCheckBox*>(w);
+      if (b->text() != qs(c.text())) b->setText(qs(c.text()));
+      if (b->isChecked() != c.checked()) b->setChecked(c.checked());
+      break;
+    }
+    case ControlKind::Radio: {
+      auto* b = static_cast<QRadioButton*>(w);
+      if (b->text() != qs(c.text())) b->setText(qs(c.text()));
+      if (b->isChecked() != c.checked()) b->setChecked(c.checked());
+      break;
+    }
+    case ControlKind::Option: case ControlKind::Group: {
+      auto* g = static_cast<QGroupBox*>(w);
+      if (g->title() != qs(c.text())) g->setTitle(qs(c.text()));
+      break;
+    }
+    case ControlKind::Spin: {
+      auto* s = static_cast<QDoubleSpinBox*>(w);
+      ui::Value out;
+      if (ui::deformat(c.screen(), c.picture(), ui::Value(0.0), out)) {
+        double d = ui::Binding::asReal(out);
+        if (s->value() != d) s->setValue(d);
+      }
+      s->setReadOnly(c.readOnly());
+      if (s->minimum() != c.low() || s->maximum() != c.high()) s->setRange(c.low(), c.high());
+      break;
+    }
+    case ControlKind::Button: {
+      auto* b = static_cast<QAbstractButton*>(w);
+      if (!c.text().empty() && b->text() != qs(c.text())) b->setText(qs(c.text()));
+      if (!c.icon().empty() && b->icon().isNull()) {
+        QImage icon = loadImage(c.icon());
+        if (!icon.isNull()) b->setIcon(QIcon(QPixmap::fromImage(icon)));
+        else if (c.text().empty()) b->setText(withoutMnemonic(c.tip()).left(12));
+      }
+      if (auto* pb = qobject_cast<QPushButton*>(b); pb && pb->isDefault() != c.isDefault()) pb->setDefault(c.isDefault());
+      break;
+    }
+    case ControlKind::Image: {
+      auto* img = static_cast<ImageView*>(w);
+      QString file = qs(c.icon());
+      if (img->property("qvFile").toString() != file) {
+        img->setProperty("qvFile", file);
+        img->image = c.icon().empty() ? QImage() : loadImage(c.icon());
+        img->updateGeometry();
+      }
+      if (img->mode != c.imageMode()) img->mode = c.imageMode();
+      img->update();
+      break;
+    }
+    case ControlKind::Region:
+      if (!c.cursor().empty()) w->setCursor(Qt::PointingHandCursor);
+      break;
+    case ControlKind::Progress:
+      if (static_cast<QProgressBar*>(w)->value() != c.progress()) static_cast<QProgressBar*>(w)->setValue(c.progress());
+      break;
+    case ControlKind::Sheet: {
+      auto* tabs = static_cast<QTabWidget*>(w);
+      if (tabs->currentIndex() != c.choice() - 1) tabs->setCurrentIndex(c.choice() - 1);
+      tabs->tabBar()->setVisible(!c.tabsHidden());
+      break;
+    }
+    case ControlKind::List:
+      syncList(r, v, cv, v.dirtyLists.count(&c) > 0);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void buildForm(Renderer& r, WindowView& v) {
+  Builder b(r, v);
+  b.build();
+}
+
+void syncForm(Renderer& r, WindowView& v) {
+  // Tabs before their sheet, so that the sheet chooses among visible tabs.
+  for (auto& [c, cv] : v.controls)
+    if (c->kind() == ControlKind::Tab) syncControl(r, v, cv);
+  for (auto& [c, cv] : v.controls)
+    if (c->kind() != ControlKind::Tab) syncControl(r, v, cv);
+  v.dirtyLists.clear();
+  // Status bar sections of the frame.
+  Window& w = *v.window;
+  if (v.statusBar) {
+    const auto& widths = w.statusSections();
+    while (v.statusLabels.size() < widths.size()) {
+      auto* l = new QLabel();
+      int width = widths[v.statusLabels.size()];
+      if (width > 0) {
+        l->setFixedWidth(r.units().x(width));
+        v.statusBar->addPermanentWidget(l);
+      } else {
+        v.statusBar->addWidget(l, 1);
+      }
+      v.statusLabels.push_back(l);
+    }
+    for (std::size_t i = 0; i < v.statusLabels.size(); ++i) {
+      QString text = i < widths.size() ? qs(w.status(static_cast<int>(i) + 1)) : QString();
+      if (v.statusLabels[i]->text() != text) v.statusLabels[i]->setText(text);
+    }
+  }
+}
+
+}  // namespace qv::qtui

@@ -1,0 +1,331 @@
+// Lists: a QTableView over the page of rows the procedure loaded. Rows
+// have one fixed height and columns the widths the format gives; nothing
+// is sized to its contents unless the user double-clicks a divider. The
+// scroll thumb is the model's 100 stops.
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include "runtime/qtui/guard.h"
+#include "runtime/qtui/renderer.h"
+#include "runtime/qtui/views.h"
+#include "runtime/ui/input.h"
+#include "runtime/ui/list.h"
+#include "runtime/ui/window.h"
+
+namespace qv::qtui {
+
+using ui::Align;
+using ui::List;
+using ui::Window;
+
+class PageModel : public QAbstractTableModel {
+ public:
+  PageModel(Renderer& r, List& l, QObject* parent) : QAbstractTableModel(parent), r_(r), list_(l) {}
+
+  void reload() {
+    beginResetModel();
+    endResetModel();
+  }
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : list_.count();
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(list_.columns().size());
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    VirtualGuard g;
+    int row = index.row() + 1, col = index.column() + 1;
+    if (row < 1 || row > list_.count() || col < 1 || col > columnCount()) return {};
+    const ui::Column& column = list_.columns()[col - 1];
+    const ui::Row& data = list_.rows()[row - 1];
+    switch (role) {
+      case Qt::DisplayRole:
+        return column.icon ? QVariant() : QVariant(qs(list_.shown(row, col)));
+      case Qt::DecorationRole: {
+        if (!column.icon || col > static_cast<int>(data.cells.size())) return {};
+        auto n = ui::Binding::asInteger(data.cells[col - 1].value);
+        if (n < 1 || n > static_cast<int>(list_.icons().size())) return {};
+        QImage img = loadImage(list_.icons()[n - 1]);
+        return img.isNull() ? QVariant() : QVariant(QPixmap::fromImage(img));
+      }
+      case Qt::TextAlignmentRole: {
+        int a = Qt::AlignVCenter;
+        switch (column.align) {
+          case Align::Left: a |= Qt::AlignLeft; break;
+          case Align::Centre: a |= Qt::AlignHCenter; break;
+          default: a |= Qt::AlignRight; break;  // right and decimal
+        }
+        return a;
+      }
+      case Qt::ForegroundRole:
+      case Qt::BackgroundRole: {
+        if (!column.coloured || col > static_cast<int>(data.cells.size())) return {};
+        const ui::Colours& c = data.cells[col - 1].colours;
+        int colour = role == Qt::ForegroundRole ? c.text : c.background;
+        if (colour == ui::kDefaultColour) return {};
+        return QBrush(colourOf(colour));
+      }
+      case Qt::UserRole: {  // colours when selected
+        if (!column.coloured || col > static_cast<int>(data.cells.size())) return {};
+        const ui::Colours& c = data.cells[col - 1].colours;
+        return QVariant::fromValue(QPoint(c.selectedText, c.selectedBackground));
+      }
+      case Qt::UserRole + 1:
+        return data.marked;
+      default:
+        return {};
+    }
+  }
+
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+    const ui::Column& c = list_.columns()[section];
+    if (role == Qt::DisplayRole) return qs(c.header);
+    if (role == Qt::TextAlignmentRole) {
+      switch (c.headerAlign) {
+        case Align::Left: return int(Qt::AlignLeft | Qt::AlignVCenter);
+        case Align::Centre: return int(Qt::AlignHCenter | Qt::AlignVCenter);
+        default: return int(Qt::AlignRight | Qt::AlignVCenter);
+      }
+    }
+    return {};
+  }
+
+  List& list() const { return list_; }
+
+ private:
+  Renderer& r_;
+  List& list_;
+};
+
+namespace {
+
+// Indents, per-cell selected colours, marks and column borders.
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  CellDelegate(Renderer& r, List& l, QObject* parent) : QStyledItemDelegate(parent), r_(r), list_(l) {}
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    VirtualGuard g;
+    QStyleOptionViewItem o(option);
+    int col = index.column();
+    if (col < 0 || col >= static_cast<int>(list_.columns().size())) return;
+    const ui::Column& c = list_.columns()[col];
+    int indent = r_.units().x(c.indent);
+    if (c.align == Align::Left) o.rect.adjust(indent, 0, 0, 0);
+    else if (c.align != Align::Centre) o.rect.adjust(0, 0, -indent, 0);
+    QVariant sel = index.data(Qt::UserRole);
+    if (sel.isValid()) {
+      QPoint s = sel.toPoint();
+      if (s.x() != ui::kDefaultColour) o.palette.setColor(QPalette::HighlightedText, colourOf(s.x()));
+      if (s.y() != ui::kDefaultColour) o.palette.setColor(QPalette::Highlight, colourOf(s.y()));
+    }
+    if (index.data(Qt::UserRole + 1).toBool()) {
+      p->fillRect(option.rect, option.palette.color(QPalette::Highlight).lighter(160));
+    }
+    QStyledItemDelegate::paint(p, o, index);
+    if (c.rightBorder) {
+      p->save();
+      p->setPen(option.palette.color(QPalette::Mid));
+      p->drawLine(option.rect.topRight(), option.rect.bottomRight());
+      p->restore();
+    }
+  }
+
+ private:
+  Renderer& r_;
+  List& list_;
+};
+
+// The view and the thumb side by side.
+class ListBox : public QWidget {
+ public:
+  QTableView* table = nullptr;
+  QScrollBar* thumb = nullptr;
+};
+
+// Mouse and size events of the table, for the model.
+class ListEvents : public QObject {
+ public:
+  ListEvents(Renderer& r, int serial, std::string id, QTableView* t, QObject* parent)
+      : QObject(parent), r_(r), serial_(serial), id_(std::move(id)), table_(t) {}
+
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        QModelIndex i = table_->indexAt(m->position().toPoint());
+        if (i.isValid()) {
+          int row = i.row() + 1;
+          bool chosen = r_.input(serial_, [&](Window& w) { return ui::input::chooseRow(w, id_, row); });
+          // A click on a multi-mark list marks the row, or unmarks it.
+          WindowView* v = r_.view(serial_);
+          auto* l = v ? dynamic_cast<List*>(v->window->find(id_)) : nullptr;
+          if (chosen && l && l->multiMark() && m->button() == Qt::LeftButton) {
+            bool on = !l->rows()[row - 1].marked;
+            r_.input(serial_, [&](Window& w) { return ui::input::mark(w, id_, row, on); });
+          }
+        } else {
+          r_.input(serial_, [&](Window& w) { return ui::input::focus(w, id_); });
+        }
+        if (m->button() == Qt::RightButton)
+          r_.input(serial_, [&](Window& w) { return ui::input::key(w, id_, ui::Key::MouseRight); });
+        table_->setFocus(Qt::MouseFocusReason);
+        return true;  // the selection is the model's
+      }
+      case QEvent::MouseButtonDblClick: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() == Qt::LeftButton)
+          r_.input(serial_, [&](Window& w) { return ui::input::key(w, id_, ui::Key::MouseLeft2); });
+        return true;
+      }
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonRelease:
+        return true;
+      case QEvent::Resize:
+        pageRows();
+        return false;
+      default:
+        return false;
+    }
+  }
+
+  // Tells the model how many rows the page shows; a different count is a
+  // new size for the procedure to fill.
+  void pageRows() {
+    if (r_.syncing()) return;
+    WindowView* v = r_.view(serial_);
+    if (!v) return;
+    auto* l = dynamic_cast<List*>(v->window->find(id_));
+    if (!l) return;
+    int h = table_->viewport()->height(), rowHeight = table_->verticalHeader()->defaultSectionSize();
+    int n = std::max(1, h / std::max(1, rowHeight));
+    if (n == l->pageRows()) return;
+    l->pageRows(n);
+    ui::Placement p = v->window->placement();
+    r_.input(serial_, [&](Window& w) { return ui::input::resize(w, p.width, p.height); });
+  }
+
+ private:
+  Renderer& r_;
+  int serial_;
+  std::string id_;
+  QTableView* table_;
+};
+
+}  // namespace
+
+QWidget* buildList(Renderer& r, WindowView& v, ControlView& cv) {
+  List& l = *static_cast<List*>(cv.control);
+  auto* box = new ListBox();
+  auto* h = new QHBoxLayout(box);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(0);
+  auto* table = new QTableView();
+  auto* model = new PageModel(r, l, table);
+  table->setModel(model);
+  table->setItemDelegate(new CellDelegate(r, l, table));
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setTabKeyNavigation(false);
+  table->setWordWrap(false);
+  table->setShowGrid(false);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  table->verticalHeader()->hide();
+  QFontMetrics fm(r.font());
+  int rowHeight = fm.height() + 4;
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table->verticalHeader()->setDefaultSectionSize(rowHeight);
+  table->verticalHeader()->setMinimumSectionSize(rowHeight);
+  QHeaderView* header = table->horizontalHeader();
+  header->setHighlightSections(false);
+  header->setSectionsClickable(false);
+  header->setStretchLastSection(false);
+  int total = 0;
+  for (int i = 0; i < static_cast<int>(l.columns().size()); ++i) {
+    const ui::Column& c = l.columns()[i];
+    header->setSectionResizeMode(i, c.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+    int width = std::max(8, r.units().x(c.width));
+    table->setColumnWidth(i, width);
+    total += width;
+  }
+  if (l.columns().empty()) header->hide();
+  table->setMinimumWidth(std::min(total + 4, r.units().x(400)));
+  table->setMinimumHeight(header->sizeHint().height() + rowHeight * 3 + 4);
+  auto* thumb = new QScrollBar(Qt::Vertical);
+  thumb->setRange(0, 100);
+  thumb->setPageStep(10);
+  thumb->setFocusPolicy(Qt::NoFocus);
+  h->addWidget(table, 1);
+  h->addWidget(thumb);
+  box->table = table;
+  box->thumb = thumb;
+  std::string id = l.id();
+  int serial = v.serial;
+  Renderer* rp = &r;
+  auto* events = new ListEvents(r, serial, id, table, table);
+  table->viewport()->installEventFilter(events);
+  QObject::connect(thumb, &QScrollBar::actionTriggered, thumb, [rp, serial, id, thumb](int action) {
+    if (rp->syncing()) return;
+    ui::Scroll how;
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepAdd: how = ui::Scroll::Down; break;
+      case QAbstractSlider::SliderSingleStepSub: how = ui::Scroll::Up; break;
+      case QAbstractSlider::SliderPageStepAdd: how = ui::Scroll::PageDown; break;
+      case QAbstractSlider::SliderPageStepSub: how = ui::Scroll::PageUp; break;
+      case QAbstractSlider::SliderToMinimum: how = ui::Scroll::Top; break;
+      case QAbstractSlider::SliderToMaximum: how = ui::Scroll::Bottom; break;
+      default: return;
+    }
+    rp->input(serial, [&](Window& w) { return ui::input::scroll(w, id, how); });
+  });
+  QObject::connect(thumb, &QScrollBar::sliderReleased, thumb, [rp, serial, id, thumb] {
+    int stop = thumb->value();
+    rp->input(serial, [&](Window& w) { return ui::input::scroll(w, id, ui::Scroll::Drag, stop); });
+  });
+  cv.widget = table;
+  cv.model = model;
+  cv.thumbBar = thumb;
+  return box;
+}
+
+void syncList(Renderer& r, WindowView&, ControlView& cv, bool rowsChanged) {
+  auto* table = static_cast<QTableView*>(cv.widget.data());
+  List& l = cv.model->list();
+  if (rowsChanged || cv.model->rowCount() != l.count() || cv.model->columnCount() != static_cast<int>(l.columns().size()))
+    cv.model->reload();
+  int sel = l.selected();
+  QItemSelectionModel* s = table->selectionModel();
+  if (sel >= 1 && sel <= l.count()) {
+    QModelIndex want = cv.model->index(sel - 1, 0);
+    if (s->currentIndex().row() != sel - 1 || !s->isRowSelected(sel - 1))
+      s->setCurrentIndex(want, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table->scrollTo(want);
+  } else if (s->hasSelection()) {
+    s->clearSelection();
+  }
+  // Rows the page holds beyond what shows scroll in the view; otherwise the
+  // thumb pages through the procedure's view.
+  int visible = std::max(1, table->viewport()->height() / std::max(1, table->verticalHeader()->defaultSectionSize()));
+  bool overflow = l.count() > visible;
+  table->setVerticalScrollBarPolicy(overflow ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  if (cv.thumbBar) {
+    auto* thumb = static_cast<QScrollBar*>(cv.thumbBar.data());
+    thumb->setVisible(!overflow);
+    if (thumb->value() != l.thumb() && !thumb->isSliderDown()) thumb->setValue(l.thumb());
+  }
+  (void)r;
+}
+
+}  // namespace qv::qtui

@@ -1,0 +1,791 @@
+#include "runtime/qtui/renderer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <stdexcept>
+
+#include "runtime/fiber/scheduler.h"
+#include "runtime/qtui/guard.h"
+#include "runtime/qtui/questions.h"
+#include "runtime/qtui/views.h"
+#include "runtime/ui/input.h"
+#include "runtime/ui/window.h"
+
+namespace qv::qtui {
+
+using ui::Control;
+using ui::ControlKind;
+using ui::Window;
+using ui::WindowKind;
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string ss(const QString& s) { return s.toStdString(); }
+QColor colourOf(int c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
+
+DialogUnits::DialogUnits(const QFont& f) {
+  QFontMetrics fm(f);
+  static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  baseX_ = std::max(1, static_cast<int>((fm.horizontalAdvance(letters) / 26 + 1) / 2));
+  baseY_ = std::max(1, fm.height());
+}
+
+ControlView* viewOf(WindowView& v, std::string_view id) {
+  Control* c = v.window->find(id);
+  if (!c) return nullptr;
+  auto it = v.controls.find(c);
+  return it == v.controls.end() ? nullptr : &it->second;
+}
+
+int VirtualGuard::depth_ = 0;
+
+namespace {
+
+constexpr QEvent::Type kPumpEvent = static_cast<QEvent::Type>(QEvent::User + 417);
+
+// Receives the posted event that enters the scheduler.
+class Pump : public QObject {
+ public:
+  explicit Pump(Renderer& r) : r_(r) {}
+  bool event(QEvent* e) override {
+    if (e->type() != kPumpEvent) return QObject::event(e);
+    r_.pump();
+    return true;
+  }
+  // Keys reach the model before the widget sees them.
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    return r_.keyPressed(o, static_cast<QKeyEvent*>(e));
+  }
+
+ private:
+  Renderer& r_;
+};
+
+// A window whose close box asks the model instead of closing.
+template <class Base>
+class Closable : public Base {
+ public:
+  using Base::Base;
+  std::function<void()> onClose;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    VirtualGuard g;
+    e->ignore();
+    if (onClose) onClose();
+  }
+};
+
+// The frame's client area with its picture.
+class ClientArea : public QMdiArea {
+ public:
+  QImage picture;
+  ui::ImageMode mode = ui::ImageMode::Plain;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    VirtualGuard g;
+    QMdiArea::paintEvent(e);
+    if (picture.isNull()) return;
+    QPainter p(viewport());
+    QRect area = viewport()->rect();
+    switch (mode) {
+      case ui::ImageMode::Stretched:
+        p.drawImage(area, picture);
+        break;
+      case ui::ImageMode::Tiled:
+        p.fillRect(area, QBrush(QPixmap::fromImage(picture)));
+        break;
+      default: {
+        QRect r = picture.rect();
+        r.moveCenter(area.center());
+        p.drawImage(r.topLeft(), picture);
+      }
+    }
+  }
+};
+
+ui::Key keyOf(const QKeyEvent& e) {
+  bool ctrl = e.modifiers() & Qt::ControlModifier;
+  switch (e.key()) {
+    case Qt::Key_Return: case Qt::Key_Enter: return ctrl ? ui::Key::CtrlEnter : ui::Key::Enter;
+    case Qt::Key_Tab: return ui::Key::Tab;
+    case Qt::Key_Escape: return ui::Key::Escape;
+    case Qt::Key_Insert: return ui::Key::Insert;
+    case Qt::Key_Delete: return ui::Key::Delete;
+    case Qt::Key_Up: return ui::Key::Up;
+    case Qt::Key_Down: return ui::Key::Down;
+    case Qt::Key_PageUp: return ui::Key::PageUp;
+    case Qt::Key_PageDown: return ui::Key::PageDown;
+    case Qt::Key_Home: return ui::Key::Home;
+    case Qt::Key_End: return ui::Key::End;
+    default:
+      if (e.key() >= Qt::Key_F1 && e.key() <= Qt::Key_F12)
+        return static_cast<ui::Key>(static_cast<int>(ui::Key::F1) + (e.key() - Qt::Key_F1));
+      return ui::Key::None;
+  }
+}
+
+bool isNavigation(ui::Key k) {
+  switch (k) {
+    case ui::Key::Up: case ui::Key::Down: case ui::Key::PageUp: case ui::Key::PageDown: case ui::Key::Home:
+    case ui::Key::End:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+  Renderer& self;
+  ui::Desktop& desktop;
+  fiber::Scheduler& scheduler;
+  Pump pumpObject;
+  QFont font;
+  DialogUnits units;
+  std::map<Window*, std::unique_ptr<WindowView>> views;
+  std::map<int, WindowView*> bySerial;
+  std::vector<QPointer<QWidget>> doomed;
+  std::map<ui::Question*, QPointer<QWidget>> questionWidgets;
+  QTimer slowTimer, wakeTimer;
+  QPointer<QWidget> appliedActive;
+  Window* lastActive = nullptr;
+  int nextSerial = 0;
+  bool pumpPosted = false, inPump = false, syncing = false, everStarted = false, toolTips = true;
+  QMetaObject::Connection focusConnection;
+
+  Impl(Renderer& r, ui::Desktop& d)
+      : self(r), desktop(d), scheduler(d.scheduler()), pumpObject(r), font(QApplication::font()), units(font) {}
+
+  WindowView* frameView() const {
+    for (auto& [w, v] : views)
+      if (w->kind() == WindowKind::Frame && v->mdi) return v.get();
+    return nullptr;
+  }
+
+  WindowView* viewOfWidget(QWidget* w, Control** control) {
+    *control = nullptr;
+    std::string id;
+    bool haveId = false;
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+      if (!haveId) {
+        QVariant c = p->property("qvControl");
+        if (c.isValid()) {
+          id = ss(c.toString());
+          haveId = true;
+        }
+      }
+      QVariant s = p->property("qvSerial");
+      if (s.isValid()) {
+        auto it = bySerial.find(s.toInt());
+        if (it == bySerial.end()) return nullptr;
+        if (haveId) *control = it->second->window->find(id);
+        return it->second;
+      }
+    }
+    return nullptr;
+  }
+
+  void createTop(WindowView& v);
+  void syncWindow(WindowView& v);
+  void sync();
+  void applyActive();
+  void applyFocus(WindowView& v);
+  void scheduleTimers();
+};
+
+Renderer::Renderer(ui::Desktop& desktop) : d_(std::make_unique<Impl>(*this, desktop)) {
+  if (!qApp) throw std::logic_error("the Qt backend needs a QApplication");
+  desktop.observe(this);
+  d_->slowTimer.setInterval(50);
+  QObject::connect(&d_->slowTimer, &QTimer::timeout, [this] { requestPump(); });
+  d_->wakeTimer.setSingleShot(true);
+  QObject::connect(&d_->wakeTimer, &QTimer::timeout, [this] { requestPump(); });
+  // The focus the user moves goes to the model (which accepts the field left).
+  d_->focusConnection = QObject::connect(qApp, &QApplication::focusChanged, [this](QWidget*, QWidget* now) {
+    if (!now || d_->syncing) return;
+    Control* c = nullptr;
+    WindowView* v = d_->viewOfWidget(now, &c);
+    if (!v || !c || !c->takesFocus() || v->window->focus() == c->id()) return;
+    std::string id = c->id();
+    input(v->serial, [&](Window& w) { return ui::input::focus(w, id); });
+  });
+  qApp->installEventFilter(&d_->pumpObject);
+  requestPump();
+}
+
+Renderer::~Renderer() {
+  QObject::disconnect(d_->focusConnection);
+  if (qApp) qApp->removeEventFilter(&d_->pumpObject);
+  if (&d_->desktop.observer() == this) d_->desktop.observe(nullptr);
+  for (auto& [q, w] : d_->questionWidgets)
+    if (w) delete w.data();
+  std::vector<QPointer<QWidget>> tops;
+  for (auto& [w, v] : d_->views)
+    if (v->top) tops.push_back(v->top);
+  // Children of the frame go with it; delete the others first.
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+    if (*it) delete it->data();
+  for (auto& w : d_->doomed)
+    if (w) delete w.data();
+}
+
+ui::Desktop& Renderer::desktop() const { return d_->desktop; }
+void Renderer::setToolTips(bool on) {
+  d_->toolTips = on;
+  for (auto& [w, v] : d_->views) v->dirty = true;
+  requestPump();
+}
+bool Renderer::toolTips() const { return d_->toolTips; }
+bool Renderer::syncing() const { return d_->syncing; }
+const QFont& Renderer::font() const { return d_->font; }
+const DialogUnits& Renderer::units() const { return d_->units; }
+
+WindowView* Renderer::view(int serial) const {
+  auto it = d_->bySerial.find(serial);
+  return it == d_->bySerial.end() ? nullptr : it->second;
+}
+
+QWidget* Renderer::widget(const Window& w) const {
+  auto it = d_->views.find(const_cast<Window*>(&w));
+  return it == d_->views.end() ? nullptr : it->second->top.data();
+}
+
+QWidget* Renderer::control(const Window& w, std::string_view id) const {
+  auto it = d_->views.find(const_cast<Window*>(&w));
+  if (it == d_->views.end()) return nullptr;
+  ControlView* cv = viewOf(*it->second, id);
+  return cv ? cv->widget.data() : nullptr;
+}
+
+QWidget* Renderer::question(const ui::Question& q) const {
+  auto it = d_->questionWidgets.find(const_cast<ui::Question*>(&q));
+  return it == d_->questionWidgets.end() ? nullptr : it->second.data();
+}
+
+QWidget* Renderer::frame() const {
+  WindowView* f = d_->frameView();
+  return f ? f->top.data() : nullptr;
+}
+
+bool Renderer::input(int serial, const std::function<bool(Window&)>& act) {
+  if (d_->syncing) return false;
+  WindowView* v = view(serial);
+  if (!v || !v->window->isOpen()) return false;
+  bool ok = act(*v->window);
+  if (!ok) v->dirty = true;
+  requestPump();
+  return ok;
+}
+
+// ---- the model tells -------------------------------------------------------
+
+void Renderer::opened(Window& w) {
+  auto v = std::make_unique<WindowView>();
+  v->window = &w;
+  v->serial = ++d_->nextSerial;
+  d_->bySerial[v->serial] = v.get();
+  d_->views[&w] = std::move(v);
+  requestPump();
+}
+
+void Renderer::closed(Window& w) {
+  auto it = d_->views.find(&w);
+  if (it == d_->views.end()) return;
+  WindowView& v = *it->second;
+  // The widgets go after the fiber has yielded; until then nothing may
+  // reach the model through them.
+  if (v.top) {
+    v.top->setProperty("qvSerial", QVariant());
+    v.top->setProperty("qvDead", true);
+    d_->doomed.push_back(v.top);
+  }
+  d_->bySerial.erase(v.serial);
+  if (d_->lastActive == &w) d_->lastActive = nullptr;
+  d_->views.erase(it);
+  requestPump();
+}
+
+void Renderer::changed(Window& w, const Control* c) {
+  if (d_->syncing) return;
+  auto it = d_->views.find(&w);
+  if (it != d_->views.end()) {
+    it->second->dirty = true;
+    if (c && c->kind() == ControlKind::List) it->second->dirtyLists.insert(c);
+  }
+  requestPump();
+}
+
+void Renderer::asked(ui::Question&) { requestPump(); }
+
+void Renderer::answered(ui::Question& q) {
+  auto it = d_->questionWidgets.find(&q);
+  if (it != d_->questionWidgets.end()) {
+    if (it->second) d_->doomed.push_back(it->second);
+    d_->questionWidgets.erase(it);
+  }
+  requestPump();
+}
+
+void Renderer::beep() {
+  QApplication::beep();
+  for (auto& [w, v] : d_->views) v->dirty = true;
+  requestPump();
+}
+
+void Renderer::showHelp(const std::string& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(qs(file))); }
+
+void Renderer::runRequested() { requestPump(); }
+
+void Renderer::requestPump() {
+  if (d_->pumpPosted || d_->inPump) return;
+  d_->pumpPosted = true;
+  QCoreApplication::postEvent(&d_->pumpObject, new QEvent(kPumpEvent), Qt::LowEventPriority);
+}
+
+// ---- the main context ------------------------------------------------------
+
+void Renderer::pump() {
+  assert(VirtualGuard::depth() == 0 && "the scheduler is not entered from inside a Qt virtual");
+  assert(!d_->inPump && !d_->scheduler.running());
+  if (d_->inPump || d_->scheduler.running() || VirtualGuard::depth() != 0)
+    throw std::logic_error("the scheduler is entered from the pump only");
+  d_->inPump = true;
+  d_->pumpPosted = false;
+  bool again = false;
+  try {
+    auto start = std::chrono::steady_clock::now();
+    d_->desktop.fireTimers(false);
+    // Pass timers tick back to back in slices, then input gets its turn.
+    for (;;) {
+      if (d_->scheduler.count() > 0) d_->everStarted = true;
+      d_->scheduler.run();
+      if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(15)) {
+        again = true;
+        break;
+      }
+      if (d_->desktop.fireTimers(true) == 0) break;
+    }
+    d_->sync();
+  } catch (...) {
+    d_->inPump = false;
+    d_->syncing = false;
+    throw;
+  }
+  d_->inPump = false;
+  if (d_->everStarted && d_->scheduler.count() == 0) {
+    if (onAllEnded) onAllEnded();
+    return;
+  }
+  if (again || d_->scheduler.hasReady()) requestPump();
+  d_->scheduleTimers();
+}
+
+void Renderer::Impl::scheduleTimers() {
+  bool anyTimer = false;
+  for (Window* w : desktop.windows())
+    if (w->timer() > 0) anyTimer = true;
+  if (anyTimer && !slowTimer.isActive()) slowTimer.start();
+  if (!anyTimer && slowTimer.isActive()) slowTimer.stop();
+  if (auto wake = scheduler.nextWake()) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*wake - fiber::Scheduler::Clock::now()).count();
+    wakeTimer.start(static_cast<int>(std::max<long long>(0, ms)));
+  }
+}
+
+bool Renderer::settle(int ms) {
+  QEventLoop loop;
+  QTimer poll;
+  int idleTicks = 0;
+  bool idle = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    bool quiet = !d_->pumpPosted && !d_->inPump && !d_->scheduler.hasReady();
+    for (auto& [w, v] : d_->views)
+      if (v->dirty || !v->shown) quiet = false;
+    for (ui::Question* q : d_->desktop.questions())
+      if (!d_->questionWidgets.count(q)) quiet = false;
+    idleTicks = quiet ? idleTicks + 1 : 0;
+    if (idleTicks >= 3) {
+      idle = true;
+      loop.quit();
+    } else if (std::chrono::steady_clock::now() > deadline) {
+      loop.quit();
+    }
+  });
+  poll.start(2);
+  loop.exec();
+  return idle;
+}
+
+void Renderer::arrange(int how) {
+  WindowView* f = d_->frameView();
+  if (!f || !f->mdi) return;
+  if (how == 0) f->mdi->tileSubWindows();
+  else if (how == 1) f->mdi->cascadeSubWindows();
+  else {
+    // Minimized children in a row along the bottom of the client area.
+    int x = 0;
+    for (QMdiSubWindow* s : f->mdi->subWindowList())
+      if (s->isMinimized()) {
+        s->move(x, f->mdi->viewport()->height() - s->height());
+        x += s->width();
+      }
+  }
+}
+
+// ---- building and refreshing -------------------------------------------------
+
+void Renderer::Impl::createTop(WindowView& v) {
+  Window& w = *v.window;
+  int serial = v.serial;
+  auto requestClose = [this, serial] {
+    self.input(serial, [](Window& win) { return ui::input::close(win); });
+  };
+  WindowView* f = frameView();
+  QWidget* frameTop = f ? f->top.data() : nullptr;
+  switch (w.kind()) {
+    case WindowKind::Frame: {
+      auto* mw = new Closable<QMainWindow>();
+      mw->onClose = requestClose;
+      auto* area = new ClientArea();
+      area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      mw->setCentralWidget(area);
+      v.mdi = area;
+      v.menuBar = mw->menuBar();
+      v.toolBar = mw->addToolBar(QStringLiteral("Toolbar"));
+      v.toolBar->setMovable(false);
+      v.statusBar = mw->statusBar();
+      v.top = mw;
+      QObject::connect(area, &QMdiArea::subWindowActivated, [this](QMdiSubWindow* s) {
+        if (!s || syncing) return;
+        Control* c = nullptr;
+        if (WindowView* cv = viewOfWidget(s, &c); cv && desktop.active() != cv->window) {
+          lastActive = cv->window;
+          self.input(cv->serial, [](Window& win) { return ui::input::activate(win); });
+        }
+      });
+      mw->resize(units.x(420), units.y(280));
+      break;
+    }
+    case WindowKind::MdiChild:
+      if (f && f->mdi) {
+        auto* sub = new Closable<QMdiSubWindow>();
+        sub->onClose = requestClose;
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* body = new QWidget();
+        sub->setWidget(body);
+        f->mdi->addSubWindow(sub);
+        v.top = sub;
+        v.body = body;
+        break;
+      }
+      [[fallthrough]];
+    default: {
+      Qt::WindowFlags flags = w.kind() == WindowKind::Window || w.kind() == WindowKind::MdiChild
+                                  ? Qt::Window
+                                  : Qt::Dialog;
+      auto* t = new Closable<QWidget>(frameTop, flags);
+      t->onClose = requestClose;
+      // Only windows modal to the whole program are modal to Qt; the
+      // others wait through the model's input gate.
+      if (w.kind() == WindowKind::FrameModal) t->setWindowModality(Qt::ApplicationModal);
+      v.top = t;
+      v.body = t;
+    }
+  }
+  v.top->setProperty("qvSerial", serial);
+  v.top->setAttribute(Qt::WA_DeleteOnClose, false);
+  // The user activating a top-level window makes it the model's active one.
+  struct Activation : QObject {
+    Impl& d;
+    int serial;
+    Activation(Impl& dd, int s, QObject* parent) : QObject(parent), d(dd), serial(s) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::WindowActivate && !d.syncing) {
+        WindowView* v = d.self.view(serial);
+        if (v && v->window->kind() != WindowKind::MdiChild && d.desktop.active() != v->window) {
+          d.lastActive = v->window;
+          d.self.input(serial, [](Window& win) { return ui::input::activate(win); });
+        }
+      }
+      if ((e->type() == QEvent::Resize || e->type() == QEvent::Move) && !d.syncing) {
+        WindowView* v = d.self.view(serial);
+        if (v && v->shown && v->top == o && !v->top->isMaximized() && !v->top->isMinimized()) {
+          ui::Placement p = v->window->placement();
+          QRect g = v->top->geometry();
+          int x = d.units.toX(g.x()), y = d.units.toY(g.y());
+          int wd = d.units.toX(g.width()), ht = d.units.toY(g.height());
+          if (e->type() == QEvent::Move && (p.x != x || p.y != y)) {
+            p.x = x;
+            p.y = y;
+            d.syncing = true;  // our own echo needs no refresh
+            v->window->placement(p);
+            d.syncing = false;
+          } else if (e->type() == QEvent::Resize && (p.width != wd || p.height != ht)) {
+            d.self.input(serial, [&](Window& win) { return ui::input::resize(win, wd, ht); });
+          }
+        }
+      }
+      return false;
+    }
+  };
+  v.top->installEventFilter(new Activation(*this, serial, v.top));
+  buildForm(self, v);
+}
+
+void Renderer::Impl::syncWindow(WindowView& v) {
+  Window& w = *v.window;
+  QString title = qs(w.title());
+  if (v.top->windowTitle() != title) v.top->setWindowTitle(title);
+  if (!w.icon().empty()) {
+    QImage icon = loadImage(w.icon());
+    if (!icon.isNull()) v.top->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+  }
+  if (w.waitCursor()) {
+    if (v.top->cursor().shape() != Qt::WaitCursor) v.top->setCursor(Qt::WaitCursor);
+  } else if (v.top->testAttribute(Qt::WA_SetCursor)) {
+    v.top->unsetCursor();
+  }
+  if (v.toolBar) v.toolBar->setVisible(w.toolbarShown() && !v.toolBar->actions().isEmpty());
+  if (auto* area = static_cast<ClientArea*>(v.mdi.data());
+      area && (w.background() != v.appliedBackground || static_cast<int>(w.backgroundMode()) != v.appliedBackgroundMode)) {
+    v.appliedBackground = w.background();
+    v.appliedBackgroundMode = static_cast<int>(w.backgroundMode());
+    area->picture = w.background().empty() ? QImage() : loadImage(w.background());
+    area->mode = w.backgroundMode();
+    area->viewport()->update();
+  }
+  ui::Rect limits = w.sizeLimits();
+  if (limits.x > 0 || limits.y > 0) v.top->setMinimumSize(units.x(limits.x), units.y(limits.y));
+  if (limits.width > 0 || limits.height > 0)
+    v.top->setMaximumSize(limits.width > 0 ? units.x(limits.width) : QWIDGETSIZE_MAX,
+                          limits.height > 0 ? units.y(limits.height) : QWIDGETSIZE_MAX);
+  const ui::Placement& p = w.placement();
+  if (p.width > 0 && p.height > 0) {
+    QRect want(units.x(p.x), units.y(p.y), units.x(p.width), units.y(p.height));
+    if (!v.top->isMaximized() && !v.top->isMinimized()) {
+      QRect g = v.top->geometry();
+      if (units.toX(g.width()) != p.width || units.toY(g.height()) != p.height) v.top->resize(want.size());
+      if (p.x > 0 || p.y > 0)
+        if (units.toX(g.x()) != p.x || units.toY(g.y()) != p.y) v.top->move(want.topLeft());
+    }
+  }
+  if (v.shown) {
+    if (p.maximized && !v.top->isMaximized()) v.top->showMaximized();
+    else if (p.minimized && !v.top->isMinimized()) v.top->showMinimized();
+  }
+}
+
+void Renderer::Impl::applyFocus(WindowView& v) {
+  if (!v.body) return;
+  bool active = v.top->isActiveWindow();
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data())) active = sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub;
+  ControlView* cv = viewOf(v, v.window->focus());
+  if (!cv || !cv->widget || !cv->widget->isVisibleTo(v.top)) return;
+  if (active) {
+    if (!cv->widget->hasFocus()) cv->widget->setFocus(Qt::OtherFocusReason);
+  } else if (auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data())) {
+    // Where the focus goes when the user comes back to the window.
+    (void)sub;
+  }
+}
+
+void Renderer::Impl::applyActive() {
+  Window* a = desktop.active();
+  if (!a || a == lastActive) return;
+  auto it = views.find(a);
+  if (it == views.end() || !it->second->top || !it->second->shown) return;
+  lastActive = a;
+  WindowView& v = *it->second;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data())) {
+    if (sub->isMinimized() && !a->placement().minimized) sub->showNormal();
+    if (sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+  } else if (a->kind() != WindowKind::Frame) {
+    v.top->raise();
+    v.top->activateWindow();
+  }
+}
+
+void Renderer::Impl::sync() {
+  syncing = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{syncing};
+  for (auto& w : doomed)
+    if (w) {
+      w->hide();
+      w->deleteLater();
+    }
+  doomed.clear();
+  // Windows in the order they opened, so the frame comes before its children.
+  for (Window* w : desktop.windows()) {
+    auto it = views.find(w);
+    if (it == views.end()) {
+      self.opened(*w);
+      it = views.find(w);
+    }
+    WindowView& v = *it->second;
+    if (!v.top) createTop(v);
+    if (w->controls().size() != v.declared) {
+      // Controls declared after the window was built: build it again.
+      QPointer<QWidget> oldBody = v.body;
+      v.controls.clear();
+      if (v.body && v.body != v.top) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data());
+        auto* body = new QWidget();
+        if (sub) sub->setWidget(body);
+        v.body = body;
+        if (oldBody) oldBody->deleteLater();
+      } else if (v.body) {
+        qDeleteAll(v.body->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+        delete v.body->layout();
+      }
+      if (v.menuBar) v.menuBar->clear();
+      if (v.toolBar) v.toolBar->clear();
+      buildForm(self, v);
+      v.dirty = true;
+    }
+    if (v.dirty) {
+      v.dirty = false;
+      syncWindow(v);
+      syncForm(self, v);
+    }
+    if (!v.shown) {
+      v.shown = true;
+      if (v.body && v.body != v.top) v.body->adjustSize();
+      if (w->placement().width <= 0) v.top->adjustSize();
+      if (w->placement().maximized) v.top->showMaximized();
+      else if (w->placement().minimized) v.top->showMinimized();
+      else v.top->show();
+      if (w->kind() != WindowKind::Frame && w->kind() != WindowKind::MdiChild && v.top->parentWidget()) {
+        QRect pr = v.top->parentWidget()->frameGeometry();
+        if (w->placement().width <= 0) v.top->move(pr.center() - v.top->rect().center());
+      }
+      if (desktop.active() == w) lastActive = nullptr;
+    }
+  }
+  applyActive();
+  for (auto& [w, v] : views) applyFocus(*v);
+  // Questions waiting for an answer get their window.
+  for (ui::Question* q : desktop.questions())
+    if (!questionWidgets.count(q)) {
+      QWidget* owner = nullptr;
+      if (q->owner) {
+        auto it = views.find(q->owner);
+        if (it != views.end() && it->second->top) owner = it->second->top->window();
+      }
+      if (!owner)
+        if (WindowView* f = frameView()) owner = f->top;
+      questionWidgets[q] = showQuestion(self, *q, owner);
+    }
+  // A question that went without telling (its thread failed) takes its window along.
+  for (auto it = questionWidgets.begin(); it != questionWidgets.end();) {
+    auto& qs = desktop.questions();
+    if (std::find(qs.begin(), qs.end(), it->first) == qs.end()) {
+      if (it->second) {
+        it->second->hide();
+        it->second->deleteLater();
+      }
+      it = questionWidgets.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+bool answerQuestion(Renderer& r, ui::Question* q, QWidget* shownBy, int answer, const std::string& value) {
+  if (r.syncing()) return false;
+  if (r.question(*q) != shownBy || !shownBy) return false;  // gone, or another question at that address
+  bool ok = ui::input::answer(*q, answer, value);
+  r.requestPump();
+  return ok;
+}
+
+// ---- keys --------------------------------------------------------------------
+
+bool Renderer::keyPressed(QObject* target, QKeyEvent* e) {
+  if (d_->syncing) return false;
+  auto* w = qobject_cast<QWidget*>(target);
+  // Once, where the focus is (or where it was sent when nothing has it).
+  if (!w || (QApplication::focusWidget() && w != QApplication::focusWidget())) return false;
+  Control* c = nullptr;
+  WindowView* v = d_->viewOfWidget(w, &c);
+  if (!v) return false;
+  Window& win = *v->window;
+  std::string id = c ? c->id() : std::string();
+  bool isList = c && c->kind() == ControlKind::List;
+  bool shift = e->modifiers() & Qt::ShiftModifier;
+  if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && shift)) {
+    // Back to the previous control that takes the focus.
+    auto& cs = win.controls();
+    std::size_t at = 0;
+    for (; at < cs.size(); ++at)
+      if (cs[at]->id() == id) break;
+    for (std::size_t i = 1; i <= cs.size(); ++i) {
+      Control& p = *cs[(at + cs.size() * 2 - i) % cs.size()];
+      if (p.takesFocus()) {
+        std::string pid = p.id();
+        input(v->serial, [&](Window& x) { return ui::input::focus(x, pid); });
+        break;
+      }
+    }
+    return true;
+  }
+  ui::Key k = keyOf(*e);
+  if (k == ui::Key::None) {
+    bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (isList && plain && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+      char ch = static_cast<char>(e->text().at(0).toLatin1());
+      input(v->serial, [&](Window& x) { return ui::input::locate(x, id, ch); });
+      return true;
+    }
+    return false;
+  }
+  if (win.alerted(id, k)) {
+    input(v->serial, [&](Window& x) { return ui::input::key(x, id, k); });
+    return true;
+  }
+  switch (k) {
+    case ui::Key::Tab:
+    case ui::Key::Escape:
+      input(v->serial, [&](Window& x) { return ui::input::key(x, id, k); });
+      return true;
+    case ui::Key::Enter:
+    case ui::Key::CtrlEnter:
+      if (c && c->multiLine()) return false;  // a line break
+      input(v->serial, [&](Window& x) { return ui::input::key(x, id, ui::Key::Enter); });
+      return true;
+    default:
+      if (isList && isNavigation(k)) {
+        input(v->serial, [&](Window& x) { return ui::input::key(x, id, k); });
+        return true;
+      }
+      return false;
+  }
+}
+
+}  // namespace qv::qtui

@@ -1,0 +1,433 @@
+// Smoke tests of the Qt backend under the offscreen platform: the demo
+// family driven through real widgets, compared with what the model saw.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStatusBar>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "demo.h"
+#include "runtime/fiber/scheduler.h"
+#include "runtime/qtui/jpeg.h"
+#include "runtime/qtui/renderer.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/driver.h"
+#include "runtime/ui/window.h"
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+namespace {
+
+using namespace qv;
+using qv::qtui::Renderer;
+using ui::Window;
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "test_qtui";
+  static char* argv[] = {name, nullptr};
+  static QApplication* a = [] {
+    auto* p = new QApplication(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
+    return p;
+  }();
+  return *a;
+}
+
+class QtUi : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    demo::registerDemo();
+    demo::things() = {{"Apple", 1}, {"Banana", 2}, {"Cherry", 3}};
+    scheduler_ = std::make_unique<fiber::Scheduler>();
+    desktop_ = std::make_unique<ui::Desktop>(*scheduler_);
+    renderer_ = std::make_unique<Renderer>(*desktop_);
+    renderer_->onAllEnded = [] {};
+  }
+  void TearDown() override {
+    // The fibers unwind while the renderer still watches their windows go.
+    scheduler_.reset();
+    renderer_.reset();
+    desktop_.reset();
+  }
+
+  void start(std::string procedure) {
+    scheduler_->start([procedure](fiber::Thread& t) { fiber::call(procedure, t); }, procedure);
+    settle();
+  }
+  void settle() { EXPECT_TRUE(renderer_->settle(3000)) << "the renderer did not come to rest"; }
+
+  std::vector<Window*> windows(std::string_view procedure) {
+    std::vector<Window*> v;
+    for (Window* w : desktop_->windows())
+      if (w->procedure() == procedure) v.push_back(w);
+    return v;
+  }
+  Window* window(std::string_view procedure) {
+    auto v = windows(procedure);
+    return v.empty() ? nullptr : v.back();
+  }
+  template <class W>
+  W* widget(Window& w, std::string_view id) {
+    return qobject_cast<W*>(renderer_->control(w, id));
+  }
+  QAction* menuItem(const QString& text) {
+    auto* frame = qobject_cast<QMainWindow*>(renderer_->frame());
+    if (!frame) return nullptr;
+    for (QMenu* m : frame->menuBar()->findChildren<QMenu*>())
+      for (QAction* a : m->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+  }
+  void click(QAbstractButton* b) {
+    ASSERT_TRUE(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+    settle();
+  }
+  void clickRow(QTableView* t, int row) {
+    ASSERT_TRUE(t);
+    QRect r = t->visualRect(t->model()->index(row - 1, 0));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
+    settle();
+  }
+  QMessageBox* box(const ui::Question& q) { return qobject_cast<QMessageBox*>(renderer_->question(q)); }
+  QAbstractButton* button(QMessageBox* b, const QString& text) {
+    if (!b) return nullptr;
+    for (QAbstractButton* x : b->buttons())
+      if (x->text().remove('&') == text) return x;
+    return nullptr;
+  }
+  // Opens a browse from the frame's menu.
+  Window* openBrowse() {
+    QAction* item = menuItem(QStringLiteral("Browse &Things"));
+    EXPECT_TRUE(item);
+    if (!item) return nullptr;
+    item->trigger();
+    settle();
+    return windows("BrowseThings").empty() ? nullptr : windows("BrowseThings").back();
+  }
+
+  std::unique_ptr<fiber::Scheduler> scheduler_;
+  std::unique_ptr<ui::Desktop> desktop_;
+  std::unique_ptr<Renderer> renderer_;
+};
+
+TEST_F(QtUi, FrameBrowseAndListShowTheModel) {
+  start("DemoMain");
+  auto* frame = qobject_cast<QMainWindow*>(renderer_->frame());
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->windowTitle(), "Quorvale Demo");
+  EXPECT_TRUE(frame->isVisible());
+  // The status bar's second section says what the procedure put there.
+  QStringList status;
+  for (QLabel* l : frame->statusBar()->findChildren<QLabel*>()) status << l->text();
+  EXPECT_TRUE(status.contains("ready")) << status.join(",").toStdString();
+
+  demo::things().push_back({"Damson", 0});
+  Window* browse = openBrowse();
+  ASSERT_TRUE(browse);
+  auto* sub = qobject_cast<QMdiSubWindow*>(renderer_->widget(*browse));
+  ASSERT_TRUE(sub) << "a browse is a child of the frame";
+  EXPECT_EQ(sub->mdiArea(), frame->centralWidget());
+  auto* table = widget<QTableView>(*browse, "?Browse:1");
+  ASSERT_TRUE(table);
+  QAbstractItemModel* m = table->model();
+  ASSERT_EQ(m->rowCount(), 4);
+  EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Name");
+  EXPECT_EQ(m->index(1, 0).data().toString(), "Banana");
+  EXPECT_EQ(m->index(1, 1).data().toString(), "0002");
+  // Centred column, a cell coloured by the procedure (red for number 0).
+  EXPECT_TRUE(m->index(1, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHCenter);
+  EXPECT_EQ(m->index(3, 1).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+  // Rows of one fixed height; columns as wide as the format says.
+  EXPECT_EQ(table->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+  EXPECT_EQ(table->rowHeight(0), table->rowHeight(3));
+  EXPECT_GT(table->columnWidth(0), table->columnWidth(1));
+  EXPECT_GT(browse->list("?Browse:1").pageRows(), 0);
+}
+
+TEST_F(QtUi, TypingPressingAndAnsweringReachTheModel) {
+  start("DemoMain");
+  Window* browse = openBrowse();
+  ASSERT_TRUE(browse);
+  clickRow(widget<QTableView>(*browse, "?Browse:1"), 2);
+  EXPECT_EQ(browse->list("?Browse:1").selected(), 2);
+  click(widget<QPushButton>(*browse, "?Change"));
+
+  Window* form = window("UpdateThing");
+  ASSERT_TRUE(form);
+  EXPECT_EQ(renderer_->widget(*form)->windowTitle(), "Changing a Thing");
+  auto* name = widget<QLineEdit>(*form, "?Name");
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->text(), "Banana");
+  name->selectAll();
+  QTest::keyClicks(name, "Blueberry");
+  settle();
+  EXPECT_EQ((*form)["?Name"].screen(), "Blueberry");
+  EXPECT_EQ(demo::things()[1].name, "Banana") << "typing changes only the screen";
+
+  click(widget<QPushButton>(*form, "?OK"));
+  ASSERT_EQ(desktop_->questions().size(), 1u);
+  ui::Question& q = *desktop_->questions().front();
+  QMessageBox* b = box(q);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->text(), "Save this thing?");
+  EXPECT_FALSE(b->isModal()) << "a question waits through the model's input gate, not Qt's";
+  EXPECT_EQ(b->windowModality(), Qt::NonModal);
+  click(button(b, "Yes"));
+
+  EXPECT_EQ(demo::things()[1].name, "Blueberry");
+  EXPECT_EQ(window("UpdateThing"), nullptr);
+  EXPECT_EQ(widget<QTableView>(*browse, "?Browse:1")->model()->index(1, 0).data().toString(), "Blueberry");
+}
+
+TEST_F(QtUi, ASecondBrowseTakesInputWhileTheFirstWaitsInAMessageBox) {
+  start("DemoMain");
+  Window* first = openBrowse();
+  Window* second = openBrowse();
+  ASSERT_TRUE(first && second);
+  ASSERT_NE(first, second);
+
+  click(widget<QPushButton>(*first, "?Delete"));
+  ASSERT_EQ(desktop_->questions().size(), 1u);
+  ui::Question& q = *desktop_->questions().front();
+  ASSERT_TRUE(box(q));
+  EXPECT_EQ(box(q)->text(), "Delete Apple?");
+
+  // The waiting browse refuses input: its buttons do nothing.
+  click(widget<QPushButton>(*first, "?Insert"));
+  EXPECT_EQ(window("UpdateThing"), nullptr);
+
+  // The other one works: its form opens and saves.
+  click(widget<QPushButton>(*second, "?Insert"));
+  Window* form = window("UpdateThing");
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->thread(), second->thread());
+  auto* name = widget<QLineEdit>(*form, "?Name");
+  QTest::keyClicks(name, "Elder");
+  settle();
+  click(widget<QPushButton>(*form, "?OK"));
+  ASSERT_EQ(desktop_->questions().size(), 2u);
+  ui::Question& save = *desktop_->questions().back();
+  click(button(box(save), "Yes"));
+  ASSERT_EQ(demo::things().size(), 4u);
+  EXPECT_EQ(demo::things()[3].name, "Elder");
+
+  // The frame's menu still works while the first browse waits.
+  EXPECT_TRUE(openBrowse());
+  EXPECT_EQ(windows("BrowseThings").size(), 3u);
+
+  // The first browse's question is answered: the thing stays.
+  click(button(box(q), "No"));
+  EXPECT_TRUE(desktop_->questions().empty());
+  EXPECT_EQ(demo::things().front().name, "Apple");
+}
+
+TEST_F(QtUi, TheCloseBoxAsksTheModel) {
+  start("DemoMain");
+  Window* browse = openBrowse();
+  ASSERT_TRUE(browse);
+  click(widget<QPushButton>(*browse, "?Insert"));
+  Window* form = window("UpdateThing");
+  ASSERT_TRUE(form);
+  QWidget* top = renderer_->widget(*form);
+  EXPECT_FALSE(top->close()) << "the close box only asks";
+  settle();
+  ASSERT_EQ(desktop_->questions().size(), 1u);
+  ui::Question& q = *desktop_->questions().front();
+  EXPECT_EQ(box(q)->text(), "Close without saving?");
+  click(button(box(q), "No"));
+  ASSERT_EQ(window("UpdateThing"), form) << "the procedure refused the close";
+  EXPECT_TRUE(top->isVisible());
+
+  renderer_->widget(*form)->close();
+  settle();
+  click(button(box(*desktop_->questions().front()), "Yes"));
+  EXPECT_EQ(window("UpdateThing"), nullptr);
+  renderer_->widget(*browse)->close();
+  settle();
+  EXPECT_EQ(window("BrowseThings"), nullptr);
+}
+
+// A form that notes every event it takes, to compare the Qt backend with
+// the headless driver for the same user actions.
+std::vector<std::string>& seen() {
+  static std::vector<std::string> v;
+  return v;
+}
+
+void Recorder(fiber::Thread&) {
+  std::string name = "Ann";
+  int member = 0;
+  std::string kind = "Full";
+  Window w("Recorder", "Recorder", ui::WindowKind::Window);
+  w.prompt("?Name:Prompt", "&Name:");
+  w.entry("?Name", name, "@s20");
+  w.check("?Member", "&Member", member);
+  w.dropList("?Kind", kind, "Full|Junior|Life");
+  w.button("?OK", "&OK");
+  w.alert("?Name", ui::Key::F2);
+  if (!w.open()) return;
+  while (auto e = w.accept()) {
+    if (e.kind == ui::EventKind::OpenWindow || e.kind == ui::EventKind::OpenedWindow || e.kind == ui::EventKind::Sized)
+      continue;
+    std::string s = std::to_string(static_cast<int>(e.kind)) + " " + e.control;
+    if (e.kind == ui::EventKind::AlertKey) s += " " + std::string(ui::keyName(e.key));
+    seen().push_back(s);
+    if (e.accepted("?OK")) {
+      seen().push_back("saved " + name + " " + std::to_string(member) + " " + kind);
+      w.close();
+    }
+  }
+}
+
+TEST_F(QtUi, TheModelSeesTheSameEventsAsHeadless) {
+  fiber::registerProcedure("Recorder", Recorder);
+  // Headless: what the driver's user does.
+  std::vector<std::string> headless;
+  {
+    renderer_.reset();
+    scheduler_.reset();
+    desktop_.reset();
+    ui::Driver d;
+    seen().clear();
+    d.start("Recorder");
+    d.window("Recorder");
+    EXPECT_TRUE(d.set("?Name", "Bob"));
+    EXPECT_TRUE(d.key("?Name", ui::Key::F2));
+    EXPECT_TRUE(d.press("?Member"));
+    EXPECT_TRUE(d.set("?Kind", "Life"));
+    EXPECT_TRUE(d.press("?OK"));
+    headless = seen();
+  }
+  SetUp();
+  seen().clear();
+  start("Recorder");
+  Window* w = window("Recorder");
+  ASSERT_TRUE(w);
+  QWidget* top = renderer_->widget(*w);
+  QApplication::setActiveWindow(top);
+  auto* name = widget<QLineEdit>(*w, "?Name");
+  name->setFocus();
+  name->selectAll();
+  QTest::keyClicks(name, "Bob");
+  QTest::keyClick(name, Qt::Key_Return);
+  QTest::keyClick(name, Qt::Key_F2);
+  settle();
+  click(widget<QCheckBox>(*w, "?Member"));
+  auto* kind = widget<QComboBox>(*w, "?Kind");
+  ASSERT_TRUE(kind);
+  kind->setFocus();
+  settle();
+  kind->setCurrentIndex(2);
+  emit kind->activated(2);
+  settle();
+  click(widget<QPushButton>(*w, "?OK"));
+  EXPECT_EQ(seen(), headless);
+  ASSERT_FALSE(headless.empty());
+  EXPECT_EQ(headless.back(), "saved Bob 1 Life");
+  fiber::unregisterProcedure("Recorder");
+}
+
+// Questions of every kind are non-modal Qt windows; a pop-up menu pops up.
+TEST_F(QtUi, DialogsAndPopupMenusAnswerTheWaitingThread) {
+  std::string file = "/tmp/x.txt";
+  bool chose = false;
+  int item = -1;
+  fiber::registerProcedure("Asker", [&](fiber::Thread&) {
+    chose = ui::fileDialog("Export to", file, "Text files|*.txt|All files|*.*", ui::FileMode::Save);
+    item = ui::popup("&Insert|~Change|-|&Delete");
+  });
+  start("Asker");
+  ASSERT_EQ(desktop_->questions().size(), 1u);
+  auto* dialog = qobject_cast<QFileDialog*>(renderer_->question(*desktop_->questions().front()));
+  ASSERT_TRUE(dialog);
+  EXPECT_FALSE(dialog->isModal());
+  EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+  EXPECT_EQ(dialog->nameFilters().value(0), "Text files (*.txt)");
+  dialog->setDirectory("/tmp");
+  auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_TRUE(nameEdit);
+  nameEdit->setText("chosen.txt");
+  QMetaObject::invokeMethod(dialog, "accept");
+  settle();
+  EXPECT_TRUE(chose);
+  EXPECT_EQ(file, "/tmp/chosen.txt");
+
+  ASSERT_EQ(desktop_->questions().size(), 1u);
+  auto* menu = qobject_cast<QMenu*>(renderer_->question(*desktop_->questions().front()));
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->actions().size(), 3);
+  EXPECT_FALSE(menu->actions()[1]->isEnabled());
+  menu->actions()[2]->trigger();
+  menu->hide();
+  settle();
+  EXPECT_EQ(item, 3);
+  fiber::unregisterProcedure("Asker");
+}
+
+// A small JPEG made with libjpeg itself.
+std::vector<unsigned char> makeJpeg(int width, int height, unsigned char r, unsigned char g, unsigned char b) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr err{};
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(width * 3);
+  for (int x = 0; x < width; ++x) row[x * 3] = r, row[x * 3 + 1] = g, row[x * 3 + 2] = b;
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&info, &p, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<unsigned char> bytes(out, out + size);
+  jpeg_destroy_compress(&info);
+  free(out);
+  return bytes;
+}
+
+TEST(Jpeg, DecodesAndSurvivesBrokenFiles) {
+  auto bytes = makeJpeg(40, 24, 200, 30, 30);
+  QImage img = qtui::decodeJpeg(bytes.data(), bytes.size());
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(img.size(), QSize(40, 24));
+  QColor c = img.pixelColor(20, 12);
+  EXPECT_NEAR(c.red(), 200, 8);
+  EXPECT_NEAR(c.green(), 30, 8);
+  // Cut short, garbage, empty and missing: no picture, no crash.
+  EXPECT_TRUE(qtui::decodeJpeg(bytes.data(), 20).isNull());
+  std::vector<unsigned char> junk(100, 0x55);
+  junk[0] = 0xFF, junk[1] = 0xD8, junk[2] = 0xFF;
+  EXPECT_TRUE(qtui::decodeJpeg(junk.data(), junk.size()).isNull());
+  EXPECT_TRUE(qtui::decodeJpeg(nullptr, 0).isNull());
+  EXPECT_TRUE(qtui::loadJpeg("/nonexistent/photo.jpg").isNull());
+}
+
+}  // namespace
