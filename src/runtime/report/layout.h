@@ -133,6 +133,19 @@ struct Total {
   TotalReset reset = TotalReset::Report;
   int group = 0;                   // TotalReset::Group: index into groups
   std::vector<std::string> bands;  // the bands that add to it; empty: every detail band
+
+  static Total count(TotalReset reset = TotalReset::Report, int group = 0) {
+    Total t;
+    t.reset = reset;
+    t.group = group;
+    return t;
+  }
+  static Total sum(Source of, TotalReset reset = TotalReset::Report, int group = 0) {
+    Total t = count(reset, group);
+    t.kind = TotalKind::Sum;
+    t.of = std::move(of);
+    return t;
+  }
 };
 
 struct ReportLayout {

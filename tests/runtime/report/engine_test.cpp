@@ -24,9 +24,9 @@ struct ListReport {
     l.pageWidth = 4000;
     l.pageHeight = 3000;
     l.body = {250, 650, 3500, 2000};
-    lines = l.addTotal({});
-    pageSum = l.addTotal({TotalKind::Sum, bound(number), TotalReset::Page});
-    runningCount = l.addTotal({});
+    lines = l.addTotal(Total::count());
+    pageSum = l.addTotal(Total::sum(bound(number), TotalReset::Page));
+    runningCount = l.addTotal(Total::count());
     l.addBand("header", BandKind::PageHeader, {250, 250, 3500, 400})
         .add(fixedText({0, 0, 2000, 200}, "Members"))
         .add(pageNumberField({3000, 0, 500, 200}, "@pPage <<<#p"));
@@ -154,10 +154,13 @@ TEST(ReportEngine, GroupsBreakOnAFieldWithTheirOwnTotals) {
   ReportLayout l;
   l.body = {500, 500, 7000, 10000};
   l.groups.push_back({bound(type), "typeHead", "typeFoot"});
-  int qty = l.addTotal({});  // current line included
-  int groupCount = l.addTotal({TotalKind::Count, {}, TotalReset::Group, 0});
-  int groupSum = l.addTotal({TotalKind::Sum, bound(fee), TotalReset::Group, 0});
-  int grand = l.addTotal({TotalKind::Sum, bound(fee)});
+  int qty = l.addTotal(Total::count());  // current line included
+  int groupCount = l.addTotal(Total::count(TotalReset::Group, 0));
+  int groupSum = l.addTotal(Total::sum(bound(fee), TotalReset::Group, 0));
+  int grand = l.addTotal(Total::sum(bound(fee)));
+  Total headers = Total::count();
+  headers.bands = {"typeHead"};  // counts the groups instead of the lines
+  int groups = l.addTotal(headers);
   l.addBand("typeHead", BandKind::GroupHeader, {0, 0, 0, 200}).add(textField({0, 0, 2000, 200}, bound(type)));
   l.addBand("detail", BandKind::Detail, {0, 0, 0, 200})
       .add(totalField({0, 0, 500, 200}, qty, "@N4B"))
@@ -166,7 +169,9 @@ TEST(ReportEngine, GroupsBreakOnAFieldWithTheirOwnTotals) {
   l.addBand("typeFoot", BandKind::GroupFooter, {0, 0, 0, 200})
       .add(totalField({500, 0, 500, 200}, groupCount, "@n3"))
       .add(totalField({2500, 0, 1000, 200}, groupSum, "@N_11.2-"));
-  l.addBand("summary", BandKind::Summary, {0, 0, 0, 200}).add(totalField({2500, 0, 1000, 200}, grand, "@N_11.2-"));
+  l.addBand("summary", BandKind::Summary, {0, 0, 0, 200})
+      .add(totalField({500, 0, 500, 200}, groups, "@n3"))
+      .add(totalField({2500, 0, 1000, 200}, grand, "@N_11.2-"));
 
   std::vector<GroupedMember> members = {{"A", "Ames", base::Decimal::fromUnits(1000, 2)},
                                         {"A", "Avon", base::Decimal::fromUnits(2000, 2)},
@@ -209,7 +214,7 @@ TEST(ReportEngine, GroupsBreakOnAFieldWithTheirOwnTotals) {
       "typeHead:C",
       "detail:   6|Cole|      0.00 ",
       "typeFoot:  1|      0.00 ",
-      "summary:     58.50 ",
+      "summary:  3|     58.50 ",
   };
   EXPECT_EQ(rows, expected);
 }
@@ -420,7 +425,9 @@ TEST(RichText, ACustomFontForTheWholeReportReachesTheLetterBody) {
   const PageQueue& q = r.pages();
   const Op* block = nullptr;
   for (const Op& op : q.page(0).ops) {
-    if (op.kind == OpKind::Text) EXPECT_EQ(q.font(op.font), custom);
+    if (op.kind == OpKind::Text) {
+      EXPECT_EQ(q.font(op.font), custom);
+    }
     if (op.kind == OpKind::Block) block = &op;
   }
   ASSERT_NE(block, nullptr);

@@ -84,10 +84,10 @@ ReportLayout memberLayout(MemberRun& run) {
   Font bold;
   bold.bold = true;
 
-  int qty = l.addTotal({});
-  int groupCount = l.addTotal({TotalKind::Count, {}, TotalReset::Group, 0});
-  int groupFees = l.addTotal({TotalKind::Sum, bound(run.m.fee), TotalReset::Group, 0});
-  int allFees = l.addTotal({TotalKind::Sum, bound(run.m.fee)});
+  int qty = l.addTotal(Total::count());
+  int groupCount = l.addTotal(Total::count(TotalReset::Group, 0));
+  int groupFees = l.addTotal(Total::sum(bound(run.m.fee), TotalReset::Group, 0));
+  int allFees = l.addTotal(Total::sum(bound(run.m.fee)));
   l.groups.push_back({bound(run.m.type), "typeHeader", "typeFooter"});
 
   l.addBand("header", BandKind::PageHeader, {0, 0, 0, 1000})
