@@ -63,15 +63,16 @@ TEST(Dialogs, ScriptedAnswersAreTakenInOrder) {
 }
 
 TEST(Dialogs, F1OpensTheWindowsHelpTopicUnlessTheProcedureAlertedIt) {
+  // Outlives the driver, whose windows it sees closing.
+  struct Shown : Observer {
+    std::string file;
+    void showHelp(const std::string& f) override { file = f; }
+  } shown;
   Driver d;
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_help_test";
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "Browse members.html") << "<p>help</p>";
   d.desktop().helpFolder = folder.string();
-  struct Shown : Observer {
-    std::string file;
-    void showHelp(const std::string& f) override { file = f; }
-  } shown;
   d.desktop().observe(&shown);
   bool alerted = false;
   d.start(
