@@ -626,6 +626,26 @@ int rename(std::string_view from, std::string_view to) {
   return succeed();
 }
 
+int replace(std::string_view target, std::string_view source) {
+  const std::string to = findInFolder(target);
+  ExclusiveUse use(to);
+  if (!use.ok()) return fail(AccessDenied, target);
+  evictPath(to);
+  base::FileError e = base::copyFile(source, to);
+  if (e) return fail(e.code, target, {}, e.systemCode, e.systemText);
+  ::unlink((to + "-journal").c_str());
+  return succeed();
+}
+
+bool inUse(std::string_view diskName) {
+  if (!exists(diskName)) return false;
+  int fd = openLockFile(findInFolder(diskName));
+  if (fd < 0) return false;
+  bool used = heldByOthers(fd, InUse);
+  ::close(fd);
+  return used;
+}
+
 std::int64_t records(FileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name()), -1;
   Route r = routeOf(f);

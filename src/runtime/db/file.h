@@ -157,6 +157,12 @@ int remove(std::string_view diskName);
 int copy(FileHandle& f, std::string_view target);
 int copy(std::string_view source, std::string_view target);
 int rename(std::string_view from, std::string_view to);
+// Puts a byte copy of `source` (any path, e.g. a file just expanded from a
+// backup) in place of data file `target`, which must be unused; the
+// target's journal goes with the old file.
+int replace(std::string_view target, std::string_view source);
+// True when some instance, here or on another station, has the file open.
+bool inUse(std::string_view diskName);
 bool exists(std::string_view diskName);
 std::int64_t records(FileHandle& f);          // -1 on error
 std::int64_t bytes(FileHandle& f);            // size on disk, for progress in bytes

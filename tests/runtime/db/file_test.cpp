@@ -369,6 +369,18 @@ TEST_F(Files, WholeFileVerbsNeedTheFileUnused) {
   EXPECT_FALSE(db::exists("members2.tps"));
   EXPECT_EQ(db::open(m), db::FileNotFound);
 
+  // A file put back from elsewhere needs it unused too.
+  EXPECT_FALSE(db::inUse("oldmem.tps"));
+  ASSERT_EQ(db::create(m), 0);
+  ASSERT_EQ(db::open(other), 0);
+  EXPECT_TRUE(db::inUse("members2.tps"));
+  EXPECT_EQ(db::replace("members2.tps", path("oldmem.tps")), db::AccessDenied);
+  db::close(other);
+  ASSERT_EQ(db::replace("members2.tps", path("oldmem.tps")), 0);
+  ASSERT_EQ(db::open(m), 0);
+  EXPECT_EQ(db::records(m), 2);
+  db::close(m);
+
   // The copy is the file as it was, and opens under another label.
   File<TEMPMEM> copy;
   copy.setName("oldmem.tps");

@@ -2,6 +2,7 @@
 // workstation would.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -195,6 +196,33 @@ TEST_F(Stations, AnotherStationsTransactionMakesBeginWaitThenFailWith32) {
   EXPECT_EQ(db::begin({&m}), 0);
   EXPECT_EQ(db::put(m), 0);
   EXPECT_EQ(db::commit(), 0);
+}
+
+// A station in the middle of its commit holds the file for a while: opening
+// fails with 32 after the usual wait, and waits long enough after "Recover=10".
+TEST_F(Stations, AFileHeldByAStationOpensAfterRecover) {
+  const std::string file = db::findInFolder("members2.tps");
+  Station other([&](Station& s) {
+    sqlite3* conn = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &conn, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 1;
+    if (sqlite3_exec(conn, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return 2;
+    s.signal();
+    s.await();
+    usleep(1500 * 1000);
+    sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(conn);
+    return 0;
+  });
+  ASSERT_TRUE(other.await());
+  File<Members> m;
+  EXPECT_EQ(db::open(m), db::IsLocked);
+  EXPECT_FALSE(m.isOpen());
+  db::send(m, "Recover=10");
+  other.signal();
+  auto t0 = Clock::now();
+  EXPECT_EQ(db::open(m), 0) << db::lastError().text;
+  EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(1000));
+  EXPECT_EQ(other.wait(), 0);
 }
 
 TEST_F(Stations, ADenyWriteOpenExcludesASecondOneOnAnotherStation) {
