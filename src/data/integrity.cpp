@@ -1,0 +1,251 @@
+#include "data/integrity.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "common/opendatafile.h"
+#include "common/warnings.h"
+#include "data/control.h"
+#include "data/members.h"
+#include "data/reference.h"
+#include "data/use.h"
+#include "runtime/db/file.h"
+#include "runtime/fiber/scheduler.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kLockWaitSeconds = 2;
+
+// MBR:MemberID as the member was read, per logical thread.
+struct MemberSnapshot {
+  std::int32_t id = 0;
+};
+
+using Step = std::function<bool()>;  // false: failed, its warning shown
+
+// What the file layer remembers of the record the buffer was read from (its
+// place, version and watch). A write that is rolled back afterwards must not
+// change it: the form saves again against the version the user read, and a
+// delete tried again finds its record.
+class ReadState {
+ public:
+  explicit ReadState(db::FileHandle& f)
+      : f_(f), current_(f.st.current), rowver_(f.st.rowver), watched_(f.st.watched) {}
+  void restore() {
+    f_.st.current = current_;
+    f_.st.rowver = rowver_;
+    f_.st.watched = watched_;
+  }
+
+ private:
+  db::FileHandle& f_;
+  db::Position current_;
+  std::int64_t rowver_;
+  bool watched_;
+};
+
+int updateFramed(db::FileHandle& f, const std::vector<db::FileHandle*>& frames, bool fromForm,
+                 const Step& cascade) {
+  const std::string& label = f.layout().label;
+  if (db::begin(frames, kLockWaitSeconds) != db::NoError) {
+    SaveLastFileError();
+    ShowFileWarning(34, "Update", label);
+    return 1;
+  }
+  const db::Position saved = db::position(f);
+  ReadState asRead(f);
+  if (db::put(f) != db::NoError) {
+    const int code = db::errorCode();
+    SaveLastFileError();  // also rolls the transaction back
+    if (code == db::ChangedByOther) {
+      if (fromForm)
+        ShowFileWarning(38);
+      else
+        ShowFileWarning(15, "Record Changed by Another Station");
+      db::watch(f);
+      db::reget(f, saved);
+      return 2;
+    }
+    ShowFileWarning(15, label);
+    return 1;
+  }
+  if (cascade && !cascade()) {
+    if (db::inTransaction()) db::rollback();
+    asRead.restore();
+    return 1;
+  }
+  // A commit that fails leaves nothing written: say so rather than report
+  // the record as saved.
+  if (db::commit() != db::NoError) {
+    SaveLastFileError();
+    asRead.restore();
+    ShowFileWarning(15, label);
+    return 1;
+  }
+  return 0;
+}
+
+int deleteFramed(db::FileHandle& f, const std::vector<db::FileHandle*>& frames, const Step& dependants) {
+  const std::string& label = f.layout().label;
+  const db::Position saved = db::position(f);
+  if (db::begin(frames, kLockWaitSeconds) != db::NoError) {
+    SaveLastFileError();
+    ShowFileWarning(34, "Delete", label);
+    return 1;
+  }
+  if (db::reget(f, saved) != db::NoError) {
+    SaveLastFileError();
+    ShowFileWarning(17, label);
+    return 1;
+  }
+  ReadState asRead(f);
+  if (dependants && !dependants()) {
+    if (db::inTransaction()) db::rollback();
+    return 1;
+  }
+  if (db::erase(f) != db::NoError || db::commit() != db::NoError) {
+    SaveLastFileError();
+    asRead.restore();
+    ShowFileWarning(17, label);
+    return 1;
+  }
+  return 0;
+}
+
+// The positions of the dependants of member `id` in `key` (whose first part
+// is the member id; the buffer's other parts are cleared, so reading starts
+// at the member's first record). Collected before any is rewritten: a record
+// whose id changes moves within the key being read, and reading on from its
+// new place would skip the rest. False after warning 35.
+template <class D>
+bool collect(db::File<D>& f, const db::KeyDecl& key, std::int32_t D::*idField, std::int32_t id,
+             std::vector<db::Position>& found) {
+  db::clear(f);
+  f.*idField = id;
+  db::set(f, key, db::At::Values);
+  for (;;) {
+    int rc = db::next(f);
+    if (rc == db::NoRecord) return true;
+    if (rc != db::NoError) {
+      SaveLastFileError();
+      ShowFileWarning(35, f.layout().label);
+      return false;
+    }
+    if (f.*idField != id) return true;
+    found.push_back(db::position(f));
+  }
+}
+
+// Carries a changed member id to one dependant file.
+template <class D>
+bool carryMemberId(fiber::Thread& t, const db::KeyDecl& key, std::int32_t D::*idField, std::int32_t oldId,
+                   std::int32_t newId) {
+  auto& f = use<D>(t);
+  std::vector<db::Position> found;
+  if (!collect(f, key, idField, oldId, found)) return false;
+  for (const db::Position& p : found) {
+    if (db::reget(f, p) != db::NoError) {
+      SaveLastFileError();
+      ShowFileWarning(35, f.layout().label);
+      return false;
+    }
+    IntegritySnapshot<D>(t);
+    f.*idField = newId;
+    if (db::put(f) != db::NoError) {
+      SaveLastFileError();
+      ShowFileWarning(15, f.layout().label);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Deletes every phone of member `id`.
+bool deletePhones(fiber::Thread& t, std::int32_t id) {
+  auto& MPH = use<MPhones>(t);
+  std::vector<db::Position> found;
+  if (!collect(MPH, MPhones::MEMBERIDKEY, &MPhones::MemberID, id, found)) return false;
+  for (const db::Position& p : found) {
+    if (db::reget(MPH, p) != db::NoError) {
+      SaveLastFileError();
+      ShowFileWarning(35, "MPhones");
+      return false;
+    }
+    if (db::erase(MPH) != db::NoError) {
+      SaveLastFileError();
+      ShowFileWarning(17, "MPhones");
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+template <class R>
+void IntegritySnapshot(fiber::Thread& t) {
+  if constexpr (std::is_same_v<R, Members2>) t.local<MemberSnapshot>().id = use<Members2>(t).MemberID;
+}
+
+template <class R>
+int IntegrityUpdate(fiber::Thread& t, bool fromForm) {
+  auto& f = use<R>(t);
+  if constexpr (std::is_same_v<R, Members2>) {
+    auto& MPH = use<MPhones>(t);
+    auto& REC = use<SubsRC>(t);
+    auto& REC2 = use<SundryRC>(t);
+    DataFileUse phones(MPH), subs(REC), sundry(REC2);
+    return updateFramed(f, {&f, &MPH, &REC, &REC2}, fromForm, [&t, &f] {
+      const std::int32_t oldId = t.local<MemberSnapshot>().id;
+      const std::int32_t newId = f.MemberID;
+      if (newId == oldId) return true;
+      return carryMemberId(t, MPhones::MEMBERIDKEY, &MPhones::MemberID, oldId, newId) &&
+             carryMemberId(t, SubsRC::Foreign_TransSUBKey, &SubsRC::MemberID, oldId, newId) &&
+             carryMemberId(t, SundryRC::FOREIGN_TRANSSUNKEY, &SundryRC::Members2ID, oldId, newId);
+    });
+  } else {
+    return updateFramed(f, {&f}, fromForm, {});
+  }
+}
+
+template <class R>
+int IntegrityDelete(fiber::Thread& t) {
+  auto& f = use<R>(t);
+  if constexpr (std::is_same_v<R, Members2>) {
+    auto& MPH = use<MPhones>(t);
+    DataFileUse phones(MPH);
+    return deleteFramed(f, {&f, &MPH}, [&t, &f] { return deletePhones(t, f.MemberID); });
+  } else {
+    return deleteFramed(f, {&f}, {});
+  }
+}
+
+#define QV_INTEGRITY_DEFINE(Label)                                                                      \
+  template void IntegritySnapshot<Label>(fiber::Thread&);                                               \
+  template int IntegrityUpdate<Label>(fiber::Thread&, bool);                                            \
+  template int IntegrityDelete<Label>(fiber::Thread&);                                                  \
+  void IntegritySnapshot##Label() { IntegritySnapshot<Label>(fiber::currentThread()); }                 \
+  int IntegrityUpdate##Label(bool fromForm) { return IntegrityUpdate<Label>(fiber::currentThread(), fromForm); } \
+  int IntegrityDelete##Label() { return IntegrityDelete<Label>(fiber::currentThread()); }
+
+QV_INTEGRITY_DEFINE(Members2)
+QV_INTEGRITY_DEFINE(MPhones)
+QV_INTEGRITY_DEFINE(MTypes)
+QV_INTEGRITY_DEFINE(Cats)
+QV_INTEGRITY_DEFINE(PTypes)
+QV_INTEGRITY_DEFINE(SubsRC)
+QV_INTEGRITY_DEFINE(SundryRC)
+QV_INTEGRITY_DEFINE(Letters)
+QV_INTEGRITY_DEFINE(Labels)
+QV_INTEGRITY_DEFINE(Events)
+QV_INTEGRITY_DEFINE(Contacts)
+QV_INTEGRITY_DEFINE(ClubData)
+QV_INTEGRITY_DEFINE(AssetRegister)
+QV_INTEGRITY_DEFINE(Receipts)
+
+}  // namespace qv

@@ -1,0 +1,77 @@
+// Writing and deleting through the referential-integrity functions: every
+// form changes or deletes a record of a maintained file through these, never
+// directly. Each works on the calling logical thread's record buffer of the
+// file, frames its work in a transaction (2-second wait for other stations),
+// reports a failure with a standard warning and answers with a number:
+//
+//   IntegrityUpdate: 0 written; 1 not written (warning shown, transaction
+//     rolled back, the buffer still holds the user's values); 2 another
+//     station changed the record since it was read: the buffer now holds that
+//     version and the record is watched again.
+//   IntegrityDelete: 0 deleted; 1 not deleted (warning shown).
+//   IntegritySnapshot: taken before the user edits the record.
+//
+// Only Members2 has dependants: a changed MBR:MemberID is carried to the
+// member's phones, subscription receipts and sundry receipts in the same
+// transaction, and a deleted member's phones go with it.
+//
+// One template serves every file; the named functions (IntegrityUpdateLetters)
+// work on the running logical thread.
+#pragma once
+
+namespace qv {
+
+namespace fiber {
+class Thread;
+}
+
+struct Members2;
+struct MPhones;
+struct MTypes;
+struct Cats;
+struct PTypes;
+struct SubsRC;
+struct SundryRC;
+struct Letters;
+struct Labels;
+struct Events;
+struct Contacts;
+struct ClubData;
+struct AssetRegister;
+struct Receipts;
+
+template <class R>
+void IntegritySnapshot(fiber::Thread& t);
+// fromForm: the caller is a form (warning 38 when another station changed the
+// record; otherwise warning 15 says so).
+template <class R>
+int IntegrityUpdate(fiber::Thread& t, bool fromForm = true);
+template <class R>
+int IntegrityDelete(fiber::Thread& t);
+
+#define QV_INTEGRITY_FUNCTIONS(Label)                                        \
+  extern template void IntegritySnapshot<Label>(fiber::Thread&);             \
+  extern template int IntegrityUpdate<Label>(fiber::Thread&, bool);          \
+  extern template int IntegrityDelete<Label>(fiber::Thread&);                \
+  void IntegritySnapshot##Label();                                           \
+  int IntegrityUpdate##Label(bool fromForm = true);                          \
+  int IntegrityDelete##Label()
+
+QV_INTEGRITY_FUNCTIONS(Members2);
+QV_INTEGRITY_FUNCTIONS(MPhones);
+QV_INTEGRITY_FUNCTIONS(MTypes);
+QV_INTEGRITY_FUNCTIONS(Cats);
+QV_INTEGRITY_FUNCTIONS(PTypes);
+QV_INTEGRITY_FUNCTIONS(SubsRC);
+QV_INTEGRITY_FUNCTIONS(SundryRC);
+QV_INTEGRITY_FUNCTIONS(Letters);
+QV_INTEGRITY_FUNCTIONS(Labels);
+QV_INTEGRITY_FUNCTIONS(Events);
+QV_INTEGRITY_FUNCTIONS(Contacts);
+QV_INTEGRITY_FUNCTIONS(ClubData);
+QV_INTEGRITY_FUNCTIONS(AssetRegister);
+QV_INTEGRITY_FUNCTIONS(Receipts);
+
+#undef QV_INTEGRITY_FUNCTIONS
+
+}  // namespace qv
