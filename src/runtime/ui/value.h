@@ -37,6 +37,8 @@ class Binding {
   Binding(T& v)  // NOLINT
       : get_([&v] { return Value(static_cast<std::int64_t>(v)); }),
         set_([&v](const Value& x) { v = static_cast<T>(asInteger(x)); }) {}
+  Binding(base::Decimal& v)  // NOLINT
+      : get_([&v] { return Value(v); }), set_([&v](const Value& x) { v = asDecimal(x); }) {}
   Binding(double& v)  // NOLINT
       : get_([&v] { return Value(v); }), set_([&v](const Value& x) { v = asReal(x); }) {}
   template <class D>

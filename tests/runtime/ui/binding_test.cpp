@@ -34,12 +34,16 @@ TEST_F(FormFixture, TypedTextReachesTheVariableOnlyWhenTheFieldIsAccepted) {
   int number = 7;
   base::FixedText<5> code = "AB";
   base::Dec<7, 2> amount = base::Decimal::fromUnits(1250, 2);
+  base::Decimal rate = base::Decimal::fromUnits(125, 1);
+  double ratio = 0.5;
   d.start(
       [&](fiber::Thread&) {
         Window w("Form", "Form");
         w.entry("?Number", number, "@n04");
         w.entry("?Code", code, "@s5");
         w.entry("?Amount", amount, "@n9.2");
+        w.entry("?Rate", rate, "@n4.1");
+        w.entry("?Ratio", ratio, "@n5.2");
         w.open();
         while (auto e = w.accept()) record(e);
       },
@@ -59,6 +63,12 @@ TEST_F(FormFixture, TypedTextReachesTheVariableOnlyWhenTheFieldIsAccepted) {
   EXPECT_EQ(code.str(), "ABCDE") << "cut at its width";
   ASSERT_TRUE(d.set("?Amount", "3.456"));
   EXPECT_EQ(amount.value(), base::Decimal::fromUnits(346, 2));
+  EXPECT_EQ(w["?Rate"].screen(), "12.5");
+  ASSERT_TRUE(d.set("?Rate", "15"));
+  EXPECT_EQ(rate, base::Decimal(15));
+  EXPECT_EQ(w["?Ratio"].screen(), " 0.50");
+  ASSERT_TRUE(d.set("?Ratio", "0.25"));
+  EXPECT_DOUBLE_EQ(ratio, 0.25);
 
   number = 5;
   EXPECT_EQ(w["?Number"].screen(), "0042") << "a changed variable shows after display()";
