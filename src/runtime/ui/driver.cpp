@@ -98,7 +98,17 @@ bool Driver::act(bool ok) {
   return ok;
 }
 
-bool Driver::set(std::string_view id, std::string_view text) { return act(input::set(current(), id, text)); }
+bool Driver::set(std::string_view id, std::string_view text) {
+  // As a user does it: the field takes the focus (its "selected" is handled
+  // first), then the text is typed and the field left.
+  Window& w = current();
+  Control* c = w.find(id);
+  if (c && w.focus() != id && c->takesFocus() && c->kind() != ControlKind::Radio) {
+    if (!act(input::focus(w, id))) return false;
+    if (!find(w.procedure())) return false;
+  }
+  return act(input::set(current(), id, text));
+}
 bool Driver::press(std::string_view id) { return act(input::press(current(), id)); }
 bool Driver::key(std::string_view id, Key k) { return act(input::key(current(), id, k)); }
 bool Driver::tab(std::string_view sheet, int n) { return act(input::chooseTab(current(), sheet, n)); }

@@ -77,6 +77,28 @@ TEST_F(FormFixture, TypedTextReachesTheVariableOnlyWhenTheFieldIsAccepted) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "accepted ?Number"), 1);
 }
 
+TEST_F(FormFixture, ATypedValueWinsOverWhatTheFieldsSelectedHandlerProposed) {
+  std::string city;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Form", "Form");
+        w.button("?OK", "&OK");
+        w.entry("?City", city, "@s20");
+        w.open();
+        while (auto e = w.accept()) {
+          record(e);
+          if (e.selected("?City")) {
+            city = "Nelson";
+            w.display("?City");
+          }
+        }
+      },
+      "Form");
+  ASSERT_TRUE(d.set("?City", "Picton"));
+  EXPECT_EQ(city, "Picton");
+  EXPECT_EQ(events, (std::vector<std::string>{"selected ?City", "accepted ?City"}));
+}
+
 TEST_F(FormFixture, ChecksOptionsDropListsAndSpins) {
   int tick = 0, qty = 5;
   std::string filter = "Active", status = "A";
