@@ -384,6 +384,51 @@ TEST_F(QtUi, DialogsAndPopupMenusAnswerTheWaitingThread) {
   fiber::unregisterProcedure("Asker");
 }
 
+TEST_F(QtUi, FocusColourEnterAsTabAndTimers) {
+  desktop_->focusHighlight = {13238014, true};
+  desktop_->enterAsTab = true;
+  int ticks = 0;
+  fiber::registerProcedure("Ticker", [&](fiber::Thread&) {
+    std::string a, b;
+    Window w("Ticker", "Ticker");
+    w.entry("?A", a, "@s10");
+    w.entry("?B", b, "@s10");
+    w.button("?Go", "&Go");
+    if (!w.open()) return;
+    while (auto e = w.accept()) {
+      if (e.accepted("?Go")) w.timer(1);
+      if (e.timer() && ++ticks == 3) w.close();
+    }
+  });
+  start("Ticker");
+  Window* w = window("Ticker");
+  ASSERT_TRUE(w);
+  QApplication::setActiveWindow(renderer_->widget(*w));
+  settle();
+  auto* a = widget<QLineEdit>(*w, "?A");
+  auto* b = widget<QLineEdit>(*w, "?B");
+  // The field with the focus shows the program's colour in a frame of it.
+  EXPECT_EQ(w->focus(), "?A");
+  QString colour = QColor(0xfe, 0xfe, 0xc9).name();  // 13238014 as red, green, blue
+  EXPECT_TRUE(a->styleSheet().contains("background-color:" + colour)) << a->styleSheet().toStdString();
+  EXPECT_TRUE(a->styleSheet().contains("border:2px solid " + colour));
+  EXPECT_TRUE(b->styleSheet().isEmpty());
+  // Enter moves on as Tab does, and the colour goes with the focus.
+  QTest::keyClicks(a, "x");
+  QTest::keyClick(a, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(w->focus(), "?B");
+  EXPECT_TRUE(a->styleSheet().isEmpty());
+  EXPECT_TRUE(b->styleSheet().contains(colour));
+  EXPECT_TRUE(b->hasFocus());
+  // A pass timer ticks under the Qt loop until its window closes.
+  click(widget<QPushButton>(*w, "?Go"));
+  for (int i = 0; i < 50 && window("Ticker"); ++i) settle();
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(window("Ticker"), nullptr);
+  fiber::unregisterProcedure("Ticker");
+}
+
 // A small JPEG made with libjpeg itself.
 std::vector<unsigned char> makeJpeg(int width, int height, unsigned char r, unsigned char g, unsigned char b) {
   jpeg_compress_struct info{};

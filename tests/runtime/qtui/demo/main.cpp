@@ -4,6 +4,7 @@
 //   qtui_demo            as a user would start it
 //   qtui_demo --tour     opens the browse, changes a thing and stops at
 //                        the question, for a screenshot of every kind of window
+//   qtui_demo --form     the same, stopping before the question
 #include <QTimer>
 #include <cstring>
 
@@ -23,7 +24,7 @@ qv::ui::Window* find(const char* procedure) {
 }
 
 // Each step acts as the user would, once the window it needs shows.
-void tour() {
+void tour(bool ask) {
   using namespace qv::ui;
   QTimer::singleShot(300, [] {
     if (Window* f = find("DemoMain")) input::press(*f, "?BrowseThings");
@@ -34,10 +35,10 @@ void tour() {
       input::press(*b, "?Change");
     }
   });
-  QTimer::singleShot(900, [] {
+  QTimer::singleShot(900, [ask] {
     if (Window* u = find("UpdateThing")) {
       input::type(*u, "?Name", "Blueberry");
-      input::press(*u, "?OK");
+      if (ask) input::press(*u, "?OK");
     }
   });
 }
@@ -48,8 +49,9 @@ int main(int argc, char** argv) {
   qv::demo::registerDemo();
   qv::demo::things() = {{"Apple", 1}, {"Banana", 2}, {"Cherry", 3}, {"Damson", 0}};
   bool touring = argc > 1 && std::strcmp(argv[1], "--tour") == 0;
-  return qv::qtui::run(argc, argv, [touring](qv::fiber::Thread& t) {
-    if (touring) tour();
+  bool form = argc > 1 && std::strcmp(argv[1], "--form") == 0;
+  return qv::qtui::run(argc, argv, [touring, form](qv::fiber::Thread& t) {
+    if (touring || form) tour(touring);
     qv::fiber::call("DemoMain", t);
   }, "DemoMain");
 }
