@@ -95,7 +95,7 @@ struct ExclusiveUse {
         fd = -1;
         return;
       }
-      base::cooperativeSleep(50);
+      pauseForBusy(50);
       waited += 50;
     }
   }
@@ -158,7 +158,7 @@ int execWaiting(Conn& c, const std::string& sql, int waitMs) {
     int rc = c.exec(sql);
     if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) return rc;
     if (waited >= waitMs) return rc;
-    base::cooperativeSleep(20);
+    pauseForBusy(20);
     waited += 20;
   }
 }
@@ -283,7 +283,7 @@ int writeOp(FileHandle& f, Body body) {
     if (rc == SQLITE_OK) break;
     if (((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) || waited >= kDefaultWaitMs)
       return sqlFail(rc, c.db, f.name());
-    base::cooperativeSleep(20);
+    pauseForBusy(20);
     waited += 20;
   }
   int code = body(r);
@@ -461,7 +461,7 @@ int open(FileHandle& f, int mode) {
       ::close(fd);
       return fail(AccessDenied, f.name());
     }
-    base::cooperativeSleep(100);
+    pauseForBusy(100);
   }
 
   std::shared_ptr<Database> db = registry()[path].lock();
@@ -595,7 +595,7 @@ int copy(std::string_view source, std::string_view target) {
         rc = sqlite3_backup_step(b, -1);
         if (rc == SQLITE_DONE) break;
         if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < kDefaultWaitMs) {
-          base::cooperativeSleep(20);
+          pauseForBusy(20);
           waited += 20;
           continue;
         }
@@ -1014,7 +1014,7 @@ int begin(const std::vector<FileHandle*>& files, int waitSeconds) {
     if (rc == SQLITE_OK) break;
     if (((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) || waited >= waitSeconds * 1000)
       return sqlFail(rc, t->conn->db, t->file);
-    base::cooperativeSleep(20);
+    pauseForBusy(20);
     waited += 20;
   }
   txn() = std::move(t);

@@ -70,6 +70,10 @@ int sqlFail(int rc, sqlite3* db, const std::string& file);
 // error; on ROW the caller resets it).
 int stepRead(sqlite3_stmt* st, int waitMs);
 
+// Waits ms for a busy file: yields the logical thread, except inside a
+// transaction, where nothing may yield and the wait blocks instead.
+void pauseForBusy(int ms);
+
 Route routeOf(FileHandle& f);
 Database* databaseOf(FileHandle& f);
 

@@ -1,6 +1,7 @@
 // SQL of a layout and the encoding of records into columns and back.
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <utility>
 
@@ -209,6 +210,15 @@ int sqlFail(int rc, sqlite3* db, const std::string& file) {
   return fail(FileSystemError, file, {}, sys ? sys : rc, text);
 }
 
+void pauseForBusy(int ms) {
+  if (inTransaction()) {
+    timespec ts{0, long(ms) * 1000000L};
+    nanosleep(&ts, nullptr);
+  } else {
+    base::cooperativeSleep(ms);
+  }
+}
+
 int stepRead(sqlite3_stmt* st, int waitMs) {
   int waited = 0;
   for (;;) {
@@ -216,7 +226,7 @@ int stepRead(sqlite3_stmt* st, int waitMs) {
     if (rc == SQLITE_ROW) return rc;
     sqlite3_reset(st);
     if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < waitMs) {
-      base::cooperativeSleep(20);
+      pauseForBusy(20);
       waited += 20;
       continue;
     }

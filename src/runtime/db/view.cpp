@@ -465,10 +465,11 @@ int View::scan(bool forward, std::size_t limit, const std::function<void(std::in
           psql += partExpr(pl, pk, i) + " = ?" + std::to_string(i + 1) + " AND ";
         }
         psql += "1 ORDER BY " + keyOrder(pl, pk, false) + (jn.many ? "" : " LIMIT 1");
-        // Its own statement: a cached one may be stepping further up (a self-join).
-        sqlite3_stmt* ps = nullptr;
+        // Each join level has a statement text of its own, so the cached
+        // statement is never the one stepping further up.
+        sqlite3_stmt* ps = pr.conn->prepare(psql);
         bool any = false;
-        if (sqlite3_prepare_v2(pr.conn->db, psql.c_str(), -1, &ps, nullptr) == SQLITE_OK) {
+        if (ps) {
           for (std::size_t i = 0; i < pv.size(); ++i) bindValue(ps, int(i + 1), pv[i]);
           while (sqlite3_step(ps) == SQLITE_ROW) {
             any = true;
@@ -479,7 +480,7 @@ int View::scan(bool forward, std::size_t limit, const std::function<void(std::in
             if (!jn.many) break;
           }
         }
-        sqlite3_finalize(ps);
+        if (ps) sqlite3_reset(ps);
         if (!any) {
           pl.clear(pf.record());
           pf.st.current = {};
@@ -496,7 +497,7 @@ int View::scan(bool forward, std::size_t limit, const std::function<void(std::in
 }
 
 int View::read(bool forward) {
-  if (!open_) return fail(NotOpen, primary_->name());
+  if (!open_ || !primary_->isOpen()) return fail(NotOpen, primary_->name());
   Impl& m = *impl_;
   FileHandle& f = *primary_;
   const Layout& l = f.layout();
@@ -589,7 +590,7 @@ std::int64_t View::count() {
 }
 
 int View::totals(std::string_view field, std::int64_t& count, base::Decimal& sum) {
-  if (!open_) return fail(NotOpen, primary_->name());
+  if (!open_ || !primary_->isOpen()) return fail(NotOpen, primary_->name());
   Impl& m = *impl_;
   FileHandle& f = *primary_;
   const Layout& l = f.layout();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "runtime/base/cooperative.h"
 #include "records.h"
 #include "runtime/db/view.h"
 
@@ -184,8 +185,20 @@ TEST_F(Stations, AnotherStationsTransactionMakesBeginWaitThenFailWith32) {
   File<Members> m;
   ASSERT_EQ(db::open(m), 0);
   EXPECT_EQ(db::records(m), 1);  // reading goes on
+  // The wait is spent yielding to the other logical threads, each step
+  // with no statement stepping and no transaction open.
+  static int yields = 0, unquiet = 0;
+  base::setCooperativeHooks({[](int ms) {
+                               ++yields;
+                               if (!db::quiescent()) ++unquiet;
+                               usleep(useconds_t(ms) * 1000);
+                             },
+                             [] { return true; }});
   auto t0 = Clock::now();
   EXPECT_EQ(db::begin({&m}), db::IsLocked);
+  base::setCooperativeHooks({});
+  EXPECT_GT(yields, 50);
+  EXPECT_EQ(unquiet, 0);
   EXPECT_EQ(db::lastError().text, "File Is Already Locked");
   EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(1900));
   m.MemberID = 1;
