@@ -1,0 +1,313 @@
+// The shared report run over a small data file: progress by timer ticks,
+// cancel, nothing to print, the view warning, preview and printing.
+#include "common/reportrun.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "common/printing.h"
+#include "data/control.h"
+#include "data/use.h"
+#include "runtime/base/date.h"
+#include "runtime/db/file.h"
+#include "runtime/db/view.h"
+#include "runtime/fiber/scheduler.h"
+#include "runtime/report/engine.h"
+#include "runtime/report/metrics.h"
+#include "runtime/report/text_render.h"
+#include "runtime/ui/driver.h"
+
+namespace qv {
+namespace {
+
+struct Things {
+  QV_DB_RECORD(Things, "THG", "things.tps");
+  QV_FIELD(Number, std::int32_t);
+  QV_FIELD(Name, base::FixedText<20>);
+  QV_FIELD(Active, std::uint8_t);
+  QV_KEY(NumberKey, db::Unique, "Number");
+};
+
+struct Printed {
+  std::string printer;
+  int pages = 0;
+  std::string text;
+};
+
+class ReportRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qvrunXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    db::setDataFolder(dir_);
+    base::Clock::set(base::makeDate(3, 14, 2026), base::makeTime(10, 30));
+    defaults().USERNOTWANTPREVIEW = 0;
+    setPrinterOutput([this](const report::PageQueue& q, const std::string& printer, const report::BetweenPages& between) {
+      for (int i = 1; i < q.size(); ++i) between();
+      printed.push_back({printer, q.size(), report::renderText(q)});
+      return true;
+    });
+  }
+  void TearDown() override {
+    setPrinterOutput(nullptr);
+    defaults().USERNOTWANTPREVIEW = 0;
+    base::Clock::reset();
+    db::releaseIdleConnections();
+    db::setDataFolder("");
+    std::filesystem::remove_all(dir_);
+  }
+
+  // `count` things numbered 1.., every third one inactive.
+  void seed(int count) {
+    db::File<Things> f;
+    ASSERT_EQ(db::create(f), 0);
+    ASSERT_EQ(db::open(f), 0);
+    ASSERT_EQ(db::begin({&f}), 0);
+    for (int i = 1; i <= count; ++i) {
+      f.Number = i;
+      f.Name = "Thing " + std::to_string(i);
+      f.Active = i % 3 != 0;
+      ASSERT_EQ(db::add(f), 0);
+    }
+    ASSERT_EQ(db::commit(), 0);
+    db::close(f);
+  }
+
+  // Ten detail lines to a page.
+  static report::ReportLayout layout(const db::File<Things>& thing) {
+    using namespace report;
+    ReportLayout l;
+    l.body = {250, 650, 3500, 2000};
+    l.addBand("header", BandKind::PageHeader, {250, 250, 3500, 400}).add(fixedText({0, 0, 2000, 200}, "Things"));
+    l.addBand("detail", BandKind::Detail, {0, 0, 0, 200}).add(textField({0, 0, 2000, 200}, bound(thing.Name), "@s20"));
+    l.addBand("DETAIL2", BandKind::Summary, {0, 0, 0, 200}).add(fixedText({0, 0, 2000, 200}, "End of the list"));
+    return l;
+  }
+
+  // Starts the report "Rpt_Things" over things.tps with `filter`;
+  // `configure` changes the settings before it runs.
+  void start(std::string filter, std::function<void(ReportRun&)> configure = {}) {
+    d.start(
+        [this, filter, configure](fiber::Thread& t) {
+          auto& THG = t.local<db::File<Things>>();
+          ReportRun run(t, "Rpt_Things");
+          run.progressTitle = "Listing things ...";
+          run.files = {&THG};
+          run.primary = &THG;
+          run.metrics = &metrics;
+          run.printerCaption = "Choose Print Device";
+          run.layout = [&] {
+            ++layouts;
+            return layout(THG);
+          };
+          run.view = [&, filter](db::View& v) {
+            v.order(Things::NumberKey);
+            return v.filter(filter);
+          };
+          run.compute = [&] { ++computed; };
+          if (configure) configure(run);
+          run.run();
+          response = t.CallResponse;
+          detailCount = run.printed();
+          finalPercent = run.percent();
+          openAfter = THG.isOpen();
+        },
+        "Thread");
+  }
+  ui::Window* progress() { return d.find("Rpt_Things"); }
+  std::string pctText() { return d.window("Rpt_Things")["?PROGRESS:PCTTEXT"].screen(); }
+
+  std::string dir_;
+  report::FixedMetrics metrics;
+  ui::Driver d;
+  std::vector<Printed> printed;
+  int response = -1, detailCount = -1, finalPercent = -1, layouts = 0, computed = 0;
+  bool openAfter = true;
+};
+
+TEST_F(ReportRunTest, SixtyRecordsTakeThreeTicksThenPreviewAndPrint) {
+  seed(60);
+  d.holdTimers("Rpt_Things");
+  start("");
+  ui::Window& w = d.window("Rpt_Things");
+  EXPECT_EQ(w.title(), "Listing things ...");
+  EXPECT_EQ(w["?PROGRESS:CANCEL"].text(), "Cancel");
+  EXPECT_EQ(pctText(), "  1% Completed") << "the first record is read when the window opens";
+  EXPECT_EQ(d.timer(1), 1);
+  EXPECT_EQ(pctText(), " 43% Completed") << "26 of 60 read";
+  EXPECT_EQ(w["?PROGRESS:THERMOMETER"].progress(), 43);
+  EXPECT_EQ(d.timer(1), 1);
+  EXPECT_EQ(pctText(), " 85% Completed");
+  EXPECT_EQ(d.timer(1), 1);
+  EXPECT_EQ(progress(), nullptr);
+  ASSERT_NE(d.find("PreviewReport"), nullptr);
+  EXPECT_EQ(computed, 60);
+  ASSERT_TRUE(d.press("?Print"));
+  ASSERT_NE(d.question(), nullptr);
+  EXPECT_EQ(d.question()->caption, "Choose Print Device");
+  ASSERT_TRUE(d.dialog("Office"));
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].printer, "Office");
+  EXPECT_EQ(printed[0].pages, 7) << "six pages of ten lines, the summary on the seventh";
+  std::string text = printed[0].text;
+  EXPECT_LT(text.find("Thing 60"), text.find("End of the list"));
+  EXPECT_EQ(response, 1);
+  EXPECT_EQ(detailCount, 60);
+  EXPECT_FALSE(openAfter) << "the run's use of the file ends with it";
+}
+
+TEST_F(ReportRunTest, LeavingThePreviewPrintsNothing) {
+  seed(5);
+  start("");
+  ASSERT_NE(d.find("PreviewReport"), nullptr);
+  ASSERT_TRUE(d.press("?Exit"));
+  EXPECT_TRUE(printed.empty());
+  EXPECT_EQ(d.question(), nullptr) << "no printer dialog";
+  EXPECT_EQ(response, 2);
+}
+
+TEST_F(ReportRunTest, PrinterDialogCancelledPrintsNothing) {
+  seed(5);
+  defaults().USERNOTWANTPREVIEW = 1;
+  start("");
+  EXPECT_EQ(d.find("PreviewReport"), nullptr) << "no preview when the defaults ask for none";
+  ASSERT_NE(d.question(), nullptr);
+  EXPECT_EQ(d.question()->caption, "Choose Print Device");
+  ASSERT_TRUE(d.dialog("", false));
+  EXPECT_TRUE(printed.empty());
+  EXPECT_EQ(response, 2);
+}
+
+TEST_F(ReportRunTest, WithoutACaptionThePagesGoToTheDefaultPrinter) {
+  seed(5);
+  defaults().USERNOTWANTPREVIEW = 1;
+  start("", [](ReportRun& r) { r.printerCaption.clear(); });
+  EXPECT_EQ(d.question(), nullptr);
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].printer, "");
+  EXPECT_EQ(response, 1);
+}
+
+TEST_F(ReportRunTest, CancelAfterSomePagesShowsAndPrintsNothing) {
+  seed(60);
+  d.holdTimers("Rpt_Things");
+  start("");
+  d.timer(1);
+  ASSERT_TRUE(d.press("?PROGRESS:CANCEL"));
+  EXPECT_EQ(progress(), nullptr);
+  EXPECT_EQ(d.find("PreviewReport"), nullptr);
+  EXPECT_EQ(d.question(), nullptr) << "neither a message nor a printer dialog";
+  EXPECT_TRUE(printed.empty());
+  EXPECT_EQ(detailCount, 25);
+  EXPECT_EQ(response, 2);
+}
+
+TEST_F(ReportRunTest, NothingPrintedSaysSo) {
+  struct Case {
+    const char* name;
+    const char* filter;
+    bool cancelFirst;
+  };
+  for (Case c : {Case{"empty selection", "THG:Number > 100", false}, Case{"cancel before the first tick", "", true}}) {
+    SCOPED_TRACE(c.name);
+    seed(10);
+    d.holdTimers("Rpt_Things");
+    start(c.filter);
+    if (c.cancelFirst) {
+      EXPECT_EQ(pctText(), " 10% Completed");
+      ASSERT_TRUE(d.press("?PROGRESS:CANCEL"));
+    }
+    ASSERT_NE(d.question(), nullptr);
+    EXPECT_EQ(d.question()->caption, "Nothing to print...");
+    EXPECT_EQ(d.question()->text, "There are no records to print.");
+    EXPECT_EQ(d.question()->icon, ui::Icon::Exclamation);
+    ASSERT_TRUE(d.answer("OK"));
+    EXPECT_EQ(d.find("PreviewReport"), nullptr);
+    EXPECT_TRUE(printed.empty());
+    EXPECT_EQ(response, 2);
+    EXPECT_EQ(finalPercent, c.cancelFirst ? 10 : 0);
+    d.holdTimers("Rpt_Things", false);
+  }
+}
+
+TEST_F(ReportRunTest, AViewThatCannotBeSetUpEndsTheRunWithWarning36) {
+  seed(10);
+  for (const char* filter : {"THG:NoSuchField = 1", "THG:Number = "}) {
+    SCOPED_TRACE(filter);
+    layouts = computed = 0;
+    start(filter);
+    ASSERT_NE(d.question(), nullptr);
+    EXPECT_EQ(d.question()->caption, "View Open Error");
+    ASSERT_TRUE(d.answer("OK"));
+    EXPECT_EQ(d.question(), nullptr) << "no nothing-to-print message after the warning";
+    EXPECT_EQ(d.find("PreviewReport"), nullptr);
+    EXPECT_EQ(layouts + computed, 0) << "not one record is handled without its filter";
+    EXPECT_TRUE(printed.empty());
+    EXPECT_EQ(response, 2);
+    EXPECT_FALSE(openAfter);
+  }
+}
+
+TEST_F(ReportRunTest, PercentageBases) {
+  struct Case {
+    ProgressBase base;
+    std::int64_t fixed;
+    int afterOneTick;
+  };
+  // 26 of 60 records read after one tick of 25.
+  for (Case c : {Case{ProgressBase::Records, 0, 43}, Case{ProgressBase::Bytes, 0, 43},
+                 Case{ProgressBase::Fixed, 500, 5}, Case{ProgressBase::Fixed, 20, 100},
+                 Case{ProgressBase::Fixed, 0, 0}}) {
+    SCOPED_TRACE(static_cast<int>(c.base) * 1000 + c.fixed);
+    seed(60);
+    d.holdTimers("Rpt_Things");
+    start("", [c](ReportRun& r) {
+      r.progressBase = c.base;
+      r.fixedBase = c.fixed;
+    });
+    d.timer(1);
+    EXPECT_EQ(d.window("Rpt_Things")["?PROGRESS:THERMOMETER"].progress(), c.afterOneTick);
+    ASSERT_TRUE(d.press("?PROGRESS:CANCEL"));
+    d.holdTimers("Rpt_Things", false);
+  }
+}
+
+TEST_F(ReportRunTest, SelectAndSortCancelledEndsBeforeAnyWindow) {
+  seed(10);
+  int calls = 0;
+  fiber::registerProcedure("Win_SelectNSort", [&](fiber::Thread& t) {
+    ++calls;
+    t.CallResponse = 2;
+  });
+  start("", [](ReportRun& r) { r.selectAndSort = true; });
+  fiber::unregisterProcedure("Win_SelectNSort");
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(progress(), nullptr);
+  EXPECT_TRUE(d.asked().empty());
+  EXPECT_EQ(response, 2);
+  EXPECT_FALSE(openAfter);
+}
+
+TEST_F(ReportRunTest, APassWithoutAReportRunsItsHooks) {
+  seed(30);
+  std::vector<int> numbers;
+  int finishedCalls = 0;
+  start("THG:Active = 1", [&](ReportRun& r) {
+    r.layout = nullptr;
+    auto* file = r.primary;
+    r.compute = [&numbers, file] { numbers.push_back(static_cast<db::File<Things>*>(file)->Number); };
+    r.finished = [&] { ++finishedCalls; };
+  });
+  EXPECT_EQ(numbers.size(), 20u);
+  EXPECT_EQ(numbers.front(), 1);
+  EXPECT_EQ(numbers.back(), 29);
+  EXPECT_EQ(finishedCalls, 1);
+  EXPECT_EQ(d.find("PreviewReport"), nullptr);
+  EXPECT_EQ(response, 1);
+}
+
+}  // namespace
+}  // namespace qv
