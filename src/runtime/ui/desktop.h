@@ -73,6 +73,8 @@ struct FocusHighlight {
 
 class Desktop {
  public:
+  // Make the scheduler first and end it first: ending it unwinds the
+  // procedures still running, whose windows then leave the desktop.
   explicit Desktop(fiber::Scheduler& scheduler);
   ~Desktop();
   Desktop(const Desktop&) = delete;

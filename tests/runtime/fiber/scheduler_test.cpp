@@ -226,6 +226,7 @@ TEST(Scheduler, UnfinishedThreadsAreUnwoundWithTheScheduler) {
     }, "Forever");
     s.run();
     EXPECT_EQ(Counted::alive, 1);
+    s.start([](Thread& t) { t.local<Counted>(); }, "NeverRan");
   }
   EXPECT_EQ(Counted::alive, 0);
 }
