@@ -1,6 +1,7 @@
 #include "common/opendatafile.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -44,8 +45,32 @@ class OpenDataFileTest : public DesktopTest {
     });
     return returned;
   }
-  void answerEvery(std::string_view button) {
-    while (box()) answer(button);
+  // Runs SQL on a data file through a connection of its own.
+  void sql(const std::string& file, const std::string& statements) const {
+    sqlite3* c = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ + "/" + file).c_str(), &c), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(c, statements.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(c);
+  }
+  // Makes CATS's keys damaged; with `duplicates`, so that they cannot be
+  // rebuilt either (two records with the same unique CatID).
+  void damageKeys(bool duplicates) {
+    run([&] { OpenDataFile(cats(), true); db::close(cats()); });
+    std::string s = "UPDATE qv_meta SET value = 'damaged' WHERE name LIKE 'keys:%';";
+    if (duplicates) {
+      sqlite3* c = nullptr;
+      ASSERT_EQ(sqlite3_open((dir_ + "/cats.tps").c_str(), &c), SQLITE_OK);
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(c, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL", -1, &st, nullptr);
+      while (st && sqlite3_step(st) == SQLITE_ROW)
+        s += "DROP INDEX \"" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + "\";";
+      sqlite3_finalize(st);
+      sqlite3_close(c);
+      s += "INSERT INTO records (CatID) VALUES (1), (1);";
+    }
+    sql("cats.tps", s);
   }
 
   std::string dir_;
@@ -100,6 +125,14 @@ TEST_F(OpenDataFileTest, FailuresThatEndTheProgram) {
        },
        true, "File Access Error", "File (cats.tps) could not be opened.  Error: File Is Already Locked (32).",
        "Disk Error"},
+      {"created but cannot be opened",
+       [](const std::string&) {
+         db::failNext(db::FaultOp::Open, db::FileNotFound, "Cats");
+         db::failNext(db::FaultOp::Open, db::AccessDenied, "Cats");
+       },
+       true, "File Creation Error",
+       "Error: (Access Denied (5)) opening created file:cats.tps.  Press OK to end this application.",
+       "File Creation Error!"},
       {"any other error", [](const std::string&) { db::failNext(db::FaultOp::Open, db::AccessDenied, "Cats"); }, true,
        "File Access Error", "File (cats.tps) could not be opened.  Error: Access Denied (5).", "Disk Error"},
   };
@@ -132,8 +165,7 @@ TEST_F(OpenDataFileTest, LockedFileOpensAfterTheRecoverRequest) {
 }
 
 TEST_F(OpenDataFileTest, DamagedKeysRebuiltWhenTheUserAgrees) {
-  run([&] { OpenDataFile(cats(), true); db::close(cats()); });
-  db::failNext(db::FaultOp::Open, db::BadKeyFile, "Cats");
+  damageKeys(false);
   bool returned = false;
   run([&] {
     OpenDataFile(cats(), true);
@@ -147,14 +179,31 @@ TEST_F(OpenDataFileTest, DamagedKeysRebuiltWhenTheUserAgrees) {
   EXPECT_TRUE(returned);
   EXPECT_TRUE(open_);
   EXPECT_FALSE(box());
+}
 
-  db::failNext(db::FaultOp::Open, db::BadKeyFile, "Cats");
+TEST_F(OpenDataFileTest, DamagedKeysRefusedOrNotRebuilt) {
+  damageKeys(false);
   EXPECT_FALSE(openCats());
   answer("No");
   ASSERT_TRUE(box());
   EXPECT_EQ(box()->text, "Invalid Key!");
   answer("OK");
   EXPECT_EQ(halted, "Invalid Key!");
+
+  halted.reset();
+  std::filesystem::remove(dir_ + "/cats.tps");
+  damageKeys(true);
+  EXPECT_FALSE(openCats());
+  answer("Yes");
+  ASSERT_TRUE(box());
+  EXPECT_EQ(box()->caption, "Key Rebuild Error");
+  EXPECT_EQ(box()->text,
+            "Error: (Key File Must Be Rebuilt (46)) repairing key for cats.tps.  Press OK to end this application.");
+  answer("OK");
+  ASSERT_TRUE(box());
+  EXPECT_EQ(box()->text, "Error Rebuilding Key!");
+  answer("OK");
+  EXPECT_EQ(halted, "Error Rebuilding Key!");
 }
 
 // The use count of one thread's instance, through the steps of its
