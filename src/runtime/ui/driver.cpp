@@ -87,6 +87,13 @@ Window& Driver::window(std::string_view procedure) {
   return *w;
 }
 
+Window& Driver::window(std::string_view procedure, int n) {
+  int seen = 0;
+  for (Window* w : desktop_->windows())
+    if (w->procedure() == procedure && ++seen == n) return *(current_ = w);
+  throw std::out_of_range("no window " + std::to_string(n) + " of " + std::string(procedure));
+}
+
 Window& Driver::current() {
   if (current_) return *current_;
   if (desktop_->windows().empty()) throw std::out_of_range("no open window");
@@ -137,6 +144,9 @@ void Driver::holdTimers(std::string_view procedure, bool hold) {
 
 Question* Driver::question() const {
   auto& qs = desktop_->questions();
+  if (current_)
+    for (Question* q : qs)
+      if (q->thread == current_->thread()) return q;
   return qs.empty() ? nullptr : qs.front();
 }
 

@@ -35,6 +35,7 @@ class Driver {
   std::vector<Window*> windows() const;
   Window* find(std::string_view procedure) const;
   Window& window(std::string_view procedure);  // throws when it is not open
+  Window& window(std::string_view procedure, int n);  // the n-th open one, in opening order
   // The window later calls act on (set by window(), else the newest).
   Window& current();
 
@@ -52,7 +53,8 @@ class Driver {
   // Keeps the timers of a procedure's windows from firing by themselves.
   void holdTimers(std::string_view procedure, bool hold = true);
 
-  // Questions. The next one waiting (null when none).
+  // Questions. The one the current window's thread waits in, else the
+  // oldest one waiting (null when none).
   Question* question() const;
   // Answers it by button text ("Yes", "&Yes"), number, item text or, for
   // dialogs, the chosen value ("" cancels); false when nothing waits.

@@ -98,7 +98,9 @@ class Runner {
         throw Failure{"no program or procedure " + name};
       }
     } else if (verb == "window") {
-      d_.window(unquote(rest));
+      std::string proc = word(rest);
+      if (rest.empty()) d_.window(proc);
+      else d_.window(proc, std::stoi(rest));
     } else if (verb == "set") {
       std::string id = word(rest);
       acted(d_.set(id, unquote(rest)));

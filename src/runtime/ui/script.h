@@ -3,7 +3,7 @@
 //   folder PATH            work in PATH (made when missing)
 //   clock 2024-03-01 09:30 fix today and now
 //   start PROGRAM [ARGS]   a registered program (or procedure) on a new thread
-//   window PROCEDURE       make its window the current one
+//   window PROCEDURE [N]   make its window (the N-th open one) the current one
 //   set ?CONTROL VALUE     type, then leave the field
 //   press ?CONTROL         key ?CONTROL KEY   tab ?SHEET N   row ?LIST N
 //                          (KEY: Insert, Delete, CtrlEnter, MouseLeft2, F2 ...;
