@@ -3,8 +3,11 @@
 // values, and painting the first page of the list as the preview does.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <QGuiApplication>
 #include <QImage>
+#include <chrono>
 #include <cstdlib>
 
 #include "benchdata.h"
@@ -90,22 +93,27 @@ std::unique_ptr<Report> runList(Line& v, const FontMetrics& metrics) {
 }
 
 // The same values formatted with the same pictures, one text line each.
+std::string plainPass() {
+  static const qv::base::Picture name("@s55"), type("@s15"), date("@D017B"), number("@N04");
+  std::string out;
+  Line v;
+  for (const SampleMember& m : members()) {
+    v.set(m);
+    out += qv::base::format(std::string_view(v.clipMember), name);
+    out += ' ';
+    out += qv::base::format(std::string_view(v.type), type);
+    out += ' ';
+    out += qv::base::format(std::int64_t{v.joined}, date);
+    out += ' ';
+    out += qv::base::format(std::int64_t{v.number}, number);
+    out += v.active ? " [X]\n" : " [ ]\n";
+  }
+  return out;
+}
+
 void BM_PlainPass(benchmark::State& state) {
-  const qv::base::Picture name("@s55"), type("@s15"), date("@D017B"), number("@N04");
   for (auto _ : state) {
-    std::string out;
-    Line v;
-    for (const SampleMember& m : members()) {
-      v.set(m);
-      out += qv::base::format(std::string_view(v.clipMember), name);
-      out += ' ';
-      out += qv::base::format(std::string_view(v.type), type);
-      out += ' ';
-      out += qv::base::format(std::int64_t{v.joined}, date);
-      out += ' ';
-      out += qv::base::format(std::int64_t{v.number}, number);
-      out += v.active ? " [X]\n" : " [ ]\n";
-    }
+    std::string out = plainPass();
     benchmark::DoNotOptimize(out);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(members().size()));
@@ -126,6 +134,29 @@ void BM_LowDetailList(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(members().size()));
 }
 BENCHMARK(BM_LowDetailList)->Unit(benchmark::kMillisecond);
+
+// The list and the plain pass taken in turns within one run, so that the
+// load of the machine weighs on both alike; "ratio" is list time over plain
+// time (the target is at most 5).
+void BM_ListOverPlainPass(benchmark::State& state) {
+  FixedMetrics metrics;
+  double list = 0, plain = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    std::string p = plainPass();
+    auto t1 = std::chrono::steady_clock::now();
+    Line v;
+    auto r = runList(v, metrics);
+    std::string text = renderText(r->pages());
+    auto t2 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(text);
+    plain += std::chrono::duration<double>(t1 - t0).count();
+    list += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["ratio"] = plain > 0 ? list / plain : 0;
+}
+BENCHMARK(BM_ListOverPlainPass)->Unit(benchmark::kMillisecond);
 
 // Layout only, without the text rendering.
 void BM_LowDetailLayoutOnly(benchmark::State& state) {
@@ -215,6 +246,14 @@ BENCHMARK(BM_FirstPagePainted)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Keep freed memory in the process: otherwise every iteration hands the
+  // few megabytes of pages back to the kernel and faults them in again, and
+  // on a virtual machine those faults weigh more than the work measured.
+  // Set QV_BENCH_TRIM=1 to measure with the allocator's own settings.
+  if (!std::getenv("QV_BENCH_TRIM")) {
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  }
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
