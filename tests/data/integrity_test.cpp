@@ -205,34 +205,41 @@ TEST_F(IntegrityTest, FailureInsideTheTransactionWritesNothing) {
 }
 
 TEST_F(IntegrityTest, ChangeByAnotherStation) {
-  int fromForm = -1, fromPass = -1, again = -1;
+  std::vector<int> fromForm;
+  int fromPass = -1;
   std::string shown;
+  auto save = [&](const char* name) {
+    ui::message("Editing", "Test");
+    use<Members2>(T()).LastName = name;
+    fromForm.push_back(IntegrityUpdateMembers2());
+  };
   run([&] {
     addMembers();
     readMember(5);
-    ui::message("Editing", "Test");
-    use<Members2>(T()).LastName = "Mine";
-    fromForm = IntegrityUpdateMembers2();
+    save("Mine");
     shown = use<Members2>(T()).LastName.str();
-    use<Members2>(T()).LastName = "Mine again";
-    again = IntegrityUpdateMembers2();
+    save("Mine again");  // the re-read record is watched again
+    save("Mine at last");
     // A caller that is not a form is told by warning 15.
     readMember(6);
     ui::message("Editing", "Test");
     use<Members2>(T()).LastName = "Mine";
     fromPass = IntegrityUpdateMembers2(false);
   });
-  otherStation("members2.tps", "UPDATE records SET LastName = 'Theirs', rowver = rowver + 1 WHERE MemberID = 5");
+  const std::string changed38 =
+      "Record Was Not Updated: This record was changed by another station. Those changes will now be displayed. "
+      "Use the Ditto Button or Ctrl+' to recall your changes.";
+  for (const char* theirs : {"Theirs", "Theirs again"}) {
+    otherStation("members2.tps", std::string("UPDATE records SET LastName = '") + theirs +
+                                     "', rowver = rowver + 1 WHERE MemberID = 5");
+    answer("OK");  // editing done
+    ASSERT_TRUE(box());
+    EXPECT_EQ(box()->caption + ": " + box()->text, changed38);
+    answer("OK");
+  }
   answer("OK");
-  ASSERT_TRUE(box());
-  EXPECT_EQ(box()->caption, "Record Was Not Updated");
-  EXPECT_EQ(box()->text,
-            "This record was changed by another station. Those changes will now be displayed. Use the Ditto Button "
-            "or Ctrl+' to recall your changes.");
-  answer("OK");
-  EXPECT_EQ(fromForm, 2);
+  EXPECT_EQ(fromForm, (std::vector<int>{2, 2, 0}));
   EXPECT_EQ(shown, "Theirs") << "the buffer holds the other station's version";
-  EXPECT_EQ(again, 0) << "the re-read record is watched from its new version";
 
   otherStation("members2.tps", "UPDATE records SET LastName = 'Theirs', rowver = rowver + 1 WHERE MemberID = 6");
   answer("OK");
@@ -241,7 +248,7 @@ TEST_F(IntegrityTest, ChangeByAnotherStation) {
   EXPECT_EQ(box()->text, "This record was changed by another station.");
   answer("OK");
   EXPECT_EQ(fromPass, 2);
-  EXPECT_EQ(column("members2.tps", "LastName"), (Ids{"Mine again", "Theirs"}));
+  EXPECT_EQ(column("members2.tps", "LastName"), (Ids{"Mine at last", "Theirs"}));
 }
 
 TEST_F(IntegrityTest, TransactionThatCannotBeginWithinTwoSeconds) {
