@@ -175,8 +175,9 @@ void ReportRun::run() {
     if (w.open()) {
       w.title("Generating Report");
       progress_->show(0);
+      progress_->pctText = "0% Completed";
       progress_->userString.clear();
-      w.display("?PROGRESS:USERSTRING");
+      w.display();
       if (!progressTitle.empty()) w.title(progressTitle);
       db::send(*primary, "QUICKSCAN=on");
       RPTDATE = base::Clock::today();

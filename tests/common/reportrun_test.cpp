@@ -30,6 +30,12 @@ struct Things {
   QV_KEY(NumberKey, db::Unique, "Number");
 };
 
+// A second file of the report, read beside the primary one.
+struct Others {
+  QV_DB_RECORD(Others, "OTH", "others.tps");
+  QV_FIELD(Flag, std::uint8_t);
+};
+
 struct Printed {
   std::string printer;
   int pages = 0;
@@ -307,6 +313,46 @@ TEST_F(ReportRunTest, APassWithoutAReportRunsItsHooks) {
   EXPECT_EQ(finishedCalls, 1);
   EXPECT_EQ(d.find("PreviewReport"), nullptr);
   EXPECT_EQ(response, 1);
+}
+
+TEST_F(ReportRunTest, TheFieldsOfEveryFileOfTheReportAreNamesForTheFilter) {
+  seed(9);
+  start("THG:Active = 1 AND OTH:Flag = 0", [](ReportRun& r) {
+    r.files.insert(r.files.begin(), &r.thread().local<db::File<Others>>());
+  });
+  EXPECT_TRUE(d.asked().empty()) << "no view warning";
+  ASSERT_TRUE(d.press("?Exit"));
+  EXPECT_EQ(detailCount, 6);
+}
+
+TEST_F(ReportRunTest, PrintingLetsOtherThreadsRunBetweenPages) {
+  // Another thread waits in its window; before each pause between pages it
+  // gets an event, which it can only take while the printing thread yields.
+  int handled = 0;
+  d.start(
+      [&](fiber::Thread&) {
+        ui::Window w("Other", "Other");
+        w.open();
+        while (auto e = w.accept())
+          if (e.kind == ui::EventKind::Posted) ++handled;
+      },
+      "Other");
+  std::vector<int> seenBetweenPages;
+  setPrinterOutput([&](const report::PageQueue& q, const std::string&, const report::BetweenPages& between) {
+    for (int i = 1; i < q.size(); ++i) {
+      d.window("Other").queue({ui::EventKind::Posted});
+      between();
+      seenBetweenPages.push_back(handled);
+    }
+    return true;
+  });
+  seed(40);
+  defaults().USERNOTWANTPREVIEW = 1;
+  start("", [](ReportRun& r) { r.printerCaption.clear(); });
+  EXPECT_EQ(response, 1);
+  EXPECT_EQ(seenBetweenPages, (std::vector<int>{1, 2, 3, 4}));
+  d.window("Other");
+  d.close();
 }
 
 }  // namespace
