@@ -280,6 +280,7 @@ struct Builder {
           b = pb;
         }
         QObject::connect(b, &QAbstractButton::clicked, b, sender(id, &ui::input::press));
+        if (!c.accelerator().empty()) b->setShortcut(QKeySequence(qs(c.accelerator())));
         widget = b;
         sizeFrom(b, c, true);
         break;

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 
 #include "runtime/qtui/guard.h"
 #include "runtime/qtui/renderer.h"
@@ -202,7 +203,11 @@ class ListEvents : public QObject {
   // Tells the model how many rows the page shows; a different count is a
   // new size for the procedure to fill.
   void pageRows() {
-    if (r_.syncing()) return;
+    if (r_.syncing()) {
+      // Shown while the model was being brought up to date: count once that is done.
+      QTimer::singleShot(0, this, [this] { pageRows(); });
+      return;
+    }
     WindowView* v = r_.view(serial_);
     if (!v) return;
     auto* l = dynamic_cast<List*>(v->window->find(id_));

@@ -331,6 +331,8 @@ void Renderer::changed(Window& w, const Control* c) {
   if (d_->syncing) return;
   auto it = d_->views.find(&w);
   if (it != d_->views.end()) {
+    // A child's focus or highlight may change the frame's status bar.
+    if (WindowView* f = d_->frameView(); f && f != it->second.get() && !c) f->dirty = true;
     it->second->dirty = true;
     if (c && c->kind() == ControlKind::List) it->second->dirtyLists.insert(c);
   }
@@ -690,6 +692,14 @@ void Renderer::Impl::sync() {
   }
   applyActive();
   for (auto& [w, v] : views) applyFocus(*v);
+  // The frame's first status section shows the hint of the active child's
+  // focused control or highlighted menu item, as it does the frame's own.
+  if (WindowView* f = frameView(); f && !f->statusLabels.empty()) {
+    Window* a = desktop.active();
+    std::string hint = a && a != f->window ? a->status(1) : std::string();
+    QString text = qs(hint.empty() ? f->window->status(1) : hint);
+    if (f->statusLabels[0]->text() != text) f->statusLabels[0]->setText(text);
+  }
   // Questions waiting for an answer get their window.
   for (ui::Question* q : desktop.questions())
     if (!questionWidgets.count(q)) {

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -427,6 +428,69 @@ TEST_F(QtUi, FocusColourEnterAsTabAndTimers) {
   EXPECT_EQ(ticks, 3);
   EXPECT_EQ(window("Ticker"), nullptr);
   fiber::unregisterProcedure("Ticker");
+}
+
+// Keys, mouse and the thumb of a list all reach the procedure as the
+// model's events; the view tells the model how many rows a page holds.
+TEST_F(QtUi, ListInputBecomesModelEvents) {
+  std::vector<std::string> log;
+  fiber::registerProcedure("Lister", [&](fiber::Thread&) {
+    Window w("Lister", "Lister", ui::WindowKind::Window);
+    ui::List& l = w.list("?List", "60L(2)|~Name~@s20@40R~Paid~@n8.2@");
+    l.at(0, 0, 110, 100);
+    w.alert("?List", ui::Key::MouseLeft2);
+    w.alert("?List", ui::Key::Insert);
+    if (!w.open()) return;
+    for (int i = 1; i <= 3; ++i) l.add({"Row " + std::to_string(i), static_cast<double>(i) * 1.5});
+    while (auto e = w.accept()) {
+      std::string s = std::to_string(static_cast<int>(e.kind));
+      if (e.kind == ui::EventKind::Scroll) s += " scroll " + std::to_string(static_cast<int>(e.scroll));
+      if (e.kind == ui::EventKind::Locate) s += std::string(" locate ") + e.character;
+      if (e.kind == ui::EventKind::AlertKey) s += " alert " + std::string(ui::keyName(e.key));
+      if (e.kind == ui::EventKind::NewSelection) s += " row " + std::to_string(l.selected());
+      if (e.kind != ui::EventKind::OpenWindow && e.kind != ui::EventKind::OpenedWindow && e.kind != ui::EventKind::Sized &&
+          e.kind != ui::EventKind::Selected)
+        log.push_back(s);
+    }
+  });
+  start("Lister");
+  Window* w = window("Lister");
+  ASSERT_TRUE(w);
+  QApplication::setActiveWindow(renderer_->widget(*w));
+  auto* table = widget<QTableView>(*w, "?List");
+  ASSERT_TRUE(table);
+  settle();
+  int shown = table->viewport()->height() / table->rowHeight(0);
+  EXPECT_EQ(w->list("?List").pageRows(), shown);
+  EXPECT_EQ(table->model()->index(1, 1).data().toString().trimmed(), "3.00");
+  EXPECT_TRUE(table->model()->index(1, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+
+  log.clear();
+  clickRow(table, 2);
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(1, 0)).center());
+  settle();
+  QTest::keyClick(table, Qt::Key_Down);
+  QTest::keyClick(table, Qt::Key_Insert);
+  QTest::keyClick(table, Qt::Key_B);
+  settle();
+  // The thumb is the model's 100 stops.
+  auto* thumb = table->parentWidget()->findChild<QScrollBar*>();
+  ASSERT_TRUE(thumb);
+  thumb->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  settle();
+  auto ev = [](ui::EventKind k) { return std::to_string(static_cast<int>(k)); };
+  std::vector<std::string> want = {
+      ev(ui::EventKind::NewSelection) + " row 2",
+      ev(ui::EventKind::AlertKey) + " alert MouseLeft2",
+      ev(ui::EventKind::Scroll) + " scroll " + std::to_string(static_cast<int>(ui::Scroll::Down)),
+      ev(ui::EventKind::AlertKey) + " alert Insert",
+      ev(ui::EventKind::Locate) + " locate b",
+      ev(ui::EventKind::Scroll) + " scroll " + std::to_string(static_cast<int>(ui::Scroll::PageDown)),
+  };
+  EXPECT_EQ(log, want);
+  renderer_->widget(*w)->close();
+  settle();
+  fiber::unregisterProcedure("Lister");
 }
 
 // A small JPEG made with libjpeg itself.
