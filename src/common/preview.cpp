@@ -116,14 +116,14 @@ void Preview::declare() {
   w_.prompt("?Down:Prompt", "&Down:").parent(kToolbar);
   w_.spin("?Down", down_, "@n2", 1, kMaxGrid).tip("Select the number of thumbnails in a column").parent(kToolbar);
 
-  // The zoomed page, on an area that fills the window and scrolls.
-  w_.region("?PageArea").colours({kBlack, kWhite}).hide();
+  // The pages lie on an area that fills the window below the toolbar and
+  // scrolls what does not fit: the zoomed page, or the thumbnail grid with
+  // every cell the largest grid can have, shown as the grid needs them.
+  w_.region("?PageArea");
   w_.image("?PageImage", "").parent("?PageArea").cursor("Hand").hide();
-  // The thumbnail grid: every cell the largest grid can have, shown as the
-  // grid needs them.
   for (int k = 1; k <= kMaxGrid * kMaxGrid; ++k) {
-    w_.region(boxId(k)).colours({kBlack, kWhite}).hide();
-    w_.image(thumbId(k), "").cursor("Hand").hide();
+    w_.region(boxId(k)).colours({kBlack, kWhite}).parent("?PageArea").hide();
+    w_.image(thumbId(k), "").parent("?PageArea").cursor("Hand").hide();
   }
   w_.statusSections({-1, 120, 90});
   w_.alert("", ui::Key::PageUp);
@@ -173,8 +173,7 @@ void Preview::showZoomed() {
   if (madeAcross_) hideThumbnails();
   const ZoomChoice& z = choiceOf(zoom_);
   factor_ = z.factor > 0 ? z.factor : static_cast<double>(windowWidth()) / pageWidth_;
-  ui::Control& area = w_["?PageArea"];
-  area.at(0, 0, windowWidth(), windowHeight()).unhide();
+  w_["?PageArea"].at(0, 0, windowWidth(), windowHeight()).colours({kBlack, kWhite});
   // At page width the page is exactly as wide as the window, so only the
   // vertical scroll bar has work to do.
   w_["?PageImage"]
@@ -187,7 +186,7 @@ void Preview::showZoomed() {
 
 void Preview::showThumbnails() {
   w_["?PageImage"].hide();
-  w_["?PageArea"].hide();
+  w_["?PageArea"].at(0, 0, windowWidth(), windowHeight()).colours({});
   if (madeAcross_ != across_ || madeDown_ != down_) {
     hideThumbnails();
     madeAcross_ = across_;

@@ -7,10 +7,12 @@
 //
 // The window is a window of the model. Its page image and thumbnails are
 // image controls whose file is a page reference (runtime/report/pageref.h);
-// the renderer paints the page it names, scaled to the control. The zoomed
-// page lies on the region ?PageArea, which fills the window and scrolls what
-// does not fit; each thumbnail is a region ?BoxN (black border, white fill)
-// under the image ?ThumbN.
+// the renderer paints the page it names, scaled to the control. They lie on
+// the region ?PageArea, which fills the window below the toolbar, places its
+// children at their positions (window units from its top-left corner) and
+// scrolls what does not fit: the zoomed page ?PageImage (white background),
+// or the thumbnails, each a region ?BoxN (black border, white fill) under
+// the image ?ThumbN.
 #pragma once
 
 namespace qv::fiber {
