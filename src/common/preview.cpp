@@ -126,18 +126,16 @@ void Preview::declare() {
     w_.image(thumbId(k), "").parent("?PageArea").cursor("Hand").hide();
   }
   w_.statusSections({-1, 120, 90});
+  w_.minSize(315, 0);
+  ui::Placement p = w_.placement();
+  p.width = kDesignedWidth;
+  p.height = kDesignedHeight;
+  w_.placement(p);
   w_.alert("", ui::Key::PageUp);
   w_.alert("", ui::Key::PageDown);
 }
 
 void Preview::opening() {
-  w_.minSize(315, 0);
-  ui::Placement p = w_.placement();
-  if (p.width <= 0 || p.height <= 0) {
-    p.width = kDesignedWidth;
-    p.height = kDesignedHeight;
-    w_.placement(p);
-  }
   // The first page's natural size; its proportions stand for every page.
   report::ResolvedPage first = report::resolvePageRef(refs_(1));
   pageWidth_ = std::max(1, naturalWidth(first.queue->pageWidth()));
