@@ -45,7 +45,8 @@ class View : public expr::Resolver {
 
   FileHandle& primary() { return *primary_; }
 
-  // ---- set-up (before open; a change after open takes effect at the next set)
+  // ---- set-up (before open; a change after open takes effect at the next
+  // set). Joins and bound names come before the filter that uses them.
   void order(const KeyDecl& key);
   void order(int keyIndex);
   void fileOrder();
