@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
+#include "common/placement.h"
 #include "common/printing.h"
+#include "runtime/base/ini.h"
 #include "data/control.h"
 #include "data/use.h"
 #include "runtime/base/date.h"
@@ -95,11 +98,11 @@ class ReportRunTest : public ::testing::Test {
 
   // Starts the report "Rpt_Things" over things.tps with `filter`;
   // `configure` changes the settings before it runs.
-  void start(std::string filter, std::function<void(ReportRun&)> configure = {}) {
+  void start(std::string filter, std::function<void(ReportRun&)> configure = {}, std::string name = "Rpt_Things") {
     d.start(
-        [this, filter, configure](fiber::Thread& t) {
+        [this, filter, configure, name](fiber::Thread& t) {
           auto& THG = t.local<db::File<Things>>();
-          ReportRun run(t, "Rpt_Things");
+          ReportRun run(t, name);
           run.progressTitle = "Listing things ...";
           run.files = {&THG};
           run.primary = &THG;
@@ -116,6 +119,7 @@ class ReportRunTest : public ::testing::Test {
           run.compute = [&] { ++computed; };
           if (configure) configure(run);
           run.run();
+          responses[name] = t.CallResponse;
           response = t.CallResponse;
           detailCount = run.printed();
           finalPercent = run.percent();
@@ -130,6 +134,7 @@ class ReportRunTest : public ::testing::Test {
   report::FixedMetrics metrics;
   ui::Driver d;
   std::vector<Printed> printed;
+  std::map<std::string, int> responses;
   int response = -1, detailCount = -1, finalPercent = -1, layouts = 0, computed = 0;
   bool openAfter = true;
 };
@@ -353,6 +358,36 @@ TEST_F(ReportRunTest, PrintingLetsOtherThreadsRunBetweenPages) {
   EXPECT_EQ(seenBetweenPages, (std::vector<int>{1, 2, 3, 4}));
   d.window("Other");
   d.close();
+}
+
+TEST_F(ReportRunTest, TwoReportsAtOnceKeepTheirOwnFilesWindowsAndPlacements) {
+  seed(60);
+  std::string ini = dir_ + "/QVal.ini";
+  InstallWindowPlacement(d.desktop(), ini);
+  d.holdTimers("Rpt_A");
+  d.holdTimers("Rpt_B");
+  start("", {}, "Rpt_A");
+  start("THG:Active = 1", {}, "Rpt_B");
+  ui::Window& a = d.window("Rpt_A");
+  ui::Window& b = d.window("Rpt_B");
+  EXPECT_NE(a.thread(), b.thread());
+  a.placement({40, 50, 200, 80});
+  b.placement({300, 60, 200, 80});
+  d.window("Rpt_A");
+  d.timer(1);
+  EXPECT_EQ(a["?PROGRESS:PCTTEXT"].screen(), " 43% Completed");
+  EXPECT_EQ(b["?PROGRESS:PCTTEXT"].screen(), "  1% Completed") << "the other run has not moved";
+  d.window("Rpt_B");
+  ASSERT_TRUE(d.press("?PROGRESS:CANCEL"));
+  ASSERT_TRUE(d.answer("OK")) << "nothing printed yet";
+  EXPECT_EQ(responses["Rpt_B"], 2);
+  d.window("Rpt_A");
+  d.timer(3);
+  ASSERT_NE(d.find("PreviewReport"), nullptr);
+  ASSERT_TRUE(d.press("?Exit"));
+  EXPECT_EQ(responses["Rpt_A"], 2);
+  EXPECT_EQ(base::readIni(ini, "Rpt_A", "XPosit"), "40");
+  EXPECT_EQ(base::readIni(ini, "Rpt_B", "XPosit"), "300");
 }
 
 }  // namespace
