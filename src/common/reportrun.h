@@ -102,8 +102,10 @@ class ReportRun {
   std::function<void()> finished;
 
   // ---- the run --------------------------------------------------------------
-  // The whole run: its outcome is in the thread's CallResponse (1 completed
-  // and chosen to print, 2 otherwise).
+  // The whole run: its outcome is in the thread's CallResponse: 1 when it
+  // completed (and, for a report, its pages were printed), 2 otherwise.
+  // Leaving the preview or cancelling the printer dialog counts as 2, so a
+  // caller never takes an unprinted report for a printed one.
   void run();
 
   // ---- state the hooks and the report's controls may read --------------------
