@@ -13,6 +13,11 @@
 //   while (next record) { fill variables; r.print("detail"); }
 //   r.print("summary");
 //   r.finish();                        // r.pages() now holds every page
+//
+// A group break is seen when the next detail band is printed, so a group
+// footer is printed after the variables already hold the next record: its
+// totals are the group's, but a control bound to a record field shows the
+// new record's value.
 #pragma once
 #include <memory>
 #include <string_view>
