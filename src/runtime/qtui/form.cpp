@@ -113,6 +113,18 @@ class ImageView : public QWidget {
   }
 };
 
+// Spin buttons, arrow keys and the wheel step through the model.
+class SpinBox : public QDoubleSpinBox {
+ public:
+  std::function<void(int)> onStep;
+  void stepBy(int steps) override {
+    if (onStep) onStep(steps);
+  }
+
+ protected:
+  StepEnabled stepEnabled() const override { return isReadOnly() ? StepNone : (StepUpEnabled | StepDownEnabled); }
+};
+
 // A hot area: a click presses it.
 class RegionView : public QWidget {
  public:
@@ -212,8 +224,16 @@ struct Builder {
           if (pic.kind() == base::Picture::Kind::Pattern) edit->setInputMask(patternMask(c.picture()));
           int serial = v.serial;
           Renderer* rp = &r;
-          QObject::connect(edit, &QLineEdit::textEdited, edit, [rp, serial, id](const QString& t) {
-            std::string text = ss(t);
+          bool upper = c.upper();
+          if (c.password()) edit->setEchoMode(QLineEdit::Password);
+          QObject::connect(edit, &QLineEdit::textEdited, edit, [rp, serial, id, edit, upper](const QString& t) {
+            if (upper && t != t.toUpper()) {
+              // Capitals as they are typed, the cursor where it was.
+              int at = edit->cursorPosition();
+              edit->setText(t.toUpper());
+              edit->setCursorPosition(at);
+            }
+            std::string text = ss(upper ? t.toUpper() : t);
             rp->input(serial, [&](Window& x) { return ui::input::type(x, id, text); });
           });
           if (pic.kind() == base::Picture::Kind::Date && c.kind() == ControlKind::Entry) outer = dateEntry(c, edit);
@@ -255,7 +275,14 @@ struct Builder {
         break;
       }
       case ControlKind::Spin: {
-        auto* spin = new QDoubleSpinBox();
+        auto* spin = new SpinBox();
+        {
+          int serial = v.serial;
+          Renderer* rp = &r;
+          spin->onStep = [rp, serial, id](int steps) {
+            rp->input(serial, [&](Window& x) { return ui::input::spin(x, id, steps); });
+          };
+        }
         base::Picture pic(c.picture());
         spin->setDecimals(pic.kind() == base::Picture::Kind::Number ? pic.places() : 0);
         spin->setRange(c.low(), c.high());

@@ -299,6 +299,13 @@ QWidget* buildList(Renderer& r, WindowView& v, ControlView& cv) {
     int stop = thumb->value();
     rp->input(serial, [&](Window& w) { return ui::input::scroll(w, id, ui::Scroll::Drag, stop); });
   });
+  // A divider dragged, or double-clicked to fit the contents: the model
+  // keeps the column's new width.
+  QObject::connect(header, &QHeaderView::sectionResized, table, [rp, serial, id](int column, int, int width) {
+    if (rp->syncing()) return;
+    int dlu = std::max(1, rp->units().toX(width));
+    rp->input(serial, [&](Window& w) { return ui::input::resizeColumn(w, id, column + 1, dlu); });
+  });
   cv.widget = table;
   cv.model = model;
   cv.thumbBar = thumb;
@@ -310,6 +317,11 @@ void syncList(Renderer& r, WindowView&, ControlView& cv, bool rowsChanged) {
   List& l = cv.model->list();
   if (rowsChanged || cv.model->rowCount() != l.count() || cv.model->columnCount() != static_cast<int>(l.columns().size()))
     cv.model->reload();
+  for (int i = 0; i < static_cast<int>(l.columns().size()); ++i) {
+    int want = std::max(8, r.units().x(l.columns()[i].width));
+    if (table->columnWidth(i) != want && r.units().toX(table->columnWidth(i)) != l.columns()[i].width)
+      table->setColumnWidth(i, want);
+  }
   int sel = l.selected();
   QItemSelectionModel* s = table->selectionModel();
   if (sel >= 1 && sel <= l.count()) {
@@ -330,7 +342,6 @@ void syncList(Renderer& r, WindowView&, ControlView& cv, bool rowsChanged) {
     thumb->setVisible(!overflow);
     if (thumb->value() != l.thumb() && !thumb->isSliderDown()) thumb->setValue(l.thumb());
   }
-  (void)r;
 }
 
 }  // namespace qv::qtui

@@ -168,7 +168,7 @@ struct Renderer::Impl {
   std::map<int, WindowView*> bySerial;
   std::vector<QPointer<QWidget>> doomed;
   std::map<ui::Question*, QPointer<QWidget>> questionWidgets;
-  QTimer slowTimer, wakeTimer;
+  QTimer wakeTimer;
   QPointer<QWidget> appliedActive;
   Window* lastActive = nullptr;
   int nextSerial = 0;
@@ -218,8 +218,6 @@ struct Renderer::Impl {
 Renderer::Renderer(ui::Desktop& desktop) : d_(std::make_unique<Impl>(*this, desktop)) {
   if (!qApp) throw std::logic_error("the Qt backend needs a QApplication");
   desktop.observe(this);
-  d_->slowTimer.setInterval(50);
-  QObject::connect(&d_->slowTimer, &QTimer::timeout, [this] { requestPump(); });
   d_->wakeTimer.setSingleShot(true);
   QObject::connect(&d_->wakeTimer, &QTimer::timeout, [this] { requestPump(); });
   // The focus the user moves goes to the model (which accepts the field left).
@@ -377,18 +375,10 @@ void Renderer::pump() {
   d_->pumpPosted = false;
   bool again = false;
   try {
-    auto start = std::chrono::steady_clock::now();
-    d_->desktop.fireTimers(false);
-    // Pass timers tick back to back in slices, then input gets its turn.
-    for (;;) {
-      if (d_->scheduler.count() > 0) d_->everStarted = true;
-      d_->scheduler.run();
-      if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(15)) {
-        again = true;
-        break;
-      }
-      if (d_->desktop.fireTimers(true) == 0) break;
-    }
+    if (d_->scheduler.count() > 0) d_->everStarted = true;
+    // Ready threads, then due timers back to back for a slice; input gets
+    // its turn before the next slice.
+    again = d_->desktop.idle();
     d_->sync();
   } catch (...) {
     d_->inPump = false;
@@ -401,19 +391,13 @@ void Renderer::pump() {
     return;
   }
   if (again || d_->scheduler.hasReady()) requestPump();
-  d_->scheduleTimers();
+  else d_->scheduleTimers();
 }
 
 void Renderer::Impl::scheduleTimers() {
-  bool anyTimer = false;
-  for (Window* w : desktop.windows())
-    if (w->timer() > 0) anyTimer = true;
-  if (anyTimer && !slowTimer.isActive()) slowTimer.start();
-  if (!anyTimer && slowTimer.isActive()) slowTimer.stop();
-  if (auto wake = scheduler.nextWake()) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*wake - fiber::Scheduler::Clock::now()).count();
-    wakeTimer.start(static_cast<int>(std::max<long long>(0, ms)));
-  }
+  int ms = desktop.nextWake();
+  if (ms >= 0) wakeTimer.start(ms);
+  else wakeTimer.stop();
 }
 
 bool Renderer::settle(int ms) {
@@ -782,6 +766,7 @@ bool Renderer::keyPressed(QObject* target, QKeyEvent* e) {
   switch (k) {
     case ui::Key::Tab:
     case ui::Key::Escape:
+    case ui::Key::F1:  // the window's help topic
       input(v->serial, [&](Window& x) { return ui::input::key(x, id, k); });
       return true;
     case ui::Key::Enter:

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QAbstractSpinBox>
 #include <QTableView>
 #include <QTest>
 
@@ -491,6 +492,43 @@ TEST_F(QtUi, ListInputBecomesModelEvents) {
   renderer_->widget(*w)->close();
   settle();
   fiber::unregisterProcedure("Lister");
+}
+
+TEST_F(QtUi, EntryOptionsAndSpinButtons) {
+  int count = 4;
+  fiber::registerProcedure("Options", [&](fiber::Thread&) {
+    std::string code, secret;
+    Window w("Options", "Options");
+    w.entry("?Code", code, "@s8").upper(true);
+    w.entry("?Secret", secret, "@s8").password(true);
+    w.spin("?Count", count, "@n2", 0, 5);
+    if (!w.open()) return;
+    while (w.accept()) {
+    }
+  });
+  start("Options");
+  Window* w = window("Options");
+  ASSERT_TRUE(w);
+  auto* code = widget<QLineEdit>(*w, "?Code");
+  QTest::keyClicks(code, "ab1");
+  settle();
+  EXPECT_EQ(code->text(), "AB1");
+  EXPECT_EQ((*w)["?Code"].screen(), "AB1");
+  EXPECT_EQ(code->maxLength(), 8);
+  EXPECT_EQ(widget<QLineEdit>(*w, "?Secret")->echoMode(), QLineEdit::Password);
+  auto* spin = widget<QAbstractSpinBox>(*w, "?Count");
+  ASSERT_TRUE(spin);
+  spin->stepBy(1);
+  settle();
+  EXPECT_EQ(count, 5) << "the spin buttons step the variable";
+  EXPECT_EQ(spin->text().trimmed(), "5");
+  spin->stepBy(1);  // past the top: refused
+  settle();
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(spin->text().trimmed(), "5");
+  renderer_->widget(*w)->close();
+  settle();
+  fiber::unregisterProcedure("Options");
 }
 
 // A small JPEG made with libjpeg itself.
