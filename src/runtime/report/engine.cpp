@@ -440,6 +440,16 @@ struct Report::Impl {
       cy = body.y;
     }
     int anchor = std::max(cy - declaredBottom, brokeOnce ? body.y - declaredBottom : y);
+    // What stands below the text goes to the next page when it would run
+    // into the page footer.
+    bool below = false;
+    for (const auto& p : ps) below |= p.c != &rc && p.c->at.y >= declaredBottom;
+    if (below && anchor + b.at.h > bodyBottom) {
+      closePage();
+      startPage();
+      pageEmpty = false;
+      anchor = body.y - declaredBottom;
+    }
     for (const auto& p : ps)
       if (p.c != &rc && p.c->at.y >= declaredBottom) emit(band, p, x, anchor);
     rowTop = anchor;

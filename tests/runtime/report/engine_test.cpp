@@ -349,6 +349,25 @@ TEST(ReportEngine, RichTextLetterBodyFlowsAcrossPagesAndIsLaidOutOnce) {
   EXPECT_EQ(blocks, 1);
 }
 
+TEST(ReportEngine, ClosingLinesBelowAFlowingTextMoveOnRatherThanRunIntoTheFooter) {
+  // 17 lines fit in the body; 34 fill two pages exactly, leaving no room
+  // for the closing line.
+  std::string bodyHtml = paragraphsHtml(34);
+  ReportLayout l;
+  l.body = {750, 1500, 6750, 3000};
+  Band& letter = l.addBand("letter", BandKind::Detail, {0, 0, 0, 400});
+  letter.add(richTextField({0, 0, 6000, 200}, bound(bodyHtml)));
+  letter.add(fixedText({0, 200, 3000, 200}, "Yours sincerely"));
+  Report r(l, kFixed);
+  r.print("letter");
+  r.finish();
+  ASSERT_EQ(r.pages().size(), 3);
+  auto all = drawn(r.pages());
+  EXPECT_EQ(all.back().text, "Yours sincerely");
+  EXPECT_EQ(all.back().page, 3);
+  EXPECT_EQ(all.back().y, 1500);
+}
+
 TEST(ReportEngine, ShortRichTextKeepsTheControlsBelowItInPlace) {
   std::string html = paragraphsHtml(1);
   ReportLayout l;
