@@ -260,6 +260,22 @@ void BM_ReceiptPassView(benchmark::State& state) {
 }
 BENCHMARK(BM_ReceiptPassView)->Unit(benchmark::kMillisecond);
 
+// The same pass with the file's own verbs (set and next), no view.
+void BM_ReceiptPassFileNext(benchmark::State& state) {
+  makeData();
+  db::File<BenchReceipts> REC;
+  db::open(REC);
+  db::send(REC, "QUICKSCAN=on");
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    db::set(REC, BenchReceipts::ReceiptNumberKey);
+    n = 0;
+    while (db::next(REC) == 0) ++n;
+  }
+  state.counters["rows"] = double(n);
+}
+BENCHMARK(BM_ReceiptPassFileNext)->Unit(benchmark::kMillisecond);
+
 void BM_ReceiptPassRawSqlite(benchmark::State& state) {
   makeData();
   const db::Layout& l = db::layoutOf<BenchReceipts>();

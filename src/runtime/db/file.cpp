@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -357,47 +358,130 @@ void takeRow(FileHandle& f, sqlite3_stmt* st, int key) {
 
 int readWait(const FileHandle& f) { return f.st.busyWaitMs > kDefaultWaitMs ? f.st.busyWaitMs : kDefaultWaitMs; }
 
+constexpr std::size_t kReadAhead = 64;
+
+}  // namespace
+
+// Rows read ahead in one statement for sequential reading; valid while the
+// file is unchanged in this process and the reading goes on the same way.
+struct FileHandle::State::ReadAhead {
+  const Layout* layout = nullptr;
+  std::vector<void*> records;
+  std::vector<std::int64_t> pos, rowver;
+  std::size_t used = 0, idx = 0;
+  std::size_t size = 1;  // rows per read: grows while nothing disturbs the reading
+  bool valid = false, forward = true, exhausted = false;
+  int key = -1;
+  std::uint64_t changes = 0;
+  ~ReadAhead() {
+    for (void* r : records) layout->destroy(r);
+  }
+};
+
+namespace {
+
+void dropReadAhead(FileHandle& f) {
+  if (f.st.ahead) {
+    f.st.ahead->valid = false;
+    f.st.ahead->size = 1;
+  }
+}
+
 int readSequential(FileHandle& f, bool forward) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
   const Layout& l = f.layout();
-  Route r = routeOf(f);
-  const TableSql& t = tableSql(l, r.schema);
-  std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE ";
-  std::vector<KeyValue> params;
   auto& s = f.st;
-  if (s.key < 0) {
-    bool after = s.seek == FileHandle::State::Seek::After;
-    std::string op = forward ? (after && s.inclusive ? " >= " : " > ") : (after && s.inclusive ? " <= " : " < ");
-    sql += "pos" + op + "?1 ORDER BY pos" + (forward ? "" : " DESC") + " LIMIT 1";
-    params.push_back(after ? s.seq.pos : (forward ? std::int64_t(0) : std::int64_t(INT64_MAX)));
-  } else {
-    const KeyInfo& k = l.keys[std::size_t(s.key)];
-    std::string cond = "1";
-    if (s.seek == FileHandle::State::Seek::Values) {
-      cond = keysetCondition(l, k, k.parts.size(), false, !forward, true, 1);
-      params = s.seekValues;
-    } else if (s.seek == FileHandle::State::Seek::After) {
-      cond = keysetCondition(l, k, k.parts.size(), true, !forward, s.inclusive, 1);
-      params = s.seq.values;
-      params.push_back(s.seq.pos);
+  using Ahead = FileHandle::State::ReadAhead;
+  Ahead* a = nullptr;
+  if (s.quickScan) {
+    if (!s.ahead) {
+      s.ahead = std::make_shared<Ahead>();
+      s.ahead->layout = &l;
     }
-    sql += (k.optional() ? k.predicate + " AND " : std::string()) + cond + " ORDER BY " + keyOrder(l, k, !forward) +
-           " LIMIT 1";
+    a = s.ahead.get();
+    if (a->valid && (a->forward != forward || a->key != s.key || a->changes != s.db->changes)) {
+      a->valid = false;
+      a->size = 1;
+    }
+    if (a->valid && a->idx >= a->used && a->exhausted) return fail(NoRecord, f.name());
   }
-  sqlite3_stmt* st = r.conn->prepare(sql);
-  if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
-  for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
-  int rc = stepRead(st, readWait(f));
-  if (rc == SQLITE_ROW) {
-    takeRow(f, st, s.key);
+  if (!a || !a->valid || a->idx >= a->used) {
+    const std::size_t limit = a ? a->size : 1;
+    if (a) a->size = std::min(a->size * 4, kReadAhead);
+    Route r = routeOf(f);
+    const TableSql& t = tableSql(l, r.schema);
+    std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE ";
+    std::vector<KeyValue> params;
+    if (s.key < 0) {
+      bool after = s.seek == FileHandle::State::Seek::After;
+      std::string op = forward ? (after && s.inclusive ? " >= " : " > ") : (after && s.inclusive ? " <= " : " < ");
+      sql += "pos" + op + "?1 ORDER BY pos" + (forward ? "" : " DESC");
+      params.push_back(after ? s.seq.pos : (forward ? std::int64_t(0) : std::int64_t(INT64_MAX)));
+    } else {
+      const KeyInfo& k = l.keys[std::size_t(s.key)];
+      std::string cond = "1";
+      if (s.seek == FileHandle::State::Seek::Values) {
+        cond = keysetCondition(l, k, k.parts.size(), false, !forward, true, 1);
+        params = s.seekValues;
+      } else if (s.seek == FileHandle::State::Seek::After) {
+        cond = keysetCondition(l, k, k.parts.size(), true, !forward, s.inclusive, 1);
+        params = s.seq.values;
+        params.push_back(s.seq.pos);
+      }
+      sql += (k.optional() ? k.predicate + " AND " : std::string()) + cond + " ORDER BY " + keyOrder(l, k, !forward);
+    }
+    sql += " LIMIT " + std::to_string(limit);
+    sqlite3_stmt* st = r.conn->prepare(sql);
+    if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+    for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
+    int rc = stepRead(st, readWait(f));
+    if (!a) {
+      if (rc == SQLITE_ROW) {
+        takeRow(f, st, s.key);
+        sqlite3_reset(st);
+        s.seq = s.current;
+        s.seek = FileHandle::State::Seek::After;
+        s.inclusive = false;
+        return succeed();
+      }
+      if (rc == SQLITE_DONE) return fail(NoRecord, f.name());
+      return sqlFail(rc, r.conn->db, f.name());
+    }
+    a->used = a->idx = 0;
+    while (rc == SQLITE_ROW) {
+      if (a->records.size() <= a->used) {
+        a->records.push_back(l.make());
+        a->pos.push_back(0);
+        a->rowver.push_back(0);
+      }
+      readRecord(st, 2, l, a->records[a->used]);
+      a->pos[a->used] = sqlite3_column_int64(st, 0);
+      a->rowver[a->used] = sqlite3_column_int64(st, 1);
+      ++a->used;
+      rc = sqlite3_step(st);
+    }
     sqlite3_reset(st);
-    s.seq = s.current;
-    s.seek = FileHandle::State::Seek::After;
-    s.inclusive = false;
-    return succeed();
+    if (rc != SQLITE_DONE) {
+      a->valid = false;
+      return sqlFail(rc, r.conn->db, f.name());
+    }
+    a->valid = true;
+    a->forward = forward;
+    a->key = s.key;
+    a->changes = s.db->changes;
+    a->exhausted = a->used < limit;
+    if (a->used == 0) return fail(NoRecord, f.name());
   }
-  if (rc == SQLITE_DONE) return fail(NoRecord, f.name());
-  return sqlFail(rc, r.conn->db, f.name());
+  const std::size_t i = a->idx++;
+  l.assign(f.record(), a->records[i]);
+  s.current = positionOf(f, a->pos[i], s.key);
+  s.rowver = a->rowver[i];
+  s.watched = s.watchNext;
+  s.watchNext = false;
+  s.seq = s.current;
+  s.seek = FileHandle::State::Seek::After;
+  s.inclusive = false;
+  return succeed();
 }
 
 }  // namespace
@@ -716,6 +800,7 @@ std::string send(FileHandle& f, std::string_view request) {
     f.st.quickScan = true;
   } else if (r == "QUICKSCAN=OFF") {
     f.st.quickScan = false;
+    f.st.ahead.reset();
   }
   return "";
 }
@@ -785,6 +870,7 @@ Position Position::parse(std::string_view s) {
 // ---- reading --------------------------------------------------------------------------
 
 int set(FileHandle& f) {
+  dropReadAhead(f);
   f.st.key = -1;
   f.st.seek = FileHandle::State::Seek::Start;
   return f.isOpen() ? succeed() : fail(NotOpen, f.name());
@@ -792,6 +878,7 @@ int set(FileHandle& f) {
 
 int set(FileHandle& f, int keyIndex, At at) {
   if (keyIndex < 0 || keyIndex >= int(f.layout().keys.size())) return fail(RecordNotFound, f.name());
+  dropReadAhead(f);
   f.st.key = keyIndex;
   if (at == At::Values) {
     f.st.seek = FileHandle::State::Seek::Values;
@@ -856,6 +943,7 @@ int reget(FileHandle& f, const Position& p) {
 
 int reset(FileHandle& f, const Position& p, bool inclusive) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
+  dropReadAhead(f);
   f.st.key = p.key < int(f.layout().keys.size()) ? p.key : -1;
   f.st.seq = p;
   if (f.st.key >= 0 && p.values.size() != f.layout().keys[std::size_t(f.st.key)].parts.size())

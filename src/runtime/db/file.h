@@ -124,6 +124,8 @@ class FileHandle {
     std::int64_t rowver = 0;       // its row version when read
     bool watchNext = false, watched = false;
     bool quickScan = false;
+    struct ReadAhead;              // rows read ahead while QUICKSCAN is on
+    std::shared_ptr<ReadAhead> ahead;
     int busyWaitMs = 0;            // set by "Recover=N" for the next open
   } st;
 };

@@ -147,6 +147,38 @@ TEST_F(Files, KeysOrderWithoutCaseSkipBlankRecordsAndRunBothWays) {
   EXPECT_EQ(db::lastError().text, "Record Not Available");
 }
 
+TEST_F(Files, QuickScanReadsAheadAndStillSeesWritesOnTheWay) {
+  File<Members> m;
+  createOpen(m);
+  for (int i = 1; i <= 200; ++i) addMember(m, i, i, ("N" + std::to_string(1000 + i)).c_str(), "x");
+  db::send(m, "QUICKSCAN=on");
+  db::set(m, Members::PRIMARYKEY);
+  int n = 0;
+  while (db::next(m) == 0) {
+    EXPECT_EQ(m.MemberID, ++n <= 200 ? n : 500);
+    if (n % 3 == 0) {  // a bulk pass writes some of what it reads
+      m.Active = 0;
+      ASSERT_EQ(db::put(m), 0);
+    }
+    if (n == 100) addMember(m, 500, 500, "Late", "x");  // added ahead of the reading
+  }
+  EXPECT_EQ(n, 201);  // the record added on the way is met too
+  EXPECT_EQ(m.MemberID, 500);  // the buffer keeps the last record read
+  db::set(m, Members::ACTIVEMBRKEY);
+  n = 0;
+  while (db::next(m) == 0) ++n;
+  EXPECT_EQ(n, 201 - 67);
+  // Backwards, and turning round.
+  db::set(m, Members::PRIMARYKEY);
+  ASSERT_EQ(db::previous(m), 0);
+  EXPECT_EQ(m.MemberID, 500);
+  ASSERT_EQ(db::previous(m), 0);
+  EXPECT_EQ(m.MemberID, 200);
+  ASSERT_EQ(db::next(m), 0);
+  EXPECT_EQ(m.MemberID, 500);
+  db::send(m, "QUICKSCAN=off");
+}
+
 TEST_F(Files, MixedDirectionKeyIsWalkedInOrderAcrossEqualLeadingParts) {
   File<Members> m;
   createOpen(m);
