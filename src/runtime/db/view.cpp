@@ -98,6 +98,7 @@ struct View::Impl {
   std::vector<int> filterFields;       // primary fields the filter reads
   std::vector<char> early;             // per field: decoded before the filter runs
   mutable std::vector<int> requested;  // collected while compiling
+  bool countOnly = false;              // a counting pass: passing rows need no more fields
 
   // reading state
   enum class Anchor { Start, Values, After, AtOrAfter } anchor = Anchor::Start;
@@ -430,7 +431,7 @@ int View::scan(bool forward, std::size_t limit, const std::function<void(std::in
       // The filter's fields first; the rest of the record only for rows that pass.
       for (int fi : m.filterFields) readField(st, 2 + fi, l.fields[std::size_t(fi)], f.record());
       pass = m.filter.matches();
-      if (pass) {
+      if (pass && !m.countOnly) {
         for (std::size_t fi = 0; fi < l.fields.size(); ++fi)
           if (!m.early[fi]) readField(st, 2 + int(fi), l.fields[fi], f.record());
       } else {
@@ -632,6 +633,7 @@ int View::totals(std::string_view field, std::int64_t& count, base::Decimal& sum
     partnerSaved.push_back(s);
   }
   m.anchor = Impl::Anchor::Start;
+  m.countOnly = fi < 0;
   auto take = [&](std::int64_t, std::int64_t) {
     ++count;
     if (fi >= 0) {
@@ -642,6 +644,7 @@ int View::totals(std::string_view field, std::int64_t& count, base::Decimal& sum
   bool ranOut = false;
   int rc = SQLITE_DONE;
   while (!ranOut && rc == SQLITE_DONE) rc = scan(true, 512, take, ranOut);
+  m.countOnly = false;
   m.anchor = anchor;
   m.anchorValues = std::move(anchorValues);
   m.anchorPos = anchorPos;
