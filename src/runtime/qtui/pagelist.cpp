@@ -28,7 +28,10 @@ using ui::Window;
 
 class PageModel : public QAbstractTableModel {
  public:
-  PageModel(Renderer& r, List& l, QObject* parent) : QAbstractTableModel(parent), r_(r), list_(l) {}
+  PageModel(Renderer& r, List& l, QObject* parent) : QAbstractTableModel(parent), r_(r), list_(&l) {}
+
+  // The window closed: the list is gone before its view.
+  void detach() { list_ = nullptr; }
 
   void reload() {
     beginResetModel();
@@ -36,26 +39,28 @@ class PageModel : public QAbstractTableModel {
   }
 
   int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : list_.count();
+    return parent.isValid() || !list_ ? 0 : list_->count();
   }
   int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(list_.columns().size());
+    return parent.isValid() || !list_ ? 0 : static_cast<int>(list_->columns().size());
   }
 
   QVariant data(const QModelIndex& index, int role) const override {
     VirtualGuard g;
+    if (!list_) return {};
+    const List& l = *list_;
     int row = index.row() + 1, col = index.column() + 1;
-    if (row < 1 || row > list_.count() || col < 1 || col > columnCount()) return {};
-    const ui::Column& column = list_.columns()[col - 1];
-    const ui::Row& data = list_.rows()[row - 1];
+    if (row < 1 || row > l.count() || col < 1 || col > columnCount()) return {};
+    const ui::Column& column = l.columns()[col - 1];
+    const ui::Row& data = l.rows()[row - 1];
     switch (role) {
       case Qt::DisplayRole:
-        return column.icon ? QVariant() : QVariant(qs(list_.shown(row, col)));
+        return column.icon ? QVariant() : QVariant(qs(l.shown(row, col)));
       case Qt::DecorationRole: {
         if (!column.icon || col > static_cast<int>(data.cells.size())) return {};
         auto n = ui::Binding::asInteger(data.cells[col - 1].value);
-        if (n < 1 || n > static_cast<int>(list_.icons().size())) return {};
-        QImage img = loadImage(list_.icons()[n - 1]);
+        if (n < 1 || n > static_cast<int>(l.icons().size())) return {};
+        QImage img = loadImage(l.icons()[n - 1]);
         return img.isNull() ? QVariant() : QVariant(QPixmap::fromImage(img));
       }
       case Qt::TextAlignmentRole: {
@@ -88,8 +93,8 @@ class PageModel : public QAbstractTableModel {
   }
 
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
-    if (o != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
-    const ui::Column& c = list_.columns()[section];
+    if (!list_ || o != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+    const ui::Column& c = list_->columns()[section];
     if (role == Qt::DisplayRole) return qs(c.header);
     if (role == Qt::TextAlignmentRole) {
       switch (c.headerAlign) {
@@ -101,11 +106,11 @@ class PageModel : public QAbstractTableModel {
     return {};
   }
 
-  List& list() const { return list_; }
+  List* list() const { return list_; }
 
  private:
   Renderer& r_;
-  List& list_;
+  List* list_;
 };
 
 namespace {
@@ -113,14 +118,15 @@ namespace {
 // Indents, per-cell selected colours, marks and column borders.
 class CellDelegate : public QStyledItemDelegate {
  public:
-  CellDelegate(Renderer& r, List& l, QObject* parent) : QStyledItemDelegate(parent), r_(r), list_(l) {}
+  CellDelegate(Renderer& r, PageModel& m, QObject* parent) : QStyledItemDelegate(parent), r_(r), model_(m) {}
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     VirtualGuard g;
     QStyleOptionViewItem o(option);
+    List* list = model_.list();
     int col = index.column();
-    if (col < 0 || col >= static_cast<int>(list_.columns().size())) return;
-    const ui::Column& c = list_.columns()[col];
+    if (!list || col < 0 || col >= static_cast<int>(list->columns().size())) return;
+    const ui::Column& c = list->columns()[col];
     int indent = r_.units().x(c.indent);
     if (c.align == Align::Left) o.rect.adjust(indent, 0, 0, 0);
     else if (c.align != Align::Centre) o.rect.adjust(0, 0, -indent, 0);
@@ -144,7 +150,7 @@ class CellDelegate : public QStyledItemDelegate {
 
  private:
   Renderer& r_;
-  List& list_;
+  PageModel& model_;
 };
 
 // The view and the thumb side by side.
@@ -229,6 +235,10 @@ class ListEvents : public QObject {
 
 }  // namespace
 
+void detachList(ControlView& cv) {
+  if (cv.model) cv.model->detach();
+}
+
 QWidget* buildList(Renderer& r, WindowView& v, ControlView& cv) {
   List& l = *static_cast<List*>(cv.control);
   auto* box = new ListBox();
@@ -238,7 +248,7 @@ QWidget* buildList(Renderer& r, WindowView& v, ControlView& cv) {
   auto* table = new QTableView();
   auto* model = new PageModel(r, l, table);
   table->setModel(model);
-  table->setItemDelegate(new CellDelegate(r, l, table));
+  table->setItemDelegate(new CellDelegate(r, *model, table));
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -314,7 +324,8 @@ QWidget* buildList(Renderer& r, WindowView& v, ControlView& cv) {
 
 void syncList(Renderer& r, WindowView&, ControlView& cv, bool rowsChanged) {
   auto* table = static_cast<QTableView*>(cv.widget.data());
-  List& l = cv.model->list();
+  if (!cv.model->list()) return;
+  List& l = *cv.model->list();
   if (rowsChanged || cv.model->rowCount() != l.count() || cv.model->columnCount() != static_cast<int>(l.columns().size()))
     cv.model->reload();
   for (int i = 0; i < static_cast<int>(l.columns().size()); ++i) {

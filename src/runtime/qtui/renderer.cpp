@@ -312,6 +312,7 @@ void Renderer::closed(Window& w) {
   auto it = d_->views.find(&w);
   if (it == d_->views.end()) return;
   WindowView& v = *it->second;
+  for (auto& [c, cv] : v.controls) detachList(cv);
   // The widgets go after the fiber has yielded; until then nothing may
   // reach the model through them.
   if (v.top) {

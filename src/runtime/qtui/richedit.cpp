@@ -198,11 +198,11 @@ QWidget* buildRichText(Renderer& r, WindowView& v, ControlView& cv) {
   std::string id = cv.control->id();
   int serial = v.serial;
   Renderer* rp = &r;
-  ControlView* cvp = &cv;
-  QObject::connect(edit, &QTextEdit::textChanged, edit, [rp, serial, id, edit, cvp] {
+  QObject::connect(edit, &QTextEdit::textChanged, edit, [rp, serial, id, edit] {
     if (rp->syncing()) return;
     std::string html = ss(edit->toHtml());
-    cvp->shownScreen = html;
+    if (WindowView* view = rp->view(serial))
+      if (ControlView* shown = viewOf(*view, id)) shown->shownScreen = html;
     rp->input(serial, [&](ui::Window& x) { return ui::input::type(x, id, html); });
   });
   cv.widget = edit;

@@ -94,6 +94,7 @@ void syncForm(Renderer& r, WindowView& v);
 // Lists (pagelist.cpp) and the rich-text editor (richedit.cpp).
 QWidget* buildList(Renderer& r, WindowView& v, ControlView& cv);
 void syncList(Renderer& r, WindowView& v, ControlView& cv, bool rowsChanged);
+void detachList(ControlView& cv);  // the list goes before its view
 QWidget* buildRichText(Renderer& r, WindowView& v, ControlView& cv);
 
 // Images by file name: JPEG through our loader, others through Qt; a name
