@@ -24,6 +24,7 @@ void OpenDataFile(db::FileHandle& file, bool allowCreate, int openMode) {
       if (db::create(file) != db::NoError) ShowFileWarning(4, name);
       rc = db::open(file, openMode);
       if (rc != db::NoError && rc != db::AlreadyOpen) ShowFileWarning(5, name);
+      if (SeedNewDataFile(file) != db::NoError) ShowFileWarning(4, name);
       return;
     case db::BadDeclaration:
       ShowFileWarning(1, name);

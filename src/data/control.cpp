@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include "runtime/base/text.h"
+#include "runtime/db/file.h"
 
 namespace qv {
 namespace {
@@ -35,6 +36,19 @@ bool verifyPassword(std::string_view stored, std::string_view password) {
   if (!sodiumReady()) return false;
   const std::string pw = normalised(password);
   return crypto_pwhash_str_verify(hash.c_str(), pw.data(), pw.size()) == 0;
+}
+
+int SeedNewDataFile(db::FileHandle& file) {
+  if (&file.layout() != &db::layoutOf<DEFAULTS>()) return 0;
+  auto& CTRL = static_cast<db::File<DEFAULTS>&>(file);
+  db::clear(CTRL);
+  CTRL.GST = 1;
+  CTRL.PASSWORDYN = 0;
+  CTRL.REPORTFILTER = "MBR:Active=1";
+  CTRL.REPORTKEY = "MBR:NameKey";
+  CTRL.OPENATBROWSEYN = 1;
+  CTRL.USERNOTWANTPREVIEW = 0;
+  return db::add(CTRL);
 }
 
 }  // namespace qv

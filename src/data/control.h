@@ -17,6 +17,10 @@
 #include "runtime/base/text.h"
 #include "runtime/db/record.h"
 
+namespace qv::db {
+class FileHandle;
+}
+
 namespace qv {
 
 // Program defaults: the first record in file order.
@@ -93,5 +97,13 @@ std::optional<std::string> hashPassword(std::string_view password);
 // blanks ignored). A blank stored value stands for no password: only a
 // blank password matches it.
 bool verifyPassword(std::string_view stored, std::string_view password);
+
+// A data file has just been created empty: give it what a fresh folder
+// must hold. DEFAULTS is delivered with its one record (it is never added by
+// the program): GST code 1 (New Zealand), no password protection, the
+// Select & Sort result "MBR:Active=1" in "MBR:NameKey" order, the member
+// browse opened at start and the preview on; zero or blank elsewhere. Other
+// files stay empty. Returns the add's error code (0 when nothing to do).
+int SeedNewDataFile(db::FileHandle& file);
 
 }  // namespace qv

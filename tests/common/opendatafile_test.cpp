@@ -90,6 +90,32 @@ TEST_F(OpenDataFileTest, MissingFileIsCreatedEmptyAndOpened) {
   EXPECT_FALSE(box());
 }
 
+TEST_F(OpenDataFileTest, ANewDefaultsFileHoldsItsSeededRecordOnce) {
+  std::int64_t count = -1;
+  auto openDefaults = [&] {
+    run([&] {
+      auto& CTRL = defaults();
+      OpenDataFile(CTRL, true);
+      count = db::records(CTRL);
+      db::set(CTRL);
+      ASSERT_EQ(db::next(CTRL), db::NoError);
+      EXPECT_EQ(CTRL.GST, 1);
+      EXPECT_EQ(CTRL.PASSWORDYN, 0);
+      EXPECT_EQ(CTRL.REPORTFILTER.str(), "MBR:Active=1");
+      EXPECT_EQ(CTRL.REPORTKEY.str(), "MBR:NameKey");
+      EXPECT_EQ(CTRL.OPENATBROWSEYN, 1);
+      EXPECT_EQ(CTRL.USERNOTWANTPREVIEW, 0);
+      EXPECT_TRUE(CTRL.DEFAULTCITY.empty());
+      db::close(CTRL);
+    });
+  };
+  openDefaults();
+  EXPECT_EQ(count, 1);
+  openDefaults();  // an existing file is not seeded again
+  EXPECT_EQ(count, 1);
+  EXPECT_FALSE(box());
+}
+
 TEST_F(OpenDataFileTest, OpenAlreadyOpenCountsAsSuccess) {
   run([&] {
     OpenDataFile(cats(), true);
