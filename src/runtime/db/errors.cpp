@@ -32,8 +32,8 @@ const char* errorText(int code) {
 namespace {
 
 FileError& processError() {
-  static FileError e;
-  return e;
+  static auto* e = new FileError;  // never destroyed: files may close at exit
+  return *e;
 }
 FileError& (*g_current)() = &processError;
 
@@ -43,8 +43,8 @@ struct Fault {
   std::string file;
 };
 std::vector<Fault>& faults() {
-  static std::vector<Fault> f;
-  return f;
+  static auto* f = new std::vector<Fault>;
+  return *f;
 }
 
 bool sameText(std::string_view a, std::string_view b) { return base::upper(a) == base::upper(b); }

@@ -27,8 +27,8 @@ constexpr int kDefaultWaitMs = 2000;  // busy files and share conflicts
 constexpr int kCommitWaitMs = 2000;   // blocking wait for the commit's upgrade
 
 std::string& folderRef() {
-  static std::string f;
-  return f;
+  static auto* f = new std::string;
+  return *f;
 }
 
 void blockingPause(int ms) {
@@ -109,8 +109,9 @@ struct ExclusiveUse {
 // ---- connections ------------------------------------------------------------
 
 std::map<std::string, std::weak_ptr<Database>>& registry() {
-  static std::map<std::string, std::weak_ptr<Database>> r;
-  return r;
+  // Never destroyed: a process-wide file may still close at exit.
+  static auto* r = new std::map<std::string, std::weak_ptr<Database>>;
+  return *r;
 }
 
 struct FileId {
@@ -131,8 +132,8 @@ struct TxnConn {
   std::vector<FileId> ids;
 };
 std::map<std::string, std::unique_ptr<TxnConn>>& txnCache() {
-  static std::map<std::string, std::unique_ptr<TxnConn>> c;
-  return c;
+  static auto* c = new std::map<std::string, std::unique_ptr<TxnConn>>;
+  return *c;
 }
 
 void evictPath(const std::string& path) {
@@ -180,8 +181,8 @@ struct Txn {
   std::vector<std::pair<std::string, std::string>> names;  // label, disk name of each file
 };
 std::unique_ptr<Txn>& txn() {
-  static std::unique_ptr<Txn> t;
-  return t;
+  static auto* t = new std::unique_ptr<Txn>;
+  return *t;
 }
 
 // ---- schema -----------------------------------------------------------------

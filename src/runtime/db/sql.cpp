@@ -30,7 +30,7 @@ sqlite3_stmt* Conn::prepare(const std::string& sql) {
 int Conn::exec(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
 
 const TableSql& tableSql(const Layout& l, const std::string& schema) {
-  static std::map<std::pair<const Layout*, std::string>, TableSql> cache;
+  static auto& cache = *new std::map<std::pair<const Layout*, std::string>, TableSql>;
   auto key = std::make_pair(&l, schema);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;

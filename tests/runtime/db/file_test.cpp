@@ -449,7 +449,7 @@ TEST_F(Files, UseGivesTheThreadsInstance) {
   createOpen(MBR);
   MBR.MemberID = 1;
   EXPECT_EQ(db::add(MBR), 0);
-  db::close(MBR);
+  // Left open: a process-wide instance closes when the program ends.
 }
 
 TEST_F(Files, ReadOnlyOpenRefusesWrites) {
