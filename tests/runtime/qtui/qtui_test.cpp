@@ -18,12 +18,17 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QCalendarWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <fstream>
 #include <QScrollBar>
 #include <QAbstractSpinBox>
 #include <QTableView>
 #include <QTest>
 
 #include "demo.h"
+#include "runtime/base/date.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/qtui/jpeg.h"
 #include "runtime/qtui/renderer.h"
@@ -529,6 +534,72 @@ TEST_F(QtUi, EntryOptionsAndSpinButtons) {
   renderer_->widget(*w)->close();
   settle();
   fiber::unregisterProcedure("Options");
+}
+
+std::vector<unsigned char> makeJpeg(int width, int height, unsigned char r, unsigned char g, unsigned char b);
+
+TEST_F(QtUi, SheetsDatesAndPictures) {
+  auto bytes = makeJpeg(30, 20, 10, 200, 10);
+  std::string photo = testing::TempDir() + "qtui_photo.jpg";
+  {
+    std::ofstream out(photo, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  int joined = base::makeDate(3, 1, 2024);
+  std::vector<int> tabsSeen;
+  fiber::registerProcedure("Sheet", [&](fiber::Thread&) {
+    std::string name;
+    Window w("Sheet", "Sheet");
+    w.sheet("?Sheet");
+    w.tab("?Sheet", "?Tab1", "&General");
+    w.tab("?Sheet", "?Tab2", "&Dates");
+    w.entry("?Name", name, "@s20").parent("?Tab1");
+    w.image("?Photo", photo, ui::ImageMode::Stretched).parent("?Tab1");
+    w.prompt("?Joined:Prompt", "&Joined:").parent("?Tab2");
+    w.entry("?Joined", joined, "@d6").parent("?Tab2");
+    w.button("?Back", "&Back");
+    if (!w.open()) return;
+    while (auto e = w.accept()) {
+      if (e.newSelection("?Sheet")) tabsSeen.push_back(w["?Sheet"].choice());
+      if (e.accepted("?Back")) w["?Sheet"].choose(1);
+    }
+  });
+  start("Sheet");
+  Window* w = window("Sheet");
+  ASSERT_TRUE(w);
+  auto* tabs = widget<QTabWidget>(*w, "?Sheet");
+  ASSERT_TRUE(tabs);
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(1), "&Dates");
+  // The picture came through the JPEG loader.
+  QWidget* photoView = renderer_->control(*w, "?Photo");
+  ASSERT_TRUE(photoView);
+  EXPECT_EQ(photoView->sizeHint(), QSize(30, 20));
+  // The user chooses a tab; the procedure chooses one back.
+  tabs->setCurrentIndex(1);
+  settle();
+  EXPECT_EQ((*w)["?Sheet"].choice(), 2);
+  EXPECT_EQ(tabsSeen, std::vector<int>{2});
+  click(widget<QPushButton>(*w, "?Back"));
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  // A date entry picks its day from the calendar.
+  tabs->setCurrentIndex(1);
+  settle();
+  auto* date = widget<QLineEdit>(*w, "?Joined");
+  ASSERT_TRUE(date);
+  EXPECT_EQ(date->text().toStdString(), ui::format(ui::Value(std::int64_t(joined)), "@d6"));
+  auto* pick = date->parentWidget()->findChild<QToolButton*>();
+  ASSERT_TRUE(pick);
+  click(pick);
+  auto* calendar = pick->findChild<QCalendarWidget*>();
+  ASSERT_TRUE(calendar);
+  EXPECT_EQ(calendar->selectedDate(), QDate(2024, 3, 1));
+  emit calendar->activated(QDate(2024, 4, 15));
+  settle();
+  EXPECT_EQ(joined, base::makeDate(4, 15, 2024));
+  renderer_->widget(*w)->close();
+  settle();
+  fiber::unregisterProcedure("Sheet");
 }
 
 // A small JPEG made with libjpeg itself.
