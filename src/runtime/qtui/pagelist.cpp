@@ -337,9 +337,11 @@ void syncList(Renderer& r, WindowView&, ControlView& cv, bool rowsChanged) {
   QItemSelectionModel* s = table->selectionModel();
   if (sel >= 1 && sel <= l.count()) {
     QModelIndex want = cv.model->index(sel - 1, 0);
-    if (s->currentIndex().row() != sel - 1 || !s->isRowSelected(sel - 1))
+    // Only a new selection scrolls the view, so a sideways scroll stays.
+    if (rowsChanged || s->currentIndex().row() != sel - 1 || !s->isRowSelected(sel - 1)) {
       s->setCurrentIndex(want, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    table->scrollTo(want);
+      table->scrollTo(want);
+    }
   } else if (s->hasSelection()) {
     s->clearSelection();
   }

@@ -547,7 +547,8 @@ void Renderer::Impl::syncWindow(WindowView& v) {
   Window& w = *v.window;
   QString title = qs(w.title());
   if (v.top->windowTitle() != title) v.top->setWindowTitle(title);
-  if (!w.icon().empty()) {
+  if (!w.icon().empty() && v.top->property("qvIcon").toString() != qs(w.icon())) {
+    v.top->setProperty("qvIcon", qs(w.icon()));
     QImage icon = loadImage(w.icon());
     if (!icon.isNull()) v.top->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
   }

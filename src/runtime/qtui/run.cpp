@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "runtime/fiber/scheduler.h"
 #include "runtime/qtui/renderer.h"
@@ -34,27 +35,32 @@ void screenshot(Renderer& r, const QString& file) {
 
 int run(int argc, char** argv, fiber::Procedure start, std::string name) {
   QApplication app(argc, argv);
+  // The program ends when its last logical thread does, not with a window.
+  QApplication::setQuitOnLastWindowClosed(false);
   // One face on every machine: the metrics of forms and lists follow it.
-  QFont font(QStringLiteral("Liberation Sans"), 9);
-  QApplication::setFont(font);
-  fiber::Scheduler scheduler;
-  ui::Desktop desktop(scheduler);
-  int code = 0;
-  {
-    Renderer renderer(desktop);
-    renderer.onAllEnded = [] { QCoreApplication::exit(0); };
-    scheduler.start(std::move(start), std::move(name));
-    if (const char* file = std::getenv("QV_SCREENSHOT"); file && *file) {
-      const char* delay = std::getenv("QV_SCREENSHOT_DELAY");
-      bool quit = std::getenv("QV_SCREENSHOT_QUIT") && std::string(std::getenv("QV_SCREENSHOT_QUIT")) == "1";
-      QString path = QString::fromLocal8Bit(file);
-      QTimer::singleShot(delay ? std::atoi(delay) : 2000, &app, [&renderer, path, quit] {
-        screenshot(renderer, path);
-        if (quit) std::_Exit(0);
-      });
-    }
-    code = QApplication::exec();
+  QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
+  auto scheduler = std::make_unique<fiber::Scheduler>();
+  auto desktop = std::make_unique<ui::Desktop>(*scheduler);
+  auto renderer = std::make_unique<Renderer>(*desktop);
+  renderer->onAllEnded = [] { QCoreApplication::exit(0); };
+  scheduler->start(std::move(start), std::move(name));
+  if (const char* file = std::getenv("QV_SCREENSHOT"); file && *file) {
+    const char* delay = std::getenv("QV_SCREENSHOT_DELAY");
+    const char* quit = std::getenv("QV_SCREENSHOT_QUIT");
+    bool quitAfter = quit && std::string(quit) == "1";
+    QString path = QString::fromLocal8Bit(file);
+    Renderer* r = renderer.get();
+    QTimer::singleShot(delay ? std::atoi(delay) : 2000, &app, [r, path, quitAfter] {
+      screenshot(*r, path);
+      if (quitAfter) std::_Exit(0);
+    });
   }
+  int code = QApplication::exec();
+  // Windows first, then whatever threads are left unwind while the model
+  // is there to see their windows go.
+  renderer.reset();
+  scheduler.reset();
+  desktop.reset();
   return code;
 }
 

@@ -274,6 +274,23 @@ TEST_F(QtUi, TheCloseBoxAsksTheModel) {
   EXPECT_EQ(window("BrowseThings"), nullptr);
 }
 
+TEST_F(QtUi, ClosingTheFrameEndsEveryThread) {
+  bool ended = false;
+  renderer_->onAllEnded = [&] { ended = true; };
+  start("DemoMain");
+  Window* browse = openBrowse();
+  ASSERT_TRUE(browse);
+  click(widget<QPushButton>(*browse, "?Insert"));
+  ASSERT_TRUE(window("UpdateThing"));
+  EXPECT_FALSE(renderer_->frame()->close());
+  settle();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(scheduler_->count(), 0u);
+  EXPECT_TRUE(desktop_->windows().empty());
+  EXPECT_TRUE(desktop_->questions().empty()) << "questions asked while closing down take their Cancel";
+  EXPECT_EQ(demo::things().size(), 3u);
+}
+
 // A form that notes every event it takes, to compare the Qt backend with
 // the headless driver for the same user actions.
 std::vector<std::string>& seen() {
