@@ -136,12 +136,17 @@ std::map<std::string, std::unique_ptr<TxnConn>>& txnCache() {
   return *c;
 }
 
+struct Txn;
+std::unique_ptr<Txn>& txn();
+Conn* txnConn();
+
 void evictPath(const std::string& path) {
   auto& c = txnCache();
   for (auto it = c.begin(); it != c.end();) {
     bool uses = false;
     for (auto& p : it->second->paths) uses = uses || p == path;
-    it = uses ? c.erase(it) : std::next(it);
+    // The running transaction's connection stays; it is checked before its next use.
+    it = uses && &it->second->conn != txnConn() ? c.erase(it) : std::next(it);
   }
 }
 
@@ -184,6 +189,7 @@ std::unique_ptr<Txn>& txn() {
   static auto* t = new std::unique_ptr<Txn>;
   return *t;
 }
+Conn* txnConn() { return txn() ? txn()->conn : nullptr; }
 
 // ---- schema -----------------------------------------------------------------
 
