@@ -765,6 +765,9 @@ bool Renderer::keyPressed(QObject* target, QKeyEvent* e) {
     input(v->serial, [&](Window& x) { return ui::input::key(x, id, k); });
     return true;
   }
+  // The frame has no fields to move between and no Escape to cancel: only
+  // its alerted keys and help reach it.
+  if (win.kind() == WindowKind::Frame && k != ui::Key::F1) return false;
   switch (k) {
     case ui::Key::Tab:
     case ui::Key::Escape:

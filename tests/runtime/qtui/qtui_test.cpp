@@ -147,6 +147,9 @@ TEST_F(QtUi, FrameBrowseAndListShowTheModel) {
   QStringList status;
   for (QLabel* l : frame->statusBar()->findChildren<QLabel*>()) status << l->text();
   EXPECT_TRUE(status.contains("ready")) << status.join(",").toStdString();
+  QTest::keyClick(frame, Qt::Key_Escape);  // the frame has nothing to cancel
+  settle();
+  EXPECT_TRUE(window("DemoMain"));
 
   demo::things().push_back({"Damson", 0});
   Window* browse = openBrowse();
