@@ -677,7 +677,12 @@ void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
   if (w->isEnabled() != c.enabled()) w->setEnabled(c.enabled());
   QString tip = r.toolTips() ? lines(c.tip()) : QString();
   if (w->toolTip() != tip) w->setToolTip(tip);
-  QString style = styleFor(w, desk.shownColours(c), desk.focusFrame(c), desk.focusHighlight.colour);
+  // Containers keep their own colours: a focus colour on a sheet would
+  // paint every field on its page.
+  bool container = c.kind() == ControlKind::Sheet || c.kind() == ControlKind::Group || c.kind() == ControlKind::Option;
+  QString style = container ? styleFor(w, c.colours(), false, 0)
+                            : styleFor(w, desk.shownColours(c), desk.focusFrame(c), desk.focusHighlight.colour);
+  if (container && !style.isEmpty()) style.replace('{', "#" + w->objectName() + "{");
   if (w->styleSheet() != style) w->setStyleSheet(style);
   QString screen = qs(c.screen());
   switch (c.kind()) {

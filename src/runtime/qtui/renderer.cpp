@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
@@ -474,7 +475,11 @@ void Renderer::Impl::createTop(WindowView& v) {
           self.input(cv->serial, [](Window& win) { return ui::input::activate(win); });
         }
       });
-      mw->resize(units.x(420), units.y(280));
+      // Three quarters of the screen until a stored placement says otherwise.
+      if (QScreen* screen = QGuiApplication::primaryScreen())
+        mw->resize(screen->availableSize() * 3 / 4);
+      else
+        mw->resize(units.x(420), units.y(280));
       break;
     }
     case WindowKind::MdiChild:
@@ -665,7 +670,15 @@ void Renderer::Impl::sync() {
     if (!v.shown) {
       v.shown = true;
       if (v.body && v.body != v.top) v.body->adjustSize();
-      if (w->placement().width <= 0) v.top->adjustSize();
+      if (w->placement().width <= 0 && w->kind() != WindowKind::Frame) {
+        v.top->adjustSize();
+        // A child never opens larger than the client area it lives in.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data()); sub && sub->mdiArea()) {
+          QSize room = sub->mdiArea()->viewport()->size();
+          if (sub->width() > room.width() || sub->height() > room.height())
+            sub->resize(sub->size().boundedTo(room));
+        }
+      }
       if (w->placement().maximized) v.top->showMaximized();
       else if (w->placement().minimized) v.top->showMinimized();
       else v.top->show();

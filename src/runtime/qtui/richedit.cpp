@@ -71,6 +71,8 @@ QWidget* buildRichText(Renderer& r, WindowView& v, ControlView& cv) {
   auto* bar = new QToolBar(box);
   bar->setIconSize(QSize(16, 16));
   bar->setFocusPolicy(Qt::NoFocus);
+  // The toolbar folds what does not fit instead of widening the form.
+  bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   auto* edit = new QTextEdit();
   edit->setAcceptRichText(true);
   edit->setTabChangesFocus(false);
@@ -137,16 +139,29 @@ QWidget* buildRichText(Renderer& r, WindowView& v, ControlView& cv) {
     }
   });
   bar->addWidget(bullets);
-  auto* family = new QFontComboBox(bar);
+  // Fonts on a second row, so the commands fit a form of ordinary width.
+  auto* fontBar = new QToolBar(box);
+  fontBar->setIconSize(QSize(16, 16));
+  fontBar->setFocusPolicy(Qt::NoFocus);
+  fontBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  layout->insertWidget(1, fontBar);
+  auto fontAct = [fontBar](const QString& text, const QString& tip, auto f) {
+    QAction* a = fontBar->addAction(text);
+    a->setToolTip(tip);
+    QObject::connect(a, &QAction::triggered, fontBar, f);
+    return a;
+  };
+  auto* family = new QFontComboBox(fontBar);
   family->setFocusPolicy(Qt::NoFocus);
   family->setToolTip(QStringLiteral("Font name"));
+  family->setMaximumWidth(r.units().x(90));
   QObject::connect(family, &QFontComboBox::textActivated, bar, [edit](const QString& f) {
     QTextCharFormat fmt;
     fmt.setFontFamilies({f});
     mergeFormat(edit, fmt);
   });
-  bar->addWidget(family);
-  auto* size = new QComboBox(bar);
+  fontBar->addWidget(family);
+  auto* size = new QComboBox(fontBar);
   size->setFocusPolicy(Qt::NoFocus);
   size->setToolTip(QStringLiteral("Font size"));
   for (int s : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72}) size->addItem(QString::number(s));
@@ -156,32 +171,32 @@ QWidget* buildRichText(Renderer& r, WindowView& v, ControlView& cv) {
     fmt.setFontPointSize(s.toDouble());
     mergeFormat(edit, fmt);
   });
-  bar->addWidget(size);
-  QAction* bold = act(QStringLiteral("B"), QStringLiteral("Bold"), [edit](bool on) {
+  fontBar->addWidget(size);
+  QAction* bold = fontAct(QStringLiteral("B"), QStringLiteral("Bold"), [edit](bool on) {
     QTextCharFormat fmt;
     fmt.setFontWeight(on ? QFont::Bold : QFont::Normal);
     mergeFormat(edit, fmt);
   });
   bold->setCheckable(true);
-  QAction* italic = act(QStringLiteral("I"), QStringLiteral("Italic"), [edit](bool on) {
+  QAction* italic = fontAct(QStringLiteral("I"), QStringLiteral("Italic"), [edit](bool on) {
     QTextCharFormat fmt;
     fmt.setFontItalic(on);
     mergeFormat(edit, fmt);
   });
   italic->setCheckable(true);
-  QAction* underline = act(QStringLiteral("U"), QStringLiteral("Underline"), [edit](bool on) {
+  QAction* underline = fontAct(QStringLiteral("U"), QStringLiteral("Underline"), [edit](bool on) {
     QTextCharFormat fmt;
     fmt.setFontUnderline(on);
     mergeFormat(edit, fmt);
   });
   underline->setCheckable(true);
-  colourList(bar, QStringLiteral("Font color"), [edit](const QColor& c) {
+  colourList(fontBar, QStringLiteral("Font color"), [edit](const QColor& c) {
     QTextCharFormat fmt;
     if (c.isValid()) fmt.setForeground(c);
     else fmt.clearForeground();
     mergeFormat(edit, fmt);
   });
-  colourList(bar, QStringLiteral("Highlight"), [edit](const QColor& c) {
+  colourList(fontBar, QStringLiteral("Highlight"), [edit](const QColor& c) {
     QTextCharFormat fmt;
     if (c.isValid()) fmt.setBackground(c);
     else fmt.clearBackground();
@@ -205,6 +220,7 @@ QWidget* buildRichText(Renderer& r, WindowView& v, ControlView& cv) {
       if (ControlView* shown = viewOf(*view, id)) shown->shownScreen = html;
     rp->input(serial, [&](ui::Window& x) { return ui::input::type(x, id, html); });
   });
+  if (cv.control->at().width <= 0) box->setMinimumWidth(r.units().x(260));
   cv.widget = edit;
   return box;
 }

@@ -5,7 +5,9 @@
 //   qtui_demo --tour     opens the browse, changes a thing and stops at
 //                        the question, for a screenshot of every kind of window
 //   qtui_demo --form     the same, stopping before the question
+//   qtui_demo --gallery  a window with a control of every kind
 #include <QTimer>
+#include <cstdlib>
 #include <cstring>
 
 #include "demo.h"
@@ -43,6 +45,43 @@ void tour(bool ask) {
   });
 }
 
+// One control of every kind, to see how forms are laid out.
+void Gallery(qv::fiber::Thread&) {
+  using namespace qv::ui;
+  static std::string name = "Margaret Smith", notes = "Joined at the spring open day.", kind = "Full";
+  static std::string body = "<p>Dear <b>member</b>,</p><p>Your <i>subscription</i> is due.</p>";
+  static int active = 1, joined = 80000, visits = 3, pay = 2;
+  Window w("Gallery", "Member Details", WindowKind::MdiChild);
+  w.sheet("?Sheet");
+  w.tab("?Sheet", "?General", "&General");
+  w.tab("?Sheet", "?Letter", "&Letter");
+  w.prompt("?Name:Prompt", "&Name:").parent("?General");
+  w.entry("?Name", name, "@s30").parent("?General");
+  w.prompt("?Joined:Prompt", "&Joined:").parent("?General");
+  w.entry("?Joined", joined, "@d6").parent("?General");
+  w.prompt("?Kind:Prompt", "&Kind:").parent("?General");
+  w.dropList("?Kind", kind, "Full|Junior|Life").parent("?General");
+  w.prompt("?Visits:Prompt", "&Visits:").parent("?General");
+  w.spin("?Visits", visits, "@n3", 0, 999).parent("?General");
+  w.check("?Active", "&Active member", active).parent("?General");
+  w.option("?Pay", pay, "Pays by").parent("?General");
+  w.radio("?Pay", "?Pay:Cash", "&Cash", "1");
+  w.radio("?Pay", "?Pay:Cheque", "C&heque", "2");
+  w.radio("?Pay", "?Pay:Card", "Ca&rd", "3");
+  w.prompt("?Notes:Prompt", "N&otes:").parent("?General");
+  w.text("?Notes", notes).parent("?General").at(0, 0, 0, 30);
+  w.richText("?Body", body).parent("?Letter");
+  w.progress("?Progress").progress(60);
+  w.button("?OK", "&OK").makeDefault();
+  w.button("?Cancel", "Cancel");
+  w["?Name"].tip("The member's name as it appears on letters");
+  if (!w.open()) return;
+  if (std::getenv("QV_GALLERY_TAB")) w["?Sheet"].choose(std::atoi(std::getenv("QV_GALLERY_TAB")));
+  while (auto e = w.accept()) {
+    if (e.accepted("?OK") || e.accepted("?Cancel")) w.close();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,8 +89,13 @@ int main(int argc, char** argv) {
   qv::demo::things() = {{"Apple", 1}, {"Banana", 2}, {"Cherry", 3}, {"Damson", 0}};
   bool touring = argc > 1 && std::strcmp(argv[1], "--tour") == 0;
   bool form = argc > 1 && std::strcmp(argv[1], "--form") == 0;
-  return qv::qtui::run(argc, argv, [touring, form](qv::fiber::Thread& t) {
+  bool gallery = argc > 1 && std::strcmp(argv[1], "--gallery") == 0;
+  qv::fiber::registerProcedure("Gallery", Gallery);
+  return qv::qtui::run(argc, argv, [touring, form, gallery](qv::fiber::Thread& t) {
     if (touring || form) tour(touring);
+    if (gallery) qv::fiber::start("Gallery");
+    // As the membership program shows the field with the focus.
+    qv::ui::Desktop::current().focusHighlight = {13238014, true};
     qv::fiber::call("DemoMain", t);
   }, "DemoMain");
 }
