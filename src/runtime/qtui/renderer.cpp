@@ -73,6 +73,9 @@ class Pump : public QObject {
   }
   // Keys reach the model before the widget sees them.
   bool eventFilter(QObject* o, QEvent* e) override {
+    // With tool tips off, none shows anywhere (toolbar buttons would
+    // otherwise fall back to their text).
+    if (e->type() == QEvent::ToolTip) return !r_.toolTips();
     if (e->type() != QEvent::KeyPress) return false;
     return r_.keyPressed(o, static_cast<QKeyEvent*>(e));
   }

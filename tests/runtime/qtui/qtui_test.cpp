@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QCalendarWidget>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <fstream>
 #include <QScrollBar>
@@ -275,6 +276,41 @@ TEST_F(QtUi, TheCloseBoxAsksTheModel) {
   renderer_->widget(*browse)->close();
   settle();
   EXPECT_EQ(window("BrowseThings"), nullptr);
+}
+
+TEST_F(QtUi, StatusHintsToolTipsAndWaitCursor) {
+  start("DemoMain");
+  auto* frame = qobject_cast<QMainWindow*>(renderer_->frame());
+  ASSERT_TRUE(frame);
+  auto firstSection = [&] {
+    auto labels = frame->statusBar()->findChildren<QLabel*>();
+    return labels.isEmpty() ? QString() : labels.front()->text();
+  };
+  // A highlighted menu item shows its hint in the first section.
+  QAction* item = menuItem(QStringLiteral("Browse &Things"));
+  ASSERT_TRUE(item);
+  item->hover();
+  settle();
+  EXPECT_EQ(firstSection(), "Browse the things");
+  // Tool tips on and off for the whole program.
+  QAction* tool = frame->findChild<QToolBar*>()->actions().value(0);
+  ASSERT_TRUE(tool);
+  EXPECT_EQ(tool->toolTip(), "Browse Things");
+  Window* browse = openBrowse();
+  ASSERT_TRUE(browse);
+  (*browse)["?Close"].tip("Close the list");
+  settle();
+  EXPECT_EQ(widget<QPushButton>(*browse, "?Close")->toolTip(), "Close the list");
+  renderer_->setToolTips(false);
+  settle();
+  EXPECT_TRUE(widget<QPushButton>(*browse, "?Close")->toolTip().isEmpty());
+  // A busy window shows the wait cursor.
+  browse->waitCursor(true);
+  settle();
+  EXPECT_EQ(renderer_->widget(*browse)->cursor().shape(), Qt::WaitCursor);
+  browse->waitCursor(false);
+  settle();
+  EXPECT_NE(renderer_->widget(*browse)->cursor().shape(), Qt::WaitCursor);
 }
 
 TEST_F(QtUi, ClosingTheFrameEndsEveryThread) {
