@@ -526,6 +526,18 @@ void Renderer::Impl::createTop(WindowView& v) {
           d.self.input(serial, [](Window& win) { return ui::input::activate(win); });
         }
       }
+      if (e->type() == QEvent::WindowStateChange && !d.syncing) {
+        // Maximized or minimized by the user: the placement says so when it is saved.
+        WindowView* v = d.self.view(serial);
+        if (v && v->shown && v->top == o) {
+          ui::Placement p = v->window->placement();
+          p.maximized = v->top->isMaximized();
+          p.minimized = v->top->isMinimized();
+          d.syncing = true;
+          v->window->placement(p);
+          d.syncing = false;
+        }
+      }
       if ((e->type() == QEvent::Resize || e->type() == QEvent::Move) && !d.syncing) {
         WindowView* v = d.self.view(serial);
         if (v && v->shown && v->top == o && !v->top->isMaximized() && !v->top->isMinimized()) {

@@ -33,6 +33,7 @@
 #include "runtime/fiber/scheduler.h"
 #include "runtime/qtui/jpeg.h"
 #include "runtime/qtui/renderer.h"
+#include "runtime/qtui/views.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/window.h"
@@ -311,6 +312,36 @@ TEST_F(QtUi, StatusHintsToolTipsAndWaitCursor) {
   browse->waitCursor(false);
   settle();
   EXPECT_NE(renderer_->widget(*browse)->cursor().shape(), Qt::WaitCursor);
+}
+
+// Placement travels in dialog units both ways: the model's placement sizes
+// the window, the user's resizing comes back as the model's placement.
+TEST_F(QtUi, PlacementBothWays) {
+  desktop_->restorePlacement = [](Window& w) { w.placement({20, 10, 200, 120, false, false}); };
+  int sized = 0;
+  fiber::registerProcedure("Placed", [&](fiber::Thread&) {
+    std::string a;
+    Window w("Placed", "Placed");
+    w.entry("?A", a);
+    if (!w.open()) return;
+    while (auto e = w.accept())
+      if (e.kind == ui::EventKind::Sized) ++sized;
+  });
+  start("Placed");
+  Window* w = window("Placed");
+  ASSERT_TRUE(w);
+  QWidget* top = renderer_->widget(*w);
+  const qtui::DialogUnits& du = renderer_->units();
+  EXPECT_EQ(top->size(), QSize(du.x(200), du.y(120)));
+  sized = 0;
+  top->resize(du.x(300), du.y(150));
+  settle();
+  EXPECT_EQ(w->placement().width, 300);
+  EXPECT_EQ(w->placement().height, 150);
+  EXPECT_GE(sized, 1);
+  top->close();
+  settle();
+  fiber::unregisterProcedure("Placed");
 }
 
 TEST_F(QtUi, ClosingTheFrameEndsEveryThread) {
