@@ -28,27 +28,6 @@ struct MemberSnapshot {
 
 using Step = std::function<bool()>;  // false: failed, its warning shown
 
-// What the file layer remembers of the record the buffer was read from (its
-// place, version and watch). A write that is rolled back afterwards must not
-// change it: the form saves again against the version the user read, and a
-// delete tried again finds its record.
-class ReadState {
- public:
-  explicit ReadState(db::FileHandle& f)
-      : f_(f), current_(f.st.current), rowver_(f.st.rowver), watched_(f.st.watched) {}
-  void restore() {
-    f_.st.current = current_;
-    f_.st.rowver = rowver_;
-    f_.st.watched = watched_;
-  }
-
- private:
-  db::FileHandle& f_;
-  db::Position current_;
-  std::int64_t rowver_;
-  bool watched_;
-};
-
 int updateFramed(db::FileHandle& f, const std::vector<db::FileHandle*>& frames, bool fromForm,
                  const Step& cascade) {
   const std::string& label = f.layout().label;
@@ -58,7 +37,6 @@ int updateFramed(db::FileHandle& f, const std::vector<db::FileHandle*>& frames, 
     return 1;
   }
   const db::Position saved = db::position(f);
-  ReadState asRead(f);
   if (db::put(f) != db::NoError) {
     const int code = db::errorCode();
     SaveLastFileError();  // also rolls the transaction back
@@ -76,14 +54,12 @@ int updateFramed(db::FileHandle& f, const std::vector<db::FileHandle*>& frames, 
   }
   if (cascade && !cascade()) {
     if (db::inTransaction()) db::rollback();
-    asRead.restore();
     return 1;
   }
   // A commit that fails leaves nothing written: say so rather than report
   // the record as saved.
   if (db::commit() != db::NoError) {
     SaveLastFileError();
-    asRead.restore();
     ShowFileWarning(15, label);
     return 1;
   }
@@ -103,14 +79,12 @@ int deleteFramed(db::FileHandle& f, const std::vector<db::FileHandle*>& frames, 
     ShowFileWarning(17, label);
     return 1;
   }
-  ReadState asRead(f);
   if (dependants && !dependants()) {
     if (db::inTransaction()) db::rollback();
     return 1;
   }
   if (db::erase(f) != db::NoError || db::commit() != db::NoError) {
     SaveLastFileError();
-    asRead.restore();
     ShowFileWarning(17, label);
     return 1;
   }

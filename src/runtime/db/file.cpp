@@ -179,6 +179,18 @@ int setPragmas(Conn& c, int waitMs) {
 // ---- the current transaction ----------------------------------------------
 
 struct Txn {
+  // A handle's record state before its first write in the transaction: a
+  // rollback takes the writes back, so the handle must again name the
+  // record (and the version and watch) it named before them, or the next
+  // put would fail with 89 against its own undone write and a delete tried
+  // again would find no record.
+  struct AsRead {
+    FileHandle* f;
+    Position current;
+    std::int64_t rowver;
+    bool watched, watchNext;
+  };
+  std::vector<AsRead> asRead;
   Conn* conn = nullptr;
   std::map<const Database*, std::string> schemas;
   std::vector<std::shared_ptr<Database>> dbs;
@@ -190,6 +202,23 @@ std::unique_ptr<Txn>& txn() {
   return *t;
 }
 Conn* txnConn() { return txn() ? txn()->conn : nullptr; }
+
+void rememberAsRead(FileHandle& f) {
+  auto& v = txn()->asRead;
+  for (auto& a : v)
+    if (a.f == &f) return;
+  v.push_back({&f, f.st.current, f.st.rowver, f.st.watched, f.st.watchNext});
+}
+
+void restoreAsRead(Txn& t) {
+  for (auto& a : t.asRead) {
+    a.f->st.current = a.current;
+    a.f->st.rowver = a.rowver;
+    a.f->st.watched = a.watched;
+    a.f->st.watchNext = a.watchNext;
+  }
+  t.asRead.clear();
+}
 
 // ---- schema -----------------------------------------------------------------
 
@@ -282,7 +311,10 @@ template <class Body>
 int writeOp(FileHandle& f, Body body) {
   if ((f.st.mode & 0x0F) == ReadOnly) return fail(AccessDenied, f.name());
   Route r = routeOf(f);
-  if (txn() && r.conn == txn()->conn) return body(r);
+  if (txn() && r.conn == txn()->conn) {
+    rememberAsRead(f);
+    return body(r);
+  }
   Conn& c = *r.conn;
   int waited = 0;
   int rc;
@@ -516,6 +548,8 @@ bool exists(std::string_view diskName) {
 FileHandle::FileHandle(const Layout& layout, void* record) : layout_(&layout), record_(record), name_(layout.diskName) {}
 
 FileHandle::~FileHandle() {
+  if (auto& t = txn())
+    std::erase_if(t->asRead, [this](const Txn::AsRead& a) { return a.f == this; });
   if (isOpen()) close(*this);
 }
 
@@ -1126,6 +1160,7 @@ int rollback() {
   auto& t = txn();
   if (!t) return fail(NoTransaction, "");
   t->conn->exec("ROLLBACK");
+  restoreAsRead(*t);
   for (auto& d : t->dbs) ++d->changes;
   t.reset();
   return succeed();
@@ -1152,6 +1187,7 @@ int commit() {
   if (rc != SQLITE_OK) {
     int err = sqlFail(rc, t->conn->db, t->file);
     t->conn->exec("ROLLBACK");
+    restoreAsRead(*t);
     for (auto& d : t->dbs) ++d->changes;
     t.reset();
     return err;

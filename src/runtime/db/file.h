@@ -213,6 +213,10 @@ int erase(FileHandle& f);   // deletes the record last read ("delete")
 // (logical threads never yield inside one).
 int begin(std::initializer_list<FileHandle*> files, int waitSeconds = 2);
 int begin(const std::vector<FileHandle*>& files, int waitSeconds = 2);
+// A rollback, and a commit that fails (which rolls back), also put every
+// handle written in the transaction back on the record it named before its
+// first write there, with that record's version and watch: the writes are
+// undone, so a later put or delete of the record goes through as before.
 int commit();
 int rollback();
 bool inTransaction();

@@ -358,6 +358,61 @@ TEST_F(Files, TransactionsOverSeveralFilesAreAllOrNothing) {
   EXPECT_EQ(db::commit(), db::NoTransaction);
 }
 
+TEST_F(Files, WritesTakenBackLeaveTheHandleOnTheRecordAsRead) {
+  File<Members> m, other;
+  createOpen(m);
+  ASSERT_EQ(db::open(other), 0);
+  addMember(m, 1, 1, "Smith", "Anne");
+  db::clear(m);
+  m.MemberID = 1;
+  db::watch(m);
+  ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+  const db::Position read = db::position(m);
+
+  // An add rolled back, a put rolled back, one whose commit fails: the
+  // form's next save is checked against the version it read, not 89.
+  for (int how : {0, 1, 2}) {
+    SCOPED_TRACE(how);
+    ASSERT_EQ(db::begin({&m}), 0);
+    if (how == 0) {
+      const Members keep = m;  // the buffer the form shows
+      addMember(m, 2, 2, "Jones", "Al");
+      static_cast<Members&>(m) = keep;
+    } else {
+      m.FirstName = "Ann";
+      ASSERT_EQ(db::put(m), 0);
+    }
+    if (how == 2) {
+      db::failNext(db::FaultOp::Commit, db::FileSystemError, "Members");
+      EXPECT_EQ(db::commit(), db::FileSystemError);
+    } else {
+      ASSERT_EQ(db::rollback(), 0);
+    }
+    EXPECT_EQ(db::position(m), read);
+  }
+  EXPECT_EQ(db::records(m), 1);
+  EXPECT_EQ(db::put(m), 0);
+  // The watch survives a rollback: a change by another station still shows.
+  ASSERT_EQ(db::begin({&m}), 0);
+  ASSERT_EQ(db::put(m), 0);
+  ASSERT_EQ(db::rollback(), 0);
+  other.MemberID = 1;
+  ASSERT_EQ(db::get(other, Members::PRIMARYKEY), 0);
+  ASSERT_EQ(db::put(other), 0);
+  EXPECT_EQ(db::put(m), db::ChangedByOther);
+
+  // A delete whose commit fails can be tried again.
+  db::watch(m);
+  ASSERT_EQ(db::reget(m, read), 0);
+  db::failNext(db::FaultOp::Commit, db::FileSystemError, "Members");
+  ASSERT_EQ(db::begin({&m}), 0);
+  ASSERT_EQ(db::erase(m), 0);
+  EXPECT_EQ(db::commit(), db::FileSystemError);
+  EXPECT_EQ(db::position(m), read);
+  EXPECT_EQ(db::erase(m), 0);
+  EXPECT_EQ(db::records(m), 0);
+}
+
 TEST_F(Files, FaultSeamFailsTheNamedOperationOnce) {
   File<Members> m;
   createOpen(m);
