@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -198,6 +199,16 @@ class ListEvents : public QObject {
       case QEvent::MouseMove:
       case QEvent::MouseButtonRelease:
         return true;
+      case QEvent::Wheel: {
+        // Rows that all show scroll in the view; otherwise the wheel pages
+        // through the procedure's view a row at a time.
+        if (table_->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) return false;
+        int delta = static_cast<QWheelEvent*>(e)->angleDelta().y();
+        if (delta == 0) return true;
+        ui::Scroll how = delta > 0 ? ui::Scroll::Up : ui::Scroll::Down;
+        r_.input(serial_, [&](Window& w) { return ui::input::scroll(w, id_, how); });
+        return true;
+      }
       case QEvent::Resize:
         pageRows();
         return false;

@@ -613,12 +613,9 @@ void Renderer::Impl::applyFocus(WindowView& v) {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data())) active = sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub;
   ControlView* cv = viewOf(v, v.window->focus());
   if (!cv || !cv->widget || !cv->widget->isVisibleTo(v.top)) return;
-  if (active) {
-    if (!cv->widget->hasFocus()) cv->widget->setFocus(Qt::OtherFocusReason);
-  } else if (auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data())) {
-    // Where the focus goes when the user comes back to the window.
-    (void)sub;
-  }
+  // An inactive window gets its focus when the user comes back to it
+  // (Qt gives back the widget that had it, which the model chose).
+  if (active && !cv->widget->hasFocus()) cv->widget->setFocus(Qt::OtherFocusReason);
 }
 
 void Renderer::Impl::applyActive() {
