@@ -76,6 +76,10 @@ class Pump : public QObject {
     // With tool tips off, none shows anywhere (toolbar buttons would
     // otherwise fall back to their text).
     if (e->type() == QEvent::ToolTip) return !r_.toolTips();
+    if (e->type() == QEvent::FocusIn) {
+      r_.focusIn(o, static_cast<QFocusEvent*>(e)->reason());
+      return false;
+    }
     if (e->type() != QEvent::KeyPress) return false;
     return r_.keyPressed(o, static_cast<QKeyEvent*>(e));
   }
@@ -177,7 +181,6 @@ struct Renderer::Impl {
   Window* lastActive = nullptr;
   int nextSerial = 0;
   bool pumpPosted = false, inPump = false, syncing = false, everStarted = false, toolTips = true;
-  QMetaObject::Connection focusConnection;
 
   Impl(Renderer& r, ui::Desktop& d)
       : self(r), desktop(d), scheduler(d.scheduler()), pumpObject(r), font(QApplication::font()), units(font) {}
@@ -224,21 +227,11 @@ Renderer::Renderer(ui::Desktop& desktop) : d_(std::make_unique<Impl>(*this, desk
   desktop.observe(this);
   d_->wakeTimer.setSingleShot(true);
   QObject::connect(&d_->wakeTimer, &QTimer::timeout, [this] { requestPump(); });
-  // The focus the user moves goes to the model (which accepts the field left).
-  d_->focusConnection = QObject::connect(qApp, &QApplication::focusChanged, [this](QWidget*, QWidget* now) {
-    if (!now || d_->syncing) return;
-    Control* c = nullptr;
-    WindowView* v = d_->viewOfWidget(now, &c);
-    if (!v || !c || !c->takesFocus() || v->window->focus() == c->id()) return;
-    std::string id = c->id();
-    input(v->serial, [&](Window& w) { return ui::input::focus(w, id); });
-  });
   qApp->installEventFilter(&d_->pumpObject);
   requestPump();
 }
 
 Renderer::~Renderer() {
-  QObject::disconnect(d_->focusConnection);
   if (qApp) qApp->removeEventFilter(&d_->pumpObject);
   if (&d_->desktop.observer() == this) d_->desktop.observe(nullptr);
   for (auto& [q, w] : d_->questionWidgets)
@@ -744,6 +737,30 @@ bool answerQuestion(Renderer& r, ui::Question* q, QWidget* shownBy, int answer, 
   bool ok = ui::input::answer(*q, answer, value);
   r.requestPump();
   return ok;
+}
+
+// ---- focus -------------------------------------------------------------------
+
+void Renderer::focusIn(QObject* target, int reason) {
+  if (d_->syncing) return;
+  auto* now = qobject_cast<QWidget*>(target);
+  if (!now || now != QApplication::focusWidget()) return;
+  Control* c = nullptr;
+  WindowView* v = d_->viewOfWidget(now, &c);
+  if (!v || !c || v->window->focus() == c->id()) return;
+  switch (reason) {
+    case Qt::MouseFocusReason: case Qt::TabFocusReason: case Qt::BacktabFocusReason: case Qt::ShortcutFocusReason:
+      break;
+    default:
+      // Qt giving a window back its last focus: the model's focus holds.
+      v->dirty = true;
+      requestPump();
+      return;
+  }
+  // The focus the user moves goes to the model (which accepts the field left).
+  if (!c->takesFocus()) return;
+  std::string id = c->id();
+  input(v->serial, [&](Window& w) { return ui::input::focus(w, id); });
 }
 
 // ---- keys --------------------------------------------------------------------

@@ -76,6 +76,8 @@ class Renderer : public ui::Observer {
 
   // The one entry into the scheduler (the pump's posted event).
   void pump();
+  // A widget received the focus.
+  void focusIn(QObject* target, int reason);  // a Qt::FocusReason
   // A key on its way to a widget: true when the model took it.
   bool keyPressed(QObject* target, QKeyEvent* e);
 
