@@ -53,6 +53,7 @@ QApplication& app() {
   static char name[] = "test_qtui";
   static char* argv[] = {name, nullptr};
   static QApplication* a = [] {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     auto* p = new QApplication(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
     return p;
