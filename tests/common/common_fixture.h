@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/halt.h"
+#include "common/runtime_setup.h"
 #include "runtime/db/errors.h"
 #include "runtime/ui/driver.h"
 
@@ -31,7 +32,8 @@ struct Box {
 class DesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    driver_.scheduler().log = [](const std::string&) {};
+    InstallRuntimeHooks();
+    driver_.scheduler().log = [this](const std::string& text) { logged.push_back(text); };
     setProgramEnd([this](std::string_view text) {
       halted = std::string(text);
       throw Halted{std::string(text)};
@@ -55,6 +57,7 @@ class DesktopTest : public ::testing::Test {
 
   ui::Driver driver_;
   std::optional<std::string> halted;  // the "Halt" text when the program ended
+  std::vector<std::string> logged;    // procedures ended by an error
 };
 
 }  // namespace qv::commontest

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/runtime_setup.h"
 #include "runtime/db/file.h"
 
 namespace qv::datatest {
@@ -13,6 +14,7 @@ namespace qv::datatest {
 class DataFolder : public ::testing::Test {
  protected:
   void SetUp() override {
+    InstallRuntimeHooks();
     char tmpl[] = "/tmp/qvdataXXXXXX";
     dir_ = mkdtemp(tmpl);
     db::setDataFolder(dir_);

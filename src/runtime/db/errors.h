@@ -42,7 +42,8 @@ struct FileError {
 };
 
 // The last error of the running logical thread. By default one per process;
-// the thread layer installs `current` so that each logical thread has its own.
+// the program installs `current` at start so that each logical thread has
+// its own.
 const FileError& lastError();
 int errorCode();
 const std::string& errorFile();

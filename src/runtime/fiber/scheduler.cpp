@@ -23,6 +23,7 @@ Thread::~Thread() {
 namespace {
 
 Scheduler* gCurrent = nullptr;
+void (*gSuspendCheck)(Thread&) = nullptr;
 
 std::map<std::string, Procedure, std::less<>>& registry() {
   static std::map<std::string, Procedure, std::less<>> r;
@@ -150,6 +151,7 @@ void Scheduler::suspend() {
   Fiber* f = running_;
   assert(f && "only a fiber can wait");
   if (!f) throw std::logic_error("suspend outside a fiber");
+  if (gSuspendCheck) gSuspendCheck(*f->thread);
   if (onSuspend) onSuspend(*f->thread);
   if (f->state == State::Running) f->state = State::Waiting;
   f->caller = std::move(f->caller).resume();
@@ -246,5 +248,7 @@ bool call(std::string_view procedure, Thread& t) {
 }
 
 bool post(int thread, int event) { return gCurrent && gCurrent->post(thread, event); }
+
+void setSuspendCheck(void (*check)(Thread&)) { gSuspendCheck = check; }
 
 }  // namespace qv::fiber

@@ -106,4 +106,10 @@ bool call(std::string_view procedure, Thread& t);
 // Posts an event to another thread (see the window runtime's event codes).
 bool post(int thread, int event);
 
+// A check every fiber passes just before it waits, whatever scheduler runs
+// it (the program installs the lower layers' "nothing in progress" check at
+// start; it throws to stop a thread that would wait mid-operation). Null:
+// no check.
+void setSuspendCheck(void (*check)(Thread&));
+
 }  // namespace qv::fiber

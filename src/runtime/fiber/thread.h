@@ -26,10 +26,6 @@ class Thread {
   int CallResponse = 0;
   int CallNavRequest = 0;
 
-  // Last error of a file operation on this thread (code and text).
-  int lastFileError = 0;
-  std::string lastFileErrorText;
-
   // The printer chosen on this thread (blank: the default printer).
   std::string printer;
 
@@ -40,7 +36,8 @@ class Thread {
   bool closingDown() const { return closingDown_; }
 
   // Per-thread instance of T, made on first use and destroyed with the
-  // thread (last made, first destroyed).
+  // thread (last made, first destroyed). The thread's data files, its last
+  // file error and its saved error live here.
   template <class T>
   T& local() {
     for (auto& s : locals_)

@@ -164,6 +164,13 @@ void Desktop::ask(Question& q) {
     return;
   }
   questions_.push_back(&q);
+  // A thread stopped while it waits unwinds from here: the question on its
+  // stack must not stay listed.
+  struct Unlist {
+    std::vector<Question*>& list;
+    Question& q;
+    ~Unlist() { std::erase(list, &q); }
+  } unlist{questions_, q};
   observer().asked(q);
   while (!q.answered) {
     if (t->closingDown()) {

@@ -1,0 +1,37 @@
+#include "common/runtime_setup.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "runtime/db/errors.h"
+#include "runtime/db/file.h"
+#include "runtime/fiber/scheduler.h"
+
+namespace qv {
+
+namespace {
+
+db::FileError& threadFileError() {
+  if (auto* s = fiber::Scheduler::current())
+    if (fiber::Thread* t = s->running()) return t->local<db::FileError>();
+  static db::FileError mainContext;
+  return mainContext;
+}
+
+// Another thread runs while this one waits: a transaction left open would
+// take its writes into ours, and a stepping statement holds a read lock that
+// blocks other stations' writes for as long as the user takes.
+void checkNothingInProgress(fiber::Thread& t) {
+  if (db::quiescent()) return;
+  throw std::logic_error("thread " + t.procedure() +
+                         " waits inside a transaction or with a read in progress");
+}
+
+}  // namespace
+
+void InstallRuntimeHooks() {
+  db::setErrorStore(&threadFileError);
+  fiber::setSuspendCheck(&checkNothingInProgress);
+}
+
+}  // namespace qv
