@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -622,6 +624,58 @@ TEST_F(QtUi, EntryOptionsAndSpinButtons) {
   renderer_->widget(*w)->close();
   settle();
   fiber::unregisterProcedure("Options");
+}
+
+// Values travel through the colour, font and date dialogs in the model's
+// own forms: colours as R + 256*G + 65536*B, dates as day numbers.
+TEST_F(QtUi, ColourFontAndDateDialogsKeepTheModelsEncodings) {
+  int colour = 255;  // red
+  ui::Font font{"Liberation Serif", 12, 4242, 700, true};
+  int day = base::makeDate(3, 1, 2024);
+  bool gotColour = false, gotFont = false, gotDate = false;
+  fiber::registerProcedure("Chooser", [&](fiber::Thread&) {
+    gotColour = ui::colourDialog("Colour", colour);
+    gotFont = ui::fontDialog("Font", font);
+    gotDate = ui::dateDialog(day);
+  });
+  start("Chooser");
+  auto current = [&] { return renderer_->question(*desktop_->questions().front()); };
+  ASSERT_EQ(desktop_->questions().size(), 1u);
+  auto* colours = qobject_cast<QColorDialog*>(current());
+  ASSERT_TRUE(colours);
+  EXPECT_FALSE(colours->isModal());
+  EXPECT_EQ(colours->currentColor(), QColor(255, 0, 0));
+  colours->setCurrentColor(QColor(0, 128, 255));
+  QMetaObject::invokeMethod(colours, "accept");
+  settle();
+  EXPECT_TRUE(gotColour);
+  EXPECT_EQ(colour, 0 + 256 * 128 + 65536 * 255);
+
+  auto* fonts = qobject_cast<QFontDialog*>(current());
+  ASSERT_TRUE(fonts);
+  EXPECT_EQ(fonts->currentFont().pointSize(), 12);
+  EXPECT_TRUE(fonts->currentFont().italic());
+  EXPECT_EQ(fonts->currentFont().weight(), QFont::Bold);
+  QMetaObject::invokeMethod(fonts, "accept");
+  settle();
+  EXPECT_TRUE(gotFont);
+  EXPECT_EQ(font.size, 12);
+  EXPECT_EQ(font.colour, 4242) << "the font dialog has no colour: it stays";
+  EXPECT_EQ(font.weight, 700);
+  EXPECT_TRUE(font.italic);
+
+  QWidget* dates = current();
+  ASSERT_TRUE(dates);
+  EXPECT_EQ(dates->windowTitle(), "Select a Date");
+  auto* calendar = dates->findChild<QCalendarWidget*>();
+  ASSERT_TRUE(calendar);
+  EXPECT_EQ(calendar->selectedDate(), QDate(2024, 3, 1));
+  calendar->setSelectedDate(QDate(2025, 12, 31));
+  QMetaObject::invokeMethod(dates, "reject");  // Cancel leaves the date alone
+  settle();
+  EXPECT_FALSE(gotDate);
+  EXPECT_EQ(day, base::makeDate(3, 1, 2024));
+  fiber::unregisterProcedure("Chooser");
 }
 
 std::vector<unsigned char> makeJpeg(int width, int height, unsigned char r, unsigned char g, unsigned char b);
