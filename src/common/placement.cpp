@@ -17,11 +17,6 @@ std::set<std::string, std::less<>>& exempt() {
 bool keepsPlacement(const ui::Window& w) { return !w.procedure().empty() && !exempt().contains(w.procedure()); }
 }  // namespace
 
-bool userResizable(const ui::Window& w) {
-  ui::Rect r = w.sizeLimits();
-  return r.x > 0 || r.y > 0 || r.width > 0 || r.height > 0;
-}
-
 void SaveWindowPlacement(ui::Window& w, std::string_view section, std::string_view iniFile) {
   // The model keeps the normal geometry beside the maximized flag, so a
   // maximized window writes where it returns to when restored.
@@ -41,7 +36,7 @@ void RestoreWindowPlacement(ui::Window& w, std::string_view section, std::string
     int x = static_cast<int>(base::readIniInt(iniFile, section, "XPosit", 0));
     int y = static_cast<int>(base::readIniInt(iniFile, section, "YPosit", 0));
     if (x != 0 && y != 0) {
-      if (userResizable(w)) {
+      if (w.resizable()) {
         int width = static_cast<int>(base::readIniInt(iniFile, section, "Width", 0));
         int height = static_cast<int>(base::readIniInt(iniFile, section, "Height", 0));
         if (width != 0 && height != 0) p.x = x, p.y = y, p.width = width, p.height = height;

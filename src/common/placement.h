@@ -18,14 +18,9 @@ namespace qv {
 // nothing and the section keeps its previous values.
 void SaveWindowPlacement(ui::Window& w, std::string_view section, std::string_view iniFile);
 // Puts back a stored placement right after the window opened: position,
-// size only for a window the user can resize, then the maximized state.
+// size only for a window the user can resize (ui::Window::resizable), then
+// the maximized state.
 void RestoreWindowPlacement(ui::Window& w, std::string_view section, std::string_view iniFile);
-
-// A window the user can resize. The window model declares this with the
-// window's size limits: a window that can be resized is never made smaller
-// than its designed size, so it declares a least (or greatest) size before
-// it opens; a fixed-size window declares none.
-bool userResizable(const ui::Window& w);
 
 // Every named window of the program restores its placement when it opens and
 // saves it when it closes, in `iniFile` under its procedure's name; set once

@@ -126,6 +126,7 @@ void Preview::declare() {
     w_.image(thumbId(k), "").parent("?PageArea").cursor("Hand").hide();
   }
   w_.statusSections({-1, 120, 90});
+  w_.resizable(true);
   w_.minSize(315, 0);
   ui::Placement p = w_.placement();
   p.width = kDesignedWidth;

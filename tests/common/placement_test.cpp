@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "common_fixture.h"
 #include "runtime/base/ini.h"
@@ -47,9 +49,16 @@ class PlacementTest : public DesktopTest {
   // Opens a window of `procedure` declared at `declared`; returns where it
   // stands once open (the window stays open until close()).
   ui::Placement open(const std::string& procedure, ui::Placement declared, bool resizable = true) {
-    run([=] {
-      ui::Window w(procedure, "Test window", ui::WindowKind::MdiChild);
+    return open(procedure, declared, [resizable, declared](ui::Window& w) {
+      w.resizable(resizable);
       if (resizable) w.minSize(declared.width, declared.height);
+    });
+  }
+  ui::Placement open(const std::string& procedure, ui::Placement declared, std::function<void(ui::Window&)> declare,
+                     ui::WindowKind kind = ui::WindowKind::MdiChild) {
+    run([=] {
+      ui::Window w(procedure, "Test window", kind);
+      declare(w);
       w.placement(declared);
       w.open();
       while (w.accept()) {
@@ -105,6 +114,31 @@ TEST_F(PlacementTest, FixedSizeWindowTakesOnlyThePosition) {
   close("Update_Things", {15, 25, 310, 210});
   EXPECT_EQ(ini("Update_Things", "Width"), "310");
   EXPECT_EQ(open("Update_Things", kDeclared, false), (ui::Placement{15, 25, 300, 200}));
+}
+
+TEST_F(PlacementTest, OnlyAWindowDeclaredResizableTakesItsSize) {
+  using K = ui::WindowKind;
+  const ui::Placement moved{15, 25, 300, 200}, sized{15, 25, 310, 210};
+  struct Case {
+    const char* procedure;
+    K kind;
+    std::function<void(ui::Window&)> declare;
+    ui::Placement expected;
+  } cases[] = {
+      {"Resizable", K::MdiChild, [](ui::Window& w) { w.resizable(true); }, sized},
+      {"Undeclared", K::MdiChild, [](ui::Window&) {}, moved},
+      {"Ordinary", K::Window, [](ui::Window&) {}, moved},
+      {"LimitsOnly", K::Modal, [](ui::Window& w) { w.minSize(100, 100); }, moved},
+      {"Main", K::Frame, [](ui::Window&) {}, sized},
+      {"FixedFrame", K::Frame, [](ui::Window& w) { w.resizable(false); }, moved},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    for (auto [key, value] : {std::pair{"XPosit", "15"}, {"YPosit", "25"}, {"Width", "310"}, {"Height", "210"}})
+      base::writeIni("QVal.ini", c.procedure, key, value);
+    EXPECT_EQ(open(c.procedure, kDeclared, c.declare, c.kind), c.expected);
+    driver_.close();
+  }
 }
 
 TEST_F(PlacementTest, StoredValuesThatMeanNoPlacement) {

@@ -22,7 +22,11 @@ long long nowMs() {
 }  // namespace
 
 Window::Window(std::string procedure, std::string title, WindowKind kind)
-    : procedure_(std::move(procedure)), title_(std::move(title)), kind_(kind), thread_(runningThread()) {
+    : procedure_(std::move(procedure)),
+      title_(std::move(title)),
+      kind_(kind),
+      resizable_(kind == WindowKind::Frame),
+      thread_(runningThread()) {
   if (kind_ == WindowKind::Frame) statusWidths_ = {-1};
 }
 
@@ -50,6 +54,7 @@ Window::Window(Window&& o)
       statusTexts_(std::move(o.statusTexts_)),
       placement_(o.placement_),
       limits_(o.limits_),
+      resizable_(o.resizable_),
       backgroundMode_(o.backgroundMode_),
       thread_(o.thread_),
       timer_(o.timer_),

@@ -117,6 +117,11 @@ class Window {
   void icon(std::string_view file);
   const Placement& placement() const { return placement_; }
   void placement(const Placement& p);
+  // Whether the user can resize the window (its border can be dragged and
+  // its stored size is restored). Set before open(); only the frame is
+  // resizable unless its procedure says so.
+  void resizable(bool on) { resizable_ = on; }
+  bool resizable() const { return resizable_; }
   void minSize(int width, int height);
   void maxSize(int width, int height);
   Rect sizeLimits() const { return limits_; }  // x, y: least width and height
@@ -167,6 +172,7 @@ class Window {
   std::vector<std::string> statusTexts_;
   Placement placement_;
   Rect limits_;
+  bool resizable_;
   ImageMode backgroundMode_ = ImageMode::Plain;
   fiber::Thread* thread_ = nullptr;
   int timer_ = 0, acceptAll_ = -1, number_ = 0;
