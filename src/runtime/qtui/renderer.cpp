@@ -1,5 +1,6 @@
 #include "runtime/qtui/renderer.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QScreen>
 #include <QPointer>
 #include <QStatusBar>
@@ -76,6 +78,18 @@ class Pump : public QObject {
     // With tool tips off, none shows anywhere (toolbar buttons would
     // otherwise fall back to their text).
     if (e->type() == QEvent::ToolTip) return !r_.toolTips();
+    // Some of Qt's own context menus run a loop of their own (scroll bars,
+    // spin boxes, the main window's toolbar menu): they never open here.
+    if (e->type() == QEvent::ContextMenu) {
+      auto* w = qobject_cast<QWidget*>(o);
+      for (QWidget* p = w; p; p = p->parentWidget()) {
+        if (qobject_cast<QScrollBar*>(p) || qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QToolBar*>(p))
+          return true;
+        if (p == w && qobject_cast<QMainWindow*>(p)) return true;
+        if (p->isWindow()) break;
+      }
+      return false;
+    }
     if (e->type() == QEvent::FocusIn) {
       r_.focusIn(o, static_cast<QFocusEvent*>(e)->reason());
       return false;
@@ -565,10 +579,12 @@ void Renderer::Impl::syncWindow(WindowView& v) {
     QImage icon = loadImage(w.icon());
     if (!icon.isNull()) v.top->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
   }
+  // On the form, not a child window's border, whose cursor Qt sets itself.
+  QWidget* surface = v.body ? v.body.data() : v.top.data();
   if (w.waitCursor()) {
-    if (v.top->cursor().shape() != Qt::WaitCursor) v.top->setCursor(Qt::WaitCursor);
-  } else if (v.top->testAttribute(Qt::WA_SetCursor)) {
-    v.top->unsetCursor();
+    if (surface->cursor().shape() != Qt::WaitCursor) surface->setCursor(Qt::WaitCursor);
+  } else if (surface->testAttribute(Qt::WA_SetCursor)) {
+    surface->unsetCursor();
   }
   if (v.toolBar) v.toolBar->setVisible(w.toolbarShown() && !v.toolBar->actions().isEmpty());
   if (auto* area = static_cast<ClientArea*>(v.mdi.data());

@@ -28,7 +28,9 @@
 #include <QScrollBar>
 #include <QAbstractSpinBox>
 #include <QTableView>
+#include <QContextMenuEvent>
 #include <QTest>
+#include <QTimer>
 
 #include "demo.h"
 #include "runtime/base/date.h"
@@ -309,12 +311,13 @@ TEST_F(QtUi, StatusHintsToolTipsAndWaitCursor) {
   settle();
   EXPECT_TRUE(widget<QPushButton>(*browse, "?Close")->toolTip().isEmpty());
   // A busy window shows the wait cursor.
+  QWidget* form = qobject_cast<QMdiSubWindow*>(renderer_->widget(*browse))->widget();
   browse->waitCursor(true);
   settle();
-  EXPECT_EQ(renderer_->widget(*browse)->cursor().shape(), Qt::WaitCursor);
+  EXPECT_EQ(form->cursor().shape(), Qt::WaitCursor);
   browse->waitCursor(false);
   settle();
-  EXPECT_NE(renderer_->widget(*browse)->cursor().shape(), Qt::WaitCursor);
+  EXPECT_NE(form->cursor().shape(), Qt::WaitCursor);
 }
 
 // Placement travels in dialog units both ways: the model's placement sizes
@@ -617,6 +620,13 @@ TEST_F(QtUi, EntryOptionsAndSpinButtons) {
   settle();
   EXPECT_EQ(count, 5) << "the spin buttons step the variable";
   EXPECT_EQ(spin->text().trimmed(), "5");
+  // Its context menu would run a loop of its own: it does not open.
+  QTimer::singleShot(500, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), spin->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(spin, &menuEvent);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   spin->stepBy(1);  // past the top: refused
   settle();
   EXPECT_EQ(count, 5);
