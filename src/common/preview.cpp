@@ -110,7 +110,11 @@ void Preview::declare() {
   // The box takes any number it can show; the procedure keeps the page
   // within 1 to the number of pages, so a number typed beyond the last page
   // shows the last page instead of being refused.
-  w_.spin("?Page", current_, "@n4", 0, kPageBoxHigh).tip("Enter a page number from 1 to ").parent(kToolbar);
+  // A number beyond the pages shows the last page, 0 the first.
+  w_.spin("?Page", current_, "@n4", 1, kPageBoxHigh)
+      .clampInput()
+      .tip("Enter a page number from 1 to ")
+      .parent(kToolbar);
   w_.prompt("?Across:Prompt", "&Across:").parent(kToolbar);
   w_.spin("?Across", across_, "@n2", 1, kMaxGrid).tip("Select the number of thumbnails in a row").parent(kToolbar);
   w_.prompt("?Down:Prompt", "&Down:").parent(kToolbar);
@@ -148,7 +152,7 @@ void Preview::opening() {
     w_["?Down"].disable();
     for (const char* id : {"?ViewMenu", "?NextPage", "?PrevPage", "?JumpPage", "?ChangeDisplay"}) w_[id].disable();
   } else {
-    w_["?Page"].tip("Enter a page number from 1 to " + std::to_string(count_));
+    w_["?Page"].range(1, count_).tip("Enter a page number from 1 to " + std::to_string(count_));
   }
   show();
 }
@@ -302,7 +306,8 @@ void Preview::changeDisplay() {
 }
 
 void Preview::zoomPopup() {
-  // "+" marks the checked item; the separator is not counted in the answer.
+  // The current zoom's item shows checked; the separator is not counted in
+  // the answer.
   std::string items;
   for (const auto& z : kZooms) {
     if (!items.empty()) items += "|";
@@ -338,7 +343,6 @@ bool Preview::run() {
     } else if (e.accepted("?ZoomButton")) {
       zoomPopup();
     } else if (e.accepted("?Page")) {
-      current_ = std::clamp(current_, 1, count_);
       show();
     } else if (e.accepted("?Across") || e.accepted("?Down")) {
       across_ = std::clamp(across_, 1, kMaxGrid);

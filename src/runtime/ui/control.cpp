@@ -1,5 +1,7 @@
 #include "runtime/ui/control.h"
 
+#include <algorithm>
+
 #include "runtime/base/text.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/window.h"
@@ -137,6 +139,11 @@ Control& Control::range(double low, double high, double step) {
   return *this;
 }
 
+Control& Control::clampInput(bool on) {
+  clampInput_ = on;
+  return *this;
+}
+
 Control& Control::choose(int tab) {
   choice_ = tab;
   changed();
@@ -207,7 +214,10 @@ bool Control::take() {
   if (!deformat(screen_, plain ? std::string_view() : std::string_view(picture_), like, out)) return false;
   if (kind_ == ControlKind::Spin) {
     double d = Binding::asReal(out);
-    if (d < low_ || d > high_) return false;
+    if (d < low_ || d > high_) {
+      if (!clampInput_) return false;
+      out = Value(std::clamp(d, low_, high_));
+    }
   }
   binding_.set(out);
   display();  // the screen shows the variable as stored (cut, rounded)

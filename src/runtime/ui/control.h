@@ -119,6 +119,10 @@ class Control {
   double high() const { return high_; }
   double step() const { return step_; }
   Control& range(double low, double high, double step = 1);
+  // A typed value outside the range is taken as the nearer end of it,
+  // instead of being refused with a beep.
+  bool clampsInput() const { return clampInput_; }
+  Control& clampInput(bool on = true);
 
   // Sheet: the chosen tab, 1-based, and its tabs' ids in order.
   int choice() const { return choice_; }
@@ -155,7 +159,7 @@ class Control {
   std::string trueValue_ = "1", falseValue_ = "0";
   Binding binding_;
   bool enabled_ = true, hidden_ = false, readOnly_ = false, default_ = false, tabsHidden_ = false;
-  bool upper_ = false, password_ = false;
+  bool upper_ = false, password_ = false, clampInput_ = false;
   Colours colours_;
   Rect at_;
   ImageMode imageMode_ = ImageMode::Plain;

@@ -138,8 +138,19 @@ int popup(std::string_view items) {
     if (item != "-") q.buttons.push_back(item);
   q = ask(std::move(q));
   if (q.answer < 1 || q.answer > static_cast<int>(q.buttons.size())) return 0;
-  if (q.buttons[q.answer - 1].starts_with("~")) return 0;  // greyed items cannot be chosen
+  if (popupItem(q.buttons[q.answer - 1]).greyed) return 0;
   return q.answer;
+}
+
+PopupItem popupItem(std::string_view item) {
+  PopupItem p;
+  for (; !item.empty(); item.remove_prefix(1)) {
+    if (item.front() == '~') p.greyed = true;
+    else if (item.front() == '+') p.checked = true;
+    else break;
+  }
+  p.text = std::string(item);
+  return p;
 }
 
 void help(std::string_view topic, std::string_view notFound) {

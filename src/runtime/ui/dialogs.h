@@ -42,10 +42,18 @@ bool colourDialog(std::string_view title, int& colour);
 // The calendar "Select a Date"; date is a day number.
 bool dateDialog(int& date, std::string_view title = "Select a Date");
 
-// A pop-up menu from text: "&Insert|Ch&ange|-|~Select" ('-' a separator,
-// '~' greyed). Answers the 1-based number of the chosen item, separators
-// not counted, or 0 when none was chosen.
+// A pop-up menu from text: "&Insert|Ch&ange|-|~Select|+Page &Width" ('-' a
+// separator; an item may lead with '~', greyed, and '+', checked, in either
+// order). Answers the 1-based number of the chosen item, separators not
+// counted, or 0 when none was chosen (a greyed item cannot be chosen).
 int popup(std::string_view items);
+// One item of a pop-up's text with its marks taken off ("&Insert" keeps its
+// '&'), for the renderers and the test driver.
+struct PopupItem {
+  std::string text;
+  bool greyed = false, checked = false;
+};
+PopupItem popupItem(std::string_view item);
 
 // Opens help at a topic; a topic with no page gives the box "Help topic"
 // saying notFound.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "runtime/ui/dialogs.h"
 #include "runtime/ui/input.h"
 
 namespace qv::ui {
@@ -151,9 +152,10 @@ Question* Driver::question() const {
 }
 
 namespace {
+// A button or pop-up item as a test names it: no marks, no '&', any case.
 std::string plain(std::string_view s) {
   std::string r;
-  for (char c : s)
+  for (char c : popupItem(s).text)
     if (c != '&' && c != '~') r += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return r;
 }

@@ -100,7 +100,7 @@ TEST_F(FormFixture, ATypedValueWinsOverWhatTheFieldsSelectedHandlerProposed) {
 }
 
 TEST_F(FormFixture, ChecksOptionsDropListsAndSpins) {
-  int tick = 0, qty = 5;
+  int tick = 0, qty = 5, page = 3;
   std::string filter = "Active", status = "A";
   d.start(
       [&](fiber::Thread&) {
@@ -111,6 +111,7 @@ TEST_F(FormFixture, ChecksOptionsDropListsAndSpins) {
         w.radio("?Filter", "?Both", " &Both", "All");
         w.dropList("?Status", status, "A|B|C");
         w.spin("?Qty", qty, "@n3", 1, 10);
+        w.spin("?Page", page, "@n4", 1, 12).clampInput();
         w.open();
         while (auto e = w.accept()) record(e);
       },
@@ -138,6 +139,16 @@ TEST_F(FormFixture, ChecksOptionsDropListsAndSpins) {
   EXPECT_EQ(d.beeps(), beeps + 1);
   EXPECT_TRUE(d.set("?Qty", "10"));
   EXPECT_EQ(qty, 10);
+
+  // A spin that clamps takes the nearer end of its range, without a beep.
+  beeps = d.beeps();
+  EXPECT_TRUE(d.set("?Page", "99"));
+  EXPECT_EQ(page, 12);
+  EXPECT_EQ(w["?Page"].screen(), "  12");
+  EXPECT_TRUE(d.set("?Page", "0"));
+  EXPECT_EQ(page, 1);
+  EXPECT_EQ(events.back(), "accepted ?Page");
+  EXPECT_EQ(d.beeps(), beeps);
 }
 
 TEST_F(FormFixture, UpperCasePasswordAndSpinButtons) {

@@ -47,6 +47,35 @@ TEST(Dialogs, AnswersComeBackAsTheProcedureExpects) {
   EXPECT_EQ(log, (std::vector<std::string>{"2", "0", "/tmp/out.csv", "cancelled", "80000", "4", "0", "done"}));
 }
 
+TEST(Dialogs, PopupItemsLeadWithTheirMarks) {
+  struct Case {
+    const char* item;
+    const char* text;
+    bool greyed, checked;
+  } cases[] = {
+      {"&Insert", "&Insert", false, false},  {"~Select", "Select", true, false},
+      {"+Page &Width", "Page &Width", false, true}, {"~+Locked", "Locked", true, true},
+      {"+~Locked", "Locked", true, true},    {"Zoom +", "Zoom +", false, false},
+  };
+  for (const auto& c : cases) {
+    PopupItem p = popupItem(c.item);
+    EXPECT_EQ(p.text, c.text) << c.item;
+    EXPECT_EQ(p.greyed, c.greyed) << c.item;
+    EXPECT_EQ(p.checked, c.checked) << c.item;
+  }
+
+  Driver d;
+  std::vector<int> chosen;
+  d.start(
+      [&](fiber::Thread&) {
+        for (int i = 0; i < 2; ++i) chosen.push_back(popup("No Zoom|-|+Page &Width|+~Locked"));
+      },
+      "Asker");
+  ASSERT_TRUE(d.answer("Page Width"));  // the checked item by its name
+  ASSERT_TRUE(d.answer("locked"));      // greyed, checked or not: nothing chosen
+  EXPECT_EQ(chosen, (std::vector<int>{2, 0}));
+}
+
 TEST(Dialogs, ScriptedAnswersAreTakenInOrder) {
   Driver d;
   d.script("No");
