@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QShortcut>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -80,16 +82,20 @@ class Pump : public QObject {
     if (e->type() == QEvent::ToolTip) return !r_.toolTips();
     // Some of Qt's own context menus run a loop of their own (scroll bars,
     // spin boxes, the main window's toolbar menu): they never open here.
+    // The same goes for the file dialog's menu and its Delete key, which
+    // asks in a box of its own.
     if (e->type() == QEvent::ContextMenu) {
       auto* w = qobject_cast<QWidget*>(o);
       for (QWidget* p = w; p; p = p->parentWidget()) {
         if (qobject_cast<QScrollBar*>(p) || qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QToolBar*>(p))
           return true;
         if (p == w && qobject_cast<QMainWindow*>(p)) return true;
-        if (p->isWindow()) break;
+        if (p->isWindow()) return qobject_cast<QFileDialog*>(p) != nullptr;
       }
       return false;
     }
+    if (e->type() == QEvent::Shortcut && qobject_cast<QShortcut*>(o) && qobject_cast<QFileDialog*>(o->parent()))
+      return static_cast<QShortcutEvent*>(e)->key().matches(QKeySequence::Delete) == QKeySequence::ExactMatch;
     if (e->type() == QEvent::FocusIn) {
       r_.focusIn(o, static_cast<QFocusEvent*>(e)->reason());
       return false;
