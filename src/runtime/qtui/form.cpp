@@ -640,6 +640,28 @@ QString styleFor(const QWidget* w, const ui::Colours& c, bool frame, int frameCo
   return type + "{" + s + "}";
 }
 
+// Colours through the palette; back to the inherited one when none is set.
+void paint(QWidget* w, const ui::Colours& c) {
+  QString key = QStringLiteral("%1,%2").arg(c.text).arg(c.background);
+  if (w->property("qvColours").toString() == key) return;
+  w->setProperty("qvColours", key);
+  if (c == ui::Colours{}) {
+    w->setPalette(QPalette());
+    w->setAutoFillBackground(false);
+    return;
+  }
+  QPalette pal = w->palette();
+  if (c.text != ui::kDefaultColour)
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) pal.setColor(role, colourOf(c.text));
+  if (c.background != ui::kDefaultColour) {
+    pal.setColor(QPalette::Button, colourOf(c.background));
+    pal.setColor(QPalette::Window, colourOf(c.background));
+    w->setAutoFillBackground(!qobject_cast<QAbstractButton*>(w) || qobject_cast<QCheckBox*>(w) ||
+                             qobject_cast<QRadioButton*>(w));
+  }
+  w->setPalette(pal);
+}
+
 void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
   Control& c = *cv.control;
   ui::Desktop& desk = r.desktop();
@@ -680,10 +702,20 @@ void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
   // Containers keep their own colours: a focus colour on a sheet would
   // paint every field on its page.
   bool container = c.kind() == ControlKind::Sheet || c.kind() == ControlKind::Group || c.kind() == ControlKind::Option;
-  QString style = container ? styleFor(w, c.colours(), false, 0)
-                            : styleFor(w, desk.shownColours(c), desk.focusFrame(c), desk.focusHighlight.colour);
-  if (container && !style.isEmpty()) style.replace('{', "#" + w->objectName() + "{");
-  if (w->styleSheet() != style) w->setStyleSheet(style);
+  // Fields take their colours and the focus frame from a style sheet;
+  // buttons, boxes and texts from their palette, so they keep their look.
+  bool field = c.kind() == ControlKind::Entry || c.kind() == ControlKind::Text || c.kind() == ControlKind::RichText ||
+               c.kind() == ControlKind::Spin || c.kind() == ControlKind::Combo || c.kind() == ControlKind::DropList;
+  if (field) {
+    QString style = styleFor(w, desk.shownColours(c), desk.focusFrame(c), desk.focusHighlight.colour);
+    if (w->styleSheet() != style) w->setStyleSheet(style);
+  } else if (container) {
+    QString style = styleFor(w, c.colours(), false, 0);
+    if (!style.isEmpty()) style.replace('{', "#" + w->objectName() + "{");
+    if (w->styleSheet() != style) w->setStyleSheet(style);
+  } else {
+    paint(w, desk.shownColours(c));
+  }
   QString screen = qs(c.screen());
   switch (c.kind()) {
     case ControlKind::Prompt: {
