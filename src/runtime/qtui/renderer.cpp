@@ -706,6 +706,12 @@ void Renderer::Impl::sync() {
             sub->resize(sub->size().boundedTo(room));
         }
       }
+      // A window the user may not resize keeps the size it opens at.
+      if (!w->resizable() && w->kind() != WindowKind::Frame) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data()))
+          sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
+        v.top->setFixedSize(v.top->size());
+      }
       if (w->placement().maximized) v.top->showMaximized();
       else if (w->placement().minimized) v.top->showMinimized();
       else v.top->show();

@@ -328,6 +328,7 @@ TEST_F(QtUi, PlacementBothWays) {
   fiber::registerProcedure("Placed", [&](fiber::Thread&) {
     std::string a;
     Window w("Placed", "Placed");
+    w.resizable(true);
     w.entry("?A", a);
     if (!w.open()) return;
     while (auto e = w.accept())
@@ -614,6 +615,8 @@ TEST_F(QtUi, EntryOptionsAndSpinButtons) {
   EXPECT_EQ((*w)["?Code"].screen(), "AB1");
   EXPECT_EQ(code->maxLength(), 8);
   EXPECT_EQ(widget<QLineEdit>(*w, "?Secret")->echoMode(), QLineEdit::Password);
+  QWidget* top = renderer_->widget(*w);
+  EXPECT_EQ(top->minimumSize(), top->maximumSize()) << "a window not declared resizable keeps its size";
   auto* spin = widget<QAbstractSpinBox>(*w, "?Count");
   ASSERT_TRUE(spin);
   spin->stepBy(1);
