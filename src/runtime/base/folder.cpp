@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/base/text.h"
+
 namespace qv::base {
 
 namespace {
@@ -25,14 +27,6 @@ const char* textOf(int code) {
   }
 }
 
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -47,7 +41,7 @@ std::string findEntry(const std::string& dir, std::string_view part) {
   bool found = false;
   while (const dirent* e = ::readdir(d)) {
     const std::string_view n = e->d_name;
-    if (!sameNoCase(n, part)) continue;
+    if (!equalsNoCase(n, part)) continue;
     if (!found || n < best) best = std::string(n);
     found = true;
   }

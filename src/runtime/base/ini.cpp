@@ -9,6 +9,8 @@
 #include <sstream>
 #include <vector>
 
+#include "runtime/base/text.h"
+
 namespace qv::base {
 
 namespace {
@@ -18,17 +20,6 @@ std::string_view trim(std::string_view s) {
   while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
   while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
   return s.substr(b, e - b);
-}
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // A line of the file, its line end kept apart so that it is written back
@@ -92,10 +83,10 @@ std::string readIni(std::string_view file, std::string_view section, std::string
   for (const Line& l : lines) {
     std::string_view name, k, v;
     if (sectionName(l.text, name)) {
-      inSection = sameNoCase(name, trim(section));
+      inSection = equalsNoCase(name, trim(section));
       continue;
     }
-    if (inSection && keyLine(l.text, k, v) && sameNoCase(k, trim(key))) return std::string(v);
+    if (inSection && keyLine(l.text, k, v) && equalsNoCase(k, trim(key))) return std::string(v);
   }
   return std::string(def);
 }
@@ -128,12 +119,12 @@ FileError writeIni(std::string_view file, std::string_view section, std::string_
     std::string_view name, k, v;
     if (sectionName(lines[i].text, name)) {
       if (header >= 0) break;  // past the section
-      if (sameNoCase(name, trim(section))) header = static_cast<std::ptrdiff_t>(i), lastContent = header;
+      if (equalsNoCase(name, trim(section))) header = static_cast<std::ptrdiff_t>(i), lastContent = header;
       continue;
     }
     if (header < 0) continue;
     if (!trim(lines[i].text).empty()) lastContent = static_cast<std::ptrdiff_t>(i);
-    if (keyLine(lines[i].text, k, v) && sameNoCase(k, keyText)) {
+    if (keyLine(lines[i].text, k, v) && equalsNoCase(k, keyText)) {
       found = static_cast<std::ptrdiff_t>(i);
       break;
     }

@@ -31,6 +31,9 @@ int instring(std::string_view needle, std::string_view haystack, int step = 1, i
 // Equality and order ignoring trailing blanks, case-sensitive (byte order).
 int compareText(std::string_view a, std::string_view b);
 inline bool textEquals(std::string_view a, std::string_view b) { return compareText(a, b) == 0; }
+// Equality of names without regard to ASCII letter case (INI sections and
+// keys, folder entries, keywords); no blanks are ignored.
+bool equalsNoCase(std::string_view a, std::string_view b);
 
 template <std::size_t N>
 class FixedText {
