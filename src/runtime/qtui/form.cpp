@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -71,15 +72,27 @@ std::string containerOf(const Window& w, const Control& c) {
   Control* p = w.find(c.parent());
   if (!p) return {};
   switch (p->kind()) {
-    case ControlKind::Group: case ControlKind::Tab: case ControlKind::Option: return p->id();
+    case ControlKind::Group: case ControlKind::Tab: case ControlKind::Option: case ControlKind::Region:
+      return p->id();
     default: return {};
   }
 }
 
-// An image drawn as its mode says; a click presses it.
+// A region that holds controls: an area that places them at their own
+// positions and scrolls what does not fit.
+bool isArea(const Window& w, const Control& c) {
+  if (c.kind() != ControlKind::Region) return false;
+  for (auto& cp : w.controls())
+    if (cp->parent() == c.id()) return true;
+  return false;
+}
+
+// An image drawn as its mode says; a click presses it. A report page
+// (a page reference) is painted to fill the control.
 class ImageView : public QWidget {
  public:
   QImage image;
+  std::string page;  // a page reference, or empty
   ui::ImageMode mode = ui::ImageMode::Plain;
   std::function<void()> onClick;
   QSize sizeHint() const override { return image.isNull() ? QSize(32, 32) : image.size().boundedTo(QSize(640, 480)); }
@@ -87,6 +100,11 @@ class ImageView : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     VirtualGuard g;
+    if (!page.empty()) {
+      QImage shown = pageImage(page, size());
+      if (!shown.isNull()) QPainter(this).drawImage(0, 0, shown);
+      return;
+    }
     if (image.isNull()) return;
     QPainter p(this);
     switch (mode) {
@@ -125,15 +143,38 @@ class SpinBox : public QDoubleSpinBox {
   StepEnabled stepEnabled() const override { return isReadOnly() ? StepNone : (StepUpEnabled | StepDownEnabled); }
 };
 
-// A hot area: a click presses it.
+// A hot area: a click presses it. With colours it is a box, filled with
+// its background and bordered in its text colour.
 class RegionView : public QWidget {
  public:
   std::function<void()> onClick;
+  QColor border;
 
  protected:
+  void paintEvent(QPaintEvent*) override {
+    VirtualGuard g;
+    if (!border.isValid()) return;
+    QPainter p(this);
+    p.setPen(border);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && onClick) onClick();
   }
+};
+
+// The canvas of an area: its children lie where the model puts them.
+class AreaView : public QScrollArea {
+ public:
+  AreaView() {
+    setWidget(new QWidget());
+    setWidgetResizable(false);
+    setFrameShape(QFrame::NoFrame);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setAutoFillBackground(true);
+  }
+  QSize sizeHint() const override { return {160, 120}; }
 };
 
 struct Builder {
@@ -320,6 +361,20 @@ struct Builder {
         break;
       }
       case ControlKind::Region: {
+        if (isArea(w, c)) {
+          auto* area = new AreaView();
+          for (auto& cp : w.controls()) {
+            if (cp->parent() != c.id()) continue;
+            if (QWidget* child = make(*cp)) {
+              // Sized by the model alone.
+              child->setMinimumSize(0, 0);
+              child->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+              child->setParent(area->widget());
+            }
+          }
+          widget = area;
+          break;
+        }
         auto* reg = new RegionView();
         reg->onClick = sender(id, &ui::input::press);
         widget = reg;
@@ -518,7 +573,8 @@ struct Builder {
     if (!stretched) grid->setRowStretch(row, 1);
   }
 
-  static bool isWide(const Control& c) {
+  bool isWide(const Control& c) const {
+    if (isArea(w, c)) return true;
     switch (c.kind()) {
       case ControlKind::List: case ControlKind::Sheet: case ControlKind::Group: case ControlKind::Option:
       case ControlKind::Text: case ControlKind::RichText: case ControlKind::Progress:
@@ -527,8 +583,8 @@ struct Builder {
         return false;
     }
   }
-  static bool stretches(const Control& c) {
-    return c.kind() == ControlKind::List || c.kind() == ControlKind::Sheet || c.kind() == ControlKind::Text ||
+  bool stretches(const Control& c) const {
+    return isArea(w, c) || c.kind() == ControlKind::List || c.kind() == ControlKind::Sheet || c.kind() == ControlKind::Text ||
            c.kind() == ControlKind::RichText;
   }
 
@@ -662,6 +718,23 @@ void paint(QWidget* w, const ui::Colours& c) {
   w->setPalette(pal);
 }
 
+// Places an area's children at their positions and sizes the canvas to
+// the ones shown, so that the area scrolls over them.
+void syncArea(Renderer& r, WindowView& v, QScrollArea& area, const Control& c) {
+  const DialogUnits& u = r.units();
+  QRect used;
+  for (auto& [child, cv] : v.controls) {
+    if (child->parent() != c.id() || !cv.outer) continue;
+    const ui::Rect& at = child->at();
+    QRect g(u.x(at.x), u.y(at.y), u.x(at.width), u.y(at.height));
+    if (cv.outer->geometry() != g) cv.outer->setGeometry(g);
+    if (!child->hidden()) used = used.united(g);
+  }
+  QSize want(used.right() + 1, used.bottom() + 1);
+  if (used.isEmpty()) want = QSize(0, 0);
+  if (area.widget()->size() != want) area.widget()->resize(want);
+}
+
 void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
   Control& c = *cv.control;
   ui::Desktop& desk = r.desktop();
@@ -713,6 +786,8 @@ void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
     QString style = styleFor(w, c.colours(), false, 0);
     if (!style.isEmpty()) style.replace('{', "#" + w->objectName() + "{");
     if (w->styleSheet() != style) w->setStyleSheet(style);
+  } else if (auto* area = qobject_cast<QScrollArea*>(w); area && c.kind() == ControlKind::Region) {
+    paint(area->viewport(), c.colours());
   } else {
     paint(w, desk.shownColours(c));
   }
@@ -813,15 +888,24 @@ void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
       QString file = qs(c.icon());
       if (img->property("qvFile").toString() != file) {
         img->setProperty("qvFile", file);
-        img->image = c.icon().empty() ? QImage() : loadImage(c.icon());
+        bool page = isPageImage(c.icon());
+        img->page = page ? c.icon() : std::string();
+        img->image = c.icon().empty() || page ? QImage() : loadImage(c.icon());
         img->updateGeometry();
       }
+      if (!c.cursor().empty()) w->setCursor(Qt::PointingHandCursor);
       if (img->mode != c.imageMode()) img->mode = c.imageMode();
       img->update();
       break;
     }
     case ControlKind::Region:
+      if (auto* area = dynamic_cast<AreaView*>(w)) {
+        syncArea(r, v, *area, c);
+        break;
+      }
       if (!c.cursor().empty()) w->setCursor(Qt::PointingHandCursor);
+      static_cast<RegionView*>(w)->border =
+          c.colours().text != ui::kDefaultColour ? colourOf(c.colours().text) : QColor();
       break;
     case ControlKind::Progress:
       if (static_cast<QProgressBar*>(w)->value() != c.progress()) static_cast<QProgressBar*>(w)->setValue(c.progress());

@@ -15,6 +15,7 @@ class QAction;
 class QEvent;
 class QFont;
 class QImage;
+class QSize;
 class QMdiArea;
 class QMenuBar;
 class QObject;
@@ -101,5 +102,9 @@ QWidget* buildRichText(Renderer& r, WindowView& v, ControlView& cv);
 // with no folder is looked up in the working folder, then in the
 // program's resources.
 QImage loadImage(const std::string& file);
+// Report pages named by a page reference (runtime/report/pageref.h),
+// painted at the given size; a null image when the page has gone.
+bool isPageImage(const std::string& file);
+QImage pageImage(const std::string& ref, QSize size);
 
 }  // namespace qv::qtui

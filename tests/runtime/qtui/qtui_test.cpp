@@ -32,12 +32,18 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QScrollArea>
+
+#include "common/preview.h"
 #include "demo.h"
 #include "runtime/base/date.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/qtui/jpeg.h"
 #include "runtime/qtui/renderer.h"
 #include "runtime/qtui/views.h"
+#include "runtime/report/pageref.h"
+#include "runtime/report/pages.h"
+#include "runtime/ui/input.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/window.h"
@@ -784,6 +790,105 @@ std::vector<unsigned char> makeJpeg(int width, int height, unsigned char r, unsi
   jpeg_destroy_compress(&info);
   free(out);
   return bytes;
+}
+
+// Pages black over one half: the first over its top, the others over their
+// bottom, so that a picture of a control tells which page it shows.
+void halfPages(report::PageQueue& q, int count) {
+  for (int i = 1; i <= count; ++i) {
+    report::Page p;
+    p.number = i;
+    report::Op box;
+    box.kind = report::OpKind::Box;
+    box.w = q.pageWidth();
+    box.h = q.pageHeight() / 2;
+    box.y = i == 1 ? 0 : q.pageHeight() / 2;
+    box.a = 10;
+    box.b = 0;
+    box.c = 0;
+    p.ops.push_back(box);
+    q.push(std::move(p));
+  }
+}
+
+bool dark(const QImage& img, double fx, double fy) {
+  return qGray(img.pixel(static_cast<int>(img.width() * fx), static_cast<int>(img.height() * fy))) < 64;
+}
+
+// The preview's pages: painted by the report engine onto image controls
+// that lie at their own positions on a scrolling area; clicks and window
+// sizes reach the model, which lays the thumbnails again.
+TEST_F(QtUi, PreviewShowsPagesOnAScrollingArea) {
+  report::PageQueue pages;
+  halfPages(pages, 5);
+  fiber::registerProcedure("PreviewCaller", [&pages](fiber::Thread& t) { PreviewReport(t, pages); });
+  start("PreviewCaller");
+  Window* w = window("PreviewReport");
+  ASSERT_TRUE(w);
+  const qtui::DialogUnits& u = renderer_->units();
+  auto* area = qobject_cast<QScrollArea*>(renderer_->control(*w, "?PageArea"));
+  QWidget* page = renderer_->control(*w, "?PageImage");
+  ASSERT_TRUE(area && page);
+  EXPECT_TRUE(area->widget()->isAncestorOf(page)) << "the page lies on the area, not in the form's layout";
+  auto placedAsModel = [&](const char* id) {
+    const ui::Rect& at = (*w)[id].at();
+    return renderer_->control(*w, id)->geometry() == QRect(u.x(at.x), u.y(at.y), u.x(at.width), u.y(at.height));
+  };
+  EXPECT_TRUE(placedAsModel("?PageImage"));
+  EXPECT_GT(area->verticalScrollBar()->maximum(), 0) << "a page at page width is taller than the window";
+  QImage shot = page->grab().toImage();
+  EXPECT_TRUE(dark(shot, 0.5, 0.25));
+  EXPECT_FALSE(dark(shot, 0.5, 0.75));
+
+  // A click on the page shows the thumbnails: the box under each, each
+  // thumbnail its page.
+  QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(20, 20));
+  settle();
+  EXPECT_TRUE((*w)["?PageImage"].hidden());
+  ASSERT_TRUE(ui::input::set(*w, "?Across", "2"));
+  ASSERT_TRUE(ui::input::set(*w, "?Down", "2"));
+  renderer_->requestPump();
+  settle();
+  for (const char* id : {"?Thumb1", "?Thumb2", "?Thumb3", "?Thumb4", "?Box1", "?Box4"}) {
+    EXPECT_TRUE(renderer_->control(*w, id)->isVisible()) << id;
+    EXPECT_TRUE(placedAsModel(id)) << id;
+  }
+  EXPECT_FALSE(renderer_->control(*w, "?Thumb5")->isVisible());
+  EXPECT_EQ(renderer_->control(*w, "?Box2")->geometry(), renderer_->control(*w, "?Thumb2")->geometry());
+  QImage first = renderer_->control(*w, "?Thumb1")->grab().toImage();
+  QImage second = renderer_->control(*w, "?Thumb2")->grab().toImage();
+  EXPECT_TRUE(dark(first, 0.5, 0.25));
+  EXPECT_FALSE(dark(second, 0.5, 0.25));
+  EXPECT_TRUE(dark(second, 0.5, 0.75));
+  QImage box = renderer_->control(*w, "?Box3")->grab().toImage();
+  EXPECT_TRUE(dark(box, 0, 0.5)) << "black border";
+  EXPECT_EQ(QColor(box.pixel(box.width() / 2, box.height() / 2)), QColor(Qt::white)) << "white fill";
+  // The same page at the same size is painted once.
+  std::string ref = (*w)["?Thumb2"].icon();
+  QSize size = renderer_->control(*w, "?Thumb2")->size();
+  EXPECT_EQ(qtui::pageImage(ref, size).cacheKey(), qtui::pageImage(ref, size).cacheKey());
+
+  // The user widens the window: the model lays the thumbnails again.
+  int before = (*w)["?Thumb1"].at().width;
+  QWidget* top = renderer_->widget(*w);
+  top->resize(top->width(), top->height() + 300);
+  settle();
+  EXPECT_GT((*w)["?Thumb1"].at().width, before);
+  EXPECT_TRUE(placedAsModel("?Thumb1"));
+
+  // A click on the second thumbnail zooms to that page.
+  QTest::mouseClick(renderer_->control(*w, "?Thumb2"), Qt::LeftButton, {}, QPoint(5, 5));
+  settle();
+  ASSERT_FALSE((*w)["?PageImage"].hidden());
+  EXPECT_EQ(report::resolvePageRef((*w)["?PageImage"].icon()).index, 1);
+  shot = page->grab().toImage();
+  EXPECT_TRUE(dark(shot, 0.5, 0.75));
+  EXPECT_FALSE(dark(shot, 0.5, 0.25));
+
+  ASSERT_TRUE(ui::input::press(*w, "?Exit"));
+  renderer_->requestPump();
+  settle();
+  EXPECT_EQ(window("PreviewReport"), nullptr);
 }
 
 TEST(Jpeg, DecodesAndSurvivesBrokenFiles) {
