@@ -220,8 +220,13 @@ QWidget* popupMenu(Renderer& r, Question& q, QWidget* owner) {
   Question* qp = &q;
   Renderer* rp = &r;
   for (std::size_t i = 0; i < q.buttons.size(); ++i) {
-    QAction* a = menu->addAction(plain(q.buttons[i]));
-    a->setEnabled(!q.buttons[i].starts_with("~"));
+    ui::PopupItem item = ui::popupItem(q.buttons[i]);
+    QAction* a = menu->addAction(qs(item.text));
+    a->setEnabled(!item.greyed);
+    if (item.checked) {
+      a->setCheckable(true);
+      a->setChecked(true);
+    }
     int n = static_cast<int>(i) + 1;
     QObject::connect(a, &QAction::triggered, menu, [rp, qp, menu, n] { answerQuestion(*rp, qp, menu, n); });
   }

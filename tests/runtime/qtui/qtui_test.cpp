@@ -461,7 +461,7 @@ TEST_F(QtUi, DialogsAndPopupMenusAnswerTheWaitingThread) {
   int item = -1;
   fiber::registerProcedure("Asker", [&](fiber::Thread&) {
     chose = ui::fileDialog("Export to", file, "Text files|*.txt|All files|*.*", ui::FileMode::Save);
-    item = ui::popup("&Insert|~Change|-|&Delete");
+    item = ui::popup("&Insert|~+Change|-|+&Delete");
   });
   start("Asker");
   ASSERT_EQ(desktop_->questions().size(), 1u);
@@ -483,7 +483,15 @@ TEST_F(QtUi, DialogsAndPopupMenusAnswerTheWaitingThread) {
   auto* menu = qobject_cast<QMenu*>(renderer_->question(*desktop_->questions().front()));
   ASSERT_TRUE(menu);
   ASSERT_EQ(menu->actions().size(), 3);
+  // Greyed and checked show as such; the text never shows the marks.
+  QStringList texts;
+  for (QAction* a : menu->actions()) texts << a->text();
+  EXPECT_EQ(texts, QStringList({"&Insert", "Change", "&Delete"}));
   EXPECT_FALSE(menu->actions()[1]->isEnabled());
+  EXPECT_TRUE(menu->actions()[1]->isChecked());
+  EXPECT_FALSE(menu->actions()[0]->isChecked());
+  EXPECT_TRUE(menu->actions()[2]->isEnabled());
+  EXPECT_TRUE(menu->actions()[2]->isChecked());
   menu->actions()[2]->trigger();
   menu->hide();
   settle();
