@@ -143,6 +143,14 @@ class SpinBox : public QDoubleSpinBox {
   StepEnabled stepEnabled() const override { return isReadOnly() ? StepNone : (StepUpEnabled | StepDownEnabled); }
 };
 
+// The range the spin box itself holds to. A spin that clamps typed values
+// takes any number typed: the model brings it into its range when the
+// field is accepted.
+std::pair<double, double> spinRange(const Control& c) {
+  if (c.clampsInput()) return {-1e9, 1e9};
+  return {c.low(), c.high()};
+}
+
 // A hot area: a click presses it. With colours it is a box, filled with
 // its background and bordered in its text colour.
 class RegionView : public QWidget {
@@ -326,7 +334,7 @@ struct Builder {
         }
         base::Picture pic(c.picture());
         spin->setDecimals(pic.kind() == base::Picture::Kind::Number ? pic.places() : 0);
-        spin->setRange(c.low(), c.high());
+        spin->setRange(spinRange(c).first, spinRange(c).second);
         spin->setSingleStep(c.step() > 0 ? c.step() : 1);
         spin->setMaximumWidth(std::max(fieldWidth(c) + 24, 60));
         int serial = v.serial;
@@ -869,7 +877,8 @@ void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
         if (s->value() != d) s->setValue(d);
       }
       s->setReadOnly(c.readOnly());
-      if (s->minimum() != c.low() || s->maximum() != c.high()) s->setRange(c.low(), c.high());
+      auto [low, high] = spinRange(c);
+      if (s->minimum() != low || s->maximum() != high) s->setRange(low, high);
       break;
     }
     case ControlKind::Button: {

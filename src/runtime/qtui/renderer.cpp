@@ -601,7 +601,10 @@ void Renderer::Impl::syncWindow(WindowView& v) {
     area->mode = w.backgroundMode();
     area->viewport()->update();
   }
+  // A window the user may not resize holds the size it was given.
+  bool fixed = !w.resizable() && w.kind() != WindowKind::Frame && v.shown;
   ui::Rect limits = w.sizeLimits();
+  if (fixed) limits = {};
   if (limits.x > 0 || limits.y > 0) v.top->setMinimumSize(units.x(limits.x), units.y(limits.y));
   if (limits.width > 0 || limits.height > 0)
     v.top->setMaximumSize(limits.width > 0 ? units.x(limits.width) : QWIDGETSIZE_MAX,
@@ -611,7 +614,10 @@ void Renderer::Impl::syncWindow(WindowView& v) {
     QRect want(units.x(p.x), units.y(p.y), units.x(p.width), units.y(p.height));
     if (!v.top->isMaximized() && !v.top->isMinimized()) {
       QRect g = v.top->geometry();
-      if (units.toX(g.width()) != p.width || units.toY(g.height()) != p.height) v.top->resize(want.size());
+      if (units.toX(g.width()) != p.width || units.toY(g.height()) != p.height) {
+        if (fixed) v.top->setFixedSize(want.size());
+        else v.top->resize(want.size());
+      }
       if (p.x > 0 || p.y > 0)
         if (units.toX(g.x()) != p.x || units.toY(g.y()) != p.y) v.top->move(want.topLeft());
     }

@@ -608,13 +608,14 @@ TEST_F(QtUi, ListInputBecomesModelEvents) {
 }
 
 TEST_F(QtUi, EntryOptionsAndSpinButtons) {
-  int count = 4;
+  int count = 4, page = 3;
   fiber::registerProcedure("Options", [&](fiber::Thread&) {
     std::string code, secret;
     Window w("Options", "Options");
     w.entry("?Code", code, "@s8").upper(true);
     w.entry("?Secret", secret, "@s8").password(true);
     w.spin("?Count", count, "@n2", 0, 5);
+    w.spin("?Page", page, "@n4", 1, 10).clampInput();
     if (!w.open()) return;
     while (w.accept()) {
     }
@@ -648,6 +649,27 @@ TEST_F(QtUi, EntryOptionsAndSpinButtons) {
   settle();
   EXPECT_EQ(count, 5);
   EXPECT_EQ(spin->text().trimmed(), "5");
+  // A spin that clamps takes a number beyond its range; the model brings
+  // it to the nearer end.
+  auto* pageBox = widget<QAbstractSpinBox>(*w, "?Page");
+  ASSERT_TRUE(pageBox);
+  pageBox->setFocus(Qt::MouseFocusReason);
+  settle();
+  pageBox->selectAll();
+  QTest::keyClicks(pageBox, "25");
+  EXPECT_EQ(pageBox->text().trimmed(), "25") << "the box does not refuse what is typed";
+  QTest::keyClick(pageBox, Qt::Key_Tab);
+  settle();
+  EXPECT_EQ(page, 10);
+  EXPECT_EQ(pageBox->text().trimmed(), "10");
+  // Placement may still size a window the user cannot resize.
+  ui::Placement p = w->placement();
+  p.width = renderer_->units().toX(top->width()) + 40;
+  p.height = renderer_->units().toY(top->height());
+  w->placement(p);
+  settle();
+  EXPECT_EQ(top->width(), renderer_->units().x(p.width));
+  EXPECT_EQ(top->minimumSize(), top->maximumSize());
   renderer_->widget(*w)->close();
   settle();
   fiber::unregisterProcedure("Options");
