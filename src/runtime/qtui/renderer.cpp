@@ -200,7 +200,8 @@ struct Renderer::Impl {
   QPointer<QWidget> appliedActive;
   Window* lastActive = nullptr;
   int nextSerial = 0;
-  bool pumpPosted = false, inPump = false, syncing = false, everStarted = false, toolTips = true;
+  bool pumpPosted = false, inPump = false, syncing = false, everStarted = false;
+  bool toolTips = true;  // as the windows show them
 
   Impl(Renderer& r, ui::Desktop& d)
       : self(r), desktop(d), scheduler(d.scheduler()), pumpObject(r), font(QApplication::font()), units(font) {}
@@ -267,12 +268,7 @@ Renderer::~Renderer() {
 }
 
 ui::Desktop& Renderer::desktop() const { return d_->desktop; }
-void Renderer::setToolTips(bool on) {
-  d_->toolTips = on;
-  for (auto& [w, v] : d_->views) v->dirty = true;
-  requestPump();
-}
-bool Renderer::toolTips() const { return d_->toolTips; }
+bool Renderer::toolTips() const { return d_->desktop.toolTips; }
 bool Renderer::syncing() const { return d_->syncing; }
 const QFont& Renderer::font() const { return d_->font; }
 const DialogUnits& Renderer::units() const { return d_->units; }
@@ -667,6 +663,11 @@ void Renderer::Impl::sync() {
       w->deleteLater();
     }
   doomed.clear();
+  // Tool tips switched on or off: every window shows them again or not.
+  if (desktop.toolTips != toolTips) {
+    toolTips = desktop.toolTips;
+    for (auto& [w, v] : views) v->dirty = true;
+  }
   // Windows in the order they opened, so the frame comes before its children.
   for (Window* w : desktop.windows()) {
     auto it = views.find(w);

@@ -38,8 +38,7 @@ class Renderer : public ui::Observer {
 
   ui::Desktop& desktop() const;
 
-  // Tool tips for the whole program (on by default).
-  void setToolTips(bool on);
+  // Whether tool tips show (the desktop's setting for the whole program).
   bool toolTips() const;
   // Called once every logical thread has ended (run() quits the program).
   std::function<void()> onAllEnded;

@@ -97,6 +97,7 @@ class Desktop {
   // Settings for every window.
   FocusHighlight focusHighlight;
   bool enterAsTab = false;
+  bool toolTips = true;  // tool tips anywhere in the program
   std::string helpFolder;  // where help/<topic>.html pages are looked up
   std::function<void(Window&)> restorePlacement;  // called when a window opens
   std::function<void(Window&)> savePlacement;     // called when it closes

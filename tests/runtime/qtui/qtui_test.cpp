@@ -313,9 +313,14 @@ TEST_F(QtUi, StatusHintsToolTipsAndWaitCursor) {
   (*browse)["?Close"].tip("Close the list");
   settle();
   EXPECT_EQ(widget<QPushButton>(*browse, "?Close")->toolTip(), "Close the list");
-  renderer_->setToolTips(false);
+  desktop_->toolTips = false;
+  renderer_->requestPump();
   settle();
   EXPECT_TRUE(widget<QPushButton>(*browse, "?Close")->toolTip().isEmpty());
+  desktop_->toolTips = true;
+  renderer_->requestPump();
+  settle();
+  EXPECT_EQ(widget<QPushButton>(*browse, "?Close")->toolTip(), "Close the list");
   // A busy window shows the wait cursor.
   QWidget* form = qobject_cast<QMdiSubWindow*>(renderer_->widget(*browse))->widget();
   browse->waitCursor(true);
