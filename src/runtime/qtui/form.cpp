@@ -687,6 +687,14 @@ struct Builder {
     auto* grid = new QGridLayout();
     root->addLayout(grid, 1);
     lay(grid, {});
+    // A window that is one area (a document view) shows it edge to edge.
+    std::vector<const Control*> laid;
+    for (auto& cp : w.controls())
+      if (!isMenuPart(*cp) && !onToolbar(*cp) && containerOf(w, *cp).empty()) laid.push_back(cp.get());
+    if (laid.size() == 1 && isArea(w, *laid.front())) {
+      root->setContentsMargins(0, 0, 0, 0);
+      grid->setContentsMargins(0, 0, 0, 0);
+    }
   }
 };
 

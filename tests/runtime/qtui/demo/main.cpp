@@ -6,11 +6,15 @@
 //                        the question, for a screenshot of every kind of window
 //   qtui_demo --form     the same, stopping before the question
 //   qtui_demo --gallery  a window with a control of every kind
+//   qtui_demo --preview  a few-page member list in the report preview
+//                        (--preview-grid: two by two thumbnails)
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
 
+#include "common/preview.h"
 #include "demo.h"
+#include "runtime/report/engine.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/qtui/run.h"
 #include "runtime/ui/desktop.h"
@@ -82,6 +86,52 @@ void Gallery(qv::fiber::Thread&) {
   }
 }
 
+// A member list of a few pages, printed by the report engine and shown in
+// the preview.
+void MemberList(qv::fiber::Thread& t, qv::PreviewStart start) {
+  using namespace qv::report;
+  static const char* names[] = {"Margaret Smith", "John Baker", "Ann Fletcher", "Peter Wood", "Ruth Mason",
+                                "David Cole",     "Helen Price", "Tom Archer",  "Sarah Lane", "Paul Hunt"};
+  static const char* towns[] = {"Ashford", "Bramley", "Chester", "Dorking", "Exeter", "Frome", "Goole"};
+  std::string name, town;
+  double fee = 0;
+  std::int64_t number = 0;
+  ReportLayout l;
+  l.title = "Members";
+  l.font = {"Arial", 10};
+  Band& head = l.addBand("header", BandKind::PageHeader, {mm(15), mm(15), mm(180), mm(18)});
+  head.add(fixedText({0, 0, mm(180), mm(9)}, "Members of the Club").withFont({"Arial", 16, true}));
+  head.add(fixedText({0, mm(10), mm(20), mm(6)}, "No."));
+  head.add(fixedText({mm(20), mm(10), mm(70), mm(6)}, "Name"));
+  head.add(fixedText({mm(90), mm(10), mm(50), mm(6)}, "Town"));
+  head.add(fixedText({mm(140), mm(10), mm(40), mm(6)}, "Fee").aligned(Align::Right));
+  head.add(lineControl({0, mm(17), mm(180), 0}));
+  Band& foot = l.addBand("footer", BandKind::PageFooter, {mm(15), mm(275), mm(180), mm(8)});
+  foot.add(lineControl({0, 0, mm(180), 0}));
+  foot.add(pageNumberField({mm(140), mm(2), mm(40), mm(5)}, qv::base::Picture("@pPage <<<#p")).aligned(Align::Right));
+  Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, mm(6)});
+  detail.add(textField({0, 0, mm(18), mm(6)}, bound(number), qv::base::Picture("@n4")));
+  detail.add(textField({mm(20), 0, mm(70), mm(6)}, bound(name)));
+  detail.add(textField({mm(90), 0, mm(50), mm(6)}, bound(town)));
+  detail.add(textField({mm(140), 0, mm(40), mm(6)}, bound(fee), qv::base::Picture("@n9.2")).aligned(Align::Right));
+  Band& summary = l.addBand("summary", BandKind::Summary, {0, 0, 0, mm(14)});
+  summary.add(boxControl({0, mm(2), mm(180), mm(10)}).filled(rgb(230, 230, 230)));
+  summary.add(fixedText({mm(3), mm(4), mm(100), mm(6)}, "End of the member list").withFont({"Arial", 10, true}));
+  l.setMargins(mm(15), mm(15), mm(15), mm(15));
+  static QtMetrics metrics;
+  Report r(std::move(l), metrics);
+  for (int i = 0; i < 130; ++i) {
+    number = i + 1;
+    name = names[i % 10];
+    town = towns[i % 7];
+    fee = 20 + (i % 4) * 7.5;
+    r.print("detail");
+  }
+  r.print("summary");
+  r.finish();
+  qv::PreviewReport(t, r.pages(), start);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,6 +140,13 @@ int main(int argc, char** argv) {
   bool touring = argc > 1 && std::strcmp(argv[1], "--tour") == 0;
   bool form = argc > 1 && std::strcmp(argv[1], "--form") == 0;
   bool gallery = argc > 1 && std::strcmp(argv[1], "--gallery") == 0;
+  bool preview = argc > 1 && std::strcmp(argv[1], "--preview") == 0;
+  bool grid = argc > 1 && std::strcmp(argv[1], "--preview-grid") == 0;
+  if (preview || grid) {
+    qv::PreviewStart start;
+    if (grid) start = {qv::PreviewZoom::None, 2, 2};
+    return qv::qtui::run(argc, argv, [start](qv::fiber::Thread& t) { MemberList(t, start); }, "MemberList");
+  }
   qv::fiber::registerProcedure("Gallery", Gallery);
   return qv::qtui::run(argc, argv, [touring, form, gallery](qv::fiber::Thread& t) {
     if (touring || form) tour(touring);
