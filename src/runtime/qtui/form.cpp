@@ -101,8 +101,12 @@ class ImageView : public QWidget {
   void paintEvent(QPaintEvent*) override {
     VirtualGuard g;
     if (!page.empty()) {
-      QImage shown = pageImage(page, size());
-      if (!shown.isNull()) QPainter(this).drawImage(0, 0, shown);
+      // At the screen's own resolution, so that text stays sharp.
+      qreal ratio = devicePixelRatioF();
+      QImage shown = pageImage(page, (QSizeF(size()) * ratio).toSize());
+      if (shown.isNull()) return;
+      if (ratio != 1) shown.setDevicePixelRatio(ratio);
+      QPainter(this).drawImage(0, 0, shown);
       return;
     }
     if (image.isNull()) return;
