@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cerrno>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "records.h"
 #include "runtime/db/file.h"
+#include "runtime/db/internal.h"
+#include "runtime/db/view.h"
 
 namespace qv::dbtest {
 namespace {
@@ -319,6 +325,18 @@ TEST_F(Files, WatchedPutOfARecordChangedElsewhereFailsWith89) {
   EXPECT_EQ(db::put(a), 0);
   // Unwatched puts overwrite.
   EXPECT_EQ(db::put(b), 0);
+  // A change made in a transaction over several files, on the connection
+  // that has them attached, shows as well.
+  File<Phones> p;
+  createOpen(p);
+  db::watch(a);
+  ASSERT_EQ(db::reget(a, db::position(a)), 0);
+  ASSERT_EQ(db::begin({&b, &p}), 0);
+  b.FirstName = "Tx";
+  ASSERT_EQ(db::put(b), 0);
+  ASSERT_EQ(db::commit(), 0);
+  a.FirstName = "Ann";
+  EXPECT_EQ(db::put(a), db::ChangedByOther);
 }
 
 TEST_F(Files, TransactionsOverSeveralFilesAreAllOrNothing) {
@@ -530,6 +548,214 @@ TEST_F(Files, TwoTablesInOneFile) {
   ASSERT_EQ(db::commit(), 0);
   EXPECT_EQ(db::records(s), 1);
   EXPECT_EQ(db::records(f), 2);
+}
+
+// Every error leaves its code, the code's text and the name of the file it
+// happened on.
+TEST_F(Files, EveryErrorCarriesItsTextAndTheFileName) {
+  File<Members> m, other, readOnly;
+  createOpen(m);
+  addMember(m, 1, 1, "Smith", "Anne");
+  ASSERT_EQ(db::open(other), 0);
+  ASSERT_EQ(db::open(readOnly, db::ReadOnly | db::DenyNone), 0);
+  File<MembersRekeyed> rekeyed;
+  createOpen(rekeyed);
+  db::close(rekeyed);
+  File<MembersKeyed> keyed;
+  File<Types> missing;
+  File<Phones> otherLayout;
+  otherLayout.setName("members2.tps");
+  ASSERT_EQ(db::copy(m, "spare.tps"), 0);
+  // Another connection holding the write lock.
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db::findInFolder("members2.tps").c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+
+  struct Case {
+    int code;
+    const char* text;
+    const char* file;
+    std::function<int()> run;
+  };
+  const std::vector<Case> cases = {
+      {db::FileNotFound, "File Not Found", "mtypes.tps", [&] { return db::open(missing); }},
+      {db::AccessDenied, "Access Denied", "members2.tps", [&] { return db::add(readOnly); }},
+      {db::IsLocked, "File Is Already Locked", "members2.tps",
+       [&] {
+         sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+         int rc = db::begin({&m}, 0);
+         sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+         return rc;
+       }},
+      {db::NoRecord, "Record Not Available", "members2.tps",
+       [&] {
+         db::set(m);
+         db::next(m);
+         return db::next(m);
+       }},
+      {db::RecordNotFound, "Record Not Found", "members2.tps",
+       [&] {
+         m.MemberID = 99;
+         return db::get(m, Members::PRIMARYKEY);
+       }},
+      {db::DuplicateKey, "Creates Duplicate Key", "members2.tps",
+       [&] {
+         db::clear(other);
+         other.MemberID = 2;
+         other.MemberNumber = 1;
+         return db::add(other);
+       }},
+      {db::BadKeyFile, "Key File Must Be Rebuilt", "keyed.tps", [&] { return db::open(keyed); }},
+      {db::BadDeclaration, "Invalid Record Declaration", "members2.tps", [&] { return db::open(otherLayout); }},
+      {db::AlreadyOpen, "File Already Open", "members2.tps", [&] { return db::open(m); }},
+      {db::ChangedByOther, "Record Changed By Another Station", "members2.tps",
+       [&] {
+         m.MemberID = 1;
+         db::watch(m);
+         db::get(m, Members::PRIMARYKEY);
+         other.MemberID = 1;
+         db::get(other, Members::PRIMARYKEY);
+         db::put(other);
+         return db::put(m);
+       }},
+      {db::FileSystemError, "File System Error", "spare.tps",
+       [&] { return db::rename("spare.tps", "no/such/folder/spare.tps"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    db::succeed();
+    EXPECT_EQ(c.run(), c.code);
+    EXPECT_EQ(db::errorCode(), c.code);
+    EXPECT_EQ(db::lastError().text, c.text);
+    EXPECT_EQ(db::errorFile(), c.file);
+  }
+  EXPECT_EQ(db::lastError().systemCode, ENOENT);
+  sqlite3_close(holder);
+}
+
+// Files are copied as bytes: a rollback journal, never WAL, and every commit
+// synced, on the file's own connection and on a transaction's.
+TEST_F(Files, RollbackJournalWithFullSyncOnEveryConnection) {
+  File<Members> m;
+  File<Phones> p;
+  createOpen(m);
+  createOpen(p);
+  auto pragma = [](sqlite3* c, const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return out;
+  };
+  sqlite3* own = db::databaseOf(m)->conn.db;
+  EXPECT_EQ(pragma(own, "PRAGMA main.journal_mode"), "delete");
+  EXPECT_EQ(pragma(own, "PRAGMA main.synchronous"), "2");
+  ASSERT_EQ(db::begin({&m, &p}), 0);
+  const db::Route r = db::routeOf(p);
+  ASSERT_NE(r.schema, "main");  // attached to the first file's connection
+  for (const std::string& schema : {std::string("main"), r.schema}) {
+    SCOPED_TRACE(schema);
+    EXPECT_EQ(pragma(r.conn->db, "PRAGMA \"" + schema + "\".journal_mode"), "delete");
+    EXPECT_EQ(pragma(r.conn->db, "PRAGMA \"" + schema + "\".synchronous"), "2");
+  }
+  ASSERT_EQ(db::rollback(), 0);
+}
+
+// Reading by any key runs on its index. An optional key's index is partial,
+// so a query that did not repeat its condition would sort the whole table.
+TEST_F(Files, ReadsByEveryKeyRunOnTheKeysIndex) {
+  File<Members> m;
+  createOpen(m);
+  for (int i = 1; i <= 20; ++i) {
+    db::clear(m);
+    m.MemberID = i;
+    m.MemberNumber = i;
+    m.LastName = "N" + std::to_string(i % 7);
+    m.MemberType = i % 3 ? "Senior" : "Junior";
+    m.DOB = 1000 + i % 4;
+    m.DAYOFBIRTH = std::uint8_t(i % 5 + 1);
+    m.Cat[2] = std::uint8_t(i % 2);
+    m.Active = std::uint8_t(i % 2);
+    ASSERT_EQ(db::add(m), 0);
+  }
+  const db::Layout& l = m.layout();
+  for (int k = 0; k < int(l.keys.size()); ++k) {
+    SCOPED_TRACE(l.keys[std::size_t(k)].name);
+    db::set(m, k);
+    ASSERT_EQ(db::next(m), 0);
+    db::next(m);
+    db::previous(m);
+    db::set(m, k, db::At::Values);
+    db::previous(m);
+    db::get(m, *l.keys[std::size_t(k)].decl);
+    db::View v(m);
+    v.order(k);
+    ASSERT_EQ(db::open(v), 0);
+    ASSERT_EQ(db::next(v), 0);
+    db::previous(v);
+    v.setFromBuffer();
+    db::next(v);
+  }
+  sqlite3* c = db::databaseOf(m)->conn.db;
+  int checked = 0;
+  for (const auto& entry : db::databaseOf(m)->conn.stmts) {
+    const std::string& sql = entry.first;
+    if (sql.find("ORDER BY") == std::string::npos || sql.find("ORDER BY pos") != std::string::npos) continue;
+    ++checked;
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(c, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+    std::string plan;
+    while (sqlite3_step(st) == SQLITE_ROW) plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + "\n";
+    sqlite3_finalize(st);
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << sql << "\n" << plan;
+    EXPECT_NE(plan.find("INDEX"), std::string::npos) << sql << "\n" << plan;
+  }
+  EXPECT_GT(checked, 3 * int(l.keys.size()));
+}
+
+TEST_F(Files, FilesWithoutKeysReadInTheOrderOfAdding) {
+  File<Log> g;
+  createOpen(g);
+  for (const char* who : {"c", "a", "b"}) {
+    g.USERID = who;
+    ASSERT_EQ(db::add(g), 0);
+  }
+  db::set(g);
+  db::next(g);
+  db::next(g);  // "a"
+  ASSERT_EQ(db::erase(g), 0);
+  g.USERID = "a";  // added again: it comes last
+  ASSERT_EQ(db::add(g), 0);
+  auto read = [&](bool forward) {
+    std::string s;
+    db::set(g);
+    while ((forward ? db::next(g) : db::previous(g)) == 0) s += g.USERID.str();
+    return s;
+  };
+  EXPECT_EQ(read(true), "cba");
+  EXPECT_EQ(read(false), "abc");
+}
+
+// One connection takes its main file and at most ten attached.
+TEST_F(Files, ATransactionTakesAtMostElevenFiles) {
+  std::vector<std::unique_ptr<File<Log>>> files;
+  std::vector<db::FileHandle*> handles;
+  for (int i = 0; i < 12; ++i) {
+    files.push_back(std::make_unique<File<Log>>());
+    files.back()->setName("log" + std::to_string(i) + ".tps");
+    createOpen(*files.back());
+    handles.push_back(files.back().get());
+  }
+  EXPECT_EQ(db::begin(handles), db::TooManyFiles);
+  EXPECT_EQ(db::lastError().text, "Too Many Files In Transaction");
+  EXPECT_FALSE(db::inTransaction());
+  handles.pop_back();
+  ASSERT_EQ(db::begin(handles), 0) << db::lastError().text;
+  for (auto* h : handles) ASSERT_EQ(db::add(*h), 0);
+  ASSERT_EQ(db::commit(), 0);
+  for (auto* h : handles) EXPECT_EQ(db::records(*h), 1);
+  EXPECT_EQ(db::records(*files.back()), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "runtime/db/file.h"
 #include "runtime/db/record.h"
 #include "records.h"
 
@@ -74,6 +75,30 @@ TEST(Layout, TextsAreCutAtTheirWidth) {
   EXPECT_EQ(m.SPARECSTRING1.str(), "1234567890123456789");
   m.Notes = std::string(1200, 'x');
   EXPECT_EQ(m.Notes.str().size(), 1000u);
+}
+
+// A new or cleared record has every number 0 and every text blank.
+TEST(Layout, ClearGivesZerosAndBlanks) {
+  Members m;
+  m.MemberID = 5;
+  m.LastName = "Smith";
+  m.SubOverride = base::Decimal::parse("1.5").value();
+  m.Cat[3] = 1;
+  m.SPAREDATE[1] = 77;
+  m.SPARECSTRING1 = "x";
+  m.Notes = "memo";
+  db::layoutOf<Members>().clear(&m);
+  EXPECT_EQ(m.MemberID, 0);
+  EXPECT_EQ(m.LastName.str(), "");
+  EXPECT_EQ(m.SubOverride.value().toString(), "0.00");
+  EXPECT_EQ(m.Cat[3], 0);
+  EXPECT_EQ(m.SPAREDATE[1], 0);
+  EXPECT_EQ(m.SPARECSTRING1.str(), "");
+  EXPECT_EQ(m.Notes.str(), "");
+  db::File<Members> fresh;
+  EXPECT_EQ(fresh.MemberNumber, 0);
+  EXPECT_EQ(fresh.FirstName.str(), "");
+  EXPECT_EQ(fresh.DOB, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -256,6 +257,52 @@ TEST_F(Stations, ADenyWriteOpenExcludesASecondOneOnAnotherStation) {
   // Driver requests are accepted.
   EXPECT_EQ(db::send(m, "QUICKSCAN=on"), "");
   EXPECT_EQ(db::send(m, "Recover=10"), "");
+}
+
+// A station reading slowly through the whole file (a report) holds the file
+// only while it reads a batch: the other station's writes go through
+// between two reads.
+TEST_F(Stations, AReaderHoldsUpAWriterForOneReadAtMost) {
+  {
+    File<Members> m;
+    ASSERT_EQ(db::open(m), 0);
+    ASSERT_EQ(db::begin({&m}), 0);
+    for (int i = 2; i <= 400; ++i) {
+      db::clear(m);
+      m.MemberID = i;
+      m.LastName = "Reader";
+      ASSERT_EQ(db::add(m), 0);
+    }
+    ASSERT_EQ(db::commit(), 0);
+  }
+  Station other([](Station& s) {
+    File<Members> m;
+    if (db::open(m)) return 1;
+    db::View v(m);
+    v.order(Members::NameKey);
+    if (db::open(v)) return 2;
+    int n = 0;
+    while (db::next(v) == 0) {
+      if (++n == 1) s.signal();
+      usleep(5000);  // each record takes a while to print
+    }
+    return n == 400 ? 0 : 3;
+  });
+  ASSERT_TRUE(other.await());
+  File<Members> m;
+  ASSERT_EQ(db::open(m), 0);
+  m.MemberID = 1;
+  ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+  auto longest = Clock::duration::zero();
+  for (int i = 1; i <= 20; ++i) {
+    m.DateJoin = i;
+    auto t0 = Clock::now();
+    ASSERT_EQ(db::put(m), 0) << db::lastError().text;
+    longest = std::max(longest, Clock::now() - t0);
+    usleep(50000);
+  }
+  EXPECT_LT(longest, std::chrono::milliseconds(500));
+  EXPECT_EQ(other.wait(), 0);
 }
 
 }  // namespace
