@@ -79,6 +79,7 @@ Control& Control::hide(bool on) {
 bool Control::visible() const {
   if (hidden_) return false;
   if (parent_.empty()) return true;
+  if (parent_ == kToolbar) return window_->toolbarShown();
   Control* p = window_->find(parent_);
   if (!p) return true;
   if (p->kind_ == ControlKind::Tab) {

@@ -38,8 +38,27 @@ std::string format(const Value& v, std::string_view picture) {
   }
 }
 
+namespace {
+bool blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+
+// Whether typed text can be read as the field's value at all. The picture
+// reader turns anything unreadable into 0, which would quietly overwrite
+// the variable: a letter in a number field or a date that is no date is
+// refused instead, as the field cannot take it.
+bool readable(std::string_view text, const base::Picture& p, const Value& like) {
+  using Kind = base::Picture::Kind;
+  bool number = p.kind() == Kind::Number || (p.kind() == Kind::None && like.index() != 0);
+  if (number) return text.find_first_not_of("0123456789+-., $()*\t") == std::string_view::npos;
+  if (p.kind() == Kind::Date || p.kind() == Kind::Time)
+    return blank(text) || base::deformat(text, p) != "0";
+  return true;
+}
+}  // namespace
+
 bool deformat(std::string_view text, std::string_view picture, const Value& like, Value& out) {
-  std::string plain = picture.empty() ? std::string(text) : base::deformat(text, base::Picture(picture));
+  base::Picture p = picture.empty() ? base::Picture() : base::Picture(picture);
+  if (!readable(text, p, like)) return false;
+  std::string plain = picture.empty() ? std::string(text) : base::deformat(text, p);
   switch (like.index()) {
     case 0: out = plain; return true;
     case 1: out = Binding::asInteger(Value(plain)); return true;

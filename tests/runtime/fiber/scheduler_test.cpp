@@ -217,6 +217,24 @@ TEST(Scheduler, CloseDownWakesEveryOtherThreadAndJoinsThem) {
   EXPECT_EQ(s.count(), 0u);
 }
 
+#ifdef NDEBUG  // with assertions on, the same check stops the program
+TEST(Scheduler, IsNeverEnteredFromAFiber) {
+  Scheduler s;
+  bool refused = false;
+  s.start(
+      [&](Thread&) {
+        try {
+          s.run();
+        } catch (const std::logic_error&) {
+          refused = true;
+        }
+      },
+      "Reentering");
+  s.run();
+  EXPECT_TRUE(refused);
+}
+#endif
+
 TEST(Scheduler, UnfinishedThreadsAreUnwoundWithTheScheduler) {
   {
     Scheduler s;

@@ -2,6 +2,7 @@
 // variable, and the list's formats and cells.
 #include <gtest/gtest.h>
 
+#include "runtime/base/date.h"
 #include "runtime/base/decimal.h"
 #include "runtime/base/text.h"
 #include "runtime/ui/desktop.h"
@@ -265,6 +266,129 @@ TEST_F(FormFixture, SheetTabsShowTheirOwnControls) {
   EXPECT_FALSE(d.tab("?CURRENTTAB", 3)) << "a hidden tab";
   EXPECT_FALSE(d.tab("?CURRENTTAB", 4));
   EXPECT_FALSE(d.set("?A", "x")) << "on a tab not shown";
+}
+
+TEST_F(FormFixture, AFieldRefusesTextItsPictureCannotRead) {
+  int number = 7, date = base::makeDate(3, 1, 2024), plainNumber = 3;
+  std::string code = "old";
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Form", "Form");
+        w.entry("?Number", number, "@n6");
+        w.entry("?Date", date, "@d6");
+        w.entry("?Plain", plainNumber);
+        w.entry("?Code", code, "@s10");
+        w.open();
+        while (auto e = w.accept()) record(e);
+      },
+      "Form");
+  Window& w = d.window("Form");
+  const std::string dateShown = w["?Date"].screen();
+  struct Case {
+    const char* id;
+    const char* typed;
+    bool taken;
+  } cases[] = {
+      {"?Number", "12a", false}, {"?Number", "abc", false}, {"?Number", "-1,234", true},
+      {"?Plain", "x", false},    {"?Plain", "42", true},    {"?Date", "soon", false},
+      {"?Date", dateShown.c_str(), true}, {"?Date", "", true}, {"?Code", "any 1 thing", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " <- " + c.typed);
+    number = 7, plainNumber = 3, code = "old";
+    date = base::makeDate(3, 1, 2024);
+    w.display();
+    int beeps = d.beeps();
+    EXPECT_EQ(d.set(c.id, c.typed), c.taken);
+    EXPECT_EQ(d.beeps(), beeps + (c.taken ? 0 : 1));
+    if (!c.taken) {
+      // The variable keeps its value and the screen shows it again.
+      EXPECT_EQ(number, 7);
+      EXPECT_EQ(plainNumber, 3);
+      EXPECT_EQ(date, base::makeDate(3, 1, 2024));
+      EXPECT_EQ(w["?Number"].screen(), "     7");
+      EXPECT_EQ(w["?Date"].screen(), dateShown);
+    }
+  }
+  ASSERT_TRUE(d.set("?Number", "-1,234"));
+  EXPECT_EQ(number, -1234);
+  ASSERT_TRUE(d.set("?Date", ""));
+  EXPECT_EQ(date, 0) << "a blank date is no date";
+}
+
+TEST_F(FormFixture, OptionsWithNumberValuesAndAnEditableCombo) {
+  int order = 2;
+  std::string town = "Nelson";
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Form", "Form");
+        w.option("?Order", order, "Order");
+        w.radio("?Order", "?ByName", "By &name", "1");
+        w.radio("?Order", "?ByNumber", "By n&umber", "2");
+        w.combo("?Town", town, "Nelson|Picton");
+        w.open();
+        while (auto e = w.accept()) record(e);
+      },
+      "Form");
+  Window& w = d.window("Form");
+  EXPECT_TRUE(w["?ByNumber"].checked());
+  ASSERT_TRUE(d.press("?ByName"));
+  EXPECT_EQ(order, 1);
+  ASSERT_TRUE(d.set("?Order", "2"));
+  EXPECT_EQ(order, 2);
+  EXPECT_TRUE(w["?ByNumber"].checked());
+  ASSERT_TRUE(d.set("?Town", "Motueka")) << "a combo takes a text of its own";
+  EXPECT_EQ(town, "Motueka");
+  EXPECT_EQ(events.back(), "accepted ?Town");
+}
+
+TEST_F(FormFixture, TheStatusBarFollowsFocusAndMenusAndAHiddenToolbarTakesNoClicks) {
+  std::string name;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Frame", "Frame", WindowKind::Frame);
+        w.menu("?File", "&File");
+        w.item("?File", "?Browse", "&Browse").statusText("Browse the members");
+        w.separator("?File");
+        w.item("?File", "?Tick", "&Tick");
+        w.button("?TbBrowse", "").icon("browse.ico").tip("Browse").parent(kToolbar);
+        w.entry("?Name", name).statusText("The name");
+        w.button("?Other", "Other");
+        w.statusSections({-1, 80});
+        w.open();
+        w.status(1, "Ready");
+        w.status(2, "two");
+        while (auto e = w.accept()) {
+          record(e);
+          if (e.accepted("?Tick")) w["?Tick"].check(!w["?Tick"].checked());
+          if (e.accepted("?TbBrowse")) w.showToolbar(false);
+        }
+      },
+      "Frame");
+  Window& w = d.window("Frame");
+  EXPECT_EQ(w.status(1), "Ready");
+  ASSERT_TRUE(d.focus("?Name"));
+  EXPECT_EQ(w.status(1), "The name") << "the focused control's status text";
+  ASSERT_TRUE(input::highlight(w, "?Browse"));
+  EXPECT_EQ(w.status(1), "Browse the members") << "the highlighted menu item's";
+  input::highlight(w, "");
+  ASSERT_TRUE(d.focus("?Other"));
+  EXPECT_EQ(w.status(1), "Ready");
+  EXPECT_EQ(w.status(2), "two");
+
+  ASSERT_TRUE(d.press("?Tick"));
+  EXPECT_TRUE(w["?Tick"].checked());
+  EXPECT_EQ(w.focus(), "?Other") << "a menu choice leaves the focus where it is";
+  w["?Tick"].hide();
+  EXPECT_FALSE(d.press("?Tick"));
+  w["?Browse"].disable();
+  EXPECT_FALSE(d.press("?Browse"));
+
+  ASSERT_TRUE(d.press("?TbBrowse"));
+  EXPECT_FALSE(w["?TbBrowse"].visible());
+  EXPECT_FALSE(d.press("?TbBrowse")) << "the toolbar is hidden";
+  w.showToolbar(true);
+  EXPECT_TRUE(d.press("?TbBrowse"));
 }
 
 // A window declared by a helper and handed back, as forms are built.

@@ -131,6 +131,22 @@ TEST_F(Threads, APostedEventReachesTheOtherThreadsWindow) {
   EXPECT_EQ(d.window("BrowseThings").list("?Browse:1").count(), 3);
 }
 
+TEST_F(Threads, PostsBringAWindowForwardRestoredAndCloseIt) {
+  int first = d.start("BrowseThings");
+  d.start("BrowseThings");
+  Window& browse = d.window("BrowseThings", 1);
+  Placement p = browse.placement();
+  p.minimized = true;
+  browse.placement(p);
+  ASSERT_NE(d.desktop().active(), &browse);
+  d.start([first](fiber::Thread&) { fiber::post(first, posted::GainFocus); }, "Poster");
+  EXPECT_EQ(d.desktop().active(), &browse);
+  EXPECT_FALSE(browse.placement().minimized);
+  d.start([first](fiber::Thread&) { fiber::post(first, posted::CloseWindow); }, "Poster");
+  EXPECT_EQ(d.windows().size(), 1u);
+  EXPECT_EQ(d.scheduler().thread(first), nullptr) << "the browse ran to its end";
+}
+
 TEST_F(Threads, AFormCalledOnTheSameThreadHandsBackItsResponse) {
   d.start("BrowseThings");
   ASSERT_TRUE(d.press("?Insert"));
