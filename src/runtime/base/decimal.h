@@ -45,7 +45,8 @@ class Decimal {
   friend Decimal operator-(const Decimal& a, const Decimal& b);
   friend Decimal operator*(const Decimal& a, const Decimal& b);
   friend Decimal operator/(const Decimal& a, const Decimal& b);
-  Decimal operator-() const { return fromUnits(-units_, scale_); }
+  // The most negative count has no opposite; it becomes the largest one.
+  Decimal operator-() const { return fromUnits(units_ == INT64_MIN ? INT64_MAX : -units_, scale_); }
   Decimal& operator+=(const Decimal& o) { return *this = *this + o; }
   Decimal& operator-=(const Decimal& o) { return *this = *this - o; }
   friend bool operator==(const Decimal& a, const Decimal& b);

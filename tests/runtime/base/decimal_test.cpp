@@ -63,6 +63,8 @@ TEST(Decimal, Arithmetic) {
   // Large values do not overflow through the wider intermediate.
   EXPECT_EQ((D("9999999999.99") * D("100")).toString(), "999999999999.00");
   EXPECT_EQ((D("123456789012.34") / D("0.01")).toString(), "12345678901234");
+  // The most negative count (read from a file or typed) negates to the largest, not to itself.
+  EXPECT_GT(-Decimal::fromUnits(INT64_MIN, 2), Decimal(0));
 }
 
 TEST(Decimal, IntegerPartAndComparison) {

@@ -16,9 +16,9 @@ using K = Ref::Kind;
 
 testing::TestRecord makeRecord() {
   testing::TestRecord r;
-  for (const char* n : {"MBR:Active", "MBR:TagMember", "MBR:HL", "MBR:HCap_Active", "MBR:Cat1", "MBR:Cat2", "MBR:Cat3",
-                        "MBR:Cat10", "MBR:Cat12", "CON:FrequentList", "GLO:BirthdayMonth"})
+  for (const char* n : {"MBR:Active", "MBR:TagMember", "MBR:HL", "MBR:HCap_Active", "CON:FrequentList", "GLO:BirthdayMonth"})
     r.declare(n, K::UInt8);
+  for (int i = 1; i <= 12; ++i) r.declare("MBR:Cat" + std::to_string(i), K::UInt8);
   for (const char* n : {"MBR:MemberNumber", "MBR:DateJoin", "MBR:DOB", "MBR:SpareDate1", "MBR:HandicapDate",
                         "MBR:HandicapNumber", "MPH:MemberID", "REC:ReceiptNumber", "REC:MemberNumber", "REC:DatePaid",
                         "REC2:RCnumber", "REC2:DateProcessed", "UTIL:RecordNumber", "BFL2:SetID", "GLO:FromDate",
@@ -175,6 +175,22 @@ TEST(FilterTable, EveryFilterOfTheProgram) {
     record.clear();
     for (const auto& [name, value] : c.values) record.set(name, value);
     EXPECT_EQ(f.matches(), c.expected) << c.filter;
+  }
+}
+
+// The category key filters "MBR:Cat1=1" to "MBR:Cat12=1": each passes a
+// member of its own category only (Cat1 is no prefix of Cat10 to Cat12).
+TEST(FilterTable, EachCategoryFilterTestsItsOwnField) {
+  auto record = makeRecord();
+  for (int i = 1; i <= 12; ++i) {
+    const std::string text = "MBR:Cat" + std::to_string(i) + "=1";
+    Filter f;
+    ASSERT_FALSE(f.compile(text, record)) << text;
+    for (int member = 1; member <= 12; ++member) {
+      record.clear();
+      record.set("MBR:Cat" + std::to_string(member), "1");
+      EXPECT_EQ(f.matches(), member == i) << text << " with Cat" << member;
+    }
   }
 }
 
