@@ -246,11 +246,11 @@ BENCHMARK(BM_FirstPagePainted)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Keep freed memory in the process: otherwise every iteration hands the
-  // few megabytes of pages back to the kernel and faults them in again, and
-  // on a virtual machine those faults weigh more than the work measured.
-  // Set QV_BENCH_TRIM=1 to measure with the allocator's own settings.
-  if (!std::getenv("QV_BENCH_TRIM")) {
+  // The allocator runs with its own settings: the engine keeps the buffers of
+  // discarded pages for the next report, so a run does not fault its pages
+  // in afresh. QV_BENCH_KEEP_FREED=1 keeps all freed memory in the process
+  // instead (no trimming, no mmap), to compare.
+  if (std::getenv("QV_BENCH_KEEP_FREED")) {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
   }

@@ -321,7 +321,7 @@ struct Report::Impl {
 
   void startPage() {
     ++pageNo;
-    cur = Page{};
+    cur = recycledPage();
     cur.number = pageNo;
     // Pages of one report are much alike: room for what the last one held.
     cur.ops.reserve(lastOps);

@@ -1,6 +1,54 @@
 #include "runtime/report/pages.h"
 
+#include <mutex>
+
 namespace qv::report {
+
+namespace {
+
+// Buffers of discarded pages, kept up to a bound for the next pages.
+struct PagePool {
+  static constexpr std::size_t kMaxBytes = std::size_t{16} << 20;
+  std::mutex m;
+  std::vector<Page> pages;
+  std::size_t bytes = 0;
+};
+
+PagePool& pool() {
+  static PagePool p;
+  return p;
+}
+
+std::size_t bytesOf(const Page& p) { return p.ops.capacity() * sizeof(Op) + p.strings.capacity(); }
+
+void recycle(std::vector<Page>& pages) {
+  PagePool& p = pool();
+  std::lock_guard lock(p.m);
+  for (Page& page : pages) {
+    const std::size_t b = bytesOf(page);
+    if (b == 0 || p.bytes + b > PagePool::kMaxBytes) continue;
+    page.ops.clear();
+    page.strings.clear();
+    page.number = 0;
+    p.bytes += b;
+    p.pages.push_back(std::move(page));
+  }
+  pages.clear();
+}
+
+}  // namespace
+
+Page recycledPage() {
+  PagePool& p = pool();
+  std::lock_guard lock(p.m);
+  if (p.pages.empty()) return Page{};
+  Page page = std::move(p.pages.back());
+  p.pages.pop_back();
+  p.bytes -= bytesOf(page);
+  return page;
+}
+
+PageQueue::~PageQueue() { recycle(pages_); }
 
 std::string RichLine::plain() const {
   std::string s;
@@ -35,7 +83,7 @@ int PageQueue::addBlock(std::shared_ptr<const RichBlock> b) {
 }
 
 void PageQueue::clear() {
-  pages_.clear();
+  recycle(pages_);
   blocks_.clear();
   images_.clear();
 }

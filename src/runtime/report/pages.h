@@ -59,6 +59,15 @@ struct RichBlock {
 
 class PageQueue {
  public:
+  PageQueue() = default;
+  // The pages' buffers go back to a bounded pool that the next report's
+  // pages are taken from (see recycledPage).
+  ~PageQueue();
+  PageQueue(const PageQueue&) = default;
+  PageQueue& operator=(const PageQueue&) = default;
+  PageQueue(PageQueue&&) noexcept = default;
+  PageQueue& operator=(PageQueue&&) noexcept = default;
+
   int size() const { return static_cast<int>(pages_.size()); }
   bool empty() const { return pages_.empty(); }
   const Page& page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
@@ -89,5 +98,11 @@ class PageQueue {
   std::vector<std::string> images_;
   std::vector<std::shared_ptr<const RichBlock>> blocks_;
 };
+
+// An empty page whose buffers come from pages discarded earlier, when there
+// are any. A report of thousands of lines fills megabytes of pages; taking
+// the buffers of the last report's pages spares the allocator handing that
+// memory back to the system and faulting it in again on the next run.
+Page recycledPage();
 
 }  // namespace qv::report

@@ -120,6 +120,25 @@ TEST(ReportEngine, CancelDiscardsThePagesAndIgnoresLaterPrinting) {
   EXPECT_EQ(r.pages().size(), 0);
 }
 
+// The pages of a discarded report lend their buffers to the next one: a
+// second run must draw exactly what the first drew, with nothing left over.
+TEST(ReportEngine, ARunAfterADiscardedOneDrawsTheSame) {
+  auto run = [](int lines) {
+    ListReport rpt;
+    Report r(rpt.layout, kFixed);
+    for (int i = 1; i <= lines; ++i) {
+      rpt.name = "Member " + std::to_string(i);
+      rpt.number = i;
+      r.print("detail");
+    }
+    r.finish();
+    return renderText(r.pages());
+  };
+  const std::string first = run(25);
+  EXPECT_NE(run(40), first);  // a longer run, then discarded
+  EXPECT_EQ(run(25), first);
+}
+
 TEST(ReportEngine, BandTallerThanTheBodyTakesOnePageEachAndLandscapeTurnsThePaper) {
   ReportLayout l;
   l.landscape = true;
