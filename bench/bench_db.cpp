@@ -3,17 +3,18 @@
 //
 // Data: 10,000 members and 100,000 receipts, made once in a folder of their
 // own (QV_BENCH_DIR, default /tmp) with the rollback journal and full sync
-// the program uses.
+// the program uses, in the program's own layouts (Members2, SubsRC).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "benchdata.h"
+#include "data/members.h"
+#include "data/reference.h"
 #include "runtime/base/date.h"
 #include "runtime/base/decimal.h"
 #include "runtime/base/text.h"
@@ -25,92 +26,6 @@
 namespace {
 
 using namespace qv;
-using base::Dec;
-using base::FixedText;
-
-// About the shape of the member file: ~90 stored values, three memos.
-struct BenchMembers {
-  QV_DB_RECORD(BenchMembers, "MBR", "members2.tps");
-  QV_FIELD(MemberID, std::int32_t);
-  QV_FIELD(MemberNumber, std::int32_t);
-  QV_FIELD(NZGOLFMEMBERNUMBER, FixedText<10>);
-  QV_FIELD(MEMNUMIDCHECKCODE, std::int32_t);
-  QV_FIELD(LastName, FixedText<25>);
-  QV_FIELD(FirstName, FixedText<20>);
-  QV_FIELD(AltAddressName, FixedText<45>);
-  QV_FIELD(SALUTATION, FixedText<4>);
-  QV_FIELD(MIDDLENAME, FixedText<5>);
-  QV_FIELD(ADDRESS, FixedText<35>);
-  QV_FIELD(ADDRESS2, FixedText<35>);
-  QV_FIELD(STATECODE, FixedText<3>);
-  QV_FIELD(ZIPCODE, FixedText<10>);
-  QV_FIELD(CITY, FixedText<25>);
-  QV_FIELD(STREETCODE, std::int32_t);
-  QV_FIELD(EmailAddress, FixedText<60>);
-  QV_FIELD(OCCUPATION, FixedText<20>);
-  QV_FIELD(DateJoin, base::Date);
-  QV_FIELD(Active, std::uint8_t);
-  QV_FIELD(MemberType, FixedText<15>);
-  QV_FIELD(SubOverride, Dec<7, 2>);
-  QV_FIELD(Cat, std::array<std::uint8_t, 12>);
-  QV_FIELD(HL, std::uint8_t);
-  QV_FIELD(TagMember, std::uint8_t);
-  QV_FIELD(HandicapNumber, std::int32_t);
-  QV_FIELD(HandicapString, FixedText<10>);
-  QV_FIELD(HandicapDate, base::Date);
-  QV_FIELD(SpareDate1, base::Date);
-  QV_FIELD_FROM(SPAREDATE, 2, std::array<base::Date, 4>);
-  QV_FIELD(DOB, base::Date);
-  QV_FIELD(DAYOFBIRTH, std::uint8_t);
-  QV_FIELD(SPARELONG, std::array<std::int32_t, 7>);
-  QV_FIELD(SPARELONG8, FixedText<20>);
-  QV_FIELD(SPAREDECIMAL, std::array<Dec<9, 2>, 7>);
-  QV_FIELD(SpareStrg3, FixedText<50>);
-  QV_FIELD(SPARESTRG6, FixedText<80>);
-  QV_FIELD(PHOTOIMAGEPATH, FixedText<50>);
-  QV_FIELD(SPAREBYTE, std::array<std::uint8_t, 8>);
-  QV_FIELD(SPARESHORT, std::array<std::int16_t, 3>);
-  QV_MEMO(Notes, 1000);
-  QV_MEMO(MEMO, 500);
-  QV_MEMO(HONOURSAWARDS, 1000);
-  QV_KEY(PRIMARYKEY, db::Primary, "MemberID");
-  QV_KEY(NameKey, db::Dup, "LastName, FirstName");
-  QV_KEY(MEMBERNUMBERKEY, db::Unique, "MemberNumber");
-  QV_KEY(TypeKey, db::Dup, "MemberType, LastName");
-  QV_KEY(DATEJOINEDKEY, db::Dup, "DateJoin");
-  QV_KEY(BIRTHDAYKEY, db::Dup, "DOB, -DAYOFBIRTH");
-  QV_KEY(ACTIVEMBRKEY, db::Dup, "Active");
-};
-
-struct BenchReceipts {
-  QV_DB_RECORD(BenchReceipts, "REC", "subsrc.tps");
-  QV_FIELD(MemberID, std::int32_t);
-  QV_FIELD(ReceiptNumber, std::int32_t);
-  QV_FIELD(DatePaid, base::Date);
-  QV_FIELD(TimePaid, base::Time);
-  QV_FIELD(MemberNumber, std::int32_t);
-  QV_FIELD(MemberType, FixedText<15>);
-  QV_FIELD(MemberName, FixedText<40>);
-  QV_FIELD(ADDRESSNAME, FixedText<45>);
-  QV_FIELD(ADD1, FixedText<35>);
-  QV_FIELD(ADD2, FixedText<35>);
-  QV_FIELD(CITYTOWN, FixedText<35>);
-  QV_FIELD(DESCRIPTION, FixedText<25>);
-  QV_FIELD(CashCheque, FixedText<8>);
-  QV_FIELD(Amount, Dec<11, 2>);
-  QV_FIELD(SPARESTRG1, FixedText<30>);
-  QV_FIELD(SPARESTRG2, FixedText<15>);
-  QV_FIELD(SPAREPRICE, Dec<11, 2>);
-  QV_FIELD(SPAREBYTE1, std::uint8_t);
-  QV_FIELD(SPAREBYTE2, std::uint8_t);
-  QV_FIELD(SPARELONG, std::int32_t);
-  QV_KEY(Foreign_TransSUBKey, db::Primary, "MemberID, DatePaid, TimePaid");
-  QV_KEY(DATEPAIDSUB, db::Dup, "DatePaid");
-  QV_KEY(ReceiptNumberKey, db::Unique, "ReceiptNumber");
-  QV_KEY(MEMBERNUMBERKEY, db::Dup, "MemberNumber");
-  QV_KEY(CASHORCHEQUEKEY, db::Dup, "CashCheque");
-  QV_KEY(BYMEMNAMEKEY, db::Dup, "MemberName");
-};
 
 const char* kSelectAndSort = "MBR:Active=1 AND (MBR:MemberType='A' OR MBR:MemberType='B' OR MBR:MemberType='C')";
 constexpr int kMembers = 10000, kReceipts = 100000;
@@ -133,8 +48,8 @@ void makeData() {
   if (done) return;
   done = true;
   benchFolder();
-  db::File<BenchMembers> m;
-  db::File<BenchReceipts> r;
+  db::File<Members2> m;
+  db::File<SubsRC> r;
   db::create(m);
   db::create(r);
   db::open(m);
@@ -181,10 +96,10 @@ void makeData() {
 
 void BM_MemberPassView(benchmark::State& state) {
   makeData();
-  db::File<BenchMembers> MBR;
+  db::File<Members2> MBR;
   db::open(MBR);
   db::View v(MBR);
-  v.order(BenchMembers::NameKey);
+  v.order(Members2::NameKey);
   if (v.filter(kSelectAndSort)) state.SkipWithError("filter");
   std::int64_t n = 0;
   for (auto _ : state) {
@@ -220,8 +135,8 @@ void rawPass(benchmark::State& state, const db::Layout& l, void* record, const s
 
 void BM_MemberPassRawSqlite(benchmark::State& state) {
   makeData();
-  const db::Layout& l = db::layoutOf<BenchMembers>();
-  BenchMembers rec;
+  const db::Layout& l = db::layoutOf<Members2>();
+  Members2 rec;
   expr::Bindings names;
   for (std::size_t i = 0; i < l.fields.size(); ++i) {
     const db::FieldInfo& f = l.fields[i];
@@ -236,8 +151,9 @@ void BM_MemberPassRawSqlite(benchmark::State& state) {
   expr::Filter filter;
   filter.compile(kSelectAndSort, names);
   const auto& t = db::tableSql(l, "main");
-  std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE " + l.keys[1].predicate + " ORDER BY " +
-                    db::keyOrder(l, l.keys[1], false);
+  const auto& k = l.keys[std::size_t(l.keyIndex(Members2::NameKey))];
+  std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE " + k.predicate + " ORDER BY " +
+                    db::keyOrder(l, k, false);
   rawPass(state, l, &rec, sql, &filter);
 }
 BENCHMARK(BM_MemberPassRawSqlite)->Unit(benchmark::kMillisecond);
@@ -246,10 +162,10 @@ BENCHMARK(BM_MemberPassRawSqlite)->Unit(benchmark::kMillisecond);
 
 void BM_ReceiptPassView(benchmark::State& state) {
   makeData();
-  db::File<BenchReceipts> REC;
+  db::File<SubsRC> REC;
   db::open(REC);
   db::View v(REC);
-  v.order(BenchReceipts::ReceiptNumberKey);
+  v.order(SubsRC::ReceiptNumberKey);
   std::int64_t n = 0;
   for (auto _ : state) {
     db::open(v);
@@ -263,12 +179,12 @@ BENCHMARK(BM_ReceiptPassView)->Unit(benchmark::kMillisecond);
 // The same pass with the file's own verbs (set and next), no view.
 void BM_ReceiptPassFileNext(benchmark::State& state) {
   makeData();
-  db::File<BenchReceipts> REC;
+  db::File<SubsRC> REC;
   db::open(REC);
   db::send(REC, "QUICKSCAN=on");
   std::int64_t n = 0;
   for (auto _ : state) {
-    db::set(REC, BenchReceipts::ReceiptNumberKey);
+    db::set(REC, SubsRC::ReceiptNumberKey);
     n = 0;
     while (db::next(REC) == 0) ++n;
   }
@@ -278,10 +194,10 @@ BENCHMARK(BM_ReceiptPassFileNext)->Unit(benchmark::kMillisecond);
 
 void BM_ReceiptPassRawSqlite(benchmark::State& state) {
   makeData();
-  const db::Layout& l = db::layoutOf<BenchReceipts>();
-  BenchReceipts rec;
+  const db::Layout& l = db::layoutOf<SubsRC>();
+  SubsRC rec;
   const auto& t = db::tableSql(l, "main");
-  const auto& k = l.keys[2];
+  const auto& k = l.keys[std::size_t(l.keyIndex(SubsRC::ReceiptNumberKey))];
   std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE " + k.predicate + " ORDER BY " +
                     db::keyOrder(l, k, false);
   rawPass(state, l, &rec, sql, nullptr);
@@ -292,10 +208,10 @@ BENCHMARK(BM_ReceiptPassRawSqlite)->Unit(benchmark::kMillisecond);
 
 void BM_BrowseFirstPageFromMiddle(benchmark::State& state) {
   makeData();
-  db::File<BenchMembers> MBR;
+  db::File<Members2> MBR;
   db::open(MBR);
   db::View v(MBR);
-  v.order(BenchMembers::NameKey);
+  v.order(Members2::NameKey);
   v.filter("MBR:Active=1");
   for (auto _ : state) {
     db::open(v);
@@ -314,7 +230,7 @@ BENCHMARK(BM_BrowseFirstPageFromMiddle)->Unit(benchmark::kMicrosecond);
 
 void BM_ThousandWatchedPuts(benchmark::State& state) {
   makeData();
-  db::File<BenchMembers> MBR;
+  db::File<Members2> MBR;
   db::open(MBR);
   int round = 0;
   for (auto _ : state) {
@@ -323,7 +239,7 @@ void BM_ThousandWatchedPuts(benchmark::State& state) {
       db::clear(MBR);
       MBR.MemberID = i;
       db::watch(MBR);
-      if (db::get(MBR, BenchMembers::PRIMARYKEY)) state.SkipWithError("get");
+      if (db::get(MBR, Members2::PRIMARYKEY)) state.SkipWithError("get");
       MBR.HandicapNumber = round;
       if (db::begin({&MBR}) || db::put(MBR) || db::commit()) state.SkipWithError("put");
     }
