@@ -113,7 +113,9 @@ int Desktop::nextWake() const {
     best = std::max<long long>(0, left);
   }
   for (Window* w : windows_) {
-    if (w->timer_ <= 0) continue;
+    // A timer fires only while its thread waits in that window: counting
+    // one that cannot fire would wake the renderer over and over for nothing.
+    if (w->timer_ <= 0 || !w->waiting() || (holdTimer && holdTimer(*w))) continue;
     long long due = std::max(0LL, w->lastTick_ + w->timer_ * 10LL - now);
     if (best < 0 || due < best) best = due;
   }

@@ -211,6 +211,30 @@ TEST_F(Threads, HeldTimersFireOnlyWhenTheTestAsks) {
   d.close();
 }
 
+TEST_F(Threads, ATimerCountsForTheNextWakeOnlyWhileItsWindowCanTakeIt) {
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Clock", "Clock");
+        w.button("?Ask", "Ask");
+        w.timer(100);
+        w.open();
+        while (auto e = w.accept())
+          if (e.accepted("?Ask")) message("Busy?", "Clock", Icon::Question, Yes | No);
+      },
+      "Clock");
+  d.window("Clock");
+  int wake = d.desktop().nextWake();
+  EXPECT_GE(wake, 0);
+  EXPECT_LE(wake, 1000);
+  ASSERT_TRUE(d.press("?Ask"));
+  EXPECT_EQ(d.desktop().nextWake(), -1) << "its thread waits in a question: nothing to wake for";
+  ASSERT_TRUE(d.answer("No"));
+  EXPECT_GE(d.desktop().nextWake(), 0);
+  d.holdTimers("Clock");
+  EXPECT_EQ(d.desktop().nextWake(), -1);
+  d.close();
+}
+
 TEST_F(Threads, FrameCloseDownRunsEveryThreadToItsEnd) {
   d.start("DemoMain");
   d.window("DemoMain");
