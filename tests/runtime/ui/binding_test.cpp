@@ -479,6 +479,53 @@ TEST(ListRows, CellsShowThroughTheirColumnPictures) {
   EXPECT_EQ(l.selected(), 0);
 }
 
+TEST_F(FormFixture, ListInputReachesTheProcedureAsItsEvents) {
+  std::vector<std::string> got;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Browse", "Browse");
+        List& l = w.list("?Browse:1", "40L~Name~@s10@");
+        List& marks = w.list("?Marks", "40L@s10@");
+        marks.multiMark(true);
+        for (const char* n : {"Ann", "Bob", "Cy"}) {
+          l.add({std::string(n)}, n);
+          marks.add({std::string(n)});
+        }
+        w.alert("?Browse:1", Key::MouseRight);
+        w.alert("?Browse:1", Key::F5);
+        w.open();
+        while (auto e = w.accept()) {
+          switch (e.kind) {
+            case EventKind::Scroll:
+              got.push_back("scroll " + std::to_string(static_cast<int>(e.scroll)) + " " + std::to_string(e.number));
+              break;
+            case EventKind::Locate: got.push_back(std::string("locate ") + e.character); break;
+            case EventKind::AlertKey: got.push_back("alert " + std::string(keyName(e.key))); break;
+            case EventKind::NewSelection:
+              got.push_back("new " + e.control + " " + std::to_string(w.list(e.control).selected()) + " " +
+                            w.list(e.control).row(w.list(e.control).selected()).position);
+              break;
+            default: break;
+          }
+        }
+      },
+      "Browse");
+  Window& w = d.window("Browse");
+  ASSERT_TRUE(input::scroll(w, "?Browse:1", Scroll::Drag, 140));
+  ASSERT_TRUE(d.key("?Browse:1", Key::PageDown));
+  ASSERT_TRUE(input::locate(w, "?Browse:1", 'b'));
+  ASSERT_TRUE(d.key("?Browse:1", Key::MouseRight));
+  ASSERT_TRUE(d.key("?Browse:1", Key::F5));
+  ASSERT_TRUE(d.row("?Browse:1", 2));
+  EXPECT_FALSE(d.row("?Browse:1", 4));
+  EXPECT_FALSE(input::mark(w, "?Browse:1", 1, true)) << "not a multi-mark list";
+  ASSERT_TRUE(input::mark(w, "?Marks", 3, true));
+  d.run();
+  EXPECT_TRUE(w.list("?Marks").rows()[2].marked);
+  EXPECT_EQ(got, (std::vector<std::string>{"scroll 6 100", "scroll 3 0", "locate b", "alert MouseRight", "alert F5",
+                                           "new ?Browse:1 2 Bob", "new ?Marks 1 "}));
+}
+
 TEST_F(FormFixture, FocusHighlightAndEnterAsTabHoldForEveryWindow) {
   std::string a, b, memo;
   d.desktop().focusHighlight = {13238014, true};
