@@ -1,6 +1,9 @@
 #include "data/memberfields.h"
 
+#include "common/warnings.h"
 #include "runtime/base/date.h"
+#include "runtime/db/errors.h"
+#include "runtime/ui/dialogs.h"
 
 namespace qv {
 namespace {
@@ -20,7 +23,10 @@ int highestPlusOne(const db::File<Members2>& MBR, const db::KeyDecl& key, Read r
     out = read(scratch) + 1;
   else if (rc == 33)
     out = 1, rc = 0;
+  // The read's error stays the last error for the caller's warning.
+  const db::FileError error = db::lastError();
   db::close(scratch);
+  if (rc != 0) db::fail(error.code, error.file, error.key, error.systemCode, error.systemText);
   return rc;
 }
 
@@ -32,6 +38,24 @@ int nextMemberID(const db::File<Members2>& MBR, std::int32_t& id) {
 
 int nextMemberNumber(const db::File<Members2>& MBR, std::int32_t& number) {
   return highestPlusOne(MBR, Members2::MEMBERNUMBERKEY, [](const Members2& m) { return m.MemberNumber; }, number);
+}
+
+int AddNumberedMember(db::File<Members2>& MBR) {
+  int failures = 0;
+  for (;;) {
+    std::int32_t id = 0, number = 0;
+    if (nextMemberID(MBR, id) != 0 || nextMemberNumber(MBR, number) != 0) {
+      ShowFileWarning(35, "Members2");
+      return 2;
+    }
+    MBR.MemberID = id;
+    MBR.MemberNumber = number;
+    if (db::add(MBR) == 0) return 0;
+    if (++failures % 3 == 0) {
+      if (ShowFileWarning(25) != ui::Retry) return 1;
+      failures = 0;
+    }
+  }
 }
 
 std::string nzGolfMemberNumber(std::int32_t golfClubID, std::int32_t memberNumber) {

@@ -18,6 +18,15 @@ namespace qv {
 int nextMemberID(const db::File<Members2>& MBR, std::int32_t& id);
 int nextMemberNumber(const db::File<Members2>& MBR, std::int32_t& number);
 
+// Numbers the primed member in MBR's buffer and adds it: MemberID and
+// MemberNumber the highest in use plus one, then the add. An add that fails
+// (another station took the numbers first) numbers again; after every third
+// failure standard warning 25 offers Retry, which starts the count again, or
+// Cancel. A read error while numbering shows warning 35 with "Members2".
+// Returns 0 added, 1 cancelled at warning 25, 2 after warning 35 (the form
+// closes).
+int AddNumberedMember(db::File<Members2>& MBR);
+
 // MBR:NZGOLFMEMBERNUMBER: "0" when the club has no federation id (below 1),
 // else the id, "-" and the member number, without leading blanks or zeros.
 std::string nzGolfMemberNumber(std::int32_t golfClubID, std::int32_t memberNumber);
