@@ -213,7 +213,7 @@ TEST_F(Stations, AnotherStationsTransactionMakesBeginWaitThenFailWith32) {
 }
 
 // A station in the middle of its commit holds the file for a while: opening
-// fails with 32 after the usual wait, and waits long enough after "Recover=10".
+// fails with 32 after the usual wait, and waits longer after "Recover=10".
 TEST_F(Stations, AFileHeldByAStationOpensAfterRecover) {
   const std::string file = db::findInFolder("members2.tps");
   Station other([&](Station& s) {
@@ -222,7 +222,7 @@ TEST_F(Stations, AFileHeldByAStationOpensAfterRecover) {
     if (sqlite3_exec(conn, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return 2;
     s.signal();
     s.await();
-    usleep(1500 * 1000);
+    usleep(2600 * 1000);  // longer than the usual wait
     sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(conn);
     return 0;
@@ -230,12 +230,13 @@ TEST_F(Stations, AFileHeldByAStationOpensAfterRecover) {
   ASSERT_TRUE(other.await());
   File<Members> m;
   EXPECT_EQ(db::open(m), db::IsLocked);
+  EXPECT_EQ(db::errorFile(), "members2.tps");
   EXPECT_FALSE(m.isOpen());
   db::send(m, "Recover=10");
   other.signal();
   auto t0 = Clock::now();
   EXPECT_EQ(db::open(m), 0) << db::lastError().text;
-  EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(1000));
+  EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(2100));
   EXPECT_EQ(other.wait(), 0);
 }
 
