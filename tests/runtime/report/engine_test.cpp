@@ -285,6 +285,8 @@ TEST(ReportEngine, LabelsFillTheBodyAcrossThenDown) {
   EXPECT_EQ(all[21 * 4].y, 263);
   // The lines of one label: 63, 239, 415, 591 with an 11-point font.
   for (int k = 0; k < 4; ++k) EXPECT_EQ(all[static_cast<std::size_t>(k)].y - 200, 63 + k * 176);
+  const PageQueue& q = r.pages();
+  EXPECT_EQ(q.font(q.page(0).ops[0].font).size, 11) << "the font set at run time";
 }
 
 TEST(ReportEngine, MemoTextWrapsAndGrowsItsBand) {
