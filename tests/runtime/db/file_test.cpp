@@ -758,5 +758,20 @@ TEST_F(Files, ATransactionTakesAtMostElevenFiles) {
   EXPECT_EQ(db::records(*files.back()), 0);
 }
 
+// A file renamed takes its records along; the new name must be free.
+TEST_F(Files, RenameMovesAFileToAFreeName) {
+  File<Members> m;
+  createOpen(m);
+  addMember(m, 1, 1, "Smith", "Anne");
+  db::close(m);
+  ASSERT_EQ(db::copy("members2.tps", "taken.tps"), 0);
+  EXPECT_EQ(db::rename("MEMBERS2.TPS", "TAKEN.TPS"), db::AccessDenied);  // name taken
+  ASSERT_EQ(db::rename("MEMBERS2.TPS", "OldMem.tps"), 0);
+  EXPECT_FALSE(db::exists("members2.tps"));
+  m.setName("oldmem.tps");
+  ASSERT_EQ(db::open(m), 0);
+  EXPECT_EQ(db::records(m), 1);
+}
+
 }  // namespace
 }  // namespace qv::dbtest

@@ -231,5 +231,32 @@ TEST_F(Views, ManyRecordsComeInOrderAcrossBatches) {
   EXPECT_EQ(n, 4 + 260);
 }
 
+// A totals pass over a filtered view counts what the view reads, and leaves
+// the buffer on the record it was on.
+TEST_F(Views, TotalsFollowTheFilterAndARangeCanBeDropped) {
+  db::View v(MBR);
+  v.order(Members::MEMBERNUMBERKEY);
+  std::int32_t lo = 2, hi = 4;
+  v.rangeFromTo({expr::Ref::of(&lo)}, {expr::Ref::of(&hi)});
+  ASSERT_EQ(v.filter("MBR:Active=1"), 0);
+  ASSERT_EQ(db::open(v), 0);
+  ASSERT_EQ(db::next(v), 0);
+  EXPECT_EQ(MBR.MemberNumber, 3);
+  std::int64_t n = 0;
+  base::Decimal sum;
+  ASSERT_EQ(v.totals("MBR:MemberNumber", n, sum), 0);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(sum.toInteger(), 7);
+  EXPECT_EQ(MBR.MemberNumber, 3);
+  ASSERT_EQ(db::next(v), 0);
+  EXPECT_EQ(MBR.MemberNumber, 4);
+  EXPECT_EQ(v.totals("MBR:LastName", n, sum), db::BadFilter);  // a text has no sum
+  v.noRange();
+  db::set(v);
+  ASSERT_EQ(v.totals("MBR:MemberNumber", n, sum), 0);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(sum.toInteger(), 13);
+}
+
 }  // namespace
 }  // namespace qv::dbtest
