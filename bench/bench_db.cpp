@@ -246,7 +246,7 @@ void BM_ThousandWatchedPuts(benchmark::State& state) {
   }
   state.counters["puts/s"] = benchmark::Counter(1000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ThousandWatchedPuts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ThousandWatchedPuts)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();  // the syncs take wall time, not CPU
 
 }  // namespace
 
