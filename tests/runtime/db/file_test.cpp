@@ -773,5 +773,26 @@ TEST_F(Files, RenameMovesAFileToAFreeName) {
   EXPECT_EQ(db::records(m), 1);
 }
 
+// An index lost from the file (a damaged key file) gives 46 until the keys
+// are rebuilt.
+TEST_F(Files, AMissingIndexGives46UntilRebuilt) {
+  File<Members> m;
+  createOpen(m);
+  addMember(m, 1, 1, "Smith", "Anne");
+  addMember(m, 2, 2, "Adams", "Al");
+  db::close(m);
+  db::releaseIdleConnections();
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db::findInFolder("members2.tps").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "DROP INDEX \"records_NameKey\"", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+  sqlite3_close(raw);
+  EXPECT_EQ(db::open(m), db::BadKeyFile);
+  EXPECT_FALSE(m.isOpen());
+  ASSERT_EQ(db::build(m), 0) << db::lastError().text;
+  ASSERT_EQ(db::open(m), 0);
+  db::set(m, Members::NameKey);
+  EXPECT_EQ(lastNames(m), (std::vector<std::string>{"Adams,Al", "Smith,Anne"}));
+}
+
 }  // namespace
 }  // namespace qv::dbtest
