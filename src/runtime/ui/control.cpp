@@ -187,6 +187,7 @@ bool Control::takesFocus() const {
 
 void Control::display() {
   if (!binding_) return;
+  window_->markEdited(*this, false);
   Value v = binding_.get();
   switch (kind_) {
     case ControlKind::Check:
@@ -227,6 +228,7 @@ bool Control::take() {
 
 void Control::setScreen(std::string_view s) {
   screen_ = std::string(s);
+  window_->markEdited(*this, true);
   changed();
 }
 

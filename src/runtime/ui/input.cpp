@@ -30,11 +30,7 @@ Control* usable(Window& w, std::string_view id) {
 void leaveFocused(Window& w) {
   Control* c = w.find(w.focus());
   if (!c || !c->isField() || c->readOnly() || !c->binding()) return;
-  std::string before = c->screen();
-  c->display();  // what the variable shows
-  std::string shown = c->screen();
-  c->setScreen(before);
-  if (before != shown) acceptField(w, c->id());
+  if (w.edited(*c)) acceptField(w, c->id());
 }
 
 void moveFocus(Window& w, std::string_view id) {

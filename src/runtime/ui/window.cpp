@@ -1,5 +1,6 @@
 #include "runtime/ui/window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -405,6 +406,15 @@ bool requestHelp(Window& w) {
 void Window::setFocus(std::string_view id) {
   focus_ = std::string(id);
   changed(nullptr);
+}
+
+bool Window::edited(const Control& c) const {
+  return std::find(edited_.begin(), edited_.end(), &c) != edited_.end();
+}
+
+void Window::markEdited(const Control& c, bool on) {
+  std::erase(edited_, &c);
+  if (on) edited_.push_back(&c);
 }
 
 void Window::highlight(std::string_view menuItem) {

@@ -147,6 +147,10 @@ class Window {
   bool takesInput() const;
   void queue(Event e, bool needsFocus = false);
   void setFocus(std::string_view id);  // the user moved the focus
+  // The field's screen was changed since it last showed the variable:
+  // leaving the field then accepts it. Untouched, it leaves the variable
+  // alone, even when the procedure changed it without display().
+  bool edited(const Control& c) const;
   void highlight(std::string_view menuItem);  // the user is on a menu item
   void changed(const Control* c);      // tells the renderer
   int number() const { return number_; }  // order of opening, for dumps
@@ -157,6 +161,8 @@ class Window {
     bool needsFocus;
   };
   friend bool requestHelp(Window& w);
+  friend class Control;
+  void markEdited(const Control& c, bool on);
   Control& add(std::unique_ptr<Control> c);
   Control& value(ControlKind k, std::string id, Binding b, std::string_view picture);
   bool nextAcceptAll(Event& out);
@@ -168,6 +174,7 @@ class Window {
   std::vector<std::unique_ptr<Control>> controls_;
   std::deque<Queued> events_;
   std::vector<std::pair<std::string, Key>> alerts_;
+  std::vector<const Control*> edited_;
   std::vector<int> statusWidths_;
   std::vector<std::string> statusTexts_;
   Placement placement_;

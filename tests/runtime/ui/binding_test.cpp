@@ -78,6 +78,31 @@ TEST_F(FormFixture, TypedTextReachesTheVariableOnlyWhenTheFieldIsAccepted) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "accepted ?Number"), 1);
 }
 
+TEST_F(FormFixture, LeavingAnUntouchedFieldKeepsWhatTheProcedureStoredInIt) {
+  std::string town = "Nelson", other;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Form", "Form");
+        w.entry("?Town", town, "@s20");
+        w.entry("?Other", other, "@s20");
+        w.open();
+        while (auto e = w.accept()) {
+          record(e);
+          if (e.selected("?Town")) town = "Picton";  // not displayed yet
+        }
+      },
+      "Form");
+  ASSERT_TRUE(d.focus("?Other"));
+  ASSERT_TRUE(d.focus("?Town"));
+  ASSERT_TRUE(d.focus("?Other"));
+  EXPECT_EQ(town, "Picton") << "the stale screen is not taken back";
+  EXPECT_EQ(std::count(events.begin(), events.end(), "accepted ?Town"), 0);
+  ASSERT_TRUE(d.focus("?Town"));
+  ASSERT_TRUE(input::type(d.window("Form"), "?Town", "Motueka"));
+  ASSERT_TRUE(d.focus("?Other"));
+  EXPECT_EQ(town, "Motueka");
+}
+
 TEST_F(FormFixture, ATypedValueWinsOverWhatTheFieldsSelectedHandlerProposed) {
   std::string city;
   d.start(
