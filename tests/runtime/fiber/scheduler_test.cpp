@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +75,28 @@ TEST(Scheduler, StacksAreAtLeastOneMebibyteWhateverTheCallerAsks) {
       "Deep", 25000);
   s.run();
   EXPECT_TRUE(done);
+}
+
+// Deep enough to run off any fiber stack; each frame touches all of itself,
+// so the first touch past the stack lands on its guard page.
+int descend(int depth) {
+  volatile char frame[512];
+  for (auto& c : frame) c = static_cast<char>(depth);
+  return depth > 1'000'000 ? frame[0] : descend(depth + 1) + frame[depth % 512];
+}
+
+TEST(SchedulerDeathTest, RunningOffAFibersStackStopsAtItsGuardPage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto runaway = [] {
+    Scheduler s;
+    s.start([](Thread&) { descend(0); }, "Runaway", 25000);
+    s.run();
+  };
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_DEATH(runaway(), "");  // the sanitizer reports the overflow itself
+#else
+  EXPECT_EXIT(runaway(), ::testing::KilledBySignal(SIGSEGV), "");
+#endif
 }
 
 TEST(Scheduler, ThreadNumbersAreSmallAndReused) {
