@@ -194,7 +194,8 @@ bool key(Window& w, std::string_view id, Key k) {
 bool chooseTab(Window& w, std::string_view sheet, int tab) {
   if (!gate(w)) return refuse();
   Control* s = usable(w, sheet);
-  if (!s || s->kind() != ControlKind::Sheet) return refuse();
+  // A sheet whose tab strip is hidden changes its tab only when the program does.
+  if (!s || s->kind() != ControlKind::Sheet || s->tabsHidden()) return refuse();
   auto tabs = s->tabs();
   if (tab < 1 || tab > static_cast<int>(tabs.size()) || !tabs[tab - 1]->enabled() || tabs[tab - 1]->hidden())
     return refuse();

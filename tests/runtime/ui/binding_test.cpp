@@ -291,6 +291,10 @@ TEST_F(FormFixture, SheetTabsShowTheirOwnControls) {
   EXPECT_FALSE(d.tab("?CURRENTTAB", 3)) << "a hidden tab";
   EXPECT_FALSE(d.tab("?CURRENTTAB", 4));
   EXPECT_FALSE(d.set("?A", "x")) << "on a tab not shown";
+  w["?CURRENTTAB"].hideTabs();
+  EXPECT_FALSE(d.tab("?CURRENTTAB", 1)) << "no tab strip to click";
+  w["?CURRENTTAB"].choose(1);
+  EXPECT_TRUE(w["?A"].visible()) << "the program still turns the pages";
 }
 
 TEST_F(FormFixture, AFieldRefusesTextItsPictureCannotRead) {
