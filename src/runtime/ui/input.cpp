@@ -114,17 +114,23 @@ bool press(Window& w, std::string_view id) {
     case ControlKind::Item:
       w.queue({EventKind::Accepted, sid});  // a menu choice leaves the focus where it is
       return true;
+    // The click ticks only when it goes through: the handler of the
+    // control's "selected" may send the focus elsewhere and so drop it.
     case ControlKind::Check:
       moveFocus(w, id);
-      c->check(!c->checked());
-      return acceptField(w, id);
+      w.queuePress({EventKind::Accepted, sid}, id, [c] {
+        c->check(!c->checked());
+        c->take();
+      });
+      return true;
     case ControlKind::Radio: {
       Control* group = w.find(c->parent());
       if (!group) return refuse();
       moveFocus(w, id);
-      group->setScreen(c->trueValue());
-      group->take();
-      w.queue({EventKind::Accepted, group->id()});
+      w.queuePress({EventKind::Accepted, group->id()}, id, [c, group] {
+        group->setScreen(c->trueValue());
+        group->take();
+      });
       return true;
     }
     case ControlKind::Button:

@@ -262,7 +262,8 @@ Event Window::accept() {
       events_.pop_front();
       // A press goes through only while its control still has the focus:
       // the handler of its "selected" may have sent the focus elsewhere.
-      if (q.needsFocus && q.event.control != focus_) continue;
+      if (q.needsFocus && (q.focusOn.empty() ? q.event.control : q.focusOn) != focus_) continue;
+      if (q.apply) q.apply();
       if (q.event.kind == EventKind::CloseWindow) lastWasClose_ = true;
       return q.event;
     }
@@ -391,6 +392,12 @@ void Window::queue(Event e, bool needsFocus) {
     for (auto& q : events_)
       if (q.event.kind == EventKind::Sized) return;  // coalesced
   events_.push_back({std::move(e), needsFocus});
+  auto* s = fiber::Scheduler::current();
+  if (s && thread_) s->wake(*thread_);
+}
+
+void Window::queuePress(Event e, std::string_view control, std::function<void()> apply) {
+  events_.push_back({std::move(e), true, std::string(control), std::move(apply)});
   auto* s = fiber::Scheduler::current();
   if (s && thread_) s->wake(*thread_);
 }

@@ -14,6 +14,7 @@
 // hears a beep and the input is dropped.
 #pragma once
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -146,6 +147,10 @@ class Window {
   bool waiting() const { return waiting_; }  // its thread waits in this accept()
   bool takesInput() const;
   void queue(Event e, bool needsFocus = false);
+  // A click on a check or radio: it goes through only while control still
+  // has the focus when the procedure takes the event (its "selected" may
+  // have sent the focus elsewhere); apply() then changes the value.
+  void queuePress(Event e, std::string_view control, std::function<void()> apply);
   void setFocus(std::string_view id);  // the user moved the focus
   // The field's screen was changed since it last showed the variable:
   // leaving the field then accepts it. Untouched, it leaves the variable
@@ -157,8 +162,12 @@ class Window {
 
  private:
   struct Queued {
+    Queued(Event e, bool needs, std::string on = {}, std::function<void()> a = {})
+        : event(std::move(e)), needsFocus(needs), focusOn(std::move(on)), apply(std::move(a)) {}
     Event event;
     bool needsFocus;
+    std::string focusOn;  // the control that must have the focus ("" = event.control)
+    std::function<void()> apply;
   };
   friend bool requestHelp(Window& w);
   friend class Control;

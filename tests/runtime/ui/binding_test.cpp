@@ -231,6 +231,46 @@ TEST_F(FormFixture, SelectedReachesTheProcedureBeforeThePressAndCanStopIt) {
   EXPECT_EQ(d.window("Form").focus(), "?OK");
 }
 
+TEST_F(FormFixture, AClickOnACheckOrRadioIsDroppedWithItsPressWhenSelectedMovesTheFocus) {
+  std::string name;
+  int tick = 0, order = 1;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Form", "Form");
+        w.entry("?Name", name, "@s20");
+        w.check("?Tick", "&Tick", tick);
+        w.option("?Order", order);
+        w.radio("?Order", "?ByName", "By &name", "1");
+        w.radio("?Order", "?ByNumber", "By n&umber", "2");
+        w.open();
+        while (auto e = w.accept()) {
+          record(e);
+          if ((e.selected("?Tick") || e.selected("?ByNumber")) && name.empty()) w.select("?Name");
+        }
+      },
+      "Form");
+  Window& w = d.window("Form");
+  for (const char* id : {"?Tick", "?ByNumber"}) {
+    SCOPED_TRACE(id);
+    events.clear();
+    ASSERT_TRUE(d.press(id));
+    EXPECT_EQ(events, (std::vector<std::string>{"selected " + std::string(id), "selected ?Name"}));
+  }
+  EXPECT_EQ(tick, 0);
+  EXPECT_EQ(order, 1);
+  EXPECT_FALSE(w["?Tick"].checked());
+  EXPECT_TRUE(w["?ByName"].checked());
+
+  ASSERT_TRUE(d.set("?Name", "Ann"));
+  events.clear();
+  ASSERT_TRUE(d.press("?Tick"));
+  ASSERT_TRUE(d.press("?ByNumber"));
+  EXPECT_EQ(tick, 1);
+  EXPECT_EQ(order, 2);
+  EXPECT_EQ(events, (std::vector<std::string>{"selected ?Tick", "accepted ?Tick", "selected ?ByNumber",
+                                              "accepted ?Order"}));
+}
+
 TEST_F(FormFixture, AcceptAllPassesEveryFieldInWindowOrderAndStopsWhenOneTakesTheFocus) {
   std::string first = "x", second = "", third = "z";
   int hidden = 0;
