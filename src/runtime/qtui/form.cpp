@@ -20,7 +20,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -187,6 +189,14 @@ class AreaView : public QScrollArea {
     viewport()->setAutoFillBackground(true);
   }
   QSize sizeHint() const override { return {160, 120}; }
+  // Contents fitted to the width are placed again when the width changes.
+  std::function<void()> onResize;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QScrollArea::resizeEvent(e);
+    if (onResize) onResize();
+  }
 };
 
 struct Builder {
@@ -685,6 +695,8 @@ struct Builder {
     }
     if (hasTools) {
       v.toolBar = new QToolBar(v.body);
+      v.toolBar->setIconSize(QSize(16, 16));
+      v.toolBar->setFixedHeight(r.units().y(ui::kToolbarHeight));
       root->addWidget(v.toolBar);
     }
     menus(v.menuBar, v.toolBar);
@@ -697,6 +709,7 @@ struct Builder {
       if (!isMenuPart(*cp) && !onToolbar(*cp) && containerOf(w, *cp).empty()) laid.push_back(cp.get());
     if (laid.size() == 1 && isArea(w, *laid.front())) {
       root->setContentsMargins(0, 0, 0, 0);
+      root->setSpacing(0);
       grid->setContentsMargins(0, 0, 0, 0);
     }
   }
@@ -739,20 +752,53 @@ void paint(QWidget* w, const ui::Colours& c) {
 }
 
 // Places an area's children at their positions and sizes the canvas to
-// the ones shown, so that the area scrolls over them.
+// the ones shown, so that the area scrolls over them. An area without a
+// horizontal scroll bar shows its contents scaled down to the width it has
+// beside its vertical scroll bar.
 void syncArea(Renderer& r, WindowView& v, QScrollArea& area, const Control& c) {
   const DialogUnits& u = r.units();
   QRect used;
   for (auto& [child, cv] : v.controls) {
+    if (child->parent() != c.id() || !cv.outer || child->hidden()) continue;
+    const ui::Rect& at = child->at();
+    used = used.united(QRect(u.x(at.x), u.y(at.y), u.x(at.width), u.y(at.height)));
+  }
+  bool fit = !c.horizontalScroll();
+  Qt::ScrollBarPolicy policy = fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+  if (area.horizontalScrollBarPolicy() != policy) area.setHorizontalScrollBarPolicy(policy);
+  double scale = 1;
+  if (fit && !used.isEmpty()) {
+    int room = area.width() - area.frameWidth() * 2;
+    int bar = area.verticalScrollBar()->sizeHint().width();
+    if (used.bottom() + 1 > area.height() - area.frameWidth() * 2) room -= bar;
+    if (used.right() + 1 > room && room > 0) scale = static_cast<double>(room) / (used.right() + 1);
+  }
+  auto scaled = [scale](int px) { return static_cast<int>(px * scale); };
+  QRect shown;
+  for (auto& [child, cv] : v.controls) {
     if (child->parent() != c.id() || !cv.outer) continue;
     const ui::Rect& at = child->at();
-    QRect g(u.x(at.x), u.y(at.y), u.x(at.width), u.y(at.height));
+    QRect g(scaled(u.x(at.x)), scaled(u.y(at.y)), scaled(u.x(at.width)), scaled(u.y(at.height)));
     if (cv.outer->geometry() != g) cv.outer->setGeometry(g);
-    if (!child->hidden()) used = used.united(g);
+    if (!child->hidden()) shown = shown.united(g);
   }
-  QSize want(used.right() + 1, used.bottom() + 1);
-  if (used.isEmpty()) want = QSize(0, 0);
+  QSize want(shown.right() + 1, shown.bottom() + 1);
+  if (shown.isEmpty()) want = QSize(0, 0);
   if (area.widget()->size() != want) area.widget()->resize(want);
+  if (auto* view = dynamic_cast<AreaView*>(&area)) {
+    if (!fit) {
+      view->onResize = nullptr;
+    } else if (!view->onResize) {
+      Renderer* rp = &r;
+      int serial = v.serial;
+      std::string id = c.id();
+      view->onResize = [rp, serial, id, view] {
+        WindowView* wv = rp->view(serial);
+        ControlView* cv = wv ? viewOf(*wv, id) : nullptr;
+        if (cv && cv->widget == view) syncArea(*rp, *wv, *view, *cv->control);
+      };
+    }
+  }
 }
 
 void syncControl(Renderer& r, WindowView& v, ControlView& cv) {

@@ -219,7 +219,12 @@ QWidget* popupMenu(Renderer& r, Question& q, QWidget* owner) {
   auto* menu = new QMenu(owner);
   Question* qp = &q;
   Renderer* rp = &r;
+  auto separatorsAfter = [&q, menu](std::size_t items) {
+    for (int after : q.separators)
+      if (after == static_cast<int>(items)) menu->addSeparator();
+  };
   for (std::size_t i = 0; i < q.buttons.size(); ++i) {
+    separatorsAfter(i);
     ui::PopupItem item = ui::popupItem(q.buttons[i]);
     QAction* a = menu->addAction(qs(item.text));
     a->setEnabled(!item.greyed);
@@ -230,6 +235,7 @@ QWidget* popupMenu(Renderer& r, Question& q, QWidget* owner) {
     int n = static_cast<int>(i) + 1;
     QObject::connect(a, &QAction::triggered, menu, [rp, qp, menu, n] { answerQuestion(*rp, qp, menu, n); });
   }
+  separatorsAfter(q.buttons.size());
   QObject::connect(menu, &QMenu::aboutToHide, menu, [rp, qp, menu] {
     QPointer<QMenu> m(menu);
     QTimer::singleShot(0, rp->frame() ? static_cast<QObject*>(rp->frame()) : static_cast<QObject*>(menu),

@@ -63,6 +63,25 @@ ControlView* viewOf(WindowView& v, std::string_view id) {
 int VirtualGuard::depth_ = 0;
 
 namespace {
+int barHeight(const QWidget* bar) {
+  if (!bar || bar->isHidden()) return 0;
+  return bar->isVisible() ? bar->height() : bar->sizeHint().height();
+}
+}  // namespace
+
+QSize chromeOf(const WindowView& v) {
+  int w = 0, h = barHeight(v.menuBar) + barHeight(v.statusBar);
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data())) {
+    QMargins m = sub->contentsMargins();
+    w += m.left() + m.right();
+    h += m.top() + m.bottom();
+  }
+  return {w, h};
+}
+
+QSize clientSize(const WindowView& v) { return v.top ? v.top->size() - chromeOf(v) : QSize(); }
+
+namespace {
 
 constexpr QEvent::Type kPumpEvent = static_cast<QEvent::Type>(QEvent::User + 417);
 
@@ -551,9 +570,10 @@ void Renderer::Impl::createTop(WindowView& v) {
         WindowView* v = d.self.view(serial);
         if (v && v->shown && v->top == o && !v->top->isMaximized() && !v->top->isMinimized()) {
           ui::Placement p = v->window->placement();
-          QRect g = v->top->geometry();
-          int x = d.units.toX(g.x()), y = d.units.toY(g.y());
-          int wd = d.units.toX(g.width()), ht = d.units.toY(g.height());
+          QPoint at = v->top->pos();
+          QSize size = clientSize(*v);
+          int x = d.units.toX(at.x()), y = d.units.toY(at.y());
+          int wd = d.units.toX(size.width()), ht = d.units.toY(size.height());
           if (e->type() == QEvent::Move && (p.x != x || p.y != y)) {
             p.x = x;
             p.y = y;
@@ -607,15 +627,17 @@ void Renderer::Impl::syncWindow(WindowView& v) {
                           limits.height > 0 ? units.y(limits.height) : QWIDGETSIZE_MAX);
   const ui::Placement& p = w.placement();
   if (p.width > 0 && p.height > 0) {
-    QRect want(units.x(p.x), units.y(p.y), units.x(p.width), units.y(p.height));
+    QPoint at(units.x(p.x), units.y(p.y));
+    QSize want = QSize(units.x(p.width), units.y(p.height)) + chromeOf(v);
     if (!v.top->isMaximized() && !v.top->isMinimized()) {
-      QRect g = v.top->geometry();
-      if (units.toX(g.width()) != p.width || units.toY(g.height()) != p.height) {
-        if (fixed) v.top->setFixedSize(want.size());
-        else v.top->resize(want.size());
+      QSize size = clientSize(v);
+      if (units.toX(size.width()) != p.width || units.toY(size.height()) != p.height) {
+        if (fixed) v.top->setFixedSize(want);
+        else v.top->resize(want);
       }
+      QPoint now = v.top->pos();
       if (p.x > 0 || p.y > 0)
-        if (units.toX(g.x()) != p.x || units.toY(g.y()) != p.y) v.top->move(want.topLeft());
+        if (units.toX(now.x()) != p.x || units.toY(now.y()) != p.y) v.top->move(at);
     }
   }
   if (v.shown) {

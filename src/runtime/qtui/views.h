@@ -85,6 +85,13 @@ struct WindowView {
   int appliedBackgroundMode = -1;
 };
 
+// A window's size means its client area below the menu bar, toolbar
+// included and status bar not, as the windows' designs assume; a child
+// window's border and title are not part of it either. chromeOf is what
+// lies around that area, clientSize the area itself in pixels.
+QSize chromeOf(const WindowView& v);
+QSize clientSize(const WindowView& v);
+
 // The widget of control id in a window view, or null.
 ControlView* viewOf(WindowView& v, std::string_view id);
 

@@ -33,6 +33,9 @@ enum class ImageMode { Plain, Stretched, Centred, Tiled };
 
 // The parent of a frame's toolbar buttons and toolbar text field.
 inline constexpr std::string_view kToolbar = "#toolbar";
+// The toolbar's height in window units: a window's size includes its
+// toolbar, and what lies below it has the rest.
+inline constexpr int kToolbarHeight = 18;
 
 struct Rect {
   int x = 0, y = 0, width = 0, height = 0;  // dialog units; 0 = renderer's choice
@@ -99,6 +102,16 @@ class Control {
   Control& imageMode(ImageMode m);
   const std::string& cursor() const { return cursor_; }  // region's mouse pointer
   Control& cursor(std::string_view s);
+  // Region: a horizontal scroll bar for contents wider than it (the
+  // default); without one its contents are fitted to its width.
+  bool horizontalScroll() const { return horizontalScroll_; }
+  Control& horizontalScroll(bool on) {
+    if (horizontalScroll_ != on) {
+      horizontalScroll_ = on;
+      changed();
+    }
+    return *this;
+  }
 
   // Check: the values the variable takes when ticked and not ticked.
   // Radio: the value its option group takes when it is chosen.
@@ -159,7 +172,7 @@ class Control {
   std::string trueValue_ = "1", falseValue_ = "0";
   Binding binding_;
   bool enabled_ = true, hidden_ = false, readOnly_ = false, default_ = false, tabsHidden_ = false;
-  bool upper_ = false, password_ = false, clampInput_ = false;
+  bool upper_ = false, password_ = false, clampInput_ = false, horizontalScroll_ = true;
   Colours colours_;
   Rect at_;
   ImageMode imageMode_ = ImageMode::Plain;

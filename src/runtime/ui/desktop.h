@@ -41,6 +41,9 @@ struct Question {
   std::string caption, text;
   Icon icon = Icon::None;
   std::vector<std::string> buttons;  // message buttons or pop-up items as given ("~Select")
+  // Pop-up: a separator line after as many items as each entry says
+  // (separators are no items: they take no number in the answer).
+  std::vector<int> separators;
   int defaultButton = 0;
   FileMode fileMode = FileMode::Open;
   std::string filters;

@@ -134,8 +134,10 @@ bool dateDialog(int& date, std::string_view title) {
 int popup(std::string_view items) {
   Question q;
   q.kind = Question::Kind::Popup;
-  for (auto& item : split(items))
-    if (item != "-") q.buttons.push_back(item);
+  for (auto& item : split(items)) {
+    if (item == "-") q.separators.push_back(static_cast<int>(q.buttons.size()));
+    else q.buttons.push_back(item);
+  }
   q = ask(std::move(q));
   if (q.answer < 1 || q.answer > static_cast<int>(q.buttons.size())) return 0;
   if (popupItem(q.buttons[q.answer - 1]).greyed) return 0;

@@ -362,6 +362,56 @@ TEST_F(QtUi, PlacementBothWays) {
   fiber::unregisterProcedure("Placed");
 }
 
+// A window's size is its client area below the menu bar, toolbar included:
+// what the model sets comes back the same when the user resizes, and an
+// area that fills the window has the size less the toolbar. An area
+// without a horizontal scroll bar fits what it holds to its width.
+TEST_F(QtUi, WindowSizeIsTheAreaBelowTheMenuBar) {
+  desktop_->restorePlacement = [](Window& w) { w.placement({20, 10, 200, 120, false, false}); };
+  fiber::registerProcedure("Sized", [&](fiber::Thread&) {
+    Window w("Sized", "Sized");
+    w.resizable(true);
+    w.menu("?FileMenu", "&File");
+    w.item("?FileMenu", "?Exit", "E&xit");
+    w.button("?Tool", "").tip("A tool").parent(ui::kToolbar);
+    w.region("?Area").at(0, 0, 200, 120).horizontalScroll(false);
+    w.image("?Pic", "").parent("?Area").at(0, 0, 400, 400);
+    if (!w.open()) return;
+    while (w.accept()) {
+    }
+  });
+  start("Sized");
+  Window* w = window("Sized");
+  ASSERT_TRUE(w);
+  QWidget* top = renderer_->widget(*w);
+  auto* bar = top->findChild<QMenuBar*>();
+  auto* area = qobject_cast<QScrollArea*>(renderer_->control(*w, "?Area"));
+  ASSERT_TRUE(bar && area);
+  const qtui::DialogUnits& du = renderer_->units();
+  EXPECT_EQ(top->size(), QSize(du.x(200), du.y(120) + bar->height()));
+  EXPECT_EQ(area->height(), du.y(120) - du.y(ui::kToolbarHeight));
+
+  top->resize(top->width() + du.x(100), top->height() + du.y(40));
+  settle();
+  EXPECT_EQ(w->placement().width, 300);
+  EXPECT_EQ(w->placement().height, 160);
+  // Placed back exactly as it was read: nothing moves or grows.
+  QRect before = top->geometry();
+  w->placement(w->placement());
+  renderer_->requestPump();
+  settle();
+  EXPECT_EQ(top->geometry(), before);
+
+  QWidget* pic = renderer_->control(*w, "?Pic");
+  EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+  EXPECT_LE(pic->width(), area->viewport()->width());
+  EXPECT_GE(pic->width(), area->viewport()->width() - 1);
+  EXPECT_EQ(pic->height(), pic->width()) << "fitted, not cut";
+  top->close();
+  settle();
+  fiber::unregisterProcedure("Sized");
+}
+
 TEST_F(QtUi, ClosingTheFrameEndsEveryThread) {
   bool ended = false;
   renderer_->onAllEnded = [&] { ended = true; };
@@ -487,17 +537,18 @@ TEST_F(QtUi, DialogsAndPopupMenusAnswerTheWaitingThread) {
   ASSERT_EQ(desktop_->questions().size(), 1u);
   auto* menu = qobject_cast<QMenu*>(renderer_->question(*desktop_->questions().front()));
   ASSERT_TRUE(menu);
-  ASSERT_EQ(menu->actions().size(), 3);
-  // Greyed and checked show as such; the text never shows the marks.
+  ASSERT_EQ(menu->actions().size(), 4);
+  // Greyed and checked show as such; the text never shows the marks; the
+  // separator shows where it was given but takes no number in the answer.
   QStringList texts;
-  for (QAction* a : menu->actions()) texts << a->text();
-  EXPECT_EQ(texts, QStringList({"&Insert", "Change", "&Delete"}));
+  for (QAction* a : menu->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  EXPECT_EQ(texts, QStringList({"&Insert", "Change", "-", "&Delete"}));
   EXPECT_FALSE(menu->actions()[1]->isEnabled());
   EXPECT_TRUE(menu->actions()[1]->isChecked());
   EXPECT_FALSE(menu->actions()[0]->isChecked());
-  EXPECT_TRUE(menu->actions()[2]->isEnabled());
-  EXPECT_TRUE(menu->actions()[2]->isChecked());
-  menu->actions()[2]->trigger();
+  EXPECT_TRUE(menu->actions()[3]->isEnabled());
+  EXPECT_TRUE(menu->actions()[3]->isChecked());
+  menu->actions()[3]->trigger();
   menu->hide();
   settle();
   EXPECT_EQ(item, 3);
@@ -889,6 +940,7 @@ TEST_F(QtUi, PreviewShowsPagesOnAScrollingArea) {
     EXPECT_TRUE(placedAsModel(id)) << id;
   }
   EXPECT_FALSE(renderer_->control(*w, "?Thumb5")->isVisible());
+  EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "the grid fits below the toolbar";
   EXPECT_EQ(renderer_->control(*w, "?Box2")->geometry(), renderer_->control(*w, "?Thumb2")->geometry());
   QImage first = renderer_->control(*w, "?Thumb1")->grab().toImage();
   QImage second = renderer_->control(*w, "?Thumb2")->grab().toImage();
