@@ -171,6 +171,8 @@ bool key(Window& w, std::string_view id, Key k) {
     case Key::Enter:
       if (c && c->multiLine()) return type(w, c->id(), c->screen() + "\n");
       if (Desktop::current().enterAsTab && c) return focus(w, nextFocus(w, c->id()));
+      // A button with the focus is the one Enter presses, not the default.
+      if (c && c->kind() == ControlKind::Button) return press(w, c->id());
       for (auto& b : w.controls())
         if (b->isDefault() && b->visible() && b->enabled()) return press(w, b->id());
       if (c && c->isField()) return acceptField(w, c->id());

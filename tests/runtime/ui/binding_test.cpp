@@ -595,6 +595,27 @@ TEST_F(FormFixture, ListInputReachesTheProcedureAsItsEvents) {
                                            "new ?Browse:1 2 Bob", "new ?Marks 1 "}));
 }
 
+TEST_F(FormFixture, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+  std::string name;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Form", "Form");
+        w.entry("?Name", name);
+        w.button("?OK", "&OK").makeDefault();
+        w.button("?Cancel", "Cancel");
+        w.open();
+        while (auto e = w.accept()) record(e);
+      },
+      "Form");
+  ASSERT_TRUE(input::type(d.window("Form"), "?Name", "Ann"));
+  ASSERT_TRUE(d.key("?Name", Key::Enter));
+  EXPECT_EQ(name, "Ann");
+  EXPECT_EQ(events.back(), "accepted ?OK");
+  ASSERT_TRUE(d.focus("?Cancel"));
+  ASSERT_TRUE(d.key("?Cancel", Key::Enter));
+  EXPECT_EQ(events.back(), "accepted ?Cancel");
+}
+
 TEST_F(FormFixture, FocusHighlightAndEnterAsTabHoldForEveryWindow) {
   std::string a, b, memo;
   d.desktop().focusHighlight = {13238014, true};
