@@ -225,7 +225,14 @@ bool Window::nextAcceptAll(Event& out) {
   while (acceptAll_ < static_cast<int>(controls_.size())) {
     Control& c = *controls_[acceptAll_++];
     if (!c.isField() || !c.visible() || !c.enabled() || c.readOnly()) continue;
-    c.take();
+    if (!c.take()) {
+      // A text the field cannot read stops the pass there, as a field
+      // that takes the focus back does.
+      c.display();
+      if (Desktop* d = Desktop::find()) d->beep();
+      select(c.id());
+      return false;
+    }
     out = {EventKind::Accepted, c.id()};
     return true;
   }

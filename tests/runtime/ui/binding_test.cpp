@@ -385,6 +385,31 @@ TEST_F(FormFixture, AFieldRefusesTextItsPictureCannotRead) {
   EXPECT_EQ(date, 0) << "a blank date is no date";
 }
 
+TEST_F(FormFixture, TheAcceptAllPassStopsAtAFieldThatCannotReadItsText) {
+  int number = 7;
+  std::string after;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Form", "Form");
+        w.entry("?Number", number, "@n6");
+        w.entry("?After", after);
+        w.alert("", Key::F10);  // saves from anywhere, the focus staying put
+        w.open();
+        while (auto e = w.accept()) {
+          record(e);
+          if (e.alert("", Key::F10)) w.acceptAll();
+        }
+      },
+      "Form");
+  ASSERT_TRUE(input::type(d.window("Form"), "?Number", "7x"));
+  int beeps = d.beeps();
+  ASSERT_TRUE(d.key("?Number", Key::F10));
+  EXPECT_EQ(d.beeps(), beeps + 1);
+  EXPECT_EQ(number, 7);
+  EXPECT_EQ(d.window("Form")["?Number"].screen(), "     7");
+  EXPECT_EQ(events, (std::vector<std::string>{"selected ?Number"})) << "no accepted, no completed";
+}
+
 TEST_F(FormFixture, OptionsWithNumberValuesAndAnEditableCombo) {
   int order = 2;
   std::string town = "Nelson";
