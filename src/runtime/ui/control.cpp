@@ -62,7 +62,12 @@ Control& Control::bind(Binding b) {
   return *this;
 }
 
-bool Control::enabled() const { return enabled_ && (procedure_.empty() || fiber::available(procedure_)); }
+bool Control::enabled() const {
+  if (!enabled_ || (!procedure_.empty() && !fiber::available(procedure_))) return false;
+  // A disabled menu, group, option, sheet or tab disables what it holds.
+  Control* p = parent_.empty() ? nullptr : window_->find(parent_);
+  return !p || p->enabled();
+}
 
 Control& Control::enable(bool on) {
   enabled_ = on;

@@ -434,6 +434,10 @@ TEST_F(FormFixture, OptionsWithNumberValuesAndAnEditableCombo) {
   ASSERT_TRUE(d.set("?Town", "Motueka")) << "a combo takes a text of its own";
   EXPECT_EQ(town, "Motueka");
   EXPECT_EQ(events.back(), "accepted ?Town");
+  w["?Order"].disable();
+  EXPECT_FALSE(w["?ByName"].enabled()) << "with its group";
+  EXPECT_FALSE(d.press("?ByName"));
+  EXPECT_EQ(order, 2);
 }
 
 TEST_F(FormFixture, TheStatusBarFollowsFocusAndMenusAndAHiddenToolbarTakesNoClicks) {
