@@ -43,7 +43,10 @@ QImage loadImage(const std::string& file) {
     // Folder and file names are matched whatever their case.
     QString real = qs(base::resolveName(file));
     if (QFileInfo::exists(real)) img = loadOne(real);
+    // Our own pictures are stored under lower-case names; the windows may
+    // spell them either way.
     if (img.isNull()) img = loadOne(QStringLiteral(":/") + QFileInfo(name).fileName());
+    if (img.isNull()) img = loadOne(QStringLiteral(":/") + QFileInfo(name).fileName().toLower());
   }
   if (cache.size() > 256) cache.clear();
   cache[file] = img;

@@ -35,6 +35,10 @@
 #include "runtime/ui/input.h"
 #include "runtime/ui/window.h"
 
+// The compiled-in pictures live in this static library: registered by
+// hand, as the linker would drop an initializer nothing refers to.
+static void registerPictures() { Q_INIT_RESOURCE(icons); }
+
 namespace qv::qtui {
 
 using ui::Control;
@@ -264,6 +268,7 @@ struct Renderer::Impl {
 
 Renderer::Renderer(ui::Desktop& desktop) : d_(std::make_unique<Impl>(*this, desktop)) {
   if (!qApp) throw std::logic_error("the Qt backend needs a QApplication");
+  registerPictures();
   desktop.observe(this);
   d_->wakeTimer.setSingleShot(true);
   QObject::connect(&d_->wakeTimer, &QTimer::timeout, [this] { requestPump(); });

@@ -921,6 +921,15 @@ TEST_F(QtUi, PreviewShowsPagesOnAScrollingArea) {
     return renderer_->control(*w, id)->geometry() == QRect(u.x(at.x), u.y(at.y), u.x(at.width), u.y(at.height));
   };
   EXPECT_TRUE(placedAsModel("?PageImage"));
+  // The toolbar buttons show our own compiled-in pictures, whatever the
+  // case of the name.
+  auto* tools = renderer_->widget(*w)->findChild<QToolBar*>();
+  ASSERT_TRUE(tools);
+  int pictured = 0;
+  for (QAction* a : tools->actions())
+    if (!a->icon().isNull() && a->text().isEmpty()) ++pictured;
+  EXPECT_EQ(pictured, 3) << "print, exit and zoom";
+  EXPECT_FALSE(qtui::loadImage("PRINT.ICO").isNull());
   EXPECT_GT(area->verticalScrollBar()->maximum(), 0) << "a page at page width is taller than the window";
   QImage shot = page->grab().toImage();
   EXPECT_TRUE(dark(shot, 0.5, 0.25));

@@ -1,0 +1,103 @@
+// Draws the program's toolbar pictures (the PNGs beside this file), so
+// that they can be made again or changed in one place. Not part of the
+// build; run it by hand from this folder:
+//   g++ -std=c++20 -fPIC draw.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw && /tmp/draw
+// Each picture is 32 by 32 with a clear background, drawn with lines two
+// pixels wide so that it stays sharp at half size on a toolbar.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QColor kInk(40, 44, 52);
+
+void save(const char* name, const std::function<void(QPainter&)>& draw) {
+  QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  draw(p);
+  p.end();
+  if (!img.save(name, "PNG")) std::fprintf(stderr, "could not write %s\n", name);
+}
+
+QPen ink(double width = 2) { return QPen(kInk, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+
+// A printer: the sheet going in at the back, the body, the printed sheet
+// coming out at the front.
+void printer(QPainter& p) {
+  p.setPen(ink());
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(9, 3, 14, 10));
+  p.setBrush(QColor(150, 158, 170));
+  p.drawRoundedRect(QRectF(3, 12, 26, 12), 3, 3);
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(8, 19, 16, 10));
+  p.setPen(QPen(QColor(120, 128, 140), 1.5));
+  p.drawLine(QPointF(11, 23), QPointF(21, 23));
+  p.drawLine(QPointF(11, 26), QPointF(18, 26));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(60, 170, 80));
+  p.drawRect(QRectF(22, 14.5, 4, 2.5));
+}
+
+// Leaving: an open door and an arrow going out through it.
+void exitDoor(QPainter& p) {
+  p.setPen(ink());
+  p.setBrush(QColor(250, 250, 250));
+  p.drawRect(QRectF(4, 3, 16, 26));
+  QPainterPath door;
+  door.moveTo(4, 3);
+  door.lineTo(13, 6);
+  door.lineTo(13, 31);
+  door.lineTo(4, 29);
+  door.closeSubpath();
+  p.setBrush(QColor(176, 112, 60));
+  p.drawPath(door);
+  p.setBrush(kInk);
+  p.drawEllipse(QPointF(10.5, 18), 1, 1);
+  QPen arrow(QColor(200, 40, 40), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(arrow);
+  p.drawLine(QPointF(16, 16), QPointF(29, 16));
+  p.drawLine(QPointF(24, 11), QPointF(29, 16));
+  p.drawLine(QPointF(24, 21), QPointF(29, 16));
+}
+
+// A magnifying glass.
+void magnifier(QPainter& p) {
+  p.setPen(QPen(kInk, 5, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(19, 19), QPointF(28, 28));
+  p.setPen(ink(2.5));
+  p.setBrush(QColor(200, 228, 250));
+  p.drawEllipse(QPointF(13, 13), 9, 9);
+  p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+  p.drawArc(QRectF(8, 8, 10, 10), 100 * 16, 70 * 16);
+}
+
+// A list of things: three coloured marks, each with its line.
+void things(QPainter& p) {
+  const QColor marks[] = {QColor(210, 50, 50), QColor(235, 190, 40), QColor(120, 30, 90)};
+  for (int i = 0; i < 3; ++i) {
+    double y = 7 + i * 9;
+    p.setPen(ink(1.5));
+    p.setBrush(marks[i]);
+    p.drawEllipse(QPointF(7, y), 3.5, 3.5);
+    p.setPen(ink());
+    p.drawLine(QPointF(14, y), QPointF(28, y));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  save("print.png", printer);
+  save("exit.png", exitDoor);
+  save("zoom.png", magnifier);
+  save("things.png", things);
+  return 0;
+}
