@@ -179,6 +179,8 @@ TEST_F(Deformat, ReadsWhatWasShownAndWhatIsTyped) {
       {"@T7", "17:05", std::to_string(makeTime(17, 5))},
       {"@T7", "1705", std::to_string(makeTime(17, 5))},
       {"@T7", "5pm", std::to_string(makeTime(17, 0))},
+      {"@T3-B", "8p", std::to_string(makeTime(20, 0))},  // the event form's hint: 8p for 8:00PM
+      {"@T3-B", "8a", std::to_string(makeTime(8, 0))},
       {"@T3", "12:30AM", std::to_string(makeTime(0, 30))},
       {"@T4", "17:05:09", std::to_string(makeTime(17, 5, 9))},
       {"@T7", "25:00", "0"},
