@@ -62,7 +62,9 @@ class Control {
   const Binding& binding() const { return binding_; }
   Control& bind(Binding b);
 
-  bool enabled() const;  // also false while its procedure is not available
+  // Also false while its procedure is not available or what holds it
+  // (menu, group, option, sheet, tab) is disabled.
+  bool enabled() const;
   Control& enable(bool on = true);
   Control& disable() { return enable(false); }
   bool hidden() const { return hidden_; }
