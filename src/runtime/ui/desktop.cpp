@@ -65,8 +65,11 @@ Window* Desktop::windowOf(const fiber::Thread* t) const {
 
 Colours Desktop::shownColours(const Control& c) const {
   Colours col = c.colours();
-  if (focusHighlight.colour != kDefaultColour && c.window().focus() == c.id() &&
-      c.kind() != ControlKind::List && c.kind() != ControlKind::DropList && c.kind() != ControlKind::Combo)
+  bool highlighted = c.window().highlightsEntriesOnly()
+                         ? c.kind() == ControlKind::Entry
+                         : c.kind() != ControlKind::List && c.kind() != ControlKind::DropList &&
+                               c.kind() != ControlKind::Combo;
+  if (focusHighlight.colour != kDefaultColour && c.window().focus() == c.id() && highlighted)
     col.background = focusHighlight.colour;
   return col;
 }

@@ -60,7 +60,8 @@ Window::Window(Window&& o)
       thread_(o.thread_),
       timer_(o.timer_),
       toolbar_(o.toolbar_),
-      waitCursor_(o.waitCursor_) {
+      waitCursor_(o.waitCursor_),
+      entriesOnly_(o.entriesOnly_) {
   for (auto& c : controls_) c->window_ = this;
 }
 

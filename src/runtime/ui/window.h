@@ -131,6 +131,11 @@ class Window {
   ImageMode backgroundMode() const { return backgroundMode_; }
   bool waitCursor() const { return waitCursor_; }
   void waitCursor(bool on);
+  // The program's focus highlight on one-line entries only (forms whose
+  // checks, buttons and texts keep their colours); the default is every
+  // control but lists, drop lists and combos.
+  void highlightEntriesOnly(bool on) { entriesOnly_ = on; }
+  bool highlightsEntriesOnly() const { return entriesOnly_; }
 
   // Frame parts: status bar sections (1-based) and the toolbar.
   void statusSections(std::vector<int> widths);
@@ -193,7 +198,7 @@ class Window {
   fiber::Thread* thread_ = nullptr;
   int timer_ = 0, acceptAll_ = -1, number_ = 0;
   bool open_ = false, waiting_ = false, closing_ = false, closeDownSent_ = false;
-  bool lastWasClose_ = false, toolbar_ = true, waitCursor_ = false;
+  bool lastWasClose_ = false, toolbar_ = true, waitCursor_ = false, entriesOnly_ = false;
   long long lastTick_ = 0;  // steady clock, milliseconds
   friend class Desktop;
 };

@@ -675,6 +675,14 @@ TEST_F(FormFixture, FocusHighlightAndEnterAsTabHoldForEveryWindow) {
   EXPECT_EQ(w.focus(), "?List");
   EXPECT_EQ(d.desktop().shownColours(w["?List"]).background, kDefaultColour) << "never on lists";
   EXPECT_EQ(memo, "line 1\n") << "leaving the field accepted it";
+
+  ASSERT_TRUE(d.focus("?Memo"));
+  EXPECT_EQ(d.desktop().shownColours(w["?Memo"]).background, 13238014);
+  w.highlightEntriesOnly(true);
+  EXPECT_EQ(d.desktop().shownColours(w["?Memo"]).background, kDefaultColour);
+  EXPECT_FALSE(d.desktop().focusFrame(w["?Memo"]));
+  ASSERT_TRUE(d.focus("?A"));
+  EXPECT_EQ(d.desktop().shownColours(w["?A"]).background, 13238014);
 }
 
 }  // namespace
