@@ -124,7 +124,7 @@ class Runner {
       if (!d_.question()) throw Failure{"no dialog waits"};
       d_.dialog(unquote(rest), !rest.empty());
     } else if (verb == "timer") {
-      d_.timer(rest.empty() ? 1 : std::stoi(rest));
+      acted(d_.timer(rest.empty() ? 1 : std::stoi(rest)) > 0);  // no timer, or its thread is away
     } else if (verb == "close") {
       acted(d_.close());
     } else if (verb == "dump") {

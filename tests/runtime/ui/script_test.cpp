@@ -68,11 +68,13 @@ expect message Delete Apple?
 press ?Insert
 answer No
 expect window UpdateThing closed
+timer 2
 )",
                 t),
             0)
       << t;
   EXPECT_NE(t.find("> press ?Insert\n  refused\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("> timer 2\n  refused\n"), std::string::npos) << "the browse has no timer\n" << t;
 }
 
 }  // namespace
