@@ -412,6 +412,41 @@ TEST_F(QtUi, WindowSizeIsTheAreaBelowTheMenuBar) {
   fiber::unregisterProcedure("Sized");
 }
 
+// A child window's size leaves out its border and title, both ways.
+TEST_F(QtUi, AChildsSizeLeavesOutItsBorder) {
+  desktop_->restorePlacement = [](Window& w) {
+    if (w.procedure() == "SizedChild") w.placement({10, 10, 200, 100, false, false});
+  };
+  fiber::registerProcedure("SizedChild", [&](fiber::Thread&) {
+    std::string a;
+    Window w("SizedChild", "Sized child", ui::WindowKind::MdiChild);
+    w.resizable(true);
+    w.entry("?A", a);
+    if (!w.open()) return;
+    while (w.accept()) {
+    }
+  });
+  start("DemoMain");
+  start("SizedChild");
+  Window* w = window("SizedChild");
+  ASSERT_TRUE(w);
+  auto* sub = qobject_cast<QMdiSubWindow*>(renderer_->widget(*w));
+  ASSERT_TRUE(sub && sub->widget());
+  const qtui::DialogUnits& du = renderer_->units();
+  EXPECT_EQ(sub->widget()->size(), QSize(du.x(200), du.y(100)));
+  EXPECT_GT(sub->height(), sub->widget()->height()) << "the title is outside";
+  sub->resize(sub->width() + 40, sub->height() + 30);
+  settle();
+  EXPECT_EQ(w->placement().width, du.toX(sub->widget()->width()));
+  EXPECT_EQ(w->placement().height, du.toY(sub->widget()->height()));
+  QRect placed = sub->geometry();
+  w->placement(w->placement());
+  renderer_->requestPump();
+  settle();
+  EXPECT_EQ(sub->geometry(), placed);
+  fiber::unregisterProcedure("SizedChild");
+}
+
 TEST_F(QtUi, ClosingTheFrameEndsEveryThread) {
   bool ended = false;
   renderer_->onAllEnded = [&] { ended = true; };
