@@ -626,10 +626,14 @@ void Renderer::Impl::syncWindow(WindowView& v) {
   bool fixed = !w.resizable() && w.kind() != WindowKind::Frame && v.shown;
   ui::Rect limits = w.sizeLimits();
   if (fixed) limits = {};
-  if (limits.x > 0 || limits.y > 0) v.top->setMinimumSize(units.x(limits.x), units.y(limits.y));
+  // Limits measure the client area as sizes do.
+  QSize chrome = chromeOf(v);
+  if (limits.x > 0 || limits.y > 0)
+    v.top->setMinimumSize(limits.x > 0 ? units.x(limits.x) + chrome.width() : 0,
+                          limits.y > 0 ? units.y(limits.y) + chrome.height() : 0);
   if (limits.width > 0 || limits.height > 0)
-    v.top->setMaximumSize(limits.width > 0 ? units.x(limits.width) : QWIDGETSIZE_MAX,
-                          limits.height > 0 ? units.y(limits.height) : QWIDGETSIZE_MAX);
+    v.top->setMaximumSize(limits.width > 0 ? units.x(limits.width) + chrome.width() : QWIDGETSIZE_MAX,
+                          limits.height > 0 ? units.y(limits.height) + chrome.height() : QWIDGETSIZE_MAX);
   const ui::Placement& p = w.placement();
   if (p.width > 0 && p.height > 0) {
     QPoint at(units.x(p.x), units.y(p.y));

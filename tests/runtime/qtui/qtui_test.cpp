@@ -371,6 +371,7 @@ TEST_F(QtUi, WindowSizeIsTheAreaBelowTheMenuBar) {
   fiber::registerProcedure("Sized", [&](fiber::Thread&) {
     Window w("Sized", "Sized");
     w.resizable(true);
+    w.minSize(150, 90);
     w.menu("?FileMenu", "&File");
     w.item("?FileMenu", "?Exit", "E&xit");
     w.button("?Tool", "").tip("A tool").parent(ui::kToolbar);
@@ -390,6 +391,7 @@ TEST_F(QtUi, WindowSizeIsTheAreaBelowTheMenuBar) {
   const qtui::DialogUnits& du = renderer_->units();
   EXPECT_EQ(top->size(), QSize(du.x(200), du.y(120) + bar->height()));
   EXPECT_EQ(area->height(), du.y(120) - du.y(ui::kToolbarHeight));
+  EXPECT_EQ(top->minimumSize(), QSize(du.x(150), du.y(90) + bar->height())) << "limits measure the same area";
 
   top->resize(top->width() + du.x(100), top->height() + du.y(40));
   settle();
