@@ -501,6 +501,8 @@ void Renderer::Impl::createTop(WindowView& v) {
       v.menuBar = mw->menuBar();
       v.toolBar = mw->addToolBar(QStringLiteral("Toolbar"));
       v.toolBar->setMovable(false);
+      v.toolBar->setIconSize(QSize(16, 16));
+      v.toolBar->setFixedHeight(units.y(ui::kToolbarHeight));
       v.statusBar = mw->statusBar();
       v.top = mw;
       QObject::connect(area, &QMdiArea::subWindowActivated, [this](QMdiSubWindow* s) {
