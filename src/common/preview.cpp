@@ -176,9 +176,12 @@ void Preview::showZoomed() {
   if (madeAcross_) hideThumbnails();
   const ZoomChoice& z = choiceOf(zoom_);
   factor_ = z.factor > 0 ? z.factor : static_cast<double>(windowWidth()) / pageWidth_;
-  w_["?PageArea"].at(0, 0, windowWidth(), windowHeight()).colours({kBlack, kWhite});
-  // At page width the page is exactly as wide as the window, so only the
-  // vertical scroll bar has work to do.
+  // At page width the page is exactly as wide as the window: no horizontal
+  // scroll bar, only the vertical one has work to do.
+  w_["?PageArea"]
+      .at(0, 0, windowWidth(), windowHeight())
+      .colours({kBlack, kWhite})
+      .horizontalScroll(z.factor > 0);
   w_["?PageImage"]
       .icon(refs_(current_))
       .at(0, 0, static_cast<int>(pageWidth_ * factor_), static_cast<int>(pageHeight_ * factor_))
@@ -196,7 +199,7 @@ void Preview::showThumbnails() {
     madeDown_ = down_;
   }
   int cellWidth = (windowWidth() - (3 * across_ - 1)) / across_;
-  int cellHeight = (windowHeight() - 18 - (3 * down_ - 1)) / down_;
+  int cellHeight = (windowHeight() - ui::kToolbarHeight - (3 * down_ - 1)) / down_;
   cellWidth = std::max(cellWidth, 0);
   cellHeight = std::max(cellHeight, 0);
   int thumbWidth = cellWidth, thumbHeight = cellHeight;

@@ -200,6 +200,7 @@ TEST_F(Preview, ZoomChoicesAndResizing) {
   EXPECT_TRUE(c("?Zoom200").checked());
   EXPECT_FALSE(c("?ZoomPageWidth").checked());
   EXPECT_EQ(c("?PageImage").at().width, 529 * 2);
+  EXPECT_TRUE(c("?PageArea").horizontalScroll()) << "a fixed zoom scrolls both ways";
   ASSERT_TRUE(d.press("?ZoomButton"));
   ASSERT_TRUE(d.answer("close"));
   EXPECT_EQ(zone(3), "Zoom (200%)") << "closing the menu without a choice changes nothing";
@@ -217,6 +218,7 @@ TEST_F(Preview, ZoomChoicesAndResizing) {
   ui::input::resize(w, 600, 400);
   d.run();
   EXPECT_EQ(c("?PageImage").at().width, 600);
+  EXPECT_FALSE(c("?PageArea").horizontalScroll()) << "page width needs no horizontal scroll bar";
   EXPECT_EQ(c("?PageImage").at().height, static_cast<int>(690 * (600.0 / 529)));
 }
 
