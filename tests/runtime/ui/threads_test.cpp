@@ -192,6 +192,29 @@ TEST_F(Threads, PassTimersFireBackToBackUntilTheirWindowCloses) {
   EXPECT_EQ(d.find("ProcessThings"), nullptr);
 }
 
+TEST_F(Threads, IdleRunsPassTicksBackToBackInOneSlice) {
+  int ticks = 0;
+  d.holdTimers("Pass");
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Pass", "Processing Records");
+        w.timer(1);  // ten milliseconds between ticks, were they kept
+        w.open();
+        while (auto e = w.accept())
+          if (e.timer() && ++ticks == 1'000'000) w.close();
+      },
+      "Pass");
+  ASSERT_EQ(ticks, 0);
+  d.holdTimers("Pass", false);
+  EXPECT_TRUE(d.desktop().idle()) << "still going: the renderer posts its run event again";
+  int before = ticks;
+  EXPECT_GT(before, 0);
+  EXPECT_EQ(d.desktop().fireTimers(true), 1) << "the next tick does not wait its ten milliseconds";
+  d.scheduler().run();
+  EXPECT_EQ(ticks, before + 1);
+  d.close();
+}
+
 TEST_F(Threads, HeldTimersFireOnlyWhenTheTestAsks) {
   int ticks = 0;
   d.holdTimers("Clock");
