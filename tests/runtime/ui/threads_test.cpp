@@ -147,6 +147,30 @@ TEST_F(Threads, PostsBringAWindowForwardRestoredAndCloseIt) {
   EXPECT_EQ(d.scheduler().thread(first), nullptr) << "the browse ran to its end";
 }
 
+TEST_F(Threads, SizingIsCoalescedAndActivationGivesGainFocus) {
+  std::vector<std::string> got;
+  auto window = [&](const std::string& name) {
+    return [&got, name](fiber::Thread&) {
+      Window w(name, name);
+      w.open();
+      while (auto e = w.accept()) {
+        if (e.is(EventKind::Sized)) got.push_back(name + " sized");
+        if (e.is(EventKind::GainFocus)) got.push_back(name + " gains focus");
+      }
+    };
+  };
+  d.start(window("First"), "First");
+  d.start(window("Second"), "Second");
+  Window& first = d.window("First");
+  input::resize(first, 300, 200);
+  input::resize(first, 320, 210);
+  ASSERT_TRUE(input::activate(first));
+  d.run();
+  EXPECT_EQ(got, (std::vector<std::string>{"First sized", "First gains focus"}));
+  EXPECT_EQ(first.placement().width, 320);
+  EXPECT_EQ(d.desktop().active(), &first);
+}
+
 TEST_F(Threads, AFormCalledOnTheSameThreadHandsBackItsResponse) {
   d.start("BrowseThings");
   ASSERT_TRUE(d.press("?Insert"));
