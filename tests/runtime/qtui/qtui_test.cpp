@@ -957,7 +957,12 @@ TEST_F(QtUi, PreviewShowsPagesOnAScrollingArea) {
     const ui::Rect& at = (*w)[id].at();
     return renderer_->control(*w, id)->geometry() == QRect(u.x(at.x), u.y(at.y), u.x(at.width), u.y(at.height));
   };
-  EXPECT_TRUE(placedAsModel("?PageImage"));
+  // At page width the page fills the width beside the vertical scroll bar,
+  // with no horizontal one.
+  EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(page->geometry().left(), u.x((*w)["?PageImage"].at().x));
+  EXPECT_EQ(page->geometry().top(), u.y((*w)["?PageImage"].at().y));
+  EXPECT_EQ(page->width(), area->viewport()->width());
   // The toolbar buttons show our own compiled-in pictures, whatever the
   // case of the name.
   auto* tools = renderer_->widget(*w)->findChild<QToolBar*>();
