@@ -3,7 +3,10 @@
 // and the end of the program is recorded instead of ending the test run.
 #pragma once
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,6 +15,7 @@
 #include "common/halt.h"
 #include "common/runtime_setup.h"
 #include "runtime/db/errors.h"
+#include "runtime/db/file.h"
 #include "runtime/ui/driver.h"
 
 namespace qv::commontest {
@@ -58,6 +62,37 @@ class DesktopTest : public ::testing::Test {
   ui::Driver driver_;
   std::optional<std::string> halted;  // the "Halt" text when the program ended
   std::vector<std::string> logged;    // procedures ended by an error
+};
+
+// A desktop over a fresh data folder of its own, removed afterwards.
+class DataFolderTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    char tmpl[] = "/tmp/qvdataXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    db::setDataFolder(dir_);
+  }
+  void TearDown() override {
+    db::clearFaults();
+    db::releaseIdleConnections();
+    db::setDataFolder("");
+    std::filesystem::remove_all(dir_);
+    DesktopTest::TearDown();
+  }
+  // Runs SQL on a data file through a connection of its own, as another
+  // station would.
+  void sql(const std::string& file, const std::string& statements) const {
+    sqlite3* c = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ + "/" + file).c_str(), &c), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(c, statements.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(c);
+  }
+
+  std::string dir_;
 };
 
 }  // namespace qv::commontest

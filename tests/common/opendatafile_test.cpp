@@ -16,22 +16,8 @@
 namespace qv::commontest {
 namespace {
 
-class OpenDataFileTest : public DesktopTest {
+class OpenDataFileTest : public DataFolderTest {
  protected:
-  void SetUp() override {
-    DesktopTest::SetUp();
-    char tmpl[] = "/tmp/qvopenXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    db::setDataFolder(dir_);
-  }
-  void TearDown() override {
-    db::clearFaults();
-    db::releaseIdleConnections();
-    db::setDataFolder("");
-    std::filesystem::remove_all(dir_);
-    DesktopTest::TearDown();
-  }
   static db::File<Cats>& cats() { return use<Cats>(fiber::currentThread()); }
 
   // Opens CATS on a new thread; the thread waits afterwards in a box so its
@@ -44,15 +30,6 @@ class OpenDataFileTest : public DesktopTest {
       open_ = cats().isOpen();
     });
     return returned;
-  }
-  // Runs SQL on a data file through a connection of its own.
-  void sql(const std::string& file, const std::string& statements) const {
-    sqlite3* c = nullptr;
-    ASSERT_EQ(sqlite3_open((dir_ + "/" + file).c_str(), &c), SQLITE_OK);
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(c, statements.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(c);
   }
   // Makes CATS's keys damaged; with `duplicates`, so that they cannot be
   // rebuilt either (two records with the same unique CatID).
@@ -73,7 +50,6 @@ class OpenDataFileTest : public DesktopTest {
     sql("cats.tps", s);
   }
 
-  std::string dir_;
   bool open_ = false;
 };
 

@@ -20,22 +20,8 @@ namespace {
 
 fiber::Thread& T() { return fiber::currentThread(); }
 
-class IntegrityTest : public DesktopTest {
+class IntegrityTest : public DataFolderTest {
  protected:
-  void SetUp() override {
-    DesktopTest::SetUp();
-    char tmpl[] = "/tmp/qvintegXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    db::setDataFolder(dir_);
-  }
-  void TearDown() override {
-    db::clearFaults();
-    db::releaseIdleConnections();
-    db::setDataFolder("");
-    std::filesystem::remove_all(dir_);
-    DesktopTest::TearDown();
-  }
 
   // Members 5 (three phones, two subscription and two sundry receipts) and
   // 6 (one of each), added on the running thread.
@@ -82,15 +68,6 @@ class IntegrityTest : public DesktopTest {
     IntegritySnapshotMembers2();
   }
 
-  // Another station's connection to a data file.
-  void otherStation(const std::string& file, const std::string& sql) const {
-    sqlite3* c = nullptr;
-    ASSERT_EQ(sqlite3_open((dir_ + "/" + file).c_str(), &c), SQLITE_OK);
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(c, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(c);
-  }
   // A column of every record, in the order added, read by another connection.
   std::vector<std::string> column(const std::string& file, const std::string& col) const {
     std::vector<std::string> v;
@@ -114,7 +91,6 @@ class IntegrityTest : public DesktopTest {
             column("sundryrc.tps", "Members2ID")};
   }
 
-  std::string dir_;
 };
 
 const std::vector<std::vector<std::string>> kBefore{
@@ -230,7 +206,7 @@ TEST_F(IntegrityTest, ChangeByAnotherStation) {
       "Record Was Not Updated: This record was changed by another station. Those changes will now be displayed. "
       "Use the Ditto Button or Ctrl+' to recall your changes.";
   for (const char* theirs : {"Theirs", "Theirs again"}) {
-    otherStation("members2.tps", std::string("UPDATE records SET LastName = '") + theirs +
+    sql("members2.tps", std::string("UPDATE records SET LastName = '") + theirs +
                                      "', rowver = rowver + 1 WHERE MemberID = 5");
     answer("OK");  // editing done
     ASSERT_TRUE(box());
@@ -241,7 +217,7 @@ TEST_F(IntegrityTest, ChangeByAnotherStation) {
   EXPECT_EQ(fromForm, (std::vector<int>{2, 2, 0}));
   EXPECT_EQ(shown, "Theirs") << "the buffer holds the other station's version";
 
-  otherStation("members2.tps", "UPDATE records SET LastName = 'Theirs', rowver = rowver + 1 WHERE MemberID = 6");
+  sql("members2.tps", "UPDATE records SET LastName = 'Theirs', rowver = rowver + 1 WHERE MemberID = 6");
   answer("OK");
   ASSERT_TRUE(box());
   EXPECT_EQ(box()->caption, "Update Operation Error");
@@ -362,7 +338,7 @@ TEST_F(IntegrityTest, FileWithoutDependants) {
   });
   EXPECT_EQ(updated, 0);
   EXPECT_EQ(column("letters.tps", "LetterBody"), (Ids{"Dear friend", "Dear member"}));
-  otherStation("letters.tps", "UPDATE records SET LetterBody = 'Theirs', rowver = rowver + 1 WHERE pos = 1");
+  sql("letters.tps", "UPDATE records SET LetterBody = 'Theirs', rowver = rowver + 1 WHERE pos = 1");
   answer("OK");
   ASSERT_TRUE(box());
   EXPECT_EQ(box()->caption, "Record Was Not Updated");

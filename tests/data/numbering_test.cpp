@@ -14,23 +14,8 @@
 namespace qv::commontest {
 namespace {
 
-class AddMemberTest : public DesktopTest {
+class AddMemberTest : public DataFolderTest {
  protected:
-  void SetUp() override {
-    DesktopTest::SetUp();
-    char tmpl[] = "/tmp/qvnumberXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    db::setDataFolder(dir_);
-  }
-  void TearDown() override {
-    db::clearFaults();
-    db::releaseIdleConnections();
-    db::setDataFolder("");
-    std::filesystem::remove_all(dir_);
-    DesktopTest::TearDown();
-  }
-  std::string dir_;
 };
 
 TEST_F(AddMemberTest, FailedAddsNumberAgainAndEveryThirdAsks) {
