@@ -56,10 +56,10 @@ void PagePainter::paint(int index, QPainter& p) {
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::TextAntialiasing, true);
   for (const Op& op : page.ops) {
-    const Font& font = queue_.font(op.font);
     switch (op.kind) {
       case OpKind::Text:
       case OpKind::PageCount: {
+        const Font& font = queue_.font(op.font);
         QString text = op.kind == OpKind::Text
                            ? qs(queue_.text(page, op))
                            : qs(formatValue(Value{std::int64_t{queue_.size()}}, base::Picture(queue_.text(page, op))));
