@@ -113,6 +113,15 @@ BENCHMARK(BM_MemberPassView)->Unit(benchmark::kMillisecond);
 
 // The same pass: one statement on SQLite, every column into the record, the
 // same compiled filter on it.
+// The statement a hand-written pass in key order runs: every column, the
+// key's optional-entry predicate, the key's order.
+std::string keyOrderedSelect(const db::Layout& l, const db::KeyDecl& key) {
+  const auto& t = db::tableSql(l, "main");
+  const auto& k = l.keys[std::size_t(l.keyIndex(key))];
+  return "SELECT " + t.columns + " FROM " + t.table + " WHERE " + k.predicate + " ORDER BY " +
+         db::keyOrder(l, k, false);
+}
+
 void rawPass(benchmark::State& state, const db::Layout& l, void* record, const std::string& sql,
              const expr::Filter* filter) {
   sqlite3* conn = nullptr;
@@ -150,11 +159,7 @@ void BM_MemberPassRawSqlite(benchmark::State& state) {
   }
   expr::Filter filter;
   filter.compile(kSelectAndSort, names);
-  const auto& t = db::tableSql(l, "main");
-  const auto& k = l.keys[std::size_t(l.keyIndex(Members2::NameKey))];
-  std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE " + k.predicate + " ORDER BY " +
-                    db::keyOrder(l, k, false);
-  rawPass(state, l, &rec, sql, &filter);
+  rawPass(state, l, &rec, keyOrderedSelect(l, Members2::NameKey), &filter);
 }
 BENCHMARK(BM_MemberPassRawSqlite)->Unit(benchmark::kMillisecond);
 
@@ -196,11 +201,7 @@ void BM_ReceiptPassRawSqlite(benchmark::State& state) {
   makeData();
   const db::Layout& l = db::layoutOf<SubsRC>();
   SubsRC rec;
-  const auto& t = db::tableSql(l, "main");
-  const auto& k = l.keys[std::size_t(l.keyIndex(SubsRC::ReceiptNumberKey))];
-  std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE " + k.predicate + " ORDER BY " +
-                    db::keyOrder(l, k, false);
-  rawPass(state, l, &rec, sql, nullptr);
+  rawPass(state, l, &rec, keyOrderedSelect(l, SubsRC::ReceiptNumberKey), nullptr);
 }
 BENCHMARK(BM_ReceiptPassRawSqlite)->Unit(benchmark::kMillisecond);
 
