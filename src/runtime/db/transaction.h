@@ -1,0 +1,50 @@
+// A transaction for the life of a scope: it rolls back unless committed.
+//
+//   db::Transaction tx({&MBR, &MPH});
+//   if (tx.begun() != 0) return ...;     // 32 when another station held it
+//   ... add/put/erase ...
+//   if (int rc = tx.commit()) return rc;  // a failed commit has rolled back
+//
+// A logical thread never yields while one is open (the scheduler asserts it),
+// so nothing between begin and commit may show a window.
+#pragma once
+#include <initializer_list>
+#include <vector>
+
+#include "runtime/db/file.h"
+
+namespace qv::db {
+
+class Transaction {
+ public:
+  Transaction(std::initializer_list<FileHandle*> files, int waitSeconds = 2)
+      : Transaction(std::vector<FileHandle*>(files), waitSeconds) {}
+  Transaction(const std::vector<FileHandle*>& files, int waitSeconds = 2) : rc_(begin(files, waitSeconds)) {
+    open_ = rc_ == 0;
+  }
+  ~Transaction() {
+    if (open_) rollback();
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  // The code of the begin: 0 when the transaction is open.
+  int begun() const { return rc_; }
+  bool open() const { return open_; }
+  int commit() {
+    if (!open_) return rc_ ? rc_ : static_cast<int>(NotOpen);
+    open_ = false;
+    return db::commit();
+  }
+  int rollback() {
+    if (!open_) return 0;
+    open_ = false;
+    return db::rollback();
+  }
+
+ private:
+  int rc_ = 0;
+  bool open_ = false;
+};
+
+}  // namespace qv::db
