@@ -1,0 +1,12 @@
+#include "common/globals.h"
+
+namespace qv {
+
+Globals& globals() {
+  static Globals g;
+  return g;
+}
+
+void resetGlobals() { globals() = Globals{}; }
+
+}  // namespace qv

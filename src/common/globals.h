@@ -1,0 +1,71 @@
+// The program's global data: what procedures hand to each other across
+// logical threads. One Globals object for the process, reached as GLO:
+//
+//   GLO.UserID = "Password Off";
+//   if (GLO.AccessLevel > 2.0) ShowNotAuthorised();
+//
+// Fibers never run at once, so the members are plain data without locks; a
+// procedure sets what another reads before it starts or calls that one, and
+// between logical threads the last writer wins. Everything starts blank or
+// zero. The per-thread request, response and navigation codes are not here:
+// they live on the thread (t.CallRequest, t.CallResponse, t.CallNavRequest).
+//
+// Subsystems add the globals they own to this one object, with their own
+// names, so every global is found in one place.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "runtime/base/date.h"
+#include "runtime/base/decimal.h"
+#include "runtime/base/text.h"
+
+namespace qv {
+
+struct Globals {
+  // ---- the program and the user -----------------------------------------
+  base::FixedText<60> ClubName;       // read at start from the club details record
+  base::FixedText<15> UserID;         // "Password Off" when protection is off
+  std::int32_t UserLevel = 0;         // 1..4; 0 when protection is off
+  double AccessLevel = 0;             // compared with each action's highest allowed level
+  base::Time LogOnTime = 0;
+  base::FixedText<255> UserIniFile;   // ".\tessmere.ini"
+  base::Dec<5, 1> GST;                // rate in percent for this run
+  std::uint8_t AutoPrintReceipt = 0;
+  std::int32_t GolfClubID = 0;
+  std::uint8_t ENTERASTAB = 0;
+  std::uint8_t TIPFLAG = 0;           // 1 = tool tips off everywhere
+  std::uint8_t WALLPAPERONOFF = 0;    // the chosen window background
+  base::Date LETTERSINVDATE = 0;      // one-off date on letters and invoices; 0 = today
+  std::uint8_t RestartRequired = 0;
+
+  // ---- Select & Sort and the runs that use it ------------------------------
+  std::uint8_t SelectRunKind = 0;
+  std::uint8_t AllowRangeOptions = 0;
+  std::uint8_t ShowOverrideOptions = 0;
+  base::FixedText<35> REPORTSORTMSG1;
+  base::FixedText<30> REPORTSORTMSG2;
+  std::uint8_t SelectionAccepted = 0;
+  std::uint8_t CSVKind = 0;           // 1 export.csv, 2 merge.csv, 3 subcsv.csv, 4 exprtm.csv
+  std::uint8_t RunFlag = 0;
+
+  // ---- windows and runs that tell each other their state --------------------
+  std::uint8_t CategoriesViewOnly = 0;
+  std::uint8_t StatsToWindow = 0;
+  std::uint8_t StatsReportRunning = 0;
+  std::uint8_t StatsWindowOpen = 0;
+  std::uint8_t BrowseMembersThread = 0;
+  std::uint8_t BirthdayMonth = 0;     // 1..12; 13 = that month's report found nothing
+  std::int32_t SelMemberID = 0;
+  std::int32_t SelMemberNumber = 0;
+  std::string ViewerFileName;         // the text file a viewer shows
+};
+
+// The one Globals object of the process.
+Globals& globals();
+inline Globals& GLO = globals();
+
+// Back to the start-up values (tests, and a program start).
+void resetGlobals();
+
+}  // namespace qv
