@@ -187,6 +187,11 @@ class ListEvents : public QObject {
         }
         if (m->button() == Qt::RightButton)
           r_.input(serial_, [&](Window& w) { return ui::input::key(w, id_, ui::Key::MouseRight); });
+        // A single click, once its row is chosen (and only when alerted:
+        // the key is otherwise nothing to the model).
+        if (m->button() == Qt::LeftButton)
+          if (WindowView* v = r_.view(serial_); v && v->window->alerted(id_, ui::Key::MouseLeft))
+            r_.input(serial_, [&](Window& w) { return ui::input::key(w, id_, ui::Key::MouseLeft); });
         table_->setFocus(Qt::MouseFocusReason);
         return true;  // the selection is the model's
       }

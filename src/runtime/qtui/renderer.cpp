@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
@@ -123,6 +124,10 @@ class Pump : public QObject {
       r_.focusIn(o, static_cast<QFocusEvent*>(e)->reason());
       return false;
     }
+    if (e->type() == QEvent::MouseButtonPress) {
+      r_.mousePressed(o, static_cast<QMouseEvent*>(e));
+      return false;  // the widget still takes its click
+    }
     if (e->type() != QEvent::KeyPress) return false;
     return r_.keyPressed(o, static_cast<QKeyEvent*>(e));
   }
@@ -189,6 +194,9 @@ ui::Key keyOf(const QKeyEvent& e) {
     case Qt::Key_PageDown: return ui::Key::PageDown;
     case Qt::Key_Home: return ui::Key::Home;
     case Qt::Key_End: return ui::Key::End;
+    // The ditto keys; without Ctrl they are plain typing.
+    case Qt::Key_Apostrophe: return ctrl ? ui::Key::CtrlApostrophe : ui::Key::None;
+    case Qt::Key_QuoteLeft: return ctrl ? ui::Key::CtrlGrave : ui::Key::None;
     default:
       if (e.key() >= Qt::Key_F1 && e.key() <= Qt::Key_F12)
         return static_cast<ui::Key>(static_cast<int>(ui::Key::F1) + (e.key() - Qt::Key_F1));
@@ -829,6 +837,31 @@ void Renderer::focusIn(QObject* target, int reason) {
   if (!c->takesFocus()) return;
   std::string id = c->id();
   input(v->serial, [&](Window& w) { return ui::input::focus(w, id); });
+}
+
+// ---- clicks ------------------------------------------------------------------
+
+void Renderer::mousePressed(QObject* target, QMouseEvent* e) {
+  if (d_->syncing || e->button() != Qt::LeftButton) return;
+  // A press that no widget takes travels up to the parents, and the filter
+  // sees it again at each: only the first delivery is the click.
+  static quint64 lastStamp = 0;
+  static QPointF lastAt;
+  if (e->timestamp() == lastStamp && e->globalPosition() == lastAt) return;
+  lastStamp = e->timestamp();
+  lastAt = e->globalPosition();
+  auto* w = qobject_cast<QWidget*>(target);
+  if (!w) return;
+  Control* c = nullptr;
+  WindowView* v = d_->viewOfWidget(w, &c);
+  if (!v) return;
+  // A list raises its click itself, after the row it lands on is chosen.
+  if (c && c->kind() == ControlKind::List) return;
+  std::string id = c ? c->id() : std::string();
+  if (!v->window->alerted(id, ui::Key::MouseLeft)) return;
+  // Qt has moved the focus for this press already, so the model sees the
+  // click after the field it leaves is accepted, as for a key.
+  input(v->serial, [&](Window& x) { return ui::input::key(x, id, ui::Key::MouseLeft); });
 }
 
 // ---- keys --------------------------------------------------------------------

@@ -17,6 +17,7 @@ class QWidget;
 class QFont;
 class QObject;
 class QKeyEvent;
+class QMouseEvent;
 
 namespace qv::ui {
 class Window;
@@ -79,6 +80,9 @@ class Renderer : public ui::Observer {
   void focusIn(QObject* target, int reason);  // a Qt::FocusReason
   // A key on its way to a widget: true when the model took it.
   bool keyPressed(QObject* target, QKeyEvent* e);
+  // A mouse button went down on a widget: a left click alerted there (or on
+  // its window) becomes the model's MouseLeft key.
+  void mousePressed(QObject* target, QMouseEvent* e);
 
  private:
   struct Impl;

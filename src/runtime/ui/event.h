@@ -29,8 +29,12 @@ enum class Key {
   None, Enter, CtrlEnter, Tab, Escape, Insert, Delete, Up, Down, PageUp, PageDown, Home, End,
   MouseLeft2, MouseRight,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  MouseLeft,       // a single left click
+  CtrlApostrophe,  // Ctrl+' : the forms' ditto key
+  CtrlGrave,       // Ctrl+` : the ditto key of the categories form
 };
-// "Insert", "CtrlEnter", "F2", "MouseLeft2" ... and back (Key::None when unknown).
+// "Insert", "CtrlEnter", "F2", "MouseLeft2", "CtrlApostrophe" ... and back
+// (Key::None when unknown).
 std::string_view keyName(Key k);
 Key keyFromName(std::string_view name);
 

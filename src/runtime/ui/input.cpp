@@ -87,7 +87,7 @@ bool acceptField(Window& w, std::string_view id) {
 bool set(Window& w, std::string_view id, std::string_view text) {
   Control* c = w.find(id);
   if (c && c->kind() == ControlKind::Check) {
-    if (!gate(w) || !usable(w, id)) return refuse();
+    if (!gate(w) || !usable(w, id) || c->readOnly()) return refuse();
     if (w.focus() != id) moveFocus(w, id);
     bool on = text == "1" || text == c->trueValue() || text == "on" || text == "true";
     c->check(on);
@@ -116,7 +116,10 @@ bool press(Window& w, std::string_view id) {
       return true;
     // The click ticks only when it goes through: the handler of the
     // control's "selected" may send the focus elsewhere and so drop it.
+    // A read-only box or option group (a form in view mode) shows its value
+    // and keeps it: the click is refused as typing into a read-only entry is.
     case ControlKind::Check:
+      if (c->readOnly()) return refuse();
       moveFocus(w, id);
       w.queuePress({EventKind::Accepted, sid}, id, [c] {
         c->check(!c->checked());
@@ -125,7 +128,7 @@ bool press(Window& w, std::string_view id) {
       return true;
     case ControlKind::Radio: {
       Control* group = w.find(c->parent());
-      if (!group) return refuse();
+      if (!group || group->readOnly()) return refuse();
       moveFocus(w, id);
       w.queuePress({EventKind::Accepted, group->id()}, id, [c, group] {
         group->setScreen(c->trueValue());

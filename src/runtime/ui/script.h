@@ -6,7 +6,8 @@
 //   window PROCEDURE [N]   make its window (the N-th open one) the current one
 //   set ?CONTROL VALUE     type, then leave the field
 //   press ?CONTROL         key ?CONTROL KEY   tab ?SHEET N   row ?LIST N
-//                          (KEY: Insert, Delete, CtrlEnter, MouseLeft2, F2 ...;
+//                          (KEY: Insert, Delete, CtrlEnter, MouseLeft, MouseLeft2,
+//                          CtrlApostrophe, CtrlGrave, F2 ...;
 //                          ?CONTROL "-" for the window itself)
 //   answer BUTTON          the waiting message box or pop-up menu
 //   dialog VALUE           the waiting common dialog ("dialog" alone cancels)

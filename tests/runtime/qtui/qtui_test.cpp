@@ -700,6 +700,52 @@ TEST_F(QtUi, ListInputBecomesModelEvents) {
   fiber::unregisterProcedure("Lister");
 }
 
+TEST_F(QtUi, DittoKeysAndSingleClicksBecomeModelKeys) {
+  std::vector<std::string> log;
+  fiber::registerProcedure("Clicker", [&](fiber::Thread&) {
+    std::string name, mail = "a@b.c";
+    Window w("Clicker", "Clicker", ui::WindowKind::Window);
+    w.entry("?Name", name, "@s20").at(0, 0, 80, 12);
+    w.string("?Mail", mail, "@s20").at(0, 20, 80, 12);
+    w.entry("?Other", name, "@s20").at(0, 40, 80, 12);
+    ui::List& l = w.list("?List", "60L(2)|~Name~@s20@");
+    l.at(0, 60, 110, 60);
+    w.alert("?Name", ui::Key::CtrlApostrophe);
+    w.alert("?Name", ui::Key::CtrlGrave);
+    w.alert("?Mail", ui::Key::MouseLeft);
+    w.alert("?List", ui::Key::MouseLeft);
+    if (!w.open()) return;
+    for (int i = 1; i <= 3; ++i) l.add({"Row " + std::to_string(i)});
+    while (auto e = w.accept())
+      if (e.kind == ui::EventKind::AlertKey) log.push_back(e.control + " " + std::string(ui::keyName(e.key)));
+      else if (e.kind == ui::EventKind::NewSelection) log.push_back(e.control + " row " + std::to_string(l.selected()));
+  });
+  start("Clicker");
+  Window* w = window("Clicker");
+  ASSERT_TRUE(w);
+  QApplication::setActiveWindow(renderer_->widget(*w));
+  auto* name = widget<QLineEdit>(*w, "?Name");
+  ASSERT_TRUE(name);
+  name->setFocus();
+  settle();
+  QTest::keyClick(name, Qt::Key_Apostrophe, Qt::ControlModifier);
+  QTest::keyClick(name, Qt::Key_QuoteLeft, Qt::ControlModifier);
+  QTest::keyClick(name, Qt::Key_Apostrophe);  // typing, not the key
+  settle();
+  QTest::mouseClick(renderer_->control(*w, "?Mail"), Qt::LeftButton, {}, QPoint(3, 3));
+  QTest::mouseClick(renderer_->control(*w, "?Other"), Qt::LeftButton, {}, QPoint(3, 3));  // not alerted there
+  settle();
+  clickRow(widget<QTableView>(*w, "?List"), 2);
+  std::vector<std::string> want = {"?Name CtrlApostrophe", "?Name CtrlGrave", "?Mail MouseLeft", "?List row 2",
+                                   "?List MouseLeft"};
+  EXPECT_EQ(log, want);
+  EXPECT_EQ(ui::keyFromName("CtrlApostrophe"), ui::Key::CtrlApostrophe);
+  EXPECT_EQ(ui::keyFromName("MouseLeft"), ui::Key::MouseLeft);
+  renderer_->widget(*w)->close();
+  settle();
+  fiber::unregisterProcedure("Clicker");
+}
+
 TEST_F(QtUi, EntryOptionsAndSpinButtons) {
   int count = 4, page = 3;
   fiber::registerProcedure("Options", [&](fiber::Thread&) {
