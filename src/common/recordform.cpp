@@ -1,0 +1,381 @@
+#include "common/recordform.h"
+
+#include <cstring>
+#include <map>
+
+#include "common/warnings.h"
+#include "runtime/db/errors.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/window.h"
+
+namespace qv {
+
+// A record of the form's layout, owned: the copies the form keeps.
+struct RecordFormCore::Image {
+  explicit Image(const db::Layout& l) : layout(&l), record(l.make()) {}
+  ~Image() { layout->destroy(record); }
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+  void take(const void* from) { layout->assign(record, from); }
+  void give(void* to) const { layout->assign(to, record); }
+
+  const db::Layout* layout;
+  void* record;
+};
+
+namespace {
+
+const char* at(const void* record, const db::FieldInfo& f) { return static_cast<const char*>(record) + f.offset; }
+char* at(void* record, const db::FieldInfo& f) { return static_cast<char*>(record) + f.offset; }
+
+std::size_t numberBytes(db::FieldKind k) {
+  switch (k) {
+    case db::FieldKind::UInt8: return 1;
+    case db::FieldKind::Int16: return 2;
+    default: return 4;
+  }
+}
+
+bool sameField(const db::FieldInfo& f, const void* a, const void* b) {
+  switch (f.kind) {
+    case db::FieldKind::UInt8:
+    case db::FieldKind::Int16:
+    case db::FieldKind::Int32: return std::memcmp(at(a, f), at(b, f), numberBytes(f.kind)) == 0;
+    case db::FieldKind::Decimal: return *f.decimal(at(a, f)) == *f.decimal(at(b, f));
+    default: return *f.text(at(a, f)) == *f.text(at(b, f));
+  }
+}
+
+void copyField(const db::FieldInfo& f, void* to, const void* from) {
+  switch (f.kind) {
+    case db::FieldKind::UInt8:
+    case db::FieldKind::Int16:
+    case db::FieldKind::Int32: std::memcpy(at(to, f), at(from, f), numberBytes(f.kind)); break;
+    case db::FieldKind::Decimal: f.setDecimal(at(to, f), *f.decimal(at(from, f))); break;
+    default: f.setText(at(to, f), *f.text(at(from, f)));
+  }
+}
+
+// Every field, memos included: a change that alters nothing writes nothing.
+bool sameRecord(const db::Layout& l, const void* a, const void* b) {
+  for (const db::FieldInfo& f : l.fields)
+    if (!sameField(f, a, b)) return false;
+  return true;
+}
+
+}  // namespace
+
+RecordFormCore::RecordFormCore(fiber::Thread& t, db::FileHandle& file, Integrity integrity)
+    : t_(t), file_(file), integrity_(integrity), request_(TakeRequest(t)), openingRequest_(request_) {}
+
+RecordFormCore::~RecordFormCore() = default;
+
+// The last record each form saved, one per form (by its procedure) for the
+// whole process: every thread's copy of the form shares it, so the ditto
+// key recalls what the user last saved in that form wherever it was.
+RecordFormCore::Image& RecordFormCore::lastSavedFor(std::string_view procedure, const db::Layout& layout) {
+  static std::map<std::string, std::unique_ptr<Image>, std::less<>> store;
+  auto it = store.find(procedure);
+  if (it == store.end()) it = store.emplace(std::string(procedure), std::make_unique<Image>(layout)).first;
+  return *it->second;
+}
+
+const void* RecordFormCore::lastSavedOf(std::string_view procedure, const db::Layout& layout) {
+  return lastSavedFor(procedure, layout).record;
+}
+
+RecordFormCore::Image& RecordFormCore::lastSavedImage() const {
+  return lastSavedFor(w_ ? std::string_view(w_->procedure()) : std::string_view(), file_.layout());
+}
+
+const void* RecordFormCore::lastSaved() const { return lastSavedImage().record; }
+
+const void* RecordFormCore::openingCopy() const { return opening_ ? opening_->record : nullptr; }
+
+void RecordFormCore::keepOpeningCopy() {
+  opening_ = std::make_unique<Image>(file_.layout());
+  opening_->take(file_.record());
+}
+
+bool RecordFormCore::sameAsOpening() const {
+  return opening_ && sameRecord(file_.layout(), opening_->record, file_.record());
+}
+
+void RecordFormCore::ditto(std::string control, std::vector<int> fields) {
+  ditto_.emplace_back(std::move(control), std::move(fields));
+}
+
+void RecordFormCore::ditto(std::string control, std::string_view field) {
+  int i = file_.layout().fieldIndex(field);
+  if (i >= 0) ditto(std::move(control), std::vector<int>{i});
+}
+
+void RecordFormCore::cancel() {
+  if (w_ && closeForm(false)) w_->close();
+}
+
+int RecordFormCore::finish() {
+  t_.CallResponse = response_;
+  return response_;
+}
+
+int RecordFormCore::run(ui::Window& w) {
+  w_ = &w;
+  caller_ = std::make_unique<Image>(file_.layout());
+  caller_->take(file_.record());
+  if (integrity_.snapshot) integrity_.snapshot(t_);
+  if (request_ == DeleteRecord) {
+    deleteRequest();
+    return finish();
+  }
+  // A request the form does not know can write nothing: it only shows.
+  if (request_ != InsertRecord && request_ != ChangeRecord) request_ = ViewRecord;
+  if (request_ == ChangeRecord) watchForChange();
+  if (request_ == InsertRecord) {
+    if (prime) prime();
+    if (number && !primeAndAdd()) return finish();
+  }
+  keepOpeningCopy();
+
+  const std::string& caption =
+      request_ == InsertRecord ? insertCaption : request_ == ChangeRecord ? changeCaption : viewCaption;
+  if (!caption.empty()) w.title(caption);
+  if (request_ == ViewRecord) {
+    for (auto& c : w.controls())
+      if (c->isField()) c->readOnly(true);
+  } else {
+    for (auto& d : ditto_) w.alert(d.first, dittoKey);
+  }
+
+  if (!w.open()) {  // the frame is closing down: no window opens
+    closeForm(true);
+    return finish();
+  }
+  if (opened) opened();
+  while (auto e = w.accept()) {
+    bool taken = event && event(e);
+    if (e.kind == ui::EventKind::CloseDown) {
+      closeForm(true);  // accept() ends the loop next
+      continue;
+    }
+    if (taken) continue;
+    if (e.kind == ui::EventKind::AlertKey && e.key == dittoKey) {
+      if (request_ != ViewRecord) copyDitto(e.control);
+    } else if (e.selected(okButton)) {
+      if (okSelected && request_ != ViewRecord) okSelected();
+    } else if (e.accepted(okButton)) {
+      pressOk();
+    } else if (e.is(ui::EventKind::Completed)) {
+      save();
+    } else if (e.accepted(cancelButton)) {
+      cancel();
+    } else if (e.kind == ui::EventKind::CloseWindow) {
+      if (!closeForm(false)) w.cancelClose();
+    }
+  }
+  return finish();
+}
+
+// ---- insert: priming -----------------------------------------------------------
+
+bool RecordFormCore::primeAndAdd() {
+  defaults_ = std::make_unique<Image>(file_.layout());
+  defaults_->take(file_.record());
+  // Two stations (or two threads) may number the same record at once: the
+  // second add fails on the unique key and is numbered afresh.
+  for (int failures = 0;;) {
+    defaults_->give(file_.record());
+    if (!number()) return false;
+    if (db::add(file_) == db::NoError) {
+      primed_ = true;
+      primedAt_ = db::position(file_);
+      return true;
+    }
+    if (++failures < 3) continue;
+    if (ShowFileWarning(25) != ui::Retry) return false;
+    failures = 0;
+  }
+}
+
+void RecordFormCore::removePrimed() {
+  if (!primed_) return;
+  primed_ = false;
+  // The buffer keeps what the user saw; only the file loses the record.
+  Image kept(file_.layout());
+  kept.take(file_.record());
+  int rc = db::reget(file_, primedAt_);
+  if (rc == db::NoError) rc = db::erase(file_);
+  // Gone already (another station removed it) is what was wanted; any other
+  // failure leaves a record the user did not save, so it is said.
+  if (rc != db::NoError && rc != db::RecordNotFound) {
+    SaveLastFileError();
+    ShowFileWarning(17, file_.layout().label);
+  }
+  kept.give(file_.record());
+}
+
+// ---- change: the watch --------------------------------------------------------
+
+void RecordFormCore::watchForChange() {
+  // Callers read the record under watch, so that a save finds out when
+  // another station changed it meanwhile. One that did not gets it watched
+  // here, from the record as it is now, keeping the values handed over.
+  if (file_.st.watched || file_.st.current.empty()) return;
+  Image handed(file_.layout());
+  handed.take(file_.record());
+  db::watch(file_);
+  db::reget(file_, db::position(file_));
+  handed.give(file_.record());
+}
+
+// ---- delete ---------------------------------------------------------------------
+
+void RecordFormCore::deleteRequest() {
+  if (ShowFileWarning(32) != ui::Ok) return;
+  for (;;) {
+    if (integrity_.erase(t_) == 0) {
+      response_ = RequestCompleted;
+      return;
+    }
+    if (ShowFileWarning(18) != ui::Yes) return;
+  }
+}
+
+// ---- OK and the save --------------------------------------------------------------
+
+void RecordFormCore::pressOk() {
+  if (request_ == ViewRecord) return;  // view shows; OK saves nothing
+  if (okPressed && !okPressed()) return;
+  w_->acceptAll();
+}
+
+void RecordFormCore::save() {
+  if (request_ == ViewRecord) return;
+  if (beforeSave && !beforeSave()) return;
+  // Taken before the write, whatever its outcome: after another station's
+  // version is shown, the ditto key recalls the user's own entries.
+  lastSavedImage().take(file_.record());
+  if (request_ == InsertRecord) {
+    if (saveInsert()) afterInsert();
+  } else {
+    saveChange();
+  }
+}
+
+bool RecordFormCore::saveInsert() {
+  int rc;
+  if (primed_) {
+    // The user's values go over the record added when the form opened (the
+    // buffer may have read other records of the file since).
+    Image entered(file_.layout());
+    entered.take(file_.record());
+    rc = db::reget(file_, primedAt_);
+    entered.give(file_.record());
+    if (rc == db::NoError) rc = db::put(file_);
+  } else {
+    rc = db::add(file_);
+  }
+  if (rc == db::NoError) return true;
+  std::string key = db::lastError().key;
+  SaveLastFileError();
+  if (rc == db::DuplicateKey)
+    ShowFileWarning(24, duplicateKey ? duplicateKey(key) : key);
+  else
+    ShowFileWarning(14);
+  w_->select(focusTarget());
+  return false;
+}
+
+void RecordFormCore::afterInsert() {
+  primed_ = false;
+  if (saved) saved();
+  if (!addAnother || ShowFileWarning(37) != ui::Yes) {
+    response_ = RequestCompleted;
+    w_->close();
+    return;
+  }
+  // Another record: the one just saved is what a later cancel hands back.
+  addedAt_ = db::position(file_);
+  caller_->give(file_.record());
+  if (prime) prime();
+  if (number && !primeAndAdd()) {
+    // No further record exists to save or remove: the form ends with the
+    // record saved last.
+    cancel();
+    return;
+  }
+  keepOpeningCopy();
+  display();
+  w_->select(focusTarget());
+}
+
+void RecordFormCore::saveChange() {
+  for (;;) {
+    if (sameAsOpening()) break;  // nothing to write, and still completed
+    w_->waitCursor(true);
+    int rc = integrity_.update(t_, true);
+    w_->waitCursor(false);
+    if (rc == 0) break;
+    if (rc == 2) {
+      // Another station's version is in the buffer (warning 38 said so).
+      display();
+      w_->select(focusTarget());
+      return;
+    }
+    int b = ShowFileWarning(16);
+    if (b == ui::Yes) continue;
+    if (b == ui::No) w_->close();  // cancelled, nothing written
+    else {
+      display();
+      w_->select(focusTarget());
+    }
+    return;
+  }
+  response_ = RequestCompleted;
+  if (saved) saved();
+  w_->close();
+}
+
+// ---- Cancel, the close box and the close-down --------------------------------------
+
+bool RecordFormCore::closeForm(bool closingDown) {
+  if (response_ == RequestCompleted) return true;
+  // A close-down cannot be refused: every question takes its No, so none is
+  // asked and the form ends as cancelled.
+  closingDown = closingDown || t_.closingDown();
+  if (!closingDown && askBeforeCancel && request_ != ViewRecord && !sameAsOpening() &&
+      ShowFileWarning(23) != ui::Yes)
+    return false;
+  removePrimed();
+  if (!addedAt_.empty()) {
+    response_ = RequestCompleted;
+    db::reget(file_, addedAt_);
+  }
+  return true;
+}
+
+// ---- ditto and redisplay ------------------------------------------------------------
+
+void RecordFormCore::copyDitto(const std::string& control) {
+  for (auto& [id, fields] : ditto_) {
+    if (id != control) continue;
+    const Image& from = lastSavedImage();
+    for (int i : fields) copyField(file_.layout().fields[i], file_.record(), from.record);
+    display();
+    return;
+  }
+}
+
+void RecordFormCore::display() {
+  w_->display();
+  if (redisplay) redisplay();
+}
+
+std::string RecordFormCore::focusTarget() const {
+  if (!firstField.empty()) return firstField;
+  for (auto& c : w_->controls())
+    if (c->isField() && c->takesFocus() && !c->readOnly()) return c->id();
+  return {};
+}
+
+}  // namespace qv
