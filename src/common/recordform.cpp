@@ -197,6 +197,10 @@ bool RecordFormCore::primeAndAdd() {
   }
 }
 
+void RecordFormCore::primeDefaults() {
+  if (defaults_) defaults_->give(file_.record());
+}
+
 void RecordFormCore::removePrimed() {
   if (!primed_) return;
   primed_ = false;

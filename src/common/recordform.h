@@ -129,6 +129,9 @@ class RecordFormCore {
   db::FileHandle& file() const { return file_; }
   // A primed record is in the file and not saved since.
   bool primed() const { return primed_; }
+  // Puts the primed defaults back in the buffer: a number hook that read the
+  // file through the buffer calls it before it sets the numbers it found.
+  void primeDefaults();
   // Copies the record into the copy a cancel and a change compare with.
   void keepOpeningCopy();
   // Ends the form as after Cancel (the procedure's own way out).
