@@ -56,6 +56,14 @@ void UpdateTestCats(fiber::Thread& t) {
       return true;
     };
   form.duplicateKey = [](std::string_view) { return std::string("Categories"); };
+  // A check when OK receives the focus: a number out of range keeps OK from
+  // being pressed.
+  form.okSelected = [&] {
+    if (CAT.CatID > 12) {
+      ui::message("The value of CAT:CatID must be between 1 and 12.", "Range Error");
+      w.select("?CAT:CatID");
+    }
+  };
   // A field rule: a blank description stops OK's pass.
   form.event = [&](const ui::Event& e) {
     if (e.accepted("?CAT:CATEGORY") && w.acceptingAll() && CAT.CATEGORY.empty()) {
@@ -107,16 +115,16 @@ class RecordFormTest : public DataFolderTest {
 
   // Calls the form as a browse does: a change, view or delete loads the
   // category under watch; an insert hands over a blank record.
-  void call(int request, int catId = 0) {
+  void call(int request, int catId = 0, bool watched = true) {
     returned = false;
-    run([this, request, catId] {
+    run([this, request, catId, watched] {
       fiber::Thread& t = fiber::currentThread();
       auto& CAT = use<Cats>(t);
       FileUses uses(CAT);
       db::clear(CAT);
       if (catId) {
         CAT.CatID = catId;
-        db::watch(CAT);
+        if (watched) db::watch(CAT);
         ASSERT_EQ(db::get(CAT, Cats::CATIDKEY), 0);
       }
       t.CallRequest = request;
@@ -157,6 +165,22 @@ TEST_F(RecordFormTest, InsertAddsOnOkWithTheCallersDefaults) {
   EXPECT_EQ(response, RequestCompleted);
   EXPECT_EQ(after.CatID, 3);
   EXPECT_EQ(file(), (std::vector<std::string>{"1 Golf", "2 Bowls", "3 Tennis"}));
+}
+
+TEST_F(RecordFormTest, ACheckWhenOkGetsTheFocusDropsThePress) {
+  call(InsertRecord);
+  driver_.set("?CAT:CatID", "13");
+  driver_.set("?CAT:CATEGORY", "Darts");
+  driver_.press("?OK");
+  EXPECT_EQ(caption(), "Range Error");
+  answer("OK");
+  ASSERT_TRUE(open());
+  EXPECT_EQ(form().focus(), "?CAT:CatID");
+  EXPECT_EQ(file().size(), 2u);
+  driver_.set("?CAT:CatID", "12");
+  driver_.press("?OK");
+  EXPECT_EQ(response, RequestCompleted);
+  EXPECT_EQ(file().back(), "12 Darts");
 }
 
 TEST_F(RecordFormTest, InsertOfADuplicateWarnsAndStaysOpen) {
@@ -294,6 +318,18 @@ TEST_F(RecordFormTest, ChangedByAnotherStationRedisplaysAndDittoRecallsTheUsersE
   driver_.press("?OK");  // the record is watched again at the other station's version
   EXPECT_EQ(response, RequestCompleted);
   EXPECT_EQ(file(), (std::vector<std::string>{"1 Golf", "2 Mine"}));
+}
+
+TEST_F(RecordFormTest, AChangeIsWatchedEvenWhenTheCallerReadItWithoutWatch) {
+  call(ChangeRecord, 2, false);
+  driver_.set("?CAT:CATEGORY", "Mine");
+  sql("cats.tps", "UPDATE records SET CATEGORY = 'Theirs', rowver = rowver + 1 WHERE CatID = 2;");
+  driver_.press("?OK");
+  EXPECT_EQ(caption(), "Record Was Not Updated");
+  answer("OK");
+  EXPECT_TRUE(open());
+  EXPECT_EQ(shown("?CAT:CATEGORY"), "Theirs");
+  EXPECT_EQ(file(), (std::vector<std::string>{"1 Golf", "2 Theirs"}));
 }
 
 TEST_F(RecordFormTest, DittoCopiesOnlyTheFocusedFieldFromTheLastSave) {
