@@ -68,7 +68,9 @@ bool sameRecord(const db::Layout& l, const void* a, const void* b) {
 RecordFormCore::RecordFormCore(fiber::Thread& t, db::FileHandle& file, Integrity integrity)
     : t_(t), file_(file), integrity_(integrity), request_(TakeRequest(t)), openingRequest_(request_) {}
 
-RecordFormCore::~RecordFormCore() = default;
+RecordFormCore::~RecordFormCore() {
+  if (!answered_) t_.CallResponse = response_;
+}
 
 // The last record each form saved, one per form (by its procedure) for the
 // whole process: every thread's copy of the form shares it, so the ditto
@@ -115,6 +117,7 @@ void RecordFormCore::cancel() {
 }
 
 int RecordFormCore::finish() {
+  answered_ = true;
   t_.CallResponse = response_;
   return response_;
 }
@@ -173,6 +176,9 @@ int RecordFormCore::run(ui::Window& w) {
       if (!closeForm(false)) w.cancelClose();
     }
   }
+  // The procedure closed the window its own way: a primed record it did not
+  // save goes all the same.
+  if (!ended_) closeForm(true);
   return finish();
 }
 
@@ -343,13 +349,14 @@ void RecordFormCore::saveChange() {
 // ---- Cancel, the close box and the close-down --------------------------------------
 
 bool RecordFormCore::closeForm(bool closingDown) {
-  if (response_ == RequestCompleted) return true;
+  if (ended_ || response_ == RequestCompleted) return true;
   // A close-down cannot be refused: every question takes its No, so none is
   // asked and the form ends as cancelled.
   closingDown = closingDown || t_.closingDown();
   if (!closingDown && askBeforeCancel && request_ != ViewRecord && !sameAsOpening() &&
       ShowFileWarning(23) != ui::Yes)
     return false;
+  ended_ = true;
   removePrimed();
   if (!addedAt_.empty()) {
     response_ = RequestCompleted;

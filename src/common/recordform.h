@@ -54,7 +54,9 @@ class RecordFormCore {
   };
 
   // Takes the request from the thread (TakeRequest); the response starts as
-  // RequestCancelled. `file` is the thread's buffer the form works on.
+  // RequestCancelled. `file` is the thread's buffer the form works on. A
+  // procedure that ends before run() (a refused request) still answers:
+  // the destructor leaves the response in the thread.
   RecordFormCore(fiber::Thread& t, db::FileHandle& file, Integrity integrity);
   ~RecordFormCore();
   RecordFormCore(const RecordFormCore&) = delete;
@@ -170,7 +172,7 @@ class RecordFormCore {
   int request_, openingRequest_;
   int response_ = RequestCancelled;
   std::unique_ptr<Image> caller_, defaults_, opening_;
-  bool primed_ = false;
+  bool primed_ = false, ended_ = false, answered_ = false;
   db::Position primedAt_, addedAt_;
   std::vector<std::pair<std::string, std::vector<int>>> ditto_;
 };

@@ -38,6 +38,7 @@ void UpdateTestCats(fiber::Thread& t) {
   w.check("?CAT:SPAREBYTE1", "Spare", CAT.SPAREBYTE1);
   w.button("?OK", "&OK");
   w.button("?Cancel", "&Cancel");
+  w.button("?Quit", "&Quit");  // the procedure's own way out
   form.insertCaption = "Add Category";
   form.changeCaption = "Change Category";
   form.viewCaption = "View Category";
@@ -66,6 +67,7 @@ void UpdateTestCats(fiber::Thread& t) {
   };
   // A field rule: a blank description stops OK's pass.
   form.event = [&](const ui::Event& e) {
+    if (e.accepted("?Quit")) w.close();
     if (e.accepted("?CAT:CATEGORY") && w.acceptingAll() && CAT.CATEGORY.empty()) {
       ui::message("Please key a description.", "Description required!");
       w.select("?CAT:CATEGORY");
@@ -227,6 +229,13 @@ TEST_F(RecordFormTest, PrimedRecordIsRemovedWhenTheFormEndsUnsaved) {
   call(InsertRecord);
   driver_.close();  // the close box
   EXPECT_FALSE(box());
+  EXPECT_FALSE(open());
+  EXPECT_EQ(response, RequestCancelled);
+  EXPECT_EQ(file(), (std::vector<std::string>{"1 Golf", "2 Bowls"}));
+
+  call(InsertRecord);
+  driver_.set("?CAT:CATEGORY", "Chess");
+  driver_.press("?Quit");  // closed by the procedure itself
   EXPECT_FALSE(open());
   EXPECT_EQ(response, RequestCancelled);
   EXPECT_EQ(file(), (std::vector<std::string>{"1 Golf", "2 Bowls"}));
@@ -454,6 +463,22 @@ TEST_F(RecordFormTest, FailedChangeOffersToTryAgainOrToGiveUp) {
       EXPECT_EQ(file(), (std::vector<std::string>{"1 Golf", "2 Croquet"}));
     }
   }
+}
+
+TEST_F(RecordFormTest, AFormThatEndsBeforeItsWindowAnswersCancelled) {
+  int got = -1, requestLeft = -1;
+  run([&] {
+    fiber::Thread& t = fiber::currentThread();
+    t.CallRequest = ChangeRecord;
+    t.CallResponse = RequestCompleted;
+    {
+      RecordForm<Cats> form(t);  // refuses the request and ends
+      requestLeft = t.CallRequest;
+    }
+    got = t.CallResponse;
+  });
+  EXPECT_EQ(requestLeft, NoRequest);
+  EXPECT_EQ(got, RequestCancelled);
 }
 
 TEST_F(RecordFormTest, PrimingRetriesAFailedAddAndWarning25EndsIt) {
