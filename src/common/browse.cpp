@@ -302,8 +302,25 @@ void BrowseCore::refill(const db::Position* top, const db::Position& target) {
   if (top && !top->empty() && !target.empty()) {
     int at = fillFrom(top, false);
     if (at < 0) return;
-    for (std::size_t i = 0; i < page_.size(); ++i)
-      if (page_[i]->pos.pos == target.pos) return show(int(i) + 1);
+    auto onPage = [&](std::int64_t pos) {
+      for (std::size_t i = 0; i < page_.size(); ++i)
+        if (page_[i]->pos.pos == pos) return int(i) + 1;
+      return 0;
+    };
+    if (int i = onPage(target.pos)) return show(i);
+    // Gone (or moved): the record now nearest to its place, when that one
+    // is on this page.
+    std::int64_t nearest = 0;
+    for (bool forward : {true, false}) {
+      if (failed(view_->reset(target))) return;
+      int rc = step(forward);
+      if (rc == 0) {
+        nearest = view_->position().pos;
+        break;
+      }
+      if (rc != db::NoRecord && failed(rc)) return;
+    }
+    if (int i = onPage(nearest); i && nearest != target.pos) return show(i);
   }
   int at = fillFrom(target.empty() ? nullptr : &target, false);
   if (at >= 0) show(at);

@@ -75,10 +75,10 @@ enum class ThumbStops {
 // evaluator over the view's files and bound names; it never reaches SQL.
 struct BrowseOrder {
   const db::KeyDecl* key = nullptr;  // a key of the file, or
-  std::string text;                  // an order text ("+MBR:STREETCODE,MBR:NameKey"); both empty: file order
-  std::string filter;
-  std::vector<expr::Ref> rangeEquals;          // leading parts equal to these (read again at every reset)
-  std::vector<expr::Ref> rangeFrom, rangeTo;   // or between these
+  std::string text{};                // an order text ("+MBR:STREETCODE,MBR:NameKey"); both empty: file order
+  std::string filter{};
+  std::vector<expr::Ref> rangeEquals{};          // leading parts equal to these (read again at every reset)
+  std::vector<expr::Ref> rangeFrom{}, rangeTo{};  // or between these
   ThumbStops thumb = ThumbStops::None;
   bool locator = true;  // typed characters seek the order's first part
 };
