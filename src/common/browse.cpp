@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 
 #include "common/codes.h"
 #include "common/warnings.h"
@@ -181,6 +182,12 @@ std::int64_t BrowseCore::records() {
 
 int BrowseCore::pageSize() const { return std::max(1, list_.pageRows()); }
 
+// The height the page is read for, before a page is read from a new place.
+int BrowseCore::sizeView() {
+  lastPageRows_ = pageSize();
+  return lastPageRows_;
+}
+
 int BrowseCore::step(bool forward) {
   int rc = forward ? view_->next() : view_->previous();
   if (rc == 0) ++rowsRead_;
@@ -230,7 +237,7 @@ int BrowseCore::readBeyond(const PageRow& from, bool forward, int n, Page& out) 
 int BrowseCore::fillFrom(const db::Position* at, bool fromBuffer) {
   seen_ = db::changeCount(file_);
   for (db::FileHandle* p : partners_) seen_ += db::changeCount(*p);
-  const int n = pageSize();
+  const int n = sizeView();
   Page rows;
   int rc = fromBuffer ? view_->setFromBuffer() : at && !at->empty() ? view_->reset(*at) : view_->set();
   if (failed(rc)) return -1;
@@ -268,7 +275,6 @@ int BrowseCore::fillFrom(const db::Position* at, bool fromBuffer) {
     rows = std::move(back);
   }
   page_ = std::move(rows);
-  lastPageRows_ = n;
   if (page_.empty()) return 0;
   return before < page_.size() ? int(before) + 1 : int(page_.size());
 }
@@ -276,11 +282,12 @@ int BrowseCore::fillFrom(const db::Position* at, bool fromBuffer) {
 void BrowseCore::fillBottom() {
   seen_ = db::changeCount(file_);
   for (db::FileHandle* p : partners_) seen_ += db::changeCount(*p);
+  const int n = sizeView();
   Page rows;
   if (failed(view_->set())) return;
   atBottom_ = true;
   atTop_ = false;
-  while (int(rows.size()) < pageSize()) {
+  while (int(rows.size()) < n) {
     int rc = step(false);
     if (rc == db::NoRecord) {
       atTop_ = true;
@@ -291,7 +298,6 @@ void BrowseCore::fillBottom() {
   }
   std::reverse(rows.begin(), rows.end());
   page_ = std::move(rows);
-  lastPageRows_ = pageSize();
   show(int(page_.size()));
 }
 
@@ -648,6 +654,35 @@ bool BrowseCore::take(const ui::Event& e) {
   }
   if (e.posted(ui::posted::Refresh)) refresh(true);
   return false;
+}
+
+// ---- one instance ----------------------------------------------------------------------
+
+namespace {
+
+// The whole thread number of each marker's owner: the marker is a byte
+// that other procedures read as "running", and thread numbers go past 255
+// in a long session.
+std::map<const std::uint8_t*, int>& owners() {
+  static auto* m = new std::map<const std::uint8_t*, int>;
+  return *m;
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(std::uint8_t& marker, fiber::Thread& t) : marker_(marker) {
+  auto it = owners().find(&marker_);
+  if (marker_ != 0 && it != owners().end() && fiber::post(it->second, ui::posted::GainFocus)) return;
+  // No marker, or one left by a thread that is gone: this one runs.
+  owners()[&marker_] = t.number();
+  marker_ = static_cast<std::uint8_t>(std::clamp(t.number(), 1, 255));
+  owner_ = true;
+}
+
+SingleInstance::~SingleInstance() {
+  if (!owner_) return;
+  marker_ = 0;
+  owners().erase(&marker_);
 }
 
 }  // namespace qv

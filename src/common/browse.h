@@ -179,6 +179,7 @@ class BrowseCore {
   using Page = std::vector<std::unique_ptr<PageRow>>;
 
   int pageSize() const;
+  int sizeView();
   int step(bool forward);
   std::unique_ptr<PageRow> capture();
   int readBeyond(const PageRow& from, bool forward, int n, Page& out);
@@ -225,6 +226,26 @@ class BrowseCore {
   std::vector<double> stopNumbers_;
   KeyStops keyStops_;
   NumberStops numberStops_;
+};
+
+// One window of its kind per process (the member browse, the revenue items):
+// a marker global holds the thread number of the one running. A second
+// start brings that one forward (restored when minimized; it refreshes) and
+// must end at once.
+//
+//   SingleInstance single(GLO.BrowseMembersThread, t);
+//   if (!single.first()) return;   // the running one came forward
+class SingleInstance {
+ public:
+  SingleInstance(std::uint8_t& marker, fiber::Thread& t);
+  ~SingleInstance();  // the owner clears the marker
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+  bool first() const { return owner_; }
+
+ private:
+  std::uint8_t& marker_;
+  bool owner_ = false;
 };
 
 // The typed browse of one file: the core, with the file's record type.

@@ -367,5 +367,35 @@ TEST_F(BrowseSelect, OutsideSelectModeTheSelectButtonIsHidden) {
   EXPECT_FALSE(driver_.press("?Select"));
 }
 
+// ---- one instance ---------------------------------------------------------------------
+
+TEST_F(BrowseTest, ASecondStartBringsTheRunningOneForward) {
+  static std::uint8_t marker = 0;
+  static int gainedFocus = 0;
+  marker = 0;
+  gainedFocus = 0;
+  fiber::registerProcedure("OnlyOne", [](fiber::Thread& t) {
+    SingleInstance single(marker, t);
+    if (!single.first()) return;
+    ui::Window w("OnlyOne", "Only One", ui::WindowKind::MdiChild);
+    if (!w.open()) return;
+    while (auto e = w.accept())
+      if (e.is(ui::EventKind::GainFocus)) ++gainedFocus;
+  });
+  int first = driver_.start("OnlyOne");
+  EXPECT_EQ(marker, first);
+  driver_.start("OnlyOne");
+  EXPECT_EQ(driver_.windows().size(), 1u);
+  EXPECT_EQ(gainedFocus, 1);
+  driver_.window("OnlyOne");
+  driver_.close();
+  EXPECT_EQ(marker, 0);
+  driver_.start("OnlyOne");  // after it ended a new one runs
+  EXPECT_NE(driver_.find("OnlyOne"), nullptr);
+  EXPECT_NE(marker, 0);
+  driver_.close();
+  fiber::unregisterProcedure("OnlyOne");
+}
+
 }  // namespace
 }  // namespace qv::commontest
