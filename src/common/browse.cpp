@@ -68,6 +68,10 @@ struct BrowseCore::PageRow {
 BrowseCore::BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId, db::FileHandle& file)
     : t_(t), w_(w), list_(w.list(listId)), file_(file), view_(std::make_unique<db::View>(file)) {
   fileLabel = file.layout().label;
+  // The request this browse was started or called with; the thread's codes
+  // are then free for the calls it makes.
+  startRequest_ = TakeRequest(t);
+  t.CallNavRequest = 0;
 }
 
 BrowseCore::~BrowseCore() {
@@ -419,9 +423,16 @@ void BrowseCore::updateThumb() {
   list_.thumb(stop);
 }
 
+// A command whose form is not registered is not offered; those that need a
+// record wait for a row.
 void BrowseCore::updateButtons() {
-  for (const std::string* id : {&changeButton, &deleteButton, &viewButton})
-    if (ui::Control* c = id->empty() ? nullptr : w_.find(*id)) c->enable(!page_.empty());
+  const std::pair<const std::string*, BrowseAction> buttons[] = {{&insertButton, BrowseAction::Insert},
+                                                                 {&changeButton, BrowseAction::Change},
+                                                                 {&deleteButton, BrowseAction::Delete},
+                                                                 {&viewButton, BrowseAction::View}};
+  for (auto& [id, action] : buttons)
+    if (ui::Control* c = id->empty() ? nullptr : w_.find(*id))
+      c->enable(offers(action) && (action == BrowseAction::Insert || !page_.empty()));
 }
 
 db::Position BrowseCore::selectedPosition() const {
@@ -593,7 +604,6 @@ void BrowseCore::popup() {
 
 void BrowseCore::start() {
   if (started_) return;
-  startRequest_ = TakeRequest(t_);
   started_ = true;
   const std::string& id = list_.id();
   for (ui::Key k : {ui::Key::Insert, ui::Key::Delete, ui::Key::CtrlEnter, ui::Key::MouseLeft2, ui::Key::MouseRight})

@@ -85,6 +85,7 @@ struct BrowseOrder {
 
 class BrowseCore {
  public:
+  // Takes the thread's request and clears its codes (TakeRequest).
   BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId, db::FileHandle& file);
   // Leaves the browse's answer in the thread's CallResponse: RequestCompleted
   // after a Select, RequestCancelled otherwise.
@@ -138,9 +139,9 @@ class BrowseCore {
   void setOrder(const BrowseOrder& order);
   const BrowseOrder& order() const { return order_; }
 
-  // Takes the thread's request (SelectRecord: select mode), sets the alert
-  // keys and buttons, opens the view and reads the first page. Call it after
-  // the window opened.
+  // Sets the alert keys and buttons, opens the view and reads the first
+  // page. Call it after the window opened. (The browse took the thread's
+  // request when it was made: SelectRecord means select mode.)
   void start();
   // Handles what is the browse's: scrolling, the locator, selection and
   // marks of the list, the command buttons, keys and pop-up. Every event

@@ -283,6 +283,24 @@ TEST_F(BrowsePaging, TheAllowedHookStopsACommand) {
   EXPECT_EQ(asked, (std::vector<BrowseAction>{BrowseAction::Delete, BrowseAction::Insert}));
 }
 
+TEST_F(BrowsePaging, WithoutItsFormTheCommandsAreNotOffered) {
+  fiber::unregisterProcedure("TestForm");
+  open();
+  for (const char* id : {"?Insert", "?Change", "?Delete"}) EXPECT_FALSE(win().find(id)->enabled()) << id;
+  ASSERT_TRUE(driver_.key("?List", ui::Key::Insert));
+  EXPECT_TRUE(form().requests.empty());
+}
+
+TEST_F(BrowsePaging, ATallerListReadsALongerPage) {
+  open();
+  scroll(ui::Scroll::PageDown);
+  list().pageRows(15);  // the renderer's list grew
+  ASSERT_TRUE(ui::input::resize(win(), 600, 500));
+  driver_.run();
+  EXPECT_EQ(names(), namesOf(11, 25));
+  EXPECT_EQ(selectedName(), memberName(11));
+}
+
 TEST_F(BrowsePaging, ThePopUpActsAsTheButtons) {
   open();
   driver_.script("Ch&ange");
