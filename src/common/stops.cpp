@@ -19,14 +19,18 @@ std::string padded(std::string_view s, std::size_t n) {
   return r;
 }
 
-// The four base-27 digits of a tail: letters 1 to 26, anything else 0.
+// The four base-27 digits of a tail: letters 1 to 26, anything else 0. The
+// tail counts characters: a letter outside A to Z (an accented capital, two
+// bytes in UTF-8) is one digit 0, not two.
 long long tailValue(std::string_view tail) {
   std::string_view t = base::clip(tail);
+  const int chars = static_cast<int>(base::charCount(t));
   long long n = 0;
-  for (std::size_t j = 0; j < 4; ++j) {
+  for (int j = 1; j <= 4; ++j) {
     int digit = 0;
-    if (j < t.size()) {
-      auto at = kAlphabet.find(t[j]);
+    if (j <= chars) {
+      std::string c = base::sub(t, j, 1);
+      auto at = c.size() == 1 ? kAlphabet.find(c[0]) : std::string_view::npos;
       if (at != std::string_view::npos) digit = static_cast<int>(at) + 1;
     }
     n = n * 27 + digit;

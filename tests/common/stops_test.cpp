@@ -64,6 +64,20 @@ TEST(KeyStops, EdgeTexts) {
   EXPECT_EQ(v[99], "C");
 }
 
+TEST(KeyStops, CountCharactersNotBytes) {
+  // A is 1 and the accented capital, not a letter of the alphabet, one
+  // digit 0: ÅBER = 0,2,5,18 = 1611 and BERG = 43504 in base 27, step 423.
+  auto v = keyStops("ÅBERG", "BERG", 25);
+  EXPECT_EQ(v[0], "ÅBER");
+  EXPECT_EQ(v[1], "ABUI");
+  EXPECT_EQ(v[99], "BERG");
+  // The prefix and the width count characters too: with a key of 5
+  // characters the high key MÜLLER is cut after its R, never inside the Ü.
+  v = keyStops("MÜHLE", "MÜLLER", 5);
+  EXPECT_EQ(v[0], "MÜHLE");
+  EXPECT_EQ(v[99], "MÜLLE");
+}
+
 class ThreadStopsTest : public DesktopTest {};
 
 // Two browses on two threads build their runs at the same time: each reads

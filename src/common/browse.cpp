@@ -1,0 +1,698 @@
+#include "common/browse.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+
+#include "common/codes.h"
+#include "common/warnings.h"
+#include "runtime/base/text.h"
+#include "runtime/db/changes.h"
+#include "runtime/fiber/scheduler.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/window.h"
+
+namespace qv {
+
+namespace {
+
+// A copy of one record, made and destroyed by its layout.
+class RecordCopy {
+ public:
+  RecordCopy(const db::Layout& l, const void* from) : layout_(&l), p_(l.make()) { l.assign(p_, from); }
+  ~RecordCopy() { layout_->destroy(p_); }
+  RecordCopy(const RecordCopy&) = delete;
+  RecordCopy& operator=(const RecordCopy&) = delete;
+  const void* get() const { return p_; }
+  void loadInto(void* record) const { layout_->assign(record, p_); }
+
+ private:
+  const db::Layout* layout_;
+  void* p_;
+};
+
+const void* fieldIn(const db::FieldInfo& f, const void* record) {
+  return static_cast<const char*>(record) + f.offset;
+}
+
+std::int64_t numberOf(const db::FieldInfo& f, const void* p) {
+  switch (f.kind) {
+    case db::FieldKind::UInt8: return *static_cast<const std::uint8_t*>(p);
+    case db::FieldKind::Int16: return *static_cast<const std::int16_t*>(p);
+    case db::FieldKind::Int32: return *static_cast<const std::int32_t*>(p);
+    case db::FieldKind::Decimal: return f.decimal(p)->toInteger();
+    default: return 0;
+  }
+}
+
+void setField(const db::FieldInfo& f, void* p, std::string_view text, std::int64_t number) {
+  switch (f.kind) {
+    case db::FieldKind::UInt8: *static_cast<std::uint8_t*>(p) = static_cast<std::uint8_t>(number); break;
+    case db::FieldKind::Int16: *static_cast<std::int16_t*>(p) = static_cast<std::int16_t>(number); break;
+    case db::FieldKind::Int32: *static_cast<std::int32_t*>(p) = static_cast<std::int32_t>(number); break;
+    case db::FieldKind::Decimal: f.setDecimal(p, base::Decimal(number)); break;
+    default: f.setText(p, text); break;
+  }
+}
+
+}  // namespace
+
+struct BrowseCore::PageRow {
+  db::Position pos;
+  std::unique_ptr<RecordCopy> record;
+  std::vector<std::unique_ptr<RecordCopy>> partners;
+  ui::Row cells;
+};
+
+BrowseCore::BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId, db::FileHandle& file)
+    : t_(t), w_(w), list_(w.list(listId)), file_(file), view_(std::make_unique<db::View>(file)) {
+  fileLabel = file.layout().label;
+  // The request this browse was started or called with; the thread's codes
+  // are then free for the calls it makes.
+  startRequest_ = TakeRequest(t);
+  t.CallNavRequest = 0;
+}
+
+BrowseCore::~BrowseCore() {
+  page_.clear();
+  t_.CallResponse = response_;
+}
+
+void BrowseCore::keep(db::FileHandle& partner) { partners_.push_back(&partner); }
+
+// ---- order and view -----------------------------------------------------------
+
+namespace {
+
+// The fields of an order, first part first (key parts, or the fields and
+// keys of an order text).
+std::vector<int> orderFields(const db::Layout& l, const BrowseOrder& o) {
+  std::vector<int> out;
+  auto addKey = [&](int ki) {
+    for (const db::KeyPart& p : l.keys[std::size_t(ki)].parts) out.push_back(p.field);
+  };
+  if (o.key) {
+    int ki = l.keyIndex(*o.key);
+    if (ki >= 0) addKey(ki);
+    return out;
+  }
+  std::string_view rest = o.text;
+  while (!rest.empty()) {
+    auto comma = rest.find(',');
+    std::string_view item = base::clip(base::leftTrim(rest.substr(0, comma)));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    if (!item.empty() && (item[0] == '+' || item[0] == '-')) item = base::leftTrim(item.substr(1));
+    if (int ki = l.keyIndex(item); ki >= 0) addKey(ki);
+    else if (int fi = l.fieldIndex(item); fi >= 0) out.push_back(fi);
+  }
+  return out;
+}
+
+}  // namespace
+
+void BrowseCore::setOrder(const BrowseOrder& order) {
+  order_ = order;
+  if (!started_ || closed_) return;
+  resetView();
+  show(fillFrom(nullptr, false));
+}
+
+// Closes the view, sets order, range and filter, opens it and rebuilds the
+// count and the stops: what every new order and every return from the form
+// does before the page is read.
+void BrowseCore::resetView() {
+  db::View& v = *view_;
+  v.close();
+  viewOk_ = true;
+  if (order_.key) {
+    v.order(*order_.key);
+  } else if (v.order(std::string_view(order_.text)) != 0) {
+    viewOk_ = false;
+  }
+  if (!order_.rangeEquals.empty()) v.rangeEquals(order_.rangeEquals);
+  else if (!order_.rangeFrom.empty() || !order_.rangeTo.empty()) v.rangeFromTo(order_.rangeFrom, order_.rangeTo);
+  else v.noRange();
+  if (viewOk_ && v.filter(order_.filter) != 0) viewOk_ = false;
+  if (viewOk_ && v.open() != 0) viewOk_ = false;
+  // The view stays closed: its first read fails, and the window ends with
+  // warning 35 rather than list records outside the selection.
+  if (!viewOk_) ShowFileWarning(36);
+  count_ = -1;
+  rebuildStops();
+}
+
+void BrowseCore::rebuildStops() {
+  stopsValid_ = false;
+  stopTexts_.clear();
+  stopNumbers_.clear();
+  if (order_.thumb == ThumbStops::None || !viewOk_ || closed_) return;
+  const db::Layout& l = file_.layout();
+  std::vector<int> fields = orderFields(l, order_);
+  if (fields.empty()) return;
+  const db::FieldInfo& f = l.fields[std::size_t(fields.front())];
+  // The first and the last record of the view give the ends of the run.
+  auto end = [&](bool first, std::string& text, std::int64_t& number) {
+    if (view_->set() != 0 || step(first) != 0) return false;
+    const void* p = file_.field(fields.front());
+    if (f.isText()) text = *f.text(p);
+    else number = numberOf(f, p);
+    return true;
+  };
+  std::string lowText, highText;
+  std::int64_t low = 0, high = 0;
+  if (!end(true, lowText, low) || !end(false, highText, high)) return;
+  if (order_.thumb == ThumbStops::Keys && f.isText()) {
+    keyStops_.build(lowText, highText, std::clamp(f.width, 1, 255));
+    for (int i = 0; i < 100; ++i) stopTexts_.push_back(base::upper(keyStops_.next()));
+  } else {
+    numberStops_.build(double(low), double(high));
+    for (int i = 0; i < 100; ++i) stopNumbers_.push_back(numberStops_.next());
+  }
+  stopsValid_ = true;
+}
+
+std::int64_t BrowseCore::records() {
+  if (!viewOk_ || !view_->isOpen()) return 0;
+  std::uint64_t now = db::changeCount(file_);
+  if (count_ < 0 || now != countSeen_) {
+    countSeen_ = now;
+    count_ = std::max<std::int64_t>(0, view_->count());
+  }
+  return count_;
+}
+
+// ---- reading pages ----------------------------------------------------------------
+
+int BrowseCore::pageSize() const { return std::max(1, list_.pageRows()); }
+
+// The height the page is read for, before a page is read from a new place.
+int BrowseCore::sizeView() {
+  lastPageRows_ = pageSize();
+  return lastPageRows_;
+}
+
+int BrowseCore::step(bool forward) {
+  int rc = forward ? view_->next() : view_->previous();
+  if (rc == 0) ++rowsRead_;
+  return rc;
+}
+
+// The row just read, with copies of its records and its cells.
+std::unique_ptr<BrowseCore::PageRow> BrowseCore::capture() {
+  auto r = std::make_unique<PageRow>();
+  r->pos = view_->position();
+  r->record = std::make_unique<RecordCopy>(file_.layout(), file_.record());
+  for (db::FileHandle* p : partners_) r->partners.push_back(std::make_unique<RecordCopy>(p->layout(), p->record()));
+  if (row) row(r->cells);
+  r->cells.position = r->pos.str();
+  return r;
+}
+
+// Reads up to n rows beyond page row `from` (after it, or before it going
+// backwards) into out, in reading order. The view goes on from where it
+// stands when it last read `from`; otherwise it is set at `from`'s place,
+// which it reads first when the record is still there. Returns 0, or the
+// code of a failed read; `ranOut` tells that the view has no more rows.
+int BrowseCore::readBeyond(const PageRow& from, bool forward, int n, Page& out) {
+  bool ranOut = false;
+  if (view_->position().pos != from.pos.pos) {
+    if (int rc = view_->reset(from.pos)) return rc;
+    int rc = step(forward);
+    if (rc == db::NoRecord) ranOut = true;
+    else if (rc) return rc;
+    else if (view_->position().pos != from.pos.pos) out.push_back(capture());
+  }
+  while (!ranOut && int(out.size()) < n) {
+    int rc = step(forward);
+    if (rc == db::NoRecord) ranOut = true;
+    else if (rc) return rc;
+    else out.push_back(capture());
+  }
+  if (ranOut) (forward ? atBottom_ : atTop_) = true;
+  return 0;
+}
+
+// A page from `at` (the record there, or the first one after its place),
+// from the buffer's order values, or from the start; a page that ends short
+// of the list's height is filled up with the rows before. Returns the row
+// that stands for the anchor (the first row read onwards; the last row when
+// there was none), 0 for an empty list, -1 when reading failed.
+int BrowseCore::fillFrom(const db::Position* at, bool fromBuffer) {
+  seen_ = db::changeCount(file_);
+  for (db::FileHandle* p : partners_) seen_ += db::changeCount(*p);
+  const int n = sizeView();
+  Page rows;
+  int rc = fromBuffer ? view_->setFromBuffer() : at && !at->empty() ? view_->reset(*at) : view_->set();
+  if (failed(rc)) return -1;
+  atTop_ = !fromBuffer && (!at || at->empty());
+  atBottom_ = false;
+  while (int(rows.size()) < n) {
+    rc = step(true);
+    if (rc == db::NoRecord) {
+      atBottom_ = true;
+      break;
+    }
+    if (failed(rc)) return -1;
+    rows.push_back(capture());
+  }
+  std::size_t before = 0;
+  if (int(rows.size()) < n && !atTop_) {
+    Page back;
+    if (rows.empty()) {
+      if (failed(view_->set())) return -1;
+      while (int(back.size()) < n) {
+        rc = step(false);
+        if (rc == db::NoRecord) {
+          atTop_ = true;
+          break;
+        }
+        if (failed(rc)) return -1;
+        back.push_back(capture());
+      }
+    } else if (failed(readBeyond(*rows.front(), false, n - int(rows.size()), back))) {
+      return -1;
+    }
+    before = back.size();
+    std::reverse(back.begin(), back.end());
+    for (auto& r : rows) back.push_back(std::move(r));
+    rows = std::move(back);
+  }
+  page_ = std::move(rows);
+  if (page_.empty()) return 0;
+  return before < page_.size() ? int(before) + 1 : int(page_.size());
+}
+
+void BrowseCore::fillBottom() {
+  seen_ = db::changeCount(file_);
+  for (db::FileHandle* p : partners_) seen_ += db::changeCount(*p);
+  const int n = sizeView();
+  Page rows;
+  if (failed(view_->set())) return;
+  atBottom_ = true;
+  atTop_ = false;
+  while (int(rows.size()) < n) {
+    int rc = step(false);
+    if (rc == db::NoRecord) {
+      atTop_ = true;
+      break;
+    }
+    if (failed(rc)) return;
+    rows.push_back(capture());
+  }
+  std::reverse(rows.begin(), rows.end());
+  page_ = std::move(rows);
+  show(int(page_.size()));
+}
+
+// The page again, from the old top when the target is on that page (the
+// list does not jump), else from the target itself: the record, or when it
+// went, the one nearest to its place.
+void BrowseCore::refill(const db::Position* top, const db::Position& target) {
+  if (top && !top->empty() && !target.empty()) {
+    int at = fillFrom(top, false);
+    if (at < 0) return;
+    auto onPage = [&](std::int64_t pos) {
+      for (std::size_t i = 0; i < page_.size(); ++i)
+        if (page_[i]->pos.pos == pos) return int(i) + 1;
+      return 0;
+    };
+    if (int i = onPage(target.pos)) return show(i);
+    // Gone (or moved): the record now nearest to its place, when that one
+    // is on this page.
+    std::int64_t nearest = 0;
+    for (bool forward : {true, false}) {
+      if (failed(view_->reset(target))) return;
+      int rc = step(forward);
+      if (rc == 0) {
+        nearest = view_->position().pos;
+        break;
+      }
+      if (rc != db::NoRecord && failed(rc)) return;
+    }
+    if (int i = onPage(nearest); i && nearest != target.pos) return show(i);
+  }
+  int at = fillFrom(target.empty() ? nullptr : &target, false);
+  if (at >= 0) show(at);
+}
+
+void BrowseCore::refresh(bool rebuild) {
+  if (!started_ || closed_) return;
+  db::Position top = page_.empty() ? db::Position{} : page_.front()->pos;
+  db::Position target = selectedPosition();
+  if (rebuild) resetView();
+  refill(&top, target);
+}
+
+void BrowseCore::showRecord(const db::Position& p) {
+  if (!started_ || closed_) return;
+  db::Position top = page_.empty() ? db::Position{} : page_.front()->pos;
+  refill(&top, p);
+}
+
+bool BrowseCore::checkChanges() {
+  std::uint64_t now = db::changeCount(file_);
+  for (db::FileHandle* p : partners_) now += db::changeCount(*p);
+  if (now == seen_ && pageSize() == lastPageRows_) return false;
+  refresh(false);
+  return true;
+}
+
+bool BrowseCore::failed(int rc) {
+  if (rc == 0) return false;
+  if (closed_) return true;
+  // Anything but the end of the file: the list cannot be trusted any more.
+  closed_ = true;
+  page_.clear();
+  ShowFileWarning(35, fileLabel);
+  w_.close();
+  return true;
+}
+
+// ---- the list -------------------------------------------------------------------
+
+void BrowseCore::show(int selectedRow) {
+  if (selectedRow < 0) return;
+  std::vector<ui::Row> rows;
+  rows.reserve(page_.size());
+  for (auto& r : page_) {
+    r->cells.marked = marks_.count(r->pos.pos) > 0;
+    rows.push_back(r->cells);
+  }
+  list_.setRows(std::move(rows));
+  selected_ = page_.empty() ? 0 : std::clamp(selectedRow, 1, int(page_.size()));
+  list_.select(selected_);
+  loadSelected();
+  updateThumb();
+  updateButtons();
+  if (selected) selected();
+}
+
+void BrowseCore::loadSelected() {
+  if (selected_ < 1 || selected_ > int(page_.size())) {
+    file_.layout().clear(file_.record());
+    for (db::FileHandle* p : partners_) p->layout().clear(p->record());
+    return;
+  }
+  const PageRow& r = *page_[std::size_t(selected_ - 1)];
+  r.record->loadInto(file_.record());
+  for (std::size_t i = 0; i < partners_.size() && i < r.partners.size(); ++i)
+    r.partners[i]->loadInto(partners_[i]->record());
+}
+
+void BrowseCore::updateThumb() {
+  int stop = 0;
+  if (page_.empty()) {
+    stop = 0;
+  } else if (stopsValid_) {
+    const db::Layout& l = file_.layout();
+    const db::FieldInfo& f = l.fields[std::size_t(orderFields(l, order_).front())];
+    const void* p = fieldIn(f, page_[std::size_t(selected_ - 1)]->record->get());
+    stop = 100;
+    for (int k = 0; k < 100; ++k) {
+      bool atOrAbove = f.isText() ? base::compareText(stopTexts_[std::size_t(k)], base::upper(*f.text(p))) >= 0
+                                  : stopNumbers_[std::size_t(k)] >= double(numberOf(f, p));
+      if (atOrAbove) {
+        stop = k + 1 < 2 ? 0 : k + 1;
+        break;
+      }
+    }
+  } else {
+    stop = atTop_ ? 0 : atBottom_ ? 100 : 50;
+  }
+  list_.thumb(stop);
+}
+
+// A command whose form is not registered is not offered; those that need a
+// record wait for a row.
+void BrowseCore::updateButtons() {
+  const std::pair<const std::string*, BrowseAction> buttons[] = {{&insertButton, BrowseAction::Insert},
+                                                                 {&changeButton, BrowseAction::Change},
+                                                                 {&deleteButton, BrowseAction::Delete},
+                                                                 {&viewButton, BrowseAction::View}};
+  for (auto& [id, action] : buttons)
+    if (ui::Control* c = id->empty() ? nullptr : w_.find(*id))
+      c->enable(offers(action) && (action == BrowseAction::Insert || !page_.empty()));
+}
+
+db::Position BrowseCore::selectedPosition() const {
+  if (selected_ < 1 || selected_ > int(page_.size())) return {};
+  return page_[std::size_t(selected_ - 1)]->pos;
+}
+
+std::vector<db::Position> BrowseCore::marked() const {
+  std::vector<db::Position> out;
+  for (std::int64_t pos : marks_) out.push_back(db::Position{pos, -1, {}});
+  return out;
+}
+
+void BrowseCore::clearMarks() {
+  marks_.clear();
+  if (!page_.empty()) show(selected_);
+}
+
+// ---- scrolling and the locator ----------------------------------------------------
+
+void BrowseCore::scroll(int how, int thumb) {
+  const int n = pageSize();
+  auto moveBy = [&](bool forward, int count) {
+    if (page_.empty()) return show(0);
+    Page got;
+    const PageRow& edge = forward ? *page_.back() : *page_.front();
+    if (failed(readBeyond(edge, forward, count, got))) return;
+    if (got.empty()) return show(forward ? int(page_.size()) : 1);
+    int keep = selected_;
+    for (auto& r : got) {
+      if (forward) page_.push_back(std::move(r));
+      else page_.insert(page_.begin(), std::move(r));
+    }
+    while (int(page_.size()) > n) {
+      if (forward) page_.erase(page_.begin());
+      else page_.pop_back();
+    }
+    (forward ? atTop_ : atBottom_) = false;
+    // One row: the selection stays on the edge; a page: on the same line.
+    show(count == 1 ? (forward ? int(page_.size()) : 1) : keep);
+  };
+  switch (static_cast<ui::Scroll>(how)) {
+    case ui::Scroll::Up:
+      if (selected_ > 1) return show(selected_ - 1);
+      return moveBy(false, 1);
+    case ui::Scroll::Down:
+      if (selected_ < int(page_.size())) return show(selected_ + 1);
+      return moveBy(true, 1);
+    case ui::Scroll::PageUp: return moveBy(false, n);
+    case ui::Scroll::PageDown: return moveBy(true, n);
+    case ui::Scroll::Top: return show(fillFrom(nullptr, false));
+    case ui::Scroll::Bottom: return fillBottom();
+    case ui::Scroll::Drag: {
+      if (thumb <= 1) return show(fillFrom(nullptr, false));
+      if (thumb >= 100) return fillBottom();
+      if (!stopsValid_) return;  // without stops only the ends mean anything
+      const db::Layout& l = file_.layout();
+      std::vector<int> fields = orderFields(l, order_);
+      for (int fi : fields) setField(l.fields[std::size_t(fi)], file_.field(fi), "", 0);
+      const db::FieldInfo& f = l.fields[std::size_t(fields.front())];
+      std::size_t k = std::size_t(thumb - 1);
+      setField(f, file_.field(fields.front()), stopTexts_.empty() ? "" : stopTexts_[k],
+               stopNumbers_.empty() ? 0 : static_cast<std::int64_t>(stopNumbers_[k]));
+      return show(fillFrom(nullptr, true));
+    }
+  }
+}
+
+// A typed character: the next row when the selected one already begins with
+// it, else the first record whose first order part is at or after it.
+void BrowseCore::locate(char c) {
+  if (page_.empty() || !order_.locator) return;
+  const db::Layout& l = file_.layout();
+  std::vector<int> fields = orderFields(l, order_);
+  if (fields.empty()) return;
+  const db::FieldInfo& f = l.fields[std::size_t(fields.front())];
+  const void* sel = fieldIn(f, page_[std::size_t(selected_ - 1)]->record->get());
+  const std::string typed = base::upper(std::string(1, c));
+  std::string current = f.isText() ? *f.text(sel) : std::to_string(numberOf(f, sel));
+  if (!f.isText() && !std::isdigit(static_cast<unsigned char>(c))) return;
+  if (base::upper(base::sub(current, 1, 1)) == typed) return scroll(int(ui::Scroll::Down), 0);
+  for (int fi : fields) setField(l.fields[std::size_t(fi)], file_.field(fi), "", 0);
+  setField(f, file_.field(fields.front()), std::string(1, c), c - '0');
+  show(fillFrom(nullptr, true));
+}
+
+// ---- commands ---------------------------------------------------------------------
+
+bool BrowseCore::offers(BrowseAction a) const {
+  switch (a) {
+    case BrowseAction::Insert:
+    case BrowseAction::Change:
+    case BrowseAction::Delete: return !formProcedure.empty() && fiber::available(formProcedure);
+    case BrowseAction::View:
+      return !viewButton.empty() && !formProcedure.empty() && fiber::available(formProcedure);
+    case BrowseAction::Select: return selectMode();
+  }
+  return false;
+}
+
+void BrowseCore::act(BrowseAction a) {
+  if (!started_ || closed_ || !offers(a)) return;
+  if (page_.empty() && a != BrowseAction::Insert && a != BrowseAction::Select) return;
+  if (allowed && !allowed(a)) return;
+  if (a == BrowseAction::Select) {
+    // An empty list hands back a cleared record.
+    loadSelected();
+    response_ = RequestCompleted;
+    w_.close();
+    return;
+  }
+  callForm(a);
+}
+
+void BrowseCore::callForm(BrowseAction a) {
+  const db::Position was = selectedPosition();
+  if (a == BrowseAction::Insert) {
+    db::clear(file_);
+  } else {
+    // The form works on the record as stored now, watched, so that its save
+    // sees a change another station made meanwhile.
+    db::watch(file_);
+    if (db::reget(file_, was) != 0) {
+      // Gone since the page was read: the page shows what is there now.
+      refresh(false);
+      return;
+    }
+  }
+  if (beforeForm) beforeForm(a);
+  static constexpr int kRequest[] = {InsertRecord, ChangeRecord, DeleteRecord, ViewRecord};
+  view_->close();
+  t_.CallRequest = kRequest[static_cast<int>(a)];
+  t_.CallNavRequest = 0;
+  fiber::call(formProcedure, t_);
+  const int response = t_.CallResponse;
+  t_.CallRequest = NoRequest;
+  t_.CallResponse = NoResponse;
+  if (closed_ || !w_.isOpen()) return;
+  // The record the form saved, or the one that was selected.
+  db::Position target = was;
+  if (response == RequestCompleted && (a == BrowseAction::Insert || a == BrowseAction::Change))
+    target = db::position(file_);
+  if (a == BrowseAction::Delete && response == RequestCompleted) marks_.erase(was.pos);
+  db::Position top = page_.empty() ? db::Position{} : page_.front()->pos;
+  resetView();
+  refill(&top, target);
+  if (afterForm) afterForm(a, response);
+}
+
+void BrowseCore::popup() {
+  std::string text;
+  std::vector<BrowseAction> actions;
+  for (auto& [item, action] : popupItems) {
+    if (!text.empty()) text += '|';
+    if (item == "-") {
+      text += item;
+      continue;
+    }
+    bool usable = offers(action) && (action == BrowseAction::Insert || !page_.empty());
+    text += (usable ? "" : "~") + item;
+    actions.push_back(action);
+  }
+  if (actions.empty()) return;
+  int chosen = ui::popup(text);
+  if (chosen >= 1 && chosen <= int(actions.size())) act(actions[std::size_t(chosen - 1)]);
+}
+
+// ---- the event loop's side ------------------------------------------------------------
+
+void BrowseCore::start() {
+  if (started_) return;
+  started_ = true;
+  const std::string& id = list_.id();
+  for (ui::Key k : {ui::Key::Insert, ui::Key::Delete, ui::Key::CtrlEnter, ui::Key::MouseLeft2, ui::Key::MouseRight})
+    if (!w_.alerted(id, k)) w_.alert(id, k);
+  if (ui::Control* s = selectButton.empty() ? nullptr : w_.find(selectButton)) s->hide(!selectMode());
+  if (pollHundredths > 0 && w_.timer() == 0) w_.timer(pollHundredths);
+  resetView();
+  show(fillFrom(nullptr, false));
+}
+
+bool BrowseCore::take(const ui::Event& e) {
+  if (!started_ || closed_ || e.closing()) return false;
+  checkChanges();
+  if (closed_) return true;
+  const std::string& id = list_.id();
+  if (e.control == id) {
+    switch (e.kind) {
+      case ui::EventKind::Scroll: scroll(int(e.scroll), e.number); return true;
+      case ui::EventKind::Locate: locate(e.character); return true;
+      case ui::EventKind::NewSelection: {
+        for (auto& r : page_) r->cells.marked = false;
+        for (int i = 0; i < list_.count() && i < int(page_.size()); ++i) {
+          std::int64_t pos = page_[std::size_t(i)]->pos.pos;
+          if (list_.rows()[std::size_t(i)].marked) marks_.insert(pos);
+          else marks_.erase(pos);
+        }
+        if (list_.selected() != selected_) {
+          selected_ = list_.selected();
+          loadSelected();
+          updateThumb();
+          if (selected) selected();
+        }
+        return true;
+      }
+      case ui::EventKind::AlertKey:
+        switch (e.key) {
+          case ui::Key::Insert: act(BrowseAction::Insert); return true;
+          case ui::Key::Delete: act(BrowseAction::Delete); return true;
+          case ui::Key::CtrlEnter: act(BrowseAction::Change); return true;
+          case ui::Key::MouseLeft2: act(selectMode() ? BrowseAction::Select : BrowseAction::Change); return true;
+          case ui::Key::MouseRight: popup(); return true;
+          default: return false;
+        }
+      default: break;
+    }
+  }
+  if (e.kind == ui::EventKind::Accepted && !e.control.empty()) {
+    const std::pair<const std::string*, BrowseAction> buttons[] = {{&insertButton, BrowseAction::Insert},
+                                                                   {&changeButton, BrowseAction::Change},
+                                                                   {&deleteButton, BrowseAction::Delete},
+                                                                   {&viewButton, BrowseAction::View},
+                                                                   {&selectButton, BrowseAction::Select}};
+    for (auto& [button, action] : buttons)
+      if (*button == e.control) {
+        act(action);
+        return true;
+      }
+  }
+  if (e.posted(ui::posted::Refresh)) refresh(true);
+  return false;
+}
+
+// ---- one instance ----------------------------------------------------------------------
+
+namespace {
+
+// The whole thread number of each marker's owner: the marker is a byte
+// that other procedures read as "running", and thread numbers go past 255
+// in a long session.
+std::map<const std::uint8_t*, int>& owners() {
+  static auto* m = new std::map<const std::uint8_t*, int>;
+  return *m;
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(std::uint8_t& marker, fiber::Thread& t) : marker_(marker) {
+  auto it = owners().find(&marker_);
+  if (marker_ != 0 && it != owners().end() && fiber::post(it->second, ui::posted::GainFocus)) return;
+  // No marker, or one left by a thread that is gone: this one runs.
+  owners()[&marker_] = t.number();
+  marker_ = static_cast<std::uint8_t>(std::clamp(t.number(), 1, 255));
+  owner_ = true;
+}
+
+SingleInstance::~SingleInstance() {
+  if (!owner_) return;
+  marker_ = 0;
+  owners().erase(&marker_);
+}
+
+}  // namespace qv

@@ -1,0 +1,265 @@
+// The browse: a list control bound to a view over a data file. Every list
+// window of the program (members, member types, revenue items ...) is one,
+// filled in by its procedure:
+//
+//   auto& MBR = db::use<Members2>(t);
+//   FileUses uses(MBR, TYP);
+//   Window w("BrowseMembers", "Browse Members - By name", WindowKind::MdiChild);
+//   w.list("?MEMBERSLIST", "...");
+//   ...
+//   Browse<Members2> browse(t, w, "?MEMBERSLIST", MBR);
+//   browse.formProcedure = "Update_Members";
+//   browse.view().join(TYP, MTypes::MEMBERTYPEKEY, {expr::Ref::of(MBR.MemberType.ptr())});
+//   browse.keep(TYP);                          // the joined record goes with each row
+//   browse.row = [&](ui::Row& r) { ... cells from MBR and TYP ... };
+//   browse.allowed = [&](BrowseAction a) { ... };
+//   browse.setOrder({.key = &Members2::NameKey, .filter = "MBR:Active=1", .thumb = ThumbStops::Keys});
+//   if (!w.open()) return;
+//   browse.start();
+//   while (auto e = w.accept()) {
+//     if (browse.take(e)) continue;            // scrolling, locator, Insert/Change/Delete/View/Select
+//     ... the procedure's own commands ...
+//   }
+//
+// Only the rows the list shows are read (one page); the positions of the
+// first and last rows say where paging goes on. The page is read again when
+// the order changes and whenever the file changed, here or at another
+// station (the layer's change counter, checked at every event and on a slow
+// timer), keeping the selected record or, when it went, the one nearest to
+// where it was.
+//
+// Insert, Change, Delete and View call the form procedure on this thread
+// through the registry with the named request codes; the page then shows
+// the record the form saved. In select mode (the browse was called with
+// SelectRecord) the chosen record is left in the file's buffer and the
+// caller gets RequestCompleted.
+//
+// All logic lives in BrowseCore, over db::FileHandle and db::View; the
+// template is a typed handle on it, so many browses share one copy of the
+// code.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/codes.h"
+#include "common/stops.h"
+#include "runtime/db/view.h"
+#include "runtime/ui/list.h"
+
+namespace qv::fiber {
+class Thread;
+}
+namespace qv::ui {
+class Window;
+struct Event;
+}  // namespace qv::ui
+
+namespace qv {
+
+enum class BrowseAction { Insert, Change, Delete, View, Select };
+
+// What the scroll thumb of an order stands on.
+enum class ThumbStops {
+  None,     // 0 at the top, 100 at the bottom, 50 elsewhere; a drag in between does nothing
+  Keys,     // 100 key stops between the first and last record's first order part (a text)
+  Numbers,  // 100 number stops between them (a number or date)
+};
+
+// An order of the browse: a key (or an order text), an optional range on
+// its leading parts and a filter. The filter is compiled by the expression
+// evaluator over the view's files and bound names; it never reaches SQL.
+struct BrowseOrder {
+  const db::KeyDecl* key = nullptr;  // a key of the file, or
+  std::string text{};                // an order text ("+MBR:STREETCODE,MBR:NameKey"); both empty: file order
+  std::string filter{};
+  std::vector<expr::Ref> rangeEquals{};          // leading parts equal to these (read again at every reset)
+  std::vector<expr::Ref> rangeFrom{}, rangeTo{};  // or between these
+  ThumbStops thumb = ThumbStops::None;
+  bool locator = true;  // typed characters seek the order's first part
+};
+
+class BrowseCore {
+ public:
+  // Takes the thread's request and clears its codes (TakeRequest).
+  BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId, db::FileHandle& file);
+  // Leaves the browse's answer in the thread's CallResponse: RequestCompleted
+  // after a Select, RequestCancelled otherwise.
+  ~BrowseCore();
+  BrowseCore(const BrowseCore&) = delete;
+  BrowseCore& operator=(const BrowseCore&) = delete;
+
+  // ---- set-up ---------------------------------------------------------------
+  // The update form Insert, Change, Delete and View call ("" or unregistered:
+  // those commands do nothing).
+  std::string formProcedure;
+  // The browse's buttons; an id the window does not have is left out.
+  std::string insertButton = "?Insert", changeButton = "?Change", deleteButton = "?Delete";
+  std::string viewButton, selectButton = "?Select";
+  // The pop-up menu of the right mouse button ("" = none): items in this
+  // order, each acting as its command.
+  std::vector<std::pair<std::string, BrowseAction>> popupItems = {
+      {"&Insert", BrowseAction::Insert}, {"Ch&ange", BrowseAction::Change}, {"&Delete", BrowseAction::Delete}};
+  // The file's name in standard warning 35 (default: the file's label).
+  std::string fileLabel;
+  // How often (hundredths) an idle browse looks whether the file changed at
+  // another station; 0: only when an event comes.
+  int pollHundredths = 100;
+
+  // ---- hooks -----------------------------------------------------------------
+  // Fills the cells of a row (values, per-cell colours, icon numbers) from
+  // the buffers, which hold the row's record. Without it a row has no cells.
+  std::function<void(ui::Row&)> row;
+  // Whether a command may go on; a refusal tells the user itself (the
+  // security test). Empty: everything is allowed.
+  std::function<bool(BrowseAction)> allowed;
+  // A row became the selected one, or the page was read again: its record
+  // is in the buffers (cleared when the list is empty).
+  std::function<void()> selected;
+  // Just before the form is called, the selected record read again and
+  // watched (or the buffer cleared for an insert): the procedure's own
+  // preparation (globals the form reads).
+  std::function<void(BrowseAction)> beforeForm;
+  // After the form returned and the page was read again, with its response.
+  std::function<void(BrowseAction, int)> afterForm;
+
+  // The view, for joins and bound names before the first order is set.
+  db::View& view() { return *view_; }
+  // A joined file whose record is kept with each row and loaded back with it.
+  void keep(db::FileHandle& partner);
+
+  // Sets order, range and filter. Before start() it is only remembered;
+  // afterwards the view is reset and the page read from the start. A filter
+  // that does not compile shows standard warning 36 and leaves the view
+  // closed, so the first read ends the window with warning 35.
+  void setOrder(const BrowseOrder& order);
+  const BrowseOrder& order() const { return order_; }
+
+  // Sets the alert keys and buttons, opens the view and reads the first
+  // page. Call it after the window opened. (The browse took the thread's
+  // request when it was made: SelectRecord means select mode.)
+  void start();
+  // Handles what is the browse's: scrolling, the locator, selection and
+  // marks of the list, the command buttons, keys and pop-up. Every event
+  // first looks whether the file changed. True when the event was used up.
+  bool take(const ui::Event& e);
+
+  // Commands, as their buttons do.
+  void act(BrowseAction a);
+  // Reads the page again around the selected record (nearest when gone);
+  // `rebuild` also rebuilds count and stops (after a reset of the view).
+  void refresh(bool rebuild = false);
+  // Reads the page positioned on the record at p.
+  void showRecord(const db::Position& p);
+
+  // ---- state -------------------------------------------------------------------
+  bool selectMode() const { return startRequest_ == SelectRecord; }
+  int startRequest() const { return startRequest_; }
+  int response() const { return response_; }
+  bool empty() const { return page_.empty(); }
+  // Where the selected row's record is (empty when the list is empty).
+  db::Position selectedPosition() const;
+  // Multi-mark lists: the marked records, kept across pages and refills.
+  std::vector<db::Position> marked() const;
+  void clearMarks();
+  // Rows of the view (range and filter), counted once per order and file
+  // state.
+  std::int64_t records();
+  // Rows this browse has read from its view (page rows and stop ends).
+  std::uint64_t rowsRead() const { return rowsRead_; }
+  const std::vector<std::string>& stops() const { return stopTexts_; }
+  db::FileHandle& file() { return file_; }
+  ui::List& list() { return list_; }
+
+ private:
+  struct PageRow;
+  using Page = std::vector<std::unique_ptr<PageRow>>;
+
+  int pageSize() const;
+  int sizeView();
+  int step(bool forward);
+  std::unique_ptr<PageRow> capture();
+  int readBeyond(const PageRow& from, bool forward, int n, Page& out);
+  int fillFrom(const db::Position* at, bool fromBuffer);
+  void fillBottom();
+  void refill(const db::Position* top, const db::Position& target);
+  void scroll(int how, int thumb);
+  void locate(char c);
+  void show(int selectedRow);
+  void loadSelected();
+  void updateThumb();
+  void updateButtons();
+  bool failed(int rc);
+  void resetView();
+  void rebuildStops();
+  bool checkChanges();
+  void callForm(BrowseAction a);
+  void popup();
+  bool offers(BrowseAction a) const;
+
+  fiber::Thread& t_;
+  ui::Window& w_;
+  ui::List& list_;
+  db::FileHandle& file_;
+  std::unique_ptr<db::View> view_;
+  std::vector<db::FileHandle*> partners_;
+  BrowseOrder order_;
+  bool viewOk_ = false, started_ = false, closed_ = false;
+  int startRequest_ = NoRequest, response_ = RequestCancelled;
+
+  Page page_;
+  int selected_ = 0;                  // 1-based on the page
+  int lastPageRows_ = 0;             // the list's height the page was read for
+  bool atTop_ = false, atBottom_ = false;
+  std::set<std::int64_t> marks_;      // pos of the marked records
+  std::uint64_t seen_ = 0;            // change count the page was read at
+  std::uint64_t rowsRead_ = 0;
+
+  // count and stops, for one order and one state of the file
+  std::int64_t count_ = -1;
+  std::uint64_t countSeen_ = 0;
+  bool stopsValid_ = false;
+  std::vector<std::string> stopTexts_;
+  std::vector<double> stopNumbers_;
+  KeyStops keyStops_;
+  NumberStops numberStops_;
+};
+
+// One window of its kind per process (the member browse, the revenue items):
+// a marker global holds the thread number of the one running. A second
+// start brings that one forward (restored when minimized; it refreshes) and
+// must end at once.
+//
+//   SingleInstance single(GLO.BrowseMembersThread, t);
+//   if (!single.first()) return;   // the running one came forward
+class SingleInstance {
+ public:
+  SingleInstance(std::uint8_t& marker, fiber::Thread& t);
+  ~SingleInstance();  // the owner clears the marker
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+  bool first() const { return owner_; }
+
+ private:
+  std::uint8_t& marker_;
+  bool owner_ = false;
+};
+
+// The typed browse of one file: the core, with the file's record type.
+template <class R>
+class Browse : public BrowseCore {
+ public:
+  Browse(fiber::Thread& t, ui::Window& w, std::string_view listId, db::File<R>& file)
+      : BrowseCore(t, w, listId, file), typed_(file) {}
+  db::File<R>& file() { return typed_; }
+  R& record() { return typed_; }
+
+ private:
+  db::File<R>& typed_;
+};
+
+}  // namespace qv
