@@ -162,6 +162,13 @@ void Main(Thread& t) {
     UseDataFile(defaults());
     s.holdsDefaults = true;
   }
+  // A frame unwound without its close routine still lets the file go.
+  struct DefaultsHold {
+    FrameState& s;
+    ~DefaultsHold() {
+      if (s.holdsDefaults) ReleaseDataFile(defaults());
+    }
+  } hold{s};
   readClubName(t);
 
   // 3. The splash loads the defaults record.
