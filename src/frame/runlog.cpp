@@ -96,7 +96,11 @@ void MakeSafetyCopies() {
   if (!std::filesystem::is_directory(folder, ec)) std::filesystem::create_directories(folder, ec);
   for (const char* name : kSafetyCopies) {
     if (!db::exists(name)) continue;  // a file this folder never had
-    int code = db::copy(name, (folder / name).string());
+    // The copy replaces whatever the folder holds under that name, an old
+    // copy that is damaged included.
+    std::string target = (folder / name).string();
+    int code = db::exists(target) ? db::remove(target) : 0;
+    if (code == 0 || code == db::FileNotFound) code = db::copy(name, target);
     if (code == 0 || code == 1 || code == db::FileNotFound) continue;
     StopBox(db::lastError().text);
   }

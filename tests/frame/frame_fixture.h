@@ -89,7 +89,7 @@ class FrameTest : public commontest::DataFolderTest {
     driver_.start("Main");
     if (driver_.find("Win_Splash")) {
       driver_.window("Win_Splash");
-      driver_.timer(1);
+      driver_.press("?Region1");  // a click closes it at once
     }
   }
   ui::Window& frame() { return driver_.window("Main"); }

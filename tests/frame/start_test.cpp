@@ -106,50 +106,58 @@ struct Reminder {
   const char* caption;  // "" = none
 };
 
-TEST_F(FrameTest, CloseOffRemindersByDaysToTheDate) {
-  const Reminder cases[] = {{8, ""},
-                            {7, "Reminder, nearly Close Off date..."},
-                            {1, "Reminder, nearly Close Off date..."},
-                            {0, "Close Off date is today..."},
-                            {-1, "Close Off date elapsed..."}};
+// Each start in a driver of its own: a closed frame has closed its desktop.
+class ReminderTest : public FrameTest, public ::testing::WithParamInterface<Reminder> {};
+
+TEST_P(ReminderTest, CloseOffReminderByDaysToTheDate) {
+  const Reminder r = GetParam();
   base::Date today = base::makeDate(3, 1, 2024);
-  for (const Reminder& r : cases) {
-    SCOPED_TRACE(r.daysAhead);
-    editDefaults([&](DEFAULTS& c) { c.PERIODENDDATE = today + r.daysAhead; });
-    start();
-    auto b = box();
-    if (*r.caption) {
-      ASSERT_TRUE(b);
-      EXPECT_EQ(b->caption, r.caption);
-      EXPECT_NE(b->text.find("The periodical rollover must be done 'BEFORE' processing"), std::string::npos);
-      answer("OK");
-    } else {
-      EXPECT_FALSE(b);
-    }
-    EXPECT_FALSE(box());
-    press("?Exit");
-    ASSERT_FALSE(driver_.find("Main"));
+  editDefaults([&](DEFAULTS& c) { c.PERIODENDDATE = today + r.daysAhead; });
+  start();
+  auto b = box();
+  if (*r.caption) {
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->caption, r.caption);
+    EXPECT_NE(b->text.find("The periodical rollover must be done 'BEFORE' processing"), std::string::npos);
+    answer("OK");
   }
+  EXPECT_FALSE(box());
+  EXPECT_TRUE(driver_.find("Main"));
 }
 
-TEST_F(FrameTest, GstCodeOneChangesRateOnFirstOctober2010) {
+INSTANTIATE_TEST_SUITE_P(Days, ReminderTest,
+                         ::testing::Values(Reminder{8, ""}, Reminder{7, "Reminder, nearly Close Off date..."},
+                                           Reminder{1, "Reminder, nearly Close Off date..."},
+                                           Reminder{0, "Close Off date is today..."},
+                                           Reminder{-1, "Close Off date elapsed..."}));
+
+TEST_F(FrameTest, GstRateByCodeAndDate) {
   int tenths = 0;
   ASSERT_TRUE(GstRateFor(1, base::makeDate(9, 30, 2010), tenths));
   EXPECT_EQ(tenths, 125);
   ASSERT_TRUE(GstRateFor(1, base::makeDate(10, 1, 2010), tenths));
   EXPECT_EQ(tenths, 150);
+  ASSERT_TRUE(GstRateFor(2, base::makeDate(10, 1, 2010), tenths));
+  EXPECT_EQ(tenths, 100);
   EXPECT_FALSE(GstRateFor(7, base::makeDate(10, 1, 2010), tenths));
+}
 
+TEST_F(FrameTest, GstCodeOneOnThirtiethSeptember2010Is12Point5) {
   editDefaults([](DEFAULTS& c) { c.GST = 1; });
   base::Clock::set(base::makeDate(9, 30, 2010), base::makeTime(9, 0));
   start();
   EXPECT_EQ(GLO.GST.value().toString(), "12.5");
   EXPECT_TRUE(enabled("?GSTTaxInvoicessubscription"));
-  press("?Exit");
+}
+
+TEST_F(FrameTest, GstCodeOneOnFirstOctober2010Is15) {
+  editDefaults([](DEFAULTS& c) { c.GST = 1; });
   base::Clock::set(base::makeDate(10, 1, 2010), base::makeTime(9, 0));
   start();
   EXPECT_EQ(GLO.GST.value().toString(), "15.0");
-  press("?Exit");
+}
+
+TEST_F(FrameTest, NoGstTurnsTheTaxInvoicesOff) {
   editDefaults([](DEFAULTS& c) { c.GST = 3; });
   start();
   EXPECT_EQ(GLO.GST.value().toString(), "0.0");
@@ -196,15 +204,19 @@ TEST_F(FrameTest, SettingsOfTheUserAreReadAtStart) {
   EXPECT_EQ(ini("ToolBar", "Display"), "UNHIDE");
 }
 
-TEST_F(FrameTest, MemberBrowseOpensAtStartWhenTheDefaultsAskAndItIsThere) {
+TEST_F(FrameTest, MemberBrowseOpensAtStartWhenTheDefaultsAsk) {
   int started = 0;
   fake("BrowseMembers", [&](fiber::Thread&) { ++started; });
   start();
   EXPECT_EQ(started, 1);  // a fresh folder's defaults ask for it
-  press("?Exit");
+}
+
+TEST_F(FrameTest, MemberBrowseStaysClosedWhenTheDefaultsSaySo) {
+  int started = 0;
+  fake("BrowseMembers", [&](fiber::Thread&) { ++started; });
   editDefaults([](DEFAULTS& c) { c.OPENATBROWSEYN = 0; });
   start();
-  EXPECT_EQ(started, 1);
+  EXPECT_EQ(started, 0);
 }
 
 TEST_F(FrameTest, CloseEndsOtherThreadsBeforeTheCopiesAndReplacesOldCopies) {
@@ -243,14 +255,14 @@ TEST_F(FrameTest, CloseEndsOtherThreadsBeforeTheCopiesAndReplacesOldCopies) {
 
 TEST_F(FrameTest, ACopyErrorShowsAStopBoxAndIgnoreGoesOn) {
   start();
-  fs::create_directory("datacopy");
-  // A folder where the copy of defaults.tps should go cannot be replaced.
-  fs::create_directory("datacopy/defaults.tps");
-  fs::create_directory("datacopy/defaults.tps/x");
+  // A file in the way of the copies' folder: no copy can be made.
+  std::ofstream("datacopy") << "in the way";
   press("?Exit");
   auto b = box();
   ASSERT_TRUE(b);
   EXPECT_EQ(b->icon, ui::Icon::Stop);
+  answer("Ignore");
+  ASSERT_TRUE(box());  // the next file
   answer("Ignore");
   EXPECT_FALSE(driver_.find("Main"));
   EXPECT_FALSE(halted);
