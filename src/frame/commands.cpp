@@ -149,7 +149,7 @@ void monthlySubscriptions(Thread& t) {
                   "above steps.",
                   "Monthly Subscriptions...", Icon::Question, "C&ontinue|&Cancel", 1) != 1)
     return;
-  fiber::call("Rpt_MembersDateJoinedForSelMonth", t);
+  if (!fiber::call("Rpt_MembersDateJoinedForSelMonth", t)) return;
   // The month the report was run for, held for the pass: another thread's
   // birthday report may set the shared global again before the pass reads it.
   std::uint8_t month = GLO.BirthdayMonth;
