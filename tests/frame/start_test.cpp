@@ -105,6 +105,7 @@ struct Reminder {
   int daysAhead;
   const char* caption;  // "" = none
 };
+void PrintTo(const Reminder& r, std::ostream* os) { *os << r.daysAhead << " days"; }
 
 // Each start in a driver of its own: a closed frame has closed its desktop.
 class ReminderTest : public FrameTest, public ::testing::WithParamInterface<Reminder> {};
@@ -129,7 +130,11 @@ INSTANTIATE_TEST_SUITE_P(Days, ReminderTest,
                          ::testing::Values(Reminder{8, ""}, Reminder{7, "Reminder, nearly Close Off date..."},
                                            Reminder{1, "Reminder, nearly Close Off date..."},
                                            Reminder{0, "Close Off date is today..."},
-                                           Reminder{-1, "Close Off date elapsed..."}));
+                                           Reminder{-1, "Close Off date elapsed..."}),
+                         [](const ::testing::TestParamInfo<Reminder>& i) {
+                           int d = i.param.daysAhead;
+                           return d < 0 ? "Passed" + std::to_string(-d) : "DaysAhead" + std::to_string(d);
+                         });
 
 TEST_F(FrameTest, GstRateByCodeAndDate) {
   int tenths = 0;
