@@ -1,5 +1,6 @@
 // The pieces of Main that its event loop and its tests share.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,6 +21,8 @@ struct FrameState {
   bool holdsDefaults = false;  // the frame's use of DEFAULTS
   bool childOpen = false;      // a child window was open at the last check
   const std::map<std::string, FrameAction>* actions = nullptr;
+  // Read by the second-copy listener's own thread.
+  std::atomic<bool> minimized{false};
 };
 
 // Applying the defaults: rates and flags into the globals, the items that

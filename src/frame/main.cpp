@@ -94,6 +94,100 @@ void showClock(Window& w) {
   w.status(4, statusTime(base::Clock::now()));
 }
 
+
+// 9.-12. The last run as the settings file recorded it (a run that did not
+// end cleanly goes into the audit log and is warned about), then this run
+// marked as under way.
+void RecordLastRun(Thread& t) {
+  GLO.UserIniFile = kUserIniFile;
+  std::string ini(GLO.UserIniFile.str());
+  LastRun last = ReadLastRun();
+  EnsureLogFile(t);
+  if (!last.endedCleanly()) {
+    AddFrameLogRecord(t, last.UserID, last.LogDate, last.LogOn, last.LogOn, last.CloseOK, last.Warn);
+    fiber::call("Win_WarnShutDownError", t);
+  }
+  GLO.ENTERASTAB = static_cast<std::uint8_t>(base::readIniInt(ini, "User", "Enter"));
+  GLO.WALLPAPERONOFF = static_cast<std::uint8_t>(base::readIniInt(ini, "User", "Wallpaper"));
+  WriteRunLog(GLO.UserID, base::Clock::today(), base::Clock::now(), "NOT OK!", "Check Data-Corruption possible");
+}
+
+// 14. The program file of an old version, renamed out of the way.
+void RenameOldProgram() {
+  if (!base::fileExists("QVale.exe")) return;
+  base::renameFile("QVale.exe", "QVale_Old.exe");
+  ui::message("Your old program file 'QVale.exe' has been renamed to 'QVale_Old.exe'||'QVale4.exe' is your NEW "
+              "program file!||It is recommended to remove the shortcut icon to the OLD program later.",
+              "IMPORTANT Update information...", Icon::Exclamation);
+}
+
+// 15.-20. Tips, Enter as Tab, the defaults of an unprotected run, the
+// frame's background and toolbar, the export utility's item, the clock.
+void ApplyUserSettings(Window& w, FrameState& s, bool protectedRun) {
+  std::string ini(GLO.UserIniFile.str());
+  auto& desktop = ui::Desktop::current();
+  GLO.TIPFLAG = static_cast<std::uint8_t>(base::readIniInt(ini, "User", "ToolTips"));
+  desktop.toolTips = GLO.TIPFLAG == 0;
+  desktop.enterAsTab = GLO.ENTERASTAB == 1;
+  if (!protectedRun) ApplyDefaults(w, s);
+  frameBackground(w);
+  std::string toolbar = base::readIni(ini, "ToolBar", "Display");
+  if (base::textEquals(toolbar, "HIDE")) w.showToolbar(false);
+  else if (base::textEquals(toolbar, "UNHIDE")) w.showToolbar(true);
+  GLO.LETTERSINVDATE = 0;
+  w[ids::RunExportUtility].hide(!UtilityExists("QVL_Export"));
+  if (w.timer() < 1 || w.timer() > 100) w.timer(100);
+  showClock(w);
+  s.childOpen = false;
+  ApplyChildGating(w, s, true);
+}
+
+// 21. The frame's events until it closes.
+void RunFrame(Thread& t, Window& w, FrameState& s) {
+  auto& CTRL = defaults();
+  while (auto e = w.accept()) {
+    s.minimized = w.placement().minimized;
+    if (e.closing()) {
+      CloseFrame(t, w, s);
+      break;
+    }
+    bool gate = true;
+    switch (e.kind) {
+      case ui::EventKind::OpenedWindow:
+        if (CTRL.OPENATBROWSEYN == 1 && fiber::available("BrowseMembers")) fiber::start("BrowseMembers", 25000);
+        [[fallthrough]];
+      case ui::EventKind::GainFocus:
+        if (!w.acceptingAll()) w[ids::TbViewStatistics].enable(GLO.StatsWindowOpen == 0);
+        w.display();
+        gate = false;
+        break;
+      case ui::EventKind::Posted:
+        if (e.number == ui::posted::Refresh) {
+          w[ids::TbViewStatistics].enable(GLO.StatsWindowOpen == 0);
+          w.display();
+          gate = false;
+        }
+        break;
+      case ui::EventKind::AlertKey:
+      case ui::EventKind::OpenWindow:
+        gate = false;
+        break;
+      case ui::EventKind::Timer:
+        showClock(w);
+        break;
+      case ui::EventKind::Accepted:
+        if (FrameCommand(t, w, s, e.control) == FrameOutcome::Close) {
+          CloseFrame(t, w, s);
+        }
+        break;
+      default:
+        break;
+    }
+    if (!w.isOpen()) break;
+    if (gate) ApplyChildGating(w, s, false);
+  }
+}
+
 }  // namespace
 
 bool GstRateFor(int code, base::Date today, int& tenths) {
@@ -181,8 +275,7 @@ void Main(Thread& t) {
   s.actions = &actions;
   w.statusSections({-1, 60, 130, 70});
   if (!w.open()) return;
-  std::atomic<bool> minimized{false};
-  CopyListener listener(kFrameTitle, [&minimized] { return minimized.load(); });
+  CopyListener listener(kFrameTitle, [&s] { return s.minimized.load(); });
 
   // 5.-7. The log-on.
   auto& CTRL = defaults();
@@ -202,86 +295,11 @@ void Main(Thread& t) {
   // 8. Close-off reminders.
   closeOffReminders(CTRL.PERIODENDDATE, base::Clock::today());
 
-  // 9.-12. The last run and the mark of this one.
-  GLO.UserIniFile = kUserIniFile;
-  std::string ini(GLO.UserIniFile.str());
-  LastRun last = ReadLastRun();
-  EnsureLogFile(t);
-  if (!last.endedCleanly()) {
-    AddFrameLogRecord(t, last.UserID, last.LogDate, last.LogOn, last.LogOn, last.CloseOK, last.Warn);
-    fiber::call("Win_WarnShutDownError", t);
-  }
-  GLO.ENTERASTAB = static_cast<std::uint8_t>(base::readIniInt(ini, "User", "Enter"));
-  GLO.WALLPAPERONOFF = static_cast<std::uint8_t>(base::readIniInt(ini, "User", "Wallpaper"));
-  WriteRunLog(GLO.UserID, base::Clock::today(), base::Clock::now(), "NOT OK!", "Check Data-Corruption possible");
-  s.childOpen = false;
+  RecordLastRun(t);
+  RenameOldProgram();
+  ApplyUserSettings(w, s, protectedRun);
 
-  // 14. The program file of an old version.
-  if (base::fileExists("QVale.exe")) {
-    base::renameFile("QVale.exe", "QVale_Old.exe");
-    ui::message("Your old program file 'QVale.exe' has been renamed to 'QVale_Old.exe'||'QVale4.exe' is your NEW "
-                "program file!||It is recommended to remove the shortcut icon to the OLD program later.",
-                "IMPORTANT Update information...", Icon::Exclamation);
-  }
-
-  // 15.-20. The user's settings.
-  auto& desktop = ui::Desktop::current();
-  GLO.TIPFLAG = static_cast<std::uint8_t>(base::readIniInt(ini, "User", "ToolTips"));
-  desktop.toolTips = GLO.TIPFLAG == 0;
-  desktop.enterAsTab = GLO.ENTERASTAB == 1;
-  if (!protectedRun) ApplyDefaults(w, s);
-  frameBackground(w);
-  std::string toolbar = base::readIni(ini, "ToolBar", "Display");
-  if (base::textEquals(toolbar, "HIDE")) w.showToolbar(false);
-  else if (base::textEquals(toolbar, "UNHIDE")) w.showToolbar(true);
-  GLO.LETTERSINVDATE = 0;
-  w[ids::RunExportUtility].hide(!UtilityExists("QVL_Export"));
-  if (w.timer() < 1 || w.timer() > 100) w.timer(100);
-  showClock(w);
-  ApplyChildGating(w, s, true);
-
-  // 21. The event loop.
-  while (auto e = w.accept()) {
-    minimized = w.placement().minimized;
-    if (e.closing()) {
-      CloseFrame(t, w, s);
-      break;
-    }
-    bool gate = true;
-    switch (e.kind) {
-      case ui::EventKind::OpenedWindow:
-        if (CTRL.OPENATBROWSEYN == 1 && fiber::available("BrowseMembers")) fiber::start("BrowseMembers", 25000);
-        [[fallthrough]];
-      case ui::EventKind::GainFocus:
-        if (!w.acceptingAll()) w[ids::TbViewStatistics].enable(GLO.StatsWindowOpen == 0);
-        w.display();
-        gate = false;
-        break;
-      case ui::EventKind::Posted:
-        if (e.number == ui::posted::Refresh) {
-          w[ids::TbViewStatistics].enable(GLO.StatsWindowOpen == 0);
-          w.display();
-          gate = false;
-        }
-        break;
-      case ui::EventKind::AlertKey:
-      case ui::EventKind::OpenWindow:
-        gate = false;
-        break;
-      case ui::EventKind::Timer:
-        showClock(w);
-        break;
-      case ui::EventKind::Accepted:
-        if (FrameCommand(t, w, s, e.control) == FrameOutcome::Close) {
-          CloseFrame(t, w, s);
-        }
-        break;
-      default:
-        break;
-    }
-    if (!w.isOpen()) break;
-    if (gate) ApplyChildGating(w, s, false);
-  }
+  RunFrame(t, w, s);
   t.CallResponse = 2;
 }
 
