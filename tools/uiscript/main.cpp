@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "demo.h"
+#include "frame/settings_register.h"
 #include "runtime/ui/script.h"
 
 int main(int argc, char** argv) {
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   qv::demo::registerDemo();
+  qv::registerFrameSettings();
   return qv::ui::runScript(in, std::cout) == 0 ? 0 : 1;
 }
