@@ -23,8 +23,7 @@ std::optional<Background> windowBackground(std::uint8_t wallpaper, ui::WindowRol
     case ui::WindowRole::Form:
       if (wallpaper < NoWallpaper) return Background{"WinBG1.bmp", ImageMode::Stretched};
       return Background{};
-    case ui::WindowRole::Other:
-      break;
+    case ui::WindowRole::Other: break;
   }
   return std::nullopt;
 }

@@ -34,8 +34,8 @@ Window wallpaperWindow(WallpaperLocals& loc) {
   w.role(ui::WindowRole::Browse);
   w.helpTopic("Display");
   w.option("?GLO:WALLPAPERONOFF", GLO.WALLPAPERONOFF, " Window Wallpaper (background) ");
-  for (auto [text, value] : {std::pair{" Blue gradient", "1"}, {" Grey gradient", "2"}, {"Wood", "3"},
-                             {"Linen", "4"}, {"None", "5"}})
+  for (auto [text, value] :
+       {std::pair{" Blue gradient", "1"}, {" Grey gradient", "2"}, {"Wood", "3"}, {"Linen", "4"}, {"None", "5"}})
     w.radio("?GLO:WALLPAPERONOFF", idOfText(text), text, value);
   w.prompt("?TestText1", "You can test your window wallpaper selection from here.");
   w.prompt("?TestText2", "To test the Main Screen wallpaper below you will need to return to the Main Screen,");
@@ -53,8 +53,7 @@ Window wallpaperWindow(WallpaperLocals& loc) {
   w.radio("?IMAGEMODE", "?Stretched", "&Stretched", "Stretched");
   w.radio("?IMAGEMODE", "?Centered", "C&entered", "Centered");
   w.radio("?IMAGEMODE", "?Tiled", "&Tiled", "Tiled");
-  w.check("?LOC:USEEXTERNAL", "  Use E&xternal file   (You can use any image file on your computer)",
-          loc.useExternal);
+  w.check("?LOC:USEEXTERNAL", "  Use E&xternal file   (You can use any image file on your computer)", loc.useExternal);
   w.prompt("?ExternalFilePrompt", "External File:");
   w.entry("?LOC:EXTERNALFILE", loc.externalFile, "@s255");
   w.button("?LOOKUPFILE", "Browse");

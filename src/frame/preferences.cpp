@@ -63,8 +63,7 @@ void notAuthorised(fiber::Thread& t) {
 
 class Preferences {
  public:
-  explicit Preferences(fiber::Thread& t)
-      : t_(t), CTRL(use<DEFAULTS>(t)), TYP(use<MTypes>(t)), USE(use<Receipts>(t)) {}
+  explicit Preferences(fiber::Thread& t) : t_(t), CTRL(use<DEFAULTS>(t)), TYP(use<MTypes>(t)), USE(use<Receipts>(t)) {}
 
   void run() {
     FileUses uses(CTRL, TYP, USE);
@@ -72,8 +71,8 @@ class Preferences {
     loc_.status = statusChoiceOf(CTRL.REPORTFILTER);
     TakeRequest(t_);
     std::error_code ec;
-    std::filesystem::path folder = db::dataFolder().empty() ? std::filesystem::current_path(ec)
-                                                             : std::filesystem::absolute(db::dataFolder(), ec);
+    std::filesystem::path folder =
+        db::dataFolder().empty() ? std::filesystem::current_path(ec) : std::filesystem::absolute(db::dataFolder(), ec);
     loc_.longPath = loc_.shortPath = folder.string();
 
     Window w = preferencesWindow(CTRL, loc_);
@@ -246,8 +245,8 @@ class Preferences {
     base::writeIni(ini, "LOG", "LogOn", std::to_string(GLO.LogOnTime));
     base::writeIni(ini, "LOG", "CloseOK", "OK");
     base::writeIni(ini, "LOG", "Warn", audit);
-    ui::message("Please read the message boxes carefully when |you restart the program.",
-                "Closing the program now...", Icon::Exclamation);
+    ui::message("Please read the message boxes carefully when |you restart the program.", "Closing the program now...",
+                Icon::Exclamation);
     GLO.RestartRequired = 1;
   }
 

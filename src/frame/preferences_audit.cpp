@@ -5,10 +5,8 @@
 #include "common/globals.h"
 #include "common/halt.h"
 #include "data/control.h"
-#include "data/use.h"
 #include "runtime/base/date.h"
 #include "runtime/db/file.h"
-#include "runtime/fiber/scheduler.h"
 #include "runtime/ui/dialogs.h"
 
 namespace qv {
@@ -19,8 +17,9 @@ void ShowStop(std::string_view text) {
 }
 
 bool AddAuditEntry(std::string_view what, std::string_view closeOk) {
-  auto& LOG = use<qv::LOG>(fiber::currentThread());
-  // Open just for this add, shared: other stations keep reading the log.
+  // A handle of its own, open just for this add and shared: other stations
+  // keep reading the log, and a log browse on this thread keeps its place.
+  db::File<qv::LOG> LOG;
   if (db::open(LOG, db::SharedReadWrite) != db::NoError) {
     ShowStop(db::lastError().text);
     return false;

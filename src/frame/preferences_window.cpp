@@ -71,8 +71,8 @@ void dataEntryTab(Window& w, db::File<DEFAULTS>& CTRL, const std::string& tab) {
 
 void userTab(Window& w, db::File<DEFAULTS>& CTRL, const std::string& tab) {
   note(w, tab, "User Preferences...");
-  check(w, tab, "?CTRL:OPENATBROWSEYN",
-        " &Always open at the Browse Members window when the program is first run.", CTRL.OPENATBROWSEYN)
+  check(w, tab, "?CTRL:OPENATBROWSEYN", " &Always open at the Browse Members window when the program is first run.",
+        CTRL.OPENATBROWSEYN)
       .statusText("Start program with the Browse Members window open.")
       .tip("Open at Browse Members when program starts.");
   note(w, tab, "The TAB key is the Windows standard and the ENTER key the DOS standard.");
@@ -86,8 +86,7 @@ void userTab(Window& w, db::File<DEFAULTS>& CTRL, const std::string& tab) {
 
 void extraFieldsTab(Window& w, db::File<DEFAULTS>& CTRL, const std::string& tab) {
   note(w, tab, "To display/enable the use of an option below tick the appropriate box.");
-  check(w, tab, "?CTRL:STREETCODEONOFF", "  Enable Street/Area Code entry under Update Members",
-        CTRL.STREETCODEONOFF);
+  check(w, tab, "?CTRL:STREETCODEONOFF", "  Enable Street/Area Code entry under Update Members", CTRL.STREETCODEONOFF);
   note(w, tab, "(This allows the grouping of members by street or area in some reports)");
   check(w, tab, "?CTRL:DOBOFF", " Display members Date of Birth (DOB) on Browse Members", CTRL.DOBOFF);
   check(w, tab, "?CTRL:SALUTATIONONOFF", " Enable &members title entry in Update Members.", CTRL.SALUTATIONONOFF)
@@ -118,8 +117,9 @@ void reportTab(Window& w, db::File<DEFAULTS>& CTRL, PreferencesLocals& loc, cons
       .multiMark(true)
       .parent(tab)
       .statusText("Include only the highlighted types")
-      .tip("Include only the highlighted types. Note that if \nnone are highlighted the program assumes all \n"
-           "types are to be included.");
+      .tip(
+          "Include only the highlighted types. Note that if \nnone are highlighted the program assumes all \n"
+          "types are to be included.");
   w.option("?CTRL:REPORTKEY", CTRL.REPORTKEY, "Sort by")
       .parent(tab)
       .statusText("Sort by Name, Member Type, or Member Number");

@@ -30,8 +30,8 @@ QApplication& app() {
 
 TEST(BackgroundOnScreen, TheProgramsPicturesAreCompiledIn) {
   app();
-  for (const char* name : {"WinBG1.bmp", "WinBG2.bmp", "WinBG3.bmp", "Wood.bmp", "linen.jpg", "~BG2.BMP",
-                           "~BG10.JPG", "~Marrowdene.JPG", "~PIC5.JPG"})
+  for (const char* name : {"WinBG1.bmp", "WinBG2.bmp", "WinBG3.bmp", "Wood.bmp", "linen.jpg", "~BG2.BMP", "~BG10.JPG",
+                           "~Marrowdene.JPG", "~PIC5.JPG"})
     EXPECT_FALSE(qtui::loadImage(name).isNull()) << name;
 }
 
