@@ -120,6 +120,22 @@ TEST_F(Preferences, AChangeMadeMeanwhileOnAnotherStationIsReportedNotOverwritten
   EXPECT_EQ(onDisk().DEFAULTCITY.str(), "Theirs");
 }
 
+TEST_F(Preferences, ProtectionThatWasNotStoredIsNeitherLoggedNorRestartedFor) {
+  open();
+  tab(PasswordTab);
+  ASSERT_TRUE(driver_.press("?CTRL:PASSWORDYN"));
+  sql("defaults.tps", "UPDATE records SET DEFAULTCITY = 'Theirs', rowver = rowver + 1;");
+  driver_.script("&Yes do now");
+  driver_.script("Ignore");
+  ASSERT_TRUE(driver_.press("?OK"));
+  EXPECT_FALSE(isOpen());
+  ASSERT_EQ(driver_.asked().size(), 2u);
+  EXPECT_EQ(driver_.asked()[1], "Stop: Record Changed By Another Station");
+  EXPECT_EQ(onDisk().PASSWORDYN, 0);
+  EXPECT_TRUE(logEntries().empty());
+  EXPECT_EQ(GLO.RestartRequired, 0);
+}
+
 TEST_F(Preferences, AboveLevelTwoOkIsRefusedAndWritesNothing) {
   GLO.AccessLevel = 3.0;
   open();
