@@ -136,7 +136,7 @@ class Preferences {
   }
 
  private:
-  static constexpr int kWidth = 340, kHeight = 230;
+  static constexpr int kWidth = 420, kHeight = 250;
 
   bool noUsers() { return db::records(USE) == 0; }
 

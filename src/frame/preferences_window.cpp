@@ -17,11 +17,14 @@ std::string idOfText(std::string_view text) {
 
 namespace {
 
-// Texts that only inform; the same words twice get ":2", ":3" ...
+// Texts that only inform; the same words twice get ":2", ":3" ... They
+// show as text of their own, not as prompts, which would label the field
+// that follows them.
 Control& note(Window& w, std::string_view parent, std::string_view text) {
   std::string id = idOfText(text);
   for (int n = 2; w.find(id); ++n) id = idOfText(text) + ":" + std::to_string(n);
-  return w.prompt(id, text).parent(parent);
+  ui::Binding fixed([t = std::string(text)] { return ui::Value(t); }, [](const ui::Value&) {});
+  return w.string(id, std::move(fixed)).parent(parent);
 }
 
 Control& check(Window& w, std::string_view parent, std::string id, std::string_view text, ui::Binding b) {
@@ -38,7 +41,7 @@ void closeOffTab(Window& w, db::File<DEFAULTS>& CTRL, const std::string& tab) {
   note(w, tab, "Enter the date for the end of this current financial period.");
   w.prompt("?CloseOffDatePrompt", "Close Off Dat&e:").parent(tab);
   w.entry("?CTRL:PERIODENDDATE", CTRL.PERIODENDDATE, "@D17").parent(tab).tip("Next close off date").at(0, 40);
-  w.button("?Calendar", "...").parent(tab).tip("Calendar").at(0, 40);
+  w.button("?Calendar", "...").parent(tab).tip("Calendar").at(0, 40, 14);
   w.option("?CTRL:GST", CTRL.GST, " GST (Goods and Services Tax) ").parent(tab);
   const char* taxInvoices = "Required if wanting to print for tax invoices";
   radio(w, "?CTRL:GST", " New Zealand @ 15.0%", "1", taxInvoices);
@@ -65,7 +68,7 @@ void dataEntryTab(Window& w, db::File<DEFAULTS>& CTRL, const std::string& tab) {
   note(w, tab, "The default date is today's date. To use any other date enter it here.");
   w.prompt("?SessionDatePrompt", "Enter a date to use for this session only:").parent(tab);
   w.entry("?GLO:LETTERSINVDATE", GLO.LETTERSINVDATE, "@D17").parent(tab).at(0, 170);
-  w.button("?Calendar:2", "...").parent(tab).tip("Select date from calendar").at(0, 170);
+  w.button("?Calendar:2", "...").parent(tab).tip("Select date from calendar").at(0, 170, 14);
   note(w, tab, "Leave blank to use today's date. This date will clear when program is closed.");
 }
 
