@@ -41,12 +41,20 @@ Window wallpaperWindow(WallpaperLocals& loc) {
   w.prompt("?TestText2", "To test the Main Screen wallpaper below you will need to return to the Main Screen,");
   w.prompt("?TestText3", "do this by selecting your choice then clicking on the OK button below.");
   w.option("?LOC:LINKEDRESOURCES", loc.linked, " Main Screen Wallpaper (background) ");
+  // Each choice on a line of its own, with the box "None" or a sample of
+  // its picture beside it.
   for (int n = 1; n <= 15; ++n) {
     const MainScreenChoice& c = mainScreenChoice(n);
-    w.radio("?LOC:LINKEDRESOURCES", idOfText(c.text), c.text, std::to_string(n));
-    if (n == 1) w.prompt("?NoneBox", "None").parent("?LOC:LINKEDRESOURCES");
-    if (n >= 2 && n <= 10)
-      w.image("?Sample" + std::to_string(n), c.file, ui::ImageMode::Stretched).parent("?LOC:LINKEDRESOURCES");
+    int line = 12 * n;
+    w.radio("?LOC:LINKEDRESOURCES", idOfText(c.text), c.text, std::to_string(n)).at(0, line);
+    if (n == 1) {
+      ui::Binding none([] { return ui::Value(std::string("None")); }, [](const ui::Value&) {});
+      w.string("?NoneBox", std::move(none)).parent("?LOC:LINKEDRESOURCES").at(40, line);
+    } else if (n <= 10) {
+      w.image("?Sample" + std::to_string(n), c.file, ui::ImageMode::Stretched)
+          .parent("?LOC:LINKEDRESOURCES")
+          .at(40, line, 40, 10);
+    }
   }
   w.prompt("?SampleCaption", "(a wallpaper picture example)");
   w.option("?IMAGEMODE", loc.imageMode, "Image Mode");
