@@ -57,6 +57,20 @@ int PassRun::readNext() {
   return 0;
 }
 
+// The record in hand once more, as a new read of it (it may have gone).
+int PassRun::reread() {
+  db::Position here = view_->position();
+  int rc = view_->reset(here);
+  if (rc != 0) return rc;
+  if (watchWrites) db::watch(*primary);
+  rc = view_->next();
+  if (rc == 0 && view_->position().pos != here.pos) {
+    ++counts_.read;
+    if (afterRead) afterRead();
+  }
+  return rc;
+}
+
 void PassRun::closeWindow(PassCounts::End how) {
   counts_.end = how;
   ended_ = true;
@@ -122,6 +136,10 @@ void PassRun::tick() {
     } else if (int rc = tx->commit(); rc != 0) {
       failure = rc;
       failureError = db::lastError();
+      // The rollback put the file's handle back on the tick's first record,
+      // while its buffer holds the record in hand: read that one again, or
+      // its write would land on the other.
+      if (!last && readCode == 0 && (readCode = reread()) != 0) readError = db::lastError();
     }
   }
   if (failure != 0 && tx) {

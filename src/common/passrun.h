@@ -165,6 +165,7 @@ class PassRun {
  private:
   bool openView();
   int readNext();
+  int reread();
   void tick();
   void readEnded(int code, const db::FileError& error);
   void closeWindow(PassCounts::End how);
