@@ -170,6 +170,31 @@ TEST_F(ReportRunTest, SixtyRecordsTakeThreeTicksThenPreviewAndPrint) {
   EXPECT_FALSE(openAfter) << "the run's use of the file ends with it";
 }
 
+TEST_F(ReportRunTest, ThePrintJobIsNamedAfterTheReportsTitle) {
+  std::vector<std::string> jobs;
+  setPrintJobOutput([&](const report::PageQueue&, const std::string&, const std::string& job,
+                        const report::BetweenPages&) {
+    jobs.push_back(job);
+    return true;
+  });
+  defaults().USERNOTWANTPREVIEW = 1;
+  for (const char* title : {"Smith_123", ""}) {
+    seed(5);
+    start("", [title](ReportRun& r) {
+      r.printerCaption.clear();
+      auto& THG = r.thread().local<db::File<Things>>();
+      r.layout = [&THG, title] {
+        report::ReportLayout l = layout(THG);
+        l.title = title;
+        return l;
+      };
+    });
+    EXPECT_EQ(response, 1);
+  }
+  setPrintJobOutput(nullptr);
+  EXPECT_EQ(jobs, (std::vector<std::string>{"Smith_123", "Quorvale report"}));
+}
+
 TEST_F(ReportRunTest, LeavingThePreviewPrintsNothing) {
   seed(5);
   start("");
