@@ -188,6 +188,7 @@ void PassRun::run() {
 
   ui::Window& w = progress_->window();
   if (!w.open()) return;
+  if (hidden) w.hide();
   w.title(title);
   w.waitCursor(true);
   progress_->start(userText);

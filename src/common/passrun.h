@@ -106,6 +106,7 @@ class PassRun {
   std::string completedText = "Process Completed";  // at the end of the view
   CancelButton cancel = CancelButton::Shown;
   std::string cancelTip;
+  bool hidden = false;  // the window opens hidden: the pass shows no progress
   // The progress window, to declare further controls of the pass on it
   // before run() (made on first call with the settings above).
   ui::Window& window();

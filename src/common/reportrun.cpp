@@ -78,6 +78,7 @@ void ReportRun::run() {
   pass_ = &pass;
   pass.title = progressTitle.empty() ? "Generating Report" : progressTitle;
   pass.completedText.clear();
+  pass.hidden = progressHidden;
   pass.primary = primary;
   pass.recordsPerTick = recordsPerTick;
   pass.progressBase = progressBase;

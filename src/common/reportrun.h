@@ -62,6 +62,7 @@ class ReportRun {
 
   // ---- settings -------------------------------------------------------------
   std::string progressTitle;                 // empty: the window keeps "Generating Report"
+  bool progressHidden = false;               // the progress window opens hidden
   std::vector<db::FileHandle*> files;        // opened in this order
   db::FileHandle* primary = nullptr;         // the file the view reads (one of files)
   bool selectAndSort = false;                // calls Win_SelectNSort (when it is registered)

@@ -38,6 +38,8 @@ struct Settings {
   Settings& where(std::string f) { filter = std::move(f); return *this; }
   Settings& stopAfter(int n) { stopAt = n; return *this; }
   Settings& failPut(int n) { failPutAt = n; return *this; }
+  Settings& hide() { hidden = true; return *this; }
+  bool hidden = false;
 };
 
 class PassRunTest : public commontest::DataFolderTest {
@@ -81,6 +83,7 @@ class PassRunTest : public commontest::DataFolderTest {
           PassRun pass(t, "ProcessMarkItems");
           pass.userText = "Marking all items...";
           pass.cancel = s.cancel;
+          pass.hidden = s.hidden;
           pass.files = {&ITM};
           pass.primary = &ITM;
           if (s.transaction) pass.transaction = {&ITM};
@@ -216,6 +219,15 @@ TEST_F(PassRunTest, WithoutCancelThePassCannotBeInterrupted) {
     EXPECT_EQ(counts.written, 30);
     drop();
   }
+}
+
+TEST_F(PassRunTest, AHiddenWindowRunsItsTicksUnseen) {
+  seed(60);
+  start(Settings().hide());
+  EXPECT_TRUE(window().hidden());
+  EXPECT_EQ(driver_.timer(3), 3);
+  EXPECT_FALSE(open());
+  EXPECT_EQ(counts.written, 60);
 }
 
 TEST_F(PassRunTest, AFailureInsideATickLeavesNoneOfThatTickWritten) {
