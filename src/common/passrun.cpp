@@ -4,6 +4,7 @@
 
 #include "common/audit.h"
 #include "common/fileuses.h"
+#include "common/placement.h"
 #include "common/warnings.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
@@ -187,6 +188,7 @@ void PassRun::run() {
   if (!primary || (before && !before())) return;
 
   ui::Window& w = progress_->window();
+  if (!keepPlacement) KeepNoPlacement(procedure_);
   if (!w.open()) return;
   if (hidden) w.hide();
   w.title(title);

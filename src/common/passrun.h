@@ -107,6 +107,9 @@ class PassRun {
   CancelButton cancel = CancelButton::Shown;
   std::string cancelTip;
   bool hidden = false;  // the window opens hidden: the pass shows no progress
+  // Whether the window comes back where the user last left it (a report's
+  // does; a pass's progress window opens where the system puts it).
+  bool keepPlacement = false;
   // The progress window, to declare further controls of the pass on it
   // before run() (made on first call with the settings above).
   ui::Window& window();

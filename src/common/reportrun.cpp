@@ -79,6 +79,7 @@ void ReportRun::run() {
   pass.title = progressTitle.empty() ? "Generating Report" : progressTitle;
   pass.completedText.clear();
   pass.hidden = progressHidden;
+  pass.keepPlacement = true;
   pass.primary = primary;
   pass.recordsPerTick = recordsPerTick;
   pass.progressBase = progressBase;
