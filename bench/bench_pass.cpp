@@ -100,7 +100,8 @@ void BM_PassRunTagEveryMember(benchmark::State& state) {
         "Pass");
   }
   if (written != kMembers) state.SkipWithError("not every member was written");
-  state.counters["records/s"] = benchmark::Counter(double(kMembers) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["records/s"] =
+      benchmark::Counter(double(kMembers) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PassRunTagEveryMember)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -112,8 +113,7 @@ void BM_RawSqliteTagEveryMember(benchmark::State& state) {
   const db::Layout& l = db::layoutOf<Members2>();
   const auto& t = db::tableSql(l, "main");
   sqlite3* conn = nullptr;
-  sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                  nullptr);
+  sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_exec(conn, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
   sqlite3_stmt* select = nullptr;
   sqlite3_stmt* update = nullptr;
@@ -146,7 +146,8 @@ void BM_RawSqliteTagEveryMember(benchmark::State& state) {
     }
   }
   if (written != kMembers) state.SkipWithError("not every member was written");
-  state.counters["records/s"] = benchmark::Counter(double(kMembers) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["records/s"] =
+      benchmark::Counter(double(kMembers) * double(state.iterations()), benchmark::Counter::kIsRate);
   sqlite3_finalize(select);
   sqlite3_finalize(update);
   sqlite3_close(conn);

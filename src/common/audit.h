@@ -24,12 +24,12 @@ namespace qv {
 
 // One LOG record as its writer fills it.
 struct AuditEntry {
-  std::string userId;     // LOG:USERID
-  base::Date logDate = 0; // LOG:LOGDATE
-  base::Time logOn = 0;   // LOG:LOGON
-  base::Time logOff = 0;  // LOG:LOGOFF (LOG:DURATION is logOff - logOn)
-  std::string closeOk;    // LOG:CLOSEOK: "OK", "NOT OK!" or "n/a"
-  std::string action;     // LOG:WARNINGSTRG
+  std::string userId;      // LOG:USERID
+  base::Date logDate = 0;  // LOG:LOGDATE
+  base::Time logOn = 0;    // LOG:LOGON
+  base::Time logOff = 0;   // LOG:LOGOFF (LOG:DURATION is logOff - logOn)
+  std::string closeOk;     // LOG:CLOSEOK: "OK", "NOT OK!" or "n/a"
+  std::string action;      // LOG:WARNINGSTRG
 };
 
 // The entry of an action done now by the logged-on user: GLO:UserID,

@@ -18,9 +18,7 @@ namespace {
 
 // Puts a kept error back as the file layer's last one, for a warning shown
 // after other verbs (a commit, a rollback) have run.
-void restoreError(const db::FileError& e) {
-  db::fail(e.code, e.file, e.key, e.systemCode, e.systemText);
-}
+void restoreError(const db::FileError& e) { db::fail(e.code, e.file, e.key, e.systemCode, e.systemText); }
 
 }  // namespace
 
@@ -102,8 +100,8 @@ void PassRun::tick() {
       return;
     }
   }
-  std::vector<int> pending;               // tallies of the writes done in this tick
-  std::vector<db::Position> kept;         // records another station changed meanwhile
+  std::vector<int> pending;        // tallies of the writes done in this tick
+  std::vector<db::Position> kept;  // records another station changed meanwhile
   int failure = 0, readCode = 0;
   db::FileError failureError, readError;
   bool last = false;
@@ -164,13 +162,17 @@ void PassRun::tick() {
   }
   if (failure != 0) {
     restoreError(failureError);
-    if (this->writeFailed) this->writeFailed(failure);
-    else ShowStopBox(LastFileErrorText());
+    if (this->writeFailed)
+      this->writeFailed(failure);
+    else
+      ShowStopBox(LastFileErrorText());
     // Ignore: on with the record after the one whose write failed.
     if (writeFailed && !last && (readCode = readNext()) != 0) readError = db::lastError();
   }
-  if (last) closeWindow(PassCounts::End::Stopped);
-  else if (readCode != 0) readEnded(readCode, readError);
+  if (last)
+    closeWindow(PassCounts::End::Stopped);
+  else if (readCode != 0)
+    readEnded(readCode, readError);
 }
 
 void PassRun::run() {
@@ -181,9 +183,15 @@ void PassRun::run() {
   for (db::FileHandle* f : files) uses.use(*f);
   std::int64_t records = primary ? std::max<std::int64_t>(db::records(*primary), 0) : 0;
   switch (progressBase) {
-    case ProgressBase::Records: count_.start(records); break;
-    case ProgressBase::Bytes: count_.start(records * (primary ? db::recordSize(*primary) : 0)); break;
-    case ProgressBase::Fixed: count_.start(fixedBase); break;
+    case ProgressBase::Records:
+      count_.start(records);
+      break;
+    case ProgressBase::Bytes:
+      count_.start(records * (primary ? db::recordSize(*primary) : 0));
+      break;
+    case ProgressBase::Fixed:
+      count_.start(fixedBase);
+      break;
   }
   if (!primary || (before && !before())) return;
 

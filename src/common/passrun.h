@@ -40,6 +40,11 @@
 // - Cancel (or closing the window) stops at once, between two ticks.
 // The end hook runs after the window has closed and the files are released,
 // whatever ended the pass, with the counts.
+//
+// The record, write and afterRead hooks run inside the tick's transaction:
+// they may read and write files but show no window and ask nothing (a
+// logical thread never waits inside a transaction). What they find to say
+// is said in the end hook, or by the pass after the tick.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -75,19 +80,19 @@ struct PassStep {
 
 struct PassCounts {
   enum class End {
-    Completed,  // the end of the view
-    Stopped,    // the record hook said so (PassStep::last)
-    Cancelled,  // Cancel, the window closed, or the program closing down
-    ReadError,  // standard warning 35 was shown
-    ViewError,  // standard warning 36 was shown; nothing was read
-    NotStarted, // the before hook said no, or the window did not open
+    Completed,   // the end of the view
+    Stopped,     // the record hook said so (PassStep::last)
+    Cancelled,   // Cancel, the window closed, or the program closing down
+    ReadError,   // standard warning 35 was shown
+    ViewError,   // standard warning 36 was shown; nothing was read
+    NotStarted,  // the before hook said no, or the window did not open
   };
   End end = End::NotStarted;
-  std::int64_t read = 0;              // records read
-  std::int64_t written = 0;           // writes that reached the file
+  std::int64_t read = 0;                  // records read
+  std::int64_t written = 0;               // writes that reached the file
   std::array<std::int64_t, 4> tallies{};  // of those, by the tally the hook named
-  std::int64_t changedElsewhere = 0;  // kept as another station left them
-  std::int64_t failed = 0;            // writes that failed or were rolled back
+  std::int64_t changedElsewhere = 0;      // kept as another station left them
+  std::int64_t failed = 0;                // writes that failed or were rolled back
   // The view was read to its end (or to the record the hook ended with).
   bool finished() const { return end == End::Completed || end == End::Stopped; }
 };
@@ -102,7 +107,7 @@ class PassRun {
 
   // ---- the window --------------------------------------------------------
   std::string title = "Please wait...";
-  std::string userText;                        // the line under the bar
+  std::string userText;                             // the line under the bar
   std::string completedText = "Process Completed";  // at the end of the view
   CancelButton cancel = CancelButton::Shown;
   std::string cancelTip;
@@ -121,13 +126,13 @@ class PassRun {
   int recordsPerTick = 25;
   ProgressBase progressBase = ProgressBase::Records;
   std::int64_t fixedBase = 0;
-  std::string fileName;                // inserted in warning 35; default: the primary file's label
+  std::string fileName;  // inserted in warning 35; default: the primary file's label
   bool quickScan = true;
 
   // ---- writing -----------------------------------------------------------
   // Files whose writes of one tick commit together; empty: each write on its own.
   std::vector<db::FileHandle*> transaction;
-  bool watchWrites = true;             // puts fail with 89 when the record changed meanwhile
+  bool watchWrites = true;  // puts fail with 89 when the record changed meanwhile
 
   // ---- hooks (an empty hook does nothing) ---------------------------------
   // After the files are open, before the window: false ends the pass.

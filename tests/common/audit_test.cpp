@@ -79,8 +79,8 @@ TEST_F(AuditTest, ASessionPastMidnightHasANegativeDuration) {
 
 TEST_F(AuditTest, ASessionEntryNamesItsOwnUserDateAndTimes) {
   createLog();
-  AuditEntry e{"JOHN", base::makeDate(3, 10, 2026), base::makeTime(9, 0), base::makeTime(9, 0), "NOT OK!",
-               "Check Data-Corruption possible"};
+  AuditEntry e{"JOHN",    base::makeDate(3, 10, 2026),     base::makeTime(9, 0), base::makeTime(9, 0),
+               "NOT OK!", "Check Data-Corruption possible"};
   run([&] { WriteAuditRecord(e); });
   auto log = records();
   ASSERT_EQ(log.size(), 1u);

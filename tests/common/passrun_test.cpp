@@ -30,15 +30,33 @@ struct Settings {
   bool transaction = true;
   CancelButton cancel = CancelButton::Shown;
   std::string filter;
-  int stopAt = 0;      // the record hook ends the pass after this number
-  int failPutAt = 0;   // the write of this number fails (90)
+  int stopAt = 0;     // the record hook ends the pass after this number
+  int failPutAt = 0;  // the write of this number fails (90)
 
-  Settings& tx(bool on) { transaction = on; return *this; }
-  Settings& cancelButton(CancelButton c) { cancel = c; return *this; }
-  Settings& where(std::string f) { filter = std::move(f); return *this; }
-  Settings& stopAfter(int n) { stopAt = n; return *this; }
-  Settings& failPut(int n) { failPutAt = n; return *this; }
-  Settings& hide() { hidden = true; return *this; }
+  Settings& tx(bool on) {
+    transaction = on;
+    return *this;
+  }
+  Settings& cancelButton(CancelButton c) {
+    cancel = c;
+    return *this;
+  }
+  Settings& where(std::string f) {
+    filter = std::move(f);
+    return *this;
+  }
+  Settings& stopAfter(int n) {
+    stopAt = n;
+    return *this;
+  }
+  Settings& failPut(int n) {
+    failPutAt = n;
+    return *this;
+  }
+  Settings& hide() {
+    hidden = true;
+    return *this;
+  }
   bool hidden = false;
 };
 
@@ -210,8 +228,10 @@ TEST_F(PassRunTest, WithoutCancelThePassCannotBeInterrupted) {
     seed(30);
     start(Settings().cancelButton(c));
     ui::Window& w = window();
-    if (c == CancelButton::Hidden) EXPECT_TRUE(w["?PROGRESS:CANCEL"].hidden());
-    else EXPECT_EQ(w.find("?PROGRESS:CANCEL"), nullptr);
+    if (c == CancelButton::Hidden)
+      EXPECT_TRUE(w["?PROGRESS:CANCEL"].hidden());
+    else
+      EXPECT_EQ(w.find("?PROGRESS:CANCEL"), nullptr);
     driver_.close();
     EXPECT_TRUE(open()) << "the close box is refused";
     driver_.timer(2);
