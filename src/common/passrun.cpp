@@ -128,7 +128,7 @@ void PassRun::tick() {
       break;
     }
   }
-  bool writeFailed = failure != 0;
+  const bool putFailed = failure != 0;  // a write failed (not the commit)
   if (tx) {
     if (failure != 0) {
       tx->rollback();
@@ -146,7 +146,7 @@ void PassRun::tick() {
     counts_.failed += static_cast<std::int64_t>(pending.size());
     pending.clear();
   }
-  if (writeFailed) ++counts_.failed;
+  if (putFailed) ++counts_.failed;
   counts_.written += static_cast<std::int64_t>(pending.size());
   for (int tally : pending)
     if (tally >= 0 && tally < static_cast<int>(counts_.tallies.size())) ++counts_.tallies[std::size_t(tally)];
@@ -162,12 +162,12 @@ void PassRun::tick() {
   }
   if (failure != 0) {
     restoreError(failureError);
-    if (this->writeFailed)
-      this->writeFailed(failure);
+    if (writeFailed)
+      writeFailed(failure);
     else
       ShowStopBox(LastFileErrorText());
     // Ignore: on with the record after the one whose write failed.
-    if (writeFailed && !last && (readCode = readNext()) != 0) readError = db::lastError();
+    if (putFailed && !last && (readCode = readNext()) != 0) readError = db::lastError();
   }
   if (last)
     closeWindow(PassCounts::End::Stopped);

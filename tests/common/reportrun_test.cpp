@@ -195,6 +195,17 @@ TEST_F(ReportRunTest, ThePrintJobIsNamedAfterTheReportsTitle) {
   EXPECT_EQ(jobs, (std::vector<std::string>{"Smith_123", "Quorvale report"}));
 }
 
+TEST_F(ReportRunTest, AHiddenProgressWindowStillRunsTheReport) {
+  seed(30);
+  d.holdTimers("Rpt_Things");
+  start("", [](ReportRun& r) { r.progressHidden = true; });
+  EXPECT_TRUE(d.window("Rpt_Things").hidden());
+  d.timer(2);
+  ASSERT_NE(d.find("PreviewReport"), nullptr);
+  ASSERT_TRUE(d.press("?Exit"));
+  EXPECT_EQ(detailCount, 30);
+}
+
 TEST_F(ReportRunTest, LeavingThePreviewPrintsNothing) {
   seed(5);
   start("");
