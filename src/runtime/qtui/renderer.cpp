@@ -803,7 +803,8 @@ void Renderer::Impl::sync() {
           sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
         v.top->setFixedSize(v.top->size());
       }
-      if (w->placement().maximized) v.top->showMaximized();
+      if (w->hidden()) v.top->hide();
+      else if (w->placement().maximized) v.top->showMaximized();
       else if (w->placement().minimized) v.top->showMinimized();
       else v.top->show();
       if (w->kind() != WindowKind::Frame && w->kind() != WindowKind::MdiChild && v.top->parentWidget()) {
@@ -811,6 +812,8 @@ void Renderer::Impl::sync() {
         if (w->placement().width <= 0) v.top->move(pr.center() - v.top->rect().center());
       }
       if (desktop.active() == w) lastActive = nullptr;
+    } else if (v.top->isHidden() != w->hidden()) {
+      v.top->setVisible(!w->hidden());
     }
   }
   applyActive();

@@ -369,6 +369,11 @@ void Window::waitCursor(bool on) {
   changed(nullptr);
 }
 
+void Window::hide(bool on) {
+  hidden_ = on;
+  changed(nullptr);
+}
+
 void Window::statusSections(std::vector<int> widths) {
   statusWidths_ = std::move(widths);
   changed(nullptr);

@@ -144,6 +144,10 @@ class Window {
   ImageMode backgroundMode() const { return backgroundMode_; }
   bool waitCursor() const { return waitCursor_; }
   void waitCursor(bool on);
+  // A window that is never seen (a pass that shows no progress): it takes
+  // its events and timers as a shown one does.
+  bool hidden() const { return hidden_; }
+  void hide(bool on = true);
   // The program's focus highlight on one-line entries only (forms whose
   // checks, buttons and texts keep their colours); the default is every
   // control but lists, drop lists and combos.
@@ -213,7 +217,7 @@ class Window {
   fiber::Thread* thread_ = nullptr;
   int timer_ = 0, acceptAll_ = -1, number_ = 0;
   bool open_ = false, waiting_ = false, closing_ = false, closeDownSent_ = false;
-  bool lastWasClose_ = false, toolbar_ = true, waitCursor_ = false, entriesOnly_ = false;
+  bool lastWasClose_ = false, toolbar_ = true, waitCursor_ = false, entriesOnly_ = false, hidden_ = false;
   long long lastTick_ = 0;  // steady clock, milliseconds
   friend class Desktop;
 };
