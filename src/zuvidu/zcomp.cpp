@@ -111,12 +111,13 @@ bool expandBkx(std::string_view bkx, std::string_view target, std::string* messa
   return chunks > 0;
 }
 
-bool zcomp(std::string_view file) {
+bool zcomp(std::string_view file, std::string_view source) {
   ui::Window w = busyWindow();
   w.open();
   w.waitCursor(true);
   std::string message;
-  const bool ok = compressToBkx(db::findInFolder(file), db::findInFolder(bkxName(file)), &message);
+  const std::string from = source.empty() ? db::findInFolder(file) : std::string(source);
+  const bool ok = compressToBkx(from, db::findInFolder(bkxName(file)), &message);
   w.close();
   if (!ok) ui::message(message);
   return ok;

@@ -18,7 +18,8 @@ std::string bkxName(std::string_view file);
 // The procedures: a busy window while they work, messages on failure.
 // zcomp compresses a data file of the working folder into NAME.BKX there;
 // zucomp expands NAME.BKX of the working folder into BKP236X7/name.
-bool zcomp(std::string_view file);
+// source: where to read the file's bytes from instead (a consistent copy).
+bool zcomp(std::string_view file, std::string_view source = {});
 bool zucomp(std::string_view file);
 
 }  // namespace qv::zuvidu
