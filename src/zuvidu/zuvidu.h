@@ -28,6 +28,8 @@ inline constexpr int kFocusColour = 11795963;
 
 // Registers the utility's procedures and the program "zuvidu".
 void registerZuvidu();
+// The program: start-up with the command line's arguments, then the frame.
+void zuviduProgram(fiber::Thread& t, const std::vector<std::string>& args);
 
 // What the process ends with: 0, or 1 when an unattended run did not
 // complete its set.

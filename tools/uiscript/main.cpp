@@ -5,6 +5,7 @@
 
 #include "demo.h"
 #include "runtime/ui/script.h"
+#include "zuvidu/zuvidu.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   qv::demo::registerDemo();
+  qv::zuvidu::registerZuvidu();
   return qv::ui::runScript(in, std::cout) == 0 ? 0 : 1;
 }

@@ -82,4 +82,25 @@ bool DriveTable::resolve(std::string_view text, std::string& host) const {
   return true;
 }
 
+bool DriveTable::locate(std::string_view host, char& letter, std::string& rest) const {
+  std::string h(host);
+  while (h.size() > 1 && h.back() == '/') h.pop_back();
+  std::size_t best = 0;
+  for (int i = 0; i < 26; ++i) {
+    std::string f = drives_[static_cast<std::size_t>(i)].folder;
+    if (f.empty()) continue;
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    const bool inside = h == f || (h.size() > f.size() && h.compare(0, f.size(), f) == 0 && h[f.size()] == '/');
+    if (!inside || f.size() < best) continue;
+    best = f.size();
+    letter = static_cast<char>('A' + i);
+    rest = h.substr(f.size());
+  }
+  if (best == 0) return false;
+  for (char& c : rest)
+    if (c == '/') c = '\\';
+  if (rest.empty() || rest.back() != '\\') rest += '\\';
+  return true;
+}
+
 }  // namespace qv::base

@@ -49,6 +49,10 @@ class DriveTable {
   // False for an unmapped letter, a text without "X:" and any "." or ".."
   // part (a name never leads out of the drive's folder).
   bool resolve(std::string_view text, std::string& host) const;
+  // The other way round: the drive whose folder holds `host` (the deepest
+  // when folders nest) and the rest as a text ("\BACKUP\", "\" for the
+  // drive's folder itself). False when no drive holds it.
+  bool locate(std::string_view host, char& letter, std::string& rest) const;
 
  private:
   std::array<Drive, 26> drives_{};
