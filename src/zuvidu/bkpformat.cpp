@@ -278,7 +278,9 @@ bool SetReader::read(unsigned char* r) {
       return fail(Error::ReadError);
     }
     const BackupHeader h = decodeHeader(b);
-    if (h.kind != RecordKind::DiskStart || h.DISKNO != want || h.SYSID != set_) return fail(Error::WrongDisk);
+    // It names the file whose slice filled the disk before: the file read last.
+    if (h.kind != RecordKind::DiskStart || h.DISKNO != want || h.SYSID != set_ || h.FNAME != current_)
+      return fail(Error::WrongDisk);
   }
   std::size_t got = 0;
   if (auto e = in_.readRecord(++k_, r, &got); e || got != kRecordSize) {
@@ -317,6 +319,7 @@ bool SetReader::next(BackupHeader& h) {
   if (h.kind != RecordKind::FileHeader || h.FSIZE < 0 || h.SYSID != set_) return fail(Error::Damaged);
   pending_ = slicesOf(h.FSIZE);
   size_ = h.FSIZE;
+  current_ = h.FNAME;
   return true;
 }
 

@@ -163,6 +163,7 @@ class SetReader {
   std::int32_t set_ = 0;
   std::int64_t pending_ = 0; // slices of the current file not yet read
   std::int64_t size_ = 0;
+  std::string current_;     // name of the file read last
   BackupHeader first_;
   Error error_ = Error::None;
   base::FileError fileError_;
