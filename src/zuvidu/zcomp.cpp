@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "runtime/base/bytefile.h"
@@ -45,30 +47,54 @@ bool compressToBkx(std::string_view source, std::string_view bkx, std::string* m
   if (auto e = out.open(bkx, kChunkHeaderSize + kChunkOutput, ByteFile::Mode::Create))
     return failWith(message, "Error creating ZlibOut: " + std::string(bkx));
   const std::uint64_t size = in.size();
-  std::vector<unsigned char> data(kChunkInput), chunk(kChunkHeaderSize + kChunkOutput);
+  // Chunks are independent, so a few of them are compressed at once on
+  // worker threads (plain zlib calls, nothing of the program's); they are
+  // written in order, so the file is the same as one made chunk by chunk.
+  struct Chunk {
+    std::vector<unsigned char> data = std::vector<unsigned char>(kChunkInput);
+    std::vector<unsigned char> out = std::vector<unsigned char>(kChunkHeaderSize + kChunkOutput);
+    std::size_t got = 0;
+    uLongf len = 0;
+    int rc = Z_OK;
+    void run() {
+      len = kChunkOutput;
+      rc = ::compress(out.data() + kChunkHeaderSize, &len, data.data(), got);
+    }
+  };
+  const unsigned width = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<Chunk> batch(width);
   std::uint64_t done = 0;
   int chunks = 0;
+  bool last = false;
   // A file is read once, 55000 bytes at a time, until its size is reached;
   // a file of a multiple of 55000 bytes has no empty last chunk.
-  do {
-    std::size_t got = 0;
-    if (auto e = in.readAt(done, data.data(), kChunkInput, &got); e && e.code != 33)
-      return failWith(message, "Cannot Open File: " + std::string(source) + " (" + e.describe() + ")");
-    done += got;
-    uLongf len = kChunkOutput;
-    const int rc = ::compress(chunk.data() + kChunkHeaderSize, &len, data.data(), got);
-    if (rc == Z_MEM_ERROR) return failWith(message, "Insufficient memory for compression");
-    if (rc != Z_OK) return failWith(message, "Insufficient room in output buffer for compression");
-    ChunkHeader h{static_cast<std::size_t>(len), got, done >= size};
-    const std::string head = encodeChunkHeader(h);
-    std::copy(head.begin(), head.end(), chunk.begin());
-    if (auto e = out.append(chunk.data(), kChunkHeaderSize + len))
-      return failWith(message, "Error adding to ZlibOut: " + std::string(bkx) + " (" + e.describe() + ")");
-    ++chunks;
-    if (h.last) break;
-  } while (true);
-  if (auto e = out.sync(); e || out.close())
-    return failWith(message, "Error closing ZlibOut: " + std::string(bkx));
+  while (!last) {
+    std::size_t n = 0;
+    for (; n < batch.size() && !last; ++n) {
+      Chunk& c = batch[n];
+      if (auto e = in.readAt(done, c.data.data(), kChunkInput, &c.got); e && e.code != 33)
+        return failWith(message, "Cannot Open File: " + std::string(source) + " (" + e.describe() + ")");
+      done += c.got;
+      last = done >= size;
+    }
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < n; ++i) workers.emplace_back([&c = batch[i]] { c.run(); });
+    batch[0].run();
+    for (auto& w : workers) w.join();
+    for (std::size_t i = 0; i < n; ++i) {
+      Chunk& c = batch[i];
+      if (c.rc == Z_MEM_ERROR) return failWith(message, "Insufficient memory for compression");
+      if (c.rc != Z_OK) return failWith(message, "Insufficient room in output buffer for compression");
+      const std::string head = encodeChunkHeader({static_cast<std::size_t>(c.len), c.got, last && i + 1 == n});
+      std::copy(head.begin(), head.end(), c.out.begin());
+      if (auto e = out.append(c.out.data(), kChunkHeaderSize + c.len))
+        return failWith(message, "Error adding to ZlibOut: " + std::string(bkx) + " (" + e.describe() + ")");
+      ++chunks;
+    }
+  }
+  // The chunk file is only the backup's input: the backup file it goes
+  // into is the one flushed to the disk.
+  if (out.close()) return failWith(message, "Error closing ZlibOut: " + std::string(bkx));
   if (in.close()) return failWith(message, "Error closing Zlibin: " + std::string(source));
   return chunks > 0;
 }
