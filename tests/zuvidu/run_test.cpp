@@ -57,7 +57,9 @@ class BackupRun : public testing::WorkFolder {
       ASSERT_TRUE(driver_.set("?OTHERDRIVE", drive));
     }
     ASSERT_TRUE(driver_.set("?GLO:PATH", path));
-    if ((GLO.CompressYN == 1) != compress) ASSERT_TRUE(driver_.press("?GLO:CompressYN"));
+    if ((GLO.CompressYN == 1) != compress) {
+      ASSERT_TRUE(driver_.press("?GLO:CompressYN"));
+    }
     ASSERT_TRUE(driver_.press("?Start"));
   }
   void pressContinue() {
@@ -246,10 +248,15 @@ TEST_F(BackupRun, AFullFixedDiskAbandonsTheRunWithoutDone) {
 }
 
 TEST_F(BackupRun, AnUnwritableDestinationIsReported) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
   start();
   dataFiles();
-  std::filesystem::permissions("E", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (::geteuid() == 0) {
+    // Permissions do not stop root: the drive's folder is a file instead.
+    std::filesystem::remove("E");
+    put("E", "not a folder");
+  } else {
+    std::filesystem::permissions("E", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  }
   startBackup("E", "", false);
   pressContinue();
   EXPECT_EQ(question(), "Error Creating File!: Cannot Create File: E:\\1.BKP");
