@@ -202,6 +202,8 @@ void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
   ui::Desktop& desk = ui::Desktop::current();
   desk.focusHighlight = {kFocusColour, false};
   InstallWindowPlacement(desk, std::string(kPlacementFile));
+  // Windows that only show while work goes on keep no placement.
+  for (auto p : {"Compressing", "BuildBackupFileList", "BackupProcess"}) KeepNoPlacement(p);
   if (!args.empty() && isPathSwitch(args[0])) {
     PathSwitch p;
     std::string why;
