@@ -1,4 +1,4 @@
-#include "data/integrity.h"
+#include "common/integrity.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/common_fixture.h"
+#include "common_fixture.h"
 #include "common/opendatafile.h"
 #include "data/members.h"
 #include "data/reference.h"
