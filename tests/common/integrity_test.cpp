@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "common_fixture.h"
 #include "common/opendatafile.h"
+#include "common_fixture.h"
+#include "data/letters.h"
 #include "data/members.h"
-#include "data/reference.h"
+#include "data/receipts.h"
 #include "data/use.h"
 #include "runtime/fiber/scheduler.h"
 

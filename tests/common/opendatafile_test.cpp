@@ -9,7 +9,7 @@
 
 #include "common_fixture.h"
 #include "data/control.h"
-#include "data/reference.h"
+#include "data/lookups.h"
 #include "data/use.h"
 #include "runtime/fiber/scheduler.h"
 

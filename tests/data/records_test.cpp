@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "data/club.h"
 #include "data/control.h"
+#include "data/letters.h"
+#include "data/lookups.h"
 #include "data/memberfields.h"
 #include "data/members.h"
-#include "data/reference.h"
+#include "data/receipts.h"
 #include "data/use.h"
 #include "data_fixture.h"
 #include "runtime/base/date.h"
