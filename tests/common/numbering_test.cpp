@@ -106,11 +106,9 @@ TEST_F(AddMemberTest, FailedAddsNumberAgainAndEveryThirdAsks) {
       db::close(MBR);
     });
     if (*c.answer) {
-      ASSERT_TRUE(box());
-      EXPECT_EQ(box()->caption, "Auto Increment Error");
-      EXPECT_EQ(box()->text,
-                "Attempts to automatically number this record have failed.  Error: Creates Duplicate Key (40).");
-      answer(c.answer);
+      expectBox("Auto Increment Error",
+                "Attempts to automatically number this record have failed.  Error: Creates Duplicate Key (40).",
+                c.answer);
     }
     EXPECT_FALSE(box());
     EXPECT_EQ(result, c.result);
@@ -132,12 +130,10 @@ TEST_F(AddMemberTest, AReadErrorWhileNumberingShowsItAndEnds) {
     EXPECT_EQ(db::records(MBR), 0);
     db::close(MBR);
   });
-  ASSERT_TRUE(box());
-  EXPECT_EQ(box()->caption, "Record Retrieval Error");
-  EXPECT_EQ(box()->text,
+  expectBox("Record Retrieval Error",
             "Error: (File Is Already Locked (32)) attempting to access a record from the Members2 file.  "
-            "Returning to previous window.");
-  answer("OK");
+            "Returning to previous window.",
+            "OK");
   EXPECT_EQ(result, 2);
 }
 
