@@ -33,11 +33,8 @@
 #include "runtime/qtui/questions.h"
 #include "runtime/qtui/views.h"
 #include "runtime/ui/input.h"
+#include "runtime/ui/pictures.h"
 #include "runtime/ui/window.h"
-
-// The compiled-in pictures live in this static library: registered by
-// hand, as the linker would drop an initializer nothing refers to.
-static void registerPictures() { Q_INIT_RESOURCE(icons); }
 
 namespace qv::qtui {
 
@@ -268,7 +265,7 @@ struct Renderer::Impl {
 
 Renderer::Renderer(ui::Desktop& desktop) : d_(std::make_unique<Impl>(*this, desktop)) {
   if (!qApp) throw std::logic_error("the Qt backend needs a QApplication");
-  registerPictures();
+  ui::registerPictures();
   desktop.observe(this);
   d_->wakeTimer.setSingleShot(true);
   QObject::connect(&d_->wakeTimer, &QTimer::timeout, [this] { requestPump(); });
