@@ -1,4 +1,4 @@
-// Draws the program's toolbar pictures (the PNGs beside this file), so
+// Draws the program's own pictures (toolbar buttons, the window icon) (the PNGs beside this file), so
 // that they can be made again or changed in one place. Not part of the
 // build; run it by hand from this folder:
 //   g++ -std=c++20 -fPIC draw.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw && /tmp/draw
@@ -15,11 +15,12 @@ namespace {
 
 const QColor kInk(40, 44, 52);
 
-void save(const char* name, const std::function<void(QPainter&)>& draw) {
-  QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
+void save(const char* name, const std::function<void(QPainter&)>& draw, int size = 32) {
+  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 32.0, size / 32.0);
   draw(p);
   p.end();
   if (!img.save(name, "PNG")) std::fprintf(stderr, "could not write %s\n", name);
@@ -91,6 +92,27 @@ void things(QPainter& p) {
   }
 }
 
+// The program's own picture, on every window's title bar and in the task
+// bar: a member's card, a head and shoulders beside the lines of an
+// address, on the club's green.
+void memberCard(QPainter& p) {
+  p.setPen(ink(1.5));
+  p.setBrush(QColor(46, 125, 96));
+  p.drawRoundedRect(QRectF(1.5, 5.5, 29, 21), 3.5, 3.5);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(240, 246, 242));
+  p.drawEllipse(QPointF(10, 13), 3.5, 3.5);
+  QPainterPath shoulders;
+  shoulders.moveTo(4, 23.5);
+  shoulders.cubicTo(4, 17, 16, 17, 16, 23.5);
+  shoulders.closeSubpath();
+  p.drawPath(shoulders);
+  p.setPen(QPen(QColor(240, 246, 242), 2, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(19, 11), QPointF(27, 11));
+  p.drawLine(QPointF(19, 16), QPointF(27, 16));
+  p.drawLine(QPointF(19, 21), QPointF(24, 21));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,5 +121,6 @@ int main(int argc, char** argv) {
   save("exit.png", exitDoor);
   save("zoom.png", magnifier);
   save("things.png", things);
+  save("program.png", memberCard, 64);
   return 0;
 }

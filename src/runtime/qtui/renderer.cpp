@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QShortcut>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -266,6 +267,9 @@ struct Renderer::Impl {
 Renderer::Renderer(ui::Desktop& desktop) : d_(std::make_unique<Impl>(*this, desktop)) {
   if (!qApp) throw std::logic_error("the Qt backend needs a QApplication");
   ui::registerPictures();
+  // Every window, box and dialog that names no icon of its own carries the
+  // program's, never the toolkit's.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/program.png")));
   desktop.observe(this);
   d_->wakeTimer.setSingleShot(true);
   QObject::connect(&d_->wakeTimer, &QTimer::timeout, [this] { requestPump(); });
