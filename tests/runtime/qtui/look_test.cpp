@@ -1,0 +1,73 @@
+// How the Qt backend looks: the program's own window icon, lists whose
+// last column reaches the right edge and that show no scroll bar while
+// their rows fit.
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+
+#include "fixture.h"
+
+namespace qv::qtuitest {
+namespace {
+
+using Look = QtUi;
+
+QImage argb(const QImage& i) { return i.convertToFormat(QImage::Format_ARGB32); }
+
+TEST_F(Look, WindowsCarryTheProgramsIcon) {
+  start("DemoMain");
+  Window* browse = openBrowse();
+  ASSERT_TRUE(browse);
+  const QImage ours(QStringLiteral(":/program.png"));
+  ASSERT_FALSE(ours.isNull());
+  EXPECT_EQ(argb(QApplication::windowIcon().pixmap(ours.size()).toImage()), argb(ours));
+  for (QWidget* w : {renderer_->frame(), renderer_->widget(*browse)}) {
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+  }
+}
+
+// The table's own bar and the pager beside it.
+std::vector<QScrollBar*> visibleBars(QTableView* t) {
+  std::vector<QScrollBar*> bars;
+  if (t->verticalScrollBar()->isVisible()) bars.push_back(t->verticalScrollBar());
+  for (QScrollBar* b : t->parentWidget()->findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly))
+    if (b->isVisible()) bars.push_back(b);
+  return bars;
+}
+
+int rightEdge(QTableView* t) {
+  const int last = t->model()->columnCount() - 1;
+  return t->columnViewportPosition(last) + t->columnWidth(last);
+}
+
+TEST_F(Look, TheLastColumnFillsTheListAndFewRowsNeedNoScrollBar) {
+  start("DemoMain");
+  Window* browse = openBrowse();
+  ASSERT_TRUE(browse);
+  auto* table = widget<QTableView>(*browse, "?Browse:1");
+  ASSERT_TRUE(table);
+  EXPECT_EQ(rightEdge(table), table->viewport()->width());
+  EXPECT_TRUE(visibleBars(table).empty()) << "three rows fit";
+
+  // A wider window: the last column follows; the model keeps its width.
+  const int modelWidth = browse->list("?Browse:1").columns().back().width;
+  QWidget* top = renderer_->widget(*browse);
+  top->resize(top->width() + 120, top->height());
+  settle();
+  EXPECT_EQ(rightEdge(table), table->viewport()->width());
+  EXPECT_EQ(browse->list("?Browse:1").columns().back().width, modelWidth);
+}
+
+TEST_F(Look, RowsBeyondTheListScroll) {
+  for (int i = 0; i < 40; ++i) demo::things().push_back({"Thing " + std::to_string(i), i});
+  start("DemoMain");
+  Window* browse = openBrowse();
+  ASSERT_TRUE(browse);
+  auto* table = widget<QTableView>(*browse, "?Browse:1");
+  ASSERT_TRUE(table);
+  EXPECT_EQ(visibleBars(table).size(), 1u);
+}
+
+}  // namespace
+}  // namespace qv::qtuitest
