@@ -4,6 +4,9 @@
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
 
 #include "fixture.h"
 
@@ -67,6 +70,45 @@ TEST_F(Look, RowsBeyondTheListScroll) {
   auto* table = widget<QTableView>(*browse, "?Browse:1");
   ASSERT_TRUE(table);
   EXPECT_EQ(visibleBars(table).size(), 1u);
+}
+
+}  // namespace
+}  // namespace qv::qtuitest
+
+namespace qv::qtuitest {
+namespace {
+
+// A letter body in a window of its own.
+void LetterBody(fiber::Thread&) {
+  static std::string body = "<p>Dear <b>member</b>,</p>";
+  Window w("LetterBody", "Letter Body", ui::WindowKind::MdiChild);
+  w.richText("?Body", body).at(4, 4, 300, 120);
+  w.button("?OK", "OK");
+  if (!w.open()) return;
+  while (auto e = w.accept())
+    if (e.accepted("?OK")) w.close();
+}
+
+TEST_F(Look, TheRichTextToolbarsShowPictures) {
+  fiber::registerProcedure("LetterBody", LetterBody);
+  start("LetterBody");
+  Window* w = window("LetterBody");
+  ASSERT_TRUE(w);
+  QWidget* top = renderer_->widget(*w);
+  ASSERT_TRUE(top);
+  const auto bars = top->findChildren<QToolBar*>();
+  ASSERT_EQ(bars.size(), 2);
+  int commands = 0;
+  for (QToolBar* bar : bars)
+    for (QAction* a : bar->actions()) {
+      if (a->isSeparator() || qobject_cast<QWidgetAction*>(a)) continue;
+      ++commands;
+      EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+      auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+      ASSERT_TRUE(button);
+      EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << a->text().toStdString();
+    }
+  EXPECT_EQ(commands, 15);
 }
 
 }  // namespace
