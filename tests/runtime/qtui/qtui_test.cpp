@@ -682,7 +682,7 @@ TEST_F(QtUi, EntryOptionsAndSpinButtons) {
 // own forms: colours as R + 256*G + 65536*B, dates as day numbers.
 TEST_F(QtUi, ColourFontAndDateDialogsKeepTheModelsEncodings) {
   int colour = 255;  // red
-  ui::Font font{"Liberation Serif", 12, 4242, 700, true};
+  ui::Font font{"Liberation Serif", 12, 4242, 700, true, true, false};
   int day = base::makeDate(3, 1, 2024);
   bool gotColour = false, gotFont = false, gotDate = false;
   fiber::registerProcedure("Chooser", [&](fiber::Thread&) {
@@ -708,6 +708,13 @@ TEST_F(QtUi, ColourFontAndDateDialogsKeepTheModelsEncodings) {
   EXPECT_EQ(fonts->currentFont().pointSize(), 12);
   EXPECT_TRUE(fonts->currentFont().italic());
   EXPECT_EQ(fonts->currentFont().weight(), QFont::Bold);
+  EXPECT_TRUE(fonts->currentFont().underline());
+  EXPECT_FALSE(fonts->currentFont().strikeOut());
+  // The user ticks strike-out and clears underline.
+  QFont changed = fonts->currentFont();
+  changed.setUnderline(false);
+  changed.setStrikeOut(true);
+  fonts->setCurrentFont(changed);
   QMetaObject::invokeMethod(fonts, "accept");
   settle();
   EXPECT_TRUE(gotFont);
@@ -715,6 +722,8 @@ TEST_F(QtUi, ColourFontAndDateDialogsKeepTheModelsEncodings) {
   EXPECT_EQ(font.colour, 4242) << "the font dialog has no colour: it stays";
   EXPECT_EQ(font.weight, 700);
   EXPECT_TRUE(font.italic);
+  EXPECT_FALSE(font.underline);
+  EXPECT_TRUE(font.strikeOut);
 
   QWidget* dates = current();
   ASSERT_TRUE(dates);
