@@ -8,6 +8,7 @@
 namespace qv {
 
 void OpenDataFile(db::FileHandle& file, bool allowCreate, int openMode) {
+  if (db::CsvFileHandle* csv = db::csvFile(file)) return OpenDataFile(*csv, allowCreate, openMode);
   const std::string name = file.name();
   int rc = db::open(file, openMode);
   if (rc == db::IsLocked) {
@@ -67,16 +68,9 @@ void UseDataFile(db::FileHandle& file, bool allowCreate, int openMode) {
 }
 
 void ReleaseDataFile(db::FileHandle& file) {
-  if (--file.useCount == 0) db::close(file);
-}
-
-void UseDataFile(db::CsvFileHandle& file, bool allowCreate, int openMode) {
-  if (file.useCount == 0) OpenDataFile(file, allowCreate, openMode);
-  ++file.useCount;
-}
-
-void ReleaseDataFile(db::CsvFileHandle& file) {
-  if (--file.useCount == 0) db::close(file);
+  if (--file.useCount != 0) return;
+  if (db::CsvFileHandle* csv = db::csvFile(file)) db::close(*csv);
+  else db::close(file);
 }
 
 }  // namespace qv

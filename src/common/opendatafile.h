@@ -18,9 +18,10 @@ namespace qv {
 // shows its standard warning and ends the program.
 void OpenDataFile(db::FileHandle& file, bool allowCreate, int openMode = db::SharedReadWrite);
 
-// The same for a comma-separated record file: a missing one is created
-// empty when `allowCreate`; any other failure shows its standard warning
-// and ends the program.
+// The same for a comma-separated record file (also taken by the FileHandle
+// form when the handle is one): a missing one is created empty when
+// `allowCreate`; any other failure shows its standard warning and ends the
+// program.
 void OpenDataFile(db::CsvFileHandle& file, bool allowCreate, int openMode = db::SharedReadWrite);
 
 // The use-count convention: open when the count is 0, then add 1.
@@ -28,8 +29,6 @@ void UseDataFile(db::FileHandle& file, bool allowCreate = true, int openMode = d
 // Subtract 1; the use that brings the count from 1 to 0 closes the file. A
 // release without a use leaves the count negative and closes nothing.
 void ReleaseDataFile(db::FileHandle& file);
-void UseDataFile(db::CsvFileHandle& file, bool allowCreate = true, int openMode = db::SharedReadWrite);
-void ReleaseDataFile(db::CsvFileHandle& file);
 
 // The use count of the one DEFAULTS instance, shared by every thread.
 int& DefaultsOpenCount();

@@ -6,9 +6,11 @@
 #include <sstream>
 #include <string>
 
+#include "common/fileuses.h"
 #include "common/opendatafile.h"
 #include "common_fixture.h"
 #include "data/csvfiles.h"
+#include "data/members.h"
 #include "data/use.h"
 #include "runtime/base/filefault.h"
 #include "runtime/db/csvview.h"
@@ -63,7 +65,10 @@ TEST_F(CsvRecordFileTest, RecordsWrittenThroughTheUseCountReadBack) {
 TEST_F(CsvRecordFileTest, QuotedOnlyWhereNeededAndAmountsPlain) {
   run([] {
     auto& EMAIL = use<INV>(fiber::currentThread());
-    UseDataFile(EMAIL);
+    auto& MBR = use<Members2>(fiber::currentThread());
+    FileUses uses(EMAIL, MBR);  // a CSV file and a data file under one scope
+    EXPECT_TRUE(EMAIL.isOpen());
+    EXPECT_TRUE(MBR.isOpen());
     for (const char* amount : {"120.5", "-3"}) {
       db::clear(EMAIL);
       EMAIL.MEMBERNUMBER = "7";
@@ -73,7 +78,9 @@ TEST_F(CsvRecordFileTest, QuotedOnlyWhereNeededAndAmountsPlain) {
       EMAIL.INVTOTAL = *base::Decimal::parse(amount);
       EXPECT_EQ(db::add(EMAIL), 0);
     }
-    ReleaseDataFile(EMAIL);
+    uses.release();
+    EXPECT_FALSE(EMAIL.isOpen());
+    EXPECT_FALSE(MBR.isOpen());
   });
   EXPECT_EQ(bytes("InvEmail.csv"),
             "7,,\"Ann \"\"Nan\"\" Brown\",ann@example.org,1007,,120.50\r\n"

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 
 #include "runtime/base/csv.h"
 #include "runtime/base/decimal.h"
@@ -18,11 +19,29 @@ struct CsvFileHandle::Writer {
   int mode = 0;
 };
 
+namespace {
+
+// Every live CSV handle, so that code holding a plain FileHandle& can tell.
+// All handles live on the GUI thread: no lock.
+std::unordered_set<const FileHandle*>& csvHandles() {
+  static std::unordered_set<const FileHandle*> handles;
+  return handles;
+}
+
+}  // namespace
+
 CsvFileHandle::CsvFileHandle(const Layout& layout, void* record, base::CsvQuoting quoting)
-    : FileHandle(layout, record), quoting_(quoting) {}
+    : FileHandle(layout, record), quoting_(quoting) {
+  csvHandles().insert(this);
+}
 
 CsvFileHandle::~CsvFileHandle() {
   if (isOpen()) close(*this);
+  csvHandles().erase(this);
+}
+
+CsvFileHandle* csvFile(FileHandle& f) {
+  return csvHandles().count(&f) ? static_cast<CsvFileHandle*>(&f) : nullptr;
 }
 
 bool CsvFileHandle::isOpen() const { return writer != nullptr; }

@@ -24,7 +24,8 @@
 // CsvFile<R> is a FileHandle (so a CsvView reads it and the field table
 // binds its fields by name); the verbs below are chosen over the data
 // file's because the argument is the more derived type. Code that holds a
-// CSV file only as a FileHandle& must not call the data-file verbs on it.
+// file only as a FileHandle& (the kit's use counts) asks csvFile() first;
+// it must not call the data-file verbs on a CSV file.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -66,6 +67,9 @@ class CsvFile : public R, public CsvFileHandle {
   R& buffer() { return *this; }
   const R& buffer() const { return *this; }
 };
+
+// The CSV file behind a handle, or null when it is a data file.
+CsvFileHandle* csvFile(FileHandle& f);
 
 // 2 when the file is missing, 52 when already open (it stays open).
 int open(CsvFileHandle& f, int mode = SharedReadWrite);
