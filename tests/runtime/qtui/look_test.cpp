@@ -3,12 +3,17 @@
 // their rows fit.
 #include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QLabel>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include "common/preview.h"
 #include "fixture.h"
+#include "runtime/report/pages.h"
+#include "runtime/ui/input.h"
 
 namespace qv::qtuitest {
 namespace {
@@ -109,6 +114,44 @@ TEST_F(Look, TheRichTextToolbarsShowPictures) {
       EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << a->text().toStdString();
     }
   EXPECT_EQ(commands, 15);
+}
+
+}  // namespace
+}  // namespace qv::qtuitest
+
+namespace qv::qtuitest {
+namespace {
+
+// A window of its own with status sections (the preview) shows them in a
+// bar under everything else.
+TEST_F(Look, AWindowsOwnStatusBarShowsItsSections) {
+  static report::PageQueue pages;
+  if (pages.size() == 0)
+    for (int i = 1; i <= 3; ++i) {
+      report::Page p;
+      p.number = i;
+      pages.push(std::move(p));
+    }
+  fiber::registerProcedure("PreviewCaller", [](fiber::Thread& t) { PreviewReport(t, pages); });
+  start("PreviewCaller");
+  Window* w = window("PreviewReport");
+  ASSERT_TRUE(w);
+  QWidget* top = renderer_->widget(*w);
+  ASSERT_TRUE(top);
+  auto* bar = top->findChild<QStatusBar*>();
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(bar->isVisible());
+  QStringList shown;
+  for (QLabel* l : bar->findChildren<QLabel*>()) shown << l->text();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Page 1 of 3"))) << shown.join(",").toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Zoom (Page Width)"))) << shown.join(",").toStdString();
+  auto* area = renderer_->control(*w, "?PageArea");
+  ASSERT_TRUE(area);
+  EXPECT_LE(area->mapTo(top, QPoint(0, area->height())).y(), bar->mapTo(top, QPoint(0, 0)).y())
+      << "the pages end above the status bar";
+  ASSERT_TRUE(ui::input::press(*w, "?Exit"));
+  renderer_->requestPump();
+  settle();
 }
 
 }  // namespace
