@@ -1,0 +1,274 @@
+// Reading: positions, sequential reading with read-ahead, gets.
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+
+#include "runtime/db/files.h"
+
+namespace qv::db {
+
+namespace {
+
+constexpr std::size_t kReadAhead = 64;
+
+}  // namespace
+
+// Rows read ahead in one statement for sequential reading; valid while the
+// file is unchanged in this process and the reading goes on the same way.
+struct FileHandle::State::ReadAhead {
+  const Layout* layout = nullptr;
+  std::vector<void*> records;
+  std::vector<std::int64_t> pos, rowver;
+  std::size_t used = 0, idx = 0;
+  std::size_t size = 1;  // rows per read: grows while nothing disturbs the reading
+  bool valid = false, forward = true, exhausted = false;
+  int key = -1;
+  std::uint64_t changes = 0;
+  ~ReadAhead() {
+    for (void* r : records) layout->destroy(r);
+  }
+};
+
+void dropReadAhead(FileHandle& f) {
+  if (f.st.ahead) {
+    f.st.ahead->valid = false;
+    f.st.ahead->size = 1;
+  }
+}
+
+int readSequential(FileHandle& f, bool forward) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  const Layout& l = f.layout();
+  auto& s = f.st;
+  using Ahead = FileHandle::State::ReadAhead;
+  Ahead* a = nullptr;
+  if (s.quickScan) {
+    if (!s.ahead) {
+      s.ahead = std::make_shared<Ahead>();
+      s.ahead->layout = &l;
+    }
+    a = s.ahead.get();
+    if (a->valid && (a->forward != forward || a->key != s.key || a->changes != s.db->changes)) {
+      a->valid = false;
+      a->size = 1;
+    }
+    if (a->valid && a->idx >= a->used && a->exhausted) return fail(NoRecord, f.name());
+  }
+  if (!a || !a->valid || a->idx >= a->used) {
+    const std::size_t limit = a ? a->size : 1;
+    if (a) a->size = std::min(a->size * 4, kReadAhead);
+    Route r = routeOf(f);
+    const TableSql& t = tableSql(l, r.schema);
+    std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE ";
+    std::vector<KeyValue> params;
+    if (s.key < 0) {
+      bool after = s.seek == FileHandle::State::Seek::After;
+      std::string op = forward ? (after && s.inclusive ? " >= " : " > ") : (after && s.inclusive ? " <= " : " < ");
+      sql += "pos" + op + "?1 ORDER BY pos" + (forward ? "" : " DESC");
+      params.push_back(after ? s.seq.pos : (forward ? std::int64_t(0) : std::int64_t(INT64_MAX)));
+    } else {
+      const KeyInfo& k = l.keys[std::size_t(s.key)];
+      std::string cond = "1";
+      if (s.seek == FileHandle::State::Seek::Values) {
+        cond = keysetCondition(l, k, k.parts.size(), false, !forward, true, 1);
+        params = s.seekValues;
+      } else if (s.seek == FileHandle::State::Seek::After) {
+        cond = keysetCondition(l, k, k.parts.size(), true, !forward, s.inclusive, 1);
+        params = s.seq.values;
+        params.push_back(s.seq.pos);
+      }
+      sql += (k.optional() ? k.predicate + " AND " : std::string()) + cond + " ORDER BY " + keyOrder(l, k, !forward);
+    }
+    sql += " LIMIT " + std::to_string(limit);
+    sqlite3_stmt* st = r.conn->prepare(sql);
+    if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+    for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
+    int rc = stepRead(st, readWait(f));
+    if (!a) {
+      if (rc == SQLITE_ROW) {
+        takeRow(f, st, s.key);
+        sqlite3_reset(st);
+        s.seq = s.current;
+        s.seek = FileHandle::State::Seek::After;
+        s.inclusive = false;
+        return succeed();
+      }
+      if (rc == SQLITE_DONE) return fail(NoRecord, f.name());
+      return sqlFail(rc, r.conn->db, f.name());
+    }
+    a->used = a->idx = 0;
+    while (rc == SQLITE_ROW) {
+      if (a->records.size() <= a->used) {
+        a->records.push_back(l.make());
+        a->pos.push_back(0);
+        a->rowver.push_back(0);
+      }
+      readRecord(st, 2, l, a->records[a->used]);
+      a->pos[a->used] = sqlite3_column_int64(st, 0);
+      a->rowver[a->used] = sqlite3_column_int64(st, 1);
+      ++a->used;
+      rc = sqlite3_step(st);
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+      a->valid = false;
+      return sqlFail(rc, r.conn->db, f.name());
+    }
+    a->valid = true;
+    a->forward = forward;
+    a->key = s.key;
+    a->changes = s.db->changes;
+    a->exhausted = a->used < limit;
+    if (a->used == 0) return fail(NoRecord, f.name());
+  }
+  const std::size_t i = a->idx++;
+  l.assign(f.record(), a->records[i]);
+  s.current = positionOf(f, a->pos[i], s.key);
+  s.rowver = a->rowver[i];
+  s.watched = s.watchNext;
+  s.watchNext = false;
+  s.seq = s.current;
+  s.seek = FileHandle::State::Seek::After;
+  s.inclusive = false;
+  return succeed();
+}
+
+
+// ---- positions ----------------------------------------------------------------------
+
+std::string Position::str() const {
+  std::string s = std::to_string(pos) + "|" + std::to_string(key);
+  for (auto& v : values) {
+    if (auto* i = std::get_if<std::int64_t>(&v))
+      s += "|i" + std::to_string(*i);
+    else {
+      const std::string& t = std::get<std::string>(v);
+      s += "|s" + std::to_string(t.size()) + ":" + t;
+    }
+  }
+  return s;
+}
+
+Position Position::parse(std::string_view s) {
+  Position p;
+  std::size_t i = 0;
+  auto number = [&]() {
+    std::size_t j = i;
+    while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '-')) ++j;
+    long long v = std::atoll(std::string(s.substr(i, j - i)).c_str());
+    i = j;
+    return v;
+  };
+  p.pos = number();
+  if (i < s.size() && s[i] == '|') ++i;
+  p.key = int(number());
+  while (i < s.size() && s[i] == '|') {
+    ++i;
+    if (i >= s.size()) break;
+    char tag = s[i++];
+    if (tag == 'i') {
+      p.values.emplace_back(std::int64_t(number()));
+    } else {
+      std::size_t n = std::size_t(number());
+      ++i;  // ':'
+      p.values.emplace_back(std::string(s.substr(i, n)));
+      i += n;
+    }
+  }
+  return p;
+}
+
+// ---- reading --------------------------------------------------------------------------
+
+int set(FileHandle& f) {
+  dropReadAhead(f);
+  f.st.key = -1;
+  f.st.seek = FileHandle::State::Seek::Start;
+  return f.isOpen() ? succeed() : fail(NotOpen, f.name());
+}
+
+int set(FileHandle& f, int keyIndex, At at) {
+  if (keyIndex < 0 || keyIndex >= int(f.layout().keys.size())) return fail(RecordNotFound, f.name());
+  dropReadAhead(f);
+  f.st.key = keyIndex;
+  if (at == At::Values) {
+    f.st.seek = FileHandle::State::Seek::Values;
+    f.st.seekValues = keyValues(f.layout(), f.layout().keys[std::size_t(keyIndex)], f.record());
+  } else {
+    f.st.seek = FileHandle::State::Seek::Start;
+  }
+  return f.isOpen() ? succeed() : fail(NotOpen, f.name());
+}
+
+int set(FileHandle& f, const KeyDecl& key, At at) { return set(f, f.layout().keyIndex(key), at); }
+
+int next(FileHandle& f) { return readSequential(f, true); }
+int previous(FileHandle& f) { return readSequential(f, false); }
+
+int get(FileHandle& f, const KeyDecl& key) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  const Layout& l = f.layout();
+  int ki = l.keyIndex(key);
+  if (ki < 0) return fail(RecordNotFound, f.name());
+  const KeyInfo& k = l.keys[std::size_t(ki)];
+  auto values = keyValues(l, k, f.record());
+  if (k.optional()) {
+    bool blank = true;
+    for (auto& p : k.parts) blank = blank && fieldIsBlank(l.fields[std::size_t(p.field)], f.record());
+    if (blank) return fail(RecordNotFound, f.name());
+  }
+  Route r = routeOf(f);
+  const TableSql& t = tableSql(l, r.schema);
+  std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE ";
+  if (k.optional()) sql += k.predicate + " AND ";
+  for (std::size_t i = 0; i < k.parts.size(); ++i) sql += partExpr(l, k, i) + " = ?" + std::to_string(i + 1) + " AND ";
+  sql += "1 ORDER BY " + keyOrder(l, k, false) + " LIMIT 1";
+  sqlite3_stmt* st = r.conn->prepare(sql);
+  if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+  for (std::size_t i = 0; i < values.size(); ++i) bindValue(st, int(i + 1), values[i]);
+  int rc = stepRead(st, readWait(f));
+  if (rc == SQLITE_ROW) {
+    takeRow(f, st, ki);
+    sqlite3_reset(st);
+    return succeed();
+  }
+  if (rc == SQLITE_DONE) return fail(RecordNotFound, f.name());
+  return sqlFail(rc, r.conn->db, f.name());
+}
+
+int reget(FileHandle& f, const Position& p) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  Route r = routeOf(f);
+  sqlite3_stmt* st = r.conn->prepare(tableSql(f.layout(), r.schema).byPos);
+  if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+  sqlite3_bind_int64(st, 1, p.pos);
+  int rc = stepRead(st, readWait(f));
+  if (rc == SQLITE_ROW) {
+    takeRow(f, st, p.key < int(f.layout().keys.size()) ? p.key : -1);
+    sqlite3_reset(st);
+    return succeed();
+  }
+  if (rc == SQLITE_DONE) return fail(RecordNotFound, f.name());
+  return sqlFail(rc, r.conn->db, f.name());
+}
+
+int reset(FileHandle& f, const Position& p, bool inclusive) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  dropReadAhead(f);
+  f.st.key = p.key < int(f.layout().keys.size()) ? p.key : -1;
+  f.st.seq = p;
+  if (f.st.key >= 0 && p.values.size() != f.layout().keys[std::size_t(f.st.key)].parts.size())
+    return fail(RecordNotFound, f.name());
+  f.st.seek = FileHandle::State::Seek::After;
+  f.st.inclusive = inclusive;
+  return succeed();
+}
+
+Position position(const FileHandle& f) { return f.st.current; }
+
+void watch(FileHandle& f) { f.st.watchNext = true; }
+
+void clear(FileHandle& f) { f.layout().clear(f.record()); }
+
+}  // namespace qv::db

@@ -1,0 +1,148 @@
+// Transactions over one or several files.
+#include <algorithm>
+
+#include "runtime/db/files.h"
+
+namespace qv::db {
+
+std::unique_ptr<Txn>& txn() {
+  static auto* t = new std::unique_ptr<Txn>;
+  return *t;
+}
+Conn* txnConn() { return txn() ? txn()->conn : nullptr; }
+
+void rememberAsRead(FileHandle& f) {
+  auto& v = txn()->asRead;
+  for (auto& a : v)
+    if (a.f == &f) return;
+  v.push_back({&f, f.st.current, f.st.rowver, f.st.watched, f.st.watchNext});
+}
+
+void restoreAsRead(Txn& t) {
+  for (auto& a : t.asRead) {
+    a.f->st.current = a.current;
+    a.f->st.rowver = a.rowver;
+    a.f->st.watched = a.watched;
+    a.f->st.watchNext = a.watchNext;
+  }
+  t.asRead.clear();
+}
+
+int begin(const std::vector<FileHandle*>& files, int waitSeconds) {
+  if (txn()) return fail(TransactionActive, files.empty() ? "" : files.front()->name());
+  if (files.empty()) return fail(NotOpen, "");
+  std::vector<std::shared_ptr<Database>> dbs;
+  for (FileHandle* f : files) {
+    if (!f->isOpen()) return fail(NotOpen, f->name());
+    bool seen = false;
+    for (auto& d : dbs) seen = seen || d == f->st.db;
+    if (!seen) dbs.push_back(f->st.db);
+  }
+  if (dbs.size() > 11) return fail(TooManyFiles, files.front()->name());
+  auto t = std::make_unique<Txn>();
+  t->file = files.front()->name();
+  t->dbs = dbs;
+  for (FileHandle* f : files) t->names.emplace_back(f->layout().label, f->name());
+  if (dbs.size() == 1) {
+    t->conn = &dbs[0]->conn;
+    t->schemas[dbs[0].get()] = "main";
+  } else {
+    std::string cacheKey;
+    for (auto& d : dbs) cacheKey += d->path + "\n";
+    auto& cache = txnCache();
+    auto it = cache.find(cacheKey);
+    if (it != cache.end()) {
+      // A file replaced on disk since (a restore, a purge) needs a new connection.
+      for (std::size_t i = 0; i < it->second->paths.size(); ++i)
+        if (!(fileId(it->second->paths[i]) == it->second->ids[i])) {
+          cache.erase(it);
+          it = cache.end();
+          break;
+        }
+    }
+    if (it == cache.end()) {
+      auto tc = std::make_unique<TxnConn>();
+      int rc = openConnection(dbs[0]->path, false, &tc->conn.db);
+      if (rc == SQLITE_OK) rc = setPragmas(tc->conn, waitSeconds * 1000);
+      for (std::size_t i = 1; rc == SQLITE_OK && i < dbs.size(); ++i) {
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(tc->conn.db, ("ATTACH ?1 AS a" + std::to_string(i)).c_str(), -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+          sqlite3_bind_text(st, 1, dbs[i]->path.c_str(), -1, SQLITE_TRANSIENT);
+          rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(tc->conn.db);
+        }
+        sqlite3_finalize(st);
+        if (rc == SQLITE_OK) rc = tc->conn.exec("PRAGMA a" + std::to_string(i) + ".synchronous=FULL");
+      }
+      if (rc != SQLITE_OK) return sqlFail(rc, tc->conn.db, t->file);
+      for (auto& d : dbs) {
+        tc->paths.push_back(d->path);
+        tc->ids.push_back(fileId(d->path));
+      }
+      it = cache.emplace(cacheKey, std::move(tc)).first;
+    }
+    t->conn = &it->second->conn;
+    for (std::size_t i = 0; i < dbs.size(); ++i) t->schemas[dbs[i].get()] = i ? "a" + std::to_string(i) : "main";
+  }
+  // Wait for other stations' transactions by yielding: no lock is held yet.
+  int waited = 0;
+  for (;;) {
+    int rc = t->conn->exec("BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK) break;
+    if (((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) || waited >= waitSeconds * 1000)
+      return sqlFail(rc, t->conn->db, t->file);
+    pauseForBusy(20);
+    waited += 20;
+  }
+  txn() = std::move(t);
+  return succeed();
+}
+
+int begin(std::initializer_list<FileHandle*> files, int waitSeconds) {
+  return begin(std::vector<FileHandle*>(files), waitSeconds);
+}
+
+bool inTransaction() { return txn() != nullptr; }
+
+int rollback() {
+  auto& t = txn();
+  if (!t) return fail(NoTransaction, "");
+  t->conn->exec("ROLLBACK");
+  restoreAsRead(*t);
+  for (auto& d : t->dbs) ++d->changes;
+  t.reset();
+  return succeed();
+}
+
+int commit() {
+  auto& t = txn();
+  if (!t) return fail(NoTransaction, "");
+  int code;
+  for (auto& [label, disk] : t->names) {
+    if (takeFault(FaultOp::Commit, label, disk, &code)) {
+      std::string file = t->file;
+      rollback();
+      return fail(code, file);
+    }
+  }
+  int rc;
+  for (int w = 0;; w += 2) {
+    rc = t->conn->exec("COMMIT");
+    if (rc == SQLITE_OK) break;
+    if ((rc & 0xff) != SQLITE_BUSY || w >= kCommitWaitMs) break;
+    blockingPause(2);
+  }
+  if (rc != SQLITE_OK) {
+    int err = sqlFail(rc, t->conn->db, t->file);
+    t->conn->exec("ROLLBACK");
+    restoreAsRead(*t);
+    for (auto& d : t->dbs) ++d->changes;
+    t.reset();
+    return err;
+  }
+  for (auto& d : t->dbs) ++d->changes;
+  t.reset();
+  return succeed();
+}
+
+}  // namespace qv::db

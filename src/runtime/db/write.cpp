@@ -1,0 +1,138 @@
+// Adding, changing and deleting records.
+#include "runtime/db/files.h"
+
+namespace qv::db {
+
+std::string keyLabel(const Layout& l, const KeyInfo& k) { return l.prefix + ":" + k.name; }
+
+// 40 when a unique key of the buffer is held by another record.
+int checkUnique(FileHandle& f, const Route& r, std::int64_t ownPos) {
+  const Layout& l = f.layout();
+  const TableSql& t = tableSql(l, r.schema);
+  for (auto& k : l.keys) {
+    if (!k.unique()) continue;
+    if (k.optional()) {
+      bool blank = true;
+      for (auto& p : k.parts) blank = blank && fieldIsBlank(l.fields[std::size_t(p.field)], f.record());
+      if (blank) continue;
+    }
+    std::string sql = "SELECT pos FROM " + t.table + " WHERE ";
+    if (k.optional()) sql += k.predicate + " AND ";
+    for (std::size_t i = 0; i < k.parts.size(); ++i) sql += partExpr(l, k, i) + " = ?" + std::to_string(i + 1) + " AND ";
+    sql += "pos <> ?" + std::to_string(k.parts.size() + 1) + " LIMIT 1";
+    sqlite3_stmt* st = r.conn->prepare(sql);
+    if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+    auto values = keyValues(l, k, f.record());
+    for (std::size_t i = 0; i < values.size(); ++i) bindValue(st, int(i + 1), values[i]);
+    sqlite3_bind_int64(st, int(values.size() + 1), ownPos);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc == SQLITE_ROW) return fail(DuplicateKey, f.name(), keyLabel(l, k));
+    if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
+  }
+  return 0;
+}
+
+void noteChange(FileHandle& f) {
+  if (f.st.db) ++f.st.db->changes;
+}
+
+Position positionOf(const FileHandle& f, std::int64_t pos, int key) {
+  Position p;
+  p.pos = pos;
+  p.key = key;
+  if (key >= 0) p.values = keyValues(f.layout(), f.layout().keys[std::size_t(key)], f.record());
+  return p;
+}
+
+// Reads one row of a SELECT of TableSql::columns into the buffer.
+void takeRow(FileHandle& f, sqlite3_stmt* st, int key) {
+  readRecord(st, 2, f.layout(), f.record());
+  f.st.current = positionOf(f, sqlite3_column_int64(st, 0), key);
+  f.st.rowver = sqlite3_column_int64(st, 1);
+  f.st.watched = f.st.watchNext;
+  f.st.watchNext = false;
+}
+
+int readWait(const FileHandle& f) { return f.st.busyWaitMs > kDefaultWaitMs ? f.st.busyWaitMs : kDefaultWaitMs; }
+
+
+// ---- writing --------------------------------------------------------------------------
+
+int add(FileHandle& f) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  int code;
+  if (takeFault(FaultOp::Add, f.layout().label, f.name(), &code)) return fail(code, f.name());
+  std::int64_t pos = 0;
+  code = writeOp(f, [&](Route& r) {
+    if (int err = checkUnique(f, r, 0)) return err;
+    sqlite3_stmt* st = r.conn->prepare(tableSql(f.layout(), r.schema).insert);
+    if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+    bindRecord(st, 1, f.layout(), f.record());
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
+    pos = sqlite3_last_insert_rowid(r.conn->db);
+    return 0;
+  });
+  if (code) return code;
+  noteChange(f);
+  f.st.current = positionOf(f, pos, f.st.key);
+  f.st.rowver = 0;
+  f.st.watched = false;
+  return succeed();
+}
+
+int put(FileHandle& f) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  if (f.st.current.empty()) return fail(NoRecord, f.name());
+  int code;
+  if (takeFault(FaultOp::Put, f.layout().label, f.name(), &code)) return fail(code, f.name());
+  const std::int64_t pos = f.st.current.pos;
+  code = writeOp(f, [&](Route& r) {
+    if (int err = checkUnique(f, r, pos)) return err;
+    const TableSql& t = tableSql(f.layout(), r.schema);
+    sqlite3_stmt* st = r.conn->prepare(f.st.watched ? t.updateWatched : t.update);
+    if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+    int n = bindRecord(st, 1, f.layout(), f.record());
+    sqlite3_bind_int64(st, n, pos);
+    if (f.st.watched) sqlite3_bind_int64(st, n + 1, f.st.rowver);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
+    if (sqlite3_changes(r.conn->db) == 0) return fail(f.st.watched ? ChangedByOther : RecordNotFound, f.name());
+    return 0;
+  });
+  if (code) return code;
+  noteChange(f);
+  ++f.st.rowver;
+  f.st.current = positionOf(f, pos, f.st.current.key);
+  return succeed();
+}
+
+int erase(FileHandle& f) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  if (f.st.current.empty()) return fail(NoRecord, f.name());
+  int code;
+  if (takeFault(FaultOp::Delete, f.layout().label, f.name(), &code)) return fail(code, f.name());
+  const std::int64_t pos = f.st.current.pos;
+  code = writeOp(f, [&](Route& r) {
+    sqlite3_stmt* st = r.conn->prepare(tableSql(f.layout(), r.schema).erase);
+    if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+    sqlite3_bind_int64(st, 1, pos);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
+    if (sqlite3_changes(r.conn->db) == 0) return fail(RecordNotFound, f.name());
+    return 0;
+  });
+  if (code) return code;
+  noteChange(f);
+  f.st.current = {};
+  f.st.watched = false;
+  return succeed();
+}
+
+}  // namespace qv::db
