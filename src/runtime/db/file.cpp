@@ -33,13 +33,17 @@ bool exists(std::string_view diskName) {
 
 // ---- handle -------------------------------------------------------------------------
 
-FileHandle::FileHandle(const Layout& layout, void* record) : layout_(&layout), record_(record), name_(layout.diskName) {}
+FileHandle::FileHandle(const Layout& layout, void* record)
+    : layout_(&layout), record_(record), name_(layout.diskName), st_(std::make_unique<HandleState>()) {}
 
 FileHandle::~FileHandle() {
   if (auto& t = txn())
     std::erase_if(t->asRead, [this](const Txn::AsRead& a) { return a.f == this; });
   if (isOpen()) close(*this);
 }
+
+bool FileHandle::isOpen() const { return st_->db != nullptr; }
+int FileHandle::mode() const { return st_->mode; }
 
 void* FileHandle::field(int index) { return static_cast<char*>(record_) + layout_->fields[std::size_t(index)].offset; }
 const void* FileHandle::field(int index) const {
@@ -48,13 +52,13 @@ const void* FileHandle::field(int index) const {
 
 Route routeOf(FileHandle& f) {
   if (auto& t = txn()) {
-    auto it = t->schemas.find(f.st.db.get());
+    auto it = t->schemas.find(stateOf(f).db.get());
     if (it != t->schemas.end()) return {t->conn, it->second};
   }
-  return {&f.st.db->conn, "main"};
+  return {&stateOf(f).db->conn, "main"};
 }
 
-Database* databaseOf(FileHandle& f) { return f.st.db.get(); }
+Database* databaseOf(FileHandle& f) { return stateOf(f).db.get(); }
 
 // ---- open and close ---------------------------------------------------------------
 
@@ -65,7 +69,7 @@ int open(FileHandle& f, int mode) {
   const std::string path = findInFolder(f.name());
   if (!exists(f.name())) return fail(FileNotFound, f.name());
   const int waitMs = readWait(f);
-  f.st.busyWaitMs = 0;
+  stateOf(f).busyWaitMs = 0;
 
   int fd = openLockFile(path);
   if (fd < 0) return fail(FileSystemError, f.name(), {}, errno, std::strerror(errno));
@@ -94,25 +98,25 @@ int open(FileHandle& f, int mode) {
     return err;
   }
   if (fresh) registry()[path] = db;
-  f.st.db = db;
-  f.st.lockFd = fd;
-  f.st.mode = mode;
-  f.st.key = -1;
-  f.st.seek = FileHandle::State::Seek::Start;
-  f.st.current = {};
-  f.st.watched = f.st.watchNext = false;
+  stateOf(f).db = db;
+  stateOf(f).lockFd = fd;
+  stateOf(f).mode = mode;
+  stateOf(f).key = -1;
+  stateOf(f).seek = HandleState::Seek::Start;
+  stateOf(f).current = {};
+  stateOf(f).watched = stateOf(f).watchNext = false;
   return succeed();
 }
 
 int close(FileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
-  if (f.st.lockFd >= 0) ::close(f.st.lockFd);
-  f.st.lockFd = -1;
-  const std::string path = f.st.db->path;
-  f.st.db.reset();
+  if (stateOf(f).lockFd >= 0) ::close(stateOf(f).lockFd);
+  stateOf(f).lockFd = -1;
+  const std::string path = stateOf(f).db->path;
+  stateOf(f).db.reset();
   auto it = registry().find(path);
   if (it != registry().end() && it->second.expired()) registry().erase(it);
-  f.st.current = {};
+  stateOf(f).current = {};
   return succeed();
 }
 
@@ -157,17 +161,17 @@ int create(FileHandle& f) {
 
 int empty(FileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
-  if ((f.st.mode & 0x0F) == ReadOnly) return fail(AccessDenied, f.name());
+  if ((stateOf(f).mode & 0x0F) == ReadOnly) return fail(AccessDenied, f.name());
   // Used by nobody else: our shared "in use" lock becomes exclusive.
-  if (!ofdLock(f.st.lockFd, F_WRLCK, InUse)) return fail(AccessDenied, f.name());
+  if (!ofdLock(stateOf(f).lockFd, F_WRLCK, InUse)) return fail(AccessDenied, f.name());
   int code = writeOp(f, [&](Route& r) {
     int rc = r.conn->exec("DELETE FROM " + tableSql(f.layout(), r.schema).table);
     return rc == SQLITE_OK ? 0 : sqlFail(rc, r.conn->db, f.name());
   });
-  ofdLock(f.st.lockFd, F_RDLCK, InUse);
+  ofdLock(stateOf(f).lockFd, F_RDLCK, InUse);
   noteChange(f);
-  f.st.current = {};
-  f.st.seek = FileHandle::State::Seek::Start;
+  stateOf(f).current = {};
+  stateOf(f).seek = HandleState::Seek::Start;
   return code ? code : succeed();
 }
 
@@ -193,12 +197,12 @@ std::string send(FileHandle& f, std::string_view request) {
   std::string r = base::upper(request);
   if (r.rfind("RECOVER=", 0) == 0) {
     int seconds = std::atoi(r.c_str() + 8);
-    f.st.busyWaitMs = seconds * 1000;
+    stateOf(f).busyWaitMs = seconds * 1000;
   } else if (r == "QUICKSCAN=ON") {
-    f.st.quickScan = true;
+    stateOf(f).quickScan = true;
   } else if (r == "QUICKSCAN=OFF") {
-    f.st.quickScan = false;
-    f.st.ahead.reset();
+    stateOf(f).quickScan = false;
+    stateOf(f).ahead.reset();
   }
   return "";
 }

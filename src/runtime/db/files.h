@@ -110,7 +110,7 @@ int checkSchema(Conn& c, const Layout& l, const std::string& file, int waitMs);
 // own on the file's connection.
 template <class Body>
 int writeOp(FileHandle& f, Body body) {
-  if ((f.st.mode & 0x0F) == ReadOnly) return fail(AccessDenied, f.name());
+  if ((stateOf(f).mode & 0x0F) == ReadOnly) return fail(AccessDenied, f.name());
   Route r = routeOf(f);
   if (txn() && r.conn == txn()->conn) {
     rememberAsRead(f);

@@ -28,6 +28,30 @@ struct Database {
   std::uint64_t changes = 0;  // raised by every write through this process
 };
 
+// The layer's own state of one handle: its connection, share locks and
+// reading position.
+struct HandleState {
+  std::shared_ptr<Database> db;
+  int mode = 0;
+  int lockFd = -1;
+  // Sequential reading.
+  int key = -1;                  // key of the last set, -1 = file order
+  enum class Seek { Start, Values, After } seek = Seek::Start;
+  std::vector<KeyValue> seekValues;  // Values: where reading starts
+  Position seq;                  // After: the record reading goes on from
+  bool inclusive = false;        // After: seq itself is read first
+  Position current;              // the record last read or written
+  std::int64_t rowver = 0;       // its row version when read
+  bool watchNext = false, watched = false;
+  bool quickScan = false;
+  struct ReadAhead;              // rows read ahead while QUICKSCAN is on
+  std::shared_ptr<ReadAhead> ahead;
+  int busyWaitMs = 0;            // set by "Recover=N" for the next open
+};
+
+inline HandleState& stateOf(FileHandle& f) { return *f.st_; }
+inline const HandleState& stateOf(const FileHandle& f) { return *f.st_; }
+
 // Where a handle's statements run: its own connection, or the transaction's.
 struct Route {
   Conn* conn = nullptr;

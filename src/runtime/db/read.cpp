@@ -16,7 +16,7 @@ constexpr std::size_t kReadAhead = 64;
 
 // Rows read ahead in one statement for sequential reading; valid while the
 // file is unchanged in this process and the reading goes on the same way.
-struct FileHandle::State::ReadAhead {
+struct HandleState::ReadAhead {
   const Layout* layout = nullptr;
   std::vector<void*> records;
   std::vector<std::int64_t> pos, rowver;
@@ -31,17 +31,17 @@ struct FileHandle::State::ReadAhead {
 };
 
 void dropReadAhead(FileHandle& f) {
-  if (f.st.ahead) {
-    f.st.ahead->valid = false;
-    f.st.ahead->size = 1;
+  if (stateOf(f).ahead) {
+    stateOf(f).ahead->valid = false;
+    stateOf(f).ahead->size = 1;
   }
 }
 
 int readSequential(FileHandle& f, bool forward) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
   const Layout& l = f.layout();
-  auto& s = f.st;
-  using Ahead = FileHandle::State::ReadAhead;
+  auto& s = stateOf(f);
+  using Ahead = HandleState::ReadAhead;
   Ahead* a = nullptr;
   if (s.quickScan) {
     if (!s.ahead) {
@@ -63,17 +63,17 @@ int readSequential(FileHandle& f, bool forward) {
     std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE ";
     std::vector<KeyValue> params;
     if (s.key < 0) {
-      bool after = s.seek == FileHandle::State::Seek::After;
+      bool after = s.seek == HandleState::Seek::After;
       std::string op = forward ? (after && s.inclusive ? " >= " : " > ") : (after && s.inclusive ? " <= " : " < ");
       sql += "pos" + op + "?1 ORDER BY pos" + (forward ? "" : " DESC");
       params.push_back(after ? s.seq.pos : (forward ? std::int64_t(0) : std::int64_t(INT64_MAX)));
     } else {
       const KeyInfo& k = l.keys[std::size_t(s.key)];
       std::string cond = "1";
-      if (s.seek == FileHandle::State::Seek::Values) {
+      if (s.seek == HandleState::Seek::Values) {
         cond = keysetCondition(l, k, k.parts.size(), false, !forward, true, 1);
         params = s.seekValues;
-      } else if (s.seek == FileHandle::State::Seek::After) {
+      } else if (s.seek == HandleState::Seek::After) {
         cond = keysetCondition(l, k, k.parts.size(), true, !forward, s.inclusive, 1);
         params = s.seq.values;
         params.push_back(s.seq.pos);
@@ -90,7 +90,7 @@ int readSequential(FileHandle& f, bool forward) {
         takeRow(f, st, s.key);
         sqlite3_reset(st);
         s.seq = s.current;
-        s.seek = FileHandle::State::Seek::After;
+        s.seek = HandleState::Seek::After;
         s.inclusive = false;
         return succeed();
       }
@@ -129,7 +129,7 @@ int readSequential(FileHandle& f, bool forward) {
   s.watched = s.watchNext;
   s.watchNext = false;
   s.seq = s.current;
-  s.seek = FileHandle::State::Seek::After;
+  s.seek = HandleState::Seek::After;
   s.inclusive = false;
   return succeed();
 }
@@ -183,20 +183,20 @@ Position Position::parse(std::string_view s) {
 
 int set(FileHandle& f) {
   dropReadAhead(f);
-  f.st.key = -1;
-  f.st.seek = FileHandle::State::Seek::Start;
+  stateOf(f).key = -1;
+  stateOf(f).seek = HandleState::Seek::Start;
   return f.isOpen() ? succeed() : fail(NotOpen, f.name());
 }
 
 int set(FileHandle& f, int keyIndex, At at) {
   if (keyIndex < 0 || keyIndex >= int(f.layout().keys.size())) return fail(RecordNotFound, f.name());
   dropReadAhead(f);
-  f.st.key = keyIndex;
+  stateOf(f).key = keyIndex;
   if (at == At::Values) {
-    f.st.seek = FileHandle::State::Seek::Values;
-    f.st.seekValues = keyValues(f.layout(), f.layout().keys[std::size_t(keyIndex)], f.record());
+    stateOf(f).seek = HandleState::Seek::Values;
+    stateOf(f).seekValues = keyValues(f.layout(), f.layout().keys[std::size_t(keyIndex)], f.record());
   } else {
-    f.st.seek = FileHandle::State::Seek::Start;
+    stateOf(f).seek = HandleState::Seek::Start;
   }
   return f.isOpen() ? succeed() : fail(NotOpen, f.name());
 }
@@ -256,18 +256,18 @@ int reget(FileHandle& f, const Position& p) {
 int reset(FileHandle& f, const Position& p, bool inclusive) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
   dropReadAhead(f);
-  f.st.key = p.key < int(f.layout().keys.size()) ? p.key : -1;
-  f.st.seq = p;
-  if (f.st.key >= 0 && p.values.size() != f.layout().keys[std::size_t(f.st.key)].parts.size())
+  stateOf(f).key = p.key < int(f.layout().keys.size()) ? p.key : -1;
+  stateOf(f).seq = p;
+  if (stateOf(f).key >= 0 && p.values.size() != f.layout().keys[std::size_t(stateOf(f).key)].parts.size())
     return fail(RecordNotFound, f.name());
-  f.st.seek = FileHandle::State::Seek::After;
-  f.st.inclusive = inclusive;
+  stateOf(f).seek = HandleState::Seek::After;
+  stateOf(f).inclusive = inclusive;
   return succeed();
 }
 
-Position position(const FileHandle& f) { return f.st.current; }
+Position position(const FileHandle& f) { return stateOf(f).current; }
 
-void watch(FileHandle& f) { f.st.watchNext = true; }
+void watch(FileHandle& f) { stateOf(f).watchNext = true; }
 
 void clear(FileHandle& f) { f.layout().clear(f.record()); }
 

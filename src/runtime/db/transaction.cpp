@@ -15,15 +15,15 @@ void rememberAsRead(FileHandle& f) {
   auto& v = txn()->asRead;
   for (auto& a : v)
     if (a.f == &f) return;
-  v.push_back({&f, f.st.current, f.st.rowver, f.st.watched, f.st.watchNext});
+  v.push_back({&f, stateOf(f).current, stateOf(f).rowver, stateOf(f).watched, stateOf(f).watchNext});
 }
 
 void restoreAsRead(Txn& t) {
   for (auto& a : t.asRead) {
-    a.f->st.current = a.current;
-    a.f->st.rowver = a.rowver;
-    a.f->st.watched = a.watched;
-    a.f->st.watchNext = a.watchNext;
+    stateOf(*a.f).current = a.current;
+    stateOf(*a.f).rowver = a.rowver;
+    stateOf(*a.f).watched = a.watched;
+    stateOf(*a.f).watchNext = a.watchNext;
   }
   t.asRead.clear();
 }
@@ -35,8 +35,8 @@ int begin(const std::vector<FileHandle*>& files, int waitSeconds) {
   for (FileHandle* f : files) {
     if (!f->isOpen()) return fail(NotOpen, f->name());
     bool seen = false;
-    for (auto& d : dbs) seen = seen || d == f->st.db;
-    if (!seen) dbs.push_back(f->st.db);
+    for (auto& d : dbs) seen = seen || d == stateOf(*f).db;
+    if (!seen) dbs.push_back(stateOf(*f).db);
   }
   if (dbs.size() > 11) return fail(TooManyFiles, files.front()->name());
   auto t = std::make_unique<Txn>();

@@ -394,14 +394,14 @@ int View::scan(bool forward, std::size_t limit, const std::function<void(std::in
       case Impl::Anchor::AtOrAfter:
         add(keysetCondition(l, k, k.parts.size(), true, !forward, m.anchor == Impl::Anchor::AtOrAfter, next()));
         params.insert(params.end(), m.anchorValues.begin(), m.anchorValues.end());
-        params.push_back(m.anchorPos);
+        params.emplace_back(std::in_place_type<std::int64_t>, m.anchorPos);
         break;
     }
   } else if (m.anchor == Impl::Anchor::After || m.anchor == Impl::Anchor::AtOrAfter) {
     bool incl = m.anchor == Impl::Anchor::AtOrAfter;
     add(std::string("pos") + (forward ? (incl ? " >= ?" : " > ?") : (incl ? " <= ?" : " < ?")) +
         std::to_string(next()));
-    params.push_back(m.anchorPos);
+    params.emplace_back(std::in_place_type<std::int64_t>, m.anchorPos);
   }
   std::string sql = "SELECT " + t.columns + " FROM " + t.table + (where.empty() ? "" : " WHERE " + where) +
                     " ORDER BY " + (m.fileOrder ? std::string(forward ? "pos" : "pos DESC") : keyOrder(l, k, !forward)) +
@@ -475,8 +475,8 @@ int View::scan(bool forward, std::size_t limit, const std::function<void(std::in
           while (sqlite3_step(ps) == SQLITE_ROW) {
             any = true;
             readRecord(ps, 2, pl, pf.record());
-            pf.st.current = Position{sqlite3_column_int64(ps, 0), jn.key, keyValues(pl, pk, pf.record())};
-            pf.st.rowver = sqlite3_column_int64(ps, 1);
+            stateOf(pf).current = Position{sqlite3_column_int64(ps, 0), jn.key, keyValues(pl, pk, pf.record())};
+            stateOf(pf).rowver = sqlite3_column_int64(ps, 1);
             level(j + 1);
             if (!jn.many) break;
           }
@@ -484,7 +484,7 @@ int View::scan(bool forward, std::size_t limit, const std::function<void(std::in
         if (ps) sqlite3_reset(ps);
         if (!any) {
           pl.clear(pf.record());
-          pf.st.current = {};
+          stateOf(pf).current = {};
           level(j + 1);
         }
       };
@@ -542,7 +542,7 @@ int View::read(bool forward) {
         const Layout& pl = m.joins[j].file->layout();
         if (!row.partners[j]) row.partners[j] = pl.make();
         pl.assign(row.partners[j], m.joins[j].file->record());
-        row.partnerPos[j] = m.joins[j].file->st.current;
+        row.partnerPos[j] = stateOf(*m.joins[j].file).current;
       }
     };
     bool ranOut = false;
@@ -569,12 +569,12 @@ int View::read(bool forward) {
   l.assign(f.record(), row.record);
   for (std::size_t j = 0; j < m.joins.size(); ++j) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), row.partners[j]);
-    m.joins[j].file->st.current = row.partnerPos[j];
+    stateOf(*m.joins[j].file).current = row.partnerPos[j];
   }
-  f.st.current = Position{row.pos, m.keyIndex, m.keyIndex >= 0 ? row.orderValues : std::vector<KeyValue>{}};
-  f.st.rowver = row.rowver;
-  f.st.watched = f.st.watchNext;
-  f.st.watchNext = false;
+  stateOf(f).current = Position{row.pos, m.keyIndex, m.keyIndex >= 0 ? row.orderValues : std::vector<KeyValue>{}};
+  stateOf(f).rowver = row.rowver;
+  stateOf(f).watched = stateOf(f).watchNext;
+  stateOf(f).watchNext = false;
   m.delivered.pos = row.pos;
   m.delivered.orderValues = row.orderValues;
   return succeed();

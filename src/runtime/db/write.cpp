@@ -34,7 +34,7 @@ int checkUnique(FileHandle& f, const Route& r, std::int64_t ownPos) {
 }
 
 void noteChange(FileHandle& f) {
-  if (f.st.db) ++f.st.db->changes;
+  if (stateOf(f).db) ++stateOf(f).db->changes;
 }
 
 Position positionOf(const FileHandle& f, std::int64_t pos, int key) {
@@ -48,13 +48,13 @@ Position positionOf(const FileHandle& f, std::int64_t pos, int key) {
 // Reads one row of a SELECT of TableSql::columns into the buffer.
 void takeRow(FileHandle& f, sqlite3_stmt* st, int key) {
   readRecord(st, 2, f.layout(), f.record());
-  f.st.current = positionOf(f, sqlite3_column_int64(st, 0), key);
-  f.st.rowver = sqlite3_column_int64(st, 1);
-  f.st.watched = f.st.watchNext;
-  f.st.watchNext = false;
+  stateOf(f).current = positionOf(f, sqlite3_column_int64(st, 0), key);
+  stateOf(f).rowver = sqlite3_column_int64(st, 1);
+  stateOf(f).watched = stateOf(f).watchNext;
+  stateOf(f).watchNext = false;
 }
 
-int readWait(const FileHandle& f) { return f.st.busyWaitMs > kDefaultWaitMs ? f.st.busyWaitMs : kDefaultWaitMs; }
+int readWait(const FileHandle& f) { return stateOf(f).busyWaitMs > kDefaultWaitMs ? stateOf(f).busyWaitMs : kDefaultWaitMs; }
 
 
 // ---- writing --------------------------------------------------------------------------
@@ -78,46 +78,46 @@ int add(FileHandle& f) {
   });
   if (code) return code;
   noteChange(f);
-  f.st.current = positionOf(f, pos, f.st.key);
-  f.st.rowver = 0;
-  f.st.watched = false;
+  stateOf(f).current = positionOf(f, pos, stateOf(f).key);
+  stateOf(f).rowver = 0;
+  stateOf(f).watched = false;
   return succeed();
 }
 
 int put(FileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
-  if (f.st.current.empty()) return fail(NoRecord, f.name());
+  if (stateOf(f).current.empty()) return fail(NoRecord, f.name());
   int code;
   if (takeFault(FaultOp::Put, f.layout().label, f.name(), &code)) return fail(code, f.name());
-  const std::int64_t pos = f.st.current.pos;
+  const std::int64_t pos = stateOf(f).current.pos;
   code = writeOp(f, [&](Route& r) {
     if (int err = checkUnique(f, r, pos)) return err;
     const TableSql& t = tableSql(f.layout(), r.schema);
-    sqlite3_stmt* st = r.conn->prepare(f.st.watched ? t.updateWatched : t.update);
+    sqlite3_stmt* st = r.conn->prepare(stateOf(f).watched ? t.updateWatched : t.update);
     if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
     int n = bindRecord(st, 1, f.layout(), f.record());
     sqlite3_bind_int64(st, n, pos);
-    if (f.st.watched) sqlite3_bind_int64(st, n + 1, f.st.rowver);
+    if (stateOf(f).watched) sqlite3_bind_int64(st, n + 1, stateOf(f).rowver);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
-    if (sqlite3_changes(r.conn->db) == 0) return fail(f.st.watched ? ChangedByOther : RecordNotFound, f.name());
+    if (sqlite3_changes(r.conn->db) == 0) return fail(stateOf(f).watched ? ChangedByOther : RecordNotFound, f.name());
     return 0;
   });
   if (code) return code;
   noteChange(f);
-  ++f.st.rowver;
-  f.st.current = positionOf(f, pos, f.st.current.key);
+  ++stateOf(f).rowver;
+  stateOf(f).current = positionOf(f, pos, stateOf(f).current.key);
   return succeed();
 }
 
 int erase(FileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
-  if (f.st.current.empty()) return fail(NoRecord, f.name());
+  if (stateOf(f).current.empty()) return fail(NoRecord, f.name());
   int code;
   if (takeFault(FaultOp::Delete, f.layout().label, f.name(), &code)) return fail(code, f.name());
-  const std::int64_t pos = f.st.current.pos;
+  const std::int64_t pos = stateOf(f).current.pos;
   code = writeOp(f, [&](Route& r) {
     sqlite3_stmt* st = r.conn->prepare(tableSql(f.layout(), r.schema).erase);
     if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
@@ -130,8 +130,8 @@ int erase(FileHandle& f) {
   });
   if (code) return code;
   noteChange(f);
-  f.st.current = {};
-  f.st.watched = false;
+  stateOf(f).current = {};
+  stateOf(f).watched = false;
   return succeed();
 }
 
