@@ -85,6 +85,18 @@ KeyValue fieldValue(const FieldInfo& f, const void* record);
 bool fieldIsBlank(const FieldInfo& f, const void* record);
 void bindValue(sqlite3_stmt* st, int index, const KeyValue& v);
 std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* record);
+// The key values of a row as the file holds them, from a SELECT of
+// TableSql::columns: a value another program wrote may not survive the
+// record buffer (trailing blanks, a text longer than its field, a number
+// beyond its field's range), and reading on from the narrowed value would
+// find the same row again. False when a part holds a value that no key
+// value can keep (a blob, a real, a null).
+bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out);
+// Where (a, apos) lies against (b, bpos) in the key's order with pos last,
+// read forward or backwards (`reverse`): <0 before, 0 same, >0 after, as
+// SQLite orders them.
+int compareKeyed(const Layout& l, const KeyInfo& k, const std::vector<KeyValue>& a, std::int64_t apos,
+                 const std::vector<KeyValue>& b, std::int64_t bpos, bool reverse);
 
 // Maps an SQLite result to the layer's code and records it as the last error.
 int sqlFail(int rc, sqlite3* db, const std::string& file);

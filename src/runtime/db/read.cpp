@@ -1,6 +1,7 @@
 // Reading: positions, sequential reading with read-ahead, gets.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 
@@ -20,6 +21,8 @@ struct HandleState::ReadAhead {
   const Layout* layout = nullptr;
   std::vector<void*> records;
   std::vector<std::int64_t> pos, rowver;
+  std::vector<std::vector<KeyValue>> values;  // key values as stored
+  std::vector<char> kept;                     // false: a value no key value keeps
   std::size_t used = 0, idx = 0;
   std::size_t size = 1;  // rows per read: grows while nothing disturbs the reading
   bool valid = false, forward = true, exhausted = false;
@@ -36,6 +39,34 @@ void dropReadAhead(FileHandle& f) {
     stateOf(f).ahead->size = 1;
   }
 }
+
+namespace {
+
+// A row read on from the last one must lie strictly past it (or at it, when
+// reading resumes at a kept position). A row that does not comes from a
+// damaged file, and reading on from it could go round for ever.
+bool pastLast(const HandleState& s, const Layout& l, const std::vector<KeyValue>& values, std::int64_t pos,
+              bool forward) {
+  if (s.seek != HandleState::Seek::After) return true;
+  int c;
+  if (s.key < 0) {
+    c = pos < s.seq.pos ? -1 : pos > s.seq.pos;
+    if (!forward) c = -c;
+  } else {
+    c = compareKeyed(l, l.keys[std::size_t(s.key)], values, pos, s.seq.values, s.seq.pos, !forward);
+  }
+  return s.inclusive ? c >= 0 : c > 0;
+}
+
+// Takes a read row as the one reading goes on from.
+void advance(HandleState& s, std::vector<KeyValue> values) {
+  s.current.values = std::move(values);
+  s.seq = s.current;
+  s.seek = HandleState::Seek::After;
+  s.inclusive = false;
+}
+
+}  // namespace
 
 int readSequential(FileHandle& f, bool forward) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
@@ -87,11 +118,16 @@ int readSequential(FileHandle& f, bool forward) {
     int rc = stepRead(st, readWait(f));
     if (!a) {
       if (rc == SQLITE_ROW) {
+        std::vector<KeyValue> values;
+        const std::int64_t pos = sqlite3_column_int64(st, 0);
+        if ((s.key >= 0 && !storedValues(st, l, l.keys[std::size_t(s.key)], values)) ||
+            !pastLast(s, l, values, pos, forward)) {
+          sqlite3_reset(st);
+          return fail(BadKeyFile, f.name());
+        }
         takeRow(f, st, s.key);
         sqlite3_reset(st);
-        s.seq = s.current;
-        s.seek = HandleState::Seek::After;
-        s.inclusive = false;
+        advance(s, std::move(values));
         return succeed();
       }
       if (rc == SQLITE_DONE) return fail(NoRecord, f.name());
@@ -103,7 +139,10 @@ int readSequential(FileHandle& f, bool forward) {
         a->records.push_back(l.make());
         a->pos.push_back(0);
         a->rowver.push_back(0);
+        a->values.emplace_back();
+        a->kept.push_back(1);
       }
+      a->kept[a->used] = s.key < 0 || storedValues(st, l, l.keys[std::size_t(s.key)], a->values[a->used]);
       readRecord(st, 2, l, a->records[a->used]);
       a->pos[a->used] = sqlite3_column_int64(st, 0);
       a->rowver[a->used] = sqlite3_column_int64(st, 1);
@@ -123,14 +162,17 @@ int readSequential(FileHandle& f, bool forward) {
     if (a->used == 0) return fail(NoRecord, f.name());
   }
   const std::size_t i = a->idx++;
+  if (!a->kept[i] || !pastLast(s, l, a->values[i], a->pos[i], forward)) {
+    a->valid = false;
+    a->size = 1;
+    return fail(BadKeyFile, f.name());
+  }
   l.assign(f.record(), a->records[i]);
   s.current = positionOf(f, a->pos[i], s.key);
   s.rowver = a->rowver[i];
   s.watched = s.watchNext;
   s.watchNext = false;
-  s.seq = s.current;
-  s.seek = HandleState::Seek::After;
-  s.inclusive = false;
+  advance(s, s.key >= 0 ? a->values[i] : std::vector<KeyValue>{});
   return succeed();
 }
 
@@ -150,30 +192,42 @@ std::string Position::str() const {
   return s;
 }
 
+// Text kept by a list may be damaged or hand-edited: anything that is not
+// exactly what str() writes gives no position, never an exception or a
+// length that runs past the text.
 Position Position::parse(std::string_view s) {
   Position p;
   std::size_t i = 0;
-  auto number = [&]() {
-    std::size_t j = i;
-    while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '-')) ++j;
-    long long v = std::atoll(std::string(s.substr(i, j - i)).c_str());
-    i = j;
-    return v;
+  auto number = [&](long long& v) {
+    const auto r = std::from_chars(s.data() + i, s.data() + s.size(), v);
+    if (r.ec != std::errc()) return false;
+    i = std::size_t(r.ptr - s.data());
+    return true;
   };
-  p.pos = number();
-  if (i < s.size() && s[i] == '|') ++i;
-  p.key = int(number());
-  while (i < s.size() && s[i] == '|') {
+  auto bar = [&]() {
+    if (i >= s.size() || s[i] != '|') return false;
     ++i;
-    if (i >= s.size()) break;
-    char tag = s[i++];
+    return true;
+  };
+  long long v = 0;
+  if (!number(v) || !bar()) return {};
+  p.pos = v;
+  if (!number(v) || v < -1 || v > INT_MAX) return {};
+  p.key = int(v);
+  while (i < s.size()) {
+    if (!bar() || i >= s.size()) return {};
+    const char tag = s[i++];
     if (tag == 'i') {
-      p.values.emplace_back(std::int64_t(number()));
+      if (!number(v)) return {};
+      p.values.emplace_back(std::int64_t(v));
+    } else if (tag == 's') {
+      if (!number(v) || v < 0 || i >= s.size() || s[i] != ':') return {};
+      ++i;
+      if (std::size_t(v) > s.size() - i) return {};
+      p.values.emplace_back(std::string(s.substr(i, std::size_t(v))));
+      i += std::size_t(v);
     } else {
-      std::size_t n = std::size_t(number());
-      ++i;  // ':'
-      p.values.emplace_back(std::string(s.substr(i, n)));
-      i += n;
+      return {};
     }
   }
   return p;

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -188,6 +189,62 @@ std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* r
   v.reserve(k.parts.size());
   for (auto& p : k.parts) v.push_back(fieldValue(l.fields[std::size_t(p.field)], record));
   return v;
+}
+
+bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out) {
+  out.clear();
+  out.reserve(k.parts.size());
+  for (auto& p : k.parts) {
+    const int col = 2 + p.field;
+    switch (sqlite3_column_type(st, col)) {
+      case SQLITE_INTEGER: out.emplace_back(std::in_place_type<std::int64_t>, sqlite3_column_int64(st, col)); break;
+      case SQLITE_TEXT: {
+        const unsigned char* t = sqlite3_column_text(st, col);
+        const int n = sqlite3_column_bytes(st, col);
+        out.emplace_back(std::in_place_type<std::string>, reinterpret_cast<const char*>(t), std::size_t(n));
+        break;
+      }
+      default: return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// SQLite's own orders: numbers before texts; BINARY compares bytes, NOCASE
+// folds ASCII capitals only.
+int compareValue(const KeyValue& a, const KeyValue& b, bool noCase) {
+  const auto* ia = std::get_if<std::int64_t>(&a);
+  const auto* ib = std::get_if<std::int64_t>(&b);
+  if (ia && ib) return *ia < *ib ? -1 : *ia > *ib;
+  if (ia || ib) return ia ? -1 : 1;
+  const std::string& sa = std::get<std::string>(a);
+  const std::string& sb = std::get<std::string>(b);
+  const std::size_t n = std::min(sa.size(), sb.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char ca = static_cast<unsigned char>(sa[i]), cb = static_cast<unsigned char>(sb[i]);
+    if (noCase) {
+      if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
+      if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
+    }
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return sa.size() < sb.size() ? -1 : sa.size() > sb.size();
+}
+
+}  // namespace
+
+int compareKeyed(const Layout& l, const KeyInfo& k, const std::vector<KeyValue>& a, std::int64_t apos,
+                 const std::vector<KeyValue>& b, std::int64_t bpos, bool reverse) {
+  for (std::size_t i = 0; i < k.parts.size() && i < a.size() && i < b.size(); ++i) {
+    const bool text = l.fields[std::size_t(k.parts[i].field)].isText();
+    int c = compareValue(a[i], b[i], text && k.noCase());
+    if (k.parts[i].descending != reverse) c = -c;
+    if (c != 0) return c;
+  }
+  const int c = apos < bpos ? -1 : apos > bpos;
+  return reverse ? -c : c;
 }
 
 int sqlFail(int rc, sqlite3* db, const std::string& file) {

@@ -292,20 +292,14 @@ int View::setFromBuffer() {
 
 namespace {
 
-// Order values of the record at pos; false when it is gone.
+// Order values of the record at pos as stored; false when it is gone (or
+// holds a value no key value keeps).
 bool valuesAt(FileHandle& f, const KeyInfo& order, std::int64_t pos, std::vector<KeyValue>& out) {
   Route r = routeOf(f);
   sqlite3_stmt* st = r.conn->prepare(tableSql(f.layout(), r.schema).byPos);
   if (!st) return false;
   sqlite3_bind_int64(st, 1, pos);
-  bool found = false;
-  if (sqlite3_step(st) == SQLITE_ROW) {
-    void* scratch = f.layout().make();
-    readRecord(st, 2, f.layout(), scratch);
-    out = keyValues(f.layout(), order, scratch);
-    f.layout().destroy(scratch);
-    found = true;
-  }
+  bool found = sqlite3_step(st) == SQLITE_ROW && storedValues(st, f.layout(), order, out);
   sqlite3_reset(st);
   return found;
 }
@@ -370,6 +364,13 @@ static void rangeClause(const View::Impl& m, const Layout& l, std::string& where
   }
 }
 
+namespace {
+
+bool pastAnchor(const View::Impl& m, const Layout& l, const std::vector<KeyValue>& values, std::int64_t pos,
+                bool forward);
+
+}  // namespace
+
 int View::scan(bool forward, std::size_t limit, const std::function<void(std::int64_t, std::int64_t)>& take,
                bool& ranOut, const std::function<void*()>& slot) {
   Impl& m = *impl_;
@@ -416,13 +417,20 @@ int View::scan(bool forward, std::size_t limit, const std::function<void(std::in
   while (rc == SQLITE_ROW) {
     ++scanned;
     const std::int64_t pos = sqlite3_column_int64(st, 0), rowver = sqlite3_column_int64(st, 1);
+    // Reading goes on from the stored values, and only ever onward: a row
+    // that does not lie past the last one comes from a damaged file.
+    std::vector<KeyValue> stored;
+    if ((!m.fileOrder && !storedValues(st, l, k, stored)) || !pastAnchor(m, l, stored, pos, forward)) {
+      sqlite3_reset(st);
+      return SQLITE_CORRUPT;
+    }
     bool pass = true;
     if (slot && !m.hasFilter && m.joins.empty()) {
       void* dst = slot();
       readRecord(st, 2, l, dst);
       m.anchor = Impl::Anchor::After;
       m.anchorPos = pos;
-      if (!m.fileOrder) m.anchorValues = keyValues(l, k, dst);
+      m.anchorValues = std::move(stored);
       take(pos, rowver);
       rc = sqlite3_step(st);
       continue;
@@ -442,7 +450,7 @@ int View::scan(bool forward, std::size_t limit, const std::function<void(std::in
     }
     m.anchor = Impl::Anchor::After;
     m.anchorPos = pos;
-    if (!m.fileOrder) m.anchorValues = keyValues(l, k, f.record());
+    m.anchorValues = std::move(stored);
     if (m.joins.empty()) {
       if (pass) take(pos, rowver);
     } else {
@@ -497,6 +505,23 @@ int View::scan(bool forward, std::size_t limit, const std::function<void(std::in
   return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_DONE : rc;
 }
 
+namespace {
+
+bool pastAnchor(const View::Impl& m, const Layout& l, const std::vector<KeyValue>& values, std::int64_t pos,
+                bool forward) {
+  if (m.anchor != View::Impl::Anchor::After && m.anchor != View::Impl::Anchor::AtOrAfter) return true;
+  int c;
+  if (m.fileOrder) {
+    c = pos < m.anchorPos ? -1 : pos > m.anchorPos;
+    if (!forward) c = -c;
+  } else {
+    c = compareKeyed(l, m.order, values, pos, m.anchorValues, m.anchorPos, !forward);
+  }
+  return m.anchor == View::Impl::Anchor::AtOrAfter ? c >= 0 : c > 0;
+}
+
+}  // namespace
+
 int View::read(bool forward) {
   if (!open_ || !primary_->isOpen()) return fail(NotOpen, primary_->name());
   Impl& m = *impl_;
@@ -535,7 +560,7 @@ int View::read(bool forward) {
         return;
       }
       l.assign(row.record, f.record());
-      row.orderValues = m.fileOrder ? std::vector<KeyValue>{} : keyValues(l, m.order, f.record());
+      row.orderValues = m.anchorValues;
       row.partners.resize(m.joins.size(), nullptr);
       row.partnerPos.resize(m.joins.size());
       for (std::size_t j = 0; j < m.joins.size(); ++j) {

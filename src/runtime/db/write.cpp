@@ -49,6 +49,10 @@ Position positionOf(const FileHandle& f, std::int64_t pos, int key) {
 void takeRow(FileHandle& f, sqlite3_stmt* st, int key) {
   readRecord(st, 2, f.layout(), f.record());
   stateOf(f).current = positionOf(f, sqlite3_column_int64(st, 0), key);
+  // Reading goes on from the values as stored, not as the buffer holds them.
+  std::vector<KeyValue> stored;
+  if (key >= 0 && storedValues(st, f.layout(), f.layout().keys[std::size_t(key)], stored))
+    stateOf(f).current.values = std::move(stored);
   stateOf(f).rowver = sqlite3_column_int64(st, 1);
   stateOf(f).watched = stateOf(f).watchNext;
   stateOf(f).watchNext = false;
