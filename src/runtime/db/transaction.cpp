@@ -28,6 +28,49 @@ void restoreAsRead(Txn& t) {
   t.asRead.clear();
 }
 
+namespace {
+
+bool busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+// Attaches `path` as schema `name`. Reading its schema waits, by yielding,
+// while another station commits on it, as BEGIN IMMEDIATE does.
+int attachWaiting(Conn& c, const std::string& path, const std::string& name, int& waited, int waitMs) {
+  for (;;) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(c.db, ("ATTACH ?1 AS " + name).c_str(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+      rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(c.db);
+    }
+    sqlite3_finalize(st);
+    if (rc == SQLITE_OK) rc = execWaiting(c, "PRAGMA " + name + ".synchronous=FULL", waitMs - waited);
+    if (rc == SQLITE_OK || !busy(rc) || waited >= waitMs) return rc;
+    c.exec("DETACH " + name);
+    pauseForBusy(20);
+    waited += 20;
+  }
+}
+
+// A connection on the first file with the others attached.
+int openTxnConn(const std::vector<std::shared_ptr<Database>>& dbs, int waitMs, const std::string& file,
+                std::unique_ptr<TxnConn>& out) {
+  auto tc = std::make_unique<TxnConn>();
+  int waited = 0;
+  int rc = openConnection(dbs[0]->path, false, &tc->conn.db);
+  if (rc == SQLITE_OK) rc = setPragmas(tc->conn, waitMs);
+  for (std::size_t i = 1; rc == SQLITE_OK && i < dbs.size(); ++i)
+    rc = attachWaiting(tc->conn, dbs[i]->path, "a" + std::to_string(i), waited, waitMs);
+  if (rc != SQLITE_OK) return sqlFail(rc, tc->conn.db, file);
+  for (auto& d : dbs) {
+    tc->paths.push_back(d->path);
+    tc->ids.push_back(fileId(d->path));
+  }
+  out = std::move(tc);
+  return 0;
+}
+
+}  // namespace
+
 int begin(const std::vector<FileHandle*>& files, int waitSeconds) {
   if (txn()) return fail(TransactionActive, files.empty() ? "" : files.front()->name());
   if (files.empty()) return fail(NotOpen, "");
@@ -61,24 +104,8 @@ int begin(const std::vector<FileHandle*>& files, int waitSeconds) {
         }
     }
     if (it == cache.end()) {
-      auto tc = std::make_unique<TxnConn>();
-      int rc = openConnection(dbs[0]->path, false, &tc->conn.db);
-      if (rc == SQLITE_OK) rc = setPragmas(tc->conn, waitSeconds * 1000);
-      for (std::size_t i = 1; rc == SQLITE_OK && i < dbs.size(); ++i) {
-        sqlite3_stmt* st = nullptr;
-        rc = sqlite3_prepare_v2(tc->conn.db, ("ATTACH ?1 AS a" + std::to_string(i)).c_str(), -1, &st, nullptr);
-        if (rc == SQLITE_OK) {
-          sqlite3_bind_text(st, 1, dbs[i]->path.c_str(), -1, SQLITE_TRANSIENT);
-          rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(tc->conn.db);
-        }
-        sqlite3_finalize(st);
-        if (rc == SQLITE_OK) rc = tc->conn.exec("PRAGMA a" + std::to_string(i) + ".synchronous=FULL");
-      }
-      if (rc != SQLITE_OK) return sqlFail(rc, tc->conn.db, t->file);
-      for (auto& d : dbs) {
-        tc->paths.push_back(d->path);
-        tc->ids.push_back(fileId(d->path));
-      }
+      std::unique_ptr<TxnConn> tc;
+      if (int err = openTxnConn(dbs, waitSeconds * 1000, t->file, tc)) return err;
       it = cache.emplace(cacheKey, std::move(tc)).first;
     }
     t->conn = &it->second->conn;
