@@ -81,9 +81,16 @@ int open(FileHandle& f, int mode) {
     pauseForBusy(100);
   }
 
+  const int share = mode & 0xF0;
+  if (share == DenyAll || share == 0) removeStaleCommitJournals(path);
+
   std::shared_ptr<Database> db = registry()[path].lock();
   bool fresh = !db;
   if (fresh) {
+    if (int err = checkCommitJournal(path, f.name())) {
+      ::close(fd);
+      return err;
+    }
     db = std::make_shared<Database>();
     db->path = path;
     int rc = openConnection(path, false, &db->conn.db);

@@ -71,6 +71,19 @@ int openConnection(const std::string& path, bool createIt, sqlite3** out);
 int execWaiting(Conn& c, const std::string& sql, int waitMs);
 int setPragmas(Conn& c, int waitMs);
 
+// ---- journals left by crashes -----------------------------------------------
+
+// The commit journal of several files that a rollback journal names ("" when
+// it names none).
+std::string commitJournalOf(const std::string& journal);
+// 0, or 90 when the file's hot journal belongs to a transaction over
+// several files whose commit journal lies in another folder (the data folder
+// seen under another path): recovering this file alone would tear it.
+int checkCommitJournal(const std::string& path, std::string_view file);
+// Removes the commit journals named after `path` that no journal names any
+// longer; called while the file is unused by anyone else.
+void removeStaleCommitJournals(const std::string& path);
+
 // ---- the current transaction ----------------------------------------------
 
 struct Txn {

@@ -17,8 +17,12 @@ int remove(std::string_view diskName) {
   ExclusiveUse use(path);
   if (!use.ok()) return fail(AccessDenied, diskName);
   evictPath(path);
+  // The journal first: left behind, it would be played into the next file
+  // given this name.
+  if (::unlink((path + "-journal").c_str()) != 0 && errno != ENOENT)
+    return fail(FileSystemError, diskName, {}, errno, std::strerror(errno));
   if (::unlink(path.c_str()) != 0) return fail(FileSystemError, diskName, {}, errno, std::strerror(errno));
-  ::unlink((path + "-journal").c_str());
+  removeStaleCommitJournals(path);
   return succeed();
 }
 
@@ -74,8 +78,12 @@ int rename(std::string_view from, std::string_view to) {
   ExclusiveUse use(a);
   if (!use.ok()) return fail(AccessDenied, from);
   evictPath(a);
+  // A journal left under the new name belongs to a file that is gone.
+  if (::unlink((b + "-journal").c_str()) != 0 && errno != ENOENT)
+    return fail(FileSystemError, to, {}, errno, std::strerror(errno));
   if (::rename(a.c_str(), b.c_str()) != 0) return fail(FileSystemError, from, {}, errno, std::strerror(errno));
   ::rename((a + "-journal").c_str(), (b + "-journal").c_str());
+  removeStaleCommitJournals(a);
   return succeed();
 }
 
@@ -84,9 +92,11 @@ int replace(std::string_view target, std::string_view source) {
   ExclusiveUse use(to);
   if (!use.ok()) return fail(AccessDenied, target);
   evictPath(to);
+  // The old file's journal goes before the new file takes its name.
+  if (::unlink((to + "-journal").c_str()) != 0 && errno != ENOENT)
+    return fail(FileSystemError, target, {}, errno, std::strerror(errno));
   base::FileError e = base::copyFile(source, to);
   if (e) return fail(e.code, target, {}, e.systemCode, e.systemText);
-  ::unlink((to + "-journal").c_str());
   return succeed();
 }
 
