@@ -97,7 +97,7 @@ int open(FileHandle& f, int mode) {
     if (rc == SQLITE_OK) rc = setPragmas(db->conn, waitMs);
     if (rc != SQLITE_OK) {
       ::close(fd);
-      return sqlFail(rc, db->conn.db, f.name());
+      return schemaFail(rc, db->conn.db, f.name());
     }
   }
   if (int err = checkSchema(db->conn, f.layout(), f.name(), waitMs)) {

@@ -114,6 +114,9 @@ void restoreAsRead(Txn& t);
 
 std::string indexSql(const Layout& l, const KeyInfo& k, const std::string& schema);
 int createSchema(Conn& c, const Layout& l);
+// SQLite's code as the layer's, where corruption met reading the schema or
+// the table is told as a damaged file (90), which rebuilding keys cannot mend.
+int schemaFail(int rc, sqlite3* db, const std::string& file);
 // Checks that the file holds this layout's table with its keys.
 int checkSchema(Conn& c, const Layout& l, const std::string& file, int waitMs);
 

@@ -202,6 +202,102 @@ TEST_F(Damage, DamagedFilesEndEveryRead) {
   }
 }
 
+std::int64_t rawNumber(const std::string& path, const std::string& sql) {
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr);
+  std::int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+  sqlite3_finalize(st);
+  sqlite3_close(raw);
+  return n;
+}
+
+void overwrite(const std::string& path, std::int64_t at, std::size_t n, char byte) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(at);
+  std::string bytes(n, byte);
+  f.write(bytes.data(), std::streamsize(n));
+}
+
+TEST_F(Damage, ARebuildOfADamagedIndexKeepsEveryRecord) {
+  File<Members> m;
+  createOpen(m);
+  fill(m);
+  db::close(m);
+  db::releaseIdleConnections();
+  const std::string file = path("members2.tps");
+  const auto page = rawNumber(file, "PRAGMA page_size");
+  const auto root = rawNumber(file, "SELECT rootpage FROM sqlite_master WHERE name = 'records_NameKey'");
+  ASSERT_GT(root, 1);
+  overwrite(file, (root - 1) * page, std::size_t(page), char(0x5a));
+
+  ASSERT_EQ(db::open(m), 0) << db::lastError().systemText;
+  db::set(m, Members::NameKey);
+  EXPECT_EQ(db::next(m), db::BadKeyFile);
+  db::clear(m);
+  m.MemberID = 9999;
+  m.MemberNumber = 9999;
+  m.LastName = "Added";
+  EXPECT_EQ(db::add(m), db::BadKeyFile);
+  db::close(m);
+
+  ASSERT_EQ(db::build(m), 0) << db::lastError().text << " " << db::lastError().systemText;
+  ASSERT_EQ(db::open(m), 0) << db::lastError().text;
+  EXPECT_EQ(db::records(m), kMembers);
+  for (auto& [way, o] : readEveryWay(m)) {
+    SCOPED_TRACE(way);
+    EXPECT_EQ(o.code, db::NoRecord);
+    EXPECT_EQ(o.records, kMembers);
+    EXPECT_FALSE(o.duplicates);
+  }
+  // pos is never reused.
+  db::clear(m);
+  m.MemberID = 9999;
+  m.MemberNumber = 9999;
+  m.LastName = "Added";
+  ASSERT_EQ(db::add(m), 0);
+  EXPECT_GT(db::position(m).pos, kMembers);
+}
+
+TEST_F(Damage, DamageOutsideTheKeysIsToldAsSuchAndAForeignTableAs47) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> damage;
+    int code;
+  };
+  const Case cases[] = {
+      {"truncated", [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2 + 1000); },
+       db::FileSystemError},
+      {"schema damaged", [](const std::string& p) { overwrite(p, 100, 3996, char(0x33)); }, db::FileSystemError},
+      {"table dropped", [](const std::string& p) { rawExec(p, "DROP TABLE records"); }, db::BadDeclaration},
+      {"table changed", [](const std::string& p) { rawExec(p, "ALTER TABLE records ADD COLUMN Extra TEXT"); },
+       db::BadDeclaration},
+      {"column renamed", [](const std::string& p) { rawExec(p, "ALTER TABLE records RENAME COLUMN Notes TO Memo"); },
+       db::BadDeclaration},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    File<Members> m;
+    createOpen(m);
+    fill(m);
+    db::close(m);
+    db::releaseIdleConnections();
+    c.damage(path("members2.tps"));
+    // Damage in the records may show only when they are read.
+    const int opened = db::open(m);
+    if (opened == 0) db::close(m);
+    else EXPECT_EQ(opened, c.code);
+    EXPECT_EQ(db::build(m), c.code);
+    if (c.code == db::FileSystemError) {
+      EXPECT_EQ(db::lastError().systemText, "The file is damaged");
+    }
+    db::releaseIdleConnections();
+    std::filesystem::remove(path("members2.tps"));
+    std::filesystem::remove(path("members2.tps-journal"));
+  }
+}
+
 TEST_F(Damage, APositionKeptAsTextIsReadBackOrRefused) {
   db::Position p{42, 1, {std::int64_t(-7), std::string("a|b:c")}};
   EXPECT_EQ(db::Position::parse(p.str()), p);
