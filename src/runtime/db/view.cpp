@@ -111,6 +111,8 @@ struct View::Impl {
   bool batchValid = false;
   std::uint64_t changes = 0;
   std::size_t batchSize = 1;
+  std::size_t pageRows = 0;  // first batch from a new anchor; 0: grow from 1
+  std::size_t firstBatch() const { return pageRows ? pageRows : 1; }
   Row delivered;           // the row last read (position only)
   void* saved = nullptr;   // the buffer as it was before a batch
 };
@@ -277,8 +279,13 @@ int View::set() {
   m.batchValid = false;
   m.used = m.idx = 0;
   m.delivered = Row{};
-  m.batchSize = 1;
+  m.batchSize = m.firstBatch();
   return open_ ? succeed() : fail(NotOpen, primary_->name());
+}
+
+void View::pageSize(int rows) {
+  impl_->pageRows = rows > 0 ? std::size_t(rows) : 0;
+  impl_->batchSize = impl_->firstBatch();
 }
 
 int View::setFromBuffer() {
@@ -333,7 +340,7 @@ void View::reanchor() {
   Impl& m = *impl_;
   m.batchValid = false;
   m.used = m.idx = 0;
-  m.batchSize = 1;
+  m.batchSize = m.firstBatch();
   if (m.delivered.pos == 0) return;  // the anchor still says where reading starts
   m.anchor = Impl::Anchor::After;
   m.anchorPos = m.delivered.pos;

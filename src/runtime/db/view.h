@@ -75,6 +75,10 @@ class View : public expr::Resolver {
   int open();
   void close();
   bool isOpen() const { return open_; }
+  // A browse page is one statement of the rows it shows: after pageSize(n),
+  // a read from a new anchor (open, set, reset, a write met) fetches n rows
+  // in its first batch; 0 = the usual growing batches.
+  void pageSize(int rows);
   int set();                              // back to the start (next: first row, previous: last)
   int setFromBuffer();                    // next: first row at or after the buffer's order values
   int next();
