@@ -82,6 +82,9 @@ void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record);
 int bindRecord(sqlite3_stmt* st, int first, const Layout& l, const void* record);  // next free index
 void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record);
 KeyValue fieldValue(const FieldInfo& f, const void* record);
+// True when column col of a row holds exactly what bindField would store
+// for the field.
+bool sameAsStored(sqlite3_stmt* st, int col, const FieldInfo& f, const void* record);
 bool fieldIsBlank(const FieldInfo& f, const void* record);
 void bindValue(sqlite3_stmt* st, int index, const KeyValue& v);
 std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* record);

@@ -149,6 +149,29 @@ void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record) {
   }
 }
 
+bool sameAsStored(sqlite3_stmt* st, int col, const FieldInfo& f, const void* record) {
+  const char* p = static_cast<const char*>(record) + f.offset;
+  std::int64_t v = 0;
+  switch (f.kind) {
+    case FieldKind::UInt8: v = *reinterpret_cast<const std::uint8_t*>(p); break;
+    case FieldKind::Int16: v = *reinterpret_cast<const std::int16_t*>(p); break;
+    case FieldKind::Int32: v = *reinterpret_cast<const std::int32_t*>(p); break;
+    case FieldKind::Decimal: v = f.decimal(p)->round(f.places).units(); break;
+    case FieldKind::Text:
+    case FieldKind::CText:
+    case FieldKind::Memo: {
+      const std::string* s = f.text(p);
+      std::size_t n = s->size();
+      if (f.kind != FieldKind::Memo)
+        while (n > 0 && (*s)[n - 1] == ' ') --n;
+      if (sqlite3_column_type(st, col) != SQLITE_TEXT) return false;
+      const void* t = sqlite3_column_text(st, col);
+      return std::size_t(sqlite3_column_bytes(st, col)) == n && (n == 0 || std::memcmp(t, s->data(), n) == 0);
+    }
+  }
+  return sqlite3_column_type(st, col) == SQLITE_INTEGER && sqlite3_column_int64(st, col) == v;
+}
+
 int bindRecord(sqlite3_stmt* st, int first, const Layout& l, const void* record) {
   for (const FieldInfo& f : l.fields) bindField(st, first++, f, record);
   return first;

@@ -1,16 +1,24 @@
 // Adding, changing and deleting records.
+#include <algorithm>
+
 #include "runtime/db/files.h"
 
 namespace qv::db {
 
 std::string keyLabel(const Layout& l, const KeyInfo& k) { return l.prefix + ":" + k.name; }
 
-// 40 when a unique key of the buffer is held by another record.
-int checkUnique(FileHandle& f, const Route& r, std::int64_t ownPos) {
+// 40 when a unique key of the buffer is held by another record. With
+// `changed` (a put), only keys with a changed part can have become duplicate.
+int checkUnique(FileHandle& f, const Route& r, std::int64_t ownPos, const std::vector<int>* changed = nullptr) {
   const Layout& l = f.layout();
   const TableSql& t = tableSql(l, r.schema);
   for (auto& k : l.keys) {
     if (!k.unique()) continue;
+    if (changed) {
+      bool touched = false;
+      for (auto& p : k.parts) touched = touched || std::find(changed->begin(), changed->end(), p.field) != changed->end();
+      if (!touched) continue;
+    }
     if (k.optional()) {
       bool blank = true;
       for (auto& p : k.parts) blank = blank && fieldIsBlank(l.fields[std::size_t(p.field)], f.record());
@@ -88,20 +96,52 @@ int add(FileHandle& f) {
   return succeed();
 }
 
+namespace {
+
+// The fields of the buffer that differ from the record as stored: a put
+// writes only those, so only the keys over them are touched.
+int changedFields(FileHandle& f, const Route& r, std::int64_t pos, std::vector<int>& changed) {
+  const Layout& l = f.layout();
+  sqlite3_stmt* st = r.conn->prepare(tableSql(l, r.schema).byPos);
+  if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+  sqlite3_bind_int64(st, 1, pos);
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW)
+    for (std::size_t i = 0; i < l.fields.size(); ++i)
+      if (!sameAsStored(st, 2 + int(i), l.fields[i], f.record())) changed.push_back(int(i));
+  sqlite3_reset(st);
+  if (rc == SQLITE_DONE) return fail(stateOf(f).watched ? ChangedByOther : RecordNotFound, f.name());
+  return rc == SQLITE_ROW ? 0 : sqlFail(rc, r.conn->db, f.name());
+}
+
+std::string updateSql(const Layout& l, const std::string& schema, const std::vector<int>& changed, bool watched) {
+  std::string s = "UPDATE " + tableSql(l, schema).table + " SET ";
+  int n = 1;
+  for (int fi : changed) s += quoteName(l.fields[std::size_t(fi)].name) + " = ?" + std::to_string(n++) + ", ";
+  s += "rowver = rowver + 1 WHERE pos = ?" + std::to_string(n);
+  if (watched) s += " AND rowver = ?" + std::to_string(n + 1);
+  return s;
+}
+
+}  // namespace
+
 int put(FileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
   if (stateOf(f).current.empty()) return fail(NoRecord, f.name());
   int code;
   if (takeFault(FaultOp::Put, f.layout().label, f.name(), &code)) return fail(code, f.name());
   const std::int64_t pos = stateOf(f).current.pos;
+  const bool watched = stateOf(f).watched;
   code = writeOp(f, [&](Route& r) {
-    if (int err = checkUnique(f, r, pos)) return err;
-    const TableSql& t = tableSql(f.layout(), r.schema);
-    sqlite3_stmt* st = r.conn->prepare(stateOf(f).watched ? t.updateWatched : t.update);
+    std::vector<int> changed;
+    if (int err = changedFields(f, r, pos, changed)) return err;
+    if (int err = checkUnique(f, r, pos, &changed)) return err;
+    sqlite3_stmt* st = r.conn->prepare(updateSql(f.layout(), r.schema, changed, watched));
     if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
-    int n = bindRecord(st, 1, f.layout(), f.record());
+    int n = 1;
+    for (int fi : changed) bindField(st, n++, f.layout().fields[std::size_t(fi)], f.record());
     sqlite3_bind_int64(st, n, pos);
-    if (stateOf(f).watched) sqlite3_bind_int64(st, n + 1, stateOf(f).rowver);
+    if (watched) sqlite3_bind_int64(st, n + 1, stateOf(f).rowver);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
