@@ -215,16 +215,18 @@ std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* r
 }
 
 bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out) {
-  out.clear();
-  out.reserve(k.parts.size());
-  for (auto& p : k.parts) {
-    const int col = 2 + p.field;
+  // Values are assigned in place, so that reading row after row reuses the
+  // texts' storage.
+  out.resize(k.parts.size());
+  for (std::size_t i = 0; i < k.parts.size(); ++i) {
+    const int col = 2 + k.parts[i].field;
     switch (sqlite3_column_type(st, col)) {
-      case SQLITE_INTEGER: out.emplace_back(std::in_place_type<std::int64_t>, sqlite3_column_int64(st, col)); break;
+      case SQLITE_INTEGER: out[i] = std::int64_t(sqlite3_column_int64(st, col)); break;
       case SQLITE_TEXT: {
-        const unsigned char* t = sqlite3_column_text(st, col);
-        const int n = sqlite3_column_bytes(st, col);
-        out.emplace_back(std::in_place_type<std::string>, reinterpret_cast<const char*>(t), std::size_t(n));
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        const auto n = std::size_t(sqlite3_column_bytes(st, col));
+        if (auto* s = std::get_if<std::string>(&out[i])) s->assign(t, n);
+        else out[i].emplace<std::string>(t, n);
         break;
       }
       default: return false;

@@ -12,6 +12,7 @@ namespace qv::db {
 namespace {
 
 constexpr std::size_t kMaxBatch = 64;
+constexpr std::size_t kSiftCap = 512;  // rows one filtered statement reads at most
 
 bool samePrefix(std::string_view name, std::string_view prefix) {
   return name.size() > prefix.size() && name[prefix.size()] == ':' &&
@@ -114,6 +115,7 @@ struct View::Impl {
   std::size_t pageRows = 0;  // first batch from a new anchor; 0: grow from 1
   std::size_t firstBatch() const { return pageRows ? pageRows : 1; }
   Row delivered;           // the row last read (position only)
+  std::vector<KeyValue> scratch;  // stored key values of the row being read
   void* saved = nullptr;   // the buffer as it was before a batch
 };
 
@@ -378,15 +380,11 @@ bool pastAnchor(const View::Impl& m, const Layout& l, const std::vector<KeyValue
 
 }  // namespace
 
-int View::scan(bool forward, std::size_t limit, const std::function<void(std::int64_t, std::int64_t)>& take,
-               bool& ranOut, const std::function<void*()>& slot) {
+std::string View::scanSql(bool forward, std::size_t cap, std::vector<KeyValue>& params) {
   Impl& m = *impl_;
-  FileHandle& f = *primary_;
-  const Layout& l = f.layout();
-  Route r = routeOf(f);
-  const TableSql& t = tableSql(l, r.schema);
+  const Layout& l = primary_->layout();
+  const TableSql& t = tableSql(l, routeOf(*primary_).schema);
   std::string where;
-  std::vector<KeyValue> params;
   auto add = [&](const std::string& c) { where += (where.empty() ? "" : " AND ") + c; };
   const KeyInfo& k = m.order;
   auto next = [&]() { return int(params.size()) + 1; };
@@ -413,102 +411,116 @@ int View::scan(bool forward, std::size_t limit, const std::function<void(std::in
   }
   std::string sql = "SELECT " + t.columns + " FROM " + t.table + (where.empty() ? "" : " WHERE " + where) +
                     " ORDER BY " + (m.fileOrder ? std::string(forward ? "pos" : "pos DESC") : keyOrder(l, k, !forward)) +
-                    " LIMIT " + std::to_string(limit);
-  sqlite3_stmt* st = r.conn->prepare(sql);
+                    " LIMIT " + std::to_string(cap);
+  return sql;
+}
+
+// Outer joins: partners loaded per record; a many-join gives a row per partner.
+void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, const Take& take) {
+  Impl& m = *impl_;
+  if (j == m.joins.size()) {
+    if (!m.hasFilter || m.filter.matches()) take(pos, rowver);
+    return;
+  }
+  Join& jn = m.joins[j];
+  FileHandle& pf = *jn.file;
+  const Layout& pl = pf.layout();
+  const KeyInfo& pk = pl.keys[std::size_t(jn.key)];
+  Route pr = routeOf(pf);
+  const TableSql& pt = tableSql(pl, pr.schema);
+  std::string psql = "SELECT " + pt.columns + " FROM " + pt.table + " WHERE ";
+  if (pk.optional()) psql += pk.predicate + " AND ";
+  std::vector<KeyValue> pv;
+  for (std::size_t i = 0; i < jn.values.size() && i < pk.parts.size(); ++i) {
+    pv.push_back(refValue(jn.values[i], pl.fields[std::size_t(pk.parts[i].field)]));
+    psql += partExpr(pl, pk, i) + " = ?" + std::to_string(i + 1) + " AND ";
+  }
+  psql += "1 ORDER BY " + keyOrder(pl, pk, false) + (jn.many ? "" : " LIMIT 1");
+  // Each join level has a statement text of its own, so the cached
+  // statement is never the one stepping further up.
+  sqlite3_stmt* ps = pr.conn->prepare(psql);
+  bool any = false;
+  if (ps) {
+    for (std::size_t i = 0; i < pv.size(); ++i) bindValue(ps, int(i + 1), pv[i]);
+    while (sqlite3_step(ps) == SQLITE_ROW) {
+      any = true;
+      readRecord(ps, 2, pl, pf.record());
+      stateOf(pf).current = Position{sqlite3_column_int64(ps, 0), jn.key, keyValues(pl, pk, pf.record())};
+      stateOf(pf).rowver = sqlite3_column_int64(ps, 1);
+      joinLevel(j + 1, pos, rowver, take);
+      if (!jn.many) break;
+    }
+  }
+  if (ps) sqlite3_reset(ps);
+  if (!any) {
+    pl.clear(pf.record());
+    stateOf(pf).current = {};
+    joinLevel(j + 1, pos, rowver, take);
+  }
+}
+
+int View::scan(bool forward, std::size_t limit, const Take& take, bool& ranOut, const std::function<void*()>& slot) {
+  Impl& m = *impl_;
+  FileHandle& f = *primary_;
+  const Layout& l = f.layout();
+  const KeyInfo& k = m.order;
+  // A filter or a join may pass few of the rows read: the statement goes on
+  // until `limit` rows are taken, reading at most `cap`, so that a page is
+  // one statement and no statement holds the file for long.
+  const bool sifted = m.hasFilter || !m.joins.empty();
+  const std::size_t cap = sifted ? std::max(limit, kSiftCap) : limit;
+  std::vector<KeyValue> params;
+  Route r = routeOf(f);
+  sqlite3_stmt* st = r.conn->prepare(scanSql(forward, cap, params));
   if (!st) return sqlite3_errcode(r.conn->db);
   for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
 
-  std::size_t scanned = 0;
+  std::size_t scanned = 0, taken = 0;
+  const Take counted = [&](std::int64_t pos, std::int64_t rowver) {
+    ++taken;
+    take(pos, rowver);
+  };
   int rc = stepRead(st, 2000);  // yields only before the first row, with the statement reset
   const bool early = m.hasFilter && m.joins.empty();
+  std::vector<KeyValue>& stored = m.scratch;
   while (rc == SQLITE_ROW) {
     ++scanned;
     const std::int64_t pos = sqlite3_column_int64(st, 0), rowver = sqlite3_column_int64(st, 1);
     // Reading goes on from the stored values, and only ever onward: a row
     // that does not lie past the last one comes from a damaged file.
-    std::vector<KeyValue> stored;
     if ((!m.fileOrder && !storedValues(st, l, k, stored)) || !pastAnchor(m, l, stored, pos, forward)) {
       sqlite3_reset(st);
       return SQLITE_CORRUPT;
     }
+    m.anchor = Impl::Anchor::After;
+    m.anchorPos = pos;
+    std::swap(m.anchorValues, stored);
     bool pass = true;
-    if (slot && !m.hasFilter && m.joins.empty()) {
-      void* dst = slot();
-      readRecord(st, 2, l, dst);
-      m.anchor = Impl::Anchor::After;
-      m.anchorPos = pos;
-      m.anchorValues = std::move(stored);
-      take(pos, rowver);
-      rc = sqlite3_step(st);
-      continue;
-    }
     if (early) {
       // The filter's fields first; the rest of the record only for rows that pass.
       for (int fi : m.filterFields) readField(st, 2 + fi, l.fields[std::size_t(fi)], f.record());
       pass = m.filter.matches();
-      if (pass && !m.countOnly) {
+    }
+    if (!m.joins.empty()) {
+      readRecord(st, 2, l, f.record());
+      joinLevel(0, pos, rowver, counted);
+    } else if (pass && slot && !m.countOnly) {
+      readRecord(st, 2, l, slot());  // straight into the batch
+      counted(pos, rowver);
+    } else if (pass) {
+      if (!early) {
+        readRecord(st, 2, l, f.record());
+      } else if (!m.countOnly) {
         for (std::size_t fi = 0; fi < l.fields.size(); ++fi)
           if (!m.early[fi]) readField(st, 2 + int(fi), l.fields[fi], f.record());
-      } else {
-        for (auto& p : k.parts) readField(st, 2 + p.field, l.fields[std::size_t(p.field)], f.record());
       }
-    } else {
-      readRecord(st, 2, l, f.record());
+      counted(pos, rowver);
     }
-    m.anchor = Impl::Anchor::After;
-    m.anchorPos = pos;
-    m.anchorValues = std::move(stored);
-    if (m.joins.empty()) {
-      if (pass) take(pos, rowver);
-    } else {
-      // Outer joins: partners loaded per record; a many-join gives a row per partner.
-      std::function<void(std::size_t)> level = [&](std::size_t j) {
-        if (j == m.joins.size()) {
-          if (!m.hasFilter || m.filter.matches()) take(pos, rowver);
-          return;
-        }
-        Join& jn = m.joins[j];
-        FileHandle& pf = *jn.file;
-        const Layout& pl = pf.layout();
-        const KeyInfo& pk = pl.keys[std::size_t(jn.key)];
-        Route pr = routeOf(pf);
-        const TableSql& pt = tableSql(pl, pr.schema);
-        std::string psql = "SELECT " + pt.columns + " FROM " + pt.table + " WHERE ";
-        if (pk.optional()) psql += pk.predicate + " AND ";
-        std::vector<KeyValue> pv;
-        for (std::size_t i = 0; i < jn.values.size() && i < pk.parts.size(); ++i) {
-          pv.push_back(refValue(jn.values[i], pl.fields[std::size_t(pk.parts[i].field)]));
-          psql += partExpr(pl, pk, i) + " = ?" + std::to_string(i + 1) + " AND ";
-        }
-        psql += "1 ORDER BY " + keyOrder(pl, pk, false) + (jn.many ? "" : " LIMIT 1");
-        // Each join level has a statement text of its own, so the cached
-        // statement is never the one stepping further up.
-        sqlite3_stmt* ps = pr.conn->prepare(psql);
-        bool any = false;
-        if (ps) {
-          for (std::size_t i = 0; i < pv.size(); ++i) bindValue(ps, int(i + 1), pv[i]);
-          while (sqlite3_step(ps) == SQLITE_ROW) {
-            any = true;
-            readRecord(ps, 2, pl, pf.record());
-            stateOf(pf).current = Position{sqlite3_column_int64(ps, 0), jn.key, keyValues(pl, pk, pf.record())};
-            stateOf(pf).rowver = sqlite3_column_int64(ps, 1);
-            level(j + 1);
-            if (!jn.many) break;
-          }
-        }
-        if (ps) sqlite3_reset(ps);
-        if (!any) {
-          pl.clear(pf.record());
-          stateOf(pf).current = {};
-          level(j + 1);
-        }
-      };
-      level(0);
-    }
+    if (taken >= limit) break;
     rc = sqlite3_step(st);
   }
   sqlite3_reset(st);
-  ranOut = rc == SQLITE_DONE && scanned < limit;
+  ranOut = rc == SQLITE_DONE && scanned < cap;
   return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_DONE : rc;
 }
 
