@@ -66,6 +66,35 @@ void advance(HandleState& s, std::vector<KeyValue> values) {
   s.inclusive = false;
 }
 
+// The statement that reads on from where sequential reading stands.
+std::string sequentialSql(FileHandle& f, const Route& r, bool forward, std::size_t limit,
+                          std::vector<KeyValue>& params) {
+  const Layout& l = f.layout();
+  const auto& s = stateOf(f);
+  const TableSql& t = tableSql(l, r.schema);
+  std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE ";
+  if (s.key < 0) {
+    bool after = s.seek == HandleState::Seek::After;
+    std::string op = forward ? (after && s.inclusive ? " >= " : " > ") : (after && s.inclusive ? " <= " : " < ");
+    sql += "pos" + op + "?1 ORDER BY pos" + (forward ? "" : " DESC");
+    params.push_back(after ? s.seq.pos : (forward ? std::int64_t(0) : std::int64_t(INT64_MAX)));
+  } else {
+    const KeyInfo& k = l.keys[std::size_t(s.key)];
+    std::string cond = "1";
+    if (s.seek == HandleState::Seek::Values) {
+      cond = keysetCondition(l, k, k.parts.size(), false, !forward, true, 1);
+      params = s.seekValues;
+    } else if (s.seek == HandleState::Seek::After) {
+      cond = keysetCondition(l, k, k.parts.size(), true, !forward, s.inclusive, 1);
+      params = s.seq.values;
+      params.push_back(s.seq.pos);
+    }
+    sql += (k.optional() ? k.predicate + " AND " : std::string()) + cond + " ORDER BY " + keyOrder(l, k, !forward);
+  }
+  sql += " LIMIT " + std::to_string(limit);
+  return sql;
+}
+
 }  // namespace
 
 int readSequential(FileHandle& f, bool forward) {
@@ -90,28 +119,8 @@ int readSequential(FileHandle& f, bool forward) {
     const std::size_t limit = a ? a->size : 1;
     if (a) a->size = std::min(a->size * 4, kReadAhead);
     Route r = routeOf(f);
-    const TableSql& t = tableSql(l, r.schema);
-    std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE ";
     std::vector<KeyValue> params;
-    if (s.key < 0) {
-      bool after = s.seek == HandleState::Seek::After;
-      std::string op = forward ? (after && s.inclusive ? " >= " : " > ") : (after && s.inclusive ? " <= " : " < ");
-      sql += "pos" + op + "?1 ORDER BY pos" + (forward ? "" : " DESC");
-      params.push_back(after ? s.seq.pos : (forward ? std::int64_t(0) : std::int64_t(INT64_MAX)));
-    } else {
-      const KeyInfo& k = l.keys[std::size_t(s.key)];
-      std::string cond = "1";
-      if (s.seek == HandleState::Seek::Values) {
-        cond = keysetCondition(l, k, k.parts.size(), false, !forward, true, 1);
-        params = s.seekValues;
-      } else if (s.seek == HandleState::Seek::After) {
-        cond = keysetCondition(l, k, k.parts.size(), true, !forward, s.inclusive, 1);
-        params = s.seq.values;
-        params.push_back(s.seq.pos);
-      }
-      sql += (k.optional() ? k.predicate + " AND " : std::string()) + cond + " ORDER BY " + keyOrder(l, k, !forward);
-    }
-    sql += " LIMIT " + std::to_string(limit);
+    const std::string sql = sequentialSql(f, r, forward, limit, params);
     sqlite3_stmt* st = r.conn->prepare(sql);
     if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
     for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
