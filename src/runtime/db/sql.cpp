@@ -247,13 +247,17 @@ int compareValue(const KeyValue& a, const KeyValue& b, bool noCase) {
   const std::string& sa = std::get<std::string>(a);
   const std::string& sb = std::get<std::string>(b);
   const std::size_t n = std::min(sa.size(), sb.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char ca = static_cast<unsigned char>(sa[i]), cb = static_cast<unsigned char>(sb[i]);
-    if (noCase) {
-      if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
-      if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
-    }
-    if (ca != cb) return ca < cb ? -1 : 1;
+  auto byte = [](const std::string& s, std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  if (noCase) {
+    // As SQLite's NOCASE: the shorter length, stopping at a NUL.
+    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : int(c); };
+    std::size_t i = 0;
+    while (i < n && byte(sa, i) != 0 && fold(byte(sa, i)) == fold(byte(sb, i))) ++i;
+    const int r = i < n ? fold(byte(sa, i)) - fold(byte(sb, i)) : 0;
+    if (r != 0) return r < 0 ? -1 : 1;
+  } else {
+    for (std::size_t i = 0; i < n; ++i)
+      if (byte(sa, i) != byte(sb, i)) return byte(sa, i) < byte(sb, i) ? -1 : 1;
   }
   return sa.size() < sb.size() ? -1 : sa.size() > sb.size();
 }

@@ -103,6 +103,7 @@ TEST_F(Damage, ValuesAnotherProgramWroteAreReadOnceEach) {
   const Case cases[] = {
       {"a text with trailing blanks", "UPDATE records SET LastName = LastName || '   ' WHERE pos % 3 = 0"},
       {"a text longer than its field", "UPDATE records SET LastName = 'Abcdefghijklmnopqrstuvwxyz0123456789' || pos"},
+      {"a text with a NUL inside", "UPDATE records SET LastName = 'Ab' || char(0) || (pos % 7) || 'x' || pos"},
       {"texts equal but for case", "UPDATE records SET LastName = CASE WHEN pos % 2 THEN 'SMITH' ELSE 'smith' END"},
       {"an integer beyond its field", "UPDATE records SET MemberNumber = 5000000000 + pos, DAYOFBIRTH = 256 + pos"},
       {"a text in a number column", "UPDATE records SET DOB = 'x' || (pos % 5) WHERE pos % 4 = 0"},
