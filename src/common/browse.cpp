@@ -189,6 +189,9 @@ int BrowseCore::pageSize() const { return std::max(1, list_.pageRows()); }
 // The height the page is read for, before a page is read from a new place.
 int BrowseCore::sizeView() {
   lastPageRows_ = pageSize();
+  // A page is one statement of the rows the list shows (plus the one that
+  // tells whether more follow), not the view's growing read-ahead.
+  view_->pageSize(lastPageRows_ + 1);
   return lastPageRows_;
 }
 
