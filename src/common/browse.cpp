@@ -111,10 +111,14 @@ std::vector<int> orderFields(const db::Layout& l, const BrowseOrder& o) {
 
 }  // namespace
 
-void BrowseCore::setOrder(const BrowseOrder& order) {
+void BrowseCore::setOrder(const BrowseOrder& order, bool aroundSelected) {
+  const db::Position was = aroundSelected ? selectedPosition() : db::Position{};
   order_ = order;
   if (!started_ || closed_) return;
   resetView();
+  // A position keeps the old order's key values: the record itself, read
+  // again, says where it stands in the new one.
+  if (!was.empty() && db::reget(file_, was) == 0) return show(fillFrom(nullptr, true));
   show(fillFrom(nullptr, false));
 }
 

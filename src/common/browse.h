@@ -136,7 +136,9 @@ class BrowseCore {
   // afterwards the view is reset and the page read from the start. A filter
   // that does not compile shows standard warning 36 and leaves the view
   // closed, so the first read ends the window with warning 35.
-  void setOrder(const BrowseOrder& order);
+  // `aroundSelected`: the page is read around the selected record's place
+  // in the new order (the record read again), not from the start.
+  void setOrder(const BrowseOrder& order, bool aroundSelected = false);
   const BrowseOrder& order() const { return order_; }
 
   // Sets the alert keys and buttons, opens the view and reads the first
