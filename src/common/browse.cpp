@@ -176,12 +176,27 @@ void BrowseCore::rebuildStops() {
   stopsValid_ = true;
 }
 
+// An order with a range reads values that may change between resets: its
+// count is not kept.
+std::string BrowseCore::countKey() const {
+  if (!order_.rangeEquals.empty() || !order_.rangeFrom.empty() || !order_.rangeTo.empty()) return {};
+  int key = order_.key ? file_.layout().keyIndex(*order_.key) : -1;
+  return std::to_string(key) + '\n' + order_.text + '\n' + order_.filter;
+}
+
 std::int64_t BrowseCore::records() {
   if (!viewOk_ || !view_->isOpen()) return 0;
   std::uint64_t now = db::changeCount(file_);
   if (count_ < 0 || now != countSeen_) {
     countSeen_ = now;
-    count_ = std::max<std::int64_t>(0, view_->count());
+    std::string key = countKey();
+    auto it = key.empty() ? counts_.end() : counts_.find(key);
+    if (it != counts_.end() && it->second.first == now) {
+      count_ = it->second.second;
+    } else {
+      count_ = std::max<std::int64_t>(0, view_->count());
+      if (!key.empty()) counts_[key] = {now, count_};
+    }
   }
   return count_;
 }

@@ -40,6 +40,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -224,6 +225,10 @@ class BrowseCore {
   // count and stops, for one order and one state of the file
   std::int64_t count_ = -1;
   std::uint64_t countSeen_ = 0;
+  // Counts of the orders shown before, at the file's change count they
+  // were read at: going back to a tab reads no whole selection again.
+  std::map<std::string, std::pair<std::uint64_t, std::int64_t>> counts_;
+  std::string countKey() const;
   bool stopsValid_ = false;
   std::vector<std::string> stopTexts_;
   std::vector<double> stopNumbers_;
