@@ -59,6 +59,11 @@ struct Globals {
   std::int32_t SelMemberID = 0;
   std::int32_t SelMemberNumber = 0;
   std::string ViewerFileName;         // the text file a viewer shows
+
+  // ---- the member form and its callers -------------------------------------
+  std::uint8_t HandicapEditMode = 0;  // 1: the member form opens to change a handicap
+  std::uint8_t MemberHasReceipts = 0; // set by the member browse before a change
+  base::FixedText<50> MULTIUSESTRG;   // the photo display's name line
 };
 
 // The one Globals object of the process.
