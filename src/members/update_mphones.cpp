@@ -61,7 +61,8 @@ void UpdateMPhones(fiber::Thread& t) {
     return;
   }
   FileUses uses(MPH, MBR);
-  base::FixedText<30> nameLine = MBR.FirstName.str() + " " + MBR.LastName.str();
+  base::FixedText<30> nameLine;
+  nameLine = MBR.FirstName.str() + " " + MBR.LastName.str();
   ui::Window w = phoneWindow(MPH, nameLine);
   form.insertCaption = "Add Phone Number";
   form.changeCaption = "Change Phone Number";

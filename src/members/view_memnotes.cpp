@@ -13,7 +13,8 @@ namespace qv {
 void Win_ViewMemNotes(fiber::Thread& t) {
   auto& MBR = use<Members2>(t);
   // The clipped last name, ", " and the first name.
-  base::FixedText<45> MEMNAME = MBR.LastName.str() + ", " + MBR.FirstName.str();
+  base::FixedText<45> MEMNAME;
+  MEMNAME = MBR.LastName.str() + ", " + MBR.FirstName.str();
   FileUses uses(MBR);
   ui::Window w("Win_ViewMemNotes", "Notes", ui::WindowKind::Window);
   w.button("?CLOSE", "Cl&ose");
