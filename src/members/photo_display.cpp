@@ -86,7 +86,7 @@ void Win_PhotoDisplay(fiber::Thread& t) {
   w.image("?IMAGE1", "").at(5, 5, 0, 0);
   w.string("?GLO:MULTIUSESTRG", GLO.MULTIUSESTRG, "@s50").at(4, 108, 150, 10);
   w.button("?CLOSE", "Cl&ose").at(120, 122, 34, 14);
-  if (GLO.WALLPAPERONOFF < 5) w.background("WinBG1.bmp", ui::ImageMode::Tiled);
+  w.role(ui::WindowRole::Form);
   if (!w.open()) return;
   showPhoto(w, "?REGION1", "?IMAGE1", MBR.PHOTOIMAGEPATH.str());
   w.select("?CLOSE");

@@ -2,11 +2,7 @@
 // when it is pressed, and what follows the save.
 #include <string>
 
-#if __has_include("common/audit.h")
 #include "common/audit.h"
-#else
-namespace qv { inline bool WriteAuditRecord(std::string_view) { return true; } }
-#endif
 #include "common/globals.h"
 #include "data/integrity.h"
 #include "data/memberfields.h"

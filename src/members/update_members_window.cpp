@@ -148,7 +148,7 @@ void MemberForm::declareWindow() {
   w.button("?OK", "&OK").statusText("Save").makeDefault();
   w.button("?Cancel", "&Cancel").statusText("Abort");
   w.button("?Help", "Help");
-  if (GLO.WALLPAPERONOFF < 5) w.background("WinBG1.bmp", ui::ImageMode::Tiled);
+  w.role(ui::WindowRole::Form);
 }
 
 void MemberForm::registerDitto() {

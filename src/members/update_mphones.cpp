@@ -46,7 +46,7 @@ ui::Window phoneWindow(db::File<MPhones>& MPH, base::FixedText<30>& nameLine) {
   w.button("?OK", "&OK");
   w.button("?Cancel", "&Cancel");
   w.button("?Help", "Help");
-  if (GLO.WALLPAPERONOFF < 5) w.background("WinBG1.bmp", ui::ImageMode::Tiled);
+  w.role(ui::WindowRole::Form);
   return w;
 }
 

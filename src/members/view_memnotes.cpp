@@ -28,7 +28,7 @@ void Win_ViewMemNotes(fiber::Thread& t) {
   w.string("?MBR:MEMBERNUMBER", MBR.MemberNumber, "@n04");
   w.string("?STRING3", {}).text("For viewing only - Use Update Members to edit.");
   w.string("?MEMNAME", MEMNAME, "@s45");
-  if (GLO.WALLPAPERONOFF < 5) w.background("WinBG1.bmp", ui::ImageMode::Tiled);
+  w.role(ui::WindowRole::Form);
   if (!w.open()) return;
   w["?SHEET1"].choose(2);
   w.select("?CLOSE");

@@ -227,6 +227,22 @@ class NumberChangeTest : public UpdateMembersTest {
     addPhone(1, 12, "555 0102", "Work");
     addReceipts(1, 12, 100);
     addReceipts(2, 30, 101);
+    run([] {
+      db::File<LOG> log;  // the program makes the audit log at its first start
+      ASSERT_EQ(db::create(log), 0);
+    });
+  }
+  // The actions the audit log holds, in the order they were added.
+  std::vector<std::string> audit() {
+    std::vector<std::string> out;
+    run([&] {
+      db::File<LOG> log;
+      if (db::open(log) != db::NoError) return;
+      db::set(log);
+      while (db::next(log) == db::NoError) out.push_back(log.WARNINGSTRG.str());
+      db::close(log);
+    });
+    return out;
   }
   void changeNumber(const std::string& to) {
     call(ChangeRecord, 1);
@@ -247,6 +263,8 @@ TEST_F(NumberChangeTest, WithReceiptsYesCarriesPhonesAndReceipts) {
   EXPECT_EQ((numbers<MPhones>(&MPhones::MEMBERNUMBER)), (std::vector<int>{15, 30, 15}));
   EXPECT_EQ((numbers<SubsRC>(&SubsRC::MemberNumber)), (std::vector<int>{15, 30}));
   EXPECT_EQ((numbers<SundryRC>(&SundryRC::MemNumber)), (std::vector<int>{15, 30}));
+  // One record per file, after the commit.
+  EXPECT_EQ(audit(), (std::vector<std::string>{"MNum 12 to 15", "MNum 12 to 15", "Ph/MNum 12 to 15"}));
 }
 
 TEST_F(NumberChangeTest, WithReceiptsNoKeepsEverythingOnTheOldNumber) {
@@ -257,6 +275,7 @@ TEST_F(NumberChangeTest, WithReceiptsNoKeepsEverythingOnTheOldNumber) {
   EXPECT_EQ(after.MemberNumber, 12);
   EXPECT_EQ((numbers<MPhones>(&MPhones::MEMBERNUMBER)), (std::vector<int>{12, 30, 12}));
   EXPECT_EQ((numbers<SubsRC>(&SubsRC::MemberNumber)), (std::vector<int>{12, 30}));
+  EXPECT_TRUE(audit().empty());
 }
 
 TEST_F(NumberChangeTest, WithoutReceiptsOnlyThePhonesFollowAndNothingIsAsked) {
@@ -265,6 +284,7 @@ TEST_F(NumberChangeTest, WithoutReceiptsOnlyThePhonesFollowAndNothingIsAsked) {
   EXPECT_FALSE(open());
   EXPECT_EQ((numbers<MPhones>(&MPhones::MEMBERNUMBER)), (std::vector<int>{15, 30, 15}));
   EXPECT_EQ((numbers<SubsRC>(&SubsRC::MemberNumber)), (std::vector<int>{12, 30}));
+  EXPECT_EQ(audit(), (std::vector<std::string>{"Ph/MNum 12 to 15"}));
 }
 
 TEST_F(NumberChangeTest, AFailedRewriteRollsBackTheMemberPhonesAndReceipts) {
@@ -283,6 +303,7 @@ TEST_F(NumberChangeTest, AFailedRewriteRollsBackTheMemberPhonesAndReceipts) {
   EXPECT_EQ((numbers<SubsRC>(&SubsRC::MemberNumber)), (std::vector<int>{12, 30}));
   EXPECT_EQ((numbers<SundryRC>(&SundryRC::MemNumber)), (std::vector<int>{12, 30}));
   EXPECT_EQ(members(), (std::vector<std::string>{"12 Smith Mary", "30 Brown Bo"}));
+  EXPECT_TRUE(audit().empty());
 }
 
 // ---- phones ----------------------------------------------------------------------
