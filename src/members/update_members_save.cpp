@@ -80,7 +80,9 @@ void MemberForm::okSelected() {
     ui::message(" Member Number Range: 1 to 9999", "Error...", ui::Icon::Cross);
     w_.select("?MBR:MemberNumber");
   }
-  if (MBR.MemberType != oldType_ && !MBR.SubOverride.value().isZero() && GLO.MemberHasReceipts == 0 &&
+  // The browse's receipts flag counts only for a change.
+  const bool receipts = form_.openingRequest() == ChangeRecord && GLO.MemberHasReceipts == 1;
+  if (MBR.MemberType != oldType_ && !MBR.SubOverride.value().isZero() && !receipts &&
       ui::message("It appears the Member Type has changed BUT |the subscription fee is 'Overridden'. ||         Is "
                   "this Override of $" +
                       plainAmount(MBR.SubOverride.value()) + " correct?",
