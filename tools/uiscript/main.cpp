@@ -9,6 +9,7 @@
 #include "memberform_caller.h"
 #include "qvale4.h"
 #include "runtime/ui/script.h"
+#include "zuvidu/zuvidu.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   qv::InstallRuntimeHooks();
   qv::demo::registerDemo();
   qv::registerQVale4();
+  qv::zuvidu::registerZuvidu();
   qv::demo::registerMemberFormCaller();
   return qv::ui::runScript(in, std::cout) == 0 ? 0 : 1;
 }
