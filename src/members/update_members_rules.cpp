@@ -116,7 +116,7 @@ bool MemberForm::memberTypeRule() {
     db::clear(TYP);
     TYP.MemberType = typed;
     t_.CallRequest = InsertRecord;
-    fiber::call("Update_MemTypes", t_);
+    if (!fiber::call("Update_MemTypes", t_)) t_.CallRequest = NoRequest;  // not in this program
     if (t_.CallResponse != RequestCompleted) {
       w_.select("?MBR:MemberType");
       return false;

@@ -138,6 +138,25 @@ TEST_F(MemberFormRulesTest, AnUnknownTypeAnsweredNoKeepsTheFocusOnTheType) {
   EXPECT_EQ(w().focus(), "?MBR:MemberType");
 }
 
+TEST_F(MemberFormRulesTest, AChosenPhotoBelowTheDataFolderIsStoredRelativeAndALongPathIsRefused) {
+  std::filesystem::create_directories(dir_ + "/Images");
+  call(ChangeRecord, 1);
+  driver_.tab("?Sheet1", 4);
+  EXPECT_FALSE(w()["?PhotoTip1"].hidden());
+  driver_.press("?PhotoFile");
+  ASSERT_TRUE(driver_.question());
+  EXPECT_EQ(driver_.question()->caption, "Choose Members Photo");
+  EXPECT_EQ(driver_.question()->value, dir_ + "/Images/");
+  driver_.dialog(dir_ + "/Images/0007.jpg");
+  EXPECT_EQ(w()["?MBR:PHOTOIMAGEPATH"].screen(), ".\\Images\\0007.jpg");
+  EXPECT_TRUE(w()["?PhotoTip1"].hidden());
+  driver_.press("?PhotoFile");
+  driver_.dialog("/somewhere/far/away/from/the/data/folder/pictures/members/0007.jpg");
+  EXPECT_EQ(caption(), "Path too long...");
+  answer("OK");
+  EXPECT_EQ(w()["?MBR:PHOTOIMAGEPATH"].screen(), ".\\Images\\0007.jpg");  // kept, not cut
+}
+
 TEST_F(MemberFormRulesTest, NotesViewOpensOnTheSecondTabWithTheNumberInFourDigits) {
   run([&] {
     fiber::Thread& t = thread();

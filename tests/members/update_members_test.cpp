@@ -74,6 +74,8 @@ struct CheckCase {
   const char* focus;
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
 class OkChecks : public UpdateMembersTest, public ::testing::WithParamInterface<CheckCase> {};
 
 TEST_P(OkChecks, RefuseTheSave) {
