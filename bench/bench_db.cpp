@@ -14,7 +14,7 @@
 
 #include "benchdata.h"
 #include "data/members.h"
-#include "data/reference.h"
+#include "data/receipts.h"
 #include "runtime/base/date.h"
 #include "runtime/base/decimal.h"
 #include "runtime/base/text.h"

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "common/codes.h"
-#include "data/integrity.h"
+#include "common/integrity.h"
 #include "data/use.h"
 #include "runtime/db/file.h"
 #include "runtime/ui/event.h"

@@ -5,8 +5,8 @@
 
 #include "common/globals.h"
 #include "common/warnings.h"
-#include "data/integrity.h"
-#include "data/memberfields.h"
+#include "common/integrity.h"
+#include "common/numbering.h"
 #include "data/use.h"
 #include "members/memberform.h"
 #include "runtime/db/errors.h"

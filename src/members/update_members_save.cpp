@@ -4,7 +4,7 @@
 
 #include "common/audit.h"
 #include "common/globals.h"
-#include "data/integrity.h"
+#include "common/integrity.h"
 #include "data/memberfields.h"
 #include "members/update_members.h"
 #include "runtime/base/picture.h"

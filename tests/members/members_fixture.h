@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "common/codes.h"
-#include "common/common_fixture.h"
 #include "common/fileuses.h"
 #include "common/globals.h"
 #include "data/control.h"
@@ -16,16 +15,16 @@
 #include "runtime/base/date.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/window.h"
+#include "support/desktop.h"
 
 namespace qv::memberstest {
 
-class MemberFolderTest : public commontest::DataFolderTest {
+class MemberFolderTest : public test::DataFolderTest {
  protected:
   void SetUp() override {
     DataFolderTest::SetUp();
     resetGlobals();
     registerMemberForm();
-    base::Clock::set(base::makeDate(3, 1, 2024), 1);
     auto& CTRL = defaults();
     db::clear(CTRL);
     CTRL.DEFAULTCITY = "Ashby";
@@ -33,7 +32,6 @@ class MemberFolderTest : public commontest::DataFolderTest {
     CTRL.SALUTATIONONOFF = 1;
   }
   void TearDown() override {
-    base::Clock::reset();
     for (const char* p : {"Update_Members", "UpdateMPhones", "Win_ViewMemNotes", "Win_PhotoDisplay"})
       fiber::unregisterProcedure(p);
     db::clear(defaults());

@@ -130,7 +130,7 @@ TEST_F(UpdateMembersTest, HighestNumber9999PrimesTenThousandWhichMustBeChanged) 
 
 TEST_F(UpdateMembersTest, FutureJoinDateAsksAndNoKeepsTheFormOpen) {
   call(InsertRecord);
-  driver_.set("?MBR:DateJoin", "05/06/2024");
+  driver_.set("?MBR:DateJoin", "05/06/2028");  // after the test clock's today
   fillAndPress("Smith", "Mary");
   EXPECT_EQ(caption(), "Query...");
   answer("No");
@@ -139,7 +139,7 @@ TEST_F(UpdateMembersTest, FutureJoinDateAsksAndNoKeepsTheFormOpen) {
   answer("Yes");  // the computer's date is right: the date stands
   EXPECT_EQ(caption(), "Record Added");
   answer("No");
-  EXPECT_EQ(after.DateJoin, base::makeDate(6, 5, 2024));
+  EXPECT_EQ(after.DateJoin, base::makeDate(6, 5, 2028));
 }
 
 TEST_F(UpdateMembersTest, OverrideEqualToTheFeeIsResetToZero) {

@@ -1,4 +1,4 @@
-#include "data/integrity.h"
+#include "common/integrity.h"
 
 #include <cstdint>
 #include <functional>
