@@ -7,6 +7,7 @@
 #include "frame/background.h"
 #include "frame/frame.h"
 #include "members/membersbrowse.h"
+#include "members/register.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/desktop.h"
 
@@ -32,6 +33,7 @@ void startQVale4(fiber::Thread& t) {
 void registerQVale4() {
   registerFrame();
   registerMembersbrowse();
+  registerMemberForm();
   fiber::registerProcedure("QVale4", startQVale4);
 }
 

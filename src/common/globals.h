@@ -87,7 +87,8 @@ struct Globals {
   std::uint8_t TagIfPaidAnyRC = 0;    // the member has receipts above zero
   std::uint8_t MemberHasReceipts = 0; // the same, read by the member form
   std::uint8_t PRINTDEVICEYN = 0;
-  base::FixedText<100> MULTIUSESTRG;  // the photo window's name line
+  base::FixedText<50> MULTIUSESTRG;   // the photo window's name line
+  std::uint8_t HandicapEditMode = 0;  // 1: the member form opens to change a handicap
 };
 
 // The one Globals object of the process.
