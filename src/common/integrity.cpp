@@ -161,6 +161,10 @@ bool deletePhones(fiber::Thread& t, std::int32_t id) {
 
 }  // namespace
 
+int IntegrityUpdateFile(db::FileHandle& f, bool fromForm) { return updateFramed(f, {&f}, fromForm, {}); }
+
+int IntegrityDeleteFile(db::FileHandle& f) { return deleteFramed(f, {&f}, {}); }
+
 template <class R>
 void IntegritySnapshot(fiber::Thread& t) {
   if constexpr (std::is_same_v<R, Members2>) t.local<MemberSnapshot>().id = use<Members2>(t).MemberID;
