@@ -6,6 +6,7 @@
 #include "common/placement.h"
 #include "frame/background.h"
 #include "frame/frame.h"
+#include "frame/security.h"
 #include "members/membersbrowse.h"
 #include "members/register.h"
 #include "runtime/fiber/scheduler.h"
@@ -32,6 +33,7 @@ void startQVale4(fiber::Thread& t) {
 
 void registerQVale4() {
   registerFrame();
+  registerSecurity();
   registerMembersbrowse();
   registerMemberForm();
   fiber::registerProcedure("QVale4", startQVale4);
