@@ -7,6 +7,7 @@
 #include "frame/background.h"
 #include "frame/frame.h"
 #include "frame/selectsort.h"
+#include "members/membersbrowse.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/desktop.h"
 
@@ -32,6 +33,7 @@ void startQVale4(fiber::Thread& t) {
 void registerQVale4() {
   registerFrame();
   registerSelectsort();
+  registerMembersbrowse();
   fiber::registerProcedure("QVale4", startQVale4);
 }
 
