@@ -7,6 +7,7 @@
 #include "frame/background.h"
 #include "frame/frame.h"
 #include "frame/security.h"
+#include "frame/selectsort.h"
 #include "members/membersbrowse.h"
 #include "members/register.h"
 #include "runtime/fiber/scheduler.h"
@@ -34,6 +35,7 @@ void startQVale4(fiber::Thread& t) {
 void registerQVale4() {
   registerFrame();
   registerSecurity();
+  registerSelectsort();
   registerMembersbrowse();
   registerMemberForm();
   fiber::registerProcedure("QVale4", startQVale4);
