@@ -1,6 +1,10 @@
-// QVale4: program entry. The subsystems fill in the start-up as they land.
+// QVale4: the membership program.
+#include "common/runtime_setup.h"
+#include "qvale4.h"
+#include "runtime/qtui/run.h"
+
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  return 0;
+  qv::InstallRuntimeHooks();
+  qv::registerQVale4();
+  return qv::qtui::run(argc, argv, "QVale4");
 }

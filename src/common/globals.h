@@ -72,3 +72,14 @@ inline Globals& GLO = globals();
 void resetGlobals();
 
 }  // namespace qv
+
+namespace qv {
+
+// The month a monthly run was started for, kept on the run's own thread:
+// the shared GLO.BirthdayMonth may be set again by another report before
+// the run reads it.
+struct RunMonth {
+  std::uint8_t month = 0;
+};
+
+}  // namespace qv

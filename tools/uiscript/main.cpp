@@ -1,9 +1,12 @@
 // uiscript SCRIPT: runs a script of steps against the headless window
 // runtime and prints a transcript; exit 0 when every expect holds.
+// `start QVale4` runs the real program's start-up.
 #include <fstream>
 #include <iostream>
 
+#include "common/runtime_setup.h"
 #include "demo.h"
+#include "qvale4.h"
 #include "runtime/ui/script.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +19,8 @@ int main(int argc, char** argv) {
     std::cerr << "uiscript: cannot read " << argv[1] << '\n';
     return 2;
   }
+  qv::InstallRuntimeHooks();
   qv::demo::registerDemo();
+  qv::registerQVale4();
   return qv::ui::runScript(in, std::cout) == 0 ? 0 : 1;
 }

@@ -1,0 +1,34 @@
+#include "qvale4.h"
+
+#include <string>
+
+#include "common/globals.h"
+#include "common/placement.h"
+#include "frame/frame.h"
+#include "runtime/fiber/scheduler.h"
+#include "runtime/ui/desktop.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kFocusColour = 13238014;  // light yellow
+
+// The process's start: globals at their initial values, then the frame on
+// this first thread until it closes.
+void startQVale4(fiber::Thread& t) {
+  resetGlobals();
+  auto& desktop = ui::Desktop::current();
+  desktop.focusHighlight = {kFocusColour, true};
+  InstallWindowPlacement(desktop, std::string(kPlacementIniFile));
+  fiber::call("Main", t);
+}
+
+}  // namespace
+
+void registerQVale4() {
+  registerFrame();
+  fiber::registerProcedure("QVale4", startQVale4);
+}
+
+}  // namespace qv

@@ -1,0 +1,109 @@
+#include "frame/runlog.h"
+
+#include <filesystem>
+
+#include "common/globals.h"
+#include "common/halt.h"
+#include "common/opendatafile.h"
+#include "data/control.h"
+#include "data/use.h"
+#include "frame/frame.h"
+#include "runtime/base/ini.h"
+#include "runtime/db/errors.h"
+#include "runtime/db/file.h"
+#include "runtime/ui/dialogs.h"
+
+namespace qv {
+
+namespace {
+
+std::string iniFile() {
+  std::string f(GLO.UserIniFile.str());
+  return f.empty() ? std::string(kUserIniFile) : f;
+}
+
+}  // namespace
+
+bool LastRun::endedCleanly() const { return CloseOK.empty() || CloseOK == "OK"; }
+
+LastRun ReadLastRun() {
+  std::string f = iniFile();
+  LastRun r;
+  r.UserID = base::readIni(f, "LOG", "UserID");
+  r.LogDate = static_cast<base::Date>(base::readIniInt(f, "LOG", "LogDate"));
+  r.LogOn = static_cast<base::Time>(base::readIniInt(f, "LOG", "LogOn"));
+  r.CloseOK = base::readIni(f, "LOG", "CloseOK");
+  r.Warn = base::readIni(f, "LOG", "Warn");
+  return r;
+}
+
+void WriteRunLog(std::string_view userId, base::Date date, base::Time logOn, std::string_view closeOk,
+                 std::string_view warn) {
+  std::string f = iniFile();
+  base::writeIni(f, "LOG", "UserID", std::string(base::FixedText<15>(userId).str()));
+  base::writeIni(f, "LOG", "LogDate", std::to_string(date));
+  base::writeIni(f, "LOG", "LogOn", std::to_string(logOn));
+  base::writeIni(f, "LOG", "CloseOK", std::string(base::FixedText<10>(closeOk).str()));
+  base::writeIni(f, "LOG", "Warn", std::string(base::FixedText<60>(warn).str()));
+}
+
+void StopBox(std::string_view text) {
+  if (ui::message(text, "Stop", ui::Icon::Stop, ui::Abort | ui::Ignore, ui::Abort) == ui::Abort) Halt(text);
+}
+
+void EnsureLogFile(fiber::Thread& t) {
+  if (db::exists("log.tps")) return;
+  auto& LOGF = use<LOG>(t);
+  if (db::create(LOGF) != 0) StopBox(db::lastError().text);
+}
+
+void AddFrameLogRecord(fiber::Thread& t, std::string_view userId, base::Date date, base::Time logOn,
+                       base::Time logOff, std::string_view closeOk, std::string_view action) {
+  auto& LOGF = use<LOG>(t);
+  // LOG is opened only for the one record: shared, so another station that
+  // has it open never makes the session go unrecorded.
+  if (!LOGF.isOpen() && db::open(LOGF, db::SharedReadWrite) != 0) {
+    if (db::errorCode() != db::FileNotFound || db::create(LOGF) != 0 || db::open(LOGF, db::SharedReadWrite) != 0) {
+      StopBox(db::lastError().text);
+      return;
+    }
+  }
+  LOGF.USERID = userId;
+  LOGF.LOGDATE = date;
+  LOGF.LOGON = logOn;
+  LOGF.LOGOFF = base::Dec<9, 0>(static_cast<long long>(logOff));
+  LOGF.DURATION = logOff - logOn;
+  LOGF.CLOSEOK = closeOk;
+  LOGF.WARNINGSTRG = action;
+  if (db::add(LOGF) != 0) StopBox(db::lastError().text);
+  db::close(LOGF);
+}
+
+void RecordCleanEnd(fiber::Thread& t, std::string_view warn) {
+  base::Date today = base::Clock::today();
+  WriteRunLog(GLO.UserID, today, GLO.LogOnTime, "OK", warn);
+  AddFrameLogRecord(t, GLO.UserID, today, GLO.LogOnTime, base::Clock::now(), "OK", warn);
+}
+
+const char* const kSafetyCopies[15] = {
+    "assetreg.tps", "cats.tps",    "clubdata.tps", "defaults.tps", "events.tps",
+    "labels.tps",   "letters.tps", "log.tps",      "members2.tps", "mphones.tps",
+    "mtypes.tps",   "ptypes.tps",  "receipts.tps", "subsrc.tps",   "sundryrc.tps"};
+
+void MakeSafetyCopies() {
+  std::error_code ec;
+  std::filesystem::path folder = db::findInFolder("datacopy");
+  if (!std::filesystem::is_directory(folder, ec)) std::filesystem::create_directories(folder, ec);
+  for (const char* name : kSafetyCopies) {
+    if (!db::exists(name)) continue;  // a file this folder never had
+    // The copy replaces whatever the folder holds under that name, an old
+    // copy that is damaged included.
+    std::string target = (folder / name).string();
+    int code = db::exists(target) ? db::remove(target) : 0;
+    if (code == 0 || code == db::FileNotFound) code = db::copy(name, target);
+    if (code == 0 || code == 1 || code == db::FileNotFound) continue;
+    StopBox(db::lastError().text);
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,53 @@
+// The frame's record of each run: section LOG of the user settings file,
+// the audit LOG records of sessions and utility starts, and the safety
+// copies of the data files at a clean close.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "runtime/base/date.h"
+
+namespace qv::fiber {
+class Thread;
+}
+
+namespace qv {
+
+// Section LOG of the user settings file as it was left by the last run.
+struct LastRun {
+  std::string UserID;
+  base::Date LogDate = 0;
+  base::Time LogOn = 0;
+  std::string CloseOK;  // blank counts as "OK"
+  std::string Warn;
+  bool endedCleanly() const;
+};
+LastRun ReadLastRun();
+// Writes the five keys of section LOG.
+void WriteRunLog(std::string_view userId, base::Date date, base::Time logOn, std::string_view closeOk,
+                 std::string_view warn);
+
+// Adds one audit LOG record; an error shows the error text in a Stop box
+// (Abort ends the program, Ignore goes on). The shared audit writer of the
+// kit takes this over once it is there: this is the frame's only write.
+void AddFrameLogRecord(fiber::Thread& t, std::string_view userId, base::Date date, base::Time logOn,
+                       base::Time logOff, std::string_view closeOk, std::string_view action);
+
+// Creates log.tps when it does not exist (a Stop box on failure).
+void EnsureLogFile(fiber::Thread& t);
+
+// A clean end of the run that the close routine and the utility launches
+// share: section LOG says "OK" with `warn`, and a LOG record of the session.
+void RecordCleanEnd(fiber::Thread& t, std::string_view warn);
+
+// The 15 data files copied into .\datacopy (made when missing), in their
+// order, each a consistent snapshot; a missing source is skipped and any
+// other error shows a Stop box.
+extern const char* const kSafetyCopies[15];
+void MakeSafetyCopies();
+
+// The error text in a box with the stop icon: Abort ends the program,
+// Ignore returns.
+void StopBox(std::string_view text);
+
+}  // namespace qv

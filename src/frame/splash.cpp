@@ -1,0 +1,91 @@
+// Win_Splash and Win_About: the frame's two small windows.
+#include "common/globals.h"
+#include "common/placement.h"
+#include "frame/frame.h"
+#include "frame/frameparts.h"
+#include "runtime/base/launch.h"
+#include "runtime/fiber/scheduler.h"
+#include "runtime/ui/window.h"
+
+namespace qv {
+
+using fiber::Thread;
+using ui::Window;
+
+namespace {
+
+// The maker's addresses shown in About.
+constexpr const char* kSupportEmail = "support@quorvale.org";
+constexpr const char* kWebsite = "https://www.quorvale.org";
+
+}  // namespace
+
+void Win_Splash(Thread& t) {
+  Window w("Win_Splash", "", ui::WindowKind::Modal);
+  w.image("?Image1", "splash.png", ui::ImageMode::Stretched).at(0, 0, 240, 140);
+  w.prompt("?Product", "Quorvale").at(20, 20);
+  w.prompt("?Version", "Version 2.66").at(20, 50);
+  w.prompt("?Build", ".007").at(90, 50);
+  w.prompt("?Loading", "Loading...").at(20, 110);
+  // A click anywhere on the picture closes it.
+  w.region("?Region1").at(0, 0, 240, 140);
+  w.alert("?Region1", ui::Key::MouseLeft2);
+  w.alert("?Region1", ui::Key::MouseRight);
+  if (!w.open()) return;
+  t.CallRequest = 0;  // load the defaults record, show nothing
+  fiber::call("Win_Preferences", t);
+  w.timer(300);
+  w.waitCursor(true);
+  while (auto e = w.accept()) {
+    if (e.timer() || e.accepted("?Region1") || e.is(ui::EventKind::AlertKey, "?Region1")) {
+      w.waitCursor(false);
+      w.close();
+    }
+  }
+  t.CallResponse = 2;
+}
+
+void Win_About(Thread& t) {
+  Window w("Win_About", "About...", ui::WindowKind::Window);
+  w.prompt("?Product", "Quorvale").at(10, 10);
+  w.prompt("?Version", "Version 2.66.007 -  July 2017").at(10, 30);
+  w.string("?GLO:ClubName", GLO.ClubName).at(10, 50, 240);
+  w.prompt("?EmailPrompt", "e-mail:").at(10, 75);
+  w.prompt("?Email", kSupportEmail).at(60, 75);
+  w.region("?EmailRegion").cursor("hand").at(60, 75, 150, 10);
+  w.prompt("?WebsitePrompt", "Website:").at(10, 90);
+  w.prompt("?Website", kWebsite).at(60, 90);
+  w.region("?WebsiteRegion").cursor("hand").at(60, 90, 150, 10);
+  w.button("?LicenceAgreement", "Licence Agreement").at(10, 115, 90, 14).procedure("Win_ViewAgreementText");
+  w.button("?Close", "Cl&ose").at(180, 115, 60, 14);
+  w.helpTopic("About");
+  if (!w.open()) return;
+  while (auto e = w.accept()) {
+    if (e.accepted("?EmailRegion")) {
+      base::shellOpen(std::string("mailto:") + kSupportEmail);
+    } else if (e.accepted("?WebsiteRegion")) {
+      base::shellOpen(kWebsite);
+    } else if (e.accepted("?LicenceAgreement")) {
+      fiber::call("Win_ViewAgreementText", t);
+      w.display();
+      w.select("?Close");
+    } else if (e.accepted("?Close")) {
+      w.close();
+    }
+  }
+  t.CallResponse = 2;
+}
+
+void Win_ViewAgreementText(Thread& t);
+
+void registerFrameWindows() {
+  KeepNoPlacement("Win_Splash");
+  KeepNoPlacement("Win_ViewAgreementText");
+  KeepNoPlacement("Win_SearchText");
+  KeepNoPlacement("Win_ReadingFile");
+  fiber::registerProcedure("Win_Splash", Win_Splash);
+  fiber::registerProcedure("Win_About", Win_About);
+  fiber::registerProcedure("Win_ViewAgreementText", Win_ViewAgreementText);
+}
+
+}  // namespace qv

@@ -1,0 +1,217 @@
+// Win_ViewAgreementText: the agreement text file in a list, with find and
+// print.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/globals.h"
+#include "common/printing.h"
+#include "common/warnings.h"
+#include "frame/frameparts.h"
+#include "frame/viewersearch.h"
+#include "runtime/base/text.h"
+#include "runtime/base/textfile.h"
+#include "runtime/fiber/thread.h"
+#include "runtime/report/pages.h"
+#include "runtime/ui/window.h"
+
+namespace qv {
+
+using fiber::Thread;
+using ui::Window;
+
+namespace {
+
+constexpr const char* kAgreementFile = "ViewLic.txt";
+constexpr std::uint64_t kBytesPerTick = 20000;
+constexpr int kWarningYes = 2;
+
+// Reads the file into lines behind the progress window; false when the
+// file could not be read at all (the list then stays off).
+bool loadLines(const std::string& file, std::vector<std::string>& lines) {
+  base::TextReader in;
+  if (in.open(file)) {
+    ShowFileWarning(26, file);
+    return false;
+  }
+  std::uint64_t size = in.size();
+  if (size == 0) {
+    in.close();
+    ShowFileWarning(28, file);
+    return false;
+  }
+  Window p("Win_ReadingFile", "Reading File", ui::WindowKind::Modal);
+  p.progress("?Progress1");
+  p.string("?PercentText", {}).text("0% Completed");
+  p.button("?Cancel", "Cancel");
+  if (!p.open()) return true;
+  p.timer(1);
+  int shown = 0;
+  while (auto e = p.accept()) {
+    if (e.timer()) {
+      std::uint64_t start = in.position();
+      std::string line;
+      bool more = true;
+      while (in.position() - start < kBytesPerTick && (more = in.readLine(line)))
+        lines.push_back(std::string(base::firstChars(line, 255)));
+      int percent = static_cast<int>(std::min<std::uint64_t>(100, in.position() * 100 / size));
+      if (percent != shown) {
+        shown = percent;
+        p["?Progress1"].progress(percent);
+        char buf[24];
+        std::snprintf(buf, sizeof buf, "%3d%% Completed", percent);
+        p["?PercentText"].text(buf);
+      }
+      if (!more || in.position() >= size) p.close();
+    } else if (e.accepted("?Cancel") || e.is(ui::EventKind::CloseWindow)) {
+      ShowFileWarning(27, file);
+      p.close();
+    }
+  }
+  in.close();
+  return true;
+}
+
+void fill(ui::List& list, const std::vector<std::string>& lines) {
+  list.clear();
+  for (const auto& l : lines) list.add({l});
+  if (!lines.empty()) list.select(1);
+}
+
+// Every line, one row each in a fixed-pitch face, straight to the printer.
+void printLines(Thread& t, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  report::PageQueue q;
+  report::Font font;
+  font.face = "Courier New";
+  font.size = 10;
+  int f = q.internFont(font);
+  constexpr int kMargin = 500, kRow = 170;
+  int perPage = (q.pageHeight() - 2 * kMargin) / kRow;
+  report::Page page;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (static_cast<int>(i) % perPage == 0 && i) {
+      q.push(std::move(page));
+      page = report::Page{};
+    }
+    page.number = static_cast<int>(i) / perPage + 1;
+    report::Op op;
+    op.kind = report::OpKind::Text;
+    op.font = static_cast<std::uint16_t>(f);
+    op.x = kMargin;
+    op.y = kMargin + (static_cast<int>(i) % perPage) * kRow;
+    op.w = q.pageWidth() - 2 * kMargin;
+    op.h = kRow;
+    op.a = static_cast<std::uint32_t>(page.strings.size());
+    op.b = static_cast<std::uint32_t>(lines[i].size());
+    page.strings += lines[i];
+    page.ops.push_back(op);
+  }
+  q.push(std::move(page));
+  PrintReportPages(t, q);
+}
+
+// The search window: what to find and how; false when cancelled.
+bool askSearch(SearchSettings& s) {
+  std::string what;
+  std::uint8_t whole = s.wholeWord, matchCase = s.matchCase;
+  std::string direction = s.down ? "Down" : "Up";
+  Window w("Win_SearchText", "Searching Text...", ui::WindowKind::Modal);
+  w.prompt("?FindWhat:Prompt", "Find What:");
+  w.entry("?FindWhat", what, "@s80");
+  w.check("?MatchWholeWordOnly", "Match &Whole Word Only", whole);
+  w.check("?MatchCase", "Match &Case", matchCase);
+  w.option("?Direction", direction, "Direction");
+  w.radio("?Direction", "?Up", "Up", "Up");
+  w.radio("?Direction", "?Down", "Down", "Down");
+  w.button("?Find", "Find").makeDefault();
+  w.button("?Cancel", "Cancel");
+  if (!w.open()) return false;
+  bool found = false;
+  while (auto e = w.accept()) {
+    if (e.accepted("?Find")) {
+      found = true;
+      w.close();
+    } else if (e.accepted("?Cancel")) {
+      w.close();
+    }
+  }
+  if (!found) return false;
+  s.text = what;
+  s.wholeWord = whole;
+  s.matchCase = matchCase;
+  s.down = direction != "Up";
+  return true;
+}
+
+// Runs the search from the selected line, asking to wrap at either end.
+void search(Window& w, ui::List& list, const std::vector<std::string>& lines, const SearchSettings& s) {
+  if (lines.empty()) return;
+  w.waitCursor(true);
+  int n = static_cast<int>(lines.size());
+  int at = std::max(1, list.selected());
+  int steps = 0;
+  for (;;) {
+    at += s.down ? 1 : -1;
+    if (at > n || at < 1) {
+      w.waitCursor(false);
+      if (ShowFileWarning(29, s.down ? "Down" : "Up") != kWarningYes) return;
+      w.waitCursor(true);
+      at = s.down ? 1 : n;
+    }
+    if (LineMatches(lines[static_cast<std::size_t>(at - 1)], s)) {
+      list.select(at);
+      break;
+    }
+    // Once round the whole file after the wrap question is enough.
+    if (++steps > 2 * n + 2) break;
+  }
+  w.waitCursor(false);
+}
+
+}  // namespace
+
+void Win_ViewAgreementText(Thread& t) {
+  std::vector<std::string> lines;
+  std::string loaded;
+  SearchSettings settings;
+  Window w("Win_ViewAgreementText", "The Licence Agreement.", ui::WindowKind::Modal);
+  ui::List& list = w.list("?List", "1020L(2)|M@s255@");
+  w.button("?Close", "Cl&ose");
+  w.button("?Print", "&Print");
+  w.button("?Find", "&Find...");
+  w.button("?FindNext", "Find Next");
+  w.resizable(true);
+  if (!w.open()) return;
+  w["?FindNext"].disable();
+  auto refresh = [&] {
+    if (loaded == kAgreementFile) return;
+    GLO.ViewerFileName = kAgreementFile;
+    lines.clear();
+    list.clear();
+    bool ok = !base::clip(GLO.ViewerFileName).empty() && loadLines(GLO.ViewerFileName, lines);
+    w["?List"].enable(ok);
+    fill(list, lines);
+    loaded = kAgreementFile;
+  };
+  while (auto e = w.accept()) {
+    if (e.is(ui::EventKind::OpenedWindow) || e.is(ui::EventKind::GainFocus) || e.posted(ui::posted::Refresh)) {
+      refresh();
+    } else if (e.accepted("?Print")) {
+      w.waitCursor(true);
+      printLines(t, lines);
+      w.waitCursor(false);
+    } else if (e.accepted("?Find")) {
+      bool go = askSearch(settings);
+      w["?FindNext"].enable(go);
+      if (go) search(w, list, lines, settings);
+    } else if (e.accepted("?FindNext")) {
+      search(w, list, lines, settings);
+    } else if (e.accepted("?Close")) {
+      w.close();
+    }
+  }
+  t.CallResponse = 2;
+}
+
+}  // namespace qv

@@ -1,0 +1,277 @@
+// Start and close of the frame: the run log, the audit records, the
+// reminders, the defaults applied, the safety copies.
+#include <filesystem>
+#include <fstream>
+
+#include "data/reference.h"
+#include "frame/runlog.h"
+#include "frame_fixture.h"
+#include "runtime/ui/desktop.h"
+#include "runtime/ui/window.h"
+
+namespace qv::frametest {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_F(FrameTest, FirstStartInAnEmptyFolderMarksTheRunAndCloseRecordsIt) {
+  int warned = 0;
+  fake("Win_WarnShutDownError", [&](fiber::Thread&) { ++warned; });
+  start();
+  ASSERT_TRUE(driver_.find("Main"));
+  EXPECT_FALSE(driver_.question()) << driver_.question()->text;
+  EXPECT_EQ(frame().title(), "Quorvale - Version 2.66");
+  EXPECT_EQ(ini("LOG", "CloseOK"), "NOT OK!");
+  EXPECT_EQ(ini("LOG", "Warn"), "Check Data-Corruption possible");
+  EXPECT_EQ(ini("LOG", "UserID"), "Password Off");
+  EXPECT_TRUE(fs::exists("log.tps"));
+  EXPECT_TRUE(logRecords().empty());
+  EXPECT_EQ(warned, 0);
+  EXPECT_EQ(frame().status(3), "March 1, 2024");
+  EXPECT_EQ(frame().status(4), "9:30AM");
+
+  base::Clock::set(base::makeDate(3, 1, 2024), base::makeTime(11, 0));
+  press("?Exit");
+  EXPECT_FALSE(driver_.find("Main"));
+  EXPECT_EQ(ini("LOG", "CloseOK"), "OK");
+  EXPECT_EQ(ini("LOG", "Warn"), "Correctly shut down");
+  auto logs = logRecords();
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].CLOSEOK, "OK");
+  EXPECT_EQ(logs[0].WARNINGSTRG, "Correctly shut down");
+  EXPECT_EQ(logs[0].DURATION, 90 * 60 * 100);
+  // The copies: the folder is made, files the folder has are copied.
+  EXPECT_TRUE(fs::exists("datacopy/defaults.tps"));
+  EXPECT_TRUE(fs::exists("datacopy/log.tps"));
+  EXPECT_FALSE(fs::exists("datacopy/members2.tps"));
+  EXPECT_TRUE(fs::exists("QVal.ini"));
+  EXPECT_NE(base::readIni("QVal.ini", "Main", "Maximize"), "");
+}
+
+TEST_F(FrameTest, StartAfterACrashRecordsTheLastRunAndWarns) {
+  base::writeIni("tessmere.ini", "LOG", "UserID", "MARY");
+  base::writeIni("tessmere.ini", "LOG", "LogDate", "81500");
+  base::writeIni("tessmere.ini", "LOG", "LogOn", "3000001");
+  base::writeIni("tessmere.ini", "LOG", "CloseOK", "NOT OK!");
+  base::writeIni("tessmere.ini", "LOG", "Warn", "Check Data-Corruption possible");
+  int warned = 0;
+  fake("Win_WarnShutDownError", [&](fiber::Thread&) { ++warned; });
+  start();
+  EXPECT_EQ(warned, 1);
+  auto logs = logRecords();
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].USERID, "MARY");
+  EXPECT_EQ(logs[0].LOGDATE, 81500);
+  EXPECT_EQ(logs[0].LOGON, 3000001);
+  EXPECT_EQ(logs[0].LOGOFF.value().toInteger(), 3000001);
+  EXPECT_EQ(logs[0].DURATION, 0);
+  EXPECT_EQ(logs[0].CLOSEOK, "NOT OK!");
+  EXPECT_EQ(ini("LOG", "CloseOK"), "NOT OK!");
+  EXPECT_EQ(ini("LOG", "UserID"), "Password Off");
+}
+
+TEST_F(FrameTest, FailedLogOnAfterACrashClosesCleanlyWithoutRecordingTheCrash) {
+  editDefaults([](DEFAULTS& c) { c.PASSWORDYN = 1; });
+  base::writeIni("tessmere.ini", "LOG", "CloseOK", "NOT OK!");
+  int warned = 0;
+  fake("Win_WarnShutDownError", [&](fiber::Thread&) { ++warned; });
+  fake("Win_LogonAuthorisedUsers", [](fiber::Thread& t) {
+    GLO.UserID = "NOBODY";
+    t.CallResponse = 2;
+  });
+  start();
+  EXPECT_FALSE(driver_.find("Main"));
+  EXPECT_EQ(warned, 0);
+  EXPECT_EQ(ini("LOG", "CloseOK"), "OK");
+  EXPECT_EQ(ini("LOG", "Warn"), "Correctly shut down");
+  EXPECT_EQ(ini("LOG", "UserID"), "NOBODY");
+  auto logs = logRecords();
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].WARNINGSTRG, "Correctly shut down");
+}
+
+TEST_F(FrameTest, ProtectedFolderWithoutTheLogOnWindowSaysSoAndCloses) {
+  editDefaults([](DEFAULTS& c) { c.PASSWORDYN = 1; });
+  start();
+  auto b = box();
+  ASSERT_TRUE(b);
+  EXPECT_NE(b->text.find("no log-on"), std::string::npos);
+  answer("OK");
+  EXPECT_FALSE(driver_.find("Main"));
+  EXPECT_EQ(ini("LOG", "CloseOK"), "OK");
+}
+
+struct Reminder {
+  int daysAhead;
+  const char* caption;  // "" = none
+};
+void PrintTo(const Reminder& r, std::ostream* os) { *os << r.daysAhead << " days"; }
+
+// Each start in a driver of its own: a closed frame has closed its desktop.
+class ReminderTest : public FrameTest, public ::testing::WithParamInterface<Reminder> {};
+
+TEST_P(ReminderTest, CloseOffReminderByDaysToTheDate) {
+  const Reminder r = GetParam();
+  base::Date today = base::makeDate(3, 1, 2024);
+  editDefaults([&](DEFAULTS& c) { c.PERIODENDDATE = today + r.daysAhead; });
+  start();
+  auto b = box();
+  if (*r.caption) {
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->caption, r.caption);
+    EXPECT_NE(b->text.find("The periodical rollover must be done 'BEFORE' processing"), std::string::npos);
+    answer("OK");
+  }
+  EXPECT_FALSE(box());
+  EXPECT_TRUE(driver_.find("Main"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, ReminderTest,
+                         ::testing::Values(Reminder{8, ""}, Reminder{7, "Reminder, nearly Close Off date..."},
+                                           Reminder{1, "Reminder, nearly Close Off date..."},
+                                           Reminder{0, "Close Off date is today..."},
+                                           Reminder{-1, "Close Off date elapsed..."}),
+                         [](const ::testing::TestParamInfo<Reminder>& i) {
+                           int d = i.param.daysAhead;
+                           return d < 0 ? "Passed" + std::to_string(-d) : "DaysAhead" + std::to_string(d);
+                         });
+
+TEST_F(FrameTest, GstRateByCodeAndDate) {
+  int tenths = 0;
+  ASSERT_TRUE(GstRateFor(1, base::makeDate(9, 30, 2010), tenths));
+  EXPECT_EQ(tenths, 125);
+  ASSERT_TRUE(GstRateFor(1, base::makeDate(10, 1, 2010), tenths));
+  EXPECT_EQ(tenths, 150);
+  ASSERT_TRUE(GstRateFor(2, base::makeDate(10, 1, 2010), tenths));
+  EXPECT_EQ(tenths, 100);
+  EXPECT_FALSE(GstRateFor(7, base::makeDate(10, 1, 2010), tenths));
+}
+
+TEST_F(FrameTest, GstCodeOneOnThirtiethSeptember2010Is12Point5) {
+  editDefaults([](DEFAULTS& c) { c.GST = 1; });
+  base::Clock::set(base::makeDate(9, 30, 2010), base::makeTime(9, 0));
+  start();
+  EXPECT_EQ(GLO.GST.value().toString(), "12.5");
+  EXPECT_TRUE(enabled("?GSTTaxInvoicessubscription"));
+}
+
+TEST_F(FrameTest, GstCodeOneOnFirstOctober2010Is15) {
+  editDefaults([](DEFAULTS& c) { c.GST = 1; });
+  base::Clock::set(base::makeDate(10, 1, 2010), base::makeTime(9, 0));
+  start();
+  EXPECT_EQ(GLO.GST.value().toString(), "15.0");
+}
+
+TEST_F(FrameTest, NoGstTurnsTheTaxInvoicesOff) {
+  editDefaults([](DEFAULTS& c) { c.GST = 3; });
+  start();
+  EXPECT_EQ(GLO.GST.value().toString(), "0.0");
+  EXPECT_FALSE(enabled("?GSTTaxInvoicessubscription"));
+}
+
+TEST_F(FrameTest, ClubNameComesFromTheClubDetailsRecord) {
+  run([] {
+    auto& CLB = use<ClubData>(fiber::currentThread());
+    UseDataFile(CLB);
+    CLB.RecordNumber = 1;
+    CLB.CLUBNAME = "Hillside Bowling Club";
+    ASSERT_EQ(db::add(CLB), 0);
+    ReleaseDataFile(CLB);
+  });
+  start();
+  EXPECT_EQ(GLO.ClubName, "Hillside Bowling Club");
+  EXPECT_EQ(frame()["?ClubName"].screen(), "Hillside Bowling Club");
+}
+
+TEST_F(FrameTest, SettingsOfTheUserAreReadAtStart) {
+  base::writeIni("tessmere.ini", "User", "Enter", "1");
+  base::writeIni("tessmere.ini", "User", "ToolTips", "1");
+  base::writeIni("tessmere.ini", "User", "Wallpaper", "3");
+  base::writeIni("tessmere.ini", "Wallpaper", "Filename", "club.jpg");
+  base::writeIni("tessmere.ini", "ToolBar", "Display", "HIDE");
+  std::ofstream("QVale.exe") << "old";
+  start();
+  auto b = box();
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->caption, "IMPORTANT Update information...");
+  answer("OK");
+  EXPECT_TRUE(fs::exists("QVale_Old.exe"));
+  EXPECT_FALSE(fs::exists("QVale.exe"));
+  EXPECT_EQ(GLO.ENTERASTAB, 1);
+  EXPECT_EQ(GLO.WALLPAPERONOFF, 3);
+  EXPECT_TRUE(driver_.desktop().enterAsTab);
+  EXPECT_FALSE(driver_.desktop().toolTips);
+  EXPECT_EQ(frame().background(), "club.jpg");
+  EXPECT_EQ(frame().backgroundMode(), ui::ImageMode::Tiled);  // no style: tiled
+  EXPECT_FALSE(frame().toolbarShown());
+  press("?DisplayToolbar");
+  EXPECT_TRUE(frame().toolbarShown());
+  EXPECT_EQ(ini("ToolBar", "Display"), "UNHIDE");
+}
+
+TEST_F(FrameTest, MemberBrowseOpensAtStartWhenTheDefaultsAsk) {
+  int started = 0;
+  fake("BrowseMembers", [&](fiber::Thread&) { ++started; });
+  start();
+  EXPECT_EQ(started, 1);  // a fresh folder's defaults ask for it
+}
+
+TEST_F(FrameTest, MemberBrowseStaysClosedWhenTheDefaultsSaySo) {
+  int started = 0;
+  fake("BrowseMembers", [&](fiber::Thread&) { ++started; });
+  editDefaults([](DEFAULTS& c) { c.OPENATBROWSEYN = 0; });
+  start();
+  EXPECT_EQ(started, 0);
+}
+
+TEST_F(FrameTest, CloseEndsOtherThreadsBeforeTheCopiesAndReplacesOldCopies) {
+  // A child window that writes on its way out, as a form giving up its
+  // record does: the copy must hold what it wrote.
+  fake("BrowseMembers", [](fiber::Thread& t) {
+    ui::Window w("BrowseMembers", "Browse Members", ui::WindowKind::MdiChild);
+    if (!w.open()) return;
+    while (auto e = w.accept()) {
+      if (e.closing()) {
+        auto& CAT = use<Cats>(t);
+        UseDataFile(CAT);
+        CAT.CatID = 1;
+        CAT.CATEGORY = "Closed";
+        db::add(CAT);
+        ReleaseDataFile(CAT);
+        w.close();
+      }
+    }
+  });
+  fs::create_directory("datacopy");
+  std::ofstream("datacopy/cats.tps") << "an old copy";
+  start();
+  ASSERT_TRUE(driver_.find("BrowseMembers"));
+  press("?Exit");
+  EXPECT_FALSE(driver_.find("BrowseMembers"));
+  EXPECT_FALSE(driver_.find("Main"));
+  run([] {
+    auto& CAT = use<Cats>(fiber::currentThread());
+    CAT.setName("datacopy/cats.tps");
+    ASSERT_EQ(db::open(CAT), 0);
+    EXPECT_EQ(db::records(CAT), 1);
+    db::close(CAT);
+  });
+}
+
+TEST_F(FrameTest, ACopyErrorShowsAStopBoxAndIgnoreGoesOn) {
+  start();
+  // A file in the way of the copies' folder: no copy can be made.
+  std::ofstream("datacopy") << "in the way";
+  press("?Exit");
+  auto b = box();
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->icon, ui::Icon::Stop);
+  answer("Ignore");
+  ASSERT_TRUE(box());  // the next file
+  answer("Ignore");
+  EXPECT_FALSE(driver_.find("Main"));
+  EXPECT_FALSE(halted);
+}
+
+}  // namespace
+}  // namespace qv::frametest

@@ -1,0 +1,172 @@
+// The splash, About, the agreement viewer and its search, and the second
+// copy of the program.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "frame/secondcopy.h"
+#include "frame/viewersearch.h"
+#include "frame_fixture.h"
+#include "runtime/ui/window.h"
+
+namespace qv::frametest {
+namespace {
+
+struct Search {
+  const char* line;
+  const char* text;
+  bool whole, matchCase, found;
+};
+
+TEST(ViewerSearch, WholeWordsCaseAndLaterOccurrences) {
+  const Search cases[] = {
+      {"The licence is here", "licence", false, false, true},
+      {"The LICENCE is here", "licence", false, true, false},
+      {"The LICENCE is here", "licence", false, false, true},
+      {"sublicence only", "licence", true, false, false},
+      // An occurrence inside a word first, then the whole word.
+      {"sublicence and licence", "licence", true, false, true},
+      {"licence", "licence", true, false, true},
+      {"the licence   ", "licence", true, false, true},
+      {"licences", "licence", true, false, false},
+      {"anything", "", false, false, false},
+  };
+  for (const Search& c : cases) {
+    SearchSettings s;
+    s.text = c.text;
+    s.wholeWord = c.whole;
+    s.matchCase = c.matchCase;
+    EXPECT_EQ(LineMatches(c.line, s), c.found) << c.line << " / " << c.text;
+  }
+}
+
+class ViewerTest : public FrameTest {
+ protected:
+  void openViewer() {
+    driver_.start("Win_ViewAgreementText");
+  }
+};
+
+TEST_F(ViewerTest, MissingFileGivesWarning26AndAnEmptyDisabledList) {
+  openViewer();
+  auto b = box();
+  ASSERT_TRUE(b);
+  EXPECT_NE(b->text.find("ViewLic.txt"), std::string::npos);
+  answer("OK");
+  auto& w = driver_.window("Win_ViewAgreementText");
+  EXPECT_EQ(w.list("?List").count(), 0);
+  EXPECT_FALSE(w["?List"].enabled());
+  EXPECT_FALSE(w["?FindNext"].enabled());
+}
+
+TEST_F(ViewerTest, ALargeFileIsReadInTicksOfTwentyThousandBytes) {
+  {
+    std::ofstream f("ViewLic.txt", std::ios::binary);
+    for (int i = 0; i < 500; ++i) f << std::string(98, i == 498 ? 'y' : 'x') << "\r\n";  // 50000 bytes
+  }
+  int ticks = 0;
+  driver_.desktop().holdTimer = [](const ui::Window& w) { return w.procedure() == "Win_ReadingFile"; };
+  openViewer();
+  ASSERT_TRUE(driver_.find("Win_ReadingFile"));
+  driver_.window("Win_ReadingFile");
+  while (driver_.find("Win_ReadingFile") && ticks < 10) {
+    ++ticks;
+    std::string shown = driver_.window("Win_ReadingFile")["?PercentText"].text();
+    driver_.timer(1);
+    if (!driver_.find("Win_ReadingFile")) break;
+    EXPECT_NE(driver_.window("Win_ReadingFile")["?PercentText"].text(), shown);
+  }
+  EXPECT_EQ(ticks, 3);
+  auto& w = driver_.window("Win_ViewAgreementText");
+  EXPECT_EQ(w.list("?List").count(), 500);
+
+  // Find "yyy" downwards from the first line, then wrap from the end.
+  driver_.press("?Find");
+  driver_.window("Win_SearchText");
+  driver_.set("?FindWhat", "yyy");
+  driver_.press("?Find");
+  EXPECT_EQ(driver_.window("Win_ViewAgreementText").list("?List").selected(), 499);
+  EXPECT_TRUE(driver_.window("Win_ViewAgreementText")["?FindNext"].enabled());
+  driver_.press("?FindNext");
+  auto b = box();
+  ASSERT_TRUE(b);  // past the last line: go on from the top?
+  answer("Yes");
+  EXPECT_EQ(driver_.window("Win_ViewAgreementText").list("?List").selected(), 499);
+  driver_.press("?Find");
+  driver_.window("Win_SearchText");
+  driver_.press("?Cancel");
+  EXPECT_FALSE(driver_.window("Win_ViewAgreementText")["?FindNext"].enabled());
+}
+
+TEST_F(ViewerTest, SearchDownFromTheNextToLastLineFindsTheLastBeforeAsking) {
+  std::ofstream("ViewLic.txt") << "one\ntwo\nthree\nfour word\n";
+  openViewer();
+  auto& w = driver_.window("Win_ViewAgreementText");
+  driver_.row("?List", 3);
+  driver_.press("?Find");
+  driver_.window("Win_SearchText");
+  driver_.set("?FindWhat", "word");
+  driver_.press("?MatchWholeWordOnly");
+  driver_.press("?Find");
+  EXPECT_FALSE(box());
+  EXPECT_EQ(w.list("?List").selected(), 4);
+}
+
+TEST_F(FrameTest, SplashClosesOnItsTimerAndLoadsTheDefaults) {
+  int loads = 0;
+  fiber::registerProcedure("Win_Preferences", [&](fiber::Thread& t) {
+    EXPECT_EQ(t.CallRequest, 0);
+    ++loads;
+  });
+  driver_.start("Win_Splash");
+  auto& w = driver_.window("Win_Splash");
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(w.timer(), 300);
+  EXPECT_TRUE(w.waitCursor());
+  driver_.key("?Region1", ui::Key::Enter);  // a key does not close it
+  EXPECT_TRUE(driver_.find("Win_Splash"));
+  driver_.press("?Region1");
+  EXPECT_FALSE(driver_.find("Win_Splash"));
+}
+
+TEST_F(FrameTest, AboutOpensTheViewerAndComesBackToClose) {
+  GLO.ClubName = "Hillside Bowling Club";
+  std::ofstream("ViewLic.txt") << "Our agreement\n";
+  driver_.start("Win_About");
+  auto& w = driver_.window("Win_About");
+  EXPECT_EQ(w.title(), "About...");
+  EXPECT_EQ(w["?GLO:ClubName"].screen(), "Hillside Bowling Club");
+  driver_.press("?LicenceAgreement");
+  ASSERT_TRUE(driver_.find("Win_ViewAgreementText"));
+  EXPECT_EQ(driver_.window("Win_ViewAgreementText").list("?List").count(), 1);
+  driver_.press("?Close");
+  driver_.window("Win_About");
+  EXPECT_EQ(driver_.current().focus(), "?Close");
+  driver_.press("?Close");
+  EXPECT_FALSE(driver_.find("Win_About"));
+  EXPECT_NE(base::readIni("QVal.ini", "Win_About", "Maximize"), "");
+}
+
+TEST_F(FrameTest, ASecondCopyInAnotherProcessIsRefused) {
+  // This process is the running frame; the script driver is the second.
+  CopyListener running(kFrameTitle, [] { return false; });
+  ASSERT_TRUE(running.listening());
+  std::ofstream("second.uis") << "start QVale4\nexpect message Can not run two copies\n"
+                                 "expect message There is already another copy of this application running!\n"
+                                 "answer OK\nexpect window Main closed\n";
+  std::string cmd = std::string(QV_BINARY_DIR) + "/tools/uiscript/uiscript second.uis > second.out 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << std::ifstream("second.out").rdbuf();
+  EXPECT_FALSE(std::filesystem::exists("tessmere.ini"));  // nothing written
+}
+
+TEST_F(FrameTest, AMinimizedCopyIsNamedAsSuch) {
+  bool minimized = true;
+  CopyListener running(kFrameTitle, [&] { return minimized; });
+  EXPECT_EQ(FindRunningCopy(kFrameTitle), OtherCopy::Minimized);
+  minimized = false;
+  EXPECT_EQ(FindRunningCopy(kFrameTitle), OtherCopy::Shown);
+  EXPECT_EQ(FindRunningCopy("Another title"), OtherCopy::None);
+}
+
+}  // namespace
+}  // namespace qv::frametest
