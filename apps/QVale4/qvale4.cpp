@@ -5,6 +5,7 @@
 #include "common/globals.h"
 #include "common/placement.h"
 #include "frame/frame.h"
+#include "members/reftables.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/desktop.h"
 
@@ -28,6 +29,7 @@ void startQVale4(fiber::Thread& t) {
 
 void registerQVale4() {
   registerFrame();
+  registerReftables();
   fiber::registerProcedure("QVale4", startQVale4);
 }
 

@@ -26,7 +26,7 @@ constexpr std::string_view kBrowseTitle = "Browse Categories";
 
 ui::Window categoriesBrowseWindow() {
   ui::Window w("BrowseCategories", std::string(kBrowseTitle), ui::WindowKind::MdiChild);
-  w.list("?Browse:1", "28L(2)|M~No.~@n3@120L(2)|M~Category description~@s25@").vcr(true);
+  w.list("?Browse:1", "28L(2)|M~No.~@s3@120L(2)|M~Category description~@s25@").vcr(true);
   w.button("?Insert", "&Insert").tip("Add a Catergory").statusText("Add a Catergory");
   w.button("?Change", "Ch&ange").tip("Change Selected Catergory").statusText("Change Selected Catergory");
   w.button("?Delete", "&Delete").tip("Delete Selected Catergory").statusText("Delete Selected Catergory");
@@ -80,7 +80,8 @@ void BrowseCategories(fiber::Thread& t) {
   browse.fileLabel = "Cats";
   bool viewOnly = GLO.CategoriesViewOnly == 1;
   browse.row = [&](ui::Row& r) {
-    r.cells = {{ui::Value(std::int64_t{CAT.CatID})}, {ui::Value(CAT.CATEGORY.str())}};
+    // The number stands at the left of its column, as the description does.
+    r.cells = {{ui::Value(std::to_string(CAT.CatID)), {}}, {ui::Value(CAT.CATEGORY.str()), {}}};
   };
   // View-only offers no command, whether or not the list has rows.
   browse.offered = [&](BrowseAction) { return !viewOnly; };
@@ -103,9 +104,7 @@ void BrowseCategories(fiber::Thread& t) {
                   "'Cancel' from the next window.",
                   "VERY IMPORTANT...", ui::Icon::Exclamation);
   };
-  browse.selected = [&] {
-    if (!browse.empty() || viewOnly) w.title(viewOnly ? kViewOnlyTitle : kBrowseTitle);
-  };
+  browse.selected = [&] { w.title(viewOnly ? kViewOnlyTitle : kBrowseTitle); };
   browse.setOrder({.key = &Cats::CATIDKEY});
   if (!w.open()) return;
   browse.start();

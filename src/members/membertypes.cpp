@@ -115,9 +115,9 @@ void BrowseMembershipTypes(fiber::Thread& t) {
   browse.selectButton = "";
   browse.fileLabel = "MTypes";
   browse.row = [&](ui::Row& r) {
-    ui::Cell fee{ui::Value(static_cast<const base::Decimal&>(TYP.SUBSCRIPTIONFEE))};
+    ui::Cell fee{ui::Value(static_cast<const base::Decimal&>(TYP.SUBSCRIPTIONFEE)), {}};
     if (TYP.SPAREBYTE1 == kGstExempt) fee.colours.text = fee.colours.selectedText = kRed;
-    r.cells = {{ui::Value(TYP.MemberType.str())}, fee};
+    r.cells = {{ui::Value(TYP.MemberType.str()), {}}, fee};
   };
   browse.allowed = [&](BrowseAction a) {
     if (!MayMaintain()) return false;

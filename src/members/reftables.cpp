@@ -3,14 +3,10 @@
 #include "members/reftables.h"
 
 #include "common/globals.h"
+#include "frame/frame.h"
 #include "runtime/base/text.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/dialogs.h"
-
-#if __has_include("frame/frame.h")
-#include "frame/frame.h"
-#define QV_HAVE_FRAME 1
-#endif
 
 namespace qv {
 
@@ -57,14 +53,6 @@ std::string Padded(std::string_view text, std::size_t width) {
   return s;
 }
 
-bool MayMaintain() {
-#ifdef QV_HAVE_FRAME
-  return !RefusedAtLevel(2.0);
-#else
-  if (GLO.AccessLevel <= 2.0) return true;
-  ui::message("Option not authorized at your security level", "Security", ui::Icon::Exclamation);
-  return false;
-#endif
-}
+bool MayMaintain() { return !RefusedAtLevel(2.0); }
 
 }  // namespace qv
