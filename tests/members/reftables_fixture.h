@@ -8,6 +8,7 @@
 
 #include "common/common_fixture.h"
 #include "common/fileuses.h"
+#include "common/codes.h"
 #include "common/globals.h"
 #include "data/members.h"
 #include "data/reference.h"
