@@ -4,6 +4,7 @@
 
 #include "common/globals.h"
 #include "common/placement.h"
+#include "frame/background.h"
 #include "frame/frame.h"
 #include "members/reftables.h"
 #include "runtime/fiber/scheduler.h"
@@ -22,6 +23,7 @@ void startQVale4(fiber::Thread& t) {
   auto& desktop = ui::Desktop::current();
   desktop.focusHighlight = {kFocusColour, true};
   InstallWindowPlacement(desktop, std::string(kPlacementIniFile));
+  InstallWindowBackgrounds(desktop);
   fiber::call("Main", t);
 }
 

@@ -20,6 +20,10 @@ void setProgramEnd(ProgramEnd end) { programEnd() = std::move(end); }
 void Halt(std::string_view text) {
   ui::Desktop* d = ui::Desktop::find();
   if (d && d->scheduler().running()) ui::message(text, "Halt", ui::Icon::None, ui::Ok, ui::Ok);
+  EndProgram(text);
+}
+
+void EndProgram(std::string_view text) {
   if (programEnd()) programEnd()(text);
   std::_Exit(1);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/opendatafile.h"
+#include "common/fileuses.h"
 #include "common/preview.h"
 #include "common/printing.h"
 #include "common/warnings.h"
@@ -16,7 +16,6 @@
 #include "runtime/report/engine.h"
 #include "runtime/report/metrics.h"
 #include "runtime/ui/dialogs.h"
-#include "runtime/ui/window.h"
 
 namespace qv {
 
@@ -50,172 +49,88 @@ const report::FontMetrics& installedFonts() {
   return metrics;
 }
 
-// "  7% Completed": the percentage three wide.
-std::string percentText(int percent) {
-  std::string n = std::to_string(percent);
-  return std::string(n.size() < 3 ? 3 - n.size() : 0, ' ') + n + "% Completed";
-}
-
 }  // namespace
-
-// The progress window and what its controls show.
-struct ReportRun::Progress {
-  explicit Progress(const std::string& procedure) : window(procedure, "Progress...") {
-    window.progress("?PROGRESS:THERMOMETER");
-    window.string("?PROGRESS:USERSTRING", userString);
-    window.string("?PROGRESS:PCTTEXT", pctText);
-    window.button("?PROGRESS:CANCEL", "Cancel");
-  }
-  void show(int percent) {
-    window["?PROGRESS:THERMOMETER"].progress(percent);
-    pctText = percentText(percent);
-    window.display("?PROGRESS:PCTTEXT");
-  }
-  ui::Window window;
-  std::string userString, pctText;
-};
 
 ReportRun::ReportRun(fiber::Thread& t, std::string procedure) : t_(t), procedure_(std::move(procedure)) {}
 
 ReportRun::~ReportRun() = default;
 
-void ReportRun::openFiles() {
-  for (db::FileHandle* f : files) {
-    UseDataFile(*f);
-    opened_.push_back(f);
-  }
-  filesOpen_ = true;
-}
+int ReportRun::percent() const { return pass_ ? pass_->percent() : percent_; }
 
-void ReportRun::closeFiles() {
-  if (!filesOpen_) return;
-  view_.reset();
-  for (auto it = opened_.rbegin(); it != opened_.rend(); ++it) ReleaseDataFile(**it);
-  opened_.clear();
-  filesOpen_ = false;
-}
-
-bool ReportRun::openView() {
-  view_ = std::make_unique<db::View>(*primary);
+bool ReportRun::openView(db::View& v) {
   names_ = std::make_unique<FileNames>(files);
-  view_->bind(*names_);
-  int err = view ? view(*view_) : 0;
-  if (err == 0) err = view_->open();
-  if (err != 0) {
-    ShowFileWarning(36);
-    return false;
-  }
-  return true;
+  v.bind(*names_);
+  return view ? view(v) : 0;
 }
 
-bool ReportRun::nextRecord() {
-  int err = view_->next();
-  if (err != 0) {
-    if (err != db::NoRecord) ShowFileWarning(35, primary->layout().label);
-    localResponse_ = 2;
-    return false;
-  }
-  localResponse_ = 1;
-  if (record) record();
-  processed_ += progressBase == ProgressBase::Bytes ? db::recordSize(*primary) : 1;
-  if (percent_ < 100) {
-    std::int64_t p = base_ > 0 ? processed_ * 100 / base_ : 0;
-    percent_ = static_cast<int>(std::min<std::int64_t>(p, 100));
-  }
-  if (percent_ != shownPercent_) {
-    shownPercent_ = percent_;
-    progress_->show(shownPercent_);
-  }
-  return true;
-}
+void ReportRun::run() {
+  localResponse_ = 2;
+  printed_ = 0;
+  t_.CallRequest = 0;
+  t_.CallResponse = 0;
+  previewOff_ = defaults().USERNOTWANTPREVIEW != 0;
 
-void ReportRun::tick() {
-  for (int i = 0; i < std::max(recordsPerTick, 1); ++i) {
+  // The report's files stay open until its pages are shown and printed.
+  FileUses uses;
+  for (db::FileHandle* f : files) uses.use(*f);
+
+  PassRun pass(t_, procedure_);
+  pass_ = &pass;
+  pass.title = progressTitle.empty() ? "Generating Report" : progressTitle;
+  pass.completedText.clear();
+  pass.hidden = progressHidden;
+  pass.keepPlacement = true;
+  pass.primary = primary;
+  pass.recordsPerTick = recordsPerTick;
+  pass.progressBase = progressBase;
+  pass.fixedBase = fixedBase;
+  pass.watchWrites = false;
+  pass.before = [&] {
+    if (selectAndSort && fiber::available(kSelectAndSort)) {
+      fiber::call(kSelectAndSort, t_);
+      if (t_.CallResponse == 2) return false;
+    }
+    return !questions || questions();
+  };
+  pass.opened = [&] {
+    RPTDATE = base::Clock::today();
+    RPTTIME = base::Clock::now();
+  };
+  pass.view = [&](db::View& v) { return openView(v); };
+  pass.first = [&] {
+    if (layout) report_ = std::make_unique<report::Report>(layout(), metrics ? *metrics : installedFonts());
+  };
+  pass.afterRead = [&] {
+    if (record) record();
+  };
+  pass.record = [&] {
     if (compute) compute();
     if (report_) {
       if (printDetail) printDetail(*report_);
       else report_->print(detailBand);
     }
     ++printed_;
-    if (!nextRecord()) {
-      localResponse_ = 1;
-      progress_->window.close();
-      return;
-    }
-    // A close by any other means than the end of the view is a cancel.
-    localResponse_ = 2;
-  }
-}
-
-void ReportRun::run() {
-  localResponse_ = 2;
-  t_.CallRequest = 0;
-  t_.CallResponse = 0;
-  previewOff_ = defaults().USERNOTWANTPREVIEW != 0;
-
-  openFiles();
-  std::int64_t records = primary ? std::max<std::int64_t>(db::records(*primary), 0) : 0;
-  switch (progressBase) {
-    case ProgressBase::Records: base_ = records; break;
-    case ProgressBase::Bytes: base_ = records * (primary ? db::recordSize(*primary) : 0); break;
-    case ProgressBase::Fixed: base_ = fixedBase; break;
-  }
-  processed_ = 0;
-  percent_ = shownPercent_ = 0;
-
-  bool go = true;
-  if (selectAndSort && fiber::available(kSelectAndSort)) {
-    fiber::call(kSelectAndSort, t_);
-    if (t_.CallResponse == 2) go = false;
-  }
-  if (go && questions && !questions()) go = false;
-  if (go && primary) {
-    progress_ = std::make_unique<Progress>(procedure_);
-    ui::Window& w = progress_->window;
-    if (w.open()) {
-      w.title("Generating Report");
-      progress_->show(0);
-      progress_->pctText = "0% Completed";
-      progress_->userString.clear();
-      w.display();
-      if (!progressTitle.empty()) w.title(progressTitle);
-      db::send(*primary, "QUICKSCAN=on");
-      RPTDATE = base::Clock::today();
-      RPTTIME = base::Clock::now();
-      while (auto e = w.accept()) {
-        if (e.is(ui::EventKind::OpenWindow)) {
-          if (!openView()) {
-            failed_ = true;
-            w.close();
-          } else if (!nextRecord()) {
-            w.close();
-          } else {
-            if (layout) report_ = std::make_unique<report::Report>(layout(), metrics ? *metrics : installedFonts());
-            w.select("?PROGRESS:CANCEL");
-            w.timer(1);
-          }
-        } else if (e.timer()) {
-          tick();
-        } else if (e.accepted("?PROGRESS:CANCEL")) {
-          localResponse_ = 2;
-          w.close();
-        }
-      }
-      finish();
-    }
-    progress_.reset();
-  }
-  closeFiles();
+    return PassStep::skip();
+  };
+  pass.end = [&](const PassCounts& c) { finish(c); };
+  pass.run();
+  percent_ = pass.percent();
+  pass_ = nullptr;
+  report_.reset();
+  uses.release();
   t_.CallResponse = localResponse_ != 0 ? localResponse_ : 2;
 }
 
-void ReportRun::finish() {
-  if (failed_) {
+void ReportRun::finish(const PassCounts& counts) {
+  using End = PassCounts::End;
+  if (counts.end == End::ViewError) {
     // The view could not be set up as asked: nothing is printed or written.
     if (report_) report_->cancel();
     localResponse_ = 2;
     return;
   }
+  // A read error after the first record ends the run as its end would.
+  localResponse_ = counts.end == End::Completed || counts.end == End::ReadError ? 1 : 2;
   if (printed_ > 0) {
     if (report_) report_->print(summaryBand);
   } else {
@@ -225,7 +140,6 @@ void ReportRun::finish() {
     localResponse_ = 2;
     return;
   }
-  db::send(*primary, "QUICKSCAN=off");
   if (localResponse_ == 1) {
     if (finished) finished();
     if (report_) {
@@ -235,7 +149,6 @@ void ReportRun::finish() {
   } else if (report_) {
     report_->cancel();  // a cancelled run shows and prints nothing
   }
-  report_.reset();
 }
 
 void ReportRun::printPages() {
@@ -246,7 +159,8 @@ void ReportRun::printPages() {
     localResponse_ = 2;
     return;
   }
-  bool done = printerCaption.empty() ? PrintReportPages(t_, pages) : PrintReportPages(t_, pages, printerCaption);
+  PrintJob job{report_->layout().title};
+  bool done = printerCaption.empty() ? PrintReportPages(t_, pages, job) : PrintReportPages(t_, pages, printerCaption, job);
   if (!done) localResponse_ = 2;
 }
 

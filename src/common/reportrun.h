@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "common/passrun.h"
+#include "common/progress.h"
 #include "runtime/base/date.h"
 #include "runtime/report/layout.h"
 
@@ -50,13 +52,6 @@ class Report;
 
 namespace qv {
 
-// What 100 percent of the progress stands for.
-enum class ProgressBase {
-  Records,  // the primary file's record count when the run starts
-  Bytes,    // its records times its declared record size
-  Fixed,    // fixedBase
-};
-
 class ReportRun {
  public:
   // procedure: the report's name, also its progress window's placement section.
@@ -67,6 +62,7 @@ class ReportRun {
 
   // ---- settings -------------------------------------------------------------
   std::string progressTitle;                 // empty: the window keeps "Generating Report"
+  bool progressHidden = false;               // the progress window opens hidden
   std::vector<db::FileHandle*> files;        // opened in this order
   db::FileHandle* primary = nullptr;         // the file the view reads (one of files)
   bool selectAndSort = false;                // calls Win_SelectNSort (when it is registered)
@@ -112,34 +108,25 @@ class ReportRun {
   base::Date RPTDATE = 0;  // date and time of the run, set before the first record
   base::Time RPTTIME = 0;
   int printed() const { return printed_; }
-  int percent() const { return shownPercent_; }
+  int percent() const;
   int localResponse() const { return localResponse_; }
   report::Report* report() { return report_.get(); }
   fiber::Thread& thread() { return t_; }
   const std::string& procedure() const { return procedure_; }
 
  private:
-  struct Progress;
-  void openFiles();
-  void closeFiles();
-  bool openView();
-  bool nextRecord();
-  void tick();
-  void finish();
+  bool openView(db::View& v);
+  void finish(const PassCounts& counts);
   void printPages();
 
   fiber::Thread& t_;
   std::string procedure_;
   std::unique_ptr<expr::Resolver> names_;
-  std::unique_ptr<db::View> view_;
   std::unique_ptr<report::Report> report_;
-  std::unique_ptr<Progress> progress_;
-  std::vector<db::FileHandle*> opened_;
+  PassRun* pass_ = nullptr;
   int localResponse_ = 2;
-  std::int64_t base_ = 0, processed_ = 0;
-  int percent_ = 0, shownPercent_ = 0;
-  int printed_ = 0;
-  bool previewOff_ = false, filesOpen_ = false, failed_ = false;
+  int printed_ = 0, percent_ = 0;
+  bool previewOff_ = false;
 };
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include "data/reference.h"
 #include "data/use.h"
 #include "frame/frame.h"
+#include "frame/settings_register.h"
 #include "frame/frameparts.h"
 #include "frame/menus.h"
 #include "frame/runlog.h"
@@ -330,6 +331,7 @@ void LogOn(Thread& t) {
 void registerFrame() {
   fiber::registerProcedure("Main", Main);
   registerFrameWindows();
+  registerFrameSettings();
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include "common/placement.h"
 #include "frame/frame.h"
 #include "frame/frameparts.h"
+#include "frame/preferences.h"
 #include "runtime/base/launch.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/window.h"
@@ -32,8 +33,8 @@ void Win_Splash(Thread& t) {
   w.alert("?Region1", ui::Key::MouseLeft2);
   w.alert("?Region1", ui::Key::MouseRight);
   if (!w.open()) return;
-  t.CallRequest = 0;  // load the defaults record, show nothing
-  fiber::call("Win_Preferences", t);
+  // Load the defaults record into the shared buffer; no window shows.
+  fiber::call(std::string(kLoadDefaultsProcedure), t);
   w.timer(300);
   w.waitCursor(true);
   while (auto e = w.accept()) {

@@ -170,6 +170,42 @@ TEST_F(ReportRunTest, SixtyRecordsTakeThreeTicksThenPreviewAndPrint) {
   EXPECT_FALSE(openAfter) << "the run's use of the file ends with it";
 }
 
+TEST_F(ReportRunTest, ThePrintJobIsNamedAfterTheReportsTitle) {
+  std::vector<std::string> jobs;
+  setPrintJobOutput([&](const report::PageQueue&, const std::string&, const std::string& job,
+                        const report::BetweenPages&) {
+    jobs.push_back(job);
+    return true;
+  });
+  defaults().USERNOTWANTPREVIEW = 1;
+  for (const char* title : {"Smith_123", ""}) {
+    seed(5);
+    start("", [title](ReportRun& r) {
+      r.printerCaption.clear();
+      auto& THG = r.thread().local<db::File<Things>>();
+      r.layout = [&THG, title] {
+        report::ReportLayout l = layout(THG);
+        l.title = title;
+        return l;
+      };
+    });
+    EXPECT_EQ(response, 1);
+  }
+  setPrintJobOutput(nullptr);
+  EXPECT_EQ(jobs, (std::vector<std::string>{"Smith_123", "Quorvale report"}));
+}
+
+TEST_F(ReportRunTest, AHiddenProgressWindowStillRunsTheReport) {
+  seed(30);
+  d.holdTimers("Rpt_Things");
+  start("", [](ReportRun& r) { r.progressHidden = true; });
+  EXPECT_TRUE(d.window("Rpt_Things").hidden());
+  d.timer(2);
+  ASSERT_NE(d.find("PreviewReport"), nullptr);
+  ASSERT_TRUE(d.press("?Exit"));
+  EXPECT_EQ(detailCount, 30);
+}
+
 TEST_F(ReportRunTest, LeavingThePreviewPrintsNothing) {
   seed(5);
   start("");

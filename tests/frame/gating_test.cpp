@@ -161,7 +161,6 @@ TEST_F(GatingTest, UnregisteredProceduresLeaveTheirItemsOff) {
   start();
   EXPECT_TRUE(enabled("?BrowseMembers"));
   EXPECT_FALSE(enabled("?ClubDetails"));
-  EXPECT_FALSE(enabled("?SelectWallpaper"));
   fake("BrowseClubDetails", [](fiber::Thread&) {});
   EXPECT_TRUE(enabled("?ClubDetails"));
 }

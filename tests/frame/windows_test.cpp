@@ -114,10 +114,7 @@ TEST_F(ViewerTest, SearchDownFromTheNextToLastLineFindsTheLastBeforeAsking) {
 
 TEST_F(FrameTest, SplashClosesOnItsTimerAndLoadsTheDefaults) {
   int loads = 0;
-  fiber::registerProcedure("Win_Preferences", [&](fiber::Thread& t) {
-    EXPECT_EQ(t.CallRequest, 0);
-    ++loads;
-  });
+  fiber::registerProcedure("Win_Preferences(0)", [&](fiber::Thread&) { ++loads; });
   driver_.start("Win_Splash");
   auto& w = driver_.window("Win_Splash");
   EXPECT_EQ(loads, 1);

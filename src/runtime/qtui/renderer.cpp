@@ -38,7 +38,10 @@
 
 // The compiled-in pictures live in this static library: registered by
 // hand, as the linker would drop an initializer nothing refers to.
-static void registerPictures() { Q_INIT_RESOURCE(icons); }
+static void registerPictures() {
+  Q_INIT_RESOURCE(icons);
+  Q_INIT_RESOURCE(wallpapers);
+}
 
 namespace qv::qtui {
 
@@ -152,6 +155,23 @@ class Closable : public Base {
 };
 
 // The frame's client area with its picture.
+// A window's background picture over `area`, as its mode says.
+void drawBackground(QPainter& p, const QRect& area, const QImage& picture, ui::ImageMode mode) {
+  switch (mode) {
+    case ui::ImageMode::Stretched:
+      p.drawImage(area, picture);
+      break;
+    case ui::ImageMode::Tiled:
+      p.fillRect(area, QBrush(QPixmap::fromImage(picture)));
+      break;
+    default: {
+      QRect r = picture.rect();
+      r.moveCenter(area.center());
+      p.drawImage(r.topLeft(), picture);
+    }
+  }
+}
+
 class ClientArea : public QMdiArea {
  public:
   QImage picture;
@@ -163,21 +183,35 @@ class ClientArea : public QMdiArea {
     QMdiArea::paintEvent(e);
     if (picture.isNull()) return;
     QPainter p(viewport());
-    QRect area = viewport()->rect();
-    switch (mode) {
-      case ui::ImageMode::Stretched:
-        p.drawImage(area, picture);
-        break;
-      case ui::ImageMode::Tiled:
-        p.fillRect(area, QBrush(QPixmap::fromImage(picture)));
-        break;
-      default: {
-        QRect r = picture.rect();
-        r.moveCenter(area.center());
-        p.drawImage(r.topLeft(), picture);
-      }
-    }
+    drawBackground(p, viewport()->rect(), picture, mode);
   }
+};
+
+// The background of a window's form, painted under its controls.
+class FormBackground : public QObject {
+ public:
+  static constexpr const char* kName = "qvFormBackground";  // found by name: no meta-object of its own
+  FormBackground(QWidget* form, QImage picture, ui::ImageMode mode)
+      : QObject(form), form_(form), picture_(std::move(picture)), mode_(mode) {
+    setObjectName(kName);
+    form_->installEventFilter(this);
+    form_->update();
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == form_ && e->type() == QEvent::Paint) {
+      VirtualGuard g;
+      QPainter p(form_);
+      drawBackground(p, form_->rect(), picture_, mode_);
+    }
+    return false;
+  }
+
+ private:
+  QWidget* form_;
+  QImage picture_;
+  ui::ImageMode mode_;
 };
 
 ui::Key keyOf(const QKeyEvent& e) {
@@ -631,6 +665,14 @@ void Renderer::Impl::syncWindow(WindowView& v) {
     area->picture = w.background().empty() ? QImage() : loadImage(w.background());
     area->mode = w.backgroundMode();
     area->viewport()->update();
+  } else if (!area && v.body && (w.background() != v.appliedBackground ||
+                                 static_cast<int>(w.backgroundMode()) != v.appliedBackgroundMode)) {
+    v.appliedBackground = w.background();
+    v.appliedBackgroundMode = static_cast<int>(w.backgroundMode());
+    delete v.body->findChild<QObject*>(QString::fromLatin1(FormBackground::kName), Qt::FindDirectChildrenOnly);
+    QImage picture = w.background().empty() ? QImage() : loadImage(w.background());
+    if (!picture.isNull()) new FormBackground(v.body, std::move(picture), w.backgroundMode());
+    else v.body->update();
   }
   // A window the user may not resize holds the size it was given.
   bool fixed = !w.resizable() && w.kind() != WindowKind::Frame && v.shown;
@@ -722,6 +764,7 @@ void Renderer::Impl::sync() {
       // Controls declared after the window was built: build it again.
       QPointer<QWidget> oldBody = v.body;
       v.controls.clear();
+      v.appliedBackgroundMode = -1;  // painted again on the new form
       if (v.body && v.body != v.top) {
         auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data());
         auto* body = new QWidget();
@@ -760,7 +803,8 @@ void Renderer::Impl::sync() {
           sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
         v.top->setFixedSize(v.top->size());
       }
-      if (w->placement().maximized) v.top->showMaximized();
+      if (w->hidden()) v.top->hide();
+      else if (w->placement().maximized) v.top->showMaximized();
       else if (w->placement().minimized) v.top->showMinimized();
       else v.top->show();
       if (w->kind() != WindowKind::Frame && w->kind() != WindowKind::MdiChild && v.top->parentWidget()) {
@@ -768,6 +812,8 @@ void Renderer::Impl::sync() {
         if (w->placement().width <= 0) v.top->move(pr.center() - v.top->rect().center());
       }
       if (desktop.active() == w) lastActive = nullptr;
+    } else if (v.top->isHidden() != w->hidden()) {
+      v.top->setVisible(!w->hidden());
     }
   }
   applyActive();

@@ -104,6 +104,10 @@ class Desktop {
   std::string helpFolder;  // where help/<topic>.html pages are looked up
   std::function<void(Window&)> restorePlacement;  // called when a window opens
   std::function<void(Window&)> savePlacement;     // called when it closes
+  // Called when a window opens, before its placement is restored: the
+  // program sets the window's background from its role, once for all
+  // windows, so no procedure paints its own.
+  std::function<void(Window&)> chooseBackground;
   // Timers of these windows fire only when a test asks (the driver's hold).
   std::function<bool(const Window&)> holdTimer;
 

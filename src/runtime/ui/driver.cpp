@@ -129,10 +129,12 @@ int Driver::timer(int n) {
   for (int i = 0; i < n; ++i) {
     Window& w = current();
     if (w.timer() <= 0 || !w.waiting()) break;
+    // The tick may end the window's procedure: keep its name, not the window.
+    const std::string procedure = w.procedure();
     w.queue({EventKind::Timer});
     ++fired;
     scheduler_->run();
-    if (!find(w.procedure())) break;
+    if (!find(procedure)) break;
   }
   run();
   return fired;

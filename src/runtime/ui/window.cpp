@@ -57,6 +57,8 @@ Window::Window(Window&& o)
       limits_(o.limits_),
       resizable_(o.resizable_),
       backgroundMode_(o.backgroundMode_),
+      role_(o.role_),
+      roleDeclared_(o.roleDeclared_),
       thread_(o.thread_),
       timer_(o.timer_),
       toolbar_(o.toolbar_),
@@ -200,6 +202,7 @@ bool Window::open() {
   if (d) {
     d->add(*this);
     number_ = ++d->opened_;
+    if (d->chooseBackground) d->chooseBackground(*this);
     if (d->restorePlacement) d->restorePlacement(*this);
   }
   return true;
@@ -356,8 +359,18 @@ void Window::background(std::string_view file, ImageMode mode) {
   backgroundMode_ = mode;
   changed(nullptr);
 }
+WindowRole Window::role() const {
+  if (roleDeclared_) return role_;
+  bool dialog = kind_ == WindowKind::Modal || kind_ == WindowKind::FrameModal;
+  return dialog ? WindowRole::Form : WindowRole::Other;
+}
 void Window::waitCursor(bool on) {
   waitCursor_ = on;
+  changed(nullptr);
+}
+
+void Window::hide(bool on) {
+  hidden_ = on;
   changed(nullptr);
 }
 

@@ -38,6 +38,11 @@ enum class WindowKind {
   Frame,       // the application frame: menu bar, toolbar, status bar
 };
 
+// What a window is to the background the user chose for the program's
+// windows: browses take one picture, forms and dialogs another; any other
+// window (the frame, previews, viewers) keeps the background it declares.
+enum class WindowRole { Other, Browse, Form };
+
 struct Placement {
   int x = 0, y = 0, width = 0, height = 0;
   bool maximized = false, minimized = false;
@@ -128,9 +133,21 @@ class Window {
   Rect sizeLimits() const { return limits_; }  // x, y: least width and height
   void background(std::string_view file, ImageMode mode);
   const std::string& background() const { return background_; }
+  // The window's role for the program's chosen background, declared before
+  // open(); undeclared, a modal window counts as a dialog (Form) and every
+  // other window as Other. The desktop's chooseBackground hook reads it.
+  void role(WindowRole r) {
+    role_ = r;
+    roleDeclared_ = true;
+  }
+  WindowRole role() const;
   ImageMode backgroundMode() const { return backgroundMode_; }
   bool waitCursor() const { return waitCursor_; }
   void waitCursor(bool on);
+  // A window that is never seen (a pass that shows no progress): it takes
+  // its events and timers as a shown one does.
+  bool hidden() const { return hidden_; }
+  void hide(bool on = true);
   // The program's focus highlight on one-line entries only (forms whose
   // checks, buttons and texts keep their colours); the default is every
   // control but lists, drop lists and combos.
@@ -195,10 +212,12 @@ class Window {
   Rect limits_;
   bool resizable_;
   ImageMode backgroundMode_ = ImageMode::Plain;
+  WindowRole role_ = WindowRole::Other;
+  bool roleDeclared_ = false;
   fiber::Thread* thread_ = nullptr;
   int timer_ = 0, acceptAll_ = -1, number_ = 0;
   bool open_ = false, waiting_ = false, closing_ = false, closeDownSent_ = false;
-  bool lastWasClose_ = false, toolbar_ = true, waitCursor_ = false, entriesOnly_ = false;
+  bool lastWasClose_ = false, toolbar_ = true, waitCursor_ = false, entriesOnly_ = false, hidden_ = false;
   long long lastTick_ = 0;  // steady clock, milliseconds
   friend class Desktop;
 };

@@ -637,6 +637,33 @@ TEST_F(QtUi, FocusColourEnterAsTabAndTimers) {
   fiber::unregisterProcedure("Ticker");
 }
 
+TEST_F(QtUi, AHiddenWindowIsNotShownUntilItIsUnhidden) {
+  fiber::registerProcedure("Unseen", [](fiber::Thread&) {
+    Window w("Unseen", "Unseen");
+    w.button("?Go", "&Go");
+    w.hide();
+    if (!w.open()) return;
+    while (auto e = w.accept()) {
+    }
+  });
+  start("Unseen");
+  Window* w = window("Unseen");
+  ASSERT_TRUE(w);
+  QWidget* top = renderer_->widget(*w);
+  ASSERT_TRUE(top);
+  EXPECT_FALSE(top->isVisible());
+  w->hide(false);
+  settle();
+  EXPECT_TRUE(top->isVisible());
+  w->hide();
+  settle();
+  EXPECT_FALSE(top->isVisible());
+  w->queue({ui::EventKind::CloseWindow});
+  settle();
+  EXPECT_EQ(window("Unseen"), nullptr);
+  fiber::unregisterProcedure("Unseen");
+}
+
 // Keys, mouse and the thumb of a list all reach the procedure as the
 // model's events; the view tells the model how many rows a page holds.
 TEST_F(QtUi, ListInputBecomesModelEvents) {

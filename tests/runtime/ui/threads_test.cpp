@@ -333,5 +333,23 @@ TEST_F(Threads, AProcedureThatFailsEndsItsThreadAndClosesItsWindows) {
   EXPECT_TRUE(d.window("BrowseThings").waiting());
 }
 
+TEST_F(Threads, ATimerStepThatEndsItsWindowLeavesTheDriverStanding) {
+  // The splash closes itself on its timer: the step must not look at the
+  // window again once its procedure has ended.
+  d.holdTimers("Splash");
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Splash", "Splash");
+        w.timer(300);
+        w.open();
+        while (auto e = w.accept())
+          if (e.timer()) w.close();
+      },
+      "Splash");
+  ASSERT_NE(d.find("Splash"), nullptr);
+  EXPECT_EQ(d.timer(5), 1);
+  EXPECT_EQ(d.find("Splash"), nullptr);
+}
+
 }  // namespace
 }  // namespace qv::ui

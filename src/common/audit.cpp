@@ -1,0 +1,65 @@
+#include "common/audit.h"
+
+#include "common/globals.h"
+#include "common/halt.h"
+#include "data/control.h"
+#include "runtime/base/text.h"
+#include "runtime/db/errors.h"
+#include "runtime/db/file.h"
+#include "runtime/ui/dialogs.h"
+
+namespace qv {
+
+AuditEntry ActionEntry(std::string_view action, std::string_view closeOk) {
+  AuditEntry e;
+  e.userId = std::string(base::clip(GLO.UserID.str()));
+  e.logDate = base::Clock::today();
+  e.logOn = GLO.LogOnTime;
+  e.logOff = base::Clock::now();
+  e.closeOk = std::string(closeOk);
+  e.action = std::string(action);
+  return e;
+}
+
+bool WriteAuditRecord(const AuditEntry& entry) {
+  // An instance of its own: the writer never touches a LOG buffer, position
+  // or use count that a procedure of this thread may hold. The open is
+  // shared: the log is only added to, and stations add at the same time.
+  db::File<LOG> log;
+  int rc = db::open(log, db::SharedReadWrite);
+  if (rc == 0) {
+    db::set(log);
+    db::clear(log);
+    log.USERID = entry.userId;
+    log.LOGDATE = entry.logDate;
+    log.LOGON = entry.logOn;
+    log.LOGOFF = static_cast<std::int64_t>(entry.logOff);
+    log.DURATION = entry.logOff - entry.logOn;
+    log.CLOSEOK = entry.closeOk;
+    log.WARNINGSTRG = entry.action;
+    rc = db::add(log);
+    if (rc != 0) {
+      std::string text = LastFileErrorText();
+      db::close(log);
+      ShowStopBox(text);
+      return false;
+    }
+    db::close(log);
+    return true;
+  }
+  ShowStopBox(LastFileErrorText());
+  return false;
+}
+
+void ShowStopBox(std::string_view text) {
+  ui::Button b = ui::message(text, "Stop", ui::Icon::Stop, ui::Abort | ui::Ignore, ui::Ignore);
+  if (b == ui::Abort) EndProgram(text);
+}
+
+std::string LastFileErrorText() {
+  const db::FileError& e = db::lastError();
+  if (e.code == db::FileSystemError && !e.systemText.empty()) return e.systemText;
+  return e.text.empty() ? std::string(db::errorText(e.code)) : e.text;
+}
+
+}  // namespace qv

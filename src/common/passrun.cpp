@@ -1,0 +1,235 @@
+#include "common/passrun.h"
+
+#include <algorithm>
+
+#include "common/audit.h"
+#include "common/fileuses.h"
+#include "common/placement.h"
+#include "common/warnings.h"
+#include "runtime/db/errors.h"
+#include "runtime/db/file.h"
+#include "runtime/db/transaction.h"
+#include "runtime/db/view.h"
+#include "runtime/ui/window.h"
+
+namespace qv {
+
+namespace {
+
+// Puts a kept error back as the file layer's last one, for a warning shown
+// after other verbs (a commit, a rollback) have run.
+void restoreError(const db::FileError& e) { db::fail(e.code, e.file, e.key, e.systemCode, e.systemText); }
+
+}  // namespace
+
+PassRun::PassRun(fiber::Thread& t, std::string procedure) : t_(t), procedure_(std::move(procedure)) {}
+
+PassRun::~PassRun() = default;
+
+ProgressWindow& PassRun::progress() {
+  if (!progress_) progress_ = std::make_unique<ProgressWindow>(procedure_, cancel, cancelTip);
+  return *progress_;
+}
+
+ui::Window& PassRun::window() { return progress().window(); }
+
+bool PassRun::openView() {
+  view_ = std::make_unique<db::View>(*primary);
+  int err = view ? view(*view_) : 0;
+  if (err == 0) err = view_->open();
+  if (err != 0) {
+    ShowFileWarning(36);
+    return false;
+  }
+  return true;
+}
+
+// Reads the next record of the view and moves the percentage. Nothing here
+// shows a box: it may run inside the tick's transaction.
+int PassRun::readNext() {
+  if (watchWrites) db::watch(*primary);
+  int err = view_->next();
+  if (err != 0) return err;
+  ++counts_.read;
+  if (afterRead) afterRead();
+  if (count_.add(progressBase == ProgressBase::Bytes ? db::recordSize(*primary) : 1)) progress_->show(count_.percent());
+  return 0;
+}
+
+// The record in hand once more, as a new read of it (it may have gone).
+int PassRun::reread() {
+  db::Position here = view_->position();
+  int rc = view_->reset(here);
+  if (rc != 0) return rc;
+  if (watchWrites) db::watch(*primary);
+  rc = view_->next();
+  if (rc == 0 && view_->position().pos != here.pos) {
+    ++counts_.read;
+    if (afterRead) afterRead();
+  }
+  return rc;
+}
+
+void PassRun::closeWindow(PassCounts::End how) {
+  counts_.end = how;
+  ended_ = true;
+  if (how == PassCounts::End::Completed && !completedText.empty()) progress_->text(completedText);
+  progress_->window().close();
+}
+
+void PassRun::readEnded(int code, const db::FileError& error) {
+  if (code == db::NoRecord) {
+    closeWindow(PassCounts::End::Completed);
+    return;
+  }
+  restoreError(error);
+  ShowFileWarning(35, fileName.empty() ? primary->layout().label : fileName);
+  closeWindow(PassCounts::End::ReadError);
+}
+
+void PassRun::tick() {
+  // Nothing between the begin and the commit may show a window (a logical
+  // thread never waits inside a transaction): boxes come after the tick.
+  std::unique_ptr<db::Transaction> tx;
+  if (!transaction.empty()) {
+    tx = std::make_unique<db::Transaction>(transaction);
+    if (tx->begun() != 0) {
+      std::string text = LastFileErrorText();
+      tx.reset();
+      ShowStopBox(text);  // Ignore: the next tick tries again
+      return;
+    }
+  }
+  std::vector<int> pending;        // tallies of the writes done in this tick
+  std::vector<db::Position> kept;  // records another station changed meanwhile
+  int failure = 0, readCode = 0;
+  db::FileError failureError, readError;
+  bool last = false;
+  for (int i = 0; i < std::max(recordsPerTick, 1); ++i) {
+    PassStep step = record ? record() : PassStep::skip();
+    if (step.write) {
+      int rc = write ? write() : db::put(*primary);
+      if (rc == 0) {
+        pending.push_back(step.tally);
+      } else if (rc == db::ChangedByOther) {
+        kept.push_back(db::position(*primary));
+      } else {
+        failure = rc;
+        failureError = db::lastError();
+        break;
+      }
+    }
+    if (step.last) {
+      last = true;
+      break;
+    }
+    if ((readCode = readNext()) != 0) {
+      readError = db::lastError();
+      break;
+    }
+  }
+  const bool putFailed = failure != 0;  // a write failed (not the commit)
+  if (tx) {
+    if (failure != 0) {
+      tx->rollback();
+    } else if (int rc = tx->commit(); rc != 0) {
+      failure = rc;
+      failureError = db::lastError();
+      // The rollback put the file's handle back on the tick's first record,
+      // while its buffer holds the record in hand: read that one again, or
+      // its write would land on the other.
+      if (!last && readCode == 0 && (readCode = reread()) != 0) readError = db::lastError();
+    }
+  }
+  if (failure != 0 && tx) {
+    // The tick's writes went back with its transaction.
+    counts_.failed += static_cast<std::int64_t>(pending.size());
+    pending.clear();
+  }
+  if (putFailed) ++counts_.failed;
+  counts_.written += static_cast<std::int64_t>(pending.size());
+  for (int tally : pending)
+    if (tally >= 0 && tally < static_cast<int>(counts_.tallies.size())) ++counts_.tallies[std::size_t(tally)];
+  counts_.changedElsewhere += static_cast<std::int64_t>(kept.size());
+
+  for (const db::Position& p : kept) {
+    if (changedElsewhere) {
+      changedElsewhere(p);
+    } else {
+      db::fail(db::ChangedByOther, primary->name());
+      ShowFileWarning(15, fileName.empty() ? primary->layout().label : fileName);
+    }
+  }
+  if (failure != 0) {
+    restoreError(failureError);
+    if (writeFailed)
+      writeFailed(failure);
+    else
+      ShowStopBox(LastFileErrorText());
+    // Ignore: on with the record after the one whose write failed.
+    if (putFailed && !last && (readCode = readNext()) != 0) readError = db::lastError();
+  }
+  if (last)
+    closeWindow(PassCounts::End::Stopped);
+  else if (readCode != 0)
+    readEnded(readCode, readError);
+}
+
+void PassRun::run() {
+  counts_ = PassCounts{};
+  ended_ = false;
+  progress();
+  FileUses uses;
+  for (db::FileHandle* f : files) uses.use(*f);
+  std::int64_t records = primary ? std::max<std::int64_t>(db::records(*primary), 0) : 0;
+  switch (progressBase) {
+    case ProgressBase::Records:
+      count_.start(records);
+      break;
+    case ProgressBase::Bytes:
+      count_.start(records * (primary ? db::recordSize(*primary) : 0));
+      break;
+    case ProgressBase::Fixed:
+      count_.start(fixedBase);
+      break;
+  }
+  if (!primary || (before && !before())) return;
+
+  ui::Window& w = progress_->window();
+  if (!keepPlacement) KeepNoPlacement(procedure_);
+  if (!w.open()) return;
+  if (hidden) w.hide();
+  w.title(title);
+  w.waitCursor(true);
+  progress_->start(userText);
+  if (quickScan) db::send(*primary, "QUICKSCAN=on");
+  if (opened) opened();
+  while (auto e = w.accept()) {
+    if (e.is(ui::EventKind::OpenWindow)) {
+      if (!openView()) {
+        closeWindow(PassCounts::End::ViewError);
+      } else if (int rc = readNext(); rc != 0) {
+        readEnded(rc, db::lastError());
+      } else {
+        if (first) first();
+        if (cancel == CancelButton::Shown) w.select("?PROGRESS:CANCEL");
+        w.timer(1);
+      }
+    } else if (e.timer()) {
+      if (!ended_) tick();
+    } else if (e.accepted("?PROGRESS:CANCEL")) {
+      if (cancelPressed) cancelPressed();
+      closeWindow(PassCounts::End::Cancelled);
+    } else if (e.is(ui::EventKind::CloseWindow) && cancel != CancelButton::Shown && !ended_) {
+      // A pass that shows no Cancel cannot be interrupted.
+      w.cancelClose();
+    }
+  }
+  if (!ended_) counts_.end = PassCounts::End::Cancelled;  // the window was closed, or the program closes down
+  if (quickScan) db::send(*primary, "QUICKSCAN=off");
+  view_.reset();
+  uses.release();
+  if (end) end(counts_);
+}
+
+}  // namespace qv

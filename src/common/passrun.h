@@ -1,0 +1,191 @@
+// The pass: a timer-driven walk through a view of one file behind the
+// progress window, a number of records per tick, with an optional write of
+// each record. Every bulk change, check, build and report run is one:
+//
+//   PassRun pass(t, "ProcessTagAllMembers");
+//   pass.title = "Please wait...";
+//   pass.userText = "Tagging all members...";
+//   pass.cancel = CancelButton::Hidden;
+//   pass.files = {&MBR};
+//   pass.primary = &MBR;
+//   pass.transaction = {&MBR};            // each tick's writes commit together
+//   pass.view = [&](db::View& v) { v.order(Members2::PRIMARYKEY); return 0; };
+//   pass.record = [&] {
+//     if (MBR.TagMember != 0) return PassStep::skip();
+//     MBR.TagMember = 1;
+//     return PassStep::write();
+//   };
+//   pass.end = [&](const PassCounts& c) { ... message with c.written, audit record ... };
+//   pass.run();
+//
+// What the pass keeps for every caller:
+// - the files are used for the length of the pass (use counts), the record
+//   count taken at the start is the percentage's base, and the file layer
+//   is told it is read in one sweep (QUICKSCAN);
+// - the first record is read when the window opens (none: the window closes
+//   at once); every tick handles up to recordsPerTick records, each one
+//   handled, written when the hook says so, then the next one read;
+// - every write is watched: a record that another station or thread changed
+//   after the pass read it is kept as that one left it, not counted, and
+//   reported (by default with standard warning 15 once the tick is over);
+// - with a transaction, the writes of one tick are committed together: a
+//   write or commit that fails leaves none of that tick written and none of
+//   it counted;
+// - a write that fails shows the error in the "Stop" box (Abort ends the
+//   program, Ignore goes on with the next record);
+// - counts of records read and of writes that reached the file only;
+// - a view that cannot be set up shows standard warning 36 and nothing is
+//   read; a read error other than the end shows standard warning 35 and ends
+//   the pass as the end of the file would;
+// - Cancel (or closing the window) stops at once, between two ticks.
+// The end hook runs after the window has closed and the files are released,
+// whatever ended the pass, with the counts.
+//
+// The record, write and afterRead hooks run inside the tick's transaction:
+// they may read and write files but show no window and ask nothing (a
+// logical thread never waits inside a transaction). What they find to say
+// is said in the end hook, or by the pass after the tick.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/progress.h"
+
+namespace qv::fiber {
+class Thread;
+}
+namespace qv::db {
+class FileHandle;
+class View;
+struct Position;
+struct FileError;
+}  // namespace qv::db
+
+namespace qv {
+
+// What the record hook wants done with the record in hand.
+struct PassStep {
+  bool write = false;  // write it with the pass's write verb
+  int tally = -1;      // a successful write also counts in PassCounts::tallies[tally]
+  bool last = false;   // the pass ends after this record
+
+  static PassStep skip() { return {}; }
+  static PassStep save(int tally = -1) { return {true, tally, false}; }
+  PassStep andStop() const { return {write, tally, true}; }
+};
+
+struct PassCounts {
+  enum class End {
+    Completed,   // the end of the view
+    Stopped,     // the record hook said so (PassStep::last)
+    Cancelled,   // Cancel, the window closed, or the program closing down
+    ReadError,   // standard warning 35 was shown
+    ViewError,   // standard warning 36 was shown; nothing was read
+    NotStarted,  // the before hook said no, or the window did not open
+  };
+  End end = End::NotStarted;
+  std::int64_t read = 0;                  // records read
+  std::int64_t written = 0;               // writes that reached the file
+  std::array<std::int64_t, 4> tallies{};  // of those, by the tally the hook named
+  std::int64_t changedElsewhere = 0;      // kept as another station left them
+  std::int64_t failed = 0;                // writes that failed or were rolled back
+  // The view was read to its end (or to the record the hook ended with).
+  bool finished() const { return end == End::Completed || end == End::Stopped; }
+};
+
+class PassRun {
+ public:
+  // procedure: the name the progress window is found by.
+  PassRun(fiber::Thread& t, std::string procedure);
+  ~PassRun();
+  PassRun(const PassRun&) = delete;
+  PassRun& operator=(const PassRun&) = delete;
+
+  // ---- the window --------------------------------------------------------
+  std::string title = "Please wait...";
+  std::string userText;                             // the line under the bar
+  std::string completedText = "Process Completed";  // at the end of the view
+  CancelButton cancel = CancelButton::Shown;
+  std::string cancelTip;
+  bool hidden = false;  // the window opens hidden: the pass shows no progress
+  // Whether the window comes back where the user last left it (a report's
+  // does; a pass's progress window opens where the system puts it).
+  bool keepPlacement = false;
+  // The progress window, to declare further controls of the pass on it
+  // before run() (made on first call with the settings above).
+  ui::Window& window();
+  ProgressWindow& progress();
+
+  // ---- reading -----------------------------------------------------------
+  std::vector<db::FileHandle*> files;  // used for the pass, in this order
+  db::FileHandle* primary = nullptr;   // the file the view reads
+  int recordsPerTick = 25;
+  ProgressBase progressBase = ProgressBase::Records;
+  std::int64_t fixedBase = 0;
+  std::string fileName;  // inserted in warning 35; default: the primary file's label
+  bool quickScan = true;
+
+  // ---- writing -----------------------------------------------------------
+  // Files whose writes of one tick commit together; empty: each write on its own.
+  std::vector<db::FileHandle*> transaction;
+  bool watchWrites = true;  // puts fail with 89 when the record changed meanwhile
+
+  // ---- hooks (an empty hook does nothing) ---------------------------------
+  // After the files are open, before the window: false ends the pass.
+  std::function<bool()> before;
+  // The window has opened, before the view is set up.
+  std::function<void()> opened;
+  // Sets the view's order, range and filter; 0, or the code of the failure.
+  // Empty: the primary file in the order records were added.
+  std::function<int(db::View&)> view;
+  // The first record has been read (there is one).
+  std::function<void()> first;
+  // After every successful read, the first included.
+  std::function<void()> afterRead;
+  // The work on the record in hand: may change the buffers; says whether
+  // to write.
+  std::function<PassStep()> record;
+  // The write verb; default: put of the primary file's record.
+  std::function<int()> write;
+  // A write failed with `code` (the transaction, if any, already rolled
+  // back); default: the "Stop" box with the error text.
+  std::function<void(int code)> writeFailed;
+  // A record was kept because another station changed it meanwhile; called
+  // once the tick is over with where the record is. Default: standard
+  // warning 15 ("This record was changed by another station.").
+  std::function<void(const db::Position&)> changedElsewhere;
+  // Cancel was pressed, before the pass stops.
+  std::function<void()> cancelPressed;
+  // The end, whatever ended the pass.
+  std::function<void(const PassCounts&)> end;
+
+  // ---- the run -----------------------------------------------------------
+  void run();
+
+  const PassCounts& counts() const { return counts_; }
+  int percent() const { return count_.percent(); }
+  fiber::Thread& thread() { return t_; }
+  db::View* currentView() { return view_.get(); }
+
+ private:
+  bool openView();
+  int readNext();
+  int reread();
+  void tick();
+  void readEnded(int code, const db::FileError& error);
+  void closeWindow(PassCounts::End how);
+
+  fiber::Thread& t_;
+  std::string procedure_;
+  std::unique_ptr<ProgressWindow> progress_;
+  std::unique_ptr<db::View> view_;
+  ProgressCount count_;
+  PassCounts counts_;
+  bool ended_ = false;
+};
+
+}  // namespace qv

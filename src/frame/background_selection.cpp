@@ -1,0 +1,182 @@
+// The window "Display Preference (Wallpaper)": the background of the
+// program's windows and the picture behind the frame, both kept in the
+// user settings file.
+#include <string>
+
+#include "common/codes.h"
+#include "common/globals.h"
+#include "frame/background.h"
+#include "frame/preferences_window.h"
+#include "runtime/base/ini.h"
+#include "runtime/base/text.h"
+#include "runtime/fiber/thread.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/window.h"
+
+namespace qv {
+
+namespace {
+
+using ui::Window;
+
+struct WallpaperLocals {
+  std::uint8_t linked = 0;       // LOC:LINKEDRESOURCES: main-screen choice 0..15
+  std::uint8_t useExternal = 0;  // LOC:USEEXTERNAL
+  base::FixedText<255> externalFile;
+  base::FixedText<10> imageMode;
+};
+
+constexpr const char* kExternalParts[] = {"?ExternalFilePrompt", "?LOC:EXTERNALFILE", "?LOOKUPFILE"};
+
+Window wallpaperWindow(WallpaperLocals& loc) {
+  Window w("Win_WallpaperSelection", "Display Preference (Wallpaper)", ui::WindowKind::Modal);
+  // Its own background is the test area of the browse choice.
+  w.role(ui::WindowRole::Browse);
+  w.helpTopic("Display");
+  w.option("?GLO:WALLPAPERONOFF", GLO.WALLPAPERONOFF, " Window Wallpaper (background) ");
+  for (auto [text, value] :
+       {std::pair{" Blue gradient", "1"}, {" Grey gradient", "2"}, {"Wood", "3"}, {"Linen", "4"}, {"None", "5"}})
+    w.radio("?GLO:WALLPAPERONOFF", idOfText(text), text, value);
+  w.prompt("?TestText1", "You can test your window wallpaper selection from here.");
+  w.prompt("?TestText2", "To test the Main Screen wallpaper below you will need to return to the Main Screen,");
+  w.prompt("?TestText3", "do this by selecting your choice then clicking on the OK button below.");
+  w.option("?LOC:LINKEDRESOURCES", loc.linked, " Main Screen Wallpaper (background) ");
+  // Each choice on a line of its own, with the box "None" or a sample of
+  // its picture beside it.
+  for (int n = 1; n <= 15; ++n) {
+    const MainScreenChoice& c = mainScreenChoice(n);
+    int line = 12 * n;
+    w.radio("?LOC:LINKEDRESOURCES", idOfText(c.text), c.text, std::to_string(n)).at(0, line);
+    if (n == 1) {
+      ui::Binding none([] { return ui::Value(std::string("None")); }, [](const ui::Value&) {});
+      w.string("?NoneBox", std::move(none)).parent("?LOC:LINKEDRESOURCES").at(40, line);
+    } else if (n <= 10) {
+      w.image("?Sample" + std::to_string(n), c.file, ui::ImageMode::Stretched)
+          .parent("?LOC:LINKEDRESOURCES")
+          .at(40, line, 40, 10);
+    }
+  }
+  w.prompt("?SampleCaption", "(a wallpaper picture example)");
+  w.option("?IMAGEMODE", loc.imageMode, "Image Mode");
+  w.radio("?IMAGEMODE", "?Stretched", "&Stretched", "Stretched");
+  w.radio("?IMAGEMODE", "?Centered", "C&entered", "Centered");
+  w.radio("?IMAGEMODE", "?Tiled", "&Tiled", "Tiled");
+  w.check("?LOC:USEEXTERNAL", "  Use E&xternal file   (You can use any image file on your computer)", loc.useExternal);
+  w.prompt("?ExternalFilePrompt", "External File:");
+  w.entry("?LOC:EXTERNALFILE", loc.externalFile, "@s255");
+  w.button("?LOOKUPFILE", "Browse");
+  w.prompt("?HelpText", "Click on 'Help' for detailed information.");
+  w.button("?CANCEL", "&Cancel");
+  w.button("?HELP", "").icon("help.ico").tip("Help");
+  w.button("?CLOSE", "&OK").makeDefault();
+  return w;
+}
+
+// The window's own background shows the browse choice as it stands.
+void showChoice(Window& w) {
+  Background b = windowBackground(GLO.WALLPAPERONOFF, ui::WindowRole::Browse).value_or(Background{});
+  w.background(b.file, b.mode);
+}
+
+// An external file, or one of the fifteen choices: only one set shows.
+void showExternal(Window& w, const WallpaperLocals& loc) {
+  bool external = loc.useExternal == 1;
+  for (const char* id : kExternalParts) w[id].hide(!external).enable(external);
+  w["?IMAGEMODE"].enable(external);
+  w["?LOC:LINKEDRESOURCES"].hide(external);
+  w["?SampleCaption"].hide(external);
+}
+
+void chooseMainScreen(Window& w, WallpaperLocals& loc, int n) {
+  if (n < 1 || n > 15) return;
+  loc.imageMode = mainScreenChoice(n).mode;
+  w.display("?IMAGEMODE");
+}
+
+// The number of one of the choices 12 to 15 whose radio received the focus.
+int lateChoice(const ui::Event& e) {
+  for (int n = 12; n <= 15; ++n)
+    if (e.selected(idOfText(mainScreenChoice(n).text))) return n;
+  return 0;
+}
+
+bool noFileChosen(Window& w, const WallpaperLocals& loc) {
+  if (loc.useExternal != 1 || !loc.externalFile.empty()) return false;
+  ui::message("No image file has been selected.|Use the Browse button to select an image file.", "Field empty...",
+              ui::Icon::Exclamation);
+  w.select("?LOOKUPFILE");
+  return true;
+}
+
+void save(const WallpaperLocals& loc) {
+  std::string ini = GLO.UserIniFile.str();
+  // A settings file that cannot be written is not reported: the choice
+  // then holds for this run only.
+  base::writeIni(ini, "User", "Wallpaper", std::to_string(GLO.WALLPAPERONOFF));
+  base::writeIni(ini, "ScrnMode", "WPaperStyle", loc.imageMode.str());
+  if (loc.useExternal == 1) {
+    base::writeIni(ini, "Wallpaper", "Filename", loc.externalFile.str());
+  } else if (loc.linked == 1) {
+    base::writeIni(ini, "Wallpaper", "Filename", "");
+    ui::message(
+        "You have selected to have no wallpaper.|Please note that it will be necessary to close then|restart the "
+        "program for this option to take effect.",
+        "Information", ui::Icon::Information);
+  } else if (loc.linked >= 2 && loc.linked <= 15) {
+    base::writeIni(ini, "Wallpaper", "Filename", mainScreenChoice(loc.linked).file);
+  }
+}
+
+}  // namespace
+
+void Win_WallpaperSelection(fiber::Thread& t) {
+  TakeRequest(t);
+  WallpaperLocals loc;
+  std::string ini = GLO.UserIniFile.str();
+  loc.imageMode = base::readIni(ini, "ScrnMode", "WPaperStyle");
+  std::string file = base::readIni(ini, "Wallpaper", "Filename");
+  loc.linked = static_cast<std::uint8_t>(mainScreenChoiceOf(file));
+  if (loc.linked == 0) {
+    loc.useExternal = 1;
+    loc.externalFile = file;
+  }
+  Window w = wallpaperWindow(loc);
+  showExternal(w, loc);
+  if (w.open()) {
+    showChoice(w);
+    w.select("?GLO:WALLPAPERONOFF");
+  }
+  while (auto e = w.accept()) {
+    if (e.accepted("?GLO:WALLPAPERONOFF")) {
+      showChoice(w);
+    } else if (int late = lateChoice(e); late > 0) {
+      // The last four choices take their image mode as soon as they are touched.
+      chooseMainScreen(w, loc, late);
+    } else if (e.accepted("?LOC:LINKEDRESOURCES")) {
+      chooseMainScreen(w, loc, loc.linked);
+    } else if (e.accepted("?LOC:USEEXTERNAL")) {
+      showExternal(w, loc);
+    } else if (e.accepted("?LOOKUPFILE")) {
+      // The file dialog leaves the working folder alone: the data files
+      // are found through it.
+      std::string chosen = loc.externalFile.str();
+      if (ui::fileDialog("Select wallpaper", chosen, "Image files|*.bmp;*.gif;*.jpg")) {
+        loc.externalFile = chosen;
+        w.display("?LOC:EXTERNALFILE");
+      }
+    } else if (e.selected("?CLOSE")) {
+      noFileChosen(w, loc);
+    } else if (e.accepted("?CLOSE")) {
+      if (noFileChosen(w, loc)) continue;
+      save(loc);
+      w.close();
+    } else if (e.accepted("?CANCEL")) {
+      w.close();
+    } else if (e.accepted("?HELP")) {
+      ui::help("Display", "Not found");
+    }
+  }
+  t.CallResponse = RequestCancelled;
+}
+
+}  // namespace qv

@@ -1,0 +1,352 @@
+// The pass runner over a small file: ticks and percentages, the window's
+// texts, a record changed meanwhile by another station, cancel, the
+// transaction of a tick, and the view's failures.
+#include "common/passrun.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common_fixture.h"
+#include "runtime/base/text.h"
+#include "runtime/db/file.h"
+#include "runtime/db/view.h"
+
+namespace qv {
+namespace {
+
+struct Items {
+  QV_DB_RECORD(Items, "ITM", "items.tps");
+  QV_FIELD(Number, std::int32_t);
+  QV_FIELD(Name, base::FixedText<20>);
+  QV_FIELD(Tag, std::uint8_t);
+  QV_KEY(NumberKey, db::Unique, "Number");
+};
+
+// A mark-every-item pass, as the bulk member passes are.
+struct Settings {
+  bool transaction = true;
+  CancelButton cancel = CancelButton::Shown;
+  std::string filter;
+  int stopAt = 0;     // the record hook ends the pass after this number
+  int failPutAt = 0;  // the write of this number fails (90)
+
+  Settings& tx(bool on) {
+    transaction = on;
+    return *this;
+  }
+  Settings& cancelButton(CancelButton c) {
+    cancel = c;
+    return *this;
+  }
+  Settings& where(std::string f) {
+    filter = std::move(f);
+    return *this;
+  }
+  Settings& stopAfter(int n) {
+    stopAt = n;
+    return *this;
+  }
+  Settings& failPut(int n) {
+    failPutAt = n;
+    return *this;
+  }
+  Settings& hide() {
+    hidden = true;
+    return *this;
+  }
+  bool hidden = false;
+};
+
+class PassRunTest : public commontest::DataFolderTest {
+ protected:
+  void seed(int count) {
+    db::File<Items> f;
+    ASSERT_EQ(db::create(f), 0);
+    ASSERT_EQ(db::open(f), 0);
+    ASSERT_EQ(db::begin({&f}), 0);
+    for (int i = 1; i <= count; ++i) {
+      f.Number = i;
+      f.Name = "Item " + std::to_string(i);
+      f.Tag = 0;
+      ASSERT_EQ(db::add(f), 0);
+    }
+    ASSERT_EQ(db::commit(), 0);
+    db::close(f);
+  }
+
+  void drop() {
+    db::releaseIdleConnections();
+    ASSERT_EQ(db::remove("items.tps"), 0) << db::lastError().text;
+  }
+
+  // Tag and name of every item, by number.
+  std::map<int, std::pair<int, std::string>> items() {
+    std::map<int, std::pair<int, std::string>> out;
+    db::File<Items> f;
+    EXPECT_EQ(db::open(f), 0);
+    db::set(f, Items::NumberKey);
+    while (db::next(f) == 0) out[f.Number] = {f.Tag, std::string(base::clip(f.Name.str()))};
+    db::close(f);
+    return out;
+  }
+
+  void start(Settings s) {
+    driver_.holdTimers("ProcessMarkItems");
+    driver_.start(
+        [this, s](fiber::Thread& t) {
+          auto& ITM = t.local<db::File<Items>>();
+          PassRun pass(t, "ProcessMarkItems");
+          pass.userText = "Marking all items...";
+          pass.cancel = s.cancel;
+          pass.hidden = s.hidden;
+          pass.files = {&ITM};
+          pass.primary = &ITM;
+          if (s.transaction) pass.transaction = {&ITM};
+          pass.view = [&](db::View& v) {
+            v.order(Items::NumberKey);
+            return v.filter(s.filter);
+          };
+          pass.record = [&] {
+            handled.push_back(ITM.Number);
+            if (ITM.Number == s.failPutAt) db::failNext(db::FaultOp::Put, db::FileSystemError);
+            PassStep step = PassStep::skip();
+            if (ITM.Tag == 0) {
+              ITM.Tag = 1;
+              step = PassStep::save(ITM.Number % 2);
+            }
+            return ITM.Number == s.stopAt ? step.andStop() : step;
+          };
+          pass.end = [&](const PassCounts& c) {
+            ++ends;
+            counts = c;
+            openAtEnd = ITM.isOpen();
+            lastText = pass.progress().text();
+          };
+          pass.run();
+        },
+        "Pass");
+  }
+  ui::Window& window() { return driver_.window("ProcessMarkItems"); }
+  std::string pctText() { return window()["?PROGRESS:PCTTEXT"].screen(); }
+  bool open() const { return driver_.find("ProcessMarkItems") != nullptr; }
+
+  std::vector<int> handled;
+  PassCounts counts;
+  int ends = 0;
+  bool openAtEnd = true;
+  std::string lastText;
+};
+
+TEST_F(PassRunTest, TicksOfTwentyFiveWriteEveryRecordAndCountTheWrites) {
+  seed(60);
+  start({});
+  ui::Window& w = window();
+  EXPECT_EQ(w.title(), "Please wait...");
+  EXPECT_EQ(w["?PROGRESS:USERSTRING"].screen(), "Marking all items...");
+  EXPECT_EQ(pctText(), "  1% Completed") << "the first record is read as the window opens";
+  EXPECT_TRUE(handled.empty());
+  EXPECT_EQ(driver_.timer(1), 1);
+  EXPECT_EQ(handled.size(), 25u);
+  EXPECT_EQ(pctText(), " 43% Completed");
+  EXPECT_EQ(w["?PROGRESS:THERMOMETER"].progress(), 43);
+  EXPECT_EQ(items()[25].first, 1) << "the tick's writes are committed when it ends";
+  EXPECT_EQ(items()[26].first, 0);
+  driver_.timer(1);
+  std::string before = pctText();
+  driver_.timer(1);
+  EXPECT_FALSE(open());
+  EXPECT_EQ(before, " 85% Completed");
+  EXPECT_EQ(lastText, "Process Completed");
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(counts.end, PassCounts::End::Completed);
+  EXPECT_EQ(counts.read, 60);
+  EXPECT_EQ(counts.written, 60);
+  EXPECT_EQ(counts.tallies[0], 30);
+  EXPECT_EQ(counts.tallies[1], 30);
+  EXPECT_FALSE(openAtEnd) << "the pass's use of the file has ended before its end hook";
+  for (auto& [n, item] : items()) EXPECT_EQ(item.first, 1) << n;
+
+  // A second run finds nothing to change and writes nothing.
+  handled.clear();
+  start({});
+  driver_.timer(3);
+  EXPECT_EQ(handled.size(), 60u);
+  EXPECT_EQ(counts.written, 0);
+}
+
+TEST_F(PassRunTest, ARecordChangedByAnotherStationIsKeptReportedAndNotCounted) {
+  for (bool transaction : {true, false}) {
+    SCOPED_TRACE(transaction ? "a transaction per tick" : "each write on its own");
+    seed(60);
+    start(Settings().tx(transaction));
+    driver_.timer(1);
+    ASSERT_EQ(handled.back(), 25);
+    // Item 26 is in hand (read at the end of the tick); another station
+    // renames it before the pass writes it.
+    sql("items.tps", "UPDATE \"" + db::layoutOf<Items>().table +
+                         "\" SET Name = 'Renamed elsewhere', rowver = rowver + 1 WHERE Number = 26");
+    driver_.timer(1);
+    auto box1 = box();
+    ASSERT_TRUE(box1.has_value()) << "reported once the tick is over";
+    EXPECT_EQ(box1->text, "This record was changed by another station.");
+    ASSERT_TRUE(answer("OK"));
+    driver_.timer(2);
+    EXPECT_FALSE(open());
+    auto now = items();
+    EXPECT_EQ(now[26].second, "Renamed elsewhere") << "not overwritten";
+    EXPECT_EQ(now[26].first, 0) << "skipped";
+    EXPECT_EQ(now[27].first, 1) << "the pass went on";
+    EXPECT_EQ(counts.written, 59);
+    EXPECT_EQ(counts.changedElsewhere, 1);
+    EXPECT_EQ(counts.end, PassCounts::End::Completed);
+    drop();
+    handled.clear();
+  }
+}
+
+TEST_F(PassRunTest, CancelStopsAtOnceAndNothingAfterIt) {
+  seed(60);
+  start({});
+  driver_.timer(1);
+  ASSERT_TRUE(driver_.press("?PROGRESS:CANCEL"));
+  EXPECT_FALSE(open());
+  EXPECT_EQ(handled.size(), 25u);
+  EXPECT_EQ(counts.end, PassCounts::End::Cancelled);
+  EXPECT_EQ(counts.written, 25);
+  auto now = items();
+  EXPECT_EQ(now[25].first, 1);
+  EXPECT_EQ(now[26].first, 0) << "the record in hand when Cancel came is not written";
+  EXPECT_EQ(now[60].first, 0);
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(PassRunTest, WithoutCancelThePassCannotBeInterrupted) {
+  for (CancelButton c : {CancelButton::Hidden, CancelButton::Absent}) {
+    seed(30);
+    start(Settings().cancelButton(c));
+    ui::Window& w = window();
+    if (c == CancelButton::Hidden)
+      EXPECT_TRUE(w["?PROGRESS:CANCEL"].hidden());
+    else
+      EXPECT_EQ(w.find("?PROGRESS:CANCEL"), nullptr);
+    driver_.close();
+    EXPECT_TRUE(open()) << "the close box is refused";
+    driver_.timer(2);
+    EXPECT_FALSE(open());
+    EXPECT_EQ(counts.written, 30);
+    drop();
+  }
+}
+
+TEST_F(PassRunTest, AHiddenWindowRunsItsTicksUnseen) {
+  seed(60);
+  start(Settings().hide());
+  EXPECT_TRUE(window().hidden());
+  EXPECT_EQ(driver_.timer(3), 3);
+  EXPECT_FALSE(open());
+  EXPECT_EQ(counts.written, 60);
+}
+
+TEST_F(PassRunTest, AFailureInsideATickLeavesNoneOfThatTickWritten) {
+  struct Case {
+    const char* name;
+    Settings s;
+    std::vector<int> untouched;
+    std::int64_t written, failed;
+  };
+  for (const Case& c : {
+           Case{"put fails in a transaction", Settings().failPut(30), {26, 27, 28, 29, 30}, 55, 5},
+           Case{"put fails on its own", Settings().tx(false).failPut(30), {30}, 59, 1},
+       }) {
+    SCOPED_TRACE(c.name);
+    seed(60);
+    start(c.s);
+    driver_.timer(2);
+    auto stop = box();
+    if (c.failed > 0) {
+      ASSERT_TRUE(stop.has_value());
+      EXPECT_EQ(stop->caption, "Stop");
+      EXPECT_EQ(stop->buttons.size(), 2u);
+      ASSERT_TRUE(answer("Ignore"));
+    }
+    driver_.timer(3);
+    EXPECT_FALSE(open());
+    EXPECT_EQ(counts.written, c.written);
+    EXPECT_EQ(counts.failed, c.failed);
+    auto now = items();
+    for (auto& [n, item] : now) {
+      bool kept = std::find(c.untouched.begin(), c.untouched.end(), n) != c.untouched.end();
+      EXPECT_EQ(item.first, kept ? 0 : 1) << n;
+    }
+    drop();
+    handled.clear();
+  }
+}
+
+TEST_F(PassRunTest, AFailedCommitWritesNoneOfTheTick) {
+  seed(60);
+  Settings s;
+  start(s);
+  driver_.timer(1);
+  db::failNext(db::FaultOp::Commit, db::IsLocked);
+  driver_.timer(1);
+  auto stop = box();
+  ASSERT_TRUE(stop.has_value());
+  EXPECT_EQ(stop->text, "File Is Already Locked");
+  ASSERT_TRUE(answer("Ignore"));
+  driver_.timer(2);
+  EXPECT_FALSE(open());
+  auto now = items();
+  for (int n = 26; n <= 50; ++n) EXPECT_EQ(now[n].first, 0) << n;
+  EXPECT_EQ(now[51].first, 1);
+  EXPECT_EQ(counts.written, 35);
+  EXPECT_EQ(counts.failed, 25);
+}
+
+TEST_F(PassRunTest, TheRecordHookMayEndThePass) {
+  seed(60);
+  start(Settings().stopAfter(30));
+  driver_.timer(2);
+  EXPECT_FALSE(open());
+  EXPECT_EQ(handled.back(), 30);
+  EXPECT_EQ(counts.end, PassCounts::End::Stopped);
+  EXPECT_EQ(counts.written, 30) << "the last record's write is kept";
+  EXPECT_EQ(lastText, " 50% Completed") << "not the completed text: the view did not end";
+  EXPECT_EQ(items()[31].first, 0);
+}
+
+TEST_F(PassRunTest, EmptyFileAndViewFailures) {
+  struct Case {
+    const char* name;
+    int records;
+    const char* filter;
+    PassCounts::End end;
+    const char* caption;
+  };
+  for (Case c : {Case{"empty file", 0, "", PassCounts::End::Completed, nullptr},
+                 Case{"filter that does not compile", 10, "ITM:NoSuchField = 1", PassCounts::End::ViewError,
+                      "View Open Error"}}) {
+    SCOPED_TRACE(c.name);
+    seed(c.records);
+    start(Settings().where(c.filter));
+    if (c.caption) {
+      auto b = box();
+      ASSERT_TRUE(b.has_value());
+      EXPECT_EQ(b->caption, c.caption);
+      ASSERT_TRUE(answer("OK"));
+    }
+    EXPECT_FALSE(open()) << "the window closes at once";
+    EXPECT_TRUE(handled.empty());
+    EXPECT_EQ(counts.end, c.end);
+    EXPECT_EQ(counts.read, 0);
+    EXPECT_EQ(counts.written, 0);
+    for (auto& [n, item] : items()) EXPECT_EQ(item.first, 0) << n;
+    drop();
+  }
+}
+
+}  // namespace
+}  // namespace qv
