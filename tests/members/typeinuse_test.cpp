@@ -112,13 +112,24 @@ TEST_F(TypeInUseTest, ACancelledCheckCountsAsInUse) {
 }
 
 TEST_F(TypeInUseTest, ACheckEndedByAReadErrorCountsAsInUse) {
-  addReceipts(100, [](SubsRC& r, int i) { r.MemberType = i == 99 ? "Zeta" : "Alpha"; });
+  addReceipts(100, [](SubsRC& r, int) { r.MemberType = "Alpha"; });
   driver_.holdTimers("ProcessTypeInUseReceipts");
   check(true, "Zeta");
   ASSERT_TRUE(isOpen("ProcessTypeInUseReceipts"));
   driver_.timer(1);
   // Another station damages the file under the scan.
-  sql("subsrc.tps", "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql='garbage' WHERE type='table';");
+  std::string table;
+  {
+    sqlite3* c = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ + "/subsrc.tps").c_str(), &c), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(c, "SELECT name FROM sqlite_master WHERE type='table' AND sql LIKE '%rowver%'", -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(c);
+  }
+  ASSERT_FALSE(table.empty());
+  sql("subsrc.tps", "DROP TABLE " + table + ";");
   db::releaseIdleConnections();
   for (int i = 0; i < 10 && isOpen("ProcessTypeInUseReceipts"); ++i) {
     if (DesktopTest::box()) answer("OK");
