@@ -39,6 +39,25 @@ struct Globals {
   base::Date LETTERSINVDATE = 0;      // one-off date on letters and invoices; 0 = today
   std::uint8_t RestartRequired = 0;
 
+  // ---- the backup utility (zuvidu) --------------------------------------------
+  base::FixedText<80> COMMANDSTRING;  // what a backup copies: the working folder and "\*.tps"
+  base::FixedText<20> DatePicture;
+  base::FixedText<20> TimePicture;
+  std::int32_t CompressThreshold = 0; // files above this many bytes are compressed
+  std::uint8_t CompressEstimate = 0;  // percent of the total assumed when compressed
+  std::uint8_t Unattended = 0;        // started with /PATH
+  base::FixedText<1> UnattendedDrive;
+  base::FixedText<60> PATH;           // "\BACKUP\" or blank for the drive's root
+  std::uint8_t CompressYN = 0;
+  std::uint8_t CompressMethod = 0;    // 1 zlib
+  std::int32_t BFLFLOPPYSIZE = 0;     // 1 = 1.4 MB disks, 2 = 120 MB
+  std::int32_t FSIZES = 0;            // bytes to back up
+  base::FixedText<126> DataFolder;
+  base::FixedText<40> BackupID;
+  std::string Destination;            // "A:\BACKUP\" while a backup runs
+  std::int32_t BrowseLogThread = 0;
+  std::int32_t RestoreLogThread = 0;
+
   // ---- Select & Sort and the runs that use it ------------------------------
   std::uint8_t SelectRunKind = 0;
   std::uint8_t AllowRangeOptions = 0;

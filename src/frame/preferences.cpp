@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/audit.h"
 #include "common/codes.h"
 #include "common/fileuses.h"
 #include "common/globals.h"
@@ -11,7 +12,6 @@
 #include "data/control.h"
 #include "data/reference.h"
 #include "data/use.h"
-#include "frame/preferences_audit.h"
 #include "frame/preferences_rules.h"
 #include "frame/preferences_window.h"
 #include "runtime/base/ini.h"
@@ -52,7 +52,7 @@ void loadDefaults(db::File<DEFAULTS>& CTRL, bool watchIt) {
   }
   set(CTRL);
   if (watchIt) watch(CTRL);
-  if (next(CTRL) != db::NoError) ShowStop(db::lastError().text);
+  if (next(CTRL) != db::NoError) ShowStopBox(db::lastError().text);
 }
 
 // The frame's refusal when it is registered; the same box otherwise.
@@ -215,12 +215,12 @@ class Preferences {
     // The record was watched when the window opened: a change another
     // station made meanwhile fails the rewrite and is reported, not lost.
     bool saved = put(CTRL) == db::NoError;
-    if (!saved) ShowStop(db::lastError().text);
+    if (!saved) ShowStopBox(db::lastError().text);
     // The log and the restart follow only a setting that is stored.
     std::string audit;
     if (saved && CTRL.PASSWORDYN != passwordAtOpen_) {
       audit = CTRL.PASSWORDYN == 1 ? "Password Protection Enabled" : "Password Protection Disabled";
-      AddAuditEntry(audit, "OK");
+      WriteAuditRecord(audit, "OK");
     }
     if (saved && CTRL.PASSWORDYN == 1 && noUsers()) askForRestart(audit);
     std::string ini = GLO.UserIniFile.str();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/audit.h"
 #include "common/globals.h"
 #include "common/halt.h"
 #include "common/opendatafile.h"
@@ -47,36 +48,18 @@ void WriteRunLog(std::string_view userId, base::Date date, base::Time logOn, std
   base::writeIni(f, "LOG", "Warn", std::string(base::FixedText<60>(warn).str()));
 }
 
-void StopBox(std::string_view text) {
-  if (ui::message(text, "Stop", ui::Icon::Stop, ui::Abort | ui::Ignore, ui::Abort) == ui::Abort) Halt(text);
-}
-
 void EnsureLogFile(fiber::Thread& t) {
   if (db::exists("log.tps")) return;
   auto& LOGF = use<LOG>(t);
-  if (db::create(LOGF) != 0) StopBox(db::lastError().text);
+  if (db::create(LOGF) != 0) ShowStopBox(db::lastError().text);
 }
 
 void AddFrameLogRecord(fiber::Thread& t, std::string_view userId, base::Date date, base::Time logOn,
                        base::Time logOff, std::string_view closeOk, std::string_view action) {
-  auto& LOGF = use<LOG>(t);
-  // LOG is opened only for the one record: shared, so another station that
-  // has it open never makes the session go unrecorded.
-  if (!LOGF.isOpen() && db::open(LOGF, db::SharedReadWrite) != 0) {
-    if (db::errorCode() != db::FileNotFound || db::create(LOGF) != 0 || db::open(LOGF, db::SharedReadWrite) != 0) {
-      StopBox(db::lastError().text);
-      return;
-    }
-  }
-  LOGF.USERID = userId;
-  LOGF.LOGDATE = date;
-  LOGF.LOGON = logOn;
-  LOGF.LOGOFF = base::Dec<9, 0>(static_cast<long long>(logOff));
-  LOGF.DURATION = logOff - logOn;
-  LOGF.CLOSEOK = closeOk;
-  LOGF.WARNINGSTRG = action;
-  if (db::add(LOGF) != 0) StopBox(db::lastError().text);
-  db::close(LOGF);
+  // The frame's session entries may come before its start-up made the file
+  // (a failed log-on): the frame creates the log it writes to.
+  EnsureLogFile(t);
+  WriteAuditRecord(AuditEntry{std::string(userId), date, logOn, logOff, std::string(closeOk), std::string(action)});
 }
 
 void RecordCleanEnd(fiber::Thread& t, std::string_view warn) {
@@ -102,7 +85,7 @@ void MakeSafetyCopies() {
     int code = db::exists(target) ? db::remove(target) : 0;
     if (code == 0 || code == db::FileNotFound) code = db::copy(name, target);
     if (code == 0 || code == 1 || code == db::FileNotFound) continue;
-    StopBox(db::lastError().text);
+    ShowStopBox(db::lastError().text);
   }
 }
 

@@ -46,8 +46,5 @@ void RecordCleanEnd(fiber::Thread& t, std::string_view warn);
 extern const char* const kSafetyCopies[15];
 void MakeSafetyCopies();
 
-// The error text in a box with the stop icon: Abort ends the program,
-// Ignore returns.
-void StopBox(std::string_view text);
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include "demo.h"
 #include "qvale4.h"
 #include "runtime/ui/script.h"
+#include "zuvidu/zuvidu.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -22,5 +23,6 @@ int main(int argc, char** argv) {
   qv::InstallRuntimeHooks();
   qv::demo::registerDemo();
   qv::registerQVale4();
+  qv::zuvidu::registerZuvidu();
   return qv::ui::runScript(in, std::cout) == 0 ? 0 : 1;
 }

@@ -41,6 +41,12 @@ FileError ByteFile::close() {
   return {};
 }
 
+FileError ByteFile::sync() {
+  if (fd_ < 0) return FileError::fromErrno(EBADF);
+  if (::fsync(fd_) != 0) return FileError::fromErrno(errno);
+  return {};
+}
+
 FileError ByteFile::readRecord(std::int64_t k, void* buf, std::size_t* got) {
   if (k < 1) {
     if (got) *got = 0;

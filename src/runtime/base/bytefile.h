@@ -25,6 +25,8 @@ class ByteFile {
 
   FileError open(std::string_view name, std::size_t recordSize, Mode mode);
   FileError close();
+  // Puts what was written on the disk (a full disk may only tell here).
+  FileError sync();
   bool isOpen() const { return fd_ >= 0; }
   std::size_t recordSize() const { return recordSize_; }
 

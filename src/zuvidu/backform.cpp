@@ -1,0 +1,175 @@
+// The backup set-up form and the building of the list of files to back up.
+#include <filesystem>
+
+#include "common/globals.h"
+#include "runtime/base/cooperative.h"
+#include "runtime/base/ini.h"
+#include "runtime/base/text.h"
+#include "runtime/db/file.h"
+#include "runtime/fiber/thread.h"
+#include "runtime/ui/window.h"
+#include "zuvidu/files.h"
+#include "zuvidu/zuvidu.h"
+
+namespace qv::zuvidu {
+
+using fiber::Thread;
+using ui::Icon;
+
+namespace {
+
+struct FormState {
+  std::int32_t L_DRIVE = 1;
+  std::string OTHERDRIVE;
+};
+
+ui::Window backformWindow(FormState& s) {
+  ui::Window w("backform", "Back Up Data", ui::WindowKind::Modal);
+  w.prompt("?BackupPrompt", "Backup:");
+  w.string("?GLO:COMMANDSTRING", GLO.COMMANDSTRING);
+  w.option("?L:DRIVE", s.L_DRIVE, "Drive to backup to:");
+  w.radio("?L:DRIVE", "?DriveA", "Drive A", "1");
+  w.radio("?L:DRIVE", "?DriveB", "Drive B", "2");
+  w.radio("?L:DRIVE", "?OtherDrive", "Other Drive", "3");
+  w.entry("?OTHERDRIVE", s.OTHERDRIVE, "@s1").upper(true);
+  w.prompt("?NetworkNote", "Network drives should be \"mapped\" to this drive letter");
+  w.option("?GLO:BFLFLOPPYSIZE", GLO.BFLFLOPPYSIZE, "Disk Size");
+  w.radio("?GLO:BFLFLOPPYSIZE", "?1.4MB(HD)", "1.4MB (HD)", "1");
+  w.radio("?GLO:BFLFLOPPYSIZE", "?120MB(LS120)", "120MB (LS120)", "2");
+  w.prompt("?DiskNote1", "A backup to disks asks for the next disk when one is full.");
+  w.prompt("?DiskNote2", "Every disk is cleared of old backup files before it is written.");
+  w.prompt("?GLO:PATH:Prompt", "Path (optional):");
+  w.entry("?GLO:PATH", GLO.PATH, "@s60");
+  w.prompt("?PathExample", " for example: \\CLUBDATA\\ ");
+  w.button("?LookupPath", "").icon("~DROP.ICO");
+  w.button("?(clearpath)", "(clear path)");
+  w.check("?GLO:CompressYN", "Compress Data Files", GLO.CompressYN);
+  w.button("?Start", "&Start").makeDefault();
+  w.button("?Cancel", "&Cancel");
+  w.button("?Help", "Help");
+  return w;
+}
+
+void showForDrive(ui::Window& w, const FormState& s) {
+  const bool disks = s.L_DRIVE == 1 || s.L_DRIVE == 2;
+  w["?OTHERDRIVE"].hide(disks);
+  w["?NetworkNote"].hide(disks);
+  w["?GLO:BFLFLOPPYSIZE"].hide(!disks);
+}
+
+// The process-wide use of cfg.tps that the form holds while it is open.
+int& configUses() {
+  static int uses = 0;
+  return uses;
+}
+
+}  // namespace
+
+void backform(Thread& t) {
+  auto& CFG_ = db::use<CFG>(t);
+  FormState s;
+  const std::string drive(base::clip(CFG_.DRIVE.str()));
+  s.L_DRIVE = drive == "1" ? 1 : drive == "2" ? 2 : 3;
+  if (s.L_DRIVE == 3) s.OTHERDRIVE = drive;
+  if (base::clip(s.OTHERDRIVE).empty()) s.OTHERDRIVE = "C";
+  GLO.CompressYN = static_cast<std::uint8_t>(base::readIniInt(kIniFile, "setup", "CompressYN", GLO.CompressYN));
+  GLO.DataFolder = std::filesystem::current_path().string();
+  GLO.BFLFLOPPYSIZE = static_cast<std::int32_t>(base::readIniInt(kIniFile, "setup", "floppy", 1));
+  ++configUses();
+
+  ui::Window w = backformWindow(s);
+  if (s.L_DRIVE == 3) {
+    w["?DiskNote1"].hide();
+    w["?DiskNote2"].hide();
+  }
+  if (!w.open()) {
+    --configUses();
+    return;
+  }
+  bool started = false;
+  while (auto e = w.accept()) {
+    if (e.newSelection("?L:DRIVE") || e.accepted("?L:DRIVE")) {
+      if (s.L_DRIVE == 1 || s.L_DRIVE == 2) {
+        GLO.PATH = "";
+        w["?DiskNote1"].unhide();
+        w["?DiskNote2"].unhide();
+        GLO.CompressYN = 1;
+      } else {
+        w["?DiskNote1"].hide();
+        w["?DiskNote2"].hide();
+        GLO.CompressYN = 0;
+      }
+      w.display();
+    } else if (e.accepted("?LookupPath")) {
+      std::string folder = std::filesystem::current_path().string();
+      if (ui::folderDialog("Select Folder to back up to", folder)) {
+        char letter = 0;
+        std::string rest;
+        if (folder.size() >= 2 && folder[1] == ':') {  // already a drive text
+          letter = folder[0];
+          rest = folder.substr(2);
+        } else if (!drives().locate(folder, letter, rest)) {
+          ui::message("The folder chosen is on no drive of the drive table in zuvidu.ini.", "Select Folder",
+                      Icon::Exclamation);
+          continue;
+        }
+        s.OTHERDRIVE = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+        GLO.PATH = rest;
+        w.display();
+      }
+    } else if (e.accepted("?(clearpath)")) {
+      GLO.PATH = "";
+      w.display();
+    } else if (e.accepted("?Help")) {
+      ui::help("Backup Data", "Not found");
+    } else if (e.accepted("?Start")) {
+      std::string path(base::clip(GLO.PATH.str()));
+      if (path.find(':') != std::string::npos) {
+        ui::message("The optional path should not contain a drive letter. Please enter the drive letter using the "
+                    "radio buttons above the optional path.||A typical Optional Path would be:||\\BACKUP|",
+                    "Invalid Path!");
+        w.select("?GLO:PATH");
+        continue;
+      }
+      CFG_.DRIVE = s.L_DRIVE == 1 ? "1" : s.L_DRIVE == 2 ? "2" : base::clip(s.OTHERDRIVE);
+      db::put(CFG_);
+      if (!path.empty()) {
+        if (path.back() != '\\') path += '\\';
+        if (path.front() != '\\') path.insert(path.begin(), '\\');
+      }
+      GLO.PATH = path;
+      base::writeIni(kIniFile, "setup", "path", path);
+      base::writeIni(kIniFile, "setup", "CompressYN", std::to_string(GLO.CompressYN));
+      BuildBackupFileList(t);
+      // The form ends at once: the disk size chosen is kept only by a form
+      // closed without Start.
+      started = true;
+      w.close();
+    } else if (e.accepted("?Cancel")) {
+      ui::message(" NO FILES HAVE BEEN BACKED UP ||        Process cancelled by user.", "Backup aborted...",
+                  Icon::Exclamation);
+      w.close();
+    } else if (e.closing()) {
+      w.close();
+    }
+    if (w.isOpen()) showForDrive(w, s);
+  }
+  if (!started) {
+    --configUses();
+    base::writeIni(kIniFile, "setup", "floppy", std::to_string(GLO.BFLFLOPPYSIZE));
+  }
+}
+
+void BuildBackupFileList(Thread& t) {
+  {
+    ui::Window w("BuildBackupFileList", "Information", ui::WindowKind::Modal);
+    w.prompt("?Reading", "Reading in file information. Please wait ...");
+    w.open();
+    base::cooperativeSleep(0);  // let the window show before the folder is read
+    fillBackupFileList();
+    w.close();
+  }
+  BackupProcess(t);
+}
+
+}  // namespace qv::zuvidu

@@ -1,0 +1,535 @@
+// The backup run: the check window, then the set written disk by disk.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <utility>
+
+#include "common/globals.h"
+#include "runtime/base/bytefile.h"
+#include "runtime/base/cooperative.h"
+#include "runtime/base/folderlist.h"
+#include "runtime/base/ini.h"
+#include "runtime/base/launch.h"
+#include "runtime/base/text.h"
+#include "runtime/db/file.h"
+#include "runtime/fiber/thread.h"
+#include "runtime/ui/window.h"
+#include "zuvidu/bkpformat.h"
+#include "zuvidu/files.h"
+#include "zuvidu/zcomp.h"
+#include "zuvidu/zuvidu.h"
+
+namespace qv::zuvidu {
+
+using base::ByteFile;
+using fiber::Thread;
+using ui::Icon;
+
+namespace {
+
+constexpr double kUnlimited = 999999999999.0;
+
+bool isFloppy(std::string_view drive) { return drive == "1" || drive == "2"; }
+char driveLetter(std::string_view drive) { return drive == "1" ? 'A' : drive == "2" ? 'B' : drive.empty() ? 0 : drive[0]; }
+
+// The files this run has written, by their identity on disk, so that a
+// disk put back in the drive is never taken for the next one.
+struct FileId {
+  dev_t dev;
+  ino_t ino;
+  friend auto operator<=>(const FileId&, const FileId&) = default;
+};
+std::set<FileId>& writtenThisRun() {
+  static std::set<FileId> ids;
+  return ids;
+}
+void remember(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) writtenThisRun().insert({st.st_dev, st.st_ino});
+}
+bool holdsThisRun(const std::string& folder) {
+  for (const auto& e : base::listFolder(folder, "*.BKP")) {
+    struct stat st;
+    if (::stat((folder + "/" + e.name).c_str(), &st) == 0 && writtenThisRun().count({st.st_dev, st.st_ino}))
+      return true;
+  }
+  return false;
+}
+
+// Makes the destination folder when GLO:PATH names one that is missing: a
+// single folder, so a missing parent is not made. False when it cannot be.
+bool makeDestination(const std::string& destination) {
+  const std::string host = hostFolder(destination);
+  if (!host.empty() && base::folderExists(host)) return true;
+  return !host.empty() && !base::makeFolder(host);
+}
+
+void folderNotCreated(const std::string& destination) {
+  std::string shown = destination;
+  if (shown.size() > 3 && shown.back() == '\\') shown.pop_back();
+  runMessage(shown +
+                 ":This folder could not be created.  Please check you have used a valid drive and folder name (max "
+                 "of 8 characters for folder name).",
+             "Error creating folder!", Icon::Stop, ui::Abort);
+}
+
+// Creates the disk's backup file; the file's identity is remembered.
+base::FileError createDiskFile(const std::string& name, ByteFile& out) {
+  std::string host;
+  if (!drives().resolve(name, host)) return base::FileError::make(3);
+  if (auto e = out.open(host, kRecordSize, ByteFile::Mode::Create)) return e;
+  remember(host);
+  return {};
+}
+
+// The check window and what the run shows while it writes: kept in this one
+// place so that the window can move onto a shared progress window.
+class RunWindow {
+ public:
+  RunWindow(std::int32_t& disks) : w_("BackupProcess", "Data Backup Check", ui::WindowKind::Modal) {
+    w_.prompt("?Prompt1", "If compression has been selected the figures may vary because compression is dependent "
+                          "on the type of data.");
+    w_.prompt("?TotalPrompt", "Total Bytes to Back Up:");
+    w_.string("?GLO:FSIZES", GLO.FSIZES, "@n-13");
+    w_.string("?L:DISKS", disks, "@N3");
+    w_.prompt("?DisksLabel", GLO.BFLFLOPPYSIZE == 2 ? "120 MB Disks required" : "1.4 MB Disks required");
+    w_.prompt("?ContinuePrompt", "Select [Continue] to create a new 1.BKP backup file. ");
+    w_.prompt("?Compressing", "COMPRESSING...").hide();
+    w_.group("?Progress", "Backing Up:").hide();
+    w_.string("?QTB:FNAME", file_, "@s80").parent("?Progress");
+    w_.prompt("?ProgressPrompt", "Progress:").parent("?Progress");
+    w_.string("?OnDisk", onDisk_, "@n12").parent("?Progress");
+    w_.prompt("?TotalWrittenPrompt", "Total Bytes").parent("?Progress");
+    w_.string("?Total", total_, "@n12").parent("?Progress");
+    w_.button("?Continue", "C&ontinue").makeDefault();
+    w_.button("?Cancel", "&Cancel");
+  }
+  ui::Window& window() { return w_; }
+
+  void hideDiskCount() {
+    for (auto id : {"?DisksLabel", "?L:DISKS", "?ContinuePrompt"}) w_[id].hide();
+  }
+  void startWriting() {
+    w_["?Continue"].disable();
+    w_["?Cancel"].disable();
+    w_["?Progress"].unhide();
+  }
+  void busy(bool on) { w_.waitCursor(on); }
+  void compressing(bool on) {
+    w_["?Compressing"].hide(!on);
+    show();
+  }
+  void file(std::string_view name) {
+    file_ = std::string(name);
+    show();
+  }
+  void counters(long long onDisk, long long total) {
+    onDisk_ = onDisk;
+    total_ = total;
+    // Redrawn and repainted about every 15 ms; the run takes no input
+    // meanwhile (its thread is not waiting in the window).
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ >= std::chrono::milliseconds(15)) show();
+  }
+  void show() {
+    w_.display();
+    last_ = std::chrono::steady_clock::now();
+    base::cooperativeSleep(0);
+  }
+
+ private:
+  ui::Window w_;
+  std::string file_;
+  std::int64_t onDisk_ = 0, total_ = 0;
+  std::chrono::steady_clock::time_point last_{};
+};
+
+enum class Ending { Completed, Abandoned, Cancelled };
+
+// A live data file is copied through the record layer, so a station that
+// writes meanwhile cannot tear it; a .tps that is no database goes as bytes.
+class Snapshot {
+ public:
+  explicit Snapshot(const std::string& name) {
+    if (!name.ends_with(".TPS")) return;
+    std::string t = (std::filesystem::temp_directory_path() / "zuvidu-XXXXXX").string();
+    const int fd = ::mkstemp(t.data());
+    if (fd < 0) return;
+    ::close(fd);
+    path_ = t;
+    if (db::copy(name, path_) != 0) drop();
+  }
+  ~Snapshot() { drop(); }
+  Snapshot(const Snapshot&) = delete;
+  Snapshot& operator=(const Snapshot&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  void drop() {
+    if (path_.empty()) return;
+    for (const char* s : {"", "-lock", "-journal"}) ::unlink((path_ + s).c_str());
+    path_.clear();
+  }
+  std::string path_;
+};
+
+void writeFailed(const SetWriter& writer) {
+  runMessage("Cannot Write File: " + GLO.Destination + std::to_string(writer.disk()) + ".BKP|" +
+                 writer.error().describe(),
+             "Error Writing File!", Icon::Stop, ui::Abort);
+}
+
+class Run {
+ public:
+  Run(Thread& t, RunWindow& ui) : t_(t), ui_(ui), CFG_(db::use<CFG>(t)) {}
+  Ending go(std::int32_t uncompressedTotal);
+
+ private:
+  Ending prepare(double& space);
+  Ending write(double space);
+  Ending abandon();
+  Ending copyFile(SetWriter& writer, const BackupFile& entry);
+  bool addSetRecord(std::int32_t total);
+  void recordDisks(int disks);
+  void complete(const SetWriter& writer);
+  void rereadConfig() {
+    db::set(CFG_, CFG::K_SYSID);
+    db::next(CFG_);
+  }
+
+  Thread& t_;
+  RunWindow& ui_;
+  db::File<CFG>& CFG_;
+  std::int32_t set_ = 0, total_ = 0;
+  ByteFile out_;
+  db::Position setPosition_;
+  SetWriter* writer_ = nullptr;
+};
+
+Ending Run::abandon() {
+  out_.close();
+  if (writer_) recordDisks(writer_->disk());
+  // The partly written set keeps its number: the next set gets the one after.
+  rereadConfig();
+  CFG_.SPARE11 = set_ + 1;
+  db::put(CFG_);
+  return Ending::Abandoned;
+}
+
+bool Run::addSetRecord(std::int32_t total) {
+  auto& BFL1 = db::use<BFLOGM>(t_);
+  db::clear(BFL1);
+  BFL1.SetID = set_;
+  BFL1.DATE = base::Clock::today();
+  BFL1.Time = base::Clock::now();
+  BFL1.VERSION = kVersion;
+  BFL1.TOTALFILES = static_cast<std::int32_t>(BackupFileList().size());
+  BFL1.TOTALBYTES = total;
+  BFL1.TOTALDISKS = 1;
+  BFL1.DESTINATION = base::upper(GLO.Destination);
+  if (db::add(BFL1) != 0) {
+    runMessage("Error on BFLOGM: " + db::lastError().text, "Error adding to log file!", Icon::Stop, ui::Abort);
+    return false;
+  }
+  setPosition_ = db::position(BFL1);
+  return true;
+}
+
+// The set record learns how many disks the set took once it is written.
+void Run::recordDisks(int disks) {
+  auto& BFL1 = db::use<BFLOGM>(t_);
+  if (setPosition_.empty() || db::reget(BFL1, setPosition_) != 0) return;
+  BFL1.TOTALDISKS = static_cast<std::int16_t>(disks);
+  db::put(BFL1);
+}
+
+// Continue's checks before anything is written: the drive, the space on a
+// disk, the folder. Completed when writing can begin.
+Ending Run::prepare(double& space) {
+  if (GLO.Unattended) {
+    const char d = static_cast<char>(std::toupper(static_cast<unsigned char>(GLO.UnattendedDrive.str()[0])));
+    CFG_.DRIVE = d == 'A' ? "1" : d == 'B' ? "2" : std::string(1, d);
+  }
+  const std::string drive(base::clip(CFG_.DRIVE.str()));
+  reloadDrives();
+  GLO.Destination = buildDestination(drive);
+
+  if (isFloppy(drive)) {
+    const std::string d = drive == "1" ? "A:" : "B:";
+    while (!drives().probe(driveLetter(drive))) {
+      if (runMessage("Please check there is a formatted disk in floppy drive " + d, "Error reading Drive " + d,
+                     Icon::Exclamation, ui::Retry | ui::Cancel) != ui::Retry)
+        return Ending::Cancelled;
+    }
+  }
+  space = kUnlimited;
+  for (;;) {
+    EraseBackupFiles();
+    if (!isFloppy(drive)) break;
+    space = DriveFreeSpace(GLO.Destination);
+    if (space >= kDiskReserve || space <= 0) break;
+    if (runMessage("S/B BKP file only. Not have enough free space.", "Disk Full", Icon::Exclamation,
+                   ui::Ok | ui::Cancel) != ui::Ok) {
+      rereadConfig();
+      return Ending::Cancelled;
+    }
+  }
+  ui_.busy(false);
+  if (!base::clip(GLO.PATH.str()).empty()) {
+    const std::string host = hostFolder(GLO.Destination);
+    if (host.empty() || !base::folderExists(host)) {
+      if (!GLO.Unattended &&
+          runMessage("Folder :  " + GLO.Destination + " " + " was not found. Do you want to create this folder?",
+                     "Folder Not Found!", Icon::Question, ui::Yes | ui::No) != ui::Yes)
+        return Ending::Cancelled;
+      if (!makeDestination(GLO.Destination)) {
+        folderNotCreated(GLO.Destination);
+        return Ending::Cancelled;
+      }
+    }
+  }
+  return Ending::Completed;
+}
+
+Ending Run::go(std::int32_t uncompressedTotal) {
+  ui_.busy(true);
+  ui_.startWriting();
+  total_ = uncompressedTotal;
+  double space = 0;
+  if (auto e = prepare(space); e != Ending::Completed) return e;
+  return write(space);
+}
+
+Ending Run::write(double space) {
+  writtenThisRun().clear();
+  rereadConfig();
+  set_ = CFG_.SPARE11;
+  const std::string first = GLO.Destination + "1.BKP";
+  if (auto e = createDiskFile(first, out_)) {
+    runMessage("Cannot Create File: " + first, "Error Creating File!", Icon::None, ui::Cancel);
+    return abandon();
+  }
+  if (!addSetRecord(total_)) {
+    out_.close();
+    return Ending::Cancelled;
+  }
+  SetWriter::Hooks hooks;
+  hooks.newDisk = [this](int disk, ByteFile& out) {
+    ui_.busy(false);
+    const double free = getnext(t_, disk, out);
+    ui_.busy(true);
+    return free;
+  };
+  hooks.written = [this] { ui_.counters(writer_->bytesOnDisk(), writer_->totalWritten()); };
+  SetWriter writer(set_, space, out_, hooks);
+  writer_ = &writer;
+  ui_.busy(true);
+  for (const auto& entry : BackupFileList())
+    if (auto e = copyFile(writer, entry); e != Ending::Completed) return e;
+  if (writer.writeEnd() != SetWriter::Outcome::Done) {
+    runMessage("error adding EOF - incomplete backup");
+    return abandon();
+  }
+  if (writer.finish() != SetWriter::Outcome::Done) {
+    writeFailed(writer);
+    return abandon();
+  }
+  ui_.counters(writer.bytesOnDisk(), writer.totalWritten());
+  ui_.busy(false);
+  complete(writer);
+  return Ending::Completed;
+}
+
+Ending Run::copyFile(SetWriter& writer, const BackupFile& entry) {
+  ui_.file(entry.FNAME);
+  const std::uint8_t compressBefore = GLO.CompressYN;
+  Snapshot snapshot(entry.FNAME);
+  const std::string source = snapshot.path().empty() ? db::findInFolder(entry.FNAME) : snapshot.path();
+  std::string toRead = source;
+  const bool compressed = entry.COMPRESS == 1;
+  if (compressed) {
+    ui_.compressing(true);
+    const bool ok = GLO.CompressMethod == 1 ? zcomp(entry.FNAME, source) : AltCompressStub(entry.FNAME) == 1;
+    ui_.compressing(false);
+    if (!ok) {
+      runMessage("An error has occurred when trying to compress a data file.", "Unable to carry out compression!",
+                 Icon::Stop, ui::Abort);
+      return abandon();
+    }
+    toRead = db::findInFolder(bkxName(entry.FNAME));
+  }
+  ByteFile in;
+  if (auto e = in.open(toRead, kRecordSize, ByteFile::Mode::ReadOnly)) {
+    runMessage("Cannot Open File: " + (compressed ? bkxName(entry.FNAME) : entry.FNAME),
+               "Error Opening File! " + e.text, Icon::None, ui::Cancel);
+    return abandon();
+  }
+  BackupHeader h;
+  h.FNAME = entry.FNAME;
+  h.FSIZE = static_cast<std::int32_t>(std::min<std::uint64_t>(in.size(), INT32_MAX));
+  h.FDATE = entry.FDATE;
+  h.FTIME = entry.FTIME;
+  h.LETTERS = compressed ? "YES" : "NO ";
+  h.PATH = entry.FNAME;
+  h.COMPRESSIONTYPE = GLO.CompressMethod;
+  h.BKPID = std::string(base::clip(GLO.BackupID.str()));
+
+  auto& BFL2 = db::use<BFLOGI>(t_);
+  db::clear(BFL2);
+  BFL2.SetID = set_;
+  BFL2.DATE = entry.FDATE;
+  BFL2.TIME = entry.FTIME;
+  BFL2.FILENAME = entry.FNAME;
+  BFL2.FILESIZE = entry.FSIZE;
+  BFL2.ShortName = entry.FNAME;
+  db::add(BFL2);  // the log of the files is a help, not the backup: its errors do not stop the run
+
+  const auto outcome = writer.writeFile(h, in);
+  GLO.CompressYN = compressBefore;
+  if (outcome == SetWriter::Outcome::Failed) {
+    writeFailed(writer);
+    return abandon();
+  }
+  if (outcome == SetWriter::Outcome::Abandoned) return abandon();
+  return Ending::Completed;
+}
+
+void Run::complete(const SetWriter& writer) {
+  recordDisks(writer.disk());
+  rereadConfig();
+  const base::Date today = base::Clock::today();
+  const base::Time now = base::Clock::now();
+  CFG_.SPARE11 = set_ + 1;
+  CFG_.LASTDATE = today;
+  CFG_.LASTTIME = now;
+  if (db::put(CFG_) != 0) runMessage("Error saving CFG.TPS - BACKOK");
+  auto n014 = [](long long v) {
+    std::string s = std::to_string(v);
+    return std::string(s.size() < 14 ? 14 - s.size() : 0, '0') + s;
+  };
+  base::writeIni(kIniFile, "setup", "Last Date", n014(today));
+  base::writeIni(kIniFile, "setup", "Last Time", n014(now));
+}
+
+}  // namespace
+
+void BackupProcess(Thread& t) {
+  auto& CFG_ = db::use<CFG>(t);
+  GLO.BackupID = kBackupIdentity;
+  const std::int32_t total = GLO.FSIZES;
+  if (GLO.CompressYN == 1)
+    GLO.FSIZES = static_cast<std::int32_t>(static_cast<long long>(GLO.CompressEstimate) * GLO.FSIZES / 100);
+  std::int32_t disks = GLO.FSIZES / (GLO.BFLFLOPPYSIZE == 2 ? 120000000 : 1400000) + 1;
+  RunWindow ui(disks);
+  ui::Window& w = ui.window();
+  if (!w.open()) return;
+  if (GLO.FSIZES < 1) {
+    base::beep();
+    runMessage("NO files to backup? - This backup utility must be in the|programs folder where the *.TPS files are "
+               "located.||To abort select Cancel from the next window.",
+               "WARNING");
+  }
+  Ending ending = Ending::Cancelled;
+  while (auto e = w.accept()) {
+    if (e.is(ui::EventKind::OpenedWindow)) {
+      if (GLO.Unattended) {
+        ending = Run(t, ui).go(total);
+        w.close();
+      } else if (!isFloppy(base::clip(CFG_.DRIVE.str()))) {
+        ui.hideDiskCount();
+      }
+    } else if (e.accepted("?Continue")) {
+      ending = Run(t, ui).go(total);
+      w.close();
+    } else if (e.accepted("?Cancel") || e.closing()) {
+      w.close();
+    }
+  }
+  if (GLO.Unattended) exitStatus() = ending == Ending::Completed ? 0 : 1;
+  if (ending == Ending::Completed && !GLO.Unattended)
+    ui::message("The Backup Process is complete.", "Done...", Icon::Information);
+}
+
+double getnext(Thread& t, int disk, ByteFile& out) {
+  auto& CFG_ = db::use<CFG>(t);
+  double result = 0;
+  ui::Window w("getnext", "Data Back Up", ui::WindowKind::Modal);
+  std::string prompt = "Please insert disk " + std::to_string(disk);
+  w.string("?InsertPrompt", prompt);
+  w.prompt("?DiskFull", "DISK FULL").hide();
+  w.prompt("?Warning", "When you click on OK all back up files (ending BKP) will be deleted on the disk presently in "
+                       "the drive!");
+  w.button("?OK", "&OK").tip("Continue with the Backup").makeDefault();
+  w.button("?Cancel", "&Cancel");
+  if (!w.open()) return 0;
+  base::beep();
+  while (auto e = w.accept()) {
+    if (e.accepted("?OK")) {
+      w.waitCursor(true);
+      reloadDrives();  // another disk may stand for the drive now
+      GLO.Destination = buildDestination(base::clip(CFG_.DRIVE.str()));
+      const std::string host = hostFolder(GLO.Destination);
+      // The disk just filled (or any disk of this set) is never erased.
+      if (!host.empty() && holdsThisRun(host)) {
+        w.waitCursor(false);
+        runMessage("This disk holds part of the backup being written.|Please insert disk " + std::to_string(disk) +
+                       ".",
+                   "Data Back Up", Icon::Exclamation);
+        continue;
+      }
+      EraseBackupFiles();
+      const double free = DriveFreeSpace(GLO.Destination);
+      if (free < 5000) {
+        w["?DiskFull"].unhide();
+        w.waitCursor(false);
+        base::beep();
+        continue;
+      }
+      w["?DiskFull"].hide();
+      const std::string name = GLO.Destination + std::to_string(disk) + ".BKP";
+      if (!base::clip(GLO.PATH.str()).empty() && (host.empty() || !base::folderExists(host)) &&
+          !makeDestination(GLO.Destination)) {
+        folderNotCreated(GLO.Destination);
+        w.close();
+        continue;
+      }
+      if (createDiskFile(name, out)) {
+        runMessage("Cannot Open File: " + name, "Cannot Open File: ", Icon::None, ui::Cancel);
+        w.close();
+        continue;
+      }
+      result = free;
+      w.close();
+    } else if (e.accepted("?Cancel") || e.closing()) {
+      w.close();
+    }
+  }
+  return result;
+}
+
+void EraseBackupFiles(int) {
+  // Only this set's destination folder: backup files elsewhere on the
+  // drive belong to other sets and are left alone.
+  const std::string host = hostFolder(GLO.Destination);
+  if (host.empty()) return;
+  std::vector<std::string> paths;
+  for (const auto& e : base::listFolder(host, "*.BKP")) paths.push_back(host + "/" + e.name);
+  RemoveListedFiles(paths);
+}
+
+void RemoveListedFiles(const std::vector<std::string>& paths) {
+  for (const auto& p : paths) base::removeFile(p);
+}
+
+double DriveFreeSpace(std::string_view path) {
+  if (path.empty()) return 0;
+  return static_cast<double>(drives().freeSpace(path[0]));
+}
+
+int AltCompressStub(std::string_view) { return 1; }
+
+}  // namespace qv::zuvidu

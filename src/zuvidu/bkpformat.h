@@ -1,0 +1,173 @@
+// The backup set on disk, for the writer (the backup run) and the readers
+// (disk information, restore): backup files of 1024-byte records, header
+// records "MKHDR" (a file starts), "MKBLK" (a later disk starts) and "MKEND"
+// (the set ends) between the files' data slices; and the chunk files (.BKX)
+// that carry a compressed data file in 55000-byte pieces.
+//
+// Data slices carry no marker, so a reader never looks at a slice's first
+// bytes to tell what it is: after a MKHDR exactly ceil(FSIZE / 1024) slices
+// follow, counted across disk changes.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/base/bytefile.h"
+#include "runtime/base/date.h"
+
+namespace qv::zuvidu {
+
+inline constexpr std::size_t kRecordSize = 1024;
+inline constexpr std::size_t kHeaderGroup = 220;      // the header fields; the rest of the record is zero
+inline constexpr double kDiskReserve = 3000;          // a disk with less left is changed
+inline constexpr std::size_t kChunkHeaderSize = 35;
+inline constexpr std::size_t kChunkInput = 55000;     // data file bytes per chunk
+inline constexpr std::size_t kChunkOutput = 62000;    // largest compressed chunk
+inline constexpr std::size_t kExpandBuffer = 63000;
+inline constexpr std::string_view kVersion = "4.5";
+
+// Field offsets in a header record.
+namespace hdr {
+inline constexpr std::size_t ID = 0, FNAME = 5, FSIZE = 85, FDATE = 89, FTIME = 93, SYSID = 97, CDATE = 101,
+                             CTIME = 105, DISKNO = 109, LETTERS = 111, PATH = 114, COMPRESSIONTYPE = 174,
+                             VERSION = 175, BKPID = 180;
+}
+
+enum class RecordKind { Data, FileHeader, DiskStart, SetEnd };
+
+struct BackupHeader {
+  RecordKind kind = RecordKind::FileHeader;
+  std::string FNAME;            // the file's name, upper case
+  std::int32_t FSIZE = 0;       // bytes carried in slices (the BKX's size when compressed)
+  base::Date FDATE = 0;
+  base::Time FTIME = 0;
+  std::int32_t SYSID = 0;       // set number
+  base::Date CDATE = 0;
+  base::Time CTIME = 0;
+  std::int16_t DISKNO = 1;
+  std::string LETTERS = "NO ";  // "YES" when the slices carry the file's BKX
+  std::string PATH;             // the file's name with extension, upper case
+  std::uint8_t COMPRESSIONTYPE = 1;
+  std::string VERSION{kVersion};
+  std::string BKPID;
+  bool compressed() const { return LETTERS == "YES"; }
+};
+
+// A whole 1024-byte header record: the fields, then zeros.
+void encodeHeader(const BackupHeader& h, unsigned char* record);
+// The fields of a record known to be a header (first record of a disk, or
+// the record after a file's last slice); kind Data when its ID is none of
+// the three.
+BackupHeader decodeHeader(const unsigned char* record);
+// Slices a file of `size` bytes takes.
+std::int64_t slicesOf(std::int64_t size);
+
+// ---- BKX chunks ---------------------------------------------------------------
+
+struct ChunkHeader {
+  std::size_t compressed = 0;  // bytes following the header
+  std::size_t expanded = 0;    // data file bytes they expand to
+  bool last = false;           // "XXXZ"
+};
+std::string encodeChunkHeader(const ChunkHeader& h);  // 35 bytes
+// False when the numbers are not plain decimals followed by blanks, exceed
+// the buffers (62000 compressed, 55000 expanded) or the marker is neither
+// "XXXX" nor "XXXZ".
+bool decodeChunkHeader(const unsigned char* bytes, ChunkHeader& h);
+
+// ---- writing a set ---------------------------------------------------------------
+
+// Writes the records of one set across disks. The space left on a disk is
+// its free space when it was started minus 1024 for every record written
+// to it; after a data slice that leaves less than kDiskReserve the disk's
+// file ends and the next disk starts with MKBLK.
+class SetWriter {
+ public:
+  struct Hooks {
+    // Starts disk `disk`: makes `out` its open backup file and returns its
+    // free space; 0 gives the run up.
+    std::function<double(int disk, base::ByteFile& out)> newDisk;
+    // After every record written (the run redraws its progress now and then).
+    std::function<void()> written;
+  };
+  enum class Outcome { Done, Failed, Abandoned };
+
+  SetWriter(std::int32_t setNumber, double spaceLeft, base::ByteFile& firstDisk, Hooks hooks);
+  // MKHDR and then the slices of `in`: exactly slicesOf(h.FSIZE), whatever
+  // the file does meanwhile (a short file is padded with zeros).
+  Outcome writeFile(const BackupHeader& h, base::ByteFile& in);
+  Outcome writeEnd();
+  // Flushes and closes the disk in progress.
+  Outcome finish();
+
+  const base::FileError& error() const { return error_; }
+  int disk() const { return disk_; }
+  long long bytesOnDisk() const { return onDisk_; }
+  long long totalWritten() const { return total_; }
+  double spaceLeft() const { return space_; }
+
+ private:
+  static constexpr std::size_t kWriteBuffer = 64 * kRecordSize;
+  Outcome put(const unsigned char* record);
+  Outcome flush();
+  Outcome changeDisk();
+  Outcome fail(base::FileError e);
+  std::int32_t set_;
+  double space_;
+  base::ByteFile* out_;
+  Hooks hooks_;
+  BackupHeader last_;  // header of the file whose slice was written last
+  int disk_ = 1;
+  long long onDisk_ = 0, total_ = 0;
+  base::FileError error_;
+  std::vector<unsigned char> buf_;
+};
+
+// ---- reading a set ---------------------------------------------------------------
+
+// Reads a set from its disks in order, counting slices.
+class SetReader {
+ public:
+  // The file of disk `disk` ("" when there is none: the set cannot go on).
+  using DiskSource = std::function<std::string(int disk)>;
+  enum class Error { None, NoDisk, NotFirstDisk, WrongDisk, Damaged, Incomplete, ReadError };
+
+  explicit SetReader(DiskSource source);
+  // Opens disk 1: its first record is the first file's MKHDR, or MKEND.
+  bool open();
+  // The next file's header (kind FileHeader) or the set's end (SetEnd);
+  // false on an error. A file not read with readFile is skipped.
+  bool next(BackupHeader& h);
+  // The current file's FSIZE bytes, handed to sink piece by piece (sink
+  // answering false stops with ReadError).
+  bool readFile(const std::function<bool(const unsigned char*, std::size_t)>& sink);
+
+  Error error() const { return error_; }
+  std::string errorText() const;
+  const base::FileError& fileError() const { return fileError_; }
+  int disk() const { return disk_; }
+  std::int32_t setNumber() const { return set_; }
+  const BackupHeader& first() const { return first_; }  // disk 1's first record
+
+ private:
+  bool read(unsigned char* record);  // the next record, changing disk at a disk's end
+  bool openDisk(int disk);
+  bool fail(Error e);
+  DiskSource source_;
+  base::ByteFile in_;
+  std::int64_t k_ = 0;       // records read from the current disk
+  int disk_ = 0;
+  std::int32_t set_ = 0;
+  std::int64_t pending_ = 0; // slices of the current file not yet read
+  std::int64_t size_ = 0;
+  std::string current_;     // name of the file read last
+  BackupHeader first_;
+  Error error_ = Error::None;
+  base::FileError fileError_;
+  bool ended_ = false;
+};
+
+}  // namespace qv::zuvidu

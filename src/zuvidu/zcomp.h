@@ -1,0 +1,25 @@
+// Compressing a data file into its chunk file (NAME.BKX) before it goes
+// into a backup, and expanding a chunk file back into the data file.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qv::zuvidu {
+
+// The work itself, without windows: true on success, else false with the
+// message to show in *message. The source is only read.
+bool compressToBkx(std::string_view source, std::string_view bkx, std::string* message = nullptr);
+bool expandBkx(std::string_view bkx, std::string_view target, std::string* message = nullptr);
+
+// The chunk file's name for a data file: its base name in upper case and
+// ".BKX" ("members2.tps" -> "MEMBERS2.BKX").
+std::string bkxName(std::string_view file);
+
+// The procedures: a busy window while they work, messages on failure.
+// zcomp compresses a data file of the working folder into NAME.BKX there;
+// zucomp expands NAME.BKX of the working folder into BKP236X7/name.
+// source: where to read the file's bytes from instead (a consistent copy).
+bool zcomp(std::string_view file, std::string_view source = {});
+bool zucomp(std::string_view file);
+
+}  // namespace qv::zuvidu

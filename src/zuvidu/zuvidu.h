@@ -1,0 +1,87 @@
+// The backup and restore utility: its procedures, settings and the pieces
+// its procedures share.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/base/bytefile.h"
+#include "runtime/base/date.h"
+#include "runtime/base/drives.h"
+#include "runtime/ui/dialogs.h"
+
+namespace qv::fiber {
+class Thread;
+}
+
+namespace qv::zuvidu {
+
+// Settings files of the working folder.
+inline constexpr std::string_view kIniFile = "zuvidu.ini";   // section "setup", and the drive table
+inline constexpr std::string_view kPlacementFile = ".\\bup.ini";
+inline constexpr std::string_view kTitle = "Quorvale - Backup & Restore Utility - V4.5";
+// The backup identity of this build (10 characters), carried in every
+// backup header so that a restore can tell a foreign set.
+inline constexpr std::string_view kBackupIdentity = "QVBKP-0450";
+inline constexpr int kFocusColour = 11795963;
+
+// Registers the utility's procedures and the program "zuvidu".
+void registerZuvidu();
+// The program: start-up with the command line's arguments, then the frame.
+void zuviduProgram(fiber::Thread& t, const std::vector<std::string>& args);
+
+// What the process ends with: 0, or 1 when an unattended run did not
+// complete its set.
+int& exitStatus();
+
+// A text of the command line's /PATH switch: the drive letter and the
+// folder, or false with the reason when it cannot be used.
+struct PathSwitch {
+  char drive = 0;
+  std::string folder;  // "\BACKUP\" or "\"
+};
+bool parsePathSwitch(std::string_view arg, PathSwitch& out, std::string* why);
+bool isPathSwitch(std::string_view arg);
+
+// The drive table, re-read from the settings file.
+const base::DriveTable& drives();
+void reloadDrives();
+
+// ---- the list of files to back up ----------------------------------------------
+
+struct BackupFile {
+  std::string FNAME;     // upper case, no folder
+  base::Date FDATE = 0;
+  base::Time FTIME = 0;
+  std::int32_t FSIZE = 0;
+  std::uint8_t COMPRESS = 0;
+};
+std::vector<BackupFile>& BackupFileList();
+// Fills the list from the working folder and GLO:FSIZES (no window).
+void fillBackupFileList();
+
+// ---- procedures ----------------------------------------------------------------
+
+void Main(fiber::Thread& t);
+void backform(fiber::Thread& t);
+void BuildBackupFileList(fiber::Thread& t);
+void BackupProcess(fiber::Thread& t);
+double getnext(fiber::Thread& t, int disk, base::ByteFile& out);
+void EraseBackupFiles(int unused = 0);
+void RemoveListedFiles(const std::vector<std::string>& paths);
+double DriveFreeSpace(std::string_view path);
+int AltCompressStub(std::string_view file);
+void Win_InformUser(fiber::Thread& t);
+void about(fiber::Thread& t);
+
+// The destination folder as a text ("A:\", "E:\BACKUP\") from CFG:DRIVE and GLO:PATH.
+std::string buildDestination(std::string_view drive);
+// The folder of this system that a destination text names ("" when none).
+std::string hostFolder(std::string_view destination);
+
+// Messages of a run: an unattended run also writes them to standard error.
+ui::Button runMessage(std::string_view text, std::string_view caption = {}, ui::Icon icon = ui::Icon::None,
+                      int buttons = ui::Ok, ui::Button defaultButton = ui::None);
+
+}  // namespace qv::zuvidu

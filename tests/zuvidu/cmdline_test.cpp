@@ -1,0 +1,75 @@
+// The real program started with /PATH, as a scheduled job would start it.
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "runtime/base/ini.h"
+#include "zuvidu/files.h"
+#include "zuvidu_fixture.h"
+
+namespace qv::zuvidu {
+namespace {
+
+class Unattended : public testing::WorkFolder {
+ protected:
+  void SetUp() override {
+    WorkFolder::SetUp();
+    std::filesystem::create_directory("E");
+    base::writeIni("zuvidu.ini", "drives", "E", (dir() / "E").string());
+    db::File<CFG> f;
+    ASSERT_EQ(db::create(f), 0);
+    ASSERT_EQ(db::open(f), 0);
+    f.SYSID = 1;
+    f.DRIVE = "1";
+    f.SPARE11 = 4;
+    ASSERT_EQ(db::add(f), 0);
+    db::close(f);
+    db::releaseIdleConnections();
+    put("members2.tps", bytes(70000));
+    put("export.csv", bytes(300));
+  }
+  int run(const std::string& arg) {
+    const std::string cmd = "QT_QPA_PLATFORM=offscreen '" QV_BINARY_DIR "/apps/zuvidu' '" + arg + "' 2>stderr.txt";
+    const int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  std::int32_t counter() {
+    db::File<CFG> f;
+    EXPECT_EQ(db::open(f), 0);
+    db::set(f, CFG::K_SYSID);
+    db::next(f);
+    db::close(f);
+    db::releaseIdleConnections();
+    return f.SPARE11;
+  }
+  static std::vector<std::string> listing() {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::recursive_directory_iterator("."))
+      if (e.path().filename() != "stderr.txt") names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(Unattended, PathBacksUpIntoTheFolderAndEnds) {
+  ASSERT_EQ(run("/PATH=E:\\BACKUP\\"), 0) << get("stderr.txt");
+  EXPECT_TRUE(std::filesystem::exists("E/BACKUP/1.BKP"));
+  EXPECT_EQ(counter(), 5);
+  EXPECT_NE(base::readIniInt("zuvidu.ini", "setup", "Last Date", 0), 0);
+  auto set = readSet(folderDisks("E/BACKUP"));
+  EXPECT_EQ(set["MEMBERS2.TPS"], bytes(70000));
+  EXPECT_EQ(set["EXPORT.CSV"], bytes(300));
+}
+
+TEST_F(Unattended, ABadPathEndsWithStatus2AndWritesNothing) {
+  const auto before = listing();
+  for (const char* bad : {"/PATH", "/PATH=", "/PATH=Q:\\BACKUP\\", "/PATH=E:BACKUP\\", "/PATH=E:\\BACKUP",
+                          "/PATH=E:\\..\\OUT\\", "/PATH=E:\\A\\..\\..\\B\\", "/PATH=1:\\X\\", "/PATHE:\\X\\"}) {
+    EXPECT_EQ(run(bad), 2) << bad;
+    EXPECT_NE(get("stderr.txt"), "") << bad;
+    EXPECT_EQ(listing(), before) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace qv::zuvidu

@@ -1,0 +1,94 @@
+// A fresh working folder per test, made current, with helpers to make data
+// files of given sizes and to read a backup set back.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "runtime/db/file.h"
+#include "zuvidu/bkpformat.h"
+#include "zuvidu/zcomp.h"
+
+namespace qv::zuvidu::testing {
+
+class WorkFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    char tmpl[] = "/tmp/qvzuviduXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    db::releaseIdleConnections();
+    std::filesystem::current_path(old_);
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    std::error_code ec;
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir_, ec))
+      if (e.is_directory()) std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
+                                                         std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(dir_);
+  }
+  static void put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  // Bytes that compress somewhat, as data files do: runs of text and noise.
+  static std::string bytes(std::size_t n, unsigned seed = 1) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = (i / 64) % 3 == 0 ? char(rng()) : char('A' + (i % 26));
+    return s;
+  }
+  // Every file of a set, read through the set reader (and expanded when the
+  // set carries its chunk file), by the name in its header.
+  static std::map<std::string, std::string> readSet(SetReader::DiskSource disks, std::string* error = nullptr) {
+    std::map<std::string, std::string> out;
+    SetReader r(std::move(disks));
+    BackupHeader h;
+    if (!r.open()) {
+      if (error) *error = r.errorText();
+      return out;
+    }
+    while (r.next(h) && h.kind == RecordKind::FileHeader) {
+      std::string data;
+      r.readFile([&](const unsigned char* p, std::size_t n) {
+        data.append(reinterpret_cast<const char*>(p), n);
+        return true;
+      });
+      if (h.compressed()) {
+        put("roundtrip.bkx", data);
+        std::string msg;
+        EXPECT_TRUE(expandBkx("roundtrip.bkx", "roundtrip.out", &msg)) << msg;
+        data = get("roundtrip.out");
+      }
+      out[h.FNAME] = data;
+    }
+    if (error) *error = r.errorText();
+    return out;
+  }
+  static SetReader::DiskSource folderDisks(std::string folder) {
+    return [folder](int disk) {
+      std::string p = folder + "/" + std::to_string(disk) + ".BKP";
+      return std::filesystem::exists(p) ? p : std::string();
+    };
+  }
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path old_, dir_;
+};
+
+}  // namespace qv::zuvidu::testing
