@@ -2,30 +2,14 @@
 // the runs that print nothing.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "common/printing.h"
 #include "data/control.h"
 #include "reftables_fixture.h"
 #include "runtime/report/text_render.h"
+#include "support/golden.h"
 
 namespace qv::memberstest {
 namespace {
-
-// Compares with tests/members/golden/<name>.txt; QV_UPDATE_GOLDENS=1 writes it.
-void expectGolden(const std::string& name, const std::string& text) {
-  const std::string path = std::string(QV_SOURCE_DIR) + "/tests/members/golden/" + name + ".txt";
-  if (const char* u = std::getenv("QV_UPDATE_GOLDENS"); u && std::string(u) == "1") {
-    std::ofstream(path) << text;
-    return;
-  }
-  std::ifstream in(path);
-  ASSERT_TRUE(in) << "no golden file " << path;
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(expected.str(), text) << "golden " << name;
-}
 
 class ListsTest : public RefTablesTest {
  protected:
@@ -62,14 +46,14 @@ TEST_F(ListsTest, MemberTypesAlphabeticallyWithARunningCount) {
   addType("Refund", "-10.00");
   print("Rpt_ListMemberTypes");
   ASSERT_EQ(jobs, (std::vector<std::string>{"List Member Types"}));
-  expectGolden("Rpt_ListMemberTypes", pages[0]);
+  test::expectGolden("Rpt_ListMemberTypes", pages[0]);
 }
 
 TEST_F(ListsTest, CategoriesByNumberWithANotesBox) {
   addCategories({12, 1, 5});
   print("Rpt_ListCategories");
   ASSERT_EQ(jobs, (std::vector<std::string>{"List Catergories"}));
-  expectGolden("Rpt_ListCategories", pages[0]);
+  test::expectGolden("Rpt_ListCategories", pages[0]);
 }
 
 TEST_F(ListsTest, RevenueItemsInTheOrderAddedOverSeveralPages) {
@@ -81,7 +65,7 @@ TEST_F(ListsTest, RevenueItemsInTheOrderAddedOverSeveralPages) {
   ASSERT_NE(driver_.question(), nullptr);
   ASSERT_TRUE(driver_.dialog("Office"));
   ASSERT_EQ(jobs, (std::vector<std::string>{"List Payment Types"}));
-  expectGolden("Rpt_ListRevenueTypes", pages[0]);
+  test::expectGolden("Rpt_ListRevenueTypes", pages[0]);
 }
 
 TEST_F(ListsTest, AnEmptyFileHasNothingToPrint) {

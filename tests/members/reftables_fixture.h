@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/common_fixture.h"
 #include "common/fileuses.h"
 #include "common/codes.h"
 #include "common/globals.h"
@@ -14,20 +13,19 @@
 #include "data/reference.h"
 #include "data/use.h"
 #include "members/reftables.h"
-#include "runtime/base/date.h"
 #include "runtime/db/file.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/window.h"
+#include "support/desktop.h"
 
 namespace qv::memberstest {
 
-class RefTablesTest : public commontest::DataFolderTest {
+class RefTablesTest : public test::DataFolderTest {
  protected:
   void SetUp() override {
     DataFolderTest::SetUp();
     resetGlobals();
-    base::Clock::set(base::makeDate(3, 14, 2026), base::makeTime(10, 30));
     registerReftables();
   }
   void TearDown() override {
@@ -35,7 +33,6 @@ class RefTablesTest : public commontest::DataFolderTest {
                           "BrowseRevenueTypes", "Update_RevenueTypes", "Rpt_ListRevenueTypes", "Rpt_ListCategories",
                           "Rpt_ListMemberTypes"})
       fiber::unregisterProcedure(p);
-    base::Clock::reset();
     resetGlobals();
     DataFolderTest::TearDown();
   }

@@ -7,6 +7,8 @@
 
 #include "data/control.h"
 #include "reftables_fixture.h"
+#include <sqlite3.h>
+
 #include "runtime/db/errors.h"
 
 namespace qv::memberstest {
