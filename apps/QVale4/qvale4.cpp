@@ -6,6 +6,7 @@
 #include "common/placement.h"
 #include "frame/background.h"
 #include "frame/frame.h"
+#include "members/membersbrowse.h"
 #include "members/reftables.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/desktop.h"
@@ -31,6 +32,7 @@ void startQVale4(fiber::Thread& t) {
 
 void registerQVale4() {
   registerFrame();
+  registerMembersbrowse();
   registerReftables();
   fiber::registerProcedure("QVale4", startQVale4);
 }

@@ -185,6 +185,8 @@ Position position(const FileHandle& f);
 // The next record read is watched: a put of it fails with 89 when another
 // station or thread changed it since.
 void watch(FileHandle& f);
+// The record last read is under watch (a put of it tells when it changed).
+bool watched(const FileHandle& f);
 void clear(FileHandle& f);  // blank buffer: numbers 0, texts blank
 
 // ---- writing ----------------------------------------------------------------

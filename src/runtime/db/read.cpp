@@ -332,6 +332,8 @@ Position position(const FileHandle& f) { return stateOf(f).current; }
 
 void watch(FileHandle& f) { stateOf(f).watchNext = true; }
 
+bool watched(const FileHandle& f) { return stateOf(f).watched; }
+
 void clear(FileHandle& f) { f.layout().clear(f.record()); }
 
 }  // namespace qv::db
