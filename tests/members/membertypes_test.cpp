@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/control.h"
+#include "runtime/db/errors.h"
 #include "reftables_fixture.h"
 
 namespace qv::memberstest {
@@ -156,6 +157,22 @@ TEST_F(MemberTypesTest, AChangeKeepsTheNameAndAnUnchangedSaveWritesNothing) {
   driver_.press("?OK");
   EXPECT_EQ(types(), (std::vector<std::string>{"Senior 30.00 1"}));
   EXPECT_EQ(shown("BrowseMembershipTypes", "?BROWSE:1").at(0).substr(0, 6), "Senior");
+}
+
+TEST_F(MemberTypesTest, AFailedWriteOfAChangeLeavesTheTypeAsItWasAndOffersToTryAgain) {
+  addType("Senior", "20.00");
+  openBrowse();
+  browse();
+  driver_.press("?CHANGE:2");
+  form();
+  driver_.set("?TYP:SUBSCRIPTIONFEE", "30");
+  db::failNext(db::FaultOp::Put, db::IsLocked, "mtypes.tps");
+  driver_.press("?OK");
+  EXPECT_EQ(box().substr(0, 23), "Update Operation Error:");
+  EXPECT_EQ(types(), (std::vector<std::string>{"Senior 20.00 1"})) << "nothing half-saved";
+  EXPECT_EQ(box("&Yes").substr(0, 20), "Record Update Error:");  // warning 16: try again
+  EXPECT_FALSE(isOpen("Update_MemTypes"));
+  EXPECT_EQ(types(), (std::vector<std::string>{"Senior 30.00 1"}));
 }
 
 TEST_F(MemberTypesTest, ANameHandedOverByTheMemberFormCannotBeEdited) {
