@@ -94,15 +94,17 @@ void BrowseCategories(fiber::Thread& t) {
   };
   browse.beforeForm = [&](BrowseAction a) {
     if (a == BrowseAction::Change)
-      ui::message("If changed any members previously assigned to this category may need to be revised. ||A report "
-                  "listing only members assigned to this category should be printed PRIOR. |If you wish to abort "
-                  "select 'Cancel' from the next window.",
-                  "VERY IMPORTANT...", ui::Icon::Exclamation);
+      ui::message(
+          "If changed any members previously assigned to this category may need to be revised. ||A report "
+          "listing only members assigned to this category should be printed PRIOR. |If you wish to abort "
+          "select 'Cancel' from the next window.",
+          "VERY IMPORTANT...", ui::Icon::Exclamation);
     if (a == BrowseAction::Delete)
-      ui::message("Any members assigned to this category may need to be revised after deletion.|| A report listing "
-                  "only members assigned to this category should be printed PRIOR.| If you wish to Abort select "
-                  "'Cancel' from the next window.",
-                  "VERY IMPORTANT...", ui::Icon::Exclamation);
+      ui::message(
+          "Any members assigned to this category may need to be revised after deletion.|| A report listing "
+          "only members assigned to this category should be printed PRIOR.| If you wish to Abort select "
+          "'Cancel' from the next window.",
+          "VERY IMPORTANT...", ui::Icon::Exclamation);
   };
   browse.selected = [&] { w.title(viewOnly ? kViewOnlyTitle : kBrowseTitle); };
   browse.setOrder({.key = &Cats::CATIDKEY});
@@ -183,9 +185,10 @@ void Update_Categories(fiber::Thread& t) {
   };
   form.beforeSave = [&] {
     if (!numberTaken(CAT, CAT.CatID)) return true;
-    ui::message("Category number entered is already in use.||Please select another number or Cancel |to view the "
-                "numbers in use.",
-                "Duplicate...", ui::Icon::Exclamation);
+    ui::message(
+        "Category number entered is already in use.||Please select another number or Cancel |to view the "
+        "numbers in use.",
+        "Duplicate...", ui::Icon::Exclamation);
     w.select("?CAT:CatID");
     return false;
   };

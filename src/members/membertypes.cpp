@@ -84,13 +84,14 @@ bool typeMayGo(fiber::Thread& t, const MTypes& TYP) {
     return false;
   }
   if (ProcessTypeInUseMembers(t, name)) {
-    ui::message("This Member Type can not be deleted just now because members are assigned to this "
-                "type.||Inactive members can be assigned a new type.",
-                "Denied...", ui::Icon::Cross);
+    ui::message(
+        "This Member Type can not be deleted just now because members are assigned to this "
+        "type.||Inactive members can be assigned a new type.",
+        "Denied...", ui::Icon::Cross);
     return false;
   }
-  ui::message("There are no members are assigned to: " + name + "|There are no " + "subscription receipts for: " +
-                  name + "||             This Member Type can be " + "deleted.",
+  ui::message("There are no members are assigned to: " + name + "|There are no " +
+                  "subscription receipts for: " + name + "||             This Member Type can be " + "deleted.",
               "Checks complete...", ui::Icon::Information);
   return true;
 }

@@ -70,12 +70,12 @@ void Rpt_ListRevenueTypes(fiber::Thread& t) {
   run.primary = &PTYP;
   run.recordsPerTick = 1000;
   run.progressBase = ProgressBase::Bytes;
-  run.nothingToPrint =
-      "There are no sundry items defined.||To insert see 'Maintenance' then 'Sundry Revenue Items'.";
+  run.nothingToPrint = "There are no sundry items defined.||To insert see 'Maintenance' then 'Sundry Revenue Items'.";
   run.layout = [&] {
-    ReportLayout l = listLayout(
-        {.jobName = "List Payment Types", .title = "Sundry revenue items", .headings = {{0, "Description"}, {2600, "Default Price"}}},
-        run);
+    ReportLayout l = listLayout({.jobName = "List Payment Types",
+                                 .title = "Sundry revenue items",
+                                 .headings = {{0, "Description"}, {2600, "Default Price"}}},
+                                run);
     Band* d = l.band("detail");
     d->add(textField({0, 0, 2400, kLine}, bound(PTYP.DESCRIPTION), "@s20"));
     d->add(textField({2600, 0, 1300, kLine}, bound(PTYP.ITEMAMOUNT), "@n12.2-").aligned(Align::Right));

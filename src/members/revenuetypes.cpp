@@ -97,10 +97,11 @@ void BrowseRevenueTypes(fiber::Thread& t) {
   };
   browse.beforeForm = [&](BrowseAction a) {
     if (a == BrowseAction::Delete)
-      ui::message("Items for which receipts have been processed should not be deleted, such items should only be "
-                  "deleted after a financial period rollover.|ie. after the Sundry Receipts have been purged.| |To "
-                  "Abort select Cancel from the next window.",
-                  "IMPORTANT...", ui::Icon::Question);
+      ui::message(
+          "Items for which receipts have been processed should not be deleted, such items should only be "
+          "deleted after a financial period rollover.|ie. after the Sundry Receipts have been purged.| |To "
+          "Abort select Cancel from the next window.",
+          "IMPORTANT...", ui::Icon::Question);
   };
   browse.afterForm = [&](BrowseAction, int) {
     count = db::records(PTYP);

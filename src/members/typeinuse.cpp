@@ -24,8 +24,8 @@ namespace {
 // further on, and deleting a type still in use would leave members and
 // receipts naming a type that no longer exists.
 template <class R>
-bool typeInUse(fiber::Thread& t, const char* procedure, const char* title, const char* fileName,
-               const char* auditText, const db::KeyDecl& order, std::function<bool(const R&)> counts) {
+bool typeInUse(fiber::Thread& t, const char* procedure, const char* title, const char* fileName, const char* auditText,
+               const db::KeyDecl& order, std::function<bool(const R&)> counts) {
   auto& file = use<R>(t);
   std::int64_t found = 0;
   bool wholeFile = false;

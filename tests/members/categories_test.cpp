@@ -77,8 +77,9 @@ TEST_F(CategoriesTest, AfterTwelveTheNumberIsBlankAndMustBeAFreeOne) {
   driver_.set("?CAT:CATEGORY", "Juniors");
   driver_.set("?CAT:CatID", "5");
   driver_.press("?OK");
-  EXPECT_EQ(box(), "Duplicate...: Category number entered is already in use.||Please select another number or "
-                   "Cancel |to view the numbers in use.");
+  EXPECT_EQ(box(),
+            "Duplicate...: Category number entered is already in use.||Please select another number or "
+            "Cancel |to view the numbers in use.");
   EXPECT_TRUE(isOpen("Update_Categories"));
   EXPECT_EQ(form().focus(), "?CAT:CatID");
   driver_.set("?CAT:CatID", "3");
@@ -120,9 +121,10 @@ TEST_F(CategoriesTest, TheDescriptionMustBeGivenWithoutAnApostrophe) {
   EXPECT_EQ(form().focus(), "?CAT:CATEGORY");
   driver_.set("?CAT:CATEGORY", "Men's");
   driver_.press("?OK");
-  EXPECT_EQ(box(), "Disallowed character...: Please remove the APOSTROPHE in:  Men's                    ||Category "
-                   "will be deleted, please re-enter without an apostrophe.||Please also avoid using characters "
-                   "such as @#!:&;}]?<>~$ etc.");
+  EXPECT_EQ(box(),
+            "Disallowed character...: Please remove the APOSTROPHE in:  Men's                    ||Category "
+            "will be deleted, please re-enter without an apostrophe.||Please also avoid using characters "
+            "such as @#!:&;}]?<>~$ etc.");
   EXPECT_EQ(form()["?CAT:CATEGORY"].screen(), "");
   EXPECT_EQ(form().focus(), "?CAT:CATEGORY");
   EXPECT_TRUE(isOpen("Update_Categories"));

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "data/control.h"
-#include "runtime/db/errors.h"
 #include "reftables_fixture.h"
+#include "runtime/db/errors.h"
 
 namespace qv::memberstest {
 namespace {
@@ -15,9 +15,11 @@ TEST(GstBreakdown, TheFeeIncludesTheGstAtTheThreeRatesAndNoneAtOthers) {
   struct Case {
     const char *fee, *rate, *gst, *net;
   } cases[] = {
-      {"20.00", "15.0", "2.61", "17.39"}, {"20.00", "12.5", "2.22", "17.78"}, {"20.00", "10.0", "1.82", "18.18"},
-      {"20.00", "0", "0.00", "20.00"},    {"20.00", "7.5", "0.00", "20.00"},  {"0.01", "15.0", "0.00", "0.01"},
-      {"-20.00", "15.0", "-2.61", "-17.39"}, {"0.23", "15.0", "0.03", "0.20"}, {"99999.99", "10.0", "9090.91", "90909.08"},
+      {"20.00", "15.0", "2.61", "17.39"},          {"20.00", "12.5", "2.22", "17.78"},
+      {"20.00", "10.0", "1.82", "18.18"},          {"20.00", "0", "0.00", "20.00"},
+      {"20.00", "7.5", "0.00", "20.00"},           {"0.01", "15.0", "0.00", "0.01"},
+      {"-20.00", "15.0", "-2.61", "-17.39"},       {"0.23", "15.0", "0.03", "0.20"},
+      {"99999.99", "10.0", "9090.91", "90909.08"},
   };
   for (const Case& c : cases) {
     GstBreakdown b = BreakDownGst(dec(c.fee), dec(c.rate));
@@ -112,9 +114,10 @@ TEST_F(MemberTypesTest, ANameWithAnApostropheIsBlankedOthersAreAdvice) {
   insert();
   driver_.set("?TYP:MEMBERTYPE", "Men's");
   driver_.press("?OK");
-  EXPECT_EQ(box(), "Disallowed character...: Please remove the APOSTROPHE in:  Men's          ||Type will be "
-                   "deleted, please re-enter without an apostrophe.||Please also avoid using characters such as "
-                   "@#!:&;}]?<>~$ etc.");
+  EXPECT_EQ(box(),
+            "Disallowed character...: Please remove the APOSTROPHE in:  Men's          ||Type will be "
+            "deleted, please re-enter without an apostrophe.||Please also avoid using characters such as "
+            "@#!:&;}]?<>~$ etc.");
   EXPECT_EQ(form()["?TYP:MEMBERTYPE"].screen(), "");
   EXPECT_EQ(form().focus(), "?TYP:MEMBERTYPE");
   driver_.set("?TYP:MEMBERTYPE", "  Bowls & Golf@");

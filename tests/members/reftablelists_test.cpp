@@ -17,12 +17,12 @@ class ListsTest : public RefTablesTest {
     RefTablesTest::SetUp();
     GLO.ClubName = "Tessmere Bowling Club";
     defaults().USERNOTWANTPREVIEW = 1;  // straight to the printer dialog
-    setPrintJobOutput([this](const report::PageQueue& q, const std::string&, const std::string& job,
-                             const report::BetweenPages&) {
-      jobs.push_back(job);
-      pages.push_back(report::renderText(q));
-      return true;
-    });
+    setPrintJobOutput(
+        [this](const report::PageQueue& q, const std::string&, const std::string& job, const report::BetweenPages&) {
+          jobs.push_back(job);
+          pages.push_back(report::renderText(q));
+          return true;
+        });
   }
   void TearDown() override {
     setPrintJobOutput(nullptr);

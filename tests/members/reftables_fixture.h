@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/fileuses.h"
 #include "common/codes.h"
+#include "common/fileuses.h"
 #include "common/globals.h"
 #include "data/members.h"
 #include "data/reference.h"
@@ -29,9 +29,9 @@ class RefTablesTest : public test::DataFolderTest {
     registerReftables();
   }
   void TearDown() override {
-    for (const char* p : {"BrowseMembershipTypes", "Update_MemTypes", "BrowseCategories", "Update_Categories",
-                          "BrowseRevenueTypes", "Update_RevenueTypes", "Rpt_ListRevenueTypes", "Rpt_ListCategories",
-                          "Rpt_ListMemberTypes"})
+    for (const char* p :
+         {"BrowseMembershipTypes", "Update_MemTypes", "BrowseCategories", "Update_Categories", "BrowseRevenueTypes",
+          "Update_RevenueTypes", "Rpt_ListRevenueTypes", "Rpt_ListCategories", "Rpt_ListMemberTypes"})
       fiber::unregisterProcedure(p);
     resetGlobals();
     DataFolderTest::TearDown();
@@ -80,16 +80,19 @@ class RefTablesTest : public test::DataFolderTest {
     run([&] {
       auto& f = use<R>(fiber::currentThread());
       FileUses uses(f);
-      if (key) db::set(f, *key);
-      else db::set(f);
+      if (key)
+        db::set(f, *key);
+      else
+        db::set(f);
       while (db::next(f) == db::NoError) out.push_back(line(f));
     });
     return out;
   }
   std::vector<std::string> types() {
     return rows<MTypes>(
-        [](MTypes& r) { return r.MemberType.str() + " " + r.SUBSCRIPTIONFEE.value().toString() + " " +
-                               std::to_string(r.SPAREBYTE1); },
+        [](MTypes& r) {
+          return r.MemberType.str() + " " + r.SUBSCRIPTIONFEE.value().toString() + " " + std::to_string(r.SPAREBYTE1);
+        },
         &MTypes::MEMBERTYPEKEY);
   }
   std::vector<std::string> categories() {

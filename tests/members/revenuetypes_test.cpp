@@ -76,9 +76,10 @@ TEST_F(RevenueTypesTest, ADescriptionWithAnApostropheIsBlanked) {
   form();
   driver_.set("?PTYP:DESCRIPTION", "Members' night");
   driver_.press("?OK");
-  EXPECT_EQ(box(), "Disallowed character...: Please remove the APOSTROPHE in:  Members' night      ||Item will be "
-                   "deleted, please re-enter without an apostrophe.||Please also avoid using characters such as "
-                   "@#!:&;}]?<>~$ etc.");
+  EXPECT_EQ(box(),
+            "Disallowed character...: Please remove the APOSTROPHE in:  Members' night      ||Item will be "
+            "deleted, please re-enter without an apostrophe.||Please also avoid using characters such as "
+            "@#!:&;}]?<>~$ etc.");
   EXPECT_EQ(form()["?PTYP:DESCRIPTION"].screen(), "");
   EXPECT_TRUE(items().empty());
 }

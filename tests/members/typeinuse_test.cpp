@@ -1,14 +1,13 @@
 // The member type in-use checks and the delete command of the types browse
 // that runs them.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <optional>
 
 #include "data/control.h"
 #include "reftables_fixture.h"
-#include <sqlite3.h>
-
 #include "runtime/db/errors.h"
 
 namespace qv::memberstest {
@@ -125,7 +124,8 @@ TEST_F(TypeInUseTest, ACheckEndedByAReadErrorCountsAsInUse) {
     sqlite3* c = nullptr;
     ASSERT_EQ(sqlite3_open((dir_ + "/subsrc.tps").c_str(), &c), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(c, "SELECT name FROM sqlite_master WHERE type='table' AND sql LIKE '%rowver%'", -1, &st, nullptr);
+    sqlite3_prepare_v2(c, "SELECT name FROM sqlite_master WHERE type='table' AND sql LIKE '%rowver%'", -1, &st,
+                       nullptr);
     if (sqlite3_step(st) == SQLITE_ROW) table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
     sqlite3_close(c);
@@ -134,8 +134,10 @@ TEST_F(TypeInUseTest, ACheckEndedByAReadErrorCountsAsInUse) {
   sql("subsrc.tps", "DROP TABLE " + table + ";");
   db::releaseIdleConnections();
   for (int i = 0; i < 10 && isOpen("ProcessTypeInUseReceipts"); ++i) {
-    if (DesktopTest::box()) answer("OK");
-    else driver_.timer(1);
+    if (DesktopTest::box())
+      answer("OK");
+    else
+      driver_.timer(1);
   }
   while (DesktopTest::box()) answer("OK");
   EXPECT_FALSE(isOpen("ProcessTypeInUseReceipts"));
@@ -165,8 +167,9 @@ class TypeDeleteTest : public TypeInUseTest {
 };
 
 TEST_F(TypeDeleteTest, AbortRunsNoCheck) {
-  EXPECT_EQ(del(2, "&Abort"), "Please note...:  Can not delete if...| 1. Any members are currently assigned to:  "
-                              "Senior| 2. Subscriptions have been processed for:  Senior");
+  EXPECT_EQ(del(2, "&Abort"),
+            "Please note...:  Can not delete if...| 1. Any members are currently assigned to:  "
+            "Senior| 2. Subscriptions have been processed for:  Senior");
   EXPECT_FALSE(DesktopTest::box());
   EXPECT_TRUE(audit().empty());
   EXPECT_EQ(types().size(), 2u);
@@ -183,8 +186,9 @@ TEST_F(TypeDeleteTest, ATypeWithReceiptsIsRefusedBeforeTheMembersAreRead) {
 TEST_F(TypeDeleteTest, ATypeOfMembersIsRefusedWithTheMembersMessage) {
   addMembers(1, [](Members2& r, int) { r.Active = 0; });
   del(2);
-  EXPECT_EQ(box(), "Denied...: This Member Type can not be deleted just now because members are assigned to this "
-                   "type.||Inactive members can be assigned a new type.");
+  EXPECT_EQ(box(),
+            "Denied...: This Member Type can not be deleted just now because members are assigned to this "
+            "type.||Inactive members can be assigned a new type.");
   EXPECT_EQ(audit(), (std::vector<std::string>{"Del Type test2 n/a", "Del Type test1 n/a"}));
   EXPECT_EQ(types().size(), 2u);
 }
@@ -193,8 +197,9 @@ TEST_F(TypeDeleteTest, AnUnusedTypeIsDeletedAfterBothChecksAndTheConfirmation) {
   addMembers(1, [](Members2&, int) {});
   addReceipts(1, [](SubsRC&, int) {});
   del(1);
-  EXPECT_EQ(box(), "Checks complete...: There are no members are assigned to: Junior|There are no subscription "
-                   "receipts for: Junior||             This Member Type can be deleted.");
+  EXPECT_EQ(box(),
+            "Checks complete...: There are no members are assigned to: Junior|There are no subscription "
+            "receipts for: Junior||             This Member Type can be deleted.");
   ASSERT_TRUE(DesktopTest::box());  // warning 32: confirm delete
   answer("OK");
   EXPECT_EQ(types(), (std::vector<std::string>{"Senior 20.00 1"}));
