@@ -26,6 +26,7 @@ constexpr std::string_view kBrowseTitle = "Browse Categories";
 
 ui::Window categoriesBrowseWindow() {
   ui::Window w("BrowseCategories", std::string(kBrowseTitle), ui::WindowKind::MdiChild);
+  w.role(ui::WindowRole::Browse);
   w.list("?Browse:1", "28L(2)|M~No.~@s3@120L(2)|M~Category description~@s25@").vcr(true);
   w.button("?Insert", "&Insert").tip("Add a Catergory").statusText("Add a Catergory");
   w.button("?Change", "Ch&ange").tip("Change Selected Catergory").statusText("Change Selected Catergory");
@@ -39,6 +40,7 @@ ui::Window categoriesBrowseWindow() {
 
 ui::Window categoryFormWindow(Cats& CAT) {
   ui::Window w("Update_Categories", "Update Category", ui::WindowKind::MdiChild);
+  w.role(ui::WindowRole::Form);
   w.prompt("?CAT:CatID:Prompt", "C&ategory No.");
   w.entry("?CAT:CatID", CAT.CatID, "@n3b")
       .tip("Category number. (range 1 to 12)")

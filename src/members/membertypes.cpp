@@ -26,6 +26,7 @@ constexpr std::uint8_t kNoGst = 3;  // CTRL:GST: the club charges no GST
 
 ui::Window typesBrowseWindow(std::int64_t& count) {
   ui::Window w("BrowseMembershipTypes", "Browse Member Types", ui::WindowKind::MdiChild);
+  w.role(ui::WindowRole::Browse);
   w.list("?BROWSE:1", "80L(2)|M~Member Type~@s15@60R(2)|M*~Subscription fee~@n12.2-@");
   w.button("?CLOSE", "Cl&ose");
   w.button("?INSERT:2", "&Insert").statusText("Add New Type");
@@ -45,6 +46,7 @@ struct TypeFormLocals {
 
 ui::Window typeFormWindow(MTypes& TYP, TypeFormLocals& loc) {
   ui::Window w("Update_MemTypes", "Update Member Type", ui::WindowKind::MdiChild);
+  w.role(ui::WindowRole::Form);
   w.prompt("?GSTSTRG", "GST");
   w.string("?LOC:GST", loc.gst, "@n10.2-");
   w.prompt("?TYP:MEMBERTYPE:PROMPT", "&Member Type:");

@@ -24,6 +24,7 @@ constexpr int kRed = 255;
 
 ui::Window revenueBrowseWindow(std::int64_t& count) {
   ui::Window w("BrowseRevenueTypes", "Browse Sundry Revenue items.", ui::WindowKind::MdiChild);
+  w.role(ui::WindowRole::Browse);
   w.prompt("?Items", "Items");
   w.string("?Count", count, "@n3");
   w.list("?Browse:1", "100L(2)|M~Description~@s20@56D(12)|M*~Price~@n12.2-@")
@@ -42,6 +43,7 @@ ui::Window revenueBrowseWindow(std::int64_t& count) {
 
 ui::Window revenueFormWindow(PTypes& PTYP) {
   ui::Window w("Update_RevenueTypes", "Update Revenue Item", ui::WindowKind::MdiChild);
+  w.role(ui::WindowRole::Form);
   w.sheet("?CurrentTab");
   w.tab("?CurrentTab", "?General", "General");
   w.option("?PTYP:SPAREBYTE1", PTYP.SPAREBYTE1, "GST");

@@ -2,6 +2,7 @@
 // of number and description, view-only mode and a second start.
 #include <gtest/gtest.h>
 
+#include "frame/background.h"
 #include "reftables_fixture.h"
 
 namespace qv::memberstest {
@@ -180,6 +181,16 @@ TEST_F(CategoriesTest, ViewOnlyOffersNothingEvenWhenEmptyAndASecondStartHandsOve
   form();
   driver_.press("?Cancel");
   EXPECT_EQ(GLO.CategoriesViewOnly, 1);
+}
+
+TEST_F(CategoriesTest, BrowseAndFormTakeTheChosenBackgrounds) {
+  InstallWindowBackgrounds(driver_.desktop());
+  GLO.WALLPAPERONOFF = Wood;
+  openBrowse();
+  EXPECT_EQ(browse().background(), windowBackground(Wood, ui::WindowRole::Browse).value_or(Background{}).file);
+  EXPECT_FALSE(browse().background().empty());
+  insertOffers();
+  EXPECT_EQ(form().background(), windowBackground(Wood, ui::WindowRole::Form).value_or(Background{}).file);
 }
 
 TEST_F(CategoriesTest, TheDittoKeyCopiesTheLastSavedCategory) {
