@@ -55,7 +55,7 @@ void BrowseUsedUnused(Thread& t, Variant variant) {
   FileUses uses(UNU);
   if (db::records(UNU) <= 0) {
     ui::message("Please select the [Create Register File] button.", "File Not Found", ui::Icon::Exclamation);
-    GLO.ChildWindowOpen = 0;
+    ChildWindowClosed();
     return;
   }
   std::int32_t RECORDTOTAL = 0;
@@ -110,7 +110,7 @@ void BrowseUsedUnused(Thread& t, Variant variant) {
       }
     }
   }
-  GLO.ChildWindowOpen = 0;
+  ChildWindowClosed();
 }
 
 }  // namespace qv::numfind

@@ -93,7 +93,7 @@ void ProcessBuildRegister(Thread& t) {
   pass.end = [&](const PassCounts& c) {
     if (c.end == PassCounts::End::Stopped && c.failed == 0) {
       GLO.RegisterDone = 1;
-      GLO.ChildWindowOpen = 0;
+      ChildWindowClosed();
     } else {
       GLO.RegisterDone = 0;
     }

@@ -61,20 +61,35 @@ void startChild(const char* procedure) {
 
 bool present(std::string_view name) { return std::filesystem::exists(db::findInFolder(name)); }
 
+// The frame's private event: a child window closed.
+constexpr int kChildClosed = 1;
+
+int& frameThread() {
+  static int number = 0;
+  return number;
+}
+
+bool registerPresent() {
+  if (present(kRegisterFile)) return true;
+  ui::message("Create using the [Create Register File] button.'.", "File Not Found...", Icon::Cross);
+  return false;
+}
+
 }  // namespace
 
 void Main(Thread& t) {
   ui::Window w = frameWindow();
   if (!w.open()) return;
+  frameThread() = t.number();
   RestoreWindowPlacement(w, "Main", iniPath());
   enableButtons(w);
   while (auto e = w.accept()) {
-    if (e.selected("?BrowseBoth") && !present(kRegisterFile)) {
-      ui::message("Create using the [Create Register File] button.'.", "File Not Found...", Icon::Cross);
+    if (e.selected("?BrowseBoth")) {
       // The press that follows goes no further.
-      w.select("?CreateRegisterFile");
+      if (!registerPresent()) w.select("?CreateRegisterFile");
     } else if (e.accepted("?BrowseBoth")) {
-      startChild(kBrowseBoth);
+      // The same check when the button held the focus already.
+      if (registerPresent()) startChild(kBrowseBoth);
     } else if (e.accepted("?BrowseFree")) {
       startChild(kBrowseFree);
     } else if (e.accepted("?BrowseUsed")) {
@@ -99,6 +114,7 @@ void Main(Thread& t) {
       } else {
         SaveWindowPlacement(w, "Main", iniPath());
       }
+      frameThread() = 0;
       ui::Desktop::current().closeDown();
       break;
     }
@@ -118,6 +134,11 @@ void About(Thread&) {
   while (auto e = w.accept()) {
     if (e.accepted("?OK") || e.closing()) w.close();
   }
+}
+
+void ChildWindowClosed() {
+  GLO.ChildWindowOpen = 0;
+  if (frameThread()) fiber::post(frameThread(), kChildClosed);
 }
 
 std::string iniPath() { return db::findInFolder(kIniFile); }

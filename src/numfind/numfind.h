@@ -38,6 +38,10 @@ void numfindProgram(fiber::Thread& t, const std::vector<std::string>& args);
 // "Stop" box, then the process ends.
 [[noreturn]] void StopWithErrorText();
 
+// Clears GLO:ChildWindowOpen and tells the frame, which sets its buttons
+// again (it may not otherwise have an event to handle).
+void ChildWindowClosed();
+
 // Writes the delivered candidate list: numbers 1 to 9999, blank names.
 // 0, or the file layer's error.
 int WriteDummyFile();

@@ -98,7 +98,7 @@ void runRegisterReport(Thread& t, const RegisterReport& r) {
   if (db::records(UNU) <= 0) {
     ui::message("Please [Close] the report selection window then |click on the [Create Register File] button.",
                 "No records to print!", ui::Icon::Exclamation);
-    GLO.ChildWindowOpen = 0;
+    ChildWindowClosed();
     return;
   }
   std::string USEDORFREE;
@@ -134,7 +134,7 @@ void runRegisterReport(Thread& t, const RegisterReport& r) {
     }
   };
   run.run();
-  GLO.ChildWindowOpen = 0;
+  ChildWindowClosed();
 }
 
 }  // namespace
@@ -189,7 +189,7 @@ void RptSelection(Thread& t) {
       }
     }
   }
-  GLO.ChildWindowOpen = 0;
+  ChildWindowClosed();
 }
 
 }  // namespace qv::numfind

@@ -110,7 +110,7 @@ void MakeConfirmation(Thread& t) {
       fiber::call("Win_Make", t);
       w.close();
     } else if (e.accepted("?Cancel")) {
-      GLO.ChildWindowOpen = 0;
+      ChildWindowClosed();
       w.close();
     } else if (e.accepted("?Help")) {
       ui::help("MakeConfirmation");
