@@ -7,6 +7,7 @@
 #include "common/runtime_setup.h"
 #include "demo.h"
 #include "numfind/numfind.h"
+#include "numfind_data.h"
 #include "qvale4.h"
 #include "runtime/ui/script.h"
 #include "zuvidu/zuvidu.h"
@@ -26,5 +27,6 @@ int main(int argc, char** argv) {
   qv::registerQVale4();
   qv::zuvidu::registerZuvidu();
   qv::numfind::registerNumfind();
+  qv::demo::registerNumfindData();
   return qv::ui::runScript(in, std::cout) == 0 ? 0 : 1;
 }
