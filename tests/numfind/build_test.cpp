@@ -32,7 +32,7 @@ TEST_F(BuildTest, TenNumbersWithOneActiveAndOneInactiveMember) {
   ASSERT_EQ(db::open(UNU), 0);
   db::set(UNU, UNUSED::MEMNUMKEY);
   ASSERT_EQ(db::next(UNU), 0);
-  EXPECT_EQ(UNU.FILECREATED, base::makeDate(3, 14, 2026));
+  EXPECT_EQ(UNU.FILECREATED, test::testToday());
   db::close(UNU);
 }
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "common/common_fixture.h"
 #include "common/globals.h"
 #include "common/printing.h"
 #include "data/members.h"
@@ -22,6 +21,8 @@
 #include "runtime/report/metrics.h"
 #include "runtime/report/pages.h"
 #include "runtime/report/text_render.h"
+#include "support/desktop.h"
+#include "support/golden.h"
 
 namespace qv::numfind::testing {
 
@@ -47,13 +48,12 @@ struct Printed {
   std::string text;
 };
 
-class NumfindTest : public commontest::DataFolderTest {
+class NumfindTest : public test::DataFolderTest {
  protected:
   void SetUp() override {
     DataFolderTest::SetUp();
     registerNumfind();
     resetGlobals();
-    base::Clock::set(base::makeDate(3, 14, 2026), base::makeTime(10, 30));
     reportMetrics() = &metrics;
     setPrinterOutput([this](const report::PageQueue& q, const std::string& printer, const report::BetweenPages&) {
       printed.push_back({printer, q.size(), report::renderText(q)});
@@ -63,7 +63,6 @@ class NumfindTest : public commontest::DataFolderTest {
   void TearDown() override {
     setPrinterOutput(nullptr);
     reportMetrics() = nullptr;
-    base::Clock::reset();
     DataFolderTest::TearDown();
   }
 
@@ -127,17 +126,6 @@ class NumfindTest : public commontest::DataFolderTest {
 
   void start(std::string procedure) { driver_.start(procedure); }
   ui::Driver& d() { return driver_; }
-
-  // Compares with tests/numfind/golden/NAME.txt; QV_UPDATE_GOLDENS=1 writes it.
-  static void golden(const std::string& name, const std::string& text) {
-    const std::string path = std::string(QV_SOURCE_DIR) + "/tests/numfind/golden/" + name + ".txt";
-    if (std::getenv("QV_UPDATE_GOLDENS")) std::ofstream(path, std::ios::binary) << text;
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << "no golden file " << path;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(text, ss.str()) << "differs from " << path;
-  }
 
   report::FixedMetrics metrics;
   std::vector<Printed> printed;

@@ -43,7 +43,7 @@ TEST_F(ReportsTest, Goldens) {
   oneToFive();
   for (const char* name : {"Rpt_RegisterLarge", "Rpt_RegisterLargeFree", "Rpt_RegisterSmall", "Rpt_RegisterSmallFree"}) {
     SCOPED_TRACE(name);
-    golden(name, print(name));
+    test::expectGolden(name, print(name));
   }
 }
 
