@@ -6,6 +6,7 @@
 
 #include "common/runtime_setup.h"
 #include "demo.h"
+#include "memberform_caller.h"
 #include "numfind/numfind.h"
 #include "numfind_data.h"
 #include "qvale4.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   qv::demo::registerDemo();
   qv::registerQVale4();
   qv::zuvidu::registerZuvidu();
+  qv::demo::registerMemberFormCaller();
   qv::numfind::registerNumfind();
   qv::demo::registerNumfindData();
   return qv::ui::runScript(in, std::cout) == 0 ? 0 : 1;
