@@ -154,7 +154,7 @@ void ReportRun::finish(const PassCounts& counts) {
 void ReportRun::printPages() {
   const report::PageQueue& pages = report_->pages();
   if (previewOff_) t_.CallResponse = 1;
-  else PreviewReport(t_, pages);
+  else PreviewReport(t_, pages, previewStart);
   if (t_.CallResponse != 1) {
     localResponse_ = 2;
     return;

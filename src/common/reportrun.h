@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "common/passrun.h"
+#include "common/preview.h"
 #include "common/progress.h"
 #include "runtime/base/date.h"
 #include "runtime/report/layout.h"
@@ -77,6 +78,8 @@ class ReportRun {
   bool alwaysPreview = false;
   std::string detailBand = "detail";
   std::string summaryBand = "DETAIL2";
+  // How the preview opens.
+  PreviewStart previewStart{};
   // Null: the installed fonts.
   const report::FontMetrics* metrics = nullptr;
 
