@@ -9,6 +9,7 @@
 #include "frame/security.h"
 #include "frame/selectsort.h"
 #include "members/membersbrowse.h"
+#include "members/memberslists.h"
 #include "members/register.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/desktop.h"
@@ -38,6 +39,7 @@ void registerQVale4() {
   registerSelectsort();
   registerMembersbrowse();
   registerMemberForm();
+  registerMemberslists();
   fiber::registerProcedure("QVale4", startQVale4);
 }
 
