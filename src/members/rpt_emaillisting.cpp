@@ -28,7 +28,8 @@ report::ReportLayout emailLayout(const base::FixedText<55>& CLIPMEMBER, ReportRu
   const Font grey{"Arial", 8, false, false, false, false, kGrey};
   Band& head = l.addBand("header", BandKind::PageHeader, {500, 400, kWidth, 1000});
   head.add(fixedText({0, 0, 1300, 200}, "Report Created:"));
-  head.add(fixedText({0, 250, 3000, 320}, "e-mail listing:").withFont({"Arial", 14, false, false, false, false, kNavy}));
+  const Font title{"Arial", 14, false, false, false, false, kNavy};
+  head.add(fixedText({0, 250, 3000, 320}, "e-mail listing:").withFont(title));
   head.add(textField({3100, 300, 4168, 220}, bound(GLO.ClubName), "@s60"));
   head.add(textField({1350, 0, 1000, 200}, bound(run.RPTDATE), "@D17B"));
   head.add(textField({2400, 0, 900, 200}, bound(run.RPTTIME), "@T7"));

@@ -36,7 +36,8 @@ report::ReportLayout phoneBookLayout(const PhoneBookLocals& loc, ReportRun& run,
   head.add(textField({1350, 0, 1000, 200}, bound(run.RPTDATE), "@D17B"));
   head.add(textField({2400, 0, 900, 200}, bound(run.RPTTIME), "@T7"));
   head.add(textField({0, 280, kWidth, 220}, bound(GLO.ClubName), "@s60"));
-  head.add(fixedText({0, 580, kWidth, 320}, "Phone Directory").withFont({"Arial", 14, false, false, false, false, kNavy}));
+  const Font title{"Arial", 14, false, false, false, false, kNavy};
+  head.add(fixedText({0, 580, kWidth, 320}, "Phone Directory").withFont(title));
   head.add(lineControl({0, 1000, kWidth, 0}));
   Band& foot = l.addBand("footer", BandKind::PageFooter, {500, 11693 - 500 - 350, kWidth, 350});
   foot.add(lineControl({0, 0, kWidth, 0}));

@@ -266,7 +266,10 @@ TEST_F(MembersListsTest, NothingToPrintWithoutPreview) {
   };
   const Case cases[] = {
       {Rpt_PhoneBook, {}, {}, "There are no records to print.||No members with phone numbers."},
-      {Rpt_PhoneBook, {kDirectory[4]}, {{5, "Home", " ", ""}}, "There are no records to print.||No members with phone numbers."},
+      {Rpt_PhoneBook,
+       {kDirectory[4]},
+       {{5, "Home", " ", ""}},
+       "There are no records to print.||No members with phone numbers."},
       {Rpt_EmailListing, {}, {}, "There are no members with an e-mail address."},
       {Rpt_EmailListing, {kDirectory[1], kDirectory[5]}, {}, "There are no members with an e-mail address."},
   };
