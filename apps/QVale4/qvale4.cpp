@@ -11,6 +11,7 @@
 #include "members/membersbrowse.h"
 #include "members/memberslists.h"
 #include "members/register.h"
+#include "members/reftables.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/desktop.h"
 
@@ -39,6 +40,7 @@ void registerQVale4() {
   registerSelectsort();
   registerMembersbrowse();
   registerMemberForm();
+  registerReftables();
   registerMemberslists();
   fiber::registerProcedure("QVale4", startQVale4);
 }
