@@ -9,6 +9,7 @@
 #include "frame/security.h"
 #include "frame/selectsort.h"
 #include "members/membersbrowse.h"
+#include "members/memberslists.h"
 #include "members/register.h"
 #include "members/reftables.h"
 #include "runtime/fiber/scheduler.h"
@@ -40,6 +41,7 @@ void registerQVale4() {
   registerMembersbrowse();
   registerMemberForm();
   registerReftables();
+  registerMemberslists();
   fiber::registerProcedure("QVale4", startQVale4);
 }
 

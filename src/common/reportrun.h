@@ -70,6 +70,7 @@ class ReportRun {
   int recordsPerTick = 25;
   ProgressBase progressBase = ProgressBase::Records;
   std::int64_t fixedBase = 0;
+  std::string fileName;  // inserted in warning 35; default: the primary file's label
   std::string nothingToPrint = "There are no records to print.";
   // The printer dialog's caption; empty prints on the default printer
   // without asking.
@@ -133,5 +134,10 @@ class ReportRun {
   int printed_ = 0, percent_ = 0;
   bool previewOff_ = false;
 };
+
+// Tests lay every report out with these metrics instead of the installed
+// fonts, so that golden files do not change with the machine's fonts; null
+// goes back to the installed fonts. A run's own `metrics` comes first.
+void setReportMetrics(const report::FontMetrics* metrics);
 
 }  // namespace qv
