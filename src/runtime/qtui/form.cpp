@@ -80,6 +80,31 @@ std::string containerOf(const Window& w, const Control& c) {
   }
 }
 
+// A container whose every control has a position and a size is drawn as
+// declared, each control where the window puts it (positions count from
+// the window's corner in dialog units, as they are written); any other
+// container is laid out in rows by Qt layouts.
+bool isLaid(const Control& c) { return !isMenuPart(c) && !onToolbar(c) && c.kind() != ControlKind::Tab; }
+
+bool isPlaced(const Window& w, const std::string& container) {
+  bool any = false;
+  for (auto& cp : w.controls()) {
+    const Control& c = *cp;
+    if (!isLaid(c) || containerOf(w, c) != container) continue;
+    if (c.at().width <= 0 || c.at().height <= 0) return false;
+    any = true;
+  }
+  return any;
+}
+
+// The canvas of a placed container: it asks for the room its controls take.
+class PlacedCanvas : public QWidget {
+ public:
+  QSize want;
+  QSize sizeHint() const override { return want; }
+  QSize minimumSizeHint() const override { return {0, 0}; }
+};
+
 // A region that holds controls: an area that places them at their own
 // positions and scrolls what does not fit.
 bool isArea(const Window& w, const Control& c) {
@@ -415,17 +440,10 @@ struct Builder {
         widget = cv.widget;
         sizeFrom(outer, c, false);
         break;
-      case ControlKind::Group: {
+      case ControlKind::Group: case ControlKind::Option: {
         auto* box = new QGroupBox(qs(c.text()));
-        auto* grid = new QGridLayout(box);
-        lay(grid, c.id());
-        widget = box;
-        break;
-      }
-      case ControlKind::Option: {
-        auto* box = new QGroupBox(qs(c.text()));
-        auto* grid = new QGridLayout(box);
-        lay(grid, c.id());
+        if (isPlaced(w, c.id())) place(box, c.id());
+        else lay(new QGridLayout(box), c.id());
         widget = box;
         break;
       }
@@ -435,8 +453,8 @@ struct Builder {
         for (Control* t : c.tabs()) {
           ControlView& tv = view(*t);
           auto* page = new QWidget();
-          auto* grid = new QGridLayout(page);
-          lay(grid, t->id());
+          if (isPlaced(w, t->id())) place(page, t->id());
+          else lay(new QGridLayout(page), t->id());
           tag(page, *t);
           tabs->addTab(page, qs(t->text()));
           tv.widget = page;
@@ -510,6 +528,20 @@ struct Builder {
       cal->show();
     });
     return box;
+  }
+
+  // Makes the controls of a placed container on it; syncPlaced puts them
+  // where the model says, now and whenever it moves them.
+  void place(QWidget* parent, const std::string& container) {
+    for (auto& cp : w.controls()) {
+      Control& c = *cp;
+      if (!isLaid(c) || containerOf(w, c) != container) continue;
+      if (QWidget* child = make(c)) {
+        child->setMinimumSize(0, 0);
+        child->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        child->setParent(parent);
+      }
+    }
   }
 
   // Lays out the controls of one container in rows: a prompt and its
@@ -701,8 +733,17 @@ struct Builder {
     }
     menus(v.menuBar, v.toolBar);
     auto* grid = new QGridLayout();
-    root->addLayout(grid, 1);
-    lay(grid, {});
+    if (isPlaced(w, {})) {
+      auto* canvas = new PlacedCanvas();
+      canvas->setObjectName(QStringLiteral("qvPlaced"));
+      place(canvas, {});
+      root->setContentsMargins(0, 0, 0, 0);
+      root->addWidget(canvas, 1);
+      v.placed = canvas;
+    } else {
+      root->addLayout(grid, 1);
+      lay(grid, {});
+    }
     // A window that declares status sections has a bar of its own (the
     // preview's pages and zoom), under everything else.
     if (!w.statusSections().empty()) {
@@ -1005,7 +1046,44 @@ void buildForm(Renderer& r, WindowView& v) {
   b.build();
 }
 
+// Puts the controls of placed containers where the model says. A control
+// on a group or a tab is counted from the window's corner like the rest,
+// so its container's own place (and a sheet's row of tabs) is taken off.
+void syncPlaced(Renderer& r, WindowView& v) {
+  const DialogUnits& u = r.units();
+  Window& w = *v.window;
+  auto rectOf = [&u](const ui::Rect& at) { return QRect(u.x(at.x), u.y(at.y), u.x(at.width), u.y(at.height)); };
+  QRect used;
+  for (auto& [c, cv] : v.controls) {
+    if (!cv.outer || !isLaid(*c)) continue;
+    std::string container = containerOf(w, *c);
+    if (!isPlaced(w, container)) continue;
+    QRect g = rectOf(c->at());
+    if (container.empty()) {
+      if (!c->hidden()) used = used.united(g);
+    } else if (const Control* holder = w.find(container)) {
+      QPoint origin = rectOf(holder->at()).topLeft();
+      if (holder->kind() == ControlKind::Tab) {
+        const Control* sheet = w.find(holder->parent());
+        origin = sheet ? rectOf(sheet->at()).topLeft() : QPoint();
+        if (ControlView* sv = sheet ? viewOf(v, sheet->id()) : nullptr)
+          if (auto* tabs = qobject_cast<QTabWidget*>(sv->widget.data())) origin.ry() += tabs->tabBar()->sizeHint().height();
+      }
+      g.translate(-origin);
+    }
+    if (cv.outer->geometry() != g) cv.outer->setGeometry(g);
+  }
+  if (auto* canvas = dynamic_cast<PlacedCanvas*>(v.placed.data())) {
+    QSize want(used.right() + u.x(4), used.bottom() + u.y(4));
+    if (canvas->want != want) {
+      canvas->want = want;
+      canvas->updateGeometry();
+    }
+  }
+}
+
 void syncForm(Renderer& r, WindowView& v) {
+  syncPlaced(r, v);
   // Tabs before their sheet, so that the sheet chooses among visible tabs.
   for (auto& [c, cv] : v.controls)
     if (c->kind() == ControlKind::Tab) syncControl(r, v, cv);
