@@ -60,6 +60,10 @@ QString withoutMnemonic(const std::string& s) {
   return out;
 }
 
+// Blanks that pad a caption to a fixed tab width would only widen a tab
+// that Qt already sizes to its text.
+QString tabCaption(const Control& tab) { return qs(tab.text()).trimmed(); }
+
 QString lines(const std::string& s) { return qs(s).replace('|', '\n'); }
 
 bool isMenuPart(const Control& c) {
@@ -456,7 +460,7 @@ struct Builder {
           if (isPlaced(w, t->id())) place(page, t->id());
           else lay(new QGridLayout(page), t->id());
           tag(page, *t);
-          tabs->addTab(page, qs(t->text()));
+          tabs->addTab(page, tabCaption(*t));
           tv.widget = page;
           tv.outer = page;
           tv.pageIndex = index++;
@@ -468,6 +472,8 @@ struct Builder {
           if (rp->syncing()) return;
           rp->input(serial, [&](Window& x) { return ui::input::chooseTab(x, id, i + 1); });
         });
+        // A long row of tabs keeps them narrow, so that they fit the sheet.
+        if (c.tabs().size() > 8) tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 5px; min-width: 0; }"));
         widget = tabs;
         sizeFrom(tabs, c, false);
         break;
@@ -875,7 +881,7 @@ void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
   if (c.kind() == ControlKind::Tab) {
     auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
     if (tabs && cv.pageIndex >= 0) {
-      tabs->setTabText(cv.pageIndex, qs(c.text()));
+      tabs->setTabText(cv.pageIndex, tabCaption(c));
       tabs->setTabEnabled(cv.pageIndex, c.enabled());
       tabs->setTabVisible(cv.pageIndex, !c.hidden());
     }
