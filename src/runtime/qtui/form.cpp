@@ -90,15 +90,21 @@ std::string containerOf(const Window& w, const Control& c) {
 // container is laid out in rows by Qt layouts.
 bool isLaid(const Control& c) { return !isMenuPart(c) && !onToolbar(c) && c.kind() != ControlKind::Tab; }
 
+bool isArea(const Window& w, const Control& c);
+
+// A window that is one area (a document view) is not placed: the area
+// fills it edge to edge whatever size it was declared with.
 bool isPlaced(const Window& w, const std::string& container) {
-  bool any = false;
+  int count = 0;
+  const Control* only = nullptr;
   for (auto& cp : w.controls()) {
     const Control& c = *cp;
     if (!isLaid(c) || containerOf(w, c) != container) continue;
     if (c.at().width <= 0 || c.at().height <= 0) return false;
-    any = true;
+    only = &c;
+    ++count;
   }
-  return any;
+  return count > 1 || (count == 1 && !isArea(w, *only));
 }
 
 // The canvas of a placed container: it asks for the room its controls take.
