@@ -10,6 +10,7 @@
 #include "frame/selectsort.h"
 #include "members/membersbrowse.h"
 #include "members/register.h"
+#include "members/reftables.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/desktop.h"
 
@@ -38,6 +39,7 @@ void registerQVale4() {
   registerSelectsort();
   registerMembersbrowse();
   registerMemberForm();
+  registerReftables();
   fiber::registerProcedure("QVale4", startQVale4);
 }
 

@@ -82,6 +82,9 @@ struct Globals {
   std::uint8_t StatsReportRunning = 0;
   std::uint8_t StatsWindowOpen = 0;
   std::uint8_t BrowseMembersThread = 0;
+  std::uint8_t BrowseMemberTypesThread = 0;   // the running member types browse
+  std::uint8_t BrowseCategoriesThread = 0;    // the running categories browse
+  std::uint8_t BrowseRevenueTypesThread = 0;  // the running revenue items browse
   std::uint8_t BirthdayMonth = 0;     // 1..12; 13 = that month's report found nothing
   std::int32_t SelMemberID = 0;
   std::int32_t SelMemberNumber = 0;
