@@ -315,7 +315,15 @@ QWidget* buildList(Renderer& r, WindowView& v, ControlView& cv) {
     table->setColumnWidth(i, width);
     total += width;
   }
-  if (l.columns().empty()) header->hide();
+  // Columns without headings show no heading row; a slim one stays where
+  // a column may be sized, so that its divider can still be dragged.
+  bool headings = false, sizable = false;
+  for (const ui::Column& c : l.columns()) {
+    headings = headings || !c.header.empty();
+    sizable = sizable || c.resizable;
+  }
+  if (l.columns().empty() || (!headings && !sizable)) header->hide();
+  else if (!headings) header->setFixedHeight(5);
   table->setMinimumWidth(std::min(total + 4, r.units().x(400)));
   table->setMinimumHeight(header->sizeHint().height() + rowHeight * 3 + 4);
   auto* thumb = new QScrollBar(Qt::Vertical);
