@@ -14,6 +14,7 @@
 #include "runtime/ui/script.h"
 #include "runtime/ui/window.h"
 #include "zuvidu/files.h"
+#include "zuvidu/restore.h"
 #include "zuvidu/zuvidu.h"
 
 namespace qv::zuvidu {
@@ -235,6 +236,7 @@ void registerZuvidu() {
   fiber::registerProcedure("BackupProcess", BackupProcess);
   fiber::registerProcedure("Win_InformUser", Win_InformUser);
   fiber::registerProcedure("about", about);
+  registerRestore();
   ui::registerProgram("zuvidu", zuviduProgram);
 }
 
