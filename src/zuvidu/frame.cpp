@@ -169,6 +169,7 @@ void Main(Thread& t) {
       closeLogBrowse(GLO.BrowseLogThread);
       if (e.accepted("?RestoreButton")) closeLogBrowse(GLO.RestoreLogThread);
       fiber::call("restform", t);
+      if (restoreEndsProgram()) w.close();
     } else if (e.accepted("?FormataFloppyDisk")) {
       ui::message("Insert the floppy disk to be formatted in Drive A:", "Format floppy...", Icon::Information);
       // Disks are never formatted by this program.

@@ -179,6 +179,7 @@ void restform(Thread& t) {
   diskInfoShown() = 0;
   w.select("?DriveA");
   bool ran = false;
+  restoreEndsProgram() = false;
   showForChoices(w, s);
   while (auto e = w.accept()) {
     if (e.accepted("?LookupPath")) {
@@ -268,8 +269,12 @@ void restform(Thread& t) {
               "successful.||This utility will now close.",
               "Done...", Icon::Information);
   writeRestoreLog();
-  // The program ends here, without going back to the frame.
-  ui::Desktop::current().closeDown();
+  restoreEndsProgram() = true;
+}
+
+bool& restoreEndsProgram() {
+  static bool ends = false;
+  return ends;
 }
 
 void diskinfo(Thread& t) {

@@ -17,6 +17,9 @@ namespace qv::zuvidu {
 void registerRestore();
 
 void restform(fiber::Thread& t);
+// Set when a restore form ended with Start: the program ends, without going
+// back to the frame's menus.
+bool& restoreEndsProgram();
 void diskinfo(fiber::Thread& t);
 void RestProc(fiber::Thread& t);
 // The next disk: 0 the restore is abandoned; 1 its second record goes on
