@@ -6,6 +6,7 @@
 #include "common/placement.h"
 #include "frame/background.h"
 #include "frame/frame.h"
+#include "members/membersbrowse.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/desktop.h"
 
@@ -30,6 +31,7 @@ void startQVale4(fiber::Thread& t) {
 
 void registerQVale4() {
   registerFrame();
+  registerMembersbrowse();
   fiber::registerProcedure("QVale4", startQVale4);
 }
 

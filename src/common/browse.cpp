@@ -111,10 +111,14 @@ std::vector<int> orderFields(const db::Layout& l, const BrowseOrder& o) {
 
 }  // namespace
 
-void BrowseCore::setOrder(const BrowseOrder& order) {
+void BrowseCore::setOrder(const BrowseOrder& order, bool aroundSelected) {
+  const db::Position was = aroundSelected ? selectedPosition() : db::Position{};
   order_ = order;
   if (!started_ || closed_) return;
   resetView();
+  // A position keeps the old order's key values: the record itself, read
+  // again, says where it stands in the new one.
+  if (!was.empty() && db::reget(file_, was) == 0) return show(fillFrom(nullptr, true));
   show(fillFrom(nullptr, false));
 }
 
@@ -172,12 +176,27 @@ void BrowseCore::rebuildStops() {
   stopsValid_ = true;
 }
 
+// An order with a range reads values that may change between resets: its
+// count is not kept.
+std::string BrowseCore::countKey() const {
+  if (!order_.rangeEquals.empty() || !order_.rangeFrom.empty() || !order_.rangeTo.empty()) return {};
+  int key = order_.key ? file_.layout().keyIndex(*order_.key) : -1;
+  return std::to_string(key) + '\n' + order_.text + '\n' + order_.filter;
+}
+
 std::int64_t BrowseCore::records() {
   if (!viewOk_ || !view_->isOpen()) return 0;
   std::uint64_t now = db::changeCount(file_);
   if (count_ < 0 || now != countSeen_) {
     countSeen_ = now;
-    count_ = std::max<std::int64_t>(0, view_->count());
+    std::string key = countKey();
+    auto it = key.empty() ? counts_.end() : counts_.find(key);
+    if (it != counts_.end() && it->second.first == now) {
+      count_ = it->second.second;
+    } else {
+      count_ = std::max<std::int64_t>(0, view_->count());
+      if (!key.empty()) counts_[key] = {now, count_};
+    }
   }
   return count_;
 }
@@ -189,6 +208,9 @@ int BrowseCore::pageSize() const { return std::max(1, list_.pageRows()); }
 // The height the page is read for, before a page is read from a new place.
 int BrowseCore::sizeView() {
   lastPageRows_ = pageSize();
+  // A page is one statement of the rows the list shows (plus the one that
+  // tells whether more follow), not the view's growing read-ahead.
+  view_->pageSize(lastPageRows_ + 1);
   return lastPageRows_;
 }
 

@@ -40,6 +40,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -136,7 +137,9 @@ class BrowseCore {
   // afterwards the view is reset and the page read from the start. A filter
   // that does not compile shows standard warning 36 and leaves the view
   // closed, so the first read ends the window with warning 35.
-  void setOrder(const BrowseOrder& order);
+  // `aroundSelected`: the page is read around the selected record's place
+  // in the new order (the record read again), not from the start.
+  void setOrder(const BrowseOrder& order, bool aroundSelected = false);
   const BrowseOrder& order() const { return order_; }
 
   // Sets the alert keys and buttons, opens the view and reads the first
@@ -222,6 +225,10 @@ class BrowseCore {
   // count and stops, for one order and one state of the file
   std::int64_t count_ = -1;
   std::uint64_t countSeen_ = 0;
+  // Counts of the orders shown before, at the file's change count they
+  // were read at: going back to a tab reads no whole selection again.
+  std::map<std::string, std::pair<std::uint64_t, std::int64_t>> counts_;
+  std::string countKey() const;
   bool stopsValid_ = false;
   std::vector<std::string> stopTexts_;
   std::vector<double> stopNumbers_;

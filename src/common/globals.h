@@ -85,6 +85,16 @@ struct Globals {
   std::int32_t SelMemberID = 0;
   std::int32_t SelMemberNumber = 0;
   std::string ViewerFileName;         // the text file a viewer shows
+
+  // ---- the selected member, handed by the member browse to what it calls -----
+  base::Dec<11, 2> TYPEFEE;           // the member's effective fee
+  base::Dec<15, 2> TOTALSUBSPAID;     // the member's subscription receipts
+  std::uint8_t ProposedActive = 0;
+  std::uint8_t ReceiptSaved = 0;      // a receipt window saved one; the caller clears it
+  std::uint8_t TagIfPaidAnyRC = 0;    // the member has receipts above zero
+  std::uint8_t MemberHasReceipts = 0; // the same, read by the member form
+  std::uint8_t PRINTDEVICEYN = 0;
+  base::FixedText<100> MULTIUSESTRG;  // the photo window's name line
 };
 
 // The one Globals object of the process.

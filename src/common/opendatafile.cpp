@@ -8,6 +8,7 @@
 namespace qv {
 
 void OpenDataFile(db::FileHandle& file, bool allowCreate, int openMode) {
+  if (db::CsvFileHandle* csv = db::csvFile(file)) return OpenDataFile(*csv, allowCreate, openMode);
   const std::string name = file.name();
   int rc = db::open(file, openMode);
   if (rc == db::IsLocked) {
@@ -43,6 +44,22 @@ void OpenDataFile(db::FileHandle& file, bool allowCreate, int openMode) {
   }
 }
 
+void OpenDataFile(db::CsvFileHandle& file, bool allowCreate, int openMode) {
+  const std::string name = file.name();
+  int rc = db::open(file, openMode);
+  if (rc == db::FileNotFound) {
+    if (!allowCreate) ShowFileWarning(4, name);  // ends the program
+    if (db::create(file) != db::NoError) ShowFileWarning(4, name);
+    rc = db::open(file, openMode);
+    if (rc != db::NoError && rc != db::AlreadyOpen) ShowFileWarning(5, name);
+    return;
+  }
+  if (rc != db::NoError && rc != db::AlreadyOpen) {
+    ShowFileWarning(30, name);
+    Halt("Disk Error");
+  }
+}
+
 int& DefaultsOpenCount() { return defaults().useCount; }
 
 void UseDataFile(db::FileHandle& file, bool allowCreate, int openMode) {
@@ -51,7 +68,9 @@ void UseDataFile(db::FileHandle& file, bool allowCreate, int openMode) {
 }
 
 void ReleaseDataFile(db::FileHandle& file) {
-  if (--file.useCount == 0) db::close(file);
+  if (--file.useCount != 0) return;
+  if (db::CsvFileHandle* csv = db::csvFile(file)) db::close(*csv);
+  else db::close(file);
 }
 
 }  // namespace qv

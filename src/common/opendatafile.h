@@ -6,6 +6,7 @@
 // for the whole process for DEFAULTS (its one instance), so a file is opened
 // once per thread however many of the thread's procedures use it.
 #pragma once
+#include "runtime/db/csvfile.h"
 #include "runtime/db/file.h"
 
 namespace qv {
@@ -16,6 +17,12 @@ namespace qv {
 // when the user agrees. Returns only with the file open; every other outcome
 // shows its standard warning and ends the program.
 void OpenDataFile(db::FileHandle& file, bool allowCreate, int openMode = db::SharedReadWrite);
+
+// The same for a comma-separated record file (also taken by the FileHandle
+// form when the handle is one): a missing one is created empty when
+// `allowCreate`; any other failure shows its standard warning and ends the
+// program.
+void OpenDataFile(db::CsvFileHandle& file, bool allowCreate, int openMode = db::SharedReadWrite);
 
 // The use-count convention: open when the count is 0, then add 1.
 void UseDataFile(db::FileHandle& file, bool allowCreate = true, int openMode = db::SharedReadWrite);

@@ -160,6 +160,13 @@ void Preview::opening() {
 void Preview::show() {
   if (zoom_ == PreviewZoom::None) showThumbnails();
   else showZoomed();
+  // After every change of page or zoom: a zoomed page leaves room for the
+  // pages after it that the thumbnails showed, and the reverse.
+  if (count_ > 1) {
+    const int inView = zoom_ == PreviewZoom::None ? perView() : 1;
+    w_["?PrevPage"].enable(current_ != 1);
+    w_["?NextPage"].enable(count_ >= current_ + inView);
+  }
   for (const auto& z : kZooms) w_[z.item].check(z.zoom == zoom_);
   w_.display();
 }
@@ -223,10 +230,6 @@ void Preview::showThumbnails() {
       box.unhide();
       thumb.unhide();
     }
-  }
-  if (count_ > 1) {
-    w_["?PrevPage"].enable(current_ != 1);
-    w_["?NextPage"].enable(count_ >= current_ + perView());
   }
   std::string status;
   if (perView() == 1 || current_ == count_) {

@@ -230,7 +230,7 @@ void RecordFormCore::watchForChange() {
   // Callers read the record under watch, so that a save finds out when
   // another station changed it meanwhile. One that did not gets it watched
   // here, from the record as it is now, keeping the values handed over.
-  if (file_.st.watched || file_.st.current.empty()) return;
+  if (db::watched(file_) || db::position(file_).empty()) return;
   Image handed(file_.layout());
   handed.take(file_.record());
   db::watch(file_);

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "common/codes.h"
-#include "data/integrity.h"
+#include "common/integrity.h"
 #include "data/use.h"
 #include "runtime/db/file.h"
 #include "runtime/ui/event.h"
@@ -183,6 +183,14 @@ class RecordForm : public RecordFormCore {
   explicit RecordForm(fiber::Thread& t)
       : RecordFormCore(t, use<R>(t), {&IntegritySnapshot<R>, &IntegrityUpdate<R>, &IntegrityDelete<R>}),
         record(use<R>(t)) {}
+  // A form over a file the named integrity functions do not cover (no other
+  // file depends on it): the same framed writes, without dependants.
+  RecordForm(fiber::Thread& t, const Integrity& integrity)
+      : RecordFormCore(t, use<R>(t), integrity), record(use<R>(t)) {}
+  static Integrity plainIntegrity() {
+    return {nullptr, [](fiber::Thread& th, bool fromForm) { return IntegrityUpdateFile(use<R>(th), fromForm); },
+            [](fiber::Thread& th) { return IntegrityDeleteFile(use<R>(th)); }};
+  }
 
   db::File<R>& record;
 

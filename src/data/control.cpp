@@ -3,7 +3,9 @@
 #include <sodium.h>
 
 #include "runtime/base/text.h"
+#include "data/utility.h"
 #include "runtime/db/file.h"
+#include "runtime/db/transaction.h"
 
 namespace qv {
 namespace {
@@ -38,7 +40,28 @@ bool verifyPassword(std::string_view stored, std::string_view password) {
   return crypto_pwhash_str_verify(hash.c_str(), pw.data(), pw.size()) == 0;
 }
 
+namespace {
+
+// The application forms print one page per UTILITY record in the range the
+// user picks, so a fresh folder gets the numbers a club can ask for.
+constexpr int kUtilityRecords = 500;
+
+int seedUtility(db::File<UTILITY>& UTIL) {
+  // One transaction: 500 separate commits would each wait for the disk.
+  db::Transaction tx({&UTIL});
+  if (int rc = tx.begun()) return rc;
+  for (int n = 1; n <= kUtilityRecords; ++n) {
+    db::clear(UTIL);
+    UTIL.RecordNumber = n;
+    if (int rc = db::add(UTIL)) return rc;
+  }
+  return tx.commit();
+}
+
+}  // namespace
+
 int SeedNewDataFile(db::FileHandle& file) {
+  if (&file.layout() == &db::layoutOf<UTILITY>()) return seedUtility(static_cast<db::File<UTILITY>&>(file));
   if (&file.layout() != &db::layoutOf<DEFAULTS>()) return 0;
   auto& CTRL = static_cast<db::File<DEFAULTS>&>(file);
   db::clear(CTRL);

@@ -102,8 +102,10 @@ bool verifyPassword(std::string_view stored, std::string_view password);
 // must hold. DEFAULTS is delivered with its one record (it is never added by
 // the program): GST code 1 (New Zealand), no password protection, the
 // Select & Sort result "MBR:Active=1" in "MBR:NameKey" order, the member
-// browse opened at start and the preview on; zero or blank elsewhere. Other
-// files stay empty. Returns the add's error code (0 when nothing to do).
+// browse opened at start and the preview on; zero or blank elsewhere.
+// UTILITY is delivered with records 1 to 500 (the application forms print
+// one per record). Other files stay empty. Returns the first add's or the
+// commit's error code (0 when nothing to do).
 int SeedNewDataFile(db::FileHandle& file);
 
 }  // namespace qv

@@ -111,8 +111,9 @@ class BrowseTest : public DataFolderTest {
     browse.formProcedure = "TestForm";
     browse.allowed = setup().allowed;
     browse.row = [&](ui::Row& r) {
-      r.cells.push_back({std::string(MBR.LastName), {}});
-      r.cells.push_back({std::int64_t(MBR.MemberNumber), {}});
+      r.cells.resize(2);
+      r.cells[0].value = std::string(MBR.LastName);
+      r.cells[1].value = std::int64_t(MBR.MemberNumber);
       if (!MBR.Active) r.cells[0].colours.text = 8421504;
     };
     browse.selected = [] { ++setup().selectedCalls; };

@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "common_fixture.h"
 #include "data/control.h"
-#include "data/reference.h"
+#include "data/lookups.h"
 #include "data/use.h"
+#include "data/utility.h"
 #include "runtime/fiber/scheduler.h"
 
 namespace qv::commontest {
@@ -89,6 +91,24 @@ TEST_F(OpenDataFileTest, ANewDefaultsFileHoldsItsSeededRecordOnce) {
   EXPECT_EQ(count, 1);
   openDefaults();  // an existing file is not seeded again
   EXPECT_EQ(count, 1);
+  EXPECT_FALSE(box());
+}
+
+TEST_F(OpenDataFileTest, ANewUtilityFileHoldsRecordsOneToFiveHundred) {
+  std::vector<std::int32_t> numbers;
+  run([&] {
+    auto& UTIL = use<UTILITY>(fiber::currentThread());
+    OpenDataFile(UTIL, true);
+    db::set(UTIL, UTILITY::RECORDNUMBERKEY);
+    while (db::next(UTIL) == db::NoError) numbers.push_back(UTIL.RecordNumber);
+    db::close(UTIL);
+    OpenDataFile(UTIL, true);  // an existing file is not seeded again
+    EXPECT_EQ(db::records(UTIL), 500);
+    db::close(UTIL);
+  });
+  ASSERT_EQ(numbers.size(), 500u);
+  EXPECT_EQ(numbers.front(), 1);
+  EXPECT_EQ(numbers.back(), 500);
   EXPECT_FALSE(box());
 }
 

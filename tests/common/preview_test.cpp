@@ -222,6 +222,27 @@ TEST_F(Preview, ZoomChoicesAndResizing) {
   EXPECT_EQ(c("?PageImage").at().height, static_cast<int>(690 * (600.0 / 529)));
 }
 
+// Next and Previous follow every change of zoom: four pages fill a 2 x 2
+// grid (nothing after it), but zoomed on page 1 there are three more.
+TEST_F(Preview, PagingFollowsTheZoom) {
+  open(4);
+  grid(2, 2);
+  EXPECT_FALSE(c("?NextPage").enabled());
+  ASSERT_TRUE(d.press("?Zoom100"));
+  EXPECT_EQ(zone(2), "Page 1 of 4");
+  EXPECT_TRUE(c("?NextPage").enabled());
+  EXPECT_FALSE(c("?PrevPage").enabled());
+  ASSERT_TRUE(d.set("?Page", "4"));
+  EXPECT_FALSE(c("?NextPage").enabled());
+  EXPECT_TRUE(c("?PrevPage").enabled());
+  ASSERT_TRUE(d.press("?ZoomNone"));
+  EXPECT_EQ(zone(2), "Page 4 of 4");
+  EXPECT_FALSE(c("?NextPage").enabled());
+  ASSERT_TRUE(d.press("?PrevPage"));
+  ASSERT_TRUE(d.press("?ZoomPageWidth"));
+  EXPECT_TRUE(c("?NextPage").enabled()) << "zoomed on page 1 of 4";
+}
+
 TEST_F(Preview, JumpAndDisplayWindows) {
   open(9);
   ASSERT_TRUE(d.press("?JumpPage"));

@@ -1,6 +1,7 @@
 #include "common/recordform.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <utility>

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common_fixture.h"
-#include "data/reference.h"
+#include "data/lookups.h"
 #include "runtime/db/file.h"
 #include "runtime/ui/dialogs.h"
 

@@ -1,14 +1,17 @@
-// The data files' keys at work, member numbering, derived member fields,
+// The data files' keys at work, derived member fields,
 // the users file's passwords and the per-thread file instances.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "data/club.h"
 #include "data/control.h"
+#include "data/letters.h"
+#include "data/lookups.h"
 #include "data/memberfields.h"
 #include "data/members.h"
-#include "data/reference.h"
+#include "data/receipts.h"
 #include "data/use.h"
 #include "data_fixture.h"
 #include "runtime/base/date.h"
@@ -140,45 +143,6 @@ TEST_F(OtherKeys, LetterBodyKeepsMarkupLongerThanTheTypedLimit) {
   LTR.LetterType = "RENEWAL";
   ASSERT_EQ(db::get(LTR, Letters::LETTERTYPEKEY), 0);
   EXPECT_EQ(LTR.LetterBody.str(), body);
-}
-
-using Numbering = DataFolder;
-
-TEST_F(Numbering, HighestInUsePlusOne) {
-  File<Members2> MBR;
-  createOpen(MBR);
-  std::int32_t id = -1, number = -1;
-  EXPECT_EQ(nextMemberID(MBR, id), 0);
-  EXPECT_EQ(nextMemberNumber(MBR, number), 0);
-  EXPECT_EQ(id, 1);
-  EXPECT_EQ(number, 1);
-
-  // Members without a number do not count; gaps are not reused.
-  addMembers(MBR, {{1, 0, "A", "a"}});
-  EXPECT_EQ(nextMemberNumber(MBR, number), 0);
-  EXPECT_EQ(number, 1);
-  addMembers(MBR, {{2, 1, "B", "b"}, {9, 7, "C", "c"}, {3, 2, "D", "d"}});
-
-  // The caller's buffer is left alone.
-  db::clear(MBR);
-  MBR.LastName = "Primed";
-  EXPECT_EQ(nextMemberID(MBR, id), 0);
-  EXPECT_EQ(nextMemberNumber(MBR, number), 0);
-  EXPECT_EQ(id, 10);
-  EXPECT_EQ(number, 8);
-  EXPECT_EQ(MBR.LastName.str(), "Primed");
-  EXPECT_EQ(MBR.MemberID, 0);
-}
-
-TEST_F(Numbering, AReadErrorIsReturned) {
-  File<Members2> MBR;
-  createOpen(MBR);
-  std::int32_t id = 0;
-  db::failNext(db::FaultOp::Open, db::IsLocked, "Members2");
-  EXPECT_EQ(nextMemberID(MBR, id), db::IsLocked);
-  File<Members2> missing;
-  missing.setName("nothere.tps");
-  EXPECT_EQ(nextMemberNumber(missing, id), db::FileNotFound);
 }
 
 TEST(MemberFields, DerivedAtSave) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "frame/settings_fixture.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/window.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/codes.h"
 #include "frame/settings_fixture.h"
 #include "frame/preferences_rules.h"

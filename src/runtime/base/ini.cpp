@@ -94,7 +94,11 @@ std::string readIni(std::string_view file, std::string_view section, std::string
 long long readIniInt(std::string_view file, std::string_view section, std::string_view key, long long def) {
   const std::string v = readIni(file, section, key);
   const char* b = v.data();
-  if (!v.empty() && v[0] == '+') ++b;
+  // One sign only: "+-5" is no number.
+  if (!v.empty() && v[0] == '+') {
+    ++b;
+    if (v.size() > 1 && v[1] == '-') return def;
+  }
   long long n = 0;
   const auto r = std::from_chars(b, v.data() + v.size(), n);
   return r.ec == std::errc() ? n : def;

@@ -77,7 +77,8 @@ struct Position {
   friend bool operator==(const Position&, const Position&) = default;
 };
 
-struct Database;  // the process-wide connection of one data file (internal)
+struct Database;     // the process-wide connection of one data file (internal)
+struct HandleState;  // the layer's own state of a handle (internal)
 class FileHandle {
  public:
   FileHandle(const Layout& layout, void* record);
@@ -92,8 +93,8 @@ class FileHandle {
   const std::string& name() const { return name_; }
   // Opens another file of the same layout (a copy, an export saved elsewhere).
   void setName(std::string name) { name_ = std::move(name); }
-  bool isOpen() const { return st.db != nullptr; }
-  int mode() const { return st.mode; }
+  bool isOpen() const;
+  int mode() const;
 
   // Per-thread use count kept with the instance (the open convention of the
   // application: open when it goes from 0 to 1, close when it returns to 0).
@@ -108,26 +109,12 @@ class FileHandle {
   void* record_;
   std::string name_;
 
- public:
-  // The layer's own state of this instance (not for application code).
-  struct State {
-    std::shared_ptr<Database> db;
-    int mode = 0;
-    int lockFd = -1;
-    // Sequential reading.
-    int key = -1;                  // key of the last set, -1 = file order
-    enum class Seek { Start, Values, After } seek = Seek::Start;
-    std::vector<KeyValue> seekValues;  // Values: where reading starts
-    Position seq;                  // After: the record reading goes on from
-    bool inclusive = false;        // After: seq itself is read first
-    Position current;              // the record last read or written
-    std::int64_t rowver = 0;       // its row version when read
-    bool watchNext = false, watched = false;
-    bool quickScan = false;
-    struct ReadAhead;              // rows read ahead while QUICKSCAN is on
-    std::shared_ptr<ReadAhead> ahead;
-    int busyWaitMs = 0;            // set by "Recover=N" for the next open
-  } st;
+ private:
+  // The layer's own state of this instance, reached only through the
+  // layer's internal header.
+  friend HandleState& stateOf(FileHandle& f);
+  friend const HandleState& stateOf(const FileHandle& f);
+  std::unique_ptr<HandleState> st_;
 };
 
 template <class R>
@@ -206,6 +193,8 @@ Position position(const FileHandle& f);
 // The next record read is watched: a put of it fails with 89 when another
 // station or thread changed it since.
 void watch(FileHandle& f);
+// The record last read is under watch (a put of it tells when it changed).
+bool watched(const FileHandle& f);
 void clear(FileHandle& f);  // blank buffer: numbers 0, texts blank
 
 // ---- writing ----------------------------------------------------------------

@@ -28,6 +28,30 @@ struct Database {
   std::uint64_t changes = 0;  // raised by every write through this process
 };
 
+// The layer's own state of one handle: its connection, share locks and
+// reading position.
+struct HandleState {
+  std::shared_ptr<Database> db;
+  int mode = 0;
+  int lockFd = -1;
+  // Sequential reading.
+  int key = -1;                  // key of the last set, -1 = file order
+  enum class Seek { Start, Values, After } seek = Seek::Start;
+  std::vector<KeyValue> seekValues;  // Values: where reading starts
+  Position seq;                  // After: the record reading goes on from
+  bool inclusive = false;        // After: seq itself is read first
+  Position current;              // the record last read or written
+  std::int64_t rowver = 0;       // its row version when read
+  bool watchNext = false, watched = false;
+  bool quickScan = false;
+  struct ReadAhead;              // rows read ahead while QUICKSCAN is on
+  std::shared_ptr<ReadAhead> ahead;
+  int busyWaitMs = 0;            // set by "Recover=N" for the next open
+};
+
+inline HandleState& stateOf(FileHandle& f) { return *f.st_; }
+inline const HandleState& stateOf(const FileHandle& f) { return *f.st_; }
+
 // Where a handle's statements run: its own connection, or the transaction's.
 struct Route {
   Conn* conn = nullptr;
@@ -58,9 +82,24 @@ void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record);
 int bindRecord(sqlite3_stmt* st, int first, const Layout& l, const void* record);  // next free index
 void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record);
 KeyValue fieldValue(const FieldInfo& f, const void* record);
+// True when column col of a row holds exactly what bindField would store
+// for the field.
+bool sameAsStored(sqlite3_stmt* st, int col, const FieldInfo& f, const void* record);
 bool fieldIsBlank(const FieldInfo& f, const void* record);
 void bindValue(sqlite3_stmt* st, int index, const KeyValue& v);
 std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* record);
+// The key values of a row as the file holds them, from a SELECT of
+// TableSql::columns: a value another program wrote may not survive the
+// record buffer (trailing blanks, a text longer than its field, a number
+// beyond its field's range), and reading on from the narrowed value would
+// find the same row again. False when a part holds a value that no key
+// value can keep (a blob, a real, a null).
+bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out);
+// Where (a, apos) lies against (b, bpos) in the key's order with pos last,
+// read forward or backwards (`reverse`): <0 before, 0 same, >0 after, as
+// SQLite orders them.
+int compareKeyed(const Layout& l, const KeyInfo& k, const std::vector<KeyValue>& a, std::int64_t apos,
+                 const std::vector<KeyValue>& b, std::int64_t bpos, bool reverse);
 
 // Maps an SQLite result to the layer's code and records it as the last error.
 int sqlFail(int rc, sqlite3* db, const std::string& file);

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -148,6 +149,29 @@ void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record) {
   }
 }
 
+bool sameAsStored(sqlite3_stmt* st, int col, const FieldInfo& f, const void* record) {
+  const char* p = static_cast<const char*>(record) + f.offset;
+  std::int64_t v = 0;
+  switch (f.kind) {
+    case FieldKind::UInt8: v = *reinterpret_cast<const std::uint8_t*>(p); break;
+    case FieldKind::Int16: v = *reinterpret_cast<const std::int16_t*>(p); break;
+    case FieldKind::Int32: v = *reinterpret_cast<const std::int32_t*>(p); break;
+    case FieldKind::Decimal: v = f.decimal(p)->round(f.places).units(); break;
+    case FieldKind::Text:
+    case FieldKind::CText:
+    case FieldKind::Memo: {
+      const std::string* s = f.text(p);
+      std::size_t n = s->size();
+      if (f.kind != FieldKind::Memo)
+        while (n > 0 && (*s)[n - 1] == ' ') --n;
+      if (sqlite3_column_type(st, col) != SQLITE_TEXT) return false;
+      const void* t = sqlite3_column_text(st, col);
+      return std::size_t(sqlite3_column_bytes(st, col)) == n && (n == 0 || std::memcmp(t, s->data(), n) == 0);
+    }
+  }
+  return sqlite3_column_type(st, col) == SQLITE_INTEGER && sqlite3_column_int64(st, col) == v;
+}
+
 int bindRecord(sqlite3_stmt* st, int first, const Layout& l, const void* record) {
   for (const FieldInfo& f : l.fields) bindField(st, first++, f, record);
   return first;
@@ -188,6 +212,68 @@ std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* r
   v.reserve(k.parts.size());
   for (auto& p : k.parts) v.push_back(fieldValue(l.fields[std::size_t(p.field)], record));
   return v;
+}
+
+bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out) {
+  // Values are assigned in place, so that reading row after row reuses the
+  // texts' storage.
+  out.resize(k.parts.size());
+  for (std::size_t i = 0; i < k.parts.size(); ++i) {
+    const int col = 2 + k.parts[i].field;
+    switch (sqlite3_column_type(st, col)) {
+      case SQLITE_INTEGER: out[i] = std::int64_t(sqlite3_column_int64(st, col)); break;
+      case SQLITE_TEXT: {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        const auto n = std::size_t(sqlite3_column_bytes(st, col));
+        if (auto* s = std::get_if<std::string>(&out[i])) s->assign(t, n);
+        else out[i].emplace<std::string>(t, n);
+        break;
+      }
+      default: return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// SQLite's own orders: numbers before texts; BINARY compares bytes, NOCASE
+// folds ASCII capitals only.
+int compareValue(const KeyValue& a, const KeyValue& b, bool noCase) {
+  const auto* ia = std::get_if<std::int64_t>(&a);
+  const auto* ib = std::get_if<std::int64_t>(&b);
+  if (ia && ib) return *ia < *ib ? -1 : *ia > *ib;
+  if (ia || ib) return ia ? -1 : 1;
+  const std::string& sa = std::get<std::string>(a);
+  const std::string& sb = std::get<std::string>(b);
+  const std::size_t n = std::min(sa.size(), sb.size());
+  auto byte = [](const std::string& s, std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  if (noCase) {
+    // As SQLite's NOCASE: the shorter length, stopping at a NUL.
+    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : int(c); };
+    std::size_t i = 0;
+    while (i < n && byte(sa, i) != 0 && fold(byte(sa, i)) == fold(byte(sb, i))) ++i;
+    const int r = i < n ? fold(byte(sa, i)) - fold(byte(sb, i)) : 0;
+    if (r != 0) return r < 0 ? -1 : 1;
+  } else {
+    for (std::size_t i = 0; i < n; ++i)
+      if (byte(sa, i) != byte(sb, i)) return byte(sa, i) < byte(sb, i) ? -1 : 1;
+  }
+  return sa.size() < sb.size() ? -1 : sa.size() > sb.size();
+}
+
+}  // namespace
+
+int compareKeyed(const Layout& l, const KeyInfo& k, const std::vector<KeyValue>& a, std::int64_t apos,
+                 const std::vector<KeyValue>& b, std::int64_t bpos, bool reverse) {
+  for (std::size_t i = 0; i < k.parts.size() && i < a.size() && i < b.size(); ++i) {
+    const bool text = l.fields[std::size_t(k.parts[i].field)].isText();
+    int c = compareValue(a[i], b[i], text && k.noCase());
+    if (k.parts[i].descending != reverse) c = -c;
+    if (c != 0) return c;
+  }
+  const int c = apos < bpos ? -1 : apos > bpos;
+  return reverse ? -c : c;
 }
 
 int sqlFail(int rc, sqlite3* db, const std::string& file) {

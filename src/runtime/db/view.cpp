@@ -12,6 +12,7 @@ namespace qv::db {
 namespace {
 
 constexpr std::size_t kMaxBatch = 64;
+constexpr std::size_t kSiftCap = 512;  // rows one filtered statement reads at most
 
 bool samePrefix(std::string_view name, std::string_view prefix) {
   return name.size() > prefix.size() && name[prefix.size()] == ':' &&
@@ -111,7 +112,10 @@ struct View::Impl {
   bool batchValid = false;
   std::uint64_t changes = 0;
   std::size_t batchSize = 1;
+  std::size_t pageRows = 0;  // first batch from a new anchor; 0: grow from 1
+  std::size_t firstBatch() const { return pageRows ? pageRows : 1; }
   Row delivered;           // the row last read (position only)
+  std::vector<KeyValue> scratch;  // stored key values of the row being read
   void* saved = nullptr;   // the buffer as it was before a batch
 };
 
@@ -277,8 +281,13 @@ int View::set() {
   m.batchValid = false;
   m.used = m.idx = 0;
   m.delivered = Row{};
-  m.batchSize = 1;
+  m.batchSize = m.firstBatch();
   return open_ ? succeed() : fail(NotOpen, primary_->name());
+}
+
+void View::pageSize(int rows) {
+  impl_->pageRows = rows > 0 ? std::size_t(rows) : 0;
+  impl_->batchSize = impl_->firstBatch();
 }
 
 int View::setFromBuffer() {
@@ -292,20 +301,14 @@ int View::setFromBuffer() {
 
 namespace {
 
-// Order values of the record at pos; false when it is gone.
+// Order values of the record at pos as stored; false when it is gone (or
+// holds a value no key value keeps).
 bool valuesAt(FileHandle& f, const KeyInfo& order, std::int64_t pos, std::vector<KeyValue>& out) {
   Route r = routeOf(f);
   sqlite3_stmt* st = r.conn->prepare(tableSql(f.layout(), r.schema).byPos);
   if (!st) return false;
   sqlite3_bind_int64(st, 1, pos);
-  bool found = false;
-  if (sqlite3_step(st) == SQLITE_ROW) {
-    void* scratch = f.layout().make();
-    readRecord(st, 2, f.layout(), scratch);
-    out = keyValues(f.layout(), order, scratch);
-    f.layout().destroy(scratch);
-    found = true;
-  }
+  bool found = sqlite3_step(st) == SQLITE_ROW && storedValues(st, f.layout(), order, out);
   sqlite3_reset(st);
   return found;
 }
@@ -339,7 +342,7 @@ void View::reanchor() {
   Impl& m = *impl_;
   m.batchValid = false;
   m.used = m.idx = 0;
-  m.batchSize = 1;
+  m.batchSize = m.firstBatch();
   if (m.delivered.pos == 0) return;  // the anchor still says where reading starts
   m.anchor = Impl::Anchor::After;
   m.anchorPos = m.delivered.pos;
@@ -370,15 +373,18 @@ static void rangeClause(const View::Impl& m, const Layout& l, std::string& where
   }
 }
 
-int View::scan(bool forward, std::size_t limit, const std::function<void(std::int64_t, std::int64_t)>& take,
-               bool& ranOut, const std::function<void*()>& slot) {
+namespace {
+
+bool pastAnchor(const View::Impl& m, const Layout& l, const std::vector<KeyValue>& values, std::int64_t pos,
+                bool forward);
+
+}  // namespace
+
+std::string View::scanSql(bool forward, std::size_t cap, std::vector<KeyValue>& params) {
   Impl& m = *impl_;
-  FileHandle& f = *primary_;
-  const Layout& l = f.layout();
-  Route r = routeOf(f);
-  const TableSql& t = tableSql(l, r.schema);
+  const Layout& l = primary_->layout();
+  const TableSql& t = tableSql(l, routeOf(*primary_).schema);
   std::string where;
-  std::vector<KeyValue> params;
   auto add = [&](const std::string& c) { where += (where.empty() ? "" : " AND ") + c; };
   const KeyInfo& k = m.order;
   auto next = [&]() { return int(params.size()) + 1; };
@@ -394,108 +400,146 @@ int View::scan(bool forward, std::size_t limit, const std::function<void(std::in
       case Impl::Anchor::AtOrAfter:
         add(keysetCondition(l, k, k.parts.size(), true, !forward, m.anchor == Impl::Anchor::AtOrAfter, next()));
         params.insert(params.end(), m.anchorValues.begin(), m.anchorValues.end());
-        params.push_back(m.anchorPos);
+        params.emplace_back(std::in_place_type<std::int64_t>, m.anchorPos);
         break;
     }
   } else if (m.anchor == Impl::Anchor::After || m.anchor == Impl::Anchor::AtOrAfter) {
     bool incl = m.anchor == Impl::Anchor::AtOrAfter;
     add(std::string("pos") + (forward ? (incl ? " >= ?" : " > ?") : (incl ? " <= ?" : " < ?")) +
         std::to_string(next()));
-    params.push_back(m.anchorPos);
+    params.emplace_back(std::in_place_type<std::int64_t>, m.anchorPos);
   }
   std::string sql = "SELECT " + t.columns + " FROM " + t.table + (where.empty() ? "" : " WHERE " + where) +
                     " ORDER BY " + (m.fileOrder ? std::string(forward ? "pos" : "pos DESC") : keyOrder(l, k, !forward)) +
-                    " LIMIT " + std::to_string(limit);
-  sqlite3_stmt* st = r.conn->prepare(sql);
+                    " LIMIT " + std::to_string(cap);
+  return sql;
+}
+
+// Outer joins: partners loaded per record; a many-join gives a row per partner.
+void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, const Take& take) {
+  Impl& m = *impl_;
+  if (j == m.joins.size()) {
+    if (!m.hasFilter || m.filter.matches()) take(pos, rowver);
+    return;
+  }
+  Join& jn = m.joins[j];
+  FileHandle& pf = *jn.file;
+  const Layout& pl = pf.layout();
+  const KeyInfo& pk = pl.keys[std::size_t(jn.key)];
+  Route pr = routeOf(pf);
+  const TableSql& pt = tableSql(pl, pr.schema);
+  std::string psql = "SELECT " + pt.columns + " FROM " + pt.table + " WHERE ";
+  if (pk.optional()) psql += pk.predicate + " AND ";
+  std::vector<KeyValue> pv;
+  for (std::size_t i = 0; i < jn.values.size() && i < pk.parts.size(); ++i) {
+    pv.push_back(refValue(jn.values[i], pl.fields[std::size_t(pk.parts[i].field)]));
+    psql += partExpr(pl, pk, i) + " = ?" + std::to_string(i + 1) + " AND ";
+  }
+  psql += "1 ORDER BY " + keyOrder(pl, pk, false) + (jn.many ? "" : " LIMIT 1");
+  // Each join level has a statement text of its own, so the cached
+  // statement is never the one stepping further up.
+  sqlite3_stmt* ps = pr.conn->prepare(psql);
+  bool any = false;
+  if (ps) {
+    for (std::size_t i = 0; i < pv.size(); ++i) bindValue(ps, int(i + 1), pv[i]);
+    while (sqlite3_step(ps) == SQLITE_ROW) {
+      any = true;
+      readRecord(ps, 2, pl, pf.record());
+      stateOf(pf).current = Position{sqlite3_column_int64(ps, 0), jn.key, keyValues(pl, pk, pf.record())};
+      stateOf(pf).rowver = sqlite3_column_int64(ps, 1);
+      joinLevel(j + 1, pos, rowver, take);
+      if (!jn.many) break;
+    }
+  }
+  if (ps) sqlite3_reset(ps);
+  if (!any) {
+    pl.clear(pf.record());
+    stateOf(pf).current = {};
+    joinLevel(j + 1, pos, rowver, take);
+  }
+}
+
+int View::scan(bool forward, std::size_t limit, const Take& take, bool& ranOut, const std::function<void*()>& slot) {
+  Impl& m = *impl_;
+  FileHandle& f = *primary_;
+  const Layout& l = f.layout();
+  const KeyInfo& k = m.order;
+  // A filter or a join may pass few of the rows read: the statement goes on
+  // until `limit` rows are taken, reading at most `cap`, so that a page is
+  // one statement and no statement holds the file for long.
+  const bool sifted = m.hasFilter || !m.joins.empty();
+  const std::size_t cap = sifted ? std::max(limit, kSiftCap) : limit;
+  std::vector<KeyValue> params;
+  Route r = routeOf(f);
+  sqlite3_stmt* st = r.conn->prepare(scanSql(forward, cap, params));
   if (!st) return sqlite3_errcode(r.conn->db);
   for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
 
-  std::size_t scanned = 0;
+  std::size_t scanned = 0, taken = 0;
+  const Take counted = [&](std::int64_t pos, std::int64_t rowver) {
+    ++taken;
+    take(pos, rowver);
+  };
   int rc = stepRead(st, 2000);  // yields only before the first row, with the statement reset
   const bool early = m.hasFilter && m.joins.empty();
+  std::vector<KeyValue>& stored = m.scratch;
   while (rc == SQLITE_ROW) {
     ++scanned;
     const std::int64_t pos = sqlite3_column_int64(st, 0), rowver = sqlite3_column_int64(st, 1);
-    bool pass = true;
-    if (slot && !m.hasFilter && m.joins.empty()) {
-      void* dst = slot();
-      readRecord(st, 2, l, dst);
-      m.anchor = Impl::Anchor::After;
-      m.anchorPos = pos;
-      if (!m.fileOrder) m.anchorValues = keyValues(l, k, dst);
-      take(pos, rowver);
-      rc = sqlite3_step(st);
-      continue;
+    // Reading goes on from the stored values, and only ever onward: a row
+    // that does not lie past the last one comes from a damaged file.
+    if ((!m.fileOrder && !storedValues(st, l, k, stored)) || !pastAnchor(m, l, stored, pos, forward)) {
+      sqlite3_reset(st);
+      return SQLITE_CORRUPT;
     }
+    m.anchor = Impl::Anchor::After;
+    m.anchorPos = pos;
+    std::swap(m.anchorValues, stored);
+    bool pass = true;
     if (early) {
       // The filter's fields first; the rest of the record only for rows that pass.
       for (int fi : m.filterFields) readField(st, 2 + fi, l.fields[std::size_t(fi)], f.record());
       pass = m.filter.matches();
-      if (pass && !m.countOnly) {
+    }
+    if (!m.joins.empty()) {
+      readRecord(st, 2, l, f.record());
+      joinLevel(0, pos, rowver, counted);
+    } else if (pass && slot && !m.countOnly) {
+      readRecord(st, 2, l, slot());  // straight into the batch
+      counted(pos, rowver);
+    } else if (pass) {
+      if (!early) {
+        readRecord(st, 2, l, f.record());
+      } else if (!m.countOnly) {
         for (std::size_t fi = 0; fi < l.fields.size(); ++fi)
           if (!m.early[fi]) readField(st, 2 + int(fi), l.fields[fi], f.record());
-      } else {
-        for (auto& p : k.parts) readField(st, 2 + p.field, l.fields[std::size_t(p.field)], f.record());
       }
-    } else {
-      readRecord(st, 2, l, f.record());
+      counted(pos, rowver);
     }
-    m.anchor = Impl::Anchor::After;
-    m.anchorPos = pos;
-    if (!m.fileOrder) m.anchorValues = keyValues(l, k, f.record());
-    if (m.joins.empty()) {
-      if (pass) take(pos, rowver);
-    } else {
-      // Outer joins: partners loaded per record; a many-join gives a row per partner.
-      std::function<void(std::size_t)> level = [&](std::size_t j) {
-        if (j == m.joins.size()) {
-          if (!m.hasFilter || m.filter.matches()) take(pos, rowver);
-          return;
-        }
-        Join& jn = m.joins[j];
-        FileHandle& pf = *jn.file;
-        const Layout& pl = pf.layout();
-        const KeyInfo& pk = pl.keys[std::size_t(jn.key)];
-        Route pr = routeOf(pf);
-        const TableSql& pt = tableSql(pl, pr.schema);
-        std::string psql = "SELECT " + pt.columns + " FROM " + pt.table + " WHERE ";
-        if (pk.optional()) psql += pk.predicate + " AND ";
-        std::vector<KeyValue> pv;
-        for (std::size_t i = 0; i < jn.values.size() && i < pk.parts.size(); ++i) {
-          pv.push_back(refValue(jn.values[i], pl.fields[std::size_t(pk.parts[i].field)]));
-          psql += partExpr(pl, pk, i) + " = ?" + std::to_string(i + 1) + " AND ";
-        }
-        psql += "1 ORDER BY " + keyOrder(pl, pk, false) + (jn.many ? "" : " LIMIT 1");
-        // Each join level has a statement text of its own, so the cached
-        // statement is never the one stepping further up.
-        sqlite3_stmt* ps = pr.conn->prepare(psql);
-        bool any = false;
-        if (ps) {
-          for (std::size_t i = 0; i < pv.size(); ++i) bindValue(ps, int(i + 1), pv[i]);
-          while (sqlite3_step(ps) == SQLITE_ROW) {
-            any = true;
-            readRecord(ps, 2, pl, pf.record());
-            pf.st.current = Position{sqlite3_column_int64(ps, 0), jn.key, keyValues(pl, pk, pf.record())};
-            pf.st.rowver = sqlite3_column_int64(ps, 1);
-            level(j + 1);
-            if (!jn.many) break;
-          }
-        }
-        if (ps) sqlite3_reset(ps);
-        if (!any) {
-          pl.clear(pf.record());
-          pf.st.current = {};
-          level(j + 1);
-        }
-      };
-      level(0);
-    }
+    if (taken >= limit) break;
     rc = sqlite3_step(st);
   }
   sqlite3_reset(st);
-  ranOut = rc == SQLITE_DONE && scanned < limit;
+  ranOut = rc == SQLITE_DONE && scanned < cap;
   return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_DONE : rc;
 }
+
+namespace {
+
+bool pastAnchor(const View::Impl& m, const Layout& l, const std::vector<KeyValue>& values, std::int64_t pos,
+                bool forward) {
+  if (m.anchor != View::Impl::Anchor::After && m.anchor != View::Impl::Anchor::AtOrAfter) return true;
+  int c;
+  if (m.fileOrder) {
+    c = pos < m.anchorPos ? -1 : pos > m.anchorPos;
+    if (!forward) c = -c;
+  } else {
+    c = compareKeyed(l, m.order, values, pos, m.anchorValues, m.anchorPos, !forward);
+  }
+  return m.anchor == View::Impl::Anchor::AtOrAfter ? c >= 0 : c > 0;
+}
+
+}  // namespace
 
 int View::read(bool forward) {
   if (!open_ || !primary_->isOpen()) return fail(NotOpen, primary_->name());
@@ -535,14 +579,14 @@ int View::read(bool forward) {
         return;
       }
       l.assign(row.record, f.record());
-      row.orderValues = m.fileOrder ? std::vector<KeyValue>{} : keyValues(l, m.order, f.record());
+      row.orderValues = m.anchorValues;
       row.partners.resize(m.joins.size(), nullptr);
       row.partnerPos.resize(m.joins.size());
       for (std::size_t j = 0; j < m.joins.size(); ++j) {
         const Layout& pl = m.joins[j].file->layout();
         if (!row.partners[j]) row.partners[j] = pl.make();
         pl.assign(row.partners[j], m.joins[j].file->record());
-        row.partnerPos[j] = m.joins[j].file->st.current;
+        row.partnerPos[j] = stateOf(*m.joins[j].file).current;
       }
     };
     bool ranOut = false;
@@ -569,12 +613,12 @@ int View::read(bool forward) {
   l.assign(f.record(), row.record);
   for (std::size_t j = 0; j < m.joins.size(); ++j) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), row.partners[j]);
-    m.joins[j].file->st.current = row.partnerPos[j];
+    stateOf(*m.joins[j].file).current = row.partnerPos[j];
   }
-  f.st.current = Position{row.pos, m.keyIndex, m.keyIndex >= 0 ? row.orderValues : std::vector<KeyValue>{}};
-  f.st.rowver = row.rowver;
-  f.st.watched = f.st.watchNext;
-  f.st.watchNext = false;
+  stateOf(f).current = Position{row.pos, m.keyIndex, m.keyIndex >= 0 ? row.orderValues : std::vector<KeyValue>{}};
+  stateOf(f).rowver = row.rowver;
+  stateOf(f).watched = stateOf(f).watchNext;
+  stateOf(f).watchNext = false;
   m.delivered.pos = row.pos;
   m.delivered.orderValues = row.orderValues;
   return succeed();

@@ -75,6 +75,10 @@ class View : public expr::Resolver {
   int open();
   void close();
   bool isOpen() const { return open_; }
+  // A browse page is one statement of the rows it shows: after pageSize(n),
+  // a read from a new anchor (open, set, reset, a write met) fetches n rows
+  // in its first batch; 0 = the usual growing batches.
+  void pageSize(int rows);
   int set();                              // back to the start (next: first row, previous: last)
   int setFromBuffer();                    // next: first row at or after the buffer's order values
   int next();
@@ -97,12 +101,14 @@ class View : public expr::Resolver {
 
  private:
   int read(bool forward);
-  // Reads up to `limit` records onward from the view's anchor; `take` is
-  // called for every row that passes, with the buffers loaded.
-  // `slot`, when given, tells where an unfiltered, unjoined record is read
-  // to (straight into the batch).
-  int scan(bool forward, std::size_t limit, const std::function<void(std::int64_t, std::int64_t)>& take,
-           bool& ranOut, const std::function<void*()>& slot = nullptr);
+  // Reads records onward from the view's anchor until `limit` rows are
+  // taken (or the file ends); `take` is called for every row that passes,
+  // with the buffers loaded. `slot`, when given, tells where an unjoined
+  // record that passes is read to (straight into the batch).
+  using Take = std::function<void(std::int64_t, std::int64_t)>;
+  int scan(bool forward, std::size_t limit, const Take& take, bool& ranOut, const std::function<void*()>& slot = nullptr);
+  std::string scanSql(bool forward, std::size_t cap, std::vector<KeyValue>& params);
+  void joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, const Take& take);
   void reanchor();
   FileHandle* primary_;
   std::unique_ptr<Impl> impl_;

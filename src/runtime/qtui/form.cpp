@@ -703,6 +703,13 @@ struct Builder {
     auto* grid = new QGridLayout();
     root->addLayout(grid, 1);
     lay(grid, {});
+    // A window that declares status sections has a bar of its own (the
+    // preview's pages and zoom), under everything else.
+    if (!w.statusSections().empty()) {
+      v.statusBar = new QStatusBar(v.body);
+      v.statusBar->setSizeGripEnabled(false);
+      root->addWidget(v.statusBar);
+    }
     // A window that is one area (a document view) shows it edge to edge.
     std::vector<const Control*> laid;
     for (auto& cp : w.controls())
@@ -1005,7 +1012,7 @@ void syncForm(Renderer& r, WindowView& v) {
   for (auto& [c, cv] : v.controls)
     if (c->kind() != ControlKind::Tab) syncControl(r, v, cv);
   v.dirtyLists.clear();
-  // Status bar sections of the frame.
+  // Status bar sections (the frame's, or a window's own).
   Window& w = *v.window;
   if (v.statusBar) {
     const auto& widths = w.statusSections();

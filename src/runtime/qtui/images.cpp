@@ -1,11 +1,10 @@
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <map>
 
-#include "runtime/base/folder.h"
 #include "runtime/qtui/jpeg.h"
 #include "runtime/qtui/views.h"
+#include "runtime/ui/pictures.h"
 
 namespace qv::qtui {
 
@@ -31,25 +30,26 @@ QImage loadOne(const QString& path) {
 
 QImage loadImage(const std::string& file) {
   if (file.empty()) return {};
-  // Pictures repeat (list icons on every row): keep the ones seen.
-  static std::map<std::string, QImage> cache;
+  // Pictures repeat (list icons on every row): keep the ones seen, each
+  // with what identifies its version, so that a picture file changed on
+  // disk (a member's new photo under the old name) is read again.
+  struct Seen {
+    ui::PictureStamp stamp;
+    QImage image;
+  };
+  static std::map<std::string, Seen> cache;
   auto it = cache.find(file);
-  if (it != cache.end()) return it->second;
-  QString name = qs(file);
-  QImage img;
-  if (name.startsWith(':')) {
-    img = loadOne(name);
-  } else {
-    // Folder and file names are matched whatever their case.
-    QString real = qs(base::resolveName(file));
-    if (QFileInfo::exists(real)) img = loadOne(real);
-    // Our own pictures are stored under lower-case names; the windows may
-    // spell them either way.
-    if (img.isNull()) img = loadOne(QStringLiteral(":/") + QFileInfo(name).fileName());
-    if (img.isNull()) img = loadOne(QStringLiteral(":/") + QFileInfo(name).fileName().toLower());
+  if (it != cache.end()) {
+    // A compiled-in picture never changes; a file found before is looked
+    // at where it was found, without searching its folder again.
+    const ui::PictureStamp& seen = it->second.stamp;
+    if (!seen.path.empty() && (seen.path.front() == ':' || ui::pictureStamp(seen.path) == seen))
+      return it->second.image;
   }
+  ui::PictureStamp stamp = ui::pictureStamp(file);
+  QImage img = stamp.path.empty() ? QImage() : loadOne(qs(stamp.path));
   if (cache.size() > 256) cache.clear();
-  cache[file] = img;
+  cache[file] = Seen{std::move(stamp), img};
   return img;
 }
 

@@ -154,6 +154,28 @@ class CellDelegate : public QStyledItemDelegate {
   PageModel& model_;
 };
 
+// Sets the columns to the model's widths, the last one widened to the
+// table's right edge when the others leave room: no empty strip after the
+// last column. The widening is the renderer's, not the user's, so it is not
+// reported to the model as a dragged divider.
+void fitColumns(Renderer& r, QTableView* table, const List& l) {
+  const int n = static_cast<int>(l.columns().size());
+  if (n == 0) return;
+  table->setProperty("qvFitting", true);
+  int others = 0;
+  for (int i = 0; i < n; ++i) {
+    int want = std::max(8, r.units().x(l.columns()[i].width));
+    if (i == n - 1) {
+      want = std::max(want, table->viewport()->width() - others);
+    } else if (r.units().toX(table->columnWidth(i)) == l.columns()[i].width) {
+      want = table->columnWidth(i);  // a width the user dragged rounds to the model's units: keep it
+    }
+    if (table->columnWidth(i) != want) table->setColumnWidth(i, want);
+    others += want;
+  }
+  table->setProperty("qvFitting", false);
+}
+
 // The view and the thumb side by side.
 class ListBox : public QWidget {
  public:
@@ -216,6 +238,8 @@ class ListEvents : public QObject {
       }
       case QEvent::Resize:
         pageRows();
+        if (WindowView* v = r_.view(serial_))
+          if (auto* l = dynamic_cast<List*>(v->window->find(id_))) fitColumns(r_, table_, *l);
         return false;
       default:
         return false;
@@ -327,8 +351,8 @@ QWidget* buildList(Renderer& r, WindowView& v, ControlView& cv) {
   });
   // A divider dragged, or double-clicked to fit the contents: the model
   // keeps the column's new width.
-  QObject::connect(header, &QHeaderView::sectionResized, table, [rp, serial, id](int column, int, int width) {
-    if (rp->syncing()) return;
+  QObject::connect(header, &QHeaderView::sectionResized, table, [rp, serial, id, table](int column, int, int width) {
+    if (rp->syncing() || table->property("qvFitting").toBool()) return;
     int dlu = std::max(1, rp->units().toX(width));
     rp->input(serial, [&](Window& w) { return ui::input::resizeColumn(w, id, column + 1, dlu); });
   });
@@ -344,11 +368,7 @@ void syncList(Renderer& r, WindowView&, ControlView& cv, bool rowsChanged) {
   List& l = *cv.model->list();
   if (rowsChanged || cv.model->rowCount() != l.count() || cv.model->columnCount() != static_cast<int>(l.columns().size()))
     cv.model->reload();
-  for (int i = 0; i < static_cast<int>(l.columns().size()); ++i) {
-    int want = std::max(8, r.units().x(l.columns()[i].width));
-    if (table->columnWidth(i) != want && r.units().toX(table->columnWidth(i)) != l.columns()[i].width)
-      table->setColumnWidth(i, want);
-  }
+  fitColumns(r, table, l);
   int sel = l.selected();
   QItemSelectionModel* s = table->selectionModel();
   if (sel >= 1 && sel <= l.count()) {
@@ -366,9 +386,12 @@ void syncList(Renderer& r, WindowView&, ControlView& cv, bool rowsChanged) {
   int visible = std::max(1, table->viewport()->height() / std::max(1, table->verticalHeader()->defaultSectionSize()));
   bool overflow = l.count() > visible;
   table->setVerticalScrollBarPolicy(overflow ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  // A page the procedure could not fill, read from the top, holds every
+  // row there is: nothing to scroll to, so no bar.
+  const bool allShown = l.count() < l.pageRows() && l.thumb() == 0;
   if (cv.thumbBar) {
     auto* thumb = static_cast<QScrollBar*>(cv.thumbBar.data());
-    thumb->setVisible(!overflow);
+    thumb->setVisible(!overflow && !allShown);
     if (thumb->value() != l.thumb() && !thumb->isSliderDown()) thumb->setValue(l.thumb());
   }
 }

@@ -139,12 +139,15 @@ QWidget* fileDialog(Renderer& r, Question& q, QWidget* owner) {
 }
 
 QWidget* fontDialog(Renderer& r, Question& q, QWidget* owner) {
-  // "name,size,colour,weight,italic"; the colour is kept as it came.
+  // "name,size,colour,weight,italic,underline,strikeout"; the colour is
+  // kept as it came.
   QStringList f = qs(q.value).split(',');
   QFont font(f.value(0).isEmpty() ? r.font().family() : f.value(0));
   if (f.value(1).toInt() > 0) font.setPointSize(f.value(1).toInt());
   if (f.value(3).toInt() > 0) font.setWeight(static_cast<QFont::Weight>(std::clamp(f.value(3).toInt(), 1, 1000)));
   font.setItalic(f.value(4) == "1");
+  font.setUnderline(f.value(5) == "1");
+  font.setStrikeOut(f.value(6) == "1");
   QString colour = f.value(2).isEmpty() ? QStringLiteral("0") : f.value(2);
   auto* d = new QFontDialog(font, owner);
   d->setOption(QFontDialog::DontUseNativeDialog);
@@ -152,12 +155,14 @@ QWidget* fontDialog(Renderer& r, Question& q, QWidget* owner) {
   d->setWindowModality(Qt::NonModal);
   answerOnFinish(r, q, d, [d, colour] {
     QFont chosen = d->currentFont();
-    return ss(QStringLiteral("%1,%2,%3,%4,%5")
+    return ss(QStringLiteral("%1,%2,%3,%4,%5,%6,%7")
                   .arg(chosen.family())
                   .arg(chosen.pointSize())
                   .arg(colour)
                   .arg(static_cast<int>(chosen.weight()))
-                  .arg(chosen.italic() ? 1 : 0));
+                  .arg(chosen.italic() ? 1 : 0)
+                  .arg(chosen.underline() ? 1 : 0)
+                  .arg(chosen.strikeOut() ? 1 : 0));
   });
   d->show();
   return d;

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QShortcut>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -34,14 +35,8 @@
 #include "runtime/qtui/questions.h"
 #include "runtime/qtui/views.h"
 #include "runtime/ui/input.h"
+#include "runtime/ui/pictures.h"
 #include "runtime/ui/window.h"
-
-// The compiled-in pictures live in this static library: registered by
-// hand, as the linker would drop an initializer nothing refers to.
-static void registerPictures() {
-  Q_INIT_RESOURCE(icons);
-  Q_INIT_RESOURCE(wallpapers);
-}
 
 namespace qv::qtui {
 
@@ -310,7 +305,10 @@ struct Renderer::Impl {
 
 Renderer::Renderer(ui::Desktop& desktop) : d_(std::make_unique<Impl>(*this, desktop)) {
   if (!qApp) throw std::logic_error("the Qt backend needs a QApplication");
-  registerPictures();
+  ui::registerPictures();
+  // Every window, box and dialog that names no icon of its own carries the
+  // program's, never the toolkit's.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/program.png")));
   desktop.observe(this);
   d_->wakeTimer.setSingleShot(true);
   QObject::connect(&d_->wakeTimer, &QTimer::timeout, [this] { requestPump(); });

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QColor>
 #include <QComboBox>
+#include <QIcon>
 #include <QFontComboBox>
 #include <QMenu>
 #include <QTextCharFormat>
@@ -12,6 +13,7 @@
 #include <QToolBar>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "runtime/qtui/renderer.h"
 #include "runtime/qtui/views.h"
@@ -61,6 +63,20 @@ void colourList(QToolBar* bar, const QString& tip, const std::function<void(cons
   bar->addWidget(box);
 }
 
+// The compiled-in picture of a toolbar command, by the command's text.
+QIcon commandIcon(const QString& text) {
+  static const std::pair<const char*, const char*> kPictures[] = {
+      {"Cut", "edit-cut"},          {"Copy", "edit-copy"},           {"Paste", "edit-paste"},
+      {"Undo", "edit-undo"},        {"Redo", "edit-redo"},           {"Tab", "edit-tab"},
+      {"Indent+", "edit-indent-more"}, {"Indent-", "edit-indent-less"}, {"L", "edit-align-left"},
+      {"C", "edit-align-centre"},   {"R", "edit-align-right"},       {"J", "edit-justify"},
+      {"B", "edit-bold"},           {"I", "edit-italic"},            {"U", "edit-underline"},
+  };
+  for (auto [command, picture] : kPictures)
+    if (text == QLatin1String(command)) return QIcon(QStringLiteral(":/%1.png").arg(QLatin1String(picture)));
+  return {};
+}
+
 }  // namespace
 
 QWidget* buildRichText(Renderer& r, WindowView& v, ControlView& cv) {
@@ -79,8 +95,10 @@ QWidget* buildRichText(Renderer& r, WindowView& v, ControlView& cv) {
   layout->addWidget(bar);
   layout->addWidget(edit, 1);
 
+  // Each command shows its picture (the text stays for tips and for
+  // screen readers).
   auto act = [bar](const QString& text, const QString& tip, auto f) {
-    QAction* a = bar->addAction(text);
+    QAction* a = bar->addAction(commandIcon(text), text);
     a->setToolTip(tip);
     QObject::connect(a, &QAction::triggered, bar, f);
     return a;
@@ -146,7 +164,7 @@ QWidget* buildRichText(Renderer& r, WindowView& v, ControlView& cv) {
   fontBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   layout->insertWidget(1, fontBar);
   auto fontAct = [fontBar](const QString& text, const QString& tip, auto f) {
-    QAction* a = fontBar->addAction(text);
+    QAction* a = fontBar->addAction(commandIcon(text), text);
     a->setToolTip(tip);
     QObject::connect(a, &QAction::triggered, fontBar, f);
     return a;

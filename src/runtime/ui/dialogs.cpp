@@ -95,10 +95,12 @@ bool printerDialog(std::string_view caption, std::string& printer) {
   return valueDialog(Question::Kind::Printer, caption, printer);
 }
 
-// A font travels as "name,size,colour,weight,italic".
+// A font travels as "name,size,colour,weight,italic,underline,strikeout";
+// an answer that stops early leaves the later parts as they were.
 bool fontDialog(std::string_view title, Font& font) {
   std::string v = font.name + "," + std::to_string(font.size) + "," + std::to_string(font.colour) + "," +
-                  std::to_string(font.weight) + "," + (font.italic ? "1" : "0");
+                  std::to_string(font.weight) + "," + (font.italic ? "1" : "0") + "," +
+                  (font.underline ? "1" : "0") + "," + (font.strikeOut ? "1" : "0");
   if (!valueDialog(Question::Kind::Font, title, v)) return false;
   std::vector<std::string> f;
   std::size_t start = 0;
@@ -114,6 +116,8 @@ bool fontDialog(std::string_view title, Font& font) {
   font.colour = num(2, font.colour);
   font.weight = num(3, font.weight);
   font.italic = num(4, font.italic) != 0;
+  font.underline = num(5, font.underline) != 0;
+  font.strikeOut = num(6, font.strikeOut) != 0;
   return true;
 }
 

@@ -35,7 +35,7 @@ bool printerDialog(std::string_view caption, std::string& printer);
 struct Font {
   std::string name;
   int size = 0, colour = 0, weight = 400;
-  bool italic = false;
+  bool italic = false, underline = false, strikeOut = false;
 };
 bool fontDialog(std::string_view title, Font& font);
 bool colourDialog(std::string_view title, int& colour);

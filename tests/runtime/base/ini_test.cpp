@@ -28,6 +28,15 @@ TEST_F(IniTest, ReadsWithoutRegardToCaseAndGivesDefaults) {
   EXPECT_EQ(readIniInt("QVal.ini", "BrowseMembers", "Height", 7), 7);
 }
 
+TEST_F(IniTest, ANumberTakesOneSignOnly) {
+  put("n.ini", "[S]\r\nA=+5\r\nB=-5\r\nC=+-5\r\nD=-+5\r\nE=--5\r\n");
+  EXPECT_EQ(readIniInt("n.ini", "S", "A", 7), 5);
+  EXPECT_EQ(readIniInt("n.ini", "S", "B", 7), -5);
+  EXPECT_EQ(readIniInt("n.ini", "S", "C", 7), 7);
+  EXPECT_EQ(readIniInt("n.ini", "S", "D", 7), 7);
+  EXPECT_EQ(readIniInt("n.ini", "S", "E", 7), 7);
+}
+
 TEST_F(IniTest, WritingAKeyKeepsTheRestOfTheFile) {
   const std::string before =
       "; settings\r\n"

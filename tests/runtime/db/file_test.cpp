@@ -794,5 +794,43 @@ TEST_F(Files, AMissingIndexGives46UntilRebuilt) {
   EXPECT_EQ(lastNames(m), (std::vector<std::string>{"Adams,Al", "Smith,Anne"}));
 }
 
+// A put writes the fields that changed and no others, so that the keys over
+// the others are left alone.
+TEST_F(Files, APutWritesOnlyTheFieldsThatChanged) {
+  File<Members> m;
+  createOpen(m);
+  addMember(m, 1, 1, "Smith", "Anne");
+  static std::vector<std::string> updates;
+  updates.clear();
+  sqlite3* conn = db::databaseOf(m)->conn.db;
+  sqlite3_trace_v2(
+      conn, SQLITE_TRACE_STMT,
+      [](unsigned, void*, void* st, void*) {
+        std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
+        if (sql.rfind("UPDATE", 0) == 0) updates.push_back(sql);
+        return 0;
+      },
+      nullptr);
+  m.MemberID = 1;
+  ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+  m.Active = 0;
+  m.FirstName = "Anne  ";  // trailing blanks are no change
+  ASSERT_EQ(db::put(m), 0);
+  ASSERT_EQ(db::put(m), 0);  // nothing changed: the version still goes up
+  sqlite3_trace_v2(conn, 0, nullptr, nullptr);
+  ASSERT_EQ(updates.size(), 2u);
+  EXPECT_NE(updates[0].find("SET \"Active\" = ?1, rowver"), std::string::npos) << updates[0];
+  EXPECT_NE(updates[1].find("SET rowver"), std::string::npos) << updates[1];
+  db::clear(m);
+  m.MemberID = 1;
+  ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+  EXPECT_EQ(m.Active, 0);
+  EXPECT_EQ(m.LastName.str(), "Smith");
+  // A changed unique key is still checked.
+  addMember(m, 2, 2, "Jones", "Al");
+  m.MemberNumber = 1;
+  EXPECT_EQ(db::put(m), db::DuplicateKey);
+}
+
 }  // namespace
 }  // namespace qv::dbtest

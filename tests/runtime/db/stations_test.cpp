@@ -212,6 +212,39 @@ TEST_F(Stations, AnotherStationsTransactionMakesBeginWaitThenFailWith32) {
   EXPECT_EQ(db::commit(), 0);
 }
 
+// A station committing on one of the files holds it for a moment: a
+// transaction over several files waits for it as one over one file does.
+TEST_F(Stations, AMultiFileBeginWaitsForAnotherStationsCommit) {
+  const std::string phones = path("mphones.tps");
+  Station other([phones](Station& s) {
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(phones.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 1;
+    s.await();
+    // The exclusive lock of a commit writing its pages.
+    if (sqlite3_exec(raw, "BEGIN EXCLUSIVE; INSERT INTO records (MemberID) VALUES (7)", nullptr, nullptr, nullptr))
+      return 2;
+    s.signal();
+    usleep(300 * 1000);
+    int rc = sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    return rc;
+  });
+  File<Members> m;
+  File<Phones> p;
+  ASSERT_EQ(db::open(m), 0);
+  ASSERT_EQ(db::open(p), 0);
+  other.signal();
+  ASSERT_TRUE(other.await());
+  auto t0 = Clock::now();
+  ASSERT_EQ(db::begin({&m, &p}), 0) << db::lastError().text;
+  EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(200));
+  p.MemberID = 1;
+  EXPECT_EQ(db::add(p), 0);
+  EXPECT_EQ(db::commit(), 0);
+  EXPECT_EQ(other.wait(), 0);
+  EXPECT_EQ(db::records(p), 2);
+}
+
 // A station in the middle of its commit holds the file for a while: opening
 // fails with 32 after the usual wait, and waits longer after "Recover=10".
 TEST_F(Stations, AFileHeldByAStationOpensAfterRecover) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "records.h"
+#include "runtime/db/internal.h"
 #include "runtime/db/view.h"
 #include "runtime/expr/bindings.h"
 
@@ -256,6 +259,46 @@ TEST_F(Views, TotalsFollowTheFilterAndARangeCanBeDropped) {
   ASSERT_EQ(v.totals("MBR:MemberNumber", n, sum), 0);
   EXPECT_EQ(n, 4);
   EXPECT_EQ(sum.toInteger(), 13);
+}
+
+// Statements started on the member file's connection while `body` runs.
+int statements(db::FileHandle& f, const std::function<void()>& body) {
+  static int count;
+  count = 0;
+  sqlite3* conn = db::databaseOf(f)->conn.db;
+  sqlite3_trace_v2(
+      conn, SQLITE_TRACE_STMT, [](unsigned, void*, void*, void*) { return ++count, 0; }, nullptr);
+  body();
+  sqlite3_trace_v2(conn, 0, nullptr, nullptr);
+  return count;
+}
+
+TEST_F(Views, APageSizeReadsAPageInOneStatementFromEachNewAnchor) {
+  for (int i = 10; i < 60; ++i) member(i, i, ("N" + std::to_string(i)).c_str(), "X", "Senior", 1);
+  db::View v(MBR);
+  v.order(Members::NameKey);
+  ASSERT_EQ(v.open(), 0);
+  auto page = [&](int rows) {
+    for (int i = 0; i < rows; ++i) ASSERT_EQ(v.next(), 0);
+  };
+  EXPECT_EQ(statements(MBR, [&] { page(20); }), 3);  // batches of 1, 4 and 16
+  v.pageSize(20);
+  v.set();
+  EXPECT_EQ(statements(MBR, [&] { page(20); }), 1);
+  db::clear(MBR);
+  MBR.LastName = "N3";
+  v.setFromBuffer();
+  EXPECT_EQ(statements(MBR, [&] { page(20); }), 1);
+  EXPECT_EQ(MBR.LastName.str(), "N49");
+  const db::Position at = v.position();
+  EXPECT_EQ(statements(MBR, [&] {
+              v.reset(at);
+              page(10);
+            }),
+            2);  // the kept record's place, then the page
+  v.pageSize(0);
+  v.set();
+  EXPECT_EQ(statements(MBR, [&] { page(20); }), 3);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/window.h"
+#include "fixture.h"
 
 extern "C" {
 #include <jpeglib.h>
@@ -55,100 +56,9 @@ extern "C" {
 namespace {
 
 using namespace qv;
+using namespace qv::qtuitest;
 using qv::qtui::Renderer;
 using ui::Window;
-
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_qtui";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = [] {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* p = new QApplication(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
-    return p;
-  }();
-  return *a;
-}
-
-class QtUi : public ::testing::Test {
- protected:
-  void SetUp() override {
-    app();
-    demo::registerDemo();
-    demo::things() = {{"Apple", 1}, {"Banana", 2}, {"Cherry", 3}};
-    scheduler_ = std::make_unique<fiber::Scheduler>();
-    desktop_ = std::make_unique<ui::Desktop>(*scheduler_);
-    renderer_ = std::make_unique<Renderer>(*desktop_);
-    renderer_->onAllEnded = [] {};
-  }
-  void TearDown() override {
-    // The fibers unwind while the renderer still watches their windows go.
-    scheduler_.reset();
-    renderer_.reset();
-    desktop_.reset();
-  }
-
-  void start(std::string procedure) {
-    scheduler_->start([procedure](fiber::Thread& t) { fiber::call(procedure, t); }, procedure);
-    settle();
-  }
-  void settle() { EXPECT_TRUE(renderer_->settle(3000)) << "the renderer did not come to rest"; }
-
-  std::vector<Window*> windows(std::string_view procedure) {
-    std::vector<Window*> v;
-    for (Window* w : desktop_->windows())
-      if (w->procedure() == procedure) v.push_back(w);
-    return v;
-  }
-  Window* window(std::string_view procedure) {
-    auto v = windows(procedure);
-    return v.empty() ? nullptr : v.back();
-  }
-  template <class W>
-  W* widget(Window& w, std::string_view id) {
-    return qobject_cast<W*>(renderer_->control(w, id));
-  }
-  QAction* menuItem(const QString& text) {
-    auto* frame = qobject_cast<QMainWindow*>(renderer_->frame());
-    if (!frame) return nullptr;
-    for (QMenu* m : frame->menuBar()->findChildren<QMenu*>())
-      for (QAction* a : m->actions())
-        if (a->text() == text) return a;
-    return nullptr;
-  }
-  void click(QAbstractButton* b) {
-    ASSERT_TRUE(b);
-    QTest::mouseClick(b, Qt::LeftButton);
-    settle();
-  }
-  void clickRow(QTableView* t, int row) {
-    ASSERT_TRUE(t);
-    QRect r = t->visualRect(t->model()->index(row - 1, 0));
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
-    settle();
-  }
-  QMessageBox* box(const ui::Question& q) { return qobject_cast<QMessageBox*>(renderer_->question(q)); }
-  QAbstractButton* button(QMessageBox* b, const QString& text) {
-    if (!b) return nullptr;
-    for (QAbstractButton* x : b->buttons())
-      if (x->text().remove('&') == text) return x;
-    return nullptr;
-  }
-  // Opens a browse from the frame's menu.
-  Window* openBrowse() {
-    QAction* item = menuItem(QStringLiteral("Browse &Things"));
-    EXPECT_TRUE(item);
-    if (!item) return nullptr;
-    item->trigger();
-    settle();
-    return windows("BrowseThings").empty() ? nullptr : windows("BrowseThings").back();
-  }
-
-  std::unique_ptr<fiber::Scheduler> scheduler_;
-  std::unique_ptr<ui::Desktop> desktop_;
-  std::unique_ptr<Renderer> renderer_;
-};
 
 TEST_F(QtUi, FrameBrowseAndListShowTheModel) {
   start("DemoMain");
@@ -845,7 +755,7 @@ TEST_F(QtUi, EntryOptionsAndSpinButtons) {
 // own forms: colours as R + 256*G + 65536*B, dates as day numbers.
 TEST_F(QtUi, ColourFontAndDateDialogsKeepTheModelsEncodings) {
   int colour = 255;  // red
-  ui::Font font{"Liberation Serif", 12, 4242, 700, true};
+  ui::Font font{"Liberation Serif", 12, 4242, 700, true, true, false};
   int day = base::makeDate(3, 1, 2024);
   bool gotColour = false, gotFont = false, gotDate = false;
   fiber::registerProcedure("Chooser", [&](fiber::Thread&) {
@@ -871,6 +781,13 @@ TEST_F(QtUi, ColourFontAndDateDialogsKeepTheModelsEncodings) {
   EXPECT_EQ(fonts->currentFont().pointSize(), 12);
   EXPECT_TRUE(fonts->currentFont().italic());
   EXPECT_EQ(fonts->currentFont().weight(), QFont::Bold);
+  EXPECT_TRUE(fonts->currentFont().underline());
+  EXPECT_FALSE(fonts->currentFont().strikeOut());
+  // The user ticks strike-out and clears underline.
+  QFont changed = fonts->currentFont();
+  changed.setUnderline(false);
+  changed.setStrikeOut(true);
+  fonts->setCurrentFont(changed);
   QMetaObject::invokeMethod(fonts, "accept");
   settle();
   EXPECT_TRUE(gotFont);
@@ -878,6 +795,8 @@ TEST_F(QtUi, ColourFontAndDateDialogsKeepTheModelsEncodings) {
   EXPECT_EQ(font.colour, 4242) << "the font dialog has no colour: it stays";
   EXPECT_EQ(font.weight, 700);
   EXPECT_TRUE(font.italic);
+  EXPECT_FALSE(font.underline);
+  EXPECT_TRUE(font.strikeOut);
 
   QWidget* dates = current();
   ASSERT_TRUE(dates);

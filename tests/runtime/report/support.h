@@ -1,16 +1,15 @@
 // Shared pieces of the report tests: a Qt application for fonts and
-// painting, and golden-file comparison with a readable diff.
+// painting, golden files, and a folder for the files a test writes.
 #pragma once
 #include <string>
 
+#include "support/golden.h"
+
 namespace qv::report::test {
 
-// Compares text with tests/runtime/report/golden/<name>.txt. With the
-// environment variable QV_UPDATE_GOLDENS=1 the file is written instead.
-void expectGolden(const std::string& name, const std::string& text);
-// A line diff of two texts, "-" for expected and "+" for actual lines, with
-// two lines of context.
-std::string lineDiff(const std::string& expected, const std::string& actual);
+// Reports are compared with tests/runtime/report/golden/<name>.txt.
+using qv::test::expectGolden;
+using qv::test::lineDiff;
 // A fresh empty folder for files a test writes.
 std::string tempFolder();
 

@@ -47,6 +47,33 @@ TEST(Dialogs, AnswersComeBackAsTheProcedureExpects) {
   EXPECT_EQ(log, (std::vector<std::string>{"2", "0", "/tmp/out.csv", "cancelled", "80000", "4", "0", "done"}));
 }
 
+TEST(Dialogs, TheFontCarriesUnderlineAndStrikeOut) {
+  Driver d;
+  std::vector<Font> chosen;
+  d.start(
+      [&](fiber::Thread&) {
+        Font f{"Arial", 10, 255, 400, false, true, false};
+        for (int i = 0; i < 2; ++i) {
+          if (fontDialog("Font", f)) chosen.push_back(f);
+        }
+      },
+      "Fonts");
+  ASSERT_NE(d.question(), nullptr);
+  EXPECT_EQ(d.question()->value, "Arial,10,255,400,0,1,0");
+  ASSERT_TRUE(d.dialog("Times New Roman,12,255,700,1,0,1"));
+  // An answer without the last parts leaves them as they were.
+  ASSERT_TRUE(d.dialog("Courier New,9,0,400,0"));
+  ASSERT_EQ(chosen.size(), 2u);
+  EXPECT_EQ(chosen[0].name, "Times New Roman");
+  EXPECT_EQ(chosen[0].weight, 700);
+  EXPECT_TRUE(chosen[0].italic);
+  EXPECT_FALSE(chosen[0].underline);
+  EXPECT_TRUE(chosen[0].strikeOut);
+  EXPECT_EQ(chosen[1].name, "Courier New");
+  EXPECT_FALSE(chosen[1].underline);
+  EXPECT_TRUE(chosen[1].strikeOut);
+}
+
 TEST(Dialogs, PopupItemsLeadWithTheirMarks) {
   struct Case {
     const char* item;

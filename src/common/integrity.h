@@ -24,6 +24,9 @@ namespace qv {
 namespace fiber {
 class Thread;
 }
+namespace db {
+class FileHandle;
+}
 
 struct Members2;
 struct MPhones;
@@ -48,6 +51,13 @@ template <class R>
 int IntegrityUpdate(fiber::Thread& t, bool fromForm = true);
 template <class R>
 int IntegrityDelete(fiber::Thread& t);
+
+// The same framed write and delete for a file that no other file depends on
+// and that the named functions above do not cover (a utility's own files):
+// the file's buffer is written or deleted in a transaction of its own, with
+// the same answers and warnings.
+int IntegrityUpdateFile(db::FileHandle& f, bool fromForm = true);
+int IntegrityDeleteFile(db::FileHandle& f);
 
 #define QV_INTEGRITY_FUNCTIONS(Label)                                        \
   extern template void IntegritySnapshot<Label>(fiber::Thread&);             \

@@ -1,4 +1,4 @@
-#include "data/integrity.h"
+#include "common/integrity.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "common/common_fixture.h"
 #include "common/opendatafile.h"
+#include "common_fixture.h"
+#include "data/letters.h"
 #include "data/members.h"
-#include "data/reference.h"
+#include "data/receipts.h"
 #include "data/use.h"
 #include "runtime/fiber/scheduler.h"
 

@@ -4,19 +4,72 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
-#include "common/common_fixture.h"
-#include "data/memberfields.h"
+#include "common_fixture.h"
+#include "common/numbering.h"
 #include "data/members.h"
 #include "runtime/db/file.h"
 
 namespace qv::commontest {
 namespace {
 
+using db::File;
+
 class AddMemberTest : public DataFolderTest {
  protected:
+  // Adds members given as {id, number}.
+  static void addMembers(File<Members2>& MBR, std::initializer_list<std::pair<int, int>> members) {
+    for (auto [id, number] : members) {
+      db::clear(MBR);
+      MBR.MemberID = id;
+      MBR.MemberNumber = number;
+      ASSERT_EQ(db::add(MBR), 0) << db::lastError().text;
+    }
+  }
 };
+
+TEST_F(AddMemberTest, HighestInUsePlusOne) {
+  File<Members2> MBR;
+  ASSERT_EQ(db::create(MBR), 0);
+  ASSERT_EQ(db::open(MBR), 0);
+  std::int32_t id = -1, number = -1;
+  EXPECT_EQ(nextMemberID(MBR, id), 0);
+  EXPECT_EQ(nextMemberNumber(MBR, number), 0);
+  EXPECT_EQ(id, 1);
+  EXPECT_EQ(number, 1);
+
+  // Members without a number do not count; gaps are not reused.
+  addMembers(MBR, {{1, 0}});
+  EXPECT_EQ(nextMemberNumber(MBR, number), 0);
+  EXPECT_EQ(number, 1);
+  addMembers(MBR, {{2, 1}, {9, 7}, {3, 2}});
+
+  // The caller's buffer is left alone.
+  db::clear(MBR);
+  MBR.LastName = "Primed";
+  EXPECT_EQ(nextMemberID(MBR, id), 0);
+  EXPECT_EQ(nextMemberNumber(MBR, number), 0);
+  EXPECT_EQ(id, 10);
+  EXPECT_EQ(number, 8);
+  EXPECT_EQ(MBR.LastName.str(), "Primed");
+  EXPECT_EQ(MBR.MemberID, 0);
+}
+
+TEST_F(AddMemberTest, AReadErrorIsReturned) {
+  File<Members2> MBR;
+  ASSERT_EQ(db::create(MBR), 0);
+  ASSERT_EQ(db::open(MBR), 0);
+  std::int32_t id = 0;
+  db::failNext(db::FaultOp::Open, db::IsLocked, "Members2");
+  EXPECT_EQ(nextMemberID(MBR, id), db::IsLocked);
+  File<Members2> missing;
+  missing.setName("nothere.tps");
+  EXPECT_EQ(nextMemberNumber(missing, id), db::FileNotFound);
+}
+
 
 TEST_F(AddMemberTest, FailedAddsNumberAgainAndEveryThirdAsks) {
   struct Case {
@@ -53,11 +106,9 @@ TEST_F(AddMemberTest, FailedAddsNumberAgainAndEveryThirdAsks) {
       db::close(MBR);
     });
     if (*c.answer) {
-      ASSERT_TRUE(box());
-      EXPECT_EQ(box()->caption, "Auto Increment Error");
-      EXPECT_EQ(box()->text,
-                "Attempts to automatically number this record have failed.  Error: Creates Duplicate Key (40).");
-      answer(c.answer);
+      expectBox("Auto Increment Error",
+                "Attempts to automatically number this record have failed.  Error: Creates Duplicate Key (40).",
+                c.answer);
     }
     EXPECT_FALSE(box());
     EXPECT_EQ(result, c.result);
@@ -79,12 +130,10 @@ TEST_F(AddMemberTest, AReadErrorWhileNumberingShowsItAndEnds) {
     EXPECT_EQ(db::records(MBR), 0);
     db::close(MBR);
   });
-  ASSERT_TRUE(box());
-  EXPECT_EQ(box()->caption, "Record Retrieval Error");
-  EXPECT_EQ(box()->text,
+  expectBox("Record Retrieval Error",
             "Error: (File Is Already Locked (32)) attempting to access a record from the Members2 file.  "
-            "Returning to previous window.");
-  answer("OK");
+            "Returning to previous window.",
+            "OK");
   EXPECT_EQ(result, 2);
 }
 

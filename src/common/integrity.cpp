@@ -1,4 +1,4 @@
-#include "data/integrity.h"
+#include "common/integrity.h"
 
 #include <cstdint>
 #include <functional>
@@ -160,6 +160,10 @@ bool deletePhones(fiber::Thread& t, std::int32_t id) {
 }
 
 }  // namespace
+
+int IntegrityUpdateFile(db::FileHandle& f, bool fromForm) { return updateFramed(f, {&f}, fromForm, {}); }
+
+int IntegrityDeleteFile(db::FileHandle& f) { return deleteFramed(f, {&f}, {}); }
 
 template <class R>
 void IntegritySnapshot(fiber::Thread& t) {

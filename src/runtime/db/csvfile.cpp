@@ -1,0 +1,149 @@
+#include "runtime/db/csvfile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
+
+#include "runtime/base/csv.h"
+#include "runtime/base/decimal.h"
+#include "runtime/base/textfile.h"
+
+namespace qv::db {
+
+struct CsvFileHandle::Writer {
+  base::CsvWriter out;
+  int mode = 0;
+};
+
+namespace {
+
+// Every live CSV handle, so that code holding a plain FileHandle& can tell.
+// All handles live on the GUI thread: no lock.
+std::unordered_set<const FileHandle*>& csvHandles() {
+  static std::unordered_set<const FileHandle*> handles;
+  return handles;
+}
+
+}  // namespace
+
+CsvFileHandle::CsvFileHandle(const Layout& layout, void* record, base::CsvQuoting quoting)
+    : FileHandle(layout, record), quoting_(quoting) {
+  csvHandles().insert(this);
+}
+
+CsvFileHandle::~CsvFileHandle() {
+  if (isOpen()) close(*this);
+  csvHandles().erase(this);
+}
+
+CsvFileHandle* csvFile(FileHandle& f) {
+  return csvHandles().count(&f) ? static_cast<CsvFileHandle*>(&f) : nullptr;
+}
+
+bool CsvFileHandle::isOpen() const { return writer != nullptr; }
+
+std::vector<std::string> CsvFileHandle::fieldTexts() const {
+  const Layout& l = layout();
+  std::vector<std::string> out;
+  out.reserve(l.fields.size());
+  for (std::size_t i = 0; i < l.fields.size(); ++i) {
+    const FieldInfo& f = l.fields[i];
+    const void* p = field(int(i));
+    switch (f.kind) {
+      case FieldKind::Text:
+      case FieldKind::CText:
+      case FieldKind::Memo: out.push_back(*f.text(p)); break;
+      case FieldKind::UInt8: out.push_back(std::to_string(*static_cast<const std::uint8_t*>(p))); break;
+      case FieldKind::Int16: out.push_back(std::to_string(*static_cast<const std::int16_t*>(p))); break;
+      case FieldKind::Int32: out.push_back(std::to_string(*static_cast<const std::int32_t*>(p))); break;
+      case FieldKind::Decimal: out.push_back(f.decimal(p)->toString()); break;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+bool isFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int failWith(const base::FileError& e, const std::string& name) {
+  return fail(e.code, name, {}, e.systemCode, e.systemText);
+}
+
+}  // namespace
+
+int open(CsvFileHandle& f, int mode) {
+  if (f.isOpen()) return fail(AlreadyOpen, f.name());
+  int code = 0;
+  if (takeFault(FaultOp::Open, f.layout().label, f.name(), &code)) return fail(code, f.name());
+  const std::string path = findInFolder(f.name());
+  // The writer would create a missing file; the caller decides that.
+  if (!isFile(path)) return fail(FileNotFound, f.name());
+  auto w = std::make_unique<CsvFileHandle::Writer>();
+  if (base::FileError e = w->out.open(path, f.quoting(), base::TextWriter::Mode::Append)) return failWith(e, f.name());
+  w->mode = mode;
+  f.writer = std::move(w);
+  return succeed();
+}
+
+int create(CsvFileHandle& f) {
+  if (f.isOpen()) return fail(AlreadyOpen, f.name());
+  base::CsvWriter out;
+  if (base::FileError e = out.open(findInFolder(f.name()), f.quoting(), base::TextWriter::Mode::Replace))
+    return failWith(e, f.name());
+  if (base::FileError e = out.close()) return failWith(e, f.name());
+  return succeed();
+}
+
+int close(CsvFileHandle& f) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  base::FileError e = f.writer->out.close();
+  f.writer.reset();
+  if (e) return failWith(e, f.name());
+  return succeed();
+}
+
+int add(CsvFileHandle& f) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  if ((f.writer->mode & 0x0F) == ReadOnly) return fail(AccessDenied, f.name());
+  int code = 0;
+  if (takeFault(FaultOp::Add, f.layout().label, f.name(), &code)) return fail(code, f.name());
+  const std::vector<std::string> texts = f.fieldTexts();
+  const std::vector<std::string_view> fields(texts.begin(), texts.end());
+  if (base::FileError e = f.writer->out.append(fields)) return failWith(e, f.name());
+  return succeed();
+}
+
+int remove(CsvFileHandle& f) {
+  if (f.isOpen()) return fail(AlreadyOpen, f.name());
+  const std::string path = findInFolder(f.name());
+  if (!isFile(path)) return fail(FileNotFound, f.name());
+  if (::unlink(path.c_str()) != 0) return fail(FileSystemError, f.name(), {}, errno, std::strerror(errno));
+  return succeed();
+}
+
+std::int64_t records(CsvFileHandle& f) {
+  base::CsvReader in;
+  if (base::FileError e = in.open(findInFolder(f.name()))) {
+    failWith(e, f.name());
+    return -1;
+  }
+  std::int64_t n = 0;
+  std::vector<std::string> fields;
+  while (in.next(fields)) ++n;
+  if (in.error()) {
+    failWith(in.error(), f.name());
+    return -1;
+  }
+  succeed();
+  return n;
+}
+
+}  // namespace qv::db

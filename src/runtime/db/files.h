@@ -1,0 +1,175 @@
+// Internals of the file verbs shared by their sources: waits, share locks,
+// the connection registry, the running transaction, schema checks and the
+// helpers of reading and writing.
+#pragma once
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/db/internal.h"
+
+namespace qv::db {
+
+std::string quoteName(std::string_view name);  // layout.cpp
+
+inline constexpr int kDefaultWaitMs = 2000;  // busy files and share conflicts
+inline constexpr int kCommitWaitMs = 2000;   // blocking wait for the commit's upgrade
+
+std::string& folderRef();
+void blockingPause(int ms);
+
+// ---- open-file-description locks on the side file --------------------------
+
+enum LockByte { InUse = 0, WriteAccess = 1, DenyWriteByte = 2, DenyReadByte = 3, Guard = 4 };
+
+bool ofdLock(int fd, short type, int byte);
+// True when anyone (another description) holds byte.
+bool heldByOthers(int fd, int byte);
+std::string lockPath(const std::string& dataPath);
+int openLockFile(const std::string& dataPath);
+// Takes the locks of an open in `mode`; false when the file's present users
+// exclude it.
+bool takeShareLocks(int fd, int mode);
+
+// Holds a file unused by anyone else for a whole-file operation.
+struct ExclusiveUse {
+  int fd = -1;
+  explicit ExclusiveUse(const std::string& path);
+  ~ExclusiveUse();
+  ExclusiveUse(const ExclusiveUse&) = delete;
+  ExclusiveUse& operator=(const ExclusiveUse&) = delete;
+  bool ok() const { return fd >= 0; }
+};
+
+// ---- connections ------------------------------------------------------------
+
+std::map<std::string, std::weak_ptr<Database>>& registry();
+
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const FileId&) const = default;
+};
+FileId fileId(const std::string& path);
+
+// A cached connection for transactions over several files.
+struct TxnConn {
+  Conn conn;
+  std::vector<std::string> paths;
+  std::vector<FileId> ids;
+};
+std::map<std::string, std::unique_ptr<TxnConn>>& txnCache();
+
+void evictPath(const std::string& path);
+int openConnection(const std::string& path, bool createIt, sqlite3** out);
+// Runs a statement that needs a read lock, yielding while the file is busy.
+int execWaiting(Conn& c, const std::string& sql, int waitMs);
+int setPragmas(Conn& c, int waitMs);
+
+// ---- journals left by crashes -----------------------------------------------
+
+// The commit journal of several files that a rollback journal names ("" when
+// it names none).
+std::string commitJournalOf(const std::string& journal);
+// 0, or 90 when the file's hot journal belongs to a transaction over
+// several files whose commit journal lies in another folder (the data folder
+// seen under another path): recovering this file alone would tear it.
+int checkCommitJournal(const std::string& path, std::string_view file);
+// Removes the commit journals named after `path` that no journal names any
+// longer; called while the file is unused by anyone else.
+void removeStaleCommitJournals(const std::string& path);
+
+// ---- the current transaction ----------------------------------------------
+
+struct Txn {
+  // A handle's record state before its first write in the transaction: a
+  // rollback takes the writes back, so the handle must again name the
+  // record (and the version and watch) it named before them, or the next
+  // put would fail with 89 against its own undone write and a delete tried
+  // again would find no record.
+  struct AsRead {
+    FileHandle* f;
+    Position current;
+    std::int64_t rowver;
+    bool watched, watchNext;
+  };
+  std::vector<AsRead> asRead;
+  Conn* conn = nullptr;
+  std::map<const Database*, std::string> schemas;
+  std::vector<std::shared_ptr<Database>> dbs;
+  std::string file;  // first file, for error texts
+  std::vector<std::pair<std::string, std::string>> names;  // label, disk name of each file
+};
+std::unique_ptr<Txn>& txn();
+Conn* txnConn();
+void rememberAsRead(FileHandle& f);
+void restoreAsRead(Txn& t);
+
+// ---- schema -----------------------------------------------------------------
+
+std::string indexSql(const Layout& l, const KeyInfo& k, const std::string& schema);
+int createSchema(Conn& c, const Layout& l);
+// SQLite's code as the layer's, where corruption met reading the schema or
+// the table is told as a damaged file (90), which rebuilding keys cannot mend.
+int schemaFail(int rc, sqlite3* db, const std::string& file);
+// Checks that the file holds this layout's table with its keys.
+int checkSchema(Conn& c, const Layout& l, const std::string& file, int waitMs);
+
+// ---- single writes ----------------------------------------------------------
+
+// Runs body inside the caller's transaction, or inside a short one of its
+// own on the file's connection.
+template <class Body>
+int writeOp(FileHandle& f, Body body) {
+  if ((stateOf(f).mode & 0x0F) == ReadOnly) return fail(AccessDenied, f.name());
+  Route r = routeOf(f);
+  if (txn() && r.conn == txn()->conn) {
+    rememberAsRead(f);
+    return body(r);
+  }
+  Conn& c = *r.conn;
+  int waited = 0;
+  int rc;
+  for (;;) {
+    rc = c.exec("BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK) break;
+    if (((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) || waited >= kDefaultWaitMs)
+      return sqlFail(rc, c.db, f.name());
+    pauseForBusy(20);
+    waited += 20;
+  }
+  int code = body(r);
+  if (code != 0) {
+    c.exec("ROLLBACK");
+    return code;
+  }
+  // Only other processes' brief reads can hold the upgrade up: wait for
+  // them without yielding, since the write lock is held.
+  for (int w = 0;; w += 2) {
+    rc = c.exec("COMMIT");
+    if (rc == SQLITE_OK) return 0;
+    if ((rc & 0xff) != SQLITE_BUSY || w >= kCommitWaitMs) break;
+    blockingPause(2);
+  }
+  int err = sqlFail(rc, c.db, f.name());
+  c.exec("ROLLBACK");
+  return err;
+}
+
+void noteChange(FileHandle& f);
+Position positionOf(const FileHandle& f, std::int64_t pos, int key);
+// Reads one row of a SELECT of TableSql::columns into the buffer.
+void takeRow(FileHandle& f, sqlite3_stmt* st, int key);
+int readWait(const FileHandle& f);
+
+// ---- reading ------------------------------------------------------------------
+
+void dropReadAhead(FileHandle& f);
+int readSequential(FileHandle& f, bool forward);
+
+}  // namespace qv::db

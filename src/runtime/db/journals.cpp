@@ -1,0 +1,136 @@
+// Rollback journals left by crashes: a journal stays with its own file, a
+// commit journal of several files is kept while a journal names it, and a
+// transaction cut off under another path of the folder is not recovered
+// one file at a time.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "runtime/base/text.h"
+#include "runtime/db/files.h"
+
+namespace qv::db {
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::uint32_t bigEndian(const unsigned char* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+}
+
+// The journals in `folder` (full paths).
+std::vector<std::string> journalsIn(const std::string& folder) {
+  std::vector<std::string> out;
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return out;
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n.size() > 8 && n.compare(n.size() - 8, 8, "-journal") == 0) out.push_back(folder + "/" + n);
+  }
+  ::closedir(d);
+  return out;
+}
+
+bool isHex(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string commitJournalOf(const std::string& journal) {
+  // The journal's tail: name, its length, its checksum, then the magic.
+  static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+  int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string name;
+  struct stat st;
+  unsigned char tail[16];
+  if (::fstat(fd, &st) == 0 && st.st_size >= 16 + 4 &&
+      ::pread(fd, tail, 16, st.st_size - 16) == 16 && std::memcmp(tail + 8, kMagic, 8) == 0) {
+    const std::uint32_t n = bigEndian(tail), sum = bigEndian(tail + 4);
+    if (n > 0 && n < 65536 && off_t(n) + 16 <= st.st_size) {
+      name.resize(n);
+      std::uint32_t check = 0;
+      if (::pread(fd, name.data(), n, st.st_size - 16 - off_t(n)) == ssize_t(n)) {
+        for (char c : name) check += std::uint32_t(static_cast<signed char>(c));
+        if (check != sum) name.clear();
+        else name.resize(std::strlen(name.c_str()));
+      } else {
+        name.clear();
+      }
+    }
+  }
+  ::close(fd);
+  return name;
+}
+
+int checkCommitJournal(const std::string& path, std::string_view file) {
+  const std::string journal = path + "-journal";
+  struct stat js;
+  if (::stat(journal.c_str(), &js) != 0 || js.st_size == 0) return 0;
+  // A journal is hot only while no connection anywhere holds the file's
+  // reserved lock (the lock SQLite takes on its own byte of the file).
+  int dfd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (dfd < 0) return 0;
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0x40000001;  // the reserved byte
+  fl.l_len = 1;
+  const bool writer = ::fcntl(dfd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  ::close(dfd);
+  if (writer) return 0;
+  const std::string mj = commitJournalOf(journal);
+  if (mj.empty()) return 0;
+  const std::string there = folderOf(mj);
+  struct stat a, b;
+  if (::stat(there.c_str(), &a) == 0 && ::stat(folderOf(path).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+      a.st_ino == b.st_ino)
+    return 0;
+  return fail(FileSystemError, file, {}, EXDEV,
+              "A transaction cut off on this file belongs with the data folder " + there +
+                  ": open it from a station that sees the data folder there");
+}
+
+void removeStaleCommitJournals(const std::string& path) {
+  const std::string folder = folderOf(path), stem = base::upper(baseOf(path) + "-mj");
+  std::vector<std::string> named;
+  for (const std::string& j : journalsIn(folder)) {
+    std::string mj = commitJournalOf(j);
+    if (!mj.empty()) named.push_back(base::upper(baseOf(mj)));
+  }
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (dirent* e = ::readdir(d)) {
+    const std::string n = base::upper(e->d_name);
+    if (n.size() <= stem.size() || n.compare(0, stem.size(), stem) != 0 ||
+        !isHex(std::string_view(n).substr(stem.size())))
+      continue;
+    bool wanted = false;
+    for (auto& m : named) wanted = wanted || m == n;
+    if (!wanted) stale.push_back(folder + "/" + e->d_name);
+  }
+  ::closedir(d);
+  for (auto& s : stale) ::unlink(s.c_str());
+}
+
+}  // namespace qv::db

@@ -1,0 +1,74 @@
+// Share modes: open-file-description locks on the side file "<name>-lock".
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "runtime/db/files.h"
+
+namespace qv::db {
+
+bool ofdLock(int fd, short type, int byte) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = byte;
+  fl.l_len = 1;
+  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// True when anyone (another description) holds byte.
+bool heldByOthers(int fd, int byte) {
+  if (!ofdLock(fd, F_WRLCK, byte)) return true;
+  ofdLock(fd, F_UNLCK, byte);
+  return false;
+}
+
+std::string lockPath(const std::string& dataPath) { return dataPath + "-lock"; }
+
+int openLockFile(const std::string& dataPath) {
+  return ::open(lockPath(dataPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+}
+
+// Takes the locks of an open in `mode`; false when the file's present users
+// exclude it.
+bool takeShareLocks(int fd, int mode) {
+  const bool write = (mode & 0x0F) != ReadOnly;
+  const int share = mode & 0xF0;
+  const bool denyWrite = share == DenyWrite || share == DenyAll || share == 0;
+  const bool denyRead = share == DenyRead || share == DenyAll || share == 0;
+  if (!ofdLock(fd, F_WRLCK, Guard)) return false;
+  bool ok = !heldByOthers(fd, DenyReadByte) && !(write && heldByOthers(fd, DenyWriteByte)) &&
+            !(denyWrite && heldByOthers(fd, WriteAccess)) && !(denyRead && heldByOthers(fd, InUse));
+  if (ok) {
+    ok = ofdLock(fd, F_RDLCK, InUse) && (!write || ofdLock(fd, F_RDLCK, WriteAccess)) &&
+         (!denyWrite || ofdLock(fd, F_RDLCK, DenyWriteByte)) && (!denyRead || ofdLock(fd, F_RDLCK, DenyReadByte));
+    if (!ok)
+      for (int b = InUse; b <= DenyReadByte; ++b) ofdLock(fd, F_UNLCK, b);
+  }
+  ofdLock(fd, F_UNLCK, Guard);
+  return ok;
+}
+
+
+ExclusiveUse::ExclusiveUse(const std::string& path) {
+  fd = openLockFile(path);
+  if (fd < 0) return;
+  int waited = 0;
+  while (!ofdLock(fd, F_WRLCK, InUse)) {
+    if (waited >= kDefaultWaitMs) {
+      ::close(fd);
+      fd = -1;
+      return;
+    }
+    pauseForBusy(50);
+    waited += 50;
+  }
+}
+
+ExclusiveUse::~ExclusiveUse() {
+  if (fd >= 0) ::close(fd);
+}
+
+}  // namespace qv::db

@@ -1,0 +1,339 @@
+// Reading: positions, sequential reading with read-ahead, gets.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+
+#include "runtime/db/files.h"
+
+namespace qv::db {
+
+namespace {
+
+constexpr std::size_t kReadAhead = 64;
+
+}  // namespace
+
+// Rows read ahead in one statement for sequential reading; valid while the
+// file is unchanged in this process and the reading goes on the same way.
+struct HandleState::ReadAhead {
+  const Layout* layout = nullptr;
+  std::vector<void*> records;
+  std::vector<std::int64_t> pos, rowver;
+  std::vector<std::vector<KeyValue>> values;  // key values as stored
+  std::vector<char> kept;                     // false: a value no key value keeps
+  std::size_t used = 0, idx = 0;
+  std::size_t size = 1;  // rows per read: grows while nothing disturbs the reading
+  bool valid = false, forward = true, exhausted = false;
+  int key = -1;
+  std::uint64_t changes = 0;
+  ~ReadAhead() {
+    for (void* r : records) layout->destroy(r);
+  }
+};
+
+void dropReadAhead(FileHandle& f) {
+  if (stateOf(f).ahead) {
+    stateOf(f).ahead->valid = false;
+    stateOf(f).ahead->size = 1;
+  }
+}
+
+namespace {
+
+// A row read on from the last one must lie strictly past it (or at it, when
+// reading resumes at a kept position). A row that does not comes from a
+// damaged file, and reading on from it could go round for ever.
+bool pastLast(const HandleState& s, const Layout& l, const std::vector<KeyValue>& values, std::int64_t pos,
+              bool forward) {
+  if (s.seek != HandleState::Seek::After) return true;
+  int c;
+  if (s.key < 0) {
+    c = pos < s.seq.pos ? -1 : pos > s.seq.pos;
+    if (!forward) c = -c;
+  } else {
+    c = compareKeyed(l, l.keys[std::size_t(s.key)], values, pos, s.seq.values, s.seq.pos, !forward);
+  }
+  return s.inclusive ? c >= 0 : c > 0;
+}
+
+// Takes a read row as the one reading goes on from.
+void advance(HandleState& s, std::vector<KeyValue> values) {
+  s.current.values = std::move(values);
+  s.seq = s.current;
+  s.seek = HandleState::Seek::After;
+  s.inclusive = false;
+}
+
+// The statement that reads on from where sequential reading stands.
+std::string sequentialSql(FileHandle& f, const Route& r, bool forward, std::size_t limit,
+                          std::vector<KeyValue>& params) {
+  const Layout& l = f.layout();
+  const auto& s = stateOf(f);
+  const TableSql& t = tableSql(l, r.schema);
+  std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE ";
+  if (s.key < 0) {
+    bool after = s.seek == HandleState::Seek::After;
+    std::string op = forward ? (after && s.inclusive ? " >= " : " > ") : (after && s.inclusive ? " <= " : " < ");
+    sql += "pos" + op + "?1 ORDER BY pos" + (forward ? "" : " DESC");
+    params.push_back(after ? s.seq.pos : (forward ? std::int64_t(0) : std::int64_t(INT64_MAX)));
+  } else {
+    const KeyInfo& k = l.keys[std::size_t(s.key)];
+    std::string cond = "1";
+    if (s.seek == HandleState::Seek::Values) {
+      cond = keysetCondition(l, k, k.parts.size(), false, !forward, true, 1);
+      params = s.seekValues;
+    } else if (s.seek == HandleState::Seek::After) {
+      cond = keysetCondition(l, k, k.parts.size(), true, !forward, s.inclusive, 1);
+      params = s.seq.values;
+      params.push_back(s.seq.pos);
+    }
+    sql += (k.optional() ? k.predicate + " AND " : std::string()) + cond + " ORDER BY " + keyOrder(l, k, !forward);
+  }
+  sql += " LIMIT " + std::to_string(limit);
+  return sql;
+}
+
+}  // namespace
+
+int readSequential(FileHandle& f, bool forward) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  const Layout& l = f.layout();
+  auto& s = stateOf(f);
+  using Ahead = HandleState::ReadAhead;
+  Ahead* a = nullptr;
+  if (s.quickScan) {
+    if (!s.ahead) {
+      s.ahead = std::make_shared<Ahead>();
+      s.ahead->layout = &l;
+    }
+    a = s.ahead.get();
+    if (a->valid && (a->forward != forward || a->key != s.key || a->changes != s.db->changes)) {
+      a->valid = false;
+      a->size = 1;
+    }
+    if (a->valid && a->idx >= a->used && a->exhausted) return fail(NoRecord, f.name());
+  }
+  if (!a || !a->valid || a->idx >= a->used) {
+    const std::size_t limit = a ? a->size : 1;
+    if (a) a->size = std::min(a->size * 4, kReadAhead);
+    Route r = routeOf(f);
+    std::vector<KeyValue> params;
+    const std::string sql = sequentialSql(f, r, forward, limit, params);
+    sqlite3_stmt* st = r.conn->prepare(sql);
+    if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+    for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
+    int rc = stepRead(st, readWait(f));
+    if (!a) {
+      if (rc == SQLITE_ROW) {
+        std::vector<KeyValue> values;
+        const std::int64_t pos = sqlite3_column_int64(st, 0);
+        if ((s.key >= 0 && !storedValues(st, l, l.keys[std::size_t(s.key)], values)) ||
+            !pastLast(s, l, values, pos, forward)) {
+          sqlite3_reset(st);
+          return fail(BadKeyFile, f.name());
+        }
+        takeRow(f, st, s.key);
+        sqlite3_reset(st);
+        advance(s, std::move(values));
+        return succeed();
+      }
+      if (rc == SQLITE_DONE) return fail(NoRecord, f.name());
+      return sqlFail(rc, r.conn->db, f.name());
+    }
+    a->used = a->idx = 0;
+    while (rc == SQLITE_ROW) {
+      if (a->records.size() <= a->used) {
+        a->records.push_back(l.make());
+        a->pos.push_back(0);
+        a->rowver.push_back(0);
+        a->values.emplace_back();
+        a->kept.push_back(1);
+      }
+      a->kept[a->used] = s.key < 0 || storedValues(st, l, l.keys[std::size_t(s.key)], a->values[a->used]);
+      readRecord(st, 2, l, a->records[a->used]);
+      a->pos[a->used] = sqlite3_column_int64(st, 0);
+      a->rowver[a->used] = sqlite3_column_int64(st, 1);
+      ++a->used;
+      rc = sqlite3_step(st);
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+      a->valid = false;
+      return sqlFail(rc, r.conn->db, f.name());
+    }
+    a->valid = true;
+    a->forward = forward;
+    a->key = s.key;
+    a->changes = s.db->changes;
+    a->exhausted = a->used < limit;
+    if (a->used == 0) return fail(NoRecord, f.name());
+  }
+  const std::size_t i = a->idx++;
+  if (!a->kept[i] || !pastLast(s, l, a->values[i], a->pos[i], forward)) {
+    a->valid = false;
+    a->size = 1;
+    return fail(BadKeyFile, f.name());
+  }
+  l.assign(f.record(), a->records[i]);
+  s.current = positionOf(f, a->pos[i], s.key);
+  s.rowver = a->rowver[i];
+  s.watched = s.watchNext;
+  s.watchNext = false;
+  advance(s, s.key >= 0 ? a->values[i] : std::vector<KeyValue>{});
+  return succeed();
+}
+
+
+// ---- positions ----------------------------------------------------------------------
+
+std::string Position::str() const {
+  std::string s = std::to_string(pos) + "|" + std::to_string(key);
+  for (auto& v : values) {
+    if (auto* i = std::get_if<std::int64_t>(&v))
+      s += "|i" + std::to_string(*i);
+    else {
+      const std::string& t = std::get<std::string>(v);
+      s += "|s" + std::to_string(t.size()) + ":" + t;
+    }
+  }
+  return s;
+}
+
+// Text kept by a list may be damaged or hand-edited: anything that is not
+// exactly what str() writes gives no position, never an exception or a
+// length that runs past the text.
+Position Position::parse(std::string_view s) {
+  Position p;
+  std::size_t i = 0;
+  auto number = [&](long long& v) {
+    const auto r = std::from_chars(s.data() + i, s.data() + s.size(), v);
+    if (r.ec != std::errc()) return false;
+    i = std::size_t(r.ptr - s.data());
+    return true;
+  };
+  auto bar = [&]() {
+    if (i >= s.size() || s[i] != '|') return false;
+    ++i;
+    return true;
+  };
+  long long v = 0;
+  if (!number(v) || !bar()) return {};
+  p.pos = v;
+  if (!number(v) || v < -1 || v > INT_MAX) return {};
+  p.key = int(v);
+  while (i < s.size()) {
+    if (!bar() || i >= s.size()) return {};
+    const char tag = s[i++];
+    if (tag == 'i') {
+      if (!number(v)) return {};
+      p.values.emplace_back(std::int64_t(v));
+    } else if (tag == 's') {
+      if (!number(v) || v < 0 || i >= s.size() || s[i] != ':') return {};
+      ++i;
+      if (std::size_t(v) > s.size() - i) return {};
+      p.values.emplace_back(std::string(s.substr(i, std::size_t(v))));
+      i += std::size_t(v);
+    } else {
+      return {};
+    }
+  }
+  return p;
+}
+
+// ---- reading --------------------------------------------------------------------------
+
+int set(FileHandle& f) {
+  dropReadAhead(f);
+  stateOf(f).key = -1;
+  stateOf(f).seek = HandleState::Seek::Start;
+  return f.isOpen() ? succeed() : fail(NotOpen, f.name());
+}
+
+int set(FileHandle& f, int keyIndex, At at) {
+  if (keyIndex < 0 || keyIndex >= int(f.layout().keys.size())) return fail(RecordNotFound, f.name());
+  dropReadAhead(f);
+  stateOf(f).key = keyIndex;
+  if (at == At::Values) {
+    stateOf(f).seek = HandleState::Seek::Values;
+    stateOf(f).seekValues = keyValues(f.layout(), f.layout().keys[std::size_t(keyIndex)], f.record());
+  } else {
+    stateOf(f).seek = HandleState::Seek::Start;
+  }
+  return f.isOpen() ? succeed() : fail(NotOpen, f.name());
+}
+
+int set(FileHandle& f, const KeyDecl& key, At at) { return set(f, f.layout().keyIndex(key), at); }
+
+int next(FileHandle& f) { return readSequential(f, true); }
+int previous(FileHandle& f) { return readSequential(f, false); }
+
+int get(FileHandle& f, const KeyDecl& key) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  const Layout& l = f.layout();
+  int ki = l.keyIndex(key);
+  if (ki < 0) return fail(RecordNotFound, f.name());
+  const KeyInfo& k = l.keys[std::size_t(ki)];
+  auto values = keyValues(l, k, f.record());
+  if (k.optional()) {
+    bool blank = true;
+    for (auto& p : k.parts) blank = blank && fieldIsBlank(l.fields[std::size_t(p.field)], f.record());
+    if (blank) return fail(RecordNotFound, f.name());
+  }
+  Route r = routeOf(f);
+  const TableSql& t = tableSql(l, r.schema);
+  std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE ";
+  if (k.optional()) sql += k.predicate + " AND ";
+  for (std::size_t i = 0; i < k.parts.size(); ++i) sql += partExpr(l, k, i) + " = ?" + std::to_string(i + 1) + " AND ";
+  sql += "1 ORDER BY " + keyOrder(l, k, false) + " LIMIT 1";
+  sqlite3_stmt* st = r.conn->prepare(sql);
+  if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+  for (std::size_t i = 0; i < values.size(); ++i) bindValue(st, int(i + 1), values[i]);
+  int rc = stepRead(st, readWait(f));
+  if (rc == SQLITE_ROW) {
+    takeRow(f, st, ki);
+    sqlite3_reset(st);
+    return succeed();
+  }
+  if (rc == SQLITE_DONE) return fail(RecordNotFound, f.name());
+  return sqlFail(rc, r.conn->db, f.name());
+}
+
+int reget(FileHandle& f, const Position& p) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  Route r = routeOf(f);
+  sqlite3_stmt* st = r.conn->prepare(tableSql(f.layout(), r.schema).byPos);
+  if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+  sqlite3_bind_int64(st, 1, p.pos);
+  int rc = stepRead(st, readWait(f));
+  if (rc == SQLITE_ROW) {
+    takeRow(f, st, p.key < int(f.layout().keys.size()) ? p.key : -1);
+    sqlite3_reset(st);
+    return succeed();
+  }
+  if (rc == SQLITE_DONE) return fail(RecordNotFound, f.name());
+  return sqlFail(rc, r.conn->db, f.name());
+}
+
+int reset(FileHandle& f, const Position& p, bool inclusive) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  dropReadAhead(f);
+  stateOf(f).key = p.key < int(f.layout().keys.size()) ? p.key : -1;
+  stateOf(f).seq = p;
+  if (stateOf(f).key >= 0 && p.values.size() != f.layout().keys[std::size_t(stateOf(f).key)].parts.size())
+    return fail(RecordNotFound, f.name());
+  stateOf(f).seek = HandleState::Seek::After;
+  stateOf(f).inclusive = inclusive;
+  return succeed();
+}
+
+Position position(const FileHandle& f) { return stateOf(f).current; }
+
+void watch(FileHandle& f) { stateOf(f).watchNext = true; }
+
+bool watched(const FileHandle& f) { return stateOf(f).watched; }
+
+void clear(FileHandle& f) { f.layout().clear(f.record()); }
+
+}  // namespace qv::db

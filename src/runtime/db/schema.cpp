@@ -1,0 +1,266 @@
+// The schema of a layout in its file: made, checked and its keys rebuilt.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "runtime/base/text.h"
+#include "runtime/db/files.h"
+
+namespace qv::db {
+
+std::string indexName(const Layout& l, const KeyInfo& k) { return quoteName(l.table + "_" + k.name); }
+
+std::string indexSql(const Layout& l, const KeyInfo& k, const std::string& schema) {
+  std::string s = std::string("CREATE ") + (k.unique() ? "UNIQUE " : "") + "INDEX " + quoteName(schema) + "." +
+                  indexName(l, k) + " ON " + quoteName(l.table) + " (";
+  for (std::size_t i = 0; i < k.parts.size(); ++i)
+    s += (i ? ", " : "") + partExpr(l, k, i) + (k.parts[i].descending ? " DESC" : "");
+  s += ")";
+  if (k.optional()) s += " WHERE " + k.predicate;
+  return s;
+}
+
+int createSchema(Conn& c, const Layout& l) {
+  std::string s = "CREATE TABLE IF NOT EXISTS qv_meta (name TEXT PRIMARY KEY, value TEXT);";
+  s += "DROP TABLE IF EXISTS " + quoteName(l.table) + ";";
+  s += "CREATE TABLE " + quoteName(l.table) + " (pos INTEGER PRIMARY KEY AUTOINCREMENT, rowver INTEGER NOT NULL DEFAULT 0";
+  for (auto& f : l.fields)
+    s += ", " + quoteName(f.name) + (f.isText() ? " TEXT NOT NULL DEFAULT ''" : " INTEGER NOT NULL DEFAULT 0");
+  s += ");";
+  for (auto& k : l.keys) s += indexSql(l, k, "main") + ";";
+  int rc = c.exec(s);
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_stmt* st = c.prepare("INSERT OR REPLACE INTO qv_meta (name, value) VALUES (?1, ?2)");
+  if (!st) return sqlite3_errcode(c.db);
+  for (auto [name, value] : {std::pair{"fields:", &l.fieldSignature}, std::pair{"keys:", &l.keySignature}}) {
+    std::string n = name + l.table;
+    sqlite3_bind_text(st, 1, n.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, value->c_str(), -1, SQLITE_TRANSIENT);
+    rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) return rc;
+  }
+  return SQLITE_OK;
+}
+
+// Checks that the file holds this layout's table with its keys.
+// Corruption met while reading the schema or the table is damage outside
+// the keys: rebuilding them cannot mend it.
+int schemaFail(int rc, sqlite3* db, const std::string& file) {
+  if ((rc & 0xff) == SQLITE_CORRUPT) return fail(FileSystemError, file, {}, SQLITE_CORRUPT, "The file is damaged");
+  return sqlFail(rc, db, file);
+}
+
+namespace {
+
+int writeKeySignature(Conn& c, const Layout& l, const std::string& schema) {
+  sqlite3_stmt* m = c.prepare("INSERT OR REPLACE INTO " + quoteName(schema) + ".qv_meta (name, value) VALUES (?1, ?2)");
+  if (!m) return sqlite3_errcode(c.db);
+  std::string n = "keys:" + l.table;
+  sqlite3_bind_text(m, 1, n.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(m, 2, l.keySignature.c_str(), -1, SQLITE_TRANSIENT);
+  int rc = sqlite3_step(m) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(c.db);
+  sqlite3_reset(m);
+  return rc;
+}
+
+// The layout's table as this program makes it: another program may have
+// dropped it or changed its columns, which is a layout that does not match
+// (47), whatever the meta table says.
+int checkTable(Conn& c, const Layout& l, const std::string& file, int waitMs) {
+  std::vector<std::pair<std::string, std::string>> want{{"POS", "INTEGER"}, {"ROWVER", "INTEGER"}};
+  for (auto& fl : l.fields) want.emplace_back(base::upper(fl.name), fl.isText() ? "TEXT" : "INTEGER");
+  sqlite3_stmt* st = c.prepare("SELECT name, type FROM pragma_table_info(?1)");
+  if (!st) return schemaFail(sqlite3_errcode(c.db), c.db, file);
+  sqlite3_bind_text(st, 1, l.table.c_str(), -1, SQLITE_TRANSIENT);
+  std::size_t i = 0;
+  bool same = true;
+  int rc;
+  while ((rc = stepRead(st, waitMs)) == SQLITE_ROW) {
+    auto text = [&](int col) {
+      const unsigned char* t = sqlite3_column_text(st, col);
+      return base::upper(t ? reinterpret_cast<const char*>(t) : "");
+    };
+    same = same && i < want.size() && text(0) == want[i].first && text(1) == want[i].second;
+    ++i;
+  }
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) return schemaFail(rc, c.db, file);
+  return same && i == want.size() ? 0 : fail(BadDeclaration, file);
+}
+
+}  // namespace
+
+int checkSchema(Conn& c, const Layout& l, const std::string& file, int waitMs) {
+  sqlite3_stmt* st = c.prepare("SELECT name, value FROM qv_meta WHERE name IN (?1, ?2)");
+  if (!st) {
+    // No meta table: an empty database is a file that was never made;
+    // anything else is not one of ours.
+    sqlite3_stmt* probe = nullptr;
+    int rc = sqlite3_prepare_v2(c.db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (rc != SQLITE_OK) return schemaFail(rc, c.db, file);
+    rc = stepRead(probe, waitMs);
+    std::int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(probe, 0) : -1;
+    sqlite3_finalize(probe);
+    if (rc != SQLITE_ROW) return schemaFail(rc, c.db, file);
+    return fail(n == 0 ? FileNotFound : BadDeclaration, file);
+  }
+  std::string fields, keys;
+  bool haveFields = false;
+  const std::string fn = "fields:" + l.table, kn = "keys:" + l.table;
+  sqlite3_bind_text(st, 1, fn.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, kn.c_str(), -1, SQLITE_TRANSIENT);
+  int rc;
+  while ((rc = stepRead(st, waitMs)) == SQLITE_ROW) {
+    std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const unsigned char* v = sqlite3_column_text(st, 1);
+    if (name == fn) fields = v ? reinterpret_cast<const char*>(v) : "", haveFields = true;
+    else keys = v ? reinterpret_cast<const char*>(v) : "";
+  }
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) return schemaFail(rc, c.db, file);
+  if (!haveFields) return fail(FileNotFound, file);
+  if (fields != l.fieldSignature) return fail(BadDeclaration, file);
+  if (int err = checkTable(c, l, file, waitMs)) return err;
+  if (keys != l.keySignature) return fail(BadKeyFile, file);
+  // Every index must be there.
+  sqlite3_stmt* ix = c.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?1");
+  for (auto& k : l.keys) {
+    std::string n = l.table + "_" + k.name;
+    sqlite3_bind_text(ix, 1, n.c_str(), -1, SQLITE_TRANSIENT);
+    rc = stepRead(ix, waitMs);
+    bool present = rc == SQLITE_ROW && sqlite3_column_int(ix, 0) == 1;
+    sqlite3_reset(ix);
+    if (rc != SQLITE_ROW) return schemaFail(rc, c.db, file);
+    if (!present) return fail(BadKeyFile, file);
+  }
+  return 0;
+}
+
+namespace {
+
+// Drops every index of the layout's table and makes the declared ones anew,
+// in one transaction. SQLite's result code.
+int rebuildInPlace(const Layout& l, const std::string& path) {
+  Conn c;
+  int rc = openConnection(path, false, &c.db);
+  if (rc == SQLITE_OK) rc = setPragmas(c, kDefaultWaitMs);
+  if (rc == SQLITE_OK) rc = execWaiting(c, "BEGIN IMMEDIATE", kDefaultWaitMs);
+  if (rc != SQLITE_OK) return rc;
+  std::vector<std::string> names;
+  sqlite3_stmt* st = c.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+  if (st) {
+    sqlite3_bind_text(st, 1, l.table.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_reset(st);
+  }
+  std::string s;
+  for (auto& n : names) s += "DROP INDEX " + quoteName(n) + ";";
+  for (auto& k : l.keys) s += indexSql(l, k, "main") + ";";
+  rc = c.exec(s);
+  if (rc == SQLITE_OK) rc = writeKeySignature(c, l, "main");
+  if (rc == SQLITE_OK) rc = c.exec("COMMIT");
+  if (rc != SQLITE_OK) c.exec("ROLLBACK");
+  return rc;
+}
+
+// Copies every table of the file at `from` (its rows read in their own
+// order, never through an index) into the new file of connection c, with
+// the declared keys of l made anew. SQLite's result code.
+int copyTables(Conn& c, const Layout& l) {
+  int rc = c.exec("BEGIN");
+  if (rc != SQLITE_OK) return rc;
+  std::vector<std::pair<std::string, std::string>> tables, indexes;
+  sqlite3_stmt* st = c.prepare("SELECT type, name, tbl_name, sql FROM old.sqlite_master WHERE sql IS NOT NULL");
+  if (!st) return sqlite3_errcode(c.db);
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    std::string table = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+    std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+    if (type == "table" && name.rfind("sqlite_", 0) != 0) tables.emplace_back(name, sql);
+    else if (type == "index" && base::upper(table) != base::upper(l.table)) indexes.emplace_back(name, sql);
+  }
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) {
+    c.exec("ROLLBACK");
+    return rc;
+  }
+  rc = SQLITE_OK;
+  for (auto& [name, sql] : tables) {
+    if (rc == SQLITE_OK) rc = c.exec(sql);
+    if (rc == SQLITE_OK) rc = c.exec("INSERT INTO main." + quoteName(name) + " SELECT * FROM old." + quoteName(name));
+  }
+  // pos is never reused: the sequence goes along.
+  if (rc == SQLITE_OK)
+    rc = c.exec("DELETE FROM main.sqlite_sequence; INSERT INTO main.sqlite_sequence SELECT * FROM old.sqlite_sequence");
+  for (auto& [name, sql] : indexes)
+    if (rc == SQLITE_OK) rc = c.exec(sql);
+  for (auto& k : l.keys)
+    if (rc == SQLITE_OK) rc = c.exec(indexSql(l, k, "main"));
+  if (rc == SQLITE_OK) rc = writeKeySignature(c, l, "main");
+  if (rc == SQLITE_OK) rc = c.exec("COMMIT");
+  if (rc != SQLITE_OK) c.exec("ROLLBACK");
+  return rc;
+}
+
+// An index that cannot be dropped or made anew: the readable rows go into a
+// fresh file, which takes the damaged file's place while nobody uses it.
+int rebuildByCopy(FileHandle& f, const std::string& path) {
+  ExclusiveUse use(path);
+  if (!use.ok()) return fail(AccessDenied, f.name());
+  evictPath(path);
+  const std::string fresh = path + "-rebuilt";
+  ::unlink(fresh.c_str());
+  ::unlink((fresh + "-journal").c_str());
+  int err = 0;
+  {
+    Conn c;
+    int rc;
+    rc = openConnection(fresh, true, &c.db);
+    if (rc == SQLITE_OK) rc = setPragmas(c, kDefaultWaitMs);
+    sqlite3_stmt* at = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(c.db, "ATTACH ?1 AS old", -1, &at, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(at, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+      rc = sqlite3_step(at) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(c.db);
+    }
+    sqlite3_finalize(at);
+    if (rc == SQLITE_OK) rc = copyTables(c, f.layout());
+    if (rc != SQLITE_OK)
+      err = (rc & 0xff) == SQLITE_CONSTRAINT ? fail(BadKeyFile, f.name()) : schemaFail(rc, c.db, f.name());
+  }
+  if (err) {
+    ::unlink(fresh.c_str());
+    ::unlink((fresh + "-journal").c_str());
+    return err;
+  }
+  // The damaged file's journal must not be played into the new one.
+  ::unlink((path + "-journal").c_str());
+  if (::rename(fresh.c_str(), path.c_str()) != 0) return fail(FileSystemError, f.name(), {}, errno, std::strerror(errno));
+  return 0;
+}
+
+}  // namespace
+
+int build(FileHandle& f) {
+  const Layout& l = f.layout();
+  const std::string path = findInFolder(f.name());
+  if (!exists(f.name())) return fail(FileNotFound, f.name());
+  evictPath(path);
+  {
+    Conn c;
+    int rc = openConnection(path, false, &c.db);
+    if (rc == SQLITE_OK) rc = setPragmas(c, kDefaultWaitMs);
+    if (rc != SQLITE_OK) return schemaFail(rc, c.db, f.name());
+    if (int err = checkTable(c, l, f.name(), kDefaultWaitMs)) return err;
+  }
+  const int rc = rebuildInPlace(l, path);
+  if (rc == SQLITE_OK) return succeed();
+  if (rc == SQLITE_CONSTRAINT_UNIQUE) return fail(BadKeyFile, f.name());
+  if ((rc & 0xff) != SQLITE_CORRUPT) return sqlFail(rc, nullptr, f.name());
+  if (int err = rebuildByCopy(f, path)) return err;
+  return succeed();
+}
+}  // namespace qv::db

@@ -1,0 +1,175 @@
+// Transactions over one or several files.
+#include <algorithm>
+
+#include "runtime/db/files.h"
+
+namespace qv::db {
+
+std::unique_ptr<Txn>& txn() {
+  static auto* t = new std::unique_ptr<Txn>;
+  return *t;
+}
+Conn* txnConn() { return txn() ? txn()->conn : nullptr; }
+
+void rememberAsRead(FileHandle& f) {
+  auto& v = txn()->asRead;
+  for (auto& a : v)
+    if (a.f == &f) return;
+  v.push_back({&f, stateOf(f).current, stateOf(f).rowver, stateOf(f).watched, stateOf(f).watchNext});
+}
+
+void restoreAsRead(Txn& t) {
+  for (auto& a : t.asRead) {
+    stateOf(*a.f).current = a.current;
+    stateOf(*a.f).rowver = a.rowver;
+    stateOf(*a.f).watched = a.watched;
+    stateOf(*a.f).watchNext = a.watchNext;
+  }
+  t.asRead.clear();
+}
+
+namespace {
+
+bool busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+// Attaches `path` as schema `name`. Reading its schema waits, by yielding,
+// while another station commits on it, as BEGIN IMMEDIATE does.
+int attachWaiting(Conn& c, const std::string& path, const std::string& name, int& waited, int waitMs) {
+  for (;;) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(c.db, ("ATTACH ?1 AS " + name).c_str(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+      rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(c.db);
+    }
+    sqlite3_finalize(st);
+    if (rc == SQLITE_OK) rc = execWaiting(c, "PRAGMA " + name + ".synchronous=FULL", waitMs - waited);
+    if (rc == SQLITE_OK || !busy(rc) || waited >= waitMs) return rc;
+    c.exec("DETACH " + name);
+    pauseForBusy(20);
+    waited += 20;
+  }
+}
+
+// A connection on the first file with the others attached.
+int openTxnConn(const std::vector<std::shared_ptr<Database>>& dbs, int waitMs, const std::string& file,
+                std::unique_ptr<TxnConn>& out) {
+  auto tc = std::make_unique<TxnConn>();
+  int waited = 0;
+  int rc = openConnection(dbs[0]->path, false, &tc->conn.db);
+  if (rc == SQLITE_OK) rc = setPragmas(tc->conn, waitMs);
+  for (std::size_t i = 1; rc == SQLITE_OK && i < dbs.size(); ++i)
+    rc = attachWaiting(tc->conn, dbs[i]->path, "a" + std::to_string(i), waited, waitMs);
+  if (rc != SQLITE_OK) return sqlFail(rc, tc->conn.db, file);
+  for (auto& d : dbs) {
+    tc->paths.push_back(d->path);
+    tc->ids.push_back(fileId(d->path));
+  }
+  out = std::move(tc);
+  return 0;
+}
+
+}  // namespace
+
+int begin(const std::vector<FileHandle*>& files, int waitSeconds) {
+  if (txn()) return fail(TransactionActive, files.empty() ? "" : files.front()->name());
+  if (files.empty()) return fail(NotOpen, "");
+  std::vector<std::shared_ptr<Database>> dbs;
+  for (FileHandle* f : files) {
+    if (!f->isOpen()) return fail(NotOpen, f->name());
+    bool seen = false;
+    for (auto& d : dbs) seen = seen || d == stateOf(*f).db;
+    if (!seen) dbs.push_back(stateOf(*f).db);
+  }
+  if (dbs.size() > 11) return fail(TooManyFiles, files.front()->name());
+  auto t = std::make_unique<Txn>();
+  t->file = files.front()->name();
+  t->dbs = dbs;
+  for (FileHandle* f : files) t->names.emplace_back(f->layout().label, f->name());
+  if (dbs.size() == 1) {
+    t->conn = &dbs[0]->conn;
+    t->schemas[dbs[0].get()] = "main";
+  } else {
+    std::string cacheKey;
+    for (auto& d : dbs) cacheKey += d->path + "\n";
+    auto& cache = txnCache();
+    auto it = cache.find(cacheKey);
+    if (it != cache.end()) {
+      // A file replaced on disk since (a restore, a purge) needs a new connection.
+      for (std::size_t i = 0; i < it->second->paths.size(); ++i)
+        if (!(fileId(it->second->paths[i]) == it->second->ids[i])) {
+          cache.erase(it);
+          it = cache.end();
+          break;
+        }
+    }
+    if (it == cache.end()) {
+      std::unique_ptr<TxnConn> tc;
+      if (int err = openTxnConn(dbs, waitSeconds * 1000, t->file, tc)) return err;
+      it = cache.emplace(cacheKey, std::move(tc)).first;
+    }
+    t->conn = &it->second->conn;
+    for (std::size_t i = 0; i < dbs.size(); ++i) t->schemas[dbs[i].get()] = i ? "a" + std::to_string(i) : "main";
+  }
+  // Wait for other stations' transactions by yielding: no lock is held yet.
+  int waited = 0;
+  for (;;) {
+    int rc = t->conn->exec("BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK) break;
+    if (((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) || waited >= waitSeconds * 1000)
+      return sqlFail(rc, t->conn->db, t->file);
+    pauseForBusy(20);
+    waited += 20;
+  }
+  txn() = std::move(t);
+  return succeed();
+}
+
+int begin(std::initializer_list<FileHandle*> files, int waitSeconds) {
+  return begin(std::vector<FileHandle*>(files), waitSeconds);
+}
+
+bool inTransaction() { return txn() != nullptr; }
+
+int rollback() {
+  auto& t = txn();
+  if (!t) return fail(NoTransaction, "");
+  t->conn->exec("ROLLBACK");
+  restoreAsRead(*t);
+  for (auto& d : t->dbs) ++d->changes;
+  t.reset();
+  return succeed();
+}
+
+int commit() {
+  auto& t = txn();
+  if (!t) return fail(NoTransaction, "");
+  int code;
+  for (auto& [label, disk] : t->names) {
+    if (takeFault(FaultOp::Commit, label, disk, &code)) {
+      std::string file = t->file;
+      rollback();
+      return fail(code, file);
+    }
+  }
+  int rc;
+  for (int w = 0;; w += 2) {
+    rc = t->conn->exec("COMMIT");
+    if (rc == SQLITE_OK) break;
+    if ((rc & 0xff) != SQLITE_BUSY || w >= kCommitWaitMs) break;
+    blockingPause(2);
+  }
+  if (rc != SQLITE_OK) {
+    int err = sqlFail(rc, t->conn->db, t->file);
+    t->conn->exec("ROLLBACK");
+    restoreAsRead(*t);
+    for (auto& d : t->dbs) ++d->changes;
+    t.reset();
+    return err;
+  }
+  for (auto& d : t->dbs) ++d->changes;
+  t.reset();
+  return succeed();
+}
+
+}  // namespace qv::db

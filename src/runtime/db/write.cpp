@@ -1,0 +1,182 @@
+// Adding, changing and deleting records.
+#include <algorithm>
+
+#include "runtime/db/files.h"
+
+namespace qv::db {
+
+std::string keyLabel(const Layout& l, const KeyInfo& k) { return l.prefix + ":" + k.name; }
+
+// 40 when a unique key of the buffer is held by another record. With
+// `changed` (a put), only keys with a changed part can have become duplicate.
+int checkUnique(FileHandle& f, const Route& r, std::int64_t ownPos, const std::vector<int>* changed = nullptr) {
+  const Layout& l = f.layout();
+  const TableSql& t = tableSql(l, r.schema);
+  for (auto& k : l.keys) {
+    if (!k.unique()) continue;
+    if (changed) {
+      bool touched = false;
+      for (auto& p : k.parts) touched = touched || std::find(changed->begin(), changed->end(), p.field) != changed->end();
+      if (!touched) continue;
+    }
+    if (k.optional()) {
+      bool blank = true;
+      for (auto& p : k.parts) blank = blank && fieldIsBlank(l.fields[std::size_t(p.field)], f.record());
+      if (blank) continue;
+    }
+    std::string sql = "SELECT pos FROM " + t.table + " WHERE ";
+    if (k.optional()) sql += k.predicate + " AND ";
+    for (std::size_t i = 0; i < k.parts.size(); ++i) sql += partExpr(l, k, i) + " = ?" + std::to_string(i + 1) + " AND ";
+    sql += "pos <> ?" + std::to_string(k.parts.size() + 1) + " LIMIT 1";
+    sqlite3_stmt* st = r.conn->prepare(sql);
+    if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+    auto values = keyValues(l, k, f.record());
+    for (std::size_t i = 0; i < values.size(); ++i) bindValue(st, int(i + 1), values[i]);
+    sqlite3_bind_int64(st, int(values.size() + 1), ownPos);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc == SQLITE_ROW) return fail(DuplicateKey, f.name(), keyLabel(l, k));
+    if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
+  }
+  return 0;
+}
+
+void noteChange(FileHandle& f) {
+  if (stateOf(f).db) ++stateOf(f).db->changes;
+}
+
+Position positionOf(const FileHandle& f, std::int64_t pos, int key) {
+  Position p;
+  p.pos = pos;
+  p.key = key;
+  if (key >= 0) p.values = keyValues(f.layout(), f.layout().keys[std::size_t(key)], f.record());
+  return p;
+}
+
+// Reads one row of a SELECT of TableSql::columns into the buffer.
+void takeRow(FileHandle& f, sqlite3_stmt* st, int key) {
+  readRecord(st, 2, f.layout(), f.record());
+  stateOf(f).current = positionOf(f, sqlite3_column_int64(st, 0), key);
+  // Reading goes on from the values as stored, not as the buffer holds them.
+  std::vector<KeyValue> stored;
+  if (key >= 0 && storedValues(st, f.layout(), f.layout().keys[std::size_t(key)], stored))
+    stateOf(f).current.values = std::move(stored);
+  stateOf(f).rowver = sqlite3_column_int64(st, 1);
+  stateOf(f).watched = stateOf(f).watchNext;
+  stateOf(f).watchNext = false;
+}
+
+int readWait(const FileHandle& f) { return stateOf(f).busyWaitMs > kDefaultWaitMs ? stateOf(f).busyWaitMs : kDefaultWaitMs; }
+
+
+// ---- writing --------------------------------------------------------------------------
+
+int add(FileHandle& f) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  int code;
+  if (takeFault(FaultOp::Add, f.layout().label, f.name(), &code)) return fail(code, f.name());
+  std::int64_t pos = 0;
+  code = writeOp(f, [&](Route& r) {
+    if (int err = checkUnique(f, r, 0)) return err;
+    sqlite3_stmt* st = r.conn->prepare(tableSql(f.layout(), r.schema).insert);
+    if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+    bindRecord(st, 1, f.layout(), f.record());
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
+    pos = sqlite3_last_insert_rowid(r.conn->db);
+    return 0;
+  });
+  if (code) return code;
+  noteChange(f);
+  stateOf(f).current = positionOf(f, pos, stateOf(f).key);
+  stateOf(f).rowver = 0;
+  stateOf(f).watched = false;
+  return succeed();
+}
+
+namespace {
+
+// The fields of the buffer that differ from the record as stored: a put
+// writes only those, so only the keys over them are touched.
+int changedFields(FileHandle& f, const Route& r, std::int64_t pos, std::vector<int>& changed) {
+  const Layout& l = f.layout();
+  sqlite3_stmt* st = r.conn->prepare(tableSql(l, r.schema).byPos);
+  if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+  sqlite3_bind_int64(st, 1, pos);
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW)
+    for (std::size_t i = 0; i < l.fields.size(); ++i)
+      if (!sameAsStored(st, 2 + int(i), l.fields[i], f.record())) changed.push_back(int(i));
+  sqlite3_reset(st);
+  if (rc == SQLITE_DONE) return fail(stateOf(f).watched ? ChangedByOther : RecordNotFound, f.name());
+  return rc == SQLITE_ROW ? 0 : sqlFail(rc, r.conn->db, f.name());
+}
+
+std::string updateSql(const Layout& l, const std::string& schema, const std::vector<int>& changed, bool watched) {
+  std::string s = "UPDATE " + tableSql(l, schema).table + " SET ";
+  int n = 1;
+  for (int fi : changed) s += quoteName(l.fields[std::size_t(fi)].name) + " = ?" + std::to_string(n++) + ", ";
+  s += "rowver = rowver + 1 WHERE pos = ?" + std::to_string(n);
+  if (watched) s += " AND rowver = ?" + std::to_string(n + 1);
+  return s;
+}
+
+}  // namespace
+
+int put(FileHandle& f) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  if (stateOf(f).current.empty()) return fail(NoRecord, f.name());
+  int code;
+  if (takeFault(FaultOp::Put, f.layout().label, f.name(), &code)) return fail(code, f.name());
+  const std::int64_t pos = stateOf(f).current.pos;
+  const bool watched = stateOf(f).watched;
+  code = writeOp(f, [&](Route& r) {
+    std::vector<int> changed;
+    if (int err = changedFields(f, r, pos, changed)) return err;
+    if (int err = checkUnique(f, r, pos, &changed)) return err;
+    sqlite3_stmt* st = r.conn->prepare(updateSql(f.layout(), r.schema, changed, watched));
+    if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+    int n = 1;
+    for (int fi : changed) bindField(st, n++, f.layout().fields[std::size_t(fi)], f.record());
+    sqlite3_bind_int64(st, n, pos);
+    if (watched) sqlite3_bind_int64(st, n + 1, stateOf(f).rowver);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
+    if (sqlite3_changes(r.conn->db) == 0) return fail(stateOf(f).watched ? ChangedByOther : RecordNotFound, f.name());
+    return 0;
+  });
+  if (code) return code;
+  noteChange(f);
+  ++stateOf(f).rowver;
+  stateOf(f).current = positionOf(f, pos, stateOf(f).current.key);
+  return succeed();
+}
+
+int erase(FileHandle& f) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  if (stateOf(f).current.empty()) return fail(NoRecord, f.name());
+  int code;
+  if (takeFault(FaultOp::Delete, f.layout().label, f.name(), &code)) return fail(code, f.name());
+  const std::int64_t pos = stateOf(f).current.pos;
+  code = writeOp(f, [&](Route& r) {
+    sqlite3_stmt* st = r.conn->prepare(tableSql(f.layout(), r.schema).erase);
+    if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+    sqlite3_bind_int64(st, 1, pos);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
+    if (sqlite3_changes(r.conn->db) == 0) return fail(RecordNotFound, f.name());
+    return 0;
+  });
+  if (code) return code;
+  noteChange(f);
+  stateOf(f).current = {};
+  stateOf(f).watched = false;
+  return succeed();
+}
+
+}  // namespace qv::db

@@ -1,0 +1,119 @@
+// Comma-separated record files opened and added to as data files, and read
+// back as a CSV view.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/fileuses.h"
+#include "common/opendatafile.h"
+#include "common_fixture.h"
+#include "data/csvfiles.h"
+#include "data/members.h"
+#include "data/use.h"
+#include "runtime/base/filefault.h"
+#include "runtime/db/csvview.h"
+#include "runtime/fiber/scheduler.h"
+
+namespace qv::commontest {
+namespace {
+
+class CsvRecordFileTest : public DataFolderTest {
+ protected:
+  std::string bytes(const std::string& name) const {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+};
+
+TEST_F(CsvRecordFileTest, RecordsWrittenThroughTheUseCountReadBack) {
+  run([] {
+    auto& EXPORT = use<EXP>(fiber::currentThread());
+    static_assert(std::is_same_v<std::remove_reference_t<decltype(EXPORT)>, db::CsvFile<EXP>>);
+    UseDataFile(EXPORT);  // created, empty, when missing
+    UseDataFile(EXPORT);
+    db::clear(EXPORT);
+    EXPORT.FORMATTEDNAME = "  Mr  Joe \"JJ\" Bloggs, Jr";
+    EXPORT.MIDDLENAME = "ABCDE";  // cut at its width
+    EXPORT.MEMBERID = "12";
+    EXPECT_EQ(db::add(EXPORT), 0);
+    db::clear(EXPORT);
+    EXPECT_EQ(db::add(EXPORT), 0);
+    ReleaseDataFile(EXPORT);
+    EXPECT_TRUE(EXPORT.isOpen());
+    ReleaseDataFile(EXPORT);
+    EXPECT_FALSE(EXPORT.isOpen());
+    EXPECT_EQ(db::records(EXPORT), 2);
+
+    db::CsvView v(EXPORT);
+    ASSERT_EQ(v.filter("EXP:MEMBERID <> ''"), 0);
+    ASSERT_EQ(db::open(v), 0);
+    ASSERT_EQ(db::next(v), 0);
+    EXPECT_EQ(EXPORT.FORMATTEDNAME.str(), "  Mr  Joe \"JJ\" Bloggs, Jr");
+    EXPECT_EQ(EXPORT.MIDDLENAME.str(), "ABC");
+    EXPECT_EQ(db::next(v), db::NoRecord);
+  });
+  EXPECT_FALSE(box());
+  EXPECT_EQ(bytes("export.csv"),
+            "\"  Mr  Joe \"\"JJ\"\" Bloggs, Jr\",\"\",\"\",\"\",\"\",\"\",\"\",\"ABC\",\"\",\"12\",\"\",\"\"\r\n"
+            "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+}
+
+TEST_F(CsvRecordFileTest, QuotedOnlyWhereNeededAndAmountsPlain) {
+  run([] {
+    auto& EMAIL = use<INV>(fiber::currentThread());
+    auto& MBR = use<Members2>(fiber::currentThread());
+    FileUses uses(EMAIL, MBR);  // a CSV file and a data file under one scope
+    EXPECT_TRUE(EMAIL.isOpen());
+    EXPECT_TRUE(MBR.isOpen());
+    for (const char* amount : {"120.5", "-3"}) {
+      db::clear(EMAIL);
+      EMAIL.MEMBERNUMBER = "7";
+      EMAIL.FIRSTLASTNAME = "Ann \"Nan\" Brown";
+      EMAIL.EMAILADRRESS = "ann@example.org";
+      EMAIL.INVNO = "1007";
+      EMAIL.INVTOTAL = *base::Decimal::parse(amount);
+      EXPECT_EQ(db::add(EMAIL), 0);
+    }
+    uses.release();
+    EXPECT_FALSE(EMAIL.isOpen());
+    EXPECT_FALSE(MBR.isOpen());
+  });
+  EXPECT_EQ(bytes("InvEmail.csv"),
+            "7,,\"Ann \"\"Nan\"\" Brown\",ann@example.org,1007,,120.50\r\n"
+            "7,,\"Ann \"\"Nan\"\" Brown\",ann@example.org,1007,,-3.00\r\n");
+}
+
+TEST_F(CsvRecordFileTest, AnOldFileIsAppendedToAndAFailedAddIsReported) {
+  std::ofstream(dir_ + "/EXPRTM.CSV", std::ios::binary) << "FirstLastName,EmailAddress\r\n";
+  int added = -1;
+  run([&] {
+    auto& EMAIL = use<EXPM>(fiber::currentThread());
+    UseDataFile(EMAIL);  // found without regard to case
+    EMAIL.FIRSTLASTNAME = "Bob Smith";
+    EMAIL.EMAILADRRESS = "bob@example.org";
+    EXPECT_EQ(db::add(EMAIL), 0);
+    base::failNextFileWrites();
+    added = db::add(EMAIL);
+    ReleaseDataFile(EMAIL);
+  });
+  EXPECT_EQ(added, db::FileSystemError);
+  EXPECT_EQ(bytes("EXPRTM.CSV"), "FirstLastName,EmailAddress\r\nBob Smith,bob@example.org\r\n");
+}
+
+TEST_F(CsvRecordFileTest, AMissingFileThatMayNotBeCreatedEndsTheProgram) {
+  run([] {
+    auto& MERGE = use<MER>(fiber::currentThread());
+    OpenDataFile(MERGE, false);
+  });
+  expectBox("File Creation Error",
+            "Error: (File Not Found (2)) creating merge.csv.  Press OK to end this application.", "OK");
+  expectBox("Halt", "File Creation Error!", "OK");
+  EXPECT_TRUE(halted);
+}
+
+}  // namespace
+}  // namespace qv::commontest

@@ -1,0 +1,356 @@
+// The member browse over a small member file: each tab's order and subset,
+// the status radios, the panel's totals, the delete refusal, the codes it
+// exchanges with the member form and the second start.
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "common/common_fixture.h"
+#include "common/globals.h"
+#include "data/control.h"
+#include "data/members.h"
+#include "data/reference.h"
+#include "data/use.h"
+#include "members/membersbrowse.h"
+#include "runtime/db/transaction.h"
+#include "runtime/fiber/scheduler.h"
+#include "runtime/ui/window.h"
+
+namespace qv {
+namespace {
+
+struct FormSeen {
+  std::vector<int> requests;
+  std::vector<int> navRequests;
+  std::vector<int> hadReceipts;
+};
+FormSeen& seen() {
+  static FormSeen s;
+  return s;
+}
+
+// The member form as far as the browse sees it: takes the request, answers
+// completed (a change renames the member).
+void FormDouble(fiber::Thread& t) {
+  auto& MBR = use<Members2>(t);
+  int request = TakeRequest(t);
+  seen().requests.push_back(request);
+  seen().navRequests.push_back(t.CallNavRequest);
+  seen().hadReceipts.push_back(GLO.MemberHasReceipts);
+  t.CallResponse = RequestCompleted;
+  if (request == ChangeRecord) {
+    MBR.FirstName = "Changed";
+    if (db::put(MBR) != 0) t.CallResponse = RequestCancelled;
+  } else if (request == DeleteRecord) {
+    if (db::erase(MBR) != 0) t.CallResponse = RequestCancelled;
+  }
+}
+
+struct Fixture {
+  int id, number;
+  const char* last;
+  const char* first;
+  int active;
+  const char* type;
+  std::vector<int> cats;
+  int tag, hl;
+  int joined;  // day number, 0 none
+  const char* alt;
+  int overrideDollars;
+};
+
+// Name order: Adams, Brown, Clark, Davis, Evans; member 6 has no name and
+// member 3 no number.
+const Fixture kMembers[] = {
+    {1, 40, "Adams", "Ann", 1, "Senior", {1, 3}, 1, 0, 80000, "", 0},
+    {2, 10, "Brown", "Bob", 0, "Junior", {3}, 0, 1, 0, "Mr & Mrs Brown", 0},
+    {3, 0, "Clark", "Cy", 1, "Junior", {}, 1, 0, 70000, "", 50},
+    {4, 20, "Davis", "Di", 1, "Senior", {12}, 0, 1, 0, "", -10},
+    {5, 30, "Evans", "Ed", 0, "Senior", {}, 0, 0, 75000, "", 0},
+    {6, 50, "", "", 1, "Senior", {3}, 0, 0, 0, "", 0},
+};
+
+class BrowseMembersTest : public commontest::DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    resetGlobals();
+    seen() = {};
+    registerMembersbrowse();
+    fiber::registerProcedure("Update_Members", FormDouble);
+    db::File<Members2> m;
+    ASSERT_EQ(db::create(m), 0);
+    ASSERT_EQ(db::open(m), 0);
+    for (const Fixture& f : kMembers) {
+      db::clear(m);
+      m.MemberID = f.id;
+      m.MemberNumber = f.number;
+      m.LastName = f.last;
+      m.FirstName = f.first;
+      m.Active = std::uint8_t(f.active);
+      m.MemberType = f.type;
+      for (int c : f.cats) m.Cat[std::size_t(c - 1)] = 1;
+      m.TagMember = std::uint8_t(f.tag);
+      m.HL = std::uint8_t(f.hl);
+      m.DateJoin = f.joined;
+      m.AltAddressName = f.alt;
+      m.SubOverride = base::Decimal(f.overrideDollars);
+      ASSERT_EQ(db::add(m), 0);
+    }
+    db::close(m);
+    db::File<MTypes> typ;
+    ASSERT_EQ(db::create(typ), 0);
+    ASSERT_EQ(db::open(typ), 0);
+    db::clear(typ);
+    typ.MemberType = "Senior";
+    typ.SUBSCRIPTIONFEE = base::Decimal(120);
+    ASSERT_EQ(db::add(typ), 0);
+    db::close(typ);
+    db::clear(defaults());
+  }
+  void TearDown() override {
+    fiber::unregisterProcedure("Update_Members");
+    fiber::unregisterProcedure("BrowseMembers");
+    resetGlobals();
+    DataFolderTest::TearDown();
+  }
+
+  void receipt(int memberId, int dollars, int time) {
+    db::File<SubsRC> r;
+    if (!db::exists("subsrc.tps")) {
+      ASSERT_EQ(db::create(r), 0);
+    }
+    ASSERT_EQ(db::open(r), 0);
+    db::clear(r);
+    r.MemberID = memberId;
+    r.DatePaid = 80000;
+    r.TimePaid = time;
+    r.ReceiptNumber = time;
+    r.Amount = base::Decimal(dollars);
+    ASSERT_EQ(db::add(r), 0);
+    db::close(r);
+  }
+
+  void open(std::string_view reportFilter = "MBR:Active=1") {
+    defaults().REPORTFILTER = std::string(reportFilter);
+    driver_.start("BrowseMembers");
+    ASSERT_NE(driver_.find("BrowseMembers"), nullptr);
+    driver_.window("BrowseMembers");
+  }
+  ui::Window& win() { return driver_.window("BrowseMembers"); }
+  ui::List& list() { return win().list("?MEMBERSLIST"); }
+  std::string names() {
+    std::string s;
+    for (int i = 1; i <= list().count(); ++i) s += (i > 1 ? "," : "") + list().shown(i, 2);
+    return s;
+  }
+  std::string field(std::string_view id) { return std::string(base::clip(base::leftTrim(win()[id].screen()))); }
+  void select(std::string_view lastName) {
+    for (int i = 1; i <= list().count(); ++i)
+      if (list().shown(i, 2) == lastName) {
+        ASSERT_TRUE(driver_.row("?MEMBERSLIST", i));
+        return;
+      }
+    FAIL() << lastName << " is not on the page";
+  }
+};
+
+TEST_F(BrowseMembersTest, EachTabListsItsOrderAndSubset) {
+  open("");  // both states
+  struct Case {
+    int tab;
+    const char* status;  // radio to press first ("" none)
+    const char* names;
+    int count;
+  } cases[] = {
+      {1, "?Both", "Adams,Brown,Clark,Davis,Evans", 5},  // the member without a name is not in name order
+      {1, "?Active", "Adams,Clark,Davis", 3},
+      {1, "?Inactive", "Brown,Evans", 2},
+      {2, "?Both", "Brown,Davis,Evans,Adams,", 5},  // by number; number 0 is not in number order
+      {2, "?Active", "Davis,Adams,", 3},
+      {3, "?Both", "Brown,Clark,,Adams,Davis,Evans", 6},  // by type, then last name; a type alone is in the key
+      {3, "?Inactive", "Brown,Evans", 2},
+      {4, "", "Adams", 1},
+      {6, "", "Adams,Brown", 2},  // category 3
+      {15, "", "Davis", 1},      // category 12
+      {16, "", "Clark,Evans,Adams", 3},  // by date joined; no date: left out
+      {17, "", "Brown", 1},
+      {18, "", "Adams,Clark", 2},
+      {19, "", "Brown,Davis,Evans", 3},
+      {20, "", "Brown,Davis", 2},
+      {21, "", "Clark", 1},  // a negative override is not listed
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(driver_.tab("?CURRENTTAB", c.tab)) << c.tab;
+    if (*c.status) {
+      ASSERT_TRUE(driver_.press(c.status));
+    }
+    EXPECT_EQ(names(), c.names) << "tab " << c.tab << " " << c.status;
+    EXPECT_EQ(field("?TOTALMEMBERS"), std::to_string(c.count)) << "tab " << c.tab;
+    EXPECT_EQ(win().title(), memberBrowseTitle(c.tab));
+  }
+}
+
+TEST_F(BrowseMembersTest, OrderNumbers) {
+  EXPECT_EQ(memberSortOrder(1, "Active"), 1);
+  EXPECT_EQ(memberSortOrder(1, "Inactive"), 2);
+  EXPECT_EQ(memberSortOrder(1, "All"), 3);
+  EXPECT_EQ(memberSortOrder(2, "Inactive"), 5);
+  EXPECT_EQ(memberSortOrder(3, "All"), 9);
+  EXPECT_EQ(memberSortOrder(4, "Active"), 10);
+  EXPECT_EQ(memberSortOrder(21, "Active"), 27);
+  EXPECT_EQ(memberBrowseOrder(1).thumb, ThumbStops::Keys);
+  EXPECT_EQ(memberBrowseOrder(2).thumb, ThumbStops::None);
+  EXPECT_EQ(memberBrowseOrder(8).thumb, ThumbStops::Keys);
+}
+
+TEST_F(BrowseMembersTest, StatusComesFromTheSelectionFilterAndFollowsTheTabs) {
+  open("MBR:Active=0");
+  EXPECT_EQ(names(), "Brown,Evans");
+  EXPECT_TRUE(win()["?Inactive"].checked());
+  ASSERT_TRUE(driver_.tab("?CURRENTTAB", 6));
+  EXPECT_TRUE(win()["?Both"].checked());
+  EXPECT_FALSE(win()["?Active"].visible());
+  EXPECT_FALSE(win()["?Inactive"].visible());
+  EXPECT_FALSE(win()["?Tag"].enabled());
+  ASSERT_TRUE(driver_.tab("?CURRENTTAB", 19));
+  EXPECT_FALSE(win()["?Active"].visible());
+  EXPECT_TRUE(win()["?Both"].checked());
+  ASSERT_TRUE(driver_.tab("?CURRENTTAB", 1));
+  EXPECT_TRUE(win()["?Active"].visible());
+  EXPECT_TRUE(win()["?Both"].checked());
+  EXPECT_TRUE(win()["?Tag"].enabled());
+  EXPECT_EQ(names(), "Adams,Brown,Clark,Davis,Evans");
+}
+
+TEST_F(BrowseMembersTest, EmptySelectionClearsThePanelAndDisablesTheRecordCommands) {
+  open();
+  ASSERT_TRUE(driver_.tab("?CURRENTTAB", 15));
+  ASSERT_TRUE(driver_.press("?Both"));
+  ASSERT_TRUE(driver_.tab("?CURRENTTAB", 5));  // category 2: nobody
+  EXPECT_EQ(list().count(), 0);
+  EXPECT_EQ(field("?TOTALMEMBERS"), "0");
+  EXPECT_EQ(field("?FORMATBOTHNAME"), "");
+  EXPECT_FALSE(win()["?Change"].enabled());
+  EXPECT_FALSE(win()["?Delete"].enabled());
+  EXPECT_FALSE(win()["?View"].enabled());
+  EXPECT_TRUE(win()["?Insert"].enabled());
+}
+
+TEST_F(BrowseMembersTest, PanelTotalsAreExactAndTheBalanceShowsCredit) {
+  receipt(1, 50, 1);
+  receipt(1, 30, 2);
+  GLO.GST = base::Decimal(15);
+  open();
+  select("Adams");
+  EXPECT_EQ(field("?TYP:SUBSCRIPTIONFEE"), "120.00");
+  EXPECT_EQ(field("?TOTALSUBSPAID"), "80.00");
+  EXPECT_EQ(field("?SUBSBALANCE"), "40.00");
+  EXPECT_EQ(field("?LOC:BALANCESTRG"), "Balance");
+  EXPECT_TRUE(win()["?Invoice"].visible());
+  EXPECT_EQ(field("?LOC:CATEGORIESSTRING"), "1 - 3 - - - - - - -  -  -");
+  receipt(1, 70, 3);
+  ASSERT_TRUE(driver_.tab("?CURRENTTAB", 2));  // a command or a new member rebuilds; a tab keeps Adams
+  select("Davis");
+  select("Adams");
+  EXPECT_EQ(field("?TOTALSUBSPAID"), "150.00");
+  EXPECT_EQ(field("?SUBSBALANCE"), "30.00-");
+  EXPECT_EQ(field("?LOC:BALANCESTRG"), "CREDIT");
+  select("Davis");  // override -10 on a 120.00 type
+  EXPECT_EQ(field("?TYP:SUBSCRIPTIONFEE"), "10.00-");
+  EXPECT_TRUE(win()["?Overridden>"].visible());
+}
+
+TEST_F(BrowseMembersTest, DeleteIsRefusedWhileTheReceiptFilesHoldAnAmount) {
+  receipt(4, 0, 1);  // cancelled receipts add nothing
+  open();
+  select("Davis");
+  // Another station's receipt after the panel was built still counts.
+  receipt(4, 20, 2);
+  ASSERT_TRUE(driver_.press("?Delete"));
+  ASSERT_TRUE(box());
+  EXPECT_EQ(box()->caption, "Unable to delete...");
+  answer("OK");
+  EXPECT_TRUE(seen().requests.empty());
+  EXPECT_EQ(names(), "Adams,Clark,Davis");
+  EXPECT_EQ(field("?TOTALSUBSPAID"), "20.00") << "the panel shows it afterwards";
+  select("Clark");
+  ASSERT_TRUE(driver_.key("?MEMBERSLIST", ui::Key::Delete));
+  EXPECT_EQ(seen().requests, std::vector<int>{DeleteRecord});
+  EXPECT_EQ(names(), "Adams,Davis");
+  EXPECT_EQ(field("?TOTALMEMBERS"), "2");
+}
+
+TEST_F(BrowseMembersTest, TheFormGetsItsRequestAndTheBrowseItsCodesBack) {
+  receipt(1, 5, 1);
+  open();
+  ASSERT_TRUE(driver_.press("?Change"));
+  ASSERT_TRUE(driver_.press("?View"));
+  select("Clark");
+  ASSERT_TRUE(driver_.key("?MEMBERSLIST", ui::Key::CtrlEnter));
+  ASSERT_TRUE(driver_.press("?Insert"));
+  EXPECT_EQ(seen().requests, (std::vector<int>{ChangeRecord, ViewRecord, ChangeRecord, InsertRecord}));
+  EXPECT_EQ(seen().navRequests, (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(seen().hadReceipts, (std::vector<int>{1, 1, 0, 0})) << "Adams has a receipt, Clark none";
+  EXPECT_EQ(list().shown(1, 3), "Changed");
+  EXPECT_EQ(list().shown(2, 3), "Changed");
+  fiber::Thread* t = win().thread();
+  EXPECT_EQ(t->CallRequest, NoRequest);
+  ASSERT_TRUE(driver_.press("?Close"));
+  EXPECT_EQ(driver_.find("BrowseMembers"), nullptr);
+  EXPECT_EQ(GLO.BrowseMembersThread, 0);
+}
+
+TEST_F(BrowseMembersTest, ChangesAskForTheLevelTagAndHighlightIncluded) {
+  GLO.AccessLevel = 3;
+  open();
+  for (const char* button : {"?Insert", "?Change", "?Delete", "?Tag", "?HL"}) {
+    ASSERT_TRUE(driver_.press(button)) << button;
+    ASSERT_TRUE(box()) << button;
+    EXPECT_EQ(box()->text, "Option not authorized at your security level");
+    answer("OK");
+  }
+  EXPECT_TRUE(seen().requests.empty());
+  ASSERT_TRUE(driver_.press("?View"));
+  EXPECT_EQ(seen().requests, std::vector<int>{ViewRecord});
+  EXPECT_EQ(list().rows()[0].cells[0].value, ui::Value(std::int64_t(1))) << "Adams stays tagged";
+}
+
+TEST_F(BrowseMembersTest, TagAndHighlightToggleOnceAPress) {
+  open();
+  ASSERT_TRUE(driver_.press("?Tag"));
+  EXPECT_EQ(list().rows()[0].cells[0].value, ui::Value(std::int64_t(0)));
+  ASSERT_TRUE(driver_.press("?Tag"));
+  EXPECT_EQ(list().rows()[0].cells[0].value, ui::Value(std::int64_t(1)));
+  ASSERT_TRUE(driver_.press("?HL"));
+  EXPECT_EQ(list().rows()[0].cells[1].colours.background, 8912121);
+  EXPECT_EQ(list().rows()[0].cells[1].colours.selectedBackground, 8912121);
+}
+
+TEST_F(BrowseMembersTest, ASecondStartBringsTheRunningOneForward) {
+  open();
+  int thread = GLO.BrowseMembersThread;
+  driver_.start("BrowseMembers");
+  EXPECT_EQ(driver_.windows().size(), 1u);
+  EXPECT_EQ(GLO.BrowseMembersThread, thread);
+  EXPECT_NE(driver_.find("BrowseMembers"), nullptr);
+}
+
+TEST_F(BrowseMembersTest, RowColoursShowStatusAndReminders) {
+  db::File<Members2> m;
+  ASSERT_EQ(db::open(m), 0);
+  m.MemberID = 2;
+  ASSERT_EQ(db::get(m, Members2::PRIMARYKEY), 0);
+  m.SpareDate1 = base::Clock::today() - 1;
+  ASSERT_EQ(db::put(m), 0);
+  db::close(m);
+  open("");
+  const auto& brown = list().rows()[1];  // inactive, highlighted, reminder yesterday
+  EXPECT_EQ(brown.cells[1].colours.text, 8421504);
+  EXPECT_EQ(brown.cells[1].colours.background, 8912121);
+  EXPECT_EQ(brown.cells[5].colours.background, 255);
+  EXPECT_EQ(brown.cells[5].colours.text, -1);
+  EXPECT_EQ(brown.cells[6].colours.text, 8421504);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,315 @@
+// Damaged files and files holding values another program wrote: every read
+// ends, with an error or with each readable record once.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "records.h"
+#include "runtime/db/file.h"
+#include "runtime/db/view.h"
+
+namespace qv::dbtest {
+namespace {
+
+using db::File;
+using Damage = DbTest;
+
+constexpr int kMembers = 600;
+
+void fill(File<Members>& m) {
+  ASSERT_EQ(db::begin({&m}), 0);
+  for (int i = 1; i <= kMembers; ++i) {
+    db::clear(m);
+    m.MemberID = i;
+    m.MemberNumber = i;
+    m.LastName = "Name" + std::to_string((i * 7919) % kMembers);
+    m.FirstName = "First" + std::to_string(i % 13);
+    m.DOB = 20000 + i % 50;
+    m.DAYOFBIRTH = std::uint8_t(i % 28);
+    m.Active = 1;
+    m.Cat[2] = 1;
+    m.Notes = std::string(200, char('a' + i % 26));
+    ASSERT_EQ(db::add(m), 0);
+  }
+  ASSERT_EQ(db::commit(), 0);
+}
+
+void rawExec(const std::string& path, const std::string& sql) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+  sqlite3_close(raw);
+}
+
+// Reads with `step` until it fails; more reads than records, or a record
+// met twice, is a read that does not end.
+struct Outcome {
+  int records = 0;
+  int code = 0;
+  bool endless = false, duplicates = false;
+};
+Outcome readAll(const std::function<int()>& step, const std::function<std::int64_t()>& pos) {
+  Outcome o;
+  std::set<std::int64_t> seen;
+  while ((o.code = step()) == 0) {
+    if (!seen.insert(pos()).second) o.duplicates = true;
+    if (++o.records > kMembers + 5) {
+      o.endless = true;
+      break;
+    }
+  }
+  return o;
+}
+
+// Every way of reading the member file: in file order, by each key both
+// ways, through a view by each key, each with and without read-ahead.
+std::vector<std::pair<std::string, Outcome>> readEveryWay(File<Members>& m) {
+  std::vector<std::pair<std::string, Outcome>> out;
+  auto pos = [&] { return db::position(m).pos; };
+  for (bool quick : {false, true}) {
+    db::send(m, quick ? "QUICKSCAN=on" : "QUICKSCAN=off");
+    db::set(m);
+    out.emplace_back("file order", readAll([&] { return db::next(m); }, pos));
+    for (int k = 0; k < int(m.layout().keys.size()); ++k) {
+      db::set(m, k);
+      out.emplace_back("key " + std::to_string(k), readAll([&] { return db::next(m); }, pos));
+      db::set(m, k);
+      out.emplace_back("key back " + std::to_string(k), readAll([&] { return db::previous(m); }, pos));
+    }
+  }
+  db::send(m, "QUICKSCAN=off");
+  for (int k = -1; k < int(m.layout().keys.size()); ++k) {
+    db::View v(m);
+    if (k >= 0) v.order(k);
+    if (v.open() != 0) continue;
+    out.emplace_back("view " + std::to_string(k), readAll([&] { return v.next(); }, [&] { return v.position().pos; }));
+  }
+  return out;
+}
+
+TEST_F(Damage, ValuesAnotherProgramWroteAreReadOnceEach) {
+  struct Case {
+    const char* what;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"a text with trailing blanks", "UPDATE records SET LastName = LastName || '   ' WHERE pos % 3 = 0"},
+      {"a text longer than its field", "UPDATE records SET LastName = 'Abcdefghijklmnopqrstuvwxyz0123456789' || pos"},
+      {"a text with a NUL inside", "UPDATE records SET LastName = 'Ab' || char(0) || (pos % 7) || 'x' || pos"},
+      {"texts equal but for case", "UPDATE records SET LastName = CASE WHEN pos % 2 THEN 'SMITH' ELSE 'smith' END"},
+      {"an integer beyond its field", "UPDATE records SET MemberNumber = 5000000000 + pos, DAYOFBIRTH = 256 + pos"},
+      {"a text in a number column", "UPDATE records SET DOB = 'x' || (pos % 5) WHERE pos % 4 = 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    File<Members> m;
+    createOpen(m);
+    fill(m);
+    db::close(m);
+    db::releaseIdleConnections();
+    rawExec(path("members2.tps"), c.sql);
+    ASSERT_EQ(db::open(m), 0) << db::lastError().text;
+    for (auto& [way, o] : readEveryWay(m)) {
+      SCOPED_TRACE(way);
+      EXPECT_FALSE(o.endless);
+      EXPECT_FALSE(o.duplicates);
+      EXPECT_EQ(o.code, db::NoRecord);
+      EXPECT_GE(o.records, 1);
+    }
+    db::close(m);
+    db::remove(m);
+  }
+}
+
+TEST_F(Damage, ABlobInAKeyedTextColumnEndsTheReadWith46) {
+  File<Members> m;
+  createOpen(m);
+  fill(m);
+  db::close(m);
+  db::releaseIdleConnections();
+  rawExec(path("members2.tps"), "UPDATE records SET LastName = X'41ff00' WHERE pos = 10");
+  ASSERT_EQ(db::open(m), 0);
+  for (auto& [way, o] : readEveryWay(m)) {
+    SCOPED_TRACE(way);
+    EXPECT_FALSE(o.endless);
+    EXPECT_FALSE(o.duplicates);
+    EXPECT_TRUE(o.code == db::NoRecord || o.code == db::BadKeyFile) << o.code;
+  }
+}
+
+// Truncated mid-page (an interrupted copy) and bytes flipped here and there:
+// each read ends with an error or its readable records, never loops.
+TEST_F(Damage, DamagedFilesEndEveryRead) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> damage;
+  };
+  auto flip = [](std::uintmax_t seed) {
+    return [seed](const std::string& p) {
+      std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+      const auto size = std::filesystem::file_size(p);
+      std::uintmax_t x = seed;
+      for (int i = 0; i < 40; ++i) {
+        x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+        const auto at = 4096 + (x >> 17) % (size - 4096);  // the header page stays sound
+        f.seekg(std::streamoff(at));
+        char c = 0;
+        f.read(&c, 1);
+        c = char(c ^ (1 << (x >> 60) % 8));
+        f.seekp(std::streamoff(at));
+        f.write(&c, 1);
+      }
+    };
+  };
+  const Case cases[] = {
+      {"truncated mid-page",
+       [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) * 3 / 5 + 1000); }},
+      {"truncated to a third", [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) / 3); }},
+      {"bytes flipped (1)", flip(1)},
+      {"bytes flipped (2)", flip(2)},
+      {"bytes flipped (3)", flip(3)},
+      {"bytes flipped (4)", flip(4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    File<Members> m;
+    createOpen(m);
+    fill(m);
+    db::close(m);
+    db::releaseIdleConnections();
+    c.damage(path("members2.tps"));
+    if (db::open(m) == 0) {
+      for (auto& [way, o] : readEveryWay(m)) {
+        SCOPED_TRACE(way);
+        EXPECT_FALSE(o.endless);
+        EXPECT_FALSE(o.duplicates);
+        EXPECT_NE(o.code, 0);
+      }
+      db::close(m);
+    } else {
+      EXPECT_NE(db::errorCode(), 0);
+    }
+    db::releaseIdleConnections();
+    std::filesystem::remove(path("members2.tps"));
+    std::filesystem::remove(path("members2.tps-journal"));
+  }
+}
+
+std::int64_t rawNumber(const std::string& path, const std::string& sql) {
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr);
+  std::int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+  sqlite3_finalize(st);
+  sqlite3_close(raw);
+  return n;
+}
+
+void overwrite(const std::string& path, std::int64_t at, std::size_t n, char byte) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(at);
+  std::string bytes(n, byte);
+  f.write(bytes.data(), std::streamsize(n));
+}
+
+TEST_F(Damage, ARebuildOfADamagedIndexKeepsEveryRecord) {
+  File<Members> m;
+  createOpen(m);
+  fill(m);
+  db::close(m);
+  db::releaseIdleConnections();
+  const std::string file = path("members2.tps");
+  const auto page = rawNumber(file, "PRAGMA page_size");
+  const auto root = rawNumber(file, "SELECT rootpage FROM sqlite_master WHERE name = 'records_NameKey'");
+  ASSERT_GT(root, 1);
+  overwrite(file, (root - 1) * page, std::size_t(page), char(0x5a));
+
+  ASSERT_EQ(db::open(m), 0) << db::lastError().systemText;
+  db::set(m, Members::NameKey);
+  EXPECT_EQ(db::next(m), db::BadKeyFile);
+  db::clear(m);
+  m.MemberID = 9999;
+  m.MemberNumber = 9999;
+  m.LastName = "Added";
+  EXPECT_EQ(db::add(m), db::BadKeyFile);
+  db::close(m);
+
+  ASSERT_EQ(db::build(m), 0) << db::lastError().text << " " << db::lastError().systemText;
+  ASSERT_EQ(db::open(m), 0) << db::lastError().text;
+  EXPECT_EQ(db::records(m), kMembers);
+  for (auto& [way, o] : readEveryWay(m)) {
+    SCOPED_TRACE(way);
+    EXPECT_EQ(o.code, db::NoRecord);
+    EXPECT_EQ(o.records, kMembers);
+    EXPECT_FALSE(o.duplicates);
+  }
+  // pos is never reused.
+  db::clear(m);
+  m.MemberID = 9999;
+  m.MemberNumber = 9999;
+  m.LastName = "Added";
+  ASSERT_EQ(db::add(m), 0);
+  EXPECT_GT(db::position(m).pos, kMembers);
+}
+
+TEST_F(Damage, DamageOutsideTheKeysIsToldAsSuchAndAForeignTableAs47) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> damage;
+    int code;
+  };
+  const Case cases[] = {
+      {"truncated", [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2 + 1000); },
+       db::FileSystemError},
+      {"schema damaged", [](const std::string& p) { overwrite(p, 100, 3996, char(0x33)); }, db::FileSystemError},
+      {"table dropped", [](const std::string& p) { rawExec(p, "DROP TABLE records"); }, db::BadDeclaration},
+      {"table changed", [](const std::string& p) { rawExec(p, "ALTER TABLE records ADD COLUMN Extra TEXT"); },
+       db::BadDeclaration},
+      {"column renamed", [](const std::string& p) { rawExec(p, "ALTER TABLE records RENAME COLUMN Notes TO Memo"); },
+       db::BadDeclaration},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    File<Members> m;
+    createOpen(m);
+    fill(m);
+    db::close(m);
+    db::releaseIdleConnections();
+    c.damage(path("members2.tps"));
+    // Damage in the records may show only when they are read.
+    const int opened = db::open(m);
+    if (opened == 0) db::close(m);
+    else EXPECT_EQ(opened, c.code);
+    EXPECT_EQ(db::build(m), c.code);
+    if (c.code == db::FileSystemError) {
+      EXPECT_EQ(db::lastError().systemText, "The file is damaged");
+    }
+    db::releaseIdleConnections();
+    std::filesystem::remove(path("members2.tps"));
+    std::filesystem::remove(path("members2.tps-journal"));
+  }
+}
+
+TEST_F(Damage, APositionKeptAsTextIsReadBackOrRefused) {
+  db::Position p{42, 1, {std::int64_t(-7), std::string("a|b:c")}};
+  EXPECT_EQ(db::Position::parse(p.str()), p);
+  EXPECT_EQ(db::Position::parse("5|-1"), (db::Position{5, -1, {}}));
+  for (const char* bad : {"", "|", "5", "5|", "x|1", "5|1|", "5|1|i", "5|1|ix", "5|1|s-3:abc", "5|1|s999:abc",
+                          "5|1|s3abc", "5|1|s3", "5|1|q1", "5|1|s18446744073709551615:a", "5|1|s3:abcd",
+                          "99999999999999999999|1", "5|99999999999"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_TRUE(db::Position::parse(bad).empty());
+  }
+}
+
+}  // namespace
+}  // namespace qv::dbtest

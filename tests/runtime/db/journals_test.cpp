@@ -1,0 +1,170 @@
+// Journals left by crashes stay with their own file: never played into
+// another one, never recovered one file at a time, and commit journals that
+// nothing names any longer are removed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fixture.h"
+#include "records.h"
+#include "runtime/db/file.h"
+
+namespace qv::dbtest {
+namespace {
+
+using db::File;
+using Journals = DbTest;
+namespace fs = std::filesystem;
+
+void addMembers(File<Members>& m, int from, int to, const char* last) {
+  ASSERT_EQ(db::begin({&m}), 0);
+  for (int i = from; i <= to; ++i) {
+    db::clear(m);
+    m.MemberID = i;
+    m.MemberNumber = i;
+    m.LastName = last;
+    m.Notes = std::string(300, 'n');
+    ASSERT_EQ(db::add(m), 0);
+  }
+  ASSERT_EQ(db::commit(), 0);
+}
+
+// A station killed in the middle of a transaction that changed every
+// record: its journal is left hot (and with a one-page cache, the file
+// holds changed pages).
+void crashMidTransaction(const std::string& file) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(raw, "PRAGMA cache_size=1; BEGIN; UPDATE records SET LastName = 'Torn', Notes = ''", nullptr,
+                 nullptr, nullptr);
+    char c = 1;
+    (void)!write(ready[1], &c, 1);
+    pause();
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_TRUE(fs::exists(file + "-journal"));
+}
+
+// Names a commit journal at the end of a rollback journal, as a commit over
+// several files does.
+void nameCommitJournal(const std::string& journal, const std::string& mj) {
+  std::ofstream out(journal, std::ios::binary | std::ios::app);
+  auto be = [&](std::uint32_t v) {
+    char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    out.write(b, 4);
+  };
+  be(0x40000000 / 4096 + 1);
+  out.write(mj.data(), std::streamsize(mj.size()));
+  std::uint32_t sum = 0;
+  for (char c : mj) sum += std::uint32_t(static_cast<signed char>(c));
+  be(std::uint32_t(mj.size()));
+  be(sum);
+  const unsigned char magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+  out.write(reinterpret_cast<const char*>(magic), 8);
+}
+
+std::vector<std::string> names(File<Members>& m) {
+  std::vector<std::string> out;
+  db::set(m, Members::PRIMARYKEY);
+  while (db::next(m) == 0) out.push_back(m.LastName.str());
+  return out;
+}
+
+TEST_F(Journals, AJournalLeftUnderANameIsNotPlayedIntoTheFileRenamedThere) {
+  File<Members> m;
+  m.setName("old.tps");
+  createOpen(m);
+  addMembers(m, 1, 40, "Old");
+  db::close(m);
+  db::releaseIdleConnections();
+  crashMidTransaction(path("old.tps"));
+  // The old file goes, its journal stays (a crash between the two).
+  fs::remove(path("old.tps"));
+
+  m.setName("new.tps");
+  createOpen(m);
+  addMembers(m, 1, 40, "New");
+  db::close(m);
+  db::releaseIdleConnections();
+  ASSERT_EQ(db::rename("new.tps", "old.tps"), 0);
+  m.setName("old.tps");
+  ASSERT_EQ(db::open(m), 0) << db::lastError().text;
+  EXPECT_EQ(names(m), std::vector<std::string>(40, "New"));
+}
+
+TEST_F(Journals, RemoveAndReplaceTakeTheJournalFirst) {
+  File<Members> m;
+  createOpen(m);
+  addMembers(m, 1, 40, "Kept");
+  db::close(m);
+  db::releaseIdleConnections();
+  ASSERT_EQ(db::copy("members2.tps", "backup.tps"), 0);
+  crashMidTransaction(path("members2.tps"));
+  ASSERT_EQ(db::replace("members2.tps", path("backup.tps")), 0);
+  EXPECT_FALSE(fs::exists(path("members2.tps-journal")));
+  ASSERT_EQ(db::open(m), 0);
+  EXPECT_EQ(names(m), std::vector<std::string>(40, "Kept"));
+  db::close(m);
+  db::releaseIdleConnections();
+  crashMidTransaction(path("members2.tps"));
+  ASSERT_EQ(db::remove("members2.tps"), 0);
+  EXPECT_FALSE(fs::exists(path("members2.tps-journal")));
+}
+
+TEST_F(Journals, AHotJournalOfATransactionUnderAnotherPathIsNotRecoveredAlone) {
+  File<Members> m;
+  createOpen(m);
+  addMembers(m, 1, 40, "Sound");
+  db::close(m);
+  db::releaseIdleConnections();
+  crashMidTransaction(path("members2.tps"));
+  nameCommitJournal(path("members2.tps-journal"), "/srv/clubdata/members2.tps-mj01234569AB");
+  EXPECT_EQ(db::open(m), db::FileSystemError);
+  EXPECT_NE(db::lastError().systemText.find("/srv/clubdata"), std::string::npos) << db::lastError().systemText;
+  EXPECT_TRUE(fs::exists(path("members2.tps-journal")));
+}
+
+TEST_F(Journals, CommitJournalsNoJournalNamesAreRemovedWhenTheFileIsUnused) {
+  File<Members> m;
+  createOpen(m);
+  db::close(m);
+  db::releaseIdleConnections();
+  const std::string stale = path("members2.tps-mj01234569AB"), named = path("members2.tps-mjABCDEF9CD"),
+                    other = path("mphones.tps-mj111111911");
+  for (auto& p : {stale, named, other}) std::ofstream(p) << "x";
+  {
+    std::ofstream(path("mtypes.tps-journal")) << std::string(600, 'j');
+  }
+  nameCommitJournal(path("mtypes.tps-journal"), named);
+  ASSERT_EQ(db::open(m, db::ReadWrite | db::DenyAll), 0);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(named));  // a hot journal still needs it
+  EXPECT_TRUE(fs::exists(other));  // another file's, maybe in use
+  db::close(m);
+  std::ofstream(stale) << "x";
+  fs::remove(path("mtypes.tps-journal"));
+  ASSERT_EQ(db::remove("members2.tps"), 0);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_FALSE(fs::exists(named));
+  EXPECT_TRUE(fs::exists(other));
+}
+
+}  // namespace
+}  // namespace qv::dbtest

@@ -1,0 +1,64 @@
+#include "support/desktop.h"
+
+#include <sqlite3.h>
+
+#include "common/halt.h"
+#include "common/runtime_setup.h"
+#include "runtime/db/errors.h"
+#include "runtime/db/file.h"
+
+namespace qv::test {
+
+void DesktopTest::SetUp() {
+  InstallRuntimeHooks();
+  driver_.scheduler().log = [this](const std::string& text) { logged.push_back(text); };
+  setProgramEnd([this](std::string_view text) {
+    halted = std::string(text);
+    throw Halted{std::string(text)};
+  });
+  db::clearFaults();
+}
+
+void DesktopTest::TearDown() { setProgramEnd(nullptr); }
+
+void DesktopTest::run(std::function<void()> body) {
+  driver_.start([body = std::move(body)](fiber::Thread&) { body(); }, "Test");
+}
+
+std::optional<Box> DesktopTest::box() const {
+  ui::Question* q = driver_.question();
+  if (!q) return std::nullopt;
+  return Box{q->caption, q->text, q->icon, q->buttons, q->defaultButton};
+}
+
+bool DesktopTest::answer(std::string_view button) { return driver_.answer(button); }
+
+void DesktopTest::expectBox(std::string_view caption, std::string_view text, std::string_view button) {
+  const std::optional<Box> b = box();
+  ASSERT_TRUE(b) << "no message box waits; expected \"" << caption << "\": " << text;
+  EXPECT_EQ(b->caption, caption);
+  EXPECT_EQ(b->text, text);
+  EXPECT_TRUE(answer(button)) << "the box has no button " << button;
+}
+
+void DataFolderTest::SetUp() {
+  DesktopTest::SetUp();
+  folder_.emplace();
+  dir_ = folder_->path();
+}
+
+void DataFolderTest::TearDown() {
+  folder_.reset();
+  DesktopTest::TearDown();
+}
+
+void DataFolderTest::sql(const std::string& file, const std::string& statements) const {
+  sqlite3* c = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ + "/" + file).c_str(), &c), SQLITE_OK);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(c, statements.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(c);
+}
+
+}  // namespace qv::test
