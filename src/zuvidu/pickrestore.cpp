@@ -93,6 +93,7 @@ int PickRestoreFiles(Thread& t) {
   auto& BFLS = db::use<BFLSels>(t);
   OpenDataFile(BFLS, true);
   const std::string drive(base::clip(CFG_.DRIVE.str()));
+  reloadDrives();  // the disk in the drive now
   const std::string folder = sourceFolder(drive);
   const std::string name = folder.empty() ? std::string() : firstBackupFile(folder);
   base::ByteFile in;
