@@ -76,9 +76,12 @@ class OutFile {
     buf_.insert(buf_.end(), p, p + n);
     return buf_.size() >= kBuffer ? flush() : base::FileError{};
   }
-  base::FileError finish() {
+  // durable: on the disk before it is swapped in; a chunk file that is
+  // expanded at once and removed needs no sync of its own.
+  base::FileError finish(bool durable) {
     if (auto e = flush()) return e;
-    if (auto e = f_.sync()) return e;
+    if (durable)
+      if (auto e = f_.sync()) return e;
     return f_.close();
   }
   void drop() {
@@ -284,7 +287,7 @@ bool Restore::startFile(const BackupHeader& h) {
 }
 
 bool Restore::finishFile() {
-  if (auto e = out_.finish()) {
+  if (auto e = out_.finish(!file_.compressed())) {
     out_.drop();
     return stop("add(outfile) " + std::to_string(e.code));
   }
