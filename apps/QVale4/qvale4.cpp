@@ -6,7 +6,10 @@
 #include "common/placement.h"
 #include "frame/background.h"
 #include "frame/frame.h"
+#include "frame/security.h"
+#include "frame/selectsort.h"
 #include "members/membersbrowse.h"
+#include "members/register.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/desktop.h"
 
@@ -31,7 +34,10 @@ void startQVale4(fiber::Thread& t) {
 
 void registerQVale4() {
   registerFrame();
+  registerSecurity();
+  registerSelectsort();
   registerMembersbrowse();
+  registerMemberForm();
   fiber::registerProcedure("QVale4", startQVale4);
 }
 

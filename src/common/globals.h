@@ -72,6 +72,14 @@ struct Globals {
   base::FixedText<35> REPORTSORTMSG1;
   base::FixedText<30> REPORTSORTMSG2;
   std::uint8_t SelectionAccepted = 0;
+  std::uint8_t NoMemNumRange = 0;     // 1: the member-number range box shows anyway
+  std::uint8_t FORCEIGNOREALTNAME = 0;
+  std::uint8_t FORCEIGNOREEXCLUFROMLETTERS = 0;
+  std::uint8_t FORCEIGNOREEXCLUFROMLABELS = 0;
+  std::uint8_t PRINTPAGERANGEYN = 0;  // print only pages PrintFromPage..PrintToPage
+  std::uint8_t PRINTMEMNUMRANGEYN = 0;  // print only member numbers PrintFromPage..PrintToPage
+  std::int32_t PrintFromPage = 0;     // the range of the number-range window
+  std::int32_t PrintToPage = 0;
   std::uint8_t CSVKind = 0;           // 1 export.csv, 2 merge.csv, 3 subcsv.csv, 4 exprtm.csv
   std::uint8_t RunFlag = 0;
 
@@ -94,7 +102,8 @@ struct Globals {
   std::uint8_t TagIfPaidAnyRC = 0;    // the member has receipts above zero
   std::uint8_t MemberHasReceipts = 0; // the same, read by the member form
   std::uint8_t PRINTDEVICEYN = 0;
-  base::FixedText<100> MULTIUSESTRG;  // the photo window's name line
+  base::FixedText<50> MULTIUSESTRG;   // the photo window's name line
+  std::uint8_t HandicapEditMode = 0;  // 1: the member form opens to change a handicap
 };
 
 // The one Globals object of the process.

@@ -159,11 +159,62 @@ bool deletePhones(fiber::Thread& t, std::int32_t id) {
   return true;
 }
 
+// Gives every record of file D whose member number is `from` the number
+// `to`, inside the caller's transaction. Positions are collected first, in
+// file order, then each record is read again and rewritten. Sets `held` when
+// the file holds any record. False after a warning.
+template <class D>
+bool renumber(fiber::Thread& t, std::int32_t D::*numberField, std::int32_t from, std::int32_t to, bool& held) {
+  auto& f = use<D>(t);
+  std::vector<db::Position> found;
+  db::set(f);
+  for (;;) {
+    int rc = db::next(f);
+    if (rc == db::NoRecord) break;
+    if (rc != db::NoError) {
+      SaveLastFileError();
+      ShowFileWarning(35, f.layout().label);
+      return false;
+    }
+    held = true;
+    if (f.*numberField == from) found.push_back(db::position(f));
+  }
+  for (const db::Position& p : found) {
+    if (db::reget(f, p) != db::NoError) {
+      SaveLastFileError();
+      ShowFileWarning(35, f.layout().label);
+      return false;
+    }
+    f.*numberField = to;
+    if (db::put(f) != db::NoError) {
+      SaveLastFileError();
+      ShowFileWarning(15, f.layout().label);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool renumberMember(fiber::Thread& t, MemberRenumbering& r) {
+  if (r.from == r.to) return true;
+  bool phones = false, subs = false, sundry = false;
+  if (!renumber(t, &MPhones::MEMBERNUMBER, r.from, r.to, phones)) return false;
+  if (r.receipts && (!renumber(t, &SubsRC::MemberNumber, r.from, r.to, subs) ||
+                     !renumber(t, &SundryRC::MemNumber, r.from, r.to, sundry)))
+    return false;
+  r.phonesHeld = phones;
+  r.subsHeld = subs;
+  r.sundryHeld = sundry;
+  return true;
+}
+
 }  // namespace
 
 int IntegrityUpdateFile(db::FileHandle& f, bool fromForm) { return updateFramed(f, {&f}, fromForm, {}); }
 
 int IntegrityDeleteFile(db::FileHandle& f) { return deleteFramed(f, {&f}, {}); }
+
+MemberRenumbering& memberRenumbering(fiber::Thread& t) { return t.local<MemberRenumbering>(); }
 
 template <class R>
 void IntegritySnapshot(fiber::Thread& t) {
@@ -178,14 +229,20 @@ int IntegrityUpdate(fiber::Thread& t, bool fromForm) {
     auto& REC = use<SubsRC>(t);
     auto& REC2 = use<SundryRC>(t);
     DataFileUse phones(MPH), subs(REC), sundry(REC2);
-    return updateFramed(f, {&f, &MPH, &REC, &REC2}, fromForm, [&t, &f] {
+    MemberRenumbering& renumbering = memberRenumbering(t);
+    renumbering.phonesHeld = renumbering.subsHeld = renumbering.sundryHeld = false;
+    int rc = updateFramed(f, {&f, &MPH, &REC, &REC2}, fromForm, [&t, &f, &renumbering] {
       const std::int32_t oldId = t.local<MemberSnapshot>().id;
       const std::int32_t newId = f.MemberID;
-      if (newId == oldId) return true;
-      return carryMemberId(t, MPhones::MEMBERIDKEY, &MPhones::MemberID, oldId, newId) &&
-             carryMemberId(t, SubsRC::Foreign_TransSUBKey, &SubsRC::MemberID, oldId, newId) &&
-             carryMemberId(t, SundryRC::FOREIGN_TRANSSUNKEY, &SundryRC::Members2ID, oldId, newId);
+      if (newId != oldId &&
+          !(carryMemberId(t, MPhones::MEMBERIDKEY, &MPhones::MemberID, oldId, newId) &&
+            carryMemberId(t, SubsRC::Foreign_TransSUBKey, &SubsRC::MemberID, oldId, newId) &&
+            carryMemberId(t, SundryRC::FOREIGN_TRANSSUNKEY, &SundryRC::Members2ID, oldId, newId)))
+        return false;
+      return renumberMember(t, renumbering);
     });
+    if (rc != 0) renumbering.phonesHeld = renumbering.subsHeld = renumbering.sundryHeld = false;
+    return rc;
   } else {
     return updateFramed(f, {&f}, fromForm, {});
   }

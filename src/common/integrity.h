@@ -18,6 +18,7 @@
 // One template serves every file; the named functions (IntegrityUpdateLetters)
 // work on the running logical thread.
 #pragma once
+#include <cstdint>
 
 namespace qv {
 
@@ -83,5 +84,21 @@ QV_INTEGRITY_FUNCTIONS(AssetRegister);
 QV_INTEGRITY_FUNCTIONS(Receipts);
 
 #undef QV_INTEGRITY_FUNCTIONS
+
+// A change of member number that the next IntegrityUpdate<Members2> of this
+// logical thread writes in the same transaction as the member record: the
+// phones whose MPH:MEMBERNUMBER is `from` and, with `receipts`, the
+// subscription and sundry receipts of `from` take the number `to`. A record
+// that cannot be rewritten rolls back the member with it (warning shown), so
+// the member and its receipts and phones never disagree. The form sets it
+// before each save and clears it when it ends; from == to renumbers nothing.
+struct MemberRenumbering {
+  std::int32_t from = 0, to = 0;
+  bool receipts = false;
+  // Set by an update that renumbered and committed: which files held any
+  // record, each of which the form then notes in the audit log.
+  bool phonesHeld = false, subsHeld = false, sundryHeld = false;
+};
+MemberRenumbering& memberRenumbering(fiber::Thread& t);
 
 }  // namespace qv

@@ -14,6 +14,12 @@ std::set<std::string, std::less<>>& exempt() {
   return s;
 }
 
+// Windows that end this once without saving where they stood.
+std::set<const ui::Window*>& dropped() {
+  static std::set<const ui::Window*> s;
+  return s;
+}
+
 bool keepsPlacement(const ui::Window& w) { return !w.procedure().empty() && !exempt().contains(w.procedure()); }
 }  // namespace
 
@@ -54,10 +60,13 @@ void InstallWindowPlacement(ui::Desktop& desktop, std::string iniFile) {
     if (keepsPlacement(w)) RestoreWindowPlacement(w, w.procedure(), iniFile);
   };
   desktop.savePlacement = [iniFile](ui::Window& w) {
+    if (dropped().erase(&w) > 0) return;
     if (keepsPlacement(w)) SaveWindowPlacement(w, w.procedure(), iniFile);
   };
 }
 
 void KeepNoPlacement(std::string_view procedure) { exempt().emplace(procedure); }
+
+void DropPlacementAtClose(const ui::Window& w) { dropped().insert(&w); }
 
 }  // namespace qv

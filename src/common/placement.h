@@ -28,5 +28,8 @@ void RestoreWindowPlacement(ui::Window& w, std::string_view section, std::string
 void InstallWindowPlacement(ui::Desktop& desktop, std::string iniFile);
 // The windows of `procedure` keep no placement (splash, viewers, preview).
 void KeepNoPlacement(std::string_view procedure);
+// This window's next close saves no placement (a window that ends at once,
+// as if it had never been moved); call it right before closing it.
+void DropPlacementAtClose(const ui::Window& w);
 
 }  // namespace qv

@@ -68,7 +68,7 @@ void ReportRun::run() {
   printed_ = 0;
   t_.CallRequest = 0;
   t_.CallResponse = 0;
-  previewOff_ = defaults().USERNOTWANTPREVIEW != 0;
+  previewOff_ = defaults().USERNOTWANTPREVIEW != 0 && !alwaysPreview;
 
   // The report's files stay open until its pages are shown and printed.
   FileUses uses;

@@ -73,6 +73,8 @@ class ReportRun {
   // The printer dialog's caption; empty prints on the default printer
   // without asking.
   std::string printerCaption = "Choose Printer";
+  // Shows the preview even when the defaults say to print without it.
+  bool alwaysPreview = false;
   std::string detailBand = "detail";
   std::string summaryBand = "DETAIL2";
   // Null: the installed fonts.

@@ -155,7 +155,7 @@ class Preferences {
       defaults.add({name});
       if (base::textEquals(name, CTRL.DEFAULTTYPE)) defaults.select(defaults.count());
       ui::Row& row = report.add({name});
-      row.marked = CTRL.REPORTFILTER.str().find(std::string(base::clip(name))) != std::string::npos;
+      row.marked = typeNamedIn(CTRL.REPORTFILTER.str(), name);
     }
     if (err != db::NoRecord) {
       ShowFileWarning(35, "MTypes");

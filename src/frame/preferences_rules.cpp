@@ -10,6 +10,19 @@ std::string statusChoiceOf(std::string_view filter) {
   return std::string(filter.substr(at, 12));
 }
 
+std::string quotedTypeName(std::string_view name) {
+  std::string quoted;
+  for (char c : base::clip(name)) {
+    quoted += c;
+    if (c == '\'') quoted += c;
+  }
+  return quoted;
+}
+
+bool typeNamedIn(std::string_view filter, std::string_view name) {
+  return filter.find(quotedTypeName(name)) != std::string_view::npos;
+}
+
 std::string memberTypesCondition(const std::vector<MarkedType>& types) {
   std::string condition;
   std::size_t marked = 0;
@@ -17,7 +30,7 @@ std::string memberTypesCondition(const std::vector<MarkedType>& types) {
     if (!type.marked) continue;
     ++marked;
     condition += condition.empty() ? "(MBR:MemberType='" : " OR MBR:MemberType='";
-    condition += base::clip(type.name);
+    condition += quotedTypeName(type.name);
     condition += '\'';
   }
   if (marked == types.size()) return {};  // every type is the same as no restriction

@@ -27,6 +27,15 @@ struct MarkedType {
   bool marked = false;
 };
 
+// A type name as it stands between the quotes of a filter: clipped, with
+// every quote doubled, so a name like O'Brien's keeps the filter compiling.
+std::string quotedTypeName(std::string_view name);
+
+// Whether a type shows as marked again under a filter built before: its
+// name as written into the filter occurs anywhere in it. A plain substring
+// test, so a type whose name begins another marked one is marked too.
+bool typeNamedIn(std::string_view filter, std::string_view name);
+
 // The member-types condition: every marked type as MBR:MemberType='name',
 // joined by " OR " and opened by "(" (the caller closes it), in list order.
 // Blank when no type or every type is marked: both mean all types.

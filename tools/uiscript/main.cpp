@@ -6,6 +6,7 @@
 
 #include "common/runtime_setup.h"
 #include "demo.h"
+#include "memberform_caller.h"
 #include "qvale4.h"
 #include "runtime/ui/script.h"
 #include "zuvidu/zuvidu.h"
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
   qv::demo::registerDemo();
   qv::registerQVale4();
   qv::zuvidu::registerZuvidu();
+  qv::demo::registerMemberFormCaller();
   return qv::ui::runScript(in, std::cout) == 0 ? 0 : 1;
 }

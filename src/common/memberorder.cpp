@@ -1,0 +1,32 @@
+#include "common/memberorder.h"
+
+#include "data/control.h"
+#include "data/members.h"
+#include "data/use.h"
+#include "runtime/base/text.h"
+#include "runtime/db/view.h"
+
+namespace qv {
+
+MemberOrder memberOrderFor(std::string_view reportKey) {
+  // The whole field is compared: MBR:CatKey10 is category 10, not 1.
+  std::string_view key = base::clip(reportKey);
+  if (key == "MBR:NameKey") return {&Members2::NameKey, std::nullopt};
+  if (key == "MBR:TypeKey") return {&Members2::TypeKey, std::nullopt};
+  for (int n = 1; n <= 12; ++n)
+    if (key == "MBR:CatKey" + std::to_string(n))
+      return {&Members2::NameKey, "MBR:Cat" + std::to_string(n) + "=1"};
+  if (key == "MBR:TagKey") return {&Members2::NameKey, "MBR:TagMember=1"};
+  if (key == "MBR:HLKey") return {&Members2::NameKey, "MBR:HL=1"};
+  return {&Members2::MEMBERNUMBERKEY, std::nullopt};
+}
+
+int MemberOrderAndFilter(db::View& v) {
+  auto& CTRL = defaults();
+  MemberOrder order = memberOrderFor(CTRL.REPORTKEY.str());
+  if (order.filter) CTRL.REPORTFILTER = *order.filter;
+  v.order(*order.key);
+  return v.filter(base::clip(CTRL.REPORTFILTER.str()));
+}
+
+}  // namespace qv

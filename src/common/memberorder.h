@@ -1,0 +1,40 @@
+// The order and filter of a member run from the user's selection: every
+// report and export that works on the members picked in Select & Sort
+// turns the shared defaults record's report key and filter into its view
+// over Members2 the same way.
+//
+//   run.view = [&](db::View& v) { return MemberOrderAndFilter(v); };
+//
+// A category, tagged or highlighted choice takes every member so flagged,
+// of any status and type, in name order: the report filter is replaced (in
+// the shared record, where it stays) by that flag's condition. Any other
+// key than the name and type keys (the member-number key, a blank or an
+// unknown text) reads in member-number order.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv::db {
+class View;
+struct KeyDecl;
+}  // namespace qv::db
+
+namespace qv {
+
+// What a report key stands for: the order of the view and, for the
+// category, tag and highlight keys, the filter that replaces the user's.
+struct MemberOrder {
+  const db::KeyDecl* key = nullptr;
+  std::optional<std::string> filter;
+};
+MemberOrder memberOrderFor(std::string_view reportKey);
+
+// Sets the view (over Members2) in the order of the shared report key and
+// filters it by the shared report filter, rewriting the filter first for
+// a category, tag or highlight key. Returns 0, or the file layer's code
+// when the filter does not compile: the run then shows standard warning 36
+// and ends without printing or writing anything.
+int MemberOrderAndFilter(db::View& v);
+
+}  // namespace qv

@@ -1,0 +1,75 @@
+// The number-range window: the first and last number of a range of pages
+// or member numbers, left in GLO.PrintFromPage and GLO.PrintToPage.
+#include "common/codes.h"
+#include "common/globals.h"
+#include "frame/selectsort.h"
+#include "runtime/fiber/thread.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/window.h"
+
+namespace qv {
+
+namespace {
+
+using ui::Window;
+
+constexpr const char* kFrom = "?GLO:PRINTFROMPAGE";
+constexpr const char* kTo = "?GLO:PRINTTOPAGE";
+
+Window rangeWindow() {
+  Window w("Win_SelectPagesToPrint", "Print a selected number range only...", ui::WindowKind::Window);
+  w.role(ui::WindowRole::Form);
+  w.prompt("?PROMPT1", "&START printing at:");
+  w.entry(kFrom, GLO.PrintFromPage, "@n7B");
+  w.prompt("?PROMPT2", "&END printing at:");
+  w.entry(kTo, GLO.PrintToPage, "@n7B");
+  w.button("?CLOSE", "&OK").makeDefault();
+  w.button("?CANCEL", "&Cancel");
+  return w;
+}
+
+// The range as entered holds: every failed check says why and sends the
+// user back to the start of the range.
+bool rangeHolds(Window& w) {
+  bool holds = true;
+  if (GLO.PrintToPage < GLO.PrintFromPage) {
+    ui::message("Start is greater than End ?", "Error...", ui::Icon::Cross);
+    holds = false;
+  }
+  if (GLO.PrintFromPage < 1) {
+    ui::message("Must be greater than zero.", "Start...", ui::Icon::Cross);
+    holds = false;
+  }
+  if (!holds) w.select(kFrom);
+  return holds;
+}
+
+}  // namespace
+
+void Win_SelectPagesToPrint(fiber::Thread& t) {
+  TakeRequest(t);
+  GLO.PrintFromPage = 0;
+  GLO.PrintToPage = 0;
+  Window w = rangeWindow();
+  if (w.open()) {
+    w.select(kFrom);
+    while (auto e = w.accept()) {
+      if (e.selected("?CLOSE")) {
+        rangeHolds(w);
+      } else if (e.accepted("?CLOSE")) {
+        // Reached without the focus (Enter on the default button), the
+        // checks have not run yet.
+        if (rangeHolds(w)) w.close();
+      } else if (e.accepted("?CANCEL") || e.closing()) {
+        // Closing by the close box is a cancel too: the caller would
+        // otherwise take an unchecked range for a chosen one.
+        GLO.PrintFromPage = 0;
+        GLO.PrintToPage = 0;
+        w.close();
+      }
+    }
+  }
+  t.CallResponse = RequestCancelled;
+}
+
+}  // namespace qv

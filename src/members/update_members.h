@@ -1,0 +1,89 @@
+// Inside the member form: its state for one opening, shared by the files
+// that declare its window, run its field rules and save it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/fileuses.h"
+#include "common/recordform.h"
+#include "data/control.h"
+#include "data/members.h"
+#include "data/reference.h"
+#include "members/phone_list.h"
+#include "runtime/ui/window.h"
+
+namespace qv {
+
+inline constexpr const char* kDatePicture = "@d06B";
+
+class MemberForm {
+ public:
+  explicit MemberForm(fiber::Thread& t);
+  ~MemberForm();
+  void run();
+
+ private:
+  // The window (update_members_window.cpp).
+  void declareWindow();
+  void registerDitto();
+  ui::Binding memoBinding(int which);
+  static std::string catId(int i) { return "?MBR:Cat" + std::to_string(i + 1); }
+
+  // Opening and redisplay (update_members.cpp).
+  void prime();
+  bool number();
+  void opened();
+  void setUpCategories();
+  void setUpHandicapMode();
+  void setUpViewMode();
+  bool fillTypes();
+  void readType();
+  void refresh();
+  void buildNameLine();
+  void showStatus();
+  void focusFirst();
+
+  // Field rules and buttons (update_members_rules.cpp).
+  bool event(const ui::Event& e);
+  bool memberNumberRule();
+  bool memberTypeRule();
+  void retainRule();
+  void statusOverrideQuestion();
+  void moveAddressDown();
+  void calendar(std::string_view control, base::Date& date);
+  void verifyEmail();
+  void clearMemo();
+  void choosePhoto();
+  void displayPhoto();
+  void handicapFields();
+
+  // OK and the save (update_members_save.cpp).
+  void okSelected();
+  bool okPressed();
+  bool beforeSave();
+  void saved();
+  void askNumberChange();
+  void askTypeChange();
+
+  fiber::Thread& t_;
+  db::File<Members2>& MBR;
+  db::File<MPhones>& MPH;
+  db::File<MTypes>& TYP;
+  db::File<Cats>& CAT;
+  db::File<DEFAULTS>& CTRL;
+  FileUses uses_;
+  RecordForm<Members2> form_;
+  ui::Window w_;
+  PhoneList phones_;
+
+  std::int32_t oldNumber_ = 0, newNumber_ = 0;
+  base::FixedText<15> oldType_, currentType_;
+  bool retainConfirmed_ = false;
+  bool receiptsConfirmed_ = false;  // the user agreed to carry the receipts to the new number
+  base::FixedText<10> statusText_;
+  base::FixedText<50> nameLine_;
+  std::vector<std::string> types_;
+};
+
+}  // namespace qv

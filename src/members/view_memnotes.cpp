@@ -1,0 +1,41 @@
+// Win_ViewMemNotes: the member's two long notes, to read only.
+#include <string>
+
+#include "common/fileuses.h"
+#include "common/globals.h"
+#include "data/members.h"
+#include "data/use.h"
+#include "members/memberform.h"
+#include "runtime/ui/window.h"
+
+namespace qv {
+
+void Win_ViewMemNotes(fiber::Thread& t) {
+  auto& MBR = use<Members2>(t);
+  // The clipped last name, ", " and the first name.
+  base::FixedText<45> MEMNAME;
+  MEMNAME = MBR.LastName.str() + ", " + MBR.FirstName.str();
+  FileUses uses(MBR);
+  ui::Window w("Win_ViewMemNotes", "Notes", ui::WindowKind::Window);
+  w.button("?CLOSE", "Cl&ose");
+  w.sheet("?SHEET1");
+  w.tab("?SHEET1", "?TAB1", "&Notes One");
+  w.tab("?SHEET1", "?TAB2", "Notes &Two");
+  // Whatever is typed here is never written: the window only shows.
+  std::string notes = MBR.Notes.str(), honours = MBR.HONOURSAWARDS.str();
+  w.text("?MBR:NOTES", notes).parent("?TAB1");
+  w.text("?MBR:HONOURSAWARDS", honours).parent("?TAB2");
+  w.string("?MBR:MEMBERNUMBER", MBR.MemberNumber, "@n04");
+  w.string("?STRING3", {}).text("For viewing only - Use Update Members to edit.");
+  w.string("?MEMNAME", MEMNAME, "@s45");
+  w.role(ui::WindowRole::Form);
+  if (!w.open()) return;
+  w["?SHEET1"].choose(2);
+  w.select("?CLOSE");
+  while (auto e = w.accept()) {
+    if (e.accepted("?CLOSE")) w.close();
+    if (e.newSelection("?SHEET1")) w.display();
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,161 @@
+// A data folder with member types, members, phones and receipts, and the
+// member form's procedures registered, for the members subsystem's tests.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "common/codes.h"
+#include "common/fileuses.h"
+#include "common/globals.h"
+#include "data/control.h"
+#include "data/members.h"
+#include "data/reference.h"
+#include "data/use.h"
+#include "members/register.h"
+#include "runtime/base/date.h"
+#include "runtime/fiber/scheduler.h"
+#include "runtime/ui/window.h"
+#include "support/desktop.h"
+
+namespace qv::memberstest {
+
+class MemberFolderTest : public test::DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    resetGlobals();
+    registerMemberForm();
+    auto& CTRL = defaults();
+    db::clear(CTRL);
+    CTRL.DEFAULTCITY = "Ashby";
+    CTRL.DEFAULTTYPE = "Full";
+    CTRL.SALUTATIONONOFF = 1;
+  }
+  void TearDown() override {
+    for (const char* p : {"Update_Members", "UpdateMPhones", "Win_ViewMemNotes", "Win_PhotoDisplay"})
+      fiber::unregisterProcedure(p);
+    db::clear(defaults());
+    resetGlobals();
+    DataFolderTest::TearDown();
+  }
+
+  fiber::Thread& thread() { return fiber::currentThread(); }
+
+  void addType(const std::string& type, int fee) {
+    run([&] {
+      auto& TYP = use<MTypes>(thread());
+      FileUses uses(TYP);
+      db::clear(TYP);
+      TYP.MemberType = type;
+      TYP.SUBSCRIPTIONFEE = fee;
+      ASSERT_EQ(db::add(TYP), 0);
+    });
+  }
+  void addMember(int id, int number, const std::string& last, const std::string& first,
+                 const std::string& type = "Full") {
+    run([&] {
+      auto& MBR = use<Members2>(thread());
+      FileUses uses(MBR);
+      db::clear(MBR);
+      MBR.MemberID = id;
+      MBR.MemberNumber = number;
+      MBR.LastName = last;
+      MBR.FirstName = first;
+      MBR.MemberType = type;
+      MBR.Active = 1;
+      ASSERT_EQ(db::add(MBR), 0);
+    });
+  }
+  void addPhone(int memberId, int number, const std::string& phone, const std::string& type = "Home") {
+    run([&] {
+      auto& MPH = use<MPhones>(thread());
+      FileUses uses(MPH);
+      db::clear(MPH);
+      MPH.MemberID = memberId;
+      MPH.MEMBERNUMBER = number;
+      MPH.DESCRIPTION = type;
+      MPH.PhoneNumber = phone;
+      ASSERT_EQ(db::add(MPH), 0);
+    });
+  }
+  void addReceipts(int memberId, int number, int receipt) {
+    run([&] {
+      auto& REC = use<SubsRC>(thread());
+      auto& REC2 = use<SundryRC>(thread());
+      FileUses uses(REC, REC2);
+      db::clear(REC);
+      REC.MemberID = memberId;
+      REC.MemberNumber = number;
+      REC.ReceiptNumber = receipt;
+      REC.DatePaid = base::makeDate(2, 1, 2024);
+      ASSERT_EQ(db::add(REC), 0);
+      db::clear(REC2);
+      REC2.Members2ID = memberId;
+      REC2.MemNumber = number;
+      REC2.RCnumber = receipt;
+      REC2.DateProcessed = base::makeDate(2, 1, 2024);
+      ASSERT_EQ(db::add(REC2), 0);
+    });
+  }
+
+  // Calls the form as the member browse does: a change, view or delete
+  // loads the member under watch; an insert hands over a blank record.
+  void call(int request, int memberId = 0) {
+    returned = false;
+    run([this, request, memberId] {
+      fiber::Thread& t = thread();
+      auto& MBR = use<Members2>(t);
+      FileUses uses(MBR);
+      db::clear(MBR);
+      if (memberId) {
+        MBR.MemberID = memberId;
+        db::watch(MBR);
+        ASSERT_EQ(db::get(MBR, Members2::PRIMARYKEY), 0);
+      }
+      t.CallRequest = request;
+      t.CallNavRequest = 0;
+      fiber::call("Update_Members", t);
+      response = t.CallResponse;
+      after = MBR.buffer();
+      returned = true;
+    });
+  }
+
+  // "number last first" of every member, in number order.
+  std::vector<std::string> members() {
+    std::vector<std::string> rows;
+    run([&] {
+      auto& MBR = use<Members2>(thread());
+      FileUses uses(MBR);
+      db::set(MBR, Members2::MEMBERNUMBERKEY);
+      while (db::next(MBR) == db::NoError)
+        rows.push_back(std::to_string(MBR.MemberNumber) + " " + MBR.LastName.str() + " " + MBR.FirstName.str());
+    });
+    return rows;
+  }
+  // The member number each file holds for its records, in file order.
+  template <class R, class F>
+  std::vector<int> numbers(F field) {
+    std::vector<int> out;
+    run([&] {
+      auto& f = use<R>(thread());
+      FileUses uses(f);
+      db::set(f);
+      while (db::next(f) == db::NoError) out.push_back(f.*field);
+    });
+    return out;
+  }
+
+  ui::Window& form() { return driver_.window("Update_Members"); }
+  bool open() const { return driver_.find("Update_Members") != nullptr; }
+  std::string caption() {
+    auto b = box();
+    return b ? b->caption : std::string();
+  }
+
+  bool returned = false;
+  int response = -1;
+  Members2 after;
+};
+
+}  // namespace qv::memberstest
