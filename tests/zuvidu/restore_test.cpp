@@ -396,6 +396,52 @@ TEST_F(Restoring, ANewerSetAsksAboutTheSetOnEveryLaterDisk) {
   EXPECT_TRUE(get(base::resolveName("b.tps")) == bytes(9000, 2));
 }
 
+TEST_F(Restoring, OnlyTheFilesLeftTaggedAreRestored) {
+  writeSet({{"A.TPS", bytes(3000, 1)}, {"B.TPS", bytes(2000, 2)}}, {.set = 1});
+  put("a.tps", "kept");
+  put("b.tps", "replaced");
+  {
+    db::File<BFLOGM> m;
+    db::File<BFLOGI> i;
+    ASSERT_EQ(db::create(m), 0);
+    ASSERT_EQ(db::create(i), 0);
+    ASSERT_EQ(db::open(m), 0);
+    ASSERT_EQ(db::open(i), 0);
+    m.SetID = 1;
+    ASSERT_EQ(db::add(m), 0);
+    for (const char* n : {"A.TPS", "B.TPS"}) {
+      db::clear(i);
+      i.SetID = 1;
+      i.FILENAME = n;
+      i.ShortName = n;
+      ASSERT_EQ(db::add(i), 0);
+    }
+    db::close(i);
+    db::close(m);
+  }
+  GLO.PATH = "";
+  GLO.BackupID = kBackupIdentity;
+  GLO.CompressMethod = 1;
+  GLO.OVERRIDEOPTION = 1;
+  GLO.SELECTIVERESTORE = 1;
+  driver().start(
+      [](fiber::Thread& t) {
+        db::use<CFG>(t).DRIVE = "1";
+        if (PickRestoreFiles(t) == 1) RestProc(t);
+      },
+      "selective");
+  driver().window("PickRestoreFiles");
+  ASSERT_TRUE(driver().press("?UntagAll"));
+  ASSERT_TRUE(driver().row("?List", 2));
+  ASSERT_TRUE(driver().press("?Tag"));
+  ASSERT_TRUE(driver().press("?Continue"));
+  EXPECT_EQ(question(), "");
+  EXPECT_EQ(driver().find("RestProc"), nullptr);
+  EXPECT_EQ(get("a.tps"), "kept");
+  EXPECT_TRUE(get(base::resolveName("b.tps")) == bytes(2000, 2));
+  GLO.SELECTIVERESTORE = 0;
+}
+
 // ---- faults: the data stays as it was ------------------------------------------
 
 class RestoreFault : public Restoring {
