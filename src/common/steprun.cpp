@@ -53,8 +53,10 @@ StepRun::End StepRun::run() {
     } else if (e.timer()) {
       for (int i = 0; i < std::max(stepsPerTick, 1) && !ended_; ++i) {
         const Step s = step ? step() : Step::Done;
-        if (s == Step::Done) finish(End::Completed);
-        else if (s == Step::Stopped) finish(End::Stopped);
+        if (s == Step::Done)
+          finish(End::Completed);
+        else if (s == Step::Stopped)
+          finish(End::Stopped);
       }
     } else if (e.accepted("?PROGRESS:CANCEL")) {
       finish(End::Cancelled);

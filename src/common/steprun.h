@@ -37,10 +37,10 @@ class StepRun {
     Stopped,  // the procedure ended the run (after its own message)
   };
   enum class End {
-    Completed,  // a step said Done
-    Stopped,    // a step or the opened hook said so
-    Cancelled,  // Cancel, a close request the run let through, or closing down
-    NotStarted, // the window did not open
+    Completed,   // a step said Done
+    Stopped,     // a step or the opened hook said so
+    Cancelled,   // Cancel, a close request the run let through, or closing down
+    NotStarted,  // the window did not open
   };
 
   StepRun(fiber::Thread& t, std::string procedure);

@@ -33,7 +33,8 @@ ui::Window browseLogWindow(std::int32_t& locator) {
   w.icon("USB.ico");
   w.list("?BROWSE:1",
          "43R(2)|M~Set ID~C(0)@n_14@49R(2)|M~Backup Date~C(0)@D5@44R(2)|M~Time~C(0)@T1@30R(2)|M~Version~L(2)@s5@"
-         "37R(2)|M~Total Files~C(0)@n-7@39R(2)|M~Total Bytes~C(0)@n-12@30R(1)|M~Disks~C(0)@n-3@280L(1)|~Destination~C(0)@s70@");
+         "37R(2)|M~Total Files~C(0)@n-7@39R(2)|M~Total "
+         "Bytes~C(0)@n-12@30R(1)|M~Disks~C(0)@n-3@280L(1)|~Destination~C(0)@s70@");
   w.list("?LIST", "195L(2)|M~File Name~@s90@40R(1)|~File Date~@D5@27R(1)|~Time~@T1@32R(2)~File Size~@n12@");
   w.button("?BUTTON2", "Print &Log").tip("Print Log by Set#");
   w.button("?BUTTON3", "Print &Files").tip("Print files for the selected Set#");
@@ -78,8 +79,8 @@ void BrowseLog(Thread& t) {
                         ui::Value(std::int64_t(BFL2.TIME)), ui::Value(std::int64_t(BFL2.FILESIZE))})
       r.cells.push_back({v, {}});
   };
-  const BrowseOrder filesOrder{.key = &BFLOGI::K_NAME, .rangeEquals = {expr::Ref::of(&shown)},
-                               .thumb = ThumbStops::Keys};
+  const BrowseOrder filesOrder{
+      .key = &BFLOGI::K_NAME, .rangeEquals = {expr::Ref::of(&shown)}, .thumb = ThumbStops::None};
   // The lower list follows the highlighted set; the set number is kept
   // whole (a set above 32767 prints itself, not another).
   sets.selected = [&] {
@@ -155,7 +156,7 @@ ReportLayout printLogLayout(const BFLOGM& BFL1, const base::Date& runDate) {
   auto& h = l.addBand("header", BandKind::PageHeader, {mm(10), mm(10), mm(190), mm(22)});
   h.add(fixedText({mm(5), 0, mm(120), mm(9)}, "Quorvale - Backup Log").withFont(title()));
   h.add(textField({mm(149), 0, mm(40), mm(5)}, {[&runDate] { return Value{std::int64_t(runDate)}; }}, "@D18"));
-  const std::pair<double, const char*> heads[] = {{5, "Set ID"}, {19, "Date"},  {40, "Time"},       {54, "Files"},
+  const std::pair<double, const char*> heads[] = {{5, "Set ID"}, {19, "Date"},  {40, "Time"},        {54, "Files"},
                                                   {72, "Bytes"}, {87, "Disks"}, {100, "Destination"}};
   for (auto [x, text] : heads) h.add(fixedText({mm(x), mm(15), mm(25), mm(5)}, text));
   h.add(lineControl({0, mm(21), mm(190), 0}));
@@ -186,7 +187,8 @@ ReportLayout printSetFilesLayout(const BFLOGI& BFL2, const base::Date& runDate) 
                   "@s80"));
   h.add(fixedText({mm(158), mm(10), mm(11), mm(5)}, "Set ID"));
   h.add(textField({mm(169), mm(10), mm(16), mm(5)}, {[&BFL2] { return Value{std::int64_t(BFL2.SetID)}; }}, "@n_7"));
-  const std::pair<double, const char*> heads[] = {{-2, "Set ID"}, {13, "Date"}, {31, "Time"}, {47, "Bytes"}, {64, "File"}};
+  const std::pair<double, const char*> heads[] = {
+      {-2, "Set ID"}, {13, "Date"}, {31, "Time"}, {47, "Bytes"}, {64, "File"}};
   for (auto [x, text] : heads) h.add(fixedText({mm(x), mm(18), mm(17), mm(5)}, text));
   h.add(lineControl({0, mm(24), mm(190), 0}));
   l.setMargins(mm(10), mm(40), mm(10), mm(20));
@@ -238,8 +240,7 @@ void PrintSetFiles(Thread& t) {
   auto& BFL2 = db::use<BFLOGI>(t);
   const std::int32_t set = GLO.RetainSetNum;
   logReport(
-      t, "PrintSetFiles", BFL2,
-      [&](ReportRun& run) { return printSetFilesLayout(BFL2, run.RPTDATE); },
+      t, "PrintSetFiles", BFL2, [&](ReportRun& run) { return printSetFilesLayout(BFL2, run.RPTDATE); },
       [&set](db::View& v) {
         v.order(BFLOGI::K_SETID);
         v.rangeEquals({expr::Ref::of(&set)});

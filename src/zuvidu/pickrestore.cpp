@@ -163,8 +163,7 @@ int PickRestoreFiles(Thread& t) {
       bool any = false;
       db::set(BFLS, BFLSels::K_NAME);
       while (!any && db::next(BFLS) == 0) any = !base::clip(BFLS.TAGFIELD.str()).empty();
-      if (!any)
-        ui::message("No files have been selected for restore", "Restore Canceled", Icon::Information);
+      if (!any) ui::message("No files have been selected for restore", "Restore Canceled", Icon::Information);
       result = any ? 1 : 0;
       w.close();
     } else if (e.accepted("?Cancel") || e.closing()) {

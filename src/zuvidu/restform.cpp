@@ -57,8 +57,7 @@ ui::Window restformWindow(FormState& s) {
   w.string("?TEMPSYSID", s.TEMPSYSID, "@n_5").parent("?RestoreFROM");
   w.prompt("?NotInterrupted", "The restore process must not be interrupted!").parent("?RestoreFROM");
   w.tab("?Sheet1", "?RestoreTO", "Restore TO");
-  w.option("?GLO:OVERRIDEOPTION", GLO.OVERRIDEOPTION, "Where do you want to restore the data to?")
-      .parent("?RestoreTO");
+  w.option("?GLO:OVERRIDEOPTION", GLO.OVERRIDEOPTION, "Where do you want to restore the data to?").parent("?RestoreTO");
   w.radio("?GLO:OVERRIDEOPTION", "?OriginalLocation", "Original Location", "1");
   w.radio("?GLO:OVERRIDEOPTION", "?OtherLocation", "Other Location:", "2");
   w.prompt("?PathToUse", "Path to use:").parent("?RestoreTO");
@@ -199,12 +198,10 @@ void restform(Thread& t) {
         GLO.PATH = rest.substr(0, 60);
         w.display();
       }
-    } else if (e.control == "?(clearpath)" &&
-               (e.is(ui::EventKind::Accepted) || e.is(ui::EventKind::Selected))) {
+    } else if (e.control == "?(clearpath)" && (e.is(ui::EventKind::Accepted) || e.is(ui::EventKind::Selected))) {
       GLO.PATH = "";
       w.display();
-    } else if (e.control == "?(clearpath)2" &&
-               (e.is(ui::EventKind::Accepted) || e.is(ui::EventKind::Selected))) {
+    } else if (e.control == "?(clearpath)2" && (e.is(ui::EventKind::Accepted) || e.is(ui::EventKind::Selected))) {
       GLO.OVERRIDEPATH = "";
       w.display();
     } else if ((e.newSelection("?GLO:OVERRIDEOPTION") || e.accepted("?GLO:OVERRIDEOPTION")) &&
@@ -235,9 +232,10 @@ void restform(Thread& t) {
       GLO.OVERRIDEPATH = withTrailing(std::string(base::clip(GLO.OVERRIDEPATH.str())));
       w.display();
       if (s.L_DRIVE == 3 && base::clip(s.OTHERDRIVE).empty()) {
-        ui::message("Please select a drive for the source of the backup file(s).||If no path is specified the root "
-                    "folder will be used.|",
-                    "No Drive selected!", Icon::Exclamation);
+        ui::message(
+            "Please select a drive for the source of the backup file(s).||If no path is specified the root "
+            "folder will be used.|",
+            "No Drive selected!", Icon::Exclamation);
         w.select("?L:DRIVE");
         continue;
       }
@@ -264,10 +262,11 @@ void restform(Thread& t) {
                 Icon::Exclamation);
     return;
   }
-  ui::message("Process complete if no errors were encounted?|Should the process have been interrupted or aborted it "
-              "will need to be repeated.|Retain this backup disk until you have confirmed that the restore was "
-              "successful.||This utility will now close.",
-              "Done...", Icon::Information);
+  ui::message(
+      "Process complete if no errors were encounted?|Should the process have been interrupted or aborted it "
+      "will need to be repeated.|Retain this backup disk until you have confirmed that the restore was "
+      "successful.||This utility will now close.",
+      "Done...", Icon::Information);
   writeRestoreLog();
   restoreEndsProgram() = true;
 }
@@ -303,7 +302,8 @@ void diskinfo(Thread& t) {
   w.button("?Help", "Help");
   w.helpTopic("Disk Information");
   // The placeholder the header is read through, as other copies expect to find it.
-  if (!std::filesystem::exists(db::findInFolder("mkdat.tps"))) base::ByteFile().open(db::findInFolder("mkdat.tps"), 1, base::ByteFile::Mode::Create);
+  if (!std::filesystem::exists(db::findInFolder("mkdat.tps")))
+    base::ByteFile().open(db::findInFolder("mkdat.tps"), 1, base::ByteFile::Mode::Create);
   if (!w.open()) return;
   reloadDrives();
   const std::string drive(base::clip(CFG_.DRIVE.str()));
@@ -331,8 +331,10 @@ void diskinfo(Thread& t) {
     w.display();
   }
   while (auto e = w.accept()) {
-    if (e.accepted("?Continue") || e.closing()) w.close();
-    else if (e.accepted("?Help")) ui::help("Disk Information");
+    if (e.accepted("?Continue") || e.closing())
+      w.close();
+    else if (e.accepted("?Help"))
+      ui::help("Disk Information");
   }
 }
 

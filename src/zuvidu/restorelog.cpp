@@ -53,8 +53,7 @@ void BrowseRestoreLog(Thread& t) {
     if (e.accepted("?Print")) {
       fiber::start("Rpt_PrintRestoreLog", 25000);
       browse.refresh();
-      if (db::records(RES) <= 0)
-        ui::message("No Records to Print!", "Log file empty...", ui::Icon::Exclamation);
+      if (db::records(RES) <= 0) ui::message("No Records to Print!", "Log file empty...", ui::Icon::Exclamation);
     } else if (e.selected("?CurrentTab") || e.newSelection("?CurrentTab")) {
       browse.refresh();
     } else if (e.accepted("?Close") || e.closing()) {
@@ -82,7 +81,8 @@ void Rpt_PrintRestoreLog(Thread& t) {
     auto& h = l.addBand("header", BandKind::PageHeader, {mm(10), mm(10), mm(277), mm(16)});
     h.add(fixedText({0, 0, mm(120), mm(7)}, "Quorvale - Restore Log")
               .withFont({"Arial", 14, true, false, false, false, rgb(0, 0, 128)}));
-    const std::pair<double, const char*> heads[] = {{0, "Date"}, {24, "Time"}, {44, "Restored To"}, {150, "First File"}};
+    const std::pair<double, const char*> heads[] = {
+        {0, "Date"}, {24, "Time"}, {44, "Restored To"}, {150, "First File"}};
     for (auto [x, text] : heads) h.add(fixedText({mm(x), mm(9), mm(40), mm(5)}, text));
     h.add(lineControl({0, mm(15), mm(277), 0}));
     auto& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, mm(5)});

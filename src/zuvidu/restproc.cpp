@@ -193,9 +193,10 @@ bool Restore::checksOnDiskOne() {
   const BackupHeader& h = reader_->first();
   const std::string id(base::clip(h.BKPID));
   if (!id.empty() && id != base::clip(GLO.BackupID.str()))
-    return stop("This BKP file has not been backed up with this backup module.  For security reasons the backup "
-                "will not be allowed to continue.",
-                "Security IDs Do Not Match!", Icon::Stop, ui::Abort);
+    return stop(
+        "This BKP file has not been backed up with this backup module.  For security reasons the backup "
+        "will not be allowed to continue.",
+        "Security IDs Do Not Match!", Icon::Stop, ui::Abort);
   if (h.SYSID < lastSet_) {
     const std::string text = "The disk set you are restoring from is sequence no.  " + std::to_string(h.SYSID) +
                              " whereas the last back up done was sequence " + std::to_string(lastSet_) +
@@ -300,8 +301,8 @@ bool Restore::finishFile() {
         base::removeFile(bkx_);
         base::removeFile(staged_);
         const std::string base = bkxName(full).substr(0, bkxName(full).size() - 4);
-        return stop("An error has occurred while uncompressing : " + base,
-                    "Error Uncompressing Files!", Icon::Exclamation, ui::Abort);
+        return stop("An error has occurred while uncompressing : " + base, "Error Uncompressing Files!",
+                    Icon::Exclamation, ui::Abort);
       }
     } else {
       AltUncompressStub(full);
@@ -334,9 +335,10 @@ StepRun::Step Restore::setEnd() {
   if (ready_.empty()) return StepRun::Step::Done;
   // All targets or none: a file held by any station stops the whole swap.
   if (db::swapIn(ready_) != 0) {
-    runMessage("A file is already open. You must close down the BackUp program and then reload it before starting the "
-               "Restore again.",
-               "Restore Aborting!", Icon::Exclamation);
+    runMessage(
+        "A file is already open. You must close down the BackUp program and then reload it before starting the "
+        "Restore again.",
+        "Restore Aborting!", Icon::Exclamation);
     return StepRun::Step::Stopped;
   }
   ready_.clear();

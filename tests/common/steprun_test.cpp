@@ -71,7 +71,9 @@ TEST_F(StepRunTest, TheOpenedHookOrAStepMayStopTheRun) {
   EXPECT_EQ(out.end, StepRun::End::Stopped);
   Outcome fresh;
   out = fresh;
-  start(5, [this](StepRun& r) { r.step = [this] { return ++out.steps == 2 ? StepRun::Step::Stopped : StepRun::Step::More; }; });
+  start(5, [this](StepRun& r) {
+    r.step = [this] { return ++out.steps == 2 ? StepRun::Step::Stopped : StepRun::Step::More; };
+  });
   d.window("Steps");
   d.timer();
   EXPECT_EQ(out.steps, 2);

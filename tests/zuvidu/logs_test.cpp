@@ -1,17 +1,18 @@
 // The backup log's purge, browse and reports, the restore log's browse and
 // report, and the choice of files to restore, on the headless desktop.
+#include "zuvidu/logs.h"
+
 #include <algorithm>
 
 #include "common/globals.h"
 #include "common/printing.h"
 #include "common/runtime_setup.h"
-#include "support/golden.h"
 #include "runtime/base/ini.h"
 #include "runtime/db/errors.h"
 #include "runtime/report/text_render.h"
 #include "runtime/ui/driver.h"
+#include "support/golden.h"
 #include "zuvidu/files.h"
-#include "zuvidu/logs.h"
 #include "zuvidu/restore.h"
 #include "zuvidu/zuvidu.h"
 #include "zuvidu_fixture.h"
@@ -111,7 +112,8 @@ TEST_F(Logs, PurgeRemovesWholeSetsInTheRangeOnly) {
     std::int32_t from, to;
     std::vector<std::int32_t> gone;
   };
-  const std::vector<Case> cases{{5, 5, {5}}, {3, 7, {3, 4, 5, 6, 7}}, {100, 200, {}}, {1, 10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}};
+  const std::vector<Case> cases{
+      {5, 5, {5}}, {3, 7, {3, 4, 5, 6, 7}}, {100, 200, {}}, {1, 10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
     std::filesystem::remove("BFLOG.TPS");

@@ -1,6 +1,8 @@
 // The restore as the user runs it: the frame, the restore form, the run and
 // the next-disk window on the headless desktop, reading sets made by the
 // backup run or written here with the set writer.
+#include "zuvidu/restore.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -14,7 +16,6 @@
 #include "runtime/base/ini.h"
 #include "runtime/ui/driver.h"
 #include "zuvidu/files.h"
-#include "zuvidu/restore.h"
 #include "zuvidu/zuvidu.h"
 #include "zuvidu_fixture.h"
 
@@ -58,9 +59,7 @@ class Restoring : public testing::WorkFolder {
     return std::any_of(a.begin(), a.end(), [&](const std::string& s) { return s.find(what) != std::string::npos; });
   }
   static Files originals() {
-    return {{"MEMBERS2.TPS", bytes(130000, 2)},
-            {"SMALL.TPS", bytes(5000, 3)},
-            {"EXPORT.CSV", bytes(3072, 4)}};
+    return {{"MEMBERS2.TPS", bytes(130000, 2)}, {"SMALL.TPS", bytes(5000, 3)}, {"EXPORT.CSV", bytes(3072, 4)}};
   }
   static void putAll(const Files& files, const std::string& folder = ".") {
     for (const auto& [n, d] : files) put(folder + "/" + base::lower(n), d);
@@ -68,7 +67,8 @@ class Restoring : public testing::WorkFolder {
   // Names with the size and a hash of their bytes (readable when they differ).
   static Files digest(const Files& files) {
     Files out;
-    for (const auto& [n, d] : files) out[n] = std::to_string(d.size()) + ":" + std::to_string(std::hash<std::string>{}(d));
+    for (const auto& [n, d] : files)
+      out[n] = std::to_string(d.size()) + ":" + std::to_string(std::hash<std::string>{}(d));
     return out;
   }
   static Files getAll(const Files& like, const std::string& folder = ".") {
@@ -327,21 +327,29 @@ TEST_F(Restoring, TheChecksOfTheFirstDisk) {
     const char* what;
     std::size_t offset;
     std::string bytes;
-    std::int32_t next;     // the set counter
+    std::int32_t next;  // the set counter
     std::vector<const char*> answers;
-    const char* expect;    // the first question
+    const char* expect;  // the first question
     bool restored;
   };
   const std::vector<Case> cases{
       {"version 4.5", hdr::VERSION, "4.5  ", 2, {}, "Done...", true},
       {"version 4.4", hdr::VERSION, "4.4  ", 2, {}, "Done...", true},
-      {"version 4.3", hdr::VERSION, "4.3  ", 2, {"Cancel"},
+      {"version 4.3",
+       hdr::VERSION,
+       "4.3  ",
+       2,
+       {"Cancel"},
        "Incorrect Version!: These files have been backed up using version 4.3 of the back up program.  ||The current "
        "version of the program is 4.5|",
        false},
       {"blank identity", hdr::BKPID, std::string(40, ' '), 2, {}, "Done...", true},
       {"foreign identity", hdr::BKPID, padded("SOMEONE", 40), 2, {"Abort"}, "Security IDs Do Not Match!", false},
-      {"compression type 2", hdr::COMPRESSIONTYPE, std::string(1, '\2'), 2, {"Abort"},
+      {"compression type 2",
+       hdr::COMPRESSIONTYPE,
+       std::string(1, '\2'),
+       2,
+       {"Abort"},
        "Incompatible Compression Format!: The data file being restored has been compressed with LSPack and the "
        "compression method currently being used is ZLIB.||",
        false},
@@ -516,7 +524,7 @@ TEST_F(RestoreFault, ATargetInUseElsewhereSwapsNothing) {
   // Another station holds B.TPS open (its "in use" lock on the side file).
   const int fd = ::open("b.tps-lock", O_RDWR | O_CREAT, 0666);
   ASSERT_GE(fd, 0);
-  struct flock l{};
+  struct flock l {};
   l.l_type = F_RDLCK;
   l.l_whence = SEEK_SET;
   l.l_start = 0;
