@@ -80,7 +80,7 @@ void BrowseLog(Thread& t) {
       r.cells.push_back({v, {}});
   };
   const BrowseOrder filesOrder{
-      .key = &BFLOGI::K_NAME, .rangeEquals = {expr::Ref::of(&shown)}, .thumb = ThumbStops::None};
+      .key = &BFLOGI::K_NAME, .rangeEquals = {expr::Ref::of(&shown)}, .thumb = ThumbStops::None, .locator = false};
   // The lower list follows the highlighted set; the set number is kept
   // whole (a set above 32767 prints itself, not another).
   sets.selected = [&] {
@@ -122,6 +122,15 @@ void BrowseLog(Thread& t) {
       }
       locator = 0;
       w.display("?BFL1:SETID");
+      continue;
+    }
+    // In the set-number order a digit typed in the list goes to the locator entry.
+    if (e.is(ui::EventKind::Locate, "?BROWSE:1") && w["?CURRENTTAB"].choice() == 1 && !sets.empty()) {
+      if (e.character >= '0' && e.character <= '9') {
+        locator = e.character - '0';
+        w.display("?BFL1:SETID");
+        w.select("?BFL1:SETID");
+      }
       continue;
     }
     if (sets.take(e) || files.take(e)) {
