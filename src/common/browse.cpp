@@ -544,6 +544,7 @@ void BrowseCore::locate(char c) {
 // ---- commands ---------------------------------------------------------------------
 
 bool BrowseCore::offers(BrowseAction a) const {
+  if (a != BrowseAction::Select && offered && !offered(a)) return false;
   switch (a) {
     case BrowseAction::Insert:
     case BrowseAction::Change:

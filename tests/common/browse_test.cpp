@@ -291,6 +291,22 @@ TEST_F(BrowsePaging, WithoutItsFormTheCommandsAreNotOffered) {
   EXPECT_TRUE(form().requests.empty());
 }
 
+TEST_F(BrowsePaging, ACommandNotOfferedIsDisabledGreyedAndDeafToItsKey) {
+  bool viewOnly = true;
+  setup().offered = [&](BrowseAction) { return !viewOnly; };
+  open();
+  for (const char* id : {"?Insert", "?Change", "?Delete"}) EXPECT_FALSE(win().find(id)->enabled()) << id;
+  ASSERT_TRUE(driver_.key("?List", ui::Key::Insert));
+  ASSERT_TRUE(driver_.key("?List", ui::Key::MouseRight));
+  ASSERT_NE(driver_.question(), nullptr);
+  for (const std::string& item : driver_.question()->buttons) EXPECT_EQ(item.front(), '~') << item;
+  driver_.answer("");
+  EXPECT_TRUE(form().requests.empty());
+  viewOnly = false;
+  browse().refresh();
+  EXPECT_TRUE(win().find("?Insert")->enabled());
+}
+
 TEST_F(BrowsePaging, ATallerListReadsALongerPage) {
   open();
   scroll(ui::Scroll::PageDown);

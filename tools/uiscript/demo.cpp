@@ -51,8 +51,9 @@ void BrowseThings(Thread& t) {
   Browse<Things> browse(t, w, "?Browse:1", THG);
   browse.formProcedure = "UpdateThing";
   browse.row = [&](Row& r) {
-    r.cells.push_back({std::string(base::clip(THG.Name.str())), {}});
-    r.cells.push_back({static_cast<std::int64_t>(THG.Number), {}});
+    r.cells.resize(2);
+    r.cells[0].value = std::string(base::clip(THG.Name.str()));
+    r.cells[1].value = static_cast<std::int64_t>(THG.Number);
     if (THG.Number == 0) r.cells[1].colours.text = 255;  // not numbered yet
   };
   browse.setOrder({.key = &Things::NameKey, .thumb = ThumbStops::Keys});

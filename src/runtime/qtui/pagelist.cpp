@@ -356,6 +356,13 @@ QWidget* buildList(Renderer& r, WindowView& v, ControlView& cv) {
     int dlu = std::max(1, rp->units().toX(width));
     rp->input(serial, [&](Window& w) { return ui::input::resizeColumn(w, id, column + 1, dlu); });
   });
+  // The model decides what a double click on a divider does (it fits the
+  // column only where the list asks for automatic column width).
+  QObject::disconnect(header, SIGNAL(sectionHandleDoubleClicked(int)), table, nullptr);
+  QObject::connect(header, &QHeaderView::sectionHandleDoubleClicked, table, [rp, serial, id](int column) {
+    if (rp->syncing()) return;
+    rp->input(serial, [&](Window& w) { return ui::input::fitColumn(w, id, column + 1); });
+  });
   cv.widget = table;
   cv.model = model;
   cv.thumbBar = thumb;
