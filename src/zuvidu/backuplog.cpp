@@ -72,12 +72,12 @@ void BrowseLog(Thread& t) {
                         ui::Value(std::int64_t(BFL1.Time)), ui::Value(std::string(BFL1.VERSION.str())),
                         ui::Value(std::int64_t(BFL1.TOTALFILES)), ui::Value(std::int64_t(BFL1.TOTALBYTES)),
                         ui::Value(std::int64_t(BFL1.TOTALDISKS)), ui::Value(std::string(BFL1.DESTINATION.str()))})
-      r.cells.push_back({v, {}});
+      r.cell(v);
   };
   files.row = [&](ui::Row& r) {
     for (ui::Value v : {ui::Value(std::string(BFL2.FILENAME.str())), ui::Value(std::int64_t(BFL2.DATE)),
                         ui::Value(std::int64_t(BFL2.TIME)), ui::Value(std::int64_t(BFL2.FILESIZE))})
-      r.cells.push_back({v, {}});
+      r.cell(v);
   };
   const BrowseOrder filesOrder{
       .key = &BFLOGI::K_NAME, .rangeEquals = {expr::Ref::of(&shown)}, .thumb = ThumbStops::None, .locator = false};

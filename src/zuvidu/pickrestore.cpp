@@ -134,10 +134,10 @@ int PickRestoreFiles(Thread& t) {
   browse.popupItems.clear();
   browse.fileLabel = "BFLSels";
   browse.row = [&](ui::Row& row) {
-    row.cells.push_back({std::string(BFLS.Filename.str()), {}});
-    row.cells.push_back({std::int64_t(BFLS.FILEDATE), {}});
-    row.cells.push_back({std::int64_t(BFLS.TIME), {}});
-    row.cells.push_back({std::int64_t(BFLS.FILESIZE), {}});
+    row.cell(std::string(BFLS.Filename.str()));
+    row.cell(std::int64_t(BFLS.FILEDATE));
+    row.cell(std::int64_t(BFLS.TIME));
+    row.cell(std::int64_t(BFLS.FILESIZE));
   };
   auto caption = [&] { w["?Tag"].text(BFLS.TAGFIELD.str() == kTagged ? "&Untag" : "&Tag"); };
   browse.selected = caption;

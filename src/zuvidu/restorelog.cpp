@@ -36,10 +36,10 @@ void BrowseRestoreLog(Thread& t) {
   browse.popupItems.clear();
   browse.fileLabel = "RestLog";
   browse.row = [&](ui::Row& r) {
-    r.cells.push_back({std::int64_t(RES.RDATE), {}});
-    r.cells.push_back({std::int64_t(RES.RTime), {}});
-    r.cells.push_back({std::string(RES.RESTOREDTO.str()), {}});
-    r.cells.push_back({std::string(RES.FIRSTFILE.str()), {}});
+    r.cell(std::int64_t(RES.RDATE));
+    r.cell(std::int64_t(RES.RTime));
+    r.cell(std::string(RES.RESTOREDTO.str()));
+    r.cell(std::string(RES.FIRSTFILE.str()));
   };
   browse.setOrder({.key = &RESTLOG::DATEKEY, .thumb = ThumbStops::Numbers});
   if (!w.open()) {
