@@ -478,6 +478,15 @@ void Renderer::Impl::scheduleTimers() {
   else wakeTimer.stop();
 }
 
+bool Renderer::quiet() const {
+  if (d_->pumpPosted || d_->inPump || d_->scheduler.hasReady()) return false;
+  for (auto& [w, v] : d_->views)
+    if (v->dirty || !v->shown) return false;
+  for (ui::Question* q : d_->desktop.questions())
+    if (!d_->questionWidgets.count(q)) return false;
+  return true;
+}
+
 bool Renderer::settle(int ms) {
   QEventLoop loop;
   QTimer poll;
@@ -485,12 +494,7 @@ bool Renderer::settle(int ms) {
   bool idle = false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    bool quiet = !d_->pumpPosted && !d_->inPump && !d_->scheduler.hasReady();
-    for (auto& [w, v] : d_->views)
-      if (v->dirty || !v->shown) quiet = false;
-    for (ui::Question* q : d_->desktop.questions())
-      if (!d_->questionWidgets.count(q)) quiet = false;
-    idleTicks = quiet ? idleTicks + 1 : 0;
+    idleTicks = quiet() ? idleTicks + 1 : 0;
     if (idleTicks >= 3) {
       idle = true;
       loop.quit();

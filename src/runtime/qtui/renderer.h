@@ -49,6 +49,9 @@ class Renderer : public ui::Observer {
   QWidget* control(const ui::Window& w, std::string_view id) const;
   QWidget* question(const ui::Question& q) const;
   QWidget* frame() const;
+  // Nothing is ready to run and every window and question shows as the
+  // model has it.
+  bool quiet() const;
   // Runs the event loop until the renderer is idle (nothing ready, nothing
   // to show) or ms pass; true when idle.
   bool settle(int ms = 2000);

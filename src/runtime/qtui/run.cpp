@@ -1,14 +1,17 @@
 #include "runtime/qtui/run.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QFont>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "runtime/fiber/scheduler.h"
 #include "runtime/qtui/renderer.h"
@@ -16,29 +19,52 @@
 
 namespace qv::qtui {
 
-namespace {
-
-// A picture of the whole screen (under X: every window, message boxes
-// included); where the platform has no screen to grab, the frame alone.
-void screenshot(Renderer& r, const QString& file) {
-  QPixmap shot;
-  if (QScreen* s = QGuiApplication::primaryScreen()) shot = s->grabWindow(0);
-  if (shot.isNull() || QGuiApplication::platformName() == QLatin1String("offscreen")) {
-    QWidget* w = r.frame() ? r.frame() : QApplication::activeWindow();
-    if (w) shot = w->grab();
-  }
-  if (shot.isNull() || !shot.save(file)) std::fprintf(stderr, "screenshot: could not write %s\n", qPrintable(file));
-  else std::fprintf(stderr, "screenshot: %s\n", qPrintable(file));
-}
-
-}  // namespace
-
-int run(int argc, char** argv, fiber::Procedure start, std::string name) {
-  QApplication app(argc, argv);
+void prepareApplication() {
   // The program ends when its last logical thread does, not with a window.
   QApplication::setQuitOnLastWindowClosed(false);
   // One face on every machine: the metrics of forms and lists follow it.
   QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
+}
+
+bool saveScreenshot(const Renderer& r, const std::string& file) {
+  QString path = QString::fromStdString(file);
+  QPixmap shot;
+  bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen && !offscreen) shot = screen->grabWindow(0);
+  if (shot.isNull()) {
+    // No screen to grab: paint the top-level windows where they stand, the
+    // frame first and message boxes and dialogs (the newest windows) last.
+    QRect room = screen ? screen->geometry() : QRect(0, 0, 1280, 800);
+    std::vector<QWidget*> tops;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && !w->isMinimized() && !(w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup))
+        tops.push_back(w);
+    std::vector<QWidget*> asked;
+    for (ui::Question* q : r.desktop().questions())
+      if (QWidget* w = r.question(*q)) asked.push_back(w->window());
+    std::stable_sort(tops.begin(), tops.end(), [&](QWidget* a, QWidget* b) {
+      auto rank = [&](QWidget* w) {
+        return w == r.frame() ? 0 : std::find(asked.begin(), asked.end(), w) != asked.end() ? 2 : 1;
+      };
+      return rank(a) < rank(b);
+    });
+    shot = QPixmap(room.size());
+    shot.fill(QColor(0x3a, 0x6e, 0xa5));
+    QPainter p(&shot);
+    for (QWidget* w : tops) p.drawPixmap(w->geometry().topLeft() - room.topLeft(), w->grab());
+  }
+  if (shot.isNull() || !shot.save(path)) {
+    std::fprintf(stderr, "screenshot: could not write %s\n", qPrintable(path));
+    return false;
+  }
+  std::fprintf(stderr, "screenshot: %s\n", qPrintable(path));
+  return true;
+}
+
+int run(int argc, char** argv, fiber::Procedure start, std::string name) {
+  QApplication app(argc, argv);
+  prepareApplication();
   auto scheduler = std::make_unique<fiber::Scheduler>();
   auto desktop = std::make_unique<ui::Desktop>(*scheduler);
   auto renderer = std::make_unique<Renderer>(*desktop);
@@ -48,10 +74,10 @@ int run(int argc, char** argv, fiber::Procedure start, std::string name) {
     const char* delay = std::getenv("QV_SCREENSHOT_DELAY");
     const char* quit = std::getenv("QV_SCREENSHOT_QUIT");
     bool quitAfter = quit && std::string(quit) == "1";
-    QString path = QString::fromLocal8Bit(file);
+    std::string path = file;
     Renderer* r = renderer.get();
     QTimer::singleShot(delay ? std::atoi(delay) : 2000, &app, [r, path, quitAfter] {
-      screenshot(*r, path);
+      saveScreenshot(*r, path);
       if (quitAfter) std::_Exit(0);
     });
   }

@@ -18,4 +18,13 @@ int run(int argc, char** argv, fiber::Procedure start, std::string name = "Main"
 // The same with a registered procedure; 1 when it is not registered.
 int run(int argc, char** argv, std::string_view procedure);
 
+class Renderer;
+// What run() sets on the application it makes (the face, quitting), for
+// other hosts of the renderer. A QApplication must exist.
+void prepareApplication();
+// Saves a picture of the whole screen as a PNG: every window, message
+// boxes and dialogs included. Where the platform has no screen to grab
+// (offscreen), the top-level windows are painted where they stand.
+bool saveScreenshot(const Renderer& r, const std::string& file);
+
 }  // namespace qv::qtui

@@ -13,11 +13,36 @@ namespace qv::ui {
 class Driver::Recorder : public Observer {
  public:
   explicit Recorder(Driver& d) : d_(d) {}
-  void beep() override { ++d_.beeps_; }
-  void asked(Question& q) override { d_.asked_.push_back(q.caption + ": " + q.text); }
+  void beep() override {
+    ++d_.beeps_;
+    if (next) next->beep();
+  }
+  void asked(Question& q) override {
+    d_.asked_.push_back(q.caption + ": " + q.text);
+    if (next) next->asked(q);
+  }
   void closed(Window& w) override {
     if (d_.current_ == &w) d_.current_ = nullptr;
+    if (next) next->closed(w);
   }
+  // The rest only passes on to a renderer showing the run.
+  void opened(Window& w) override {
+    if (next) next->opened(w);
+  }
+  void changed(Window& w, const Control* c) override {
+    if (next) next->changed(w, c);
+  }
+  void answered(Question& q) override {
+    if (next) next->answered(q);
+  }
+  void showHelp(const std::string& file) override {
+    if (next) next->showHelp(file);
+  }
+  void runRequested() override {
+    if (next) next->runRequested();
+  }
+
+  Observer* next = nullptr;
 
  private:
   Driver& d_;
@@ -37,6 +62,11 @@ Driver::~Driver() {
   // Unwind what still runs while the desktop is there to see its windows go.
   scheduler_.reset();
   desktop_.reset();
+}
+
+void Driver::show(Observer* renderer) {
+  recorder_->next = renderer;
+  desktop_->observe(recorder_.get());
 }
 
 int Driver::start(std::string_view procedure) {

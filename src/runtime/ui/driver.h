@@ -22,6 +22,10 @@ class Driver {
 
   fiber::Scheduler& scheduler() { return *scheduler_; }
   Desktop& desktop() { return *desktop_; }
+  // Passes what the model tells on to a renderer that shows the run (null:
+  // none). The driver keeps observing the desktop itself; call this after
+  // making the renderer, and with null before ending it.
+  void show(Observer* renderer);
 
   // Starts a registered procedure (or a procedure of the test) and runs.
   int start(std::string_view procedure);

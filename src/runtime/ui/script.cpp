@@ -1,6 +1,7 @@
 #include "runtime/ui/script.h"
 
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <map>
 #include <ostream>
@@ -48,12 +49,17 @@ class Runner {
  public:
   explicit Runner(std::ostream& out) : out_(out) {}
 
-  int run(std::istream& in) {
+  // Reads the whole script first: a run on screen takes its steps one at a
+  // time between turns of the main loop.
+  void load(std::istream& in) {
     std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-      ++number;
-      line = trim(line);
+    while (std::getline(in, line)) lines_.push_back(line);
+  }
+
+  bool next() {
+    while (at_ < lines_.size()) {
+      int number = static_cast<int>(++at_);
+      std::string line = trim(lines_[at_ - 1]);
       if (line.empty() || line[0] == '#') continue;
       out_ << "> " << line << '\n';
       try {
@@ -65,11 +71,19 @@ class Runner {
         ++failures_;
         out_ << "ERROR (line " << number << "): " << e.what() << '\n';
       }
+      return true;
     }
+    return false;
+  }
+
+  int finish() {
     out_ << (failures_ ? std::to_string(failures_) + " failed\n" : std::string("all steps passed\n"));
     base::Clock::reset();
     return failures_;
   }
+
+  Driver& driver() { return d_; }
+  std::function<void(const std::string&)> onShot;
 
  private:
   void acted(bool ok) {
@@ -127,6 +141,11 @@ class Runner {
       acted(d_.timer(rest.empty() ? 1 : std::stoi(rest)) > 0);  // no timer, or its thread is away
     } else if (verb == "close") {
       acted(d_.close());
+    } else if (verb == "shot") {
+      std::string name = unquote(rest);
+      if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.front() == '.')
+        throw Failure{"shot NAME (a plain file name)"};
+      if (onShot) onShot(name);
     } else if (verb == "dump") {
       if (!d_.windows().empty()) out_ << d_.dump(d_.current());
       if (Question* q = d_.question()) out_ << d_.dump(*q);
@@ -179,16 +198,33 @@ class Runner {
 
   std::ostream& out_;
   Driver d_;
+  std::vector<std::string> lines_;
+  std::size_t at_ = 0;
   int failures_ = 0;
 };
 
 }  // namespace
 
+struct ScriptRun::Impl : Runner {
+  using Runner::Runner;
+};
+
+ScriptRun::ScriptRun(std::istream& script, std::ostream& transcript) : d_(std::make_unique<Impl>(transcript)) {
+  d_->load(script);
+}
+ScriptRun::~ScriptRun() = default;
+Driver& ScriptRun::driver() { return d_->driver(); }
+bool ScriptRun::step() { return d_->next(); }
+int ScriptRun::finish() { return d_->finish(); }
+void ScriptRun::onShot(std::function<void(const std::string&)> take) { d_->onShot = std::move(take); }
+
 void registerProgram(std::string name, Program program) { programs()[std::move(name)] = std::move(program); }
 
 int runScript(std::istream& script, std::ostream& transcript) {
-  Runner r(transcript);
-  return r.run(script);
+  ScriptRun r(script, transcript);
+  while (r.step()) {
+  }
+  return r.finish();
 }
 
 }  // namespace qv::ui

@@ -15,11 +15,14 @@
 //   expect window PROC [closed] | message TEXT | field ?C TEXT | row ?L N TEXT
 //        | hidden ?C [no] | enabled ?C [no]
 //   dump                   the current window (and a waiting question) as text
+//   shot NAME              a picture of the screen as NAME.png, when the run
+//                          is shown on a screen (uiscript --screen); else nothing
 //
 // Lines starting with # are comments. A value may be written in quotes.
 #pragma once
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,29 @@ namespace qv::ui {
 // A program's entry, run on the first logical thread with its arguments.
 using Program = std::function<void(fiber::Thread&, const std::vector<std::string>&)>;
 void registerProgram(std::string name, Program program);
+
+class Driver;
+
+// A script run a step at a time, for a caller that shows the windows
+// between the steps (the steps and their transcript are those of runScript).
+class ScriptRun {
+ public:
+  ScriptRun(std::istream& script, std::ostream& transcript);
+  ~ScriptRun();
+  ScriptRun(const ScriptRun&) = delete;
+  ScriptRun& operator=(const ScriptRun&) = delete;
+  Driver& driver();
+  // Runs the next step; false when none is left.
+  bool step();
+  // Writes the summary line; returns the number of failures.
+  int finish();
+  // What a `shot NAME` step does.
+  void onShot(std::function<void(const std::string&)> take);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
 
 // Runs the script on a fresh driver and writes a transcript. Returns 0
 // when every step ran and every expect held, else the number of failures.
