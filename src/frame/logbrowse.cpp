@@ -74,13 +74,13 @@ void BrowseLogFile(Thread& t) {
   browse.row = [&](ui::Row& r) {
     ui::Colours flagged;
     if (base::clip(LG.CLOSEOK.str()) == "NOT OK!") flagged.text = kRed;
-    r.cells.push_back({std::string(LG.USERID.str()), {}});
-    r.cells.push_back({logDate(LG.LOGDATE), {}});
-    r.cells.push_back({logTime(LG.LOGON), {}});
-    r.cells.push_back({logTime(LG.LOGOFF.value().toInteger()), {}});
-    r.cells.push_back({logDuration(LG.DURATION), {}});
-    r.cells.push_back({std::string(LG.CLOSEOK.str()), flagged});
-    r.cells.push_back({std::string(LG.WARNINGSTRG.str()), flagged});
+    r.cell(std::string(LG.USERID.str()));
+    r.cell(logDate(LG.LOGDATE));
+    r.cell(logTime(LG.LOGON));
+    r.cell(logTime(LG.LOGOFF.value().toInteger()));
+    r.cell(logDuration(LG.DURATION));
+    r.cell(std::string(LG.CLOSEOK.str()), flagged);
+    r.cell(std::string(LG.WARNINGSTRG.str()), flagged);
   };
   browse.setOrder({.thumb = ThumbStops::None, .locator = false});
   if (!w.open()) return;

@@ -72,10 +72,10 @@ class UsersWindow {
     browse.formProcedure = "UpdateAuthorisedUsers";
     browse.fileLabel = "Receipts";
     browse.row = [&](ui::Row& r) {
-      r.cells.push_back({std::string(USE.UserName.str()), {}});
-      r.cells.push_back({std::string(kPasswordMask), {}});
-      r.cells.push_back({std::string(USE.USERFULLNAME.str()), {}});
-      r.cells.push_back({std::to_string(USE.G_SECLEVEL), {}});
+      r.cell(std::string(USE.UserName.str()));
+      r.cell(std::string(kPasswordMask));
+      r.cell(std::string(USE.USERFULLNAME.str()));
+      r.cell(std::to_string(USE.G_SECLEVEL));
     };
     browse.allowed = [&](BrowseAction a) { return allowed(a); };
     browse.afterForm = [&](BrowseAction a, int) {

@@ -56,7 +56,7 @@ void PhoneList::load(std::int32_t memberID, const db::Position& at) {
       ui::Row row;
       for (ui::Value v : {ui::Value(std::int64_t(MPH.MEMBERNUMBER)), ui::Value(MPH.DESCRIPTION.str()),
                           ui::Value(MPH.PhoneNumber.str()), ui::Value(MPH.PHONEEXTENSION.str())})
-        row.cells.push_back({v, {}});
+        row.cell(v);
       db::Position p = db::position(MPH);
       if (!at.empty() && p.pos == at.pos) select = static_cast<int>(rows.size()) + 1;
       row.position = p.str();

@@ -132,9 +132,13 @@ TEST_F(BrowsePaging, LocatorOnANumberOrderSeeksTheDigit) {
   locate('5');
   EXPECT_EQ(selectedName(), memberName(5));
   locate('5');
-  EXPECT_EQ(selectedName(), memberName(6)) << "5 begins with 5: one row down";
-  locate('x');  // not a digit: nothing
-  EXPECT_EQ(selectedName(), memberName(6));
+  EXPECT_EQ(selectedName(), memberName(5)) << "6 does not begin with 5: back to the first at or after 5";
+  for (int i = 5; i < 57; ++i) scroll(ui::Scroll::Down);
+  ASSERT_EQ(selectedName(), memberName(57));
+  locate('5');
+  EXPECT_EQ(selectedName(), memberName(58)) << "58 begins with 5 too: it stays selected";
+  locate('x');  // not a digit: the number 0, so the first record
+  EXPECT_EQ(selectedName(), memberName(1));
 }
 
 TEST_F(BrowsePaging, FilterAndRangeSelectTheRowsAndTheCount) {

@@ -136,7 +136,7 @@ void List::setRows(std::vector<Row> rows) {
 
 Row& List::add(std::vector<Value> values, std::string position) {
   Row r;
-  for (auto& v : values) r.cells.push_back({std::move(v), {}});
+  for (auto& v : values) r.cell(std::move(v));
   r.position = std::move(position);
   rows_.push_back(std::move(r));
   if (selected_ == 0) selected_ = 1;

@@ -9,6 +9,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/ui/control.h"
@@ -37,6 +38,14 @@ struct Cell {
 };
 
 struct Row {
+  // Appends a cell (filled in place: a braced Cell pushed into the vector
+  // sets off a false "may be used uninitialized" from the compiler).
+  Row& cell(Value v, Colours c = {}) {
+    Cell& added = cells.emplace_back();
+    added.value = std::move(v);
+    added.colours = c;
+    return *this;
+  }
   std::vector<Cell> cells;
   std::string position;  // where the procedure finds the record again
   bool marked = false;   // multi-mark lists
