@@ -110,6 +110,7 @@ class View : public expr::Resolver {
   std::string scanSql(bool forward, std::size_t cap, std::vector<KeyValue>& params);
   void joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, const Take& take);
   void reanchor();
+  int tally(int sumField, std::int64_t& count, base::Decimal& sum);
   FileHandle* primary_;
   std::unique_ptr<Impl> impl_;
   std::optional<expr::CompileError> compileError_;
