@@ -101,6 +101,7 @@ struct View::Impl {
   std::vector<int> filterFields;       // primary fields the filter reads
   std::vector<char> early;             // per field: decoded before the filter runs
   mutable std::vector<int> requested;  // collected while compiling
+  mutable bool foreign = false;        // a name outside the primary was resolved
   bool countOnly = false;              // a counting pass: passing rows need no more fields
 
   // reading state
@@ -233,10 +234,16 @@ std::optional<expr::Ref> View::resolve(std::string_view name) const {
     const Layout& pl = j.file->layout();
     if (!samePrefix(name, pl.prefix)) continue;
     int fi = pl.fieldIndex(name);
-    if (fi >= 0) return fieldRef(*j.file, fi);
+    if (fi >= 0) {
+      impl_->foreign = true;
+      return fieldRef(*j.file, fi);
+    }
   }
   for (const expr::Resolver* r : impl_->extras)
-    if (auto ref = r->resolve(name)) return ref;
+    if (auto ref = r->resolve(name)) {
+      impl_->foreign = true;
+      return ref;
+    }
   return std::nullopt;
 }
 
@@ -244,6 +251,7 @@ int View::filter(std::string_view text) {
   Impl& m = *impl_;
   compileError_.reset();
   m.requested.clear();
+  m.foreign = false;
   m.hasFilter = false;
   m.filter = expr::Filter();
   if (base::clip(base::leftTrim(text)).empty()) return succeed();
@@ -258,6 +266,8 @@ int View::filter(std::string_view text) {
   for (int fi : m.filterFields) m.early[std::size_t(fi)] = 1;
   return succeed();
 }
+
+bool View::filterOnOwnFields() const { return !impl_->hasFilter || !impl_->foreign; }
 
 // ---- reading ----------------------------------------------------------------------
 

@@ -70,6 +70,10 @@ class View : public expr::Resolver {
   // no filter) with compileError() telling why.
   int filter(std::string_view text);
   const std::optional<expr::CompileError>& compileError() const { return compileError_; }
+  // Whether the filter (if any) reads the primary file's fields and nothing
+  // else: no partner, no bound name. What it passes then changes only when
+  // the primary file does.
+  bool filterOnOwnFields() const;
 
   // ---- reading
   int open();

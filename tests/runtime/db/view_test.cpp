@@ -301,6 +301,22 @@ TEST_F(Views, APageSizeReadsAPageInOneStatementFromEachNewAnchor) {
   EXPECT_EQ(statements(MBR, [&] { page(20); }), 3);
 }
 
+// What a kept count may rely on: a filter over the file's own fields
+// changes its result only when the file changes.
+TEST_F(Views, AFilterTellsWhetherItReadsOnlyItsOwnFile) {
+  expr::Bindings extra;
+  std::int32_t least = 1;
+  extra.bind("GLO:Least", expr::Ref::of(&least));
+  db::View v(MBR);
+  v.join(TYP, Types::MEMBERTYPEKEY, {expr::Ref::of(MBR.MemberType.ptr())});
+  v.bind(extra);
+  for (auto [filter, own] : {std::pair{"", true}, {"MBR:Active=1 AND CLIP(MBR:Notes) > ''", true},
+                             {"TYP:SUBSCRIPTIONFEE > 0", false}, {"MBR:MemberNumber >= GLO:Least", false}}) {
+    ASSERT_EQ(v.filter(filter), 0);
+    EXPECT_EQ(v.filterOnOwnFields(), own) << filter;
+  }
+}
+
 // A count (and a sum) without a range walks the table in chunks, reading
 // only what the filter needs: it must still give what reading the view
 // gives, with the key's own predicate (no blank names on the name key),
