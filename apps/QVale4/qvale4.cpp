@@ -9,7 +9,9 @@
 #include "frame/security.h"
 #include "frame/selectsort.h"
 #include "members/membersbrowse.h"
+#include "members/memberslists.h"
 #include "members/register.h"
+#include "members/reftables.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/desktop.h"
 
@@ -38,6 +40,8 @@ void registerQVale4() {
   registerSelectsort();
   registerMembersbrowse();
   registerMemberForm();
+  registerReftables();
+  registerMemberslists();
   fiber::registerProcedure("QVale4", startQVale4);
 }
 

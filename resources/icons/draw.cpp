@@ -231,6 +231,282 @@ void bold(QPainter& p) { letter(p, QLatin1Char('B'), true, false, false); }
 void italic(QPainter& p) { letter(p, QLatin1Char('I'), false, true, false); }
 void underline(QPainter& p) { letter(p, QLatin1Char('U'), false, false, true); }
 
+// ---- the frame's toolbar and the member browse -------------------------------
+
+// A calendar page: two rings, a red top and a grid of days.
+void calendar(QPainter& p) {
+  p.setPen(ink());
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(QRectF(3, 5, 26, 24), 2, 2);
+  p.setBrush(QColor(200, 50, 50));
+  p.drawRect(QRectF(3, 5, 26, 7));
+  p.setPen(Qt::NoPen);
+  p.setBrush(kInk);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) p.drawRect(QRectF(7 + c * 5.5, 15 + r * 4.5, 3, 2.5));
+  p.setPen(ink(2.5));
+  p.drawLine(QPointF(10, 2), QPointF(10, 7));
+  p.drawLine(QPointF(22, 2), QPointF(22, 7));
+}
+
+// A register of assets: a box with a label on it.
+void assetBox(QPainter& p) {
+  p.setPen(ink());
+  p.setBrush(QColor(214, 170, 110));
+  QPainterPath box;
+  box.moveTo(4, 10);
+  box.lineTo(16, 4);
+  box.lineTo(28, 10);
+  box.lineTo(28, 24);
+  box.lineTo(16, 30);
+  box.lineTo(4, 24);
+  box.closeSubpath();
+  p.drawPath(box);
+  p.drawLine(QPointF(4, 10), QPointF(16, 16));
+  p.drawLine(QPointF(28, 10), QPointF(16, 16));
+  p.drawLine(QPointF(16, 16), QPointF(16, 30));
+  p.setBrush(Qt::white);
+  p.setPen(ink(1.2));
+  QPolygonF label({QPointF(19, 19), QPointF(25, 16), QPointF(25, 21), QPointF(19, 24)});
+  p.drawPolygon(label);
+}
+
+// An address book: a bound cover with a card and the tab letters.
+void addressBook(QPainter& p) {
+  p.setPen(ink());
+  p.setBrush(QColor(60, 110, 180));
+  p.drawRoundedRect(QRectF(5, 3, 21, 26), 2, 2);
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(10, 8, 12, 9));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(240, 200, 60));
+  for (int i = 0; i < 3; ++i) p.drawRect(QRectF(26, 6 + i * 8, 3, 5));
+  p.setBrush(kInk);
+  p.drawEllipse(QPointF(16, 11), 1.8, 1.8);
+  p.drawRect(QRectF(13, 14, 6, 2));
+  p.setPen(QPen(Qt::white, 1.5));
+  p.drawLine(QPointF(10, 22), QPointF(21, 22));
+  p.drawLine(QPointF(10, 25), QPointF(18, 25));
+}
+
+// Backing up: a disk with a round arrow over it.
+void backupDisk(QPainter& p) {
+  p.setPen(ink());
+  p.setBrush(QColor(70, 90, 130));
+  QPainterPath disk;
+  disk.moveTo(3, 9);
+  disk.lineTo(21, 9);
+  disk.lineTo(25, 13);
+  disk.lineTo(25, 29);
+  disk.lineTo(3, 29);
+  disk.closeSubpath();
+  p.drawPath(disk);
+  p.setBrush(QColor(220, 225, 235));
+  p.drawRect(QRectF(8, 9, 11, 7));
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(7, 20, 14, 9));
+  p.setPen(QPen(QColor(40, 160, 70), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(18, 2, 12, 12), 200 * 16, 250 * 16);
+  p.drawLine(QPointF(28.5, 9.5), QPointF(30.5, 5.5));
+  p.drawLine(QPointF(28.5, 9.5), QPointF(24.5, 8.5));
+}
+
+// Letters: an envelope with a sheet coming out.
+void envelope(QPainter& p) {
+  sheet(p, QRectF(8, 3, 16, 16));
+  p.setPen(ink());
+  p.setBrush(QColor(245, 230, 190));
+  p.drawRect(QRectF(3, 12, 26, 17));
+  p.setBrush(Qt::NoBrush);
+  p.drawLine(QPointF(3, 12), QPointF(16, 22));
+  p.drawLine(QPointF(29, 12), QPointF(16, 22));
+}
+
+// Statistics: a bar chart.
+void barChart(QPainter& p) {
+  p.setPen(ink());
+  p.drawLine(QPointF(3, 3), QPointF(3, 29));
+  p.drawLine(QPointF(3, 29), QPointF(29, 29));
+  const std::pair<double, QColor> bars[] = {{14, QColor(40, 110, 200)}, {8, QColor(220, 150, 40)},
+                                            {20, QColor(60, 160, 80)}, {11, QColor(200, 60, 60)}};
+  double x = 6;
+  p.setPen(ink(1.2));
+  for (auto [h, c] : bars) {
+    p.setBrush(c);
+    p.drawRect(QRectF(x, 28 - h, 4.5, h));
+    x += 5.8;
+  }
+}
+
+// A receipt: a torn slip with lines and the amount's sign.
+void receipt(QPainter& p, QColor mark) {
+  p.setPen(ink(1.5));
+  p.setBrush(Qt::white);
+  QPainterPath slip;
+  slip.moveTo(6, 2);
+  slip.lineTo(26, 2);
+  slip.lineTo(26, 28);
+  for (int i = 0; i < 5; ++i) {
+    slip.lineTo(24 - i * 4, 30);
+    slip.lineTo(22 - i * 4, 28);
+  }
+  slip.lineTo(6, 28);
+  slip.closeSubpath();
+  p.drawPath(slip);
+  p.setPen(QPen(QColor(120, 128, 140), 1.5));
+  for (double y = 7; y < 14; y += 3.5) p.drawLine(QPointF(10, y), QPointF(22, y));
+  QFont f(QStringLiteral("DejaVu Sans"));
+  f.setPixelSize(14);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(mark);
+  p.drawText(QRectF(6, 13, 20, 15), Qt::AlignCenter, QStringLiteral("$"));
+}
+void subsReceipt(QPainter& p) { receipt(p, QColor(40, 140, 60)); }
+
+// Sundry receipts: a pile of coins.
+void coins(QPainter& p) {
+  p.setPen(ink(1.5));
+  for (int i = 0; i < 4; ++i) {
+    p.setBrush(QColor(230, 185, 50));
+    p.drawEllipse(QRectF(4, 22 - i * 5, 16, 7));
+  }
+  p.setBrush(QColor(200, 205, 215));
+  p.drawEllipse(QRectF(15, 18, 14, 12));
+  p.drawEllipse(QRectF(19, 21, 6, 6));
+}
+
+// Members: two people, one behind the other.
+void person(QPainter& p, QPointF head, double r, QColor c) {
+  p.setBrush(c);
+  p.drawEllipse(head, r, r);
+  QPainterPath body;
+  body.moveTo(head.x() - r * 2, head.y() + r * 4.2);
+  body.cubicTo(head.x() - r * 2, head.y() + r * 1.2, head.x() + r * 2, head.y() + r * 1.2, head.x() + r * 2,
+               head.y() + r * 4.2);
+  body.closeSubpath();
+  p.drawPath(body);
+}
+void people(QPainter& p) {
+  p.setPen(ink(1.5));
+  person(p, QPointF(21, 8), 4.5, QColor(120, 160, 210));
+  person(p, QPointF(12, 12), 5, QColor(46, 125, 96));
+}
+
+// Help: a question mark in a blue disc.
+void helpMark(QPainter& p) {
+  p.setPen(ink(1.5));
+  p.setBrush(QColor(40, 110, 200));
+  p.drawEllipse(QPointF(16, 16), 13.5, 13.5);
+  QFont f(QStringLiteral("DejaVu Sans"));
+  f.setPixelSize(21);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("?"));
+}
+
+// A photo: a camera.
+void camera(QPainter& p) {
+  p.setPen(ink());
+  p.setBrush(QColor(90, 96, 110));
+  p.drawRoundedRect(QRectF(2, 9, 28, 19), 3, 3);
+  p.drawRect(QRectF(10, 5, 10, 5));
+  p.setBrush(QColor(200, 228, 250));
+  p.drawEllipse(QPointF(16, 18), 6.5, 6.5);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(240, 200, 60));
+  p.drawRect(QRectF(24, 12, 3.5, 2.5));
+}
+
+// A cross: excluded, or delete.
+void redCross(QPainter& p) {
+  p.setPen(QPen(QColor(200, 30, 30), 6, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(7, 7), QPointF(25, 25));
+  p.drawLine(QPointF(25, 7), QPointF(7, 25));
+}
+
+// A tick: done, or tagged.
+void tickMark(QPainter& p, QColor c) {
+  p.setPen(QPen(c, 5.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  QPainterPath t;
+  t.moveTo(5, 17);
+  t.lineTo(12, 25);
+  t.lineTo(27, 7);
+  p.drawPath(t);
+}
+void greenTick(QPainter& p) { tickMark(p, QColor(40, 150, 60)); }
+
+// A tag on its string: a member picked out for a run.
+void tagLabel(QPainter& p) {
+  p.setPen(ink(1.5));
+  p.setBrush(QColor(230, 60, 60));
+  QPainterPath tag;
+  tag.moveTo(4, 10);
+  tag.lineTo(10, 4);
+  tag.lineTo(28, 4);
+  tag.lineTo(28, 16);
+  tag.lineTo(10, 16);
+  tag.lineTo(4, 10);
+  tag.closeSubpath();
+  p.translate(16, 16);
+  p.rotate(30);
+  p.translate(-16, -10);
+  p.drawPath(tag);
+  p.setBrush(Qt::white);
+  p.drawEllipse(QPointF(9.5, 10), 2, 2);
+}
+
+// Arrows that mark the member's status and reminder.
+void arrowDown(QPainter& p, QColor c) {
+  p.setPen(QPen(kInk, 1.2));
+  p.setBrush(c);
+  QPolygonF a({QPointF(11, 3), QPointF(21, 3), QPointF(21, 16), QPointF(28, 16), QPointF(16, 29), QPointF(4, 16),
+               QPointF(11, 16)});
+  p.drawPolygon(a);
+}
+void arrowBlue(QPainter& p) { arrowDown(p, QColor(40, 110, 200)); }
+void arrowRedDown(QPainter& p) { arrowDown(p, QColor(210, 40, 40)); }
+void arrowRight(QPainter& p, QColor c) {
+  p.setPen(QPen(kInk, 1.2));
+  p.setBrush(c);
+  QPolygonF a({QPointF(3, 11), QPointF(16, 11), QPointF(16, 4), QPointF(29, 16), QPointF(16, 28), QPointF(16, 21),
+               QPointF(3, 21)});
+  p.drawPolygon(a);
+}
+void arrowGreen(QPainter& p) { arrowRight(p, QColor(40, 170, 60)); }
+void arrowRed(QPainter& p) { arrowRight(p, QColor(210, 40, 40)); }
+
+// Events: a flag on its pole.
+void flag(QPainter& p) {
+  p.setPen(QPen(kInk, 2.5, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(7, 3), QPointF(7, 30));
+  p.setPen(ink(1.5));
+  p.setBrush(QColor(220, 60, 60));
+  QPainterPath cloth;
+  cloth.moveTo(8, 4);
+  cloth.cubicTo(14, 1, 20, 8, 28, 5);
+  cloth.lineTo(28, 17);
+  cloth.cubicTo(20, 20, 14, 13, 8, 16);
+  cloth.closeSubpath();
+  p.drawPath(cloth);
+}
+
+// Security: a padlock.
+void padlock(QPainter& p) {
+  p.setPen(QPen(QColor(120, 128, 140), 3.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(9, 3, 14, 18), 7, 7);
+  p.setPen(ink());
+  p.setBrush(QColor(230, 185, 50));
+  p.drawRoundedRect(QRectF(5, 13, 22, 17), 2, 2);
+  p.setBrush(kInk);
+  p.drawEllipse(QPointF(16, 20), 2, 2);
+  p.drawRect(QRectF(15.2, 21, 1.6, 5));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -249,5 +525,18 @@ int main(int argc, char** argv) {
       {"edit-bold.png", bold},             {"edit-italic.png", italic},       {"edit-underline.png", underline},
   };
   for (auto [name, draw] : editor) save(name, draw);
+  const std::pair<const char*, void (*)(QPainter&)> small[] = {
+      {"calendar.png", calendar},     {"asset.png", assetBox},        {"contacts.png", addressBook},
+      {"backup.png", backupDisk},     {"letters.png", envelope},      {"stats.png", barChart},
+      {"subs.png", subsReceipt},      {"sundry.png", coins},          {"members.png", people},
+      {"help.png", helpMark},         {"photo.png", camera},          {"cross.png", redCross},
+      {"tick.png", greenTick},        {"tag.png", tagLabel},          {"arrow-down.png", arrowBlue},
+      {"arrow-down-red.png", arrowRedDown}, {"arrow-green.png", arrowGreen}, {"arrow-red.png", arrowRed},
+      {"padlock.png", padlock},       {"events.png", flag},
+  };
+  // Drawn at the size they are shown (toolbar and button pictures), so
+  // that no scaling blurs them.
+  for (auto [name, draw] : small) save(name, draw, 16);
+  save("padlock-large.png", padlock, 32);
   return 0;
 }

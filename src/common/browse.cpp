@@ -547,19 +547,32 @@ void BrowseCore::locate(char c) {
   std::vector<int> fields = orderFields(l, order_);
   if (fields.empty()) return;
   const db::FieldInfo& f = l.fields[std::size_t(fields.front())];
-  const void* sel = fieldIn(f, page_[std::size_t(selected_ - 1)]->record->get());
   const std::string typed = base::upper(std::string(1, c));
-  std::string current = f.isText() ? *f.text(sel) : std::to_string(numberOf(f, sel));
-  if (!f.isText() && !std::isdigit(static_cast<unsigned char>(c))) return;
-  if (base::upper(base::sub(current, 1, 1)) == typed) return scroll(int(ui::Scroll::Down), 0);
+  // A step locator: the selected row's first order field, written out,
+  // begins with the typed character -> one row down, which stays selected
+  // when it begins with it too; otherwise (and after the last of them) the
+  // page starts again at the first record at or after the character.
+  auto beginsWithTyped = [&] {
+    const void* sel = fieldIn(f, page_[std::size_t(selected_ - 1)]->record->get());
+    std::string value = f.isText() ? *f.text(sel) : std::to_string(numberOf(f, sel));
+    return base::upper(base::sub(value, 1, 1)) == typed;
+  };
+  if (beginsWithTyped()) {
+    const db::Position before = selectedPosition();
+    scroll(int(ui::Scroll::Down), 0);
+    if (!page_.empty() && selectedPosition() != before && beginsWithTyped()) return;
+  }
   for (int fi : fields) setField(l.fields[std::size_t(fi)], file_.field(fi), "", 0);
-  setField(f, file_.field(fields.front()), std::string(1, c), c - '0');
+  // A numeric field takes the digit's value, 0 for any other character.
+  const bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0;
+  setField(f, file_.field(fields.front()), std::string(1, c), digit ? c - '0' : 0);
   show(fillFrom(nullptr, true));
 }
 
 // ---- commands ---------------------------------------------------------------------
 
 bool BrowseCore::offers(BrowseAction a) const {
+  if (a != BrowseAction::Select && offered && !offered(a)) return false;
   switch (a) {
     case BrowseAction::Insert:
     case BrowseAction::Change:

@@ -118,6 +118,11 @@ class BrowseCore {
   // Whether a command may go on; a refusal tells the user itself (the
   // security test). Empty: everything is allowed.
   std::function<bool(BrowseAction)> allowed;
+  // Whether the window offers Insert, Change, Delete or View at all just
+  // now (a view-only window does not): a command not offered has its button
+  // disabled, its pop-up item greyed and its key ignored. Empty: every
+  // command whose form is registered.
+  std::function<bool(BrowseAction)> offered;
   // A row became the selected one, or the page was read again: its record
   // is in the buffers (cleared when the list is empty).
   std::function<void()> selected;

@@ -58,6 +58,21 @@ struct Globals {
   std::int32_t BrowseLogThread = 0;
   std::int32_t RestoreLogThread = 0;
 
+  // ---- the free-number utility (Numfind) -------------------------------------
+  std::int32_t START = 0;             // lowest member number of the register range
+  std::int32_t END = 0;               // highest
+  base::Time TIMEELASPED = 0;         // hundredths the build pass has taken
+  std::uint8_t ChildWindowOpen = 0;   // 1 while a browse or the report selection is open
+  std::uint8_t CopyDone = 0;          // the build wizard's steps done
+  std::uint8_t RangeDone = 0;         // 2 when the range form was reached, 0 cancelled
+  std::uint8_t RegisterDone = 0;
+  std::uint8_t BrowseBothThread = 0;  // the running instance of each window, 0 when none
+  std::uint8_t BrowseFreeThread = 0;
+  std::uint8_t BrowseUsedThread = 0;
+  std::uint8_t RptSelectionThread = 0;
+  std::uint8_t MakeConfirmationThread = 0;
+  std::int32_t WinMakeThread = 0;     // the wizard's thread, told when a step's pass ends
+
   // ---- Select & Sort and the runs that use it ------------------------------
   std::uint8_t SelectRunKind = 0;
   std::uint8_t AllowRangeOptions = 0;
@@ -82,6 +97,9 @@ struct Globals {
   std::uint8_t StatsReportRunning = 0;
   std::uint8_t StatsWindowOpen = 0;
   std::uint8_t BrowseMembersThread = 0;
+  std::uint8_t BrowseMemberTypesThread = 0;   // the running member types browse
+  std::uint8_t BrowseCategoriesThread = 0;    // the running categories browse
+  std::uint8_t BrowseRevenueTypesThread = 0;  // the running revenue items browse
   std::uint8_t BirthdayMonth = 0;     // 1..12; 13 = that month's report found nothing
   std::int32_t SelMemberID = 0;
   std::int32_t SelMemberNumber = 0;

@@ -44,12 +44,17 @@ class FileNames final : public expr::Resolver {
   const std::vector<db::FileHandle*>& files_;
 };
 
+const report::FontMetrics* testMetrics = nullptr;
+
 const report::FontMetrics& installedFonts() {
+  if (testMetrics) return *testMetrics;
   static report::QtMetrics metrics;
   return metrics;
 }
 
 }  // namespace
+
+void setReportMetrics(const report::FontMetrics* metrics) { testMetrics = metrics; }
 
 ReportRun::ReportRun(fiber::Thread& t, std::string procedure) : t_(t), procedure_(std::move(procedure)) {}
 
@@ -84,6 +89,7 @@ void ReportRun::run() {
   pass.recordsPerTick = recordsPerTick;
   pass.progressBase = progressBase;
   pass.fixedBase = fixedBase;
+  pass.fileName = fileName;
   pass.watchWrites = false;
   pass.before = [&] {
     if (selectAndSort && fiber::available(kSelectAndSort)) {
@@ -154,7 +160,7 @@ void ReportRun::finish(const PassCounts& counts) {
 void ReportRun::printPages() {
   const report::PageQueue& pages = report_->pages();
   if (previewOff_) t_.CallResponse = 1;
-  else PreviewReport(t_, pages);
+  else PreviewReport(t_, pages, previewStart);
   if (t_.CallResponse != 1) {
     localResponse_ = 2;
     return;

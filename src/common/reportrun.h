@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "common/passrun.h"
+#include "common/preview.h"
 #include "common/progress.h"
 #include "runtime/base/date.h"
 #include "runtime/report/layout.h"
@@ -69,6 +70,7 @@ class ReportRun {
   int recordsPerTick = 25;
   ProgressBase progressBase = ProgressBase::Records;
   std::int64_t fixedBase = 0;
+  std::string fileName;  // inserted in warning 35; default: the primary file's label
   std::string nothingToPrint = "There are no records to print.";
   // The printer dialog's caption; empty prints on the default printer
   // without asking.
@@ -77,6 +79,8 @@ class ReportRun {
   bool alwaysPreview = false;
   std::string detailBand = "detail";
   std::string summaryBand = "DETAIL2";
+  // How the preview opens.
+  PreviewStart previewStart{};
   // Null: the installed fonts.
   const report::FontMetrics* metrics = nullptr;
 
@@ -130,5 +134,10 @@ class ReportRun {
   int printed_ = 0, percent_ = 0;
   bool previewOff_ = false;
 };
+
+// Tests lay every report out with these metrics instead of the installed
+// fonts, so that golden files do not change with the machine's fonts; null
+// goes back to the installed fonts. A run's own `metrics` comes first.
+void setReportMetrics(const report::FontMetrics* metrics);
 
 }  // namespace qv

@@ -275,6 +275,11 @@ void Main(Thread& t) {
   auto actions = DeclareFrameMenus(w);
   s.actions = &actions;
   w.statusSections({-1, 60, 130, 70});
+  // The register's windows need the room: the frame fills the screen until
+  // the user leaves it elsewhere (a stored placement replaces this one).
+  ui::Placement whole;
+  whole.maximized = true;
+  w.placement(whole);
   if (!w.open()) return;
   CopyListener listener(kFrameTitle, [&s] { return s.minimized.load(); });
 

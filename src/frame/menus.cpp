@@ -336,8 +336,10 @@ void declareMaintenance(Builder& b) {
   b.start(tag, "&Tag ALL Members", "ProcessTagAllMembers").limit = 2.0;
   b.item(tag, "Save the Current Tagged State");
   b.item(tag, "Load Last Saved Tagged State");
-  b.start(tag, "&Swap Tagging", "ProcessSwapTagging");
-  b.start(tag, "&Remove ALL Highlighting", "ProcessRemoveHighlighting");
+  // Swapping and unhighlighting change every member as tagging all does, so
+  // a view-only user is refused them too.
+  b.start(tag, "&Swap Tagging", "ProcessSwapTagging").limit = 2.0;
+  b.start(tag, "&Remove ALL Highlighting", "ProcessRemoveHighlighting").limit = 2.0;
   b.help(tag, "Tag/Highlight Override Help", "Tag override");
 
   std::string status = b.menu(m, "Status &Override", "Not normally used.");

@@ -187,6 +187,133 @@ struct Panel {
   base::Decimal TOTALSUBSPAID, TOTALOTHERPAID, SUBSBALANCE;
 };
 
+// ---- the layout ----------------------------------------------------------------------
+
+// The browse opens at this size (dialog units) until the user sizes it.
+constexpr int kBrowseWidth = 540, kBrowseHeight = 330;
+
+// Places every control for a window of width by height dialog units: the
+// sheet's tabs across the top; on the sheet the member list on the left
+// with the status buttons and the count under it, the selected member's
+// panel on the right; the commands in a row along the bottom.
+void layOutBrowse(ui::Window& w, int width, int height) {
+  width = std::clamp(width > 0 ? width : kBrowseWidth, 445, 550);
+  height = std::clamp(height > 0 ? height : kBrowseHeight, 285, 445);
+  const int buttonsY = height - 19, sheetBottom = buttonsY - 4;
+  const int panelW = std::clamp(width * 42 / 100, 190, 232);
+  const int px = width - 8 - panelW;  // the panel's left edge
+  const int listW = px - 14;
+  const int top = 22;  // under the row of tabs
+  const int listBottom = sheetBottom - 30;
+  w[id::Sheet].at(4, 4, width - 8, sheetBottom - 4);
+
+  w[id::List].at(8, top, listW, listBottom - top);
+  // The status arrows stand over their radio buttons.
+  const int arrowsY = listBottom + 2, optionY = listBottom + 9;
+  w[id::ActiveArrow].at(16, arrowsY, 8, 7);
+  w[id::RetainArrow].at(16, arrowsY, 8, 7);
+  w[id::InactiveArrow].at(62, arrowsY, 8, 7);
+  w[id::Status].at(8, optionY, 150, 17);
+  w[id::Active].at(12, optionY + 4, 44, 11);
+  w[id::Inactive].at(58, optionY + 4, 48, 11);
+  w["?Both"].at(108, optionY + 4, 44, 11);
+  w[id::Count].at(listW - 30, optionY + 5, 36, 10);
+
+  // The panel: lines of 10 units, a prompt column of 40.
+  const int pw = panelW, right = px + pw;
+  const int icons = right - 17;  // a column of picture buttons at the right
+  const int value = px + 40, line = 10;
+  int y = top + 2;
+  w["?FORMATBOTHNAME"].at(px, y, pw - 20, 10);
+  w[id::Cross].at(icons, y - 1, 16, 13);
+  y += 12;
+  w["?ADDRESS1"].at(px, y, pw - 20, 9);
+  w[id::Photo].at(icons, y + 1, 16, 13);
+  y += 9;
+  w["?ADDRESS2"].at(px, y, pw - 20, 9);
+  y += 9;
+  w["?ADDRESS3"].at(px, y, pw - 50, 9);
+  w["?MBR:STREETCODE"].at(right - 48, y, 28, 9);
+  w[id::Copy].at(icons, y - 6, 16, 13);
+  y += line + 3;
+  w["?Joined:"].at(px, y, 38, 9);
+  w["?MBR:DateJoin"].at(value, y, 44, 9);
+  w[id::ReminderPrompt].at(px + 88, y, 36, 9);
+  w["?MBR:SpareDate1"].at(px + 124, y, 44, 9);
+  w[id::ReminderGreen].at(px + 168, y, 9, 8);
+  w[id::ReminderRed].at(px + 168, y, 9, 8);
+  w[id::Categories].at(icons, y - 3, 16, 13);
+  y += line;
+  w[id::DobPrompt].at(px, y, 38, 9);
+  w[id::Dob].at(value, y, 44, 9);
+  w[id::HandicapPrompt].at(px + 88, y, 36, 9);
+  w[id::HandicapNumber].at(px + 124, y, 22, 9);
+  w[id::HandicapString].at(px + 146, y, 30, 9);
+  w[id::HandicapDate].at(px + 176, y, std::max(right - px - 176, 4), 9);
+  y += line;
+  w["?Memo:"].at(px, y, 38, 9);
+  w["?MBR:SpareStrg3"].at(value, y, pw - 40, 9);
+  y += line;
+  w["?Categories:"].at(px, y, 38, 9);
+  w["?LOC:CATEGORIESSTRING"].at(value, y, pw - 40, 9);
+  y += line;
+  w["?Term:"].at(px, y, 38, 9);
+  w["?LOC:DATESTRING"].at(value, y, pw - 40, 9);
+  y += line;
+  w["?MBR:EmailAddress"].at(px, y, pw, 9);
+  w[id::Email].at(px, y, pw, 9);
+  y += line + 1;
+
+  // What is left above the money goes to the notes and the phones.
+  const int money = sheetBottom - 52;
+  const int room = std::max(money - y - 4, 30);
+  const int notesH = room * 45 / 100;
+  w["?MBR:Notes"].at(px, y, pw - 36, notesH);
+  w[id::Notes2].at(right - 34, y, 34, 13);
+  y += notesH + 3;
+  w[id::Phones].at(px, y, pw, std::max(money - y - 3, 16));
+
+  // The fee, what was paid and the balance; the receipts under them.
+  y = money;
+  const int amount = px + 44, half = px + pw / 2 + 6;
+  w["?Subscription"].at(px, y, 44, 9);
+  w["?TYP:SUBSCRIPTIONFEE"].at(amount, y, 48, 9);
+  w[id::Overridden].at(half, y, 46, 9);
+  w[id::Invoice].at(right - 34, y - 2, 34, 13);
+  y += line;
+  w["?Paid"].at(px, y, 44, 9);
+  w["?TOTALSUBSPAID"].at(amount, y, 48, 9);
+  w["?LOC:BALANCESTRG"].at(half, y, 32, 9);
+  w["?SUBSBALANCE"].at(half + 32, y, 48, 9);
+  w[id::SubAC].at(right - 34, y + 1, 34, 13);
+  y += line;
+  w["?Sundry"].at(px, y, 44, 9);
+  w["?TOTALOTHERPAID"].at(amount, y, 48, 9);
+  y += line + 4;
+  w[id::SubsReceipt].at(px, y, pw / 2 - 2, 15);
+  w[id::SundryReceipt].at(px + pw / 2 + 2, y, pw / 2 - 2, 15);
+  // Out of sight: they only feed the totals.
+  w[id::SubsList].at(0, 0, 2, 2);
+  w[id::SundryList].at(0, 0, 2, 2);
+
+  // The commands along the bottom.
+  int x = 4;
+  auto button = [&](const char* control, int bw) {
+    w[control].at(x, buttonsY, bw, 15);
+    x += bw + 3;
+  };
+  button(id::Insert, 40);
+  button(id::Change, 40);
+  button(id::Delete, 40);
+  button(id::View, 18);
+  x += 6;
+  button(id::Print, 36);
+  button(id::Tag, 30);
+  button(id::HL, 26);
+  w[id::Help].at(width - 4 - 40 - 3 - 18, buttonsY, 18, 15);
+  w[id::Close].at(width - 4 - 40, buttonsY, 40, 15);
+}
+
 ui::Window browseMembersWindow(Members2& MBR, MTypes& TYP, Panel& p) {
   ui::Window w("BrowseMembers", std::string(kTabs[0].title), ui::WindowKind::MdiChild);
   w.resizable(true);
@@ -284,6 +411,8 @@ ui::Window browseMembersWindow(Members2& MBR, MTypes& TYP, Panel& p) {
   w.button(id::Help, "").icon("help.ico");
   w.button(id::Close, "Cl&ose").tip("Close Browse");
   w.helpTopic("Browse members");
+  layOutBrowse(w, kBrowseWidth, kBrowseHeight);
+  w.placement(ui::Placement{0, 0, kBrowseWidth, kBrowseHeight});
   return w;
 }
 
@@ -801,6 +930,7 @@ void MemberBrowse::run() {
       continue;
     }
     const bool refreshEvent = e.posted(ui::posted::Refresh);
+    if (refreshEvent) layOutBrowse(w_, w_.placement().width, w_.placement().height);
     if (members_.take(e)) {
       if (e.control == id::List && e.kind != ui::EventKind::AlertKey) refresh(false);
       continue;

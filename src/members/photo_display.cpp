@@ -10,7 +10,7 @@
 #include "members/memberform.h"
 #include "members/photo.h"
 #include "runtime/db/file.h"
-#include "runtime/ui/picturesize.h"
+#include "runtime/ui/pictures.h"
 #include "runtime/ui/window.h"
 
 namespace qv {

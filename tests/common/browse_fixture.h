@@ -46,6 +46,7 @@ struct BrowseSetup {
   int pageRows = 10;
   bool multiMark = false;
   std::function<bool(BrowseAction)> allowed;
+  std::function<bool(BrowseAction)> offered;
   // Filled while the procedure runs.
   BrowseCore* browse = nullptr;
   int selectedCalls = 0;
@@ -110,6 +111,7 @@ class BrowseTest : public DataFolderTest {
     Browse<Members2> browse(t, w, "?List", MBR);
     browse.formProcedure = "TestForm";
     browse.allowed = setup().allowed;
+    browse.offered = setup().offered;
     browse.row = [&](ui::Row& r) {
       r.cells.resize(2);
       r.cells[0].value = std::string(MBR.LastName);

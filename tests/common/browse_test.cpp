@@ -132,9 +132,13 @@ TEST_F(BrowsePaging, LocatorOnANumberOrderSeeksTheDigit) {
   locate('5');
   EXPECT_EQ(selectedName(), memberName(5));
   locate('5');
-  EXPECT_EQ(selectedName(), memberName(6)) << "5 begins with 5: one row down";
-  locate('x');  // not a digit: nothing
-  EXPECT_EQ(selectedName(), memberName(6));
+  EXPECT_EQ(selectedName(), memberName(5)) << "6 does not begin with 5: back to the first at or after 5";
+  for (int i = 5; i < 57; ++i) scroll(ui::Scroll::Down);
+  ASSERT_EQ(selectedName(), memberName(57));
+  locate('5');
+  EXPECT_EQ(selectedName(), memberName(58)) << "58 begins with 5 too: it stays selected";
+  locate('x');  // not a digit: the number 0, so the first record
+  EXPECT_EQ(selectedName(), memberName(1));
 }
 
 TEST_F(BrowsePaging, FilterAndRangeSelectTheRowsAndTheCount) {
@@ -316,6 +320,22 @@ TEST_F(BrowsePaging, WithoutItsFormTheCommandsAreNotOffered) {
   for (const char* id : {"?Insert", "?Change", "?Delete"}) EXPECT_FALSE(win().find(id)->enabled()) << id;
   ASSERT_TRUE(driver_.key("?List", ui::Key::Insert));
   EXPECT_TRUE(form().requests.empty());
+}
+
+TEST_F(BrowsePaging, ACommandNotOfferedIsDisabledGreyedAndDeafToItsKey) {
+  bool viewOnly = true;
+  setup().offered = [&](BrowseAction) { return !viewOnly; };
+  open();
+  for (const char* id : {"?Insert", "?Change", "?Delete"}) EXPECT_FALSE(win().find(id)->enabled()) << id;
+  ASSERT_TRUE(driver_.key("?List", ui::Key::Insert));
+  ASSERT_TRUE(driver_.key("?List", ui::Key::MouseRight));
+  ASSERT_NE(driver_.question(), nullptr);
+  for (const std::string& item : driver_.question()->buttons) EXPECT_EQ(item.front(), '~') << item;
+  driver_.answer("");
+  EXPECT_TRUE(form().requests.empty());
+  viewOnly = false;
+  browse().refresh();
+  EXPECT_TRUE(win().find("?Insert")->enabled());
 }
 
 TEST_F(BrowsePaging, ATallerListReadsALongerPage) {

@@ -17,7 +17,7 @@ const char* const kProcedures[] = {
     "BrowseContacts", "BrowseAssetRegister",  "StatCountTypes",       "Win_WarnConvertmemType",
     "Win_WarnDelSubs", "ProcessZeroOverrides", "ProcessMonthlyInactive", "Rpt_MembersDateJoinedForSelMonth",
     "Rpt_MemLowDetail", "BrowseAuthorisedUsers", "ProcessUnTagAllMembers", "BrowseHandicaps",
-    "Rpt_Tax_Invoices", "ProcessCreateMembersCSV"};
+    "Rpt_Tax_Invoices", "ProcessCreateMembersCSV", "ProcessSwapTagging", "ProcessRemoveHighlighting"};
 
 class GatingTest : public FrameTest {
  protected:
@@ -130,6 +130,10 @@ TEST_F(GatingTest, ProtectedItemsTestTheLevelFirst) {
   const Refusal cases[] = {
       {"?UnTagALLMembers", 3, true},
       {"?UnTagALLMembers", 2, false},
+      // Swapping and unhighlighting change every member as tagging all does.
+      {"?SwapTagging", 3, true},
+      {"?RemoveALLHighlighting", 3, true},
+      {"?SwapTagging", 2, false},
       // A view-only user makes no changes with either of these passes.
       {"?RemovezeroallSubscriptionfeeOverrides", 3, true},
       {"?ToInactiveforaSelectedMonthMonthlySubscriptionsOnly", 3, true},

@@ -1,131 +1,164 @@
 #include "demo.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/audit.h"
+#include "common/browse.h"
+#include "common/codes.h"
+#include "common/fileuses.h"
+#include "common/passrun.h"
+#include "common/recordform.h"
+#include "data/control.h"
+#include "data/use.h"
+#include "runtime/base/text.h"
+#include "runtime/db/file.h"
+#include "runtime/db/transaction.h"
+#include "runtime/db/view.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/script.h"
 #include "runtime/ui/window.h"
+#include "things.h"
 
 namespace qv::demo {
 
 using fiber::Thread;
 using namespace qv::ui;
 
-std::vector<Thing>& things() {
-  static std::vector<Thing> list;
-  return list;
-}
-
 namespace {
 
-// The thing the browse and its form share on one thread.
-struct ThingBuffer {
-  Thing thing;
-  int index = 0;  // 1-based position in things(); 0 for a new one
-};
+constexpr std::size_t kStack = 25000;
 
-void fill(List& list) {
-  list.clear();
-  int pos = 0;
-  for (auto& t : things()) {
-    Row& r = list.add({t.name, static_cast<std::int64_t>(t.number)}, std::to_string(++pos));
-    if (t.number == 0) r.cells[1].colours.text = 255;
-  }
-}
+// ---- BrowseThings ----------------------------------------------------------
 
-void BrowseThings(Thread& t) {
-  auto& buf = t.local<ThingBuffer>();
+Window browseWindow() {
   Window w("BrowseThings", "Browse Things", WindowKind::MdiChild);
-  List& list = w.list("?Browse:1", "120L(2)|M~Name~@s30@30C|M*~No.~@n04@");
+  w.list("?Browse:1", "120L(2)|M~Name~@s30@30C|M*~No.~@n04@");
   w.button("?Insert", "&Insert");
   w.button("?Change", "&Change");
   w.button("?Delete", "&Delete");
   w.button("?Close", "Cl&ose");
-  for (Key k : {Key::Insert, Key::Delete, Key::CtrlEnter, Key::MouseLeft2}) w.alert("?Browse:1", k);
+  return w;
+}
+
+void BrowseThings(Thread& t) {
+  auto& THG = use<Things>(t);
+  FileUses uses(THG);
+  Window w = browseWindow();
+  Browse<Things> browse(t, w, "?Browse:1", THG);
+  browse.formProcedure = "UpdateThing";
+  browse.row = [&](Row& r) {
+    r.cells.resize(2);
+    r.cells[0].value = std::string(base::clip(THG.Name.str()));
+    r.cells[1].value = static_cast<std::int64_t>(THG.Number);
+    if (THG.Number == 0) r.cells[1].colours.text = 255;  // not numbered yet
+  };
+  browse.setOrder({.key = &Things::NameKey, .thumb = ThumbStops::Keys});
   if (!w.open()) return;
-  fill(list);
-
-  auto edit = [&](int request) {
-    buf.index = request == 1 ? 0 : list.selected();
-    buf.thing = buf.index ? things()[buf.index - 1] : Thing{};
-    t.CallRequest = request;
-    fiber::call("UpdateThing", t);
-    t.CallRequest = 0;
-    if (t.CallResponse == 1) {
-      fill(list);
-      list.select(buf.index ? buf.index : list.count());
-    }
-  };
-  auto remove = [&] {
-    int n = list.selected();
-    if (n == 0) return;
-    if (message("Delete " + things()[n - 1].name + "?", "Confirm Delete", Icon::Question, Yes | No, No) != Yes)
-      return;
-    things().erase(things().begin() + (n - 1));
-    fill(list);
-    list.select(n);
-  };
-
+  browse.start();
   while (auto e = w.accept()) {
-    if (e.accepted("?Insert") || e.alert("?Browse:1", Key::Insert)) edit(1);
-    else if (e.accepted("?Change") || e.alert("?Browse:1", Key::CtrlEnter) || e.alert("?Browse:1", Key::MouseLeft2))
-      edit(2);
-    else if (e.accepted("?Delete") || e.alert("?Browse:1", Key::Delete)) remove();
-    else if (e.accepted("?Close")) w.close();
-    else if (e.posted(posted::Refresh)) fill(list);
-    if (list.count() == 0) {
-      w["?Change"].disable();
-      w["?Delete"].disable();
-    } else {
-      w["?Change"].enable();
-      w["?Delete"].enable();
-    }
+    if (browse.take(e)) continue;
+    if (e.accepted("?Close")) w.close();
   }
-  t.CallResponse = 2;
+}
+
+// ---- UpdateThing -------------------------------------------------------------
+
+Window thingWindow(db::File<Things>& THG) {
+  Window w("UpdateThing", "Update Thing", WindowKind::Modal);
+  w.prompt("?Name:Prompt", "&Name:");
+  w.entry("?Name", THG.Name, "@s30");
+  w.prompt("?Number:Prompt", "N&umber:");
+  w.spin("?Number", THG.Number, "@n4", 0, 9999);
+  w.button("?OK", "&OK").makeDefault();
+  w.button("?Cancel", "Cancel");
+  return w;
 }
 
 void UpdateThing(Thread& t) {
-  auto& buf = t.local<ThingBuffer>();
-  Thing thing = buf.thing;
-  t.CallResponse = 2;
-  Window w("UpdateThing", t.CallRequest == 1 ? "Adding a Thing" : "Changing a Thing", WindowKind::Modal);
-  w.prompt("?Name:Prompt", "&Name:");
-  w.entry("?Name", thing.name, "@s30");
-  w.prompt("?Number:Prompt", "N&umber:");
-  w.spin("?Number", thing.number, "@n4", 0, 9999);
-  w.button("?OK", "&OK").makeDefault();
-  w.button("?Cancel", "Cancel");
-  if (!w.open()) return;
-
-  while (auto e = w.accept()) {
-    if (e.accepted("?OK")) {
-      w.acceptAll();  // every field once more before saving
-    } else if (e.accepted("?Name") && w.acceptingAll() && thing.name.empty()) {
+  auto& THG = use<Things>(t);
+  FileUses uses(THG);
+  RecordForm<Things> form(t, RecordForm<Things>::plainIntegrity());
+  Window w = thingWindow(THG);
+  form.insertCaption = "Adding a Thing";
+  form.changeCaption = "Changing a Thing";
+  form.firstField = "?Name";
+  form.event = [&](const Event& e) {
+    if (e.accepted("?Name") && w.acceptingAll() && base::clip(THG.Name.str()).empty()) {
       message("A thing needs a name.", "Update Thing", Icon::Exclamation);
-      w.select("?Name");  // stops the pass
-    } else if (e.is(EventKind::Completed)) {
-      Button b = message("Save this thing?", "Update Thing", Icon::Question, Yes | No | Cancel, Yes);
-      if (b == Yes) {
-        if (buf.index) things()[buf.index - 1] = thing;
-        else things().push_back(thing);
-        buf.thing = thing;
-        t.CallResponse = 1;
-        w.close();
-      } else if (b == No) {
-        w.close();
-      }
-    } else if (e.accepted("?Cancel")) {
-      w.close();
-    } else if (e.is(EventKind::CloseWindow)) {
-      if (message("Close without saving?", "Update Thing", Icon::Question, Yes | No) != Yes) w.cancelClose();
+      w.select("?Name");  // stops OK's pass over the fields
     }
-  }
+    return false;
+  };
+  // The user confirms the save; No leaves without saving and without the
+  // cancel question, which would only ask the same again.
+  form.beforeSave = [&] {
+    Button b = message("Save this thing?", "Update Thing", Icon::Question, Yes | No | Cancel, Yes);
+    if (b == No) {
+      form.askBeforeCancel = false;
+      form.cancel();
+    }
+    return b == Yes;
+  };
+  form.run(w);
 }
+
+// ---- ProcessThings -------------------------------------------------------------
+
+// The highest number any thing has, read through the pass's buffer before
+// the pass reads the file.
+std::int32_t highestNumber(db::File<Things>& THG) {
+  std::int32_t highest = 0;
+  db::set(THG);
+  while (db::next(THG) == 0)
+    if (THG.Number > highest) highest = THG.Number;
+  return highest;
+}
+
+// Gives every thing without a number the next free one, in name order.
+void ProcessThings(Thread& t) {
+  auto& THG = use<Things>(t);
+  auto& LG = use<LOG>(t);  // used with the pass, so that the audit record has its file
+  std::int32_t next = 0;
+  PassRun pass(t, "ProcessThings");
+  pass.userText = "Numbering things...";
+  pass.files = {&THG, &LG};
+  pass.primary = &THG;
+  pass.transaction = {&THG};
+  pass.before = [&] {
+    next = highestNumber(THG) + 1;
+    return true;
+  };
+  pass.view = [&](db::View& v) {
+    v.order(Things::NameKey);
+    return 0;
+  };
+  pass.record = [&] {
+    if (THG.Number != 0) return PassStep::skip();
+    THG.Number = next++;
+    return PassStep::save();
+  };
+  pass.end = [&](const PassCounts& c) {
+    if (c.end == PassCounts::End::NotStarted) return;
+    std::string count = std::to_string(c.written) + (c.written == 1 ? " thing" : " things") + " numbered";
+    message(count + ".", "Number Things", Icon::Information);
+    WriteAuditRecord(count);
+  };
+  pass.run();
+}
+
+// ---- DemoMain ----------------------------------------------------------------------
 
 void DemoMain(Thread& t) {
   Window w("DemoMain", "Quorvale Demo", WindowKind::Frame);
   w.menu("?FileMenu", "&File");
   w.item("?FileMenu", "?BrowseThings", "Browse &Things").procedure("BrowseThings").statusText("Browse the things");
+  w.item("?FileMenu", "?NumberThings", "&Number Things")
+      .procedure("ProcessThings")
+      .statusText("Number the things without a number");
   w.item("?FileMenu", "?BrowseOther", "Browse &Others").procedure("BrowseOthers");
   w.separator("?FileMenu");
   w.item("?FileMenu", "?Exit", "E&xit").accelerator("Alt+X");
@@ -134,11 +167,32 @@ void DemoMain(Thread& t) {
   if (!w.open()) return;
   while (auto e = w.accept()) {
     if (e.is(EventKind::OpenedWindow)) w.status(2, "ready");
-    else if (e.accepted("?BrowseThings") || e.accepted("?TbThings")) fiber::start("BrowseThings", 25000);
+    else if (e.accepted("?BrowseThings") || e.accepted("?TbThings")) fiber::start("BrowseThings", kStack);
+    else if (e.accepted("?NumberThings")) fiber::start("ProcessThings", kStack);
     else if (e.accepted("?Exit")) w.close();
     if (e.closing() || e.accepted("?Exit")) Desktop::current().closeDown();
   }
-  t.CallResponse = 2;
+  t.CallResponse = RequestCancelled;
+}
+
+// A new folder gets three numbered things and the names given, unnumbered;
+// a folder that has the file keeps it as it is.
+void seed(Thread& t, const std::vector<std::string>& names) {
+  if (db::exists(db::layoutOf<Things>().diskName)) return;
+  auto& THG = use<Things>(t);
+  FileUses uses(THG);
+  db::Transaction tx({&THG});
+  auto add = [&](const std::string& name, std::int32_t number) {
+    db::clear(THG);
+    THG.Name = name;
+    THG.Number = number;
+    db::add(THG);
+  };
+  add("Apple", 1);
+  add("Banana", 2);
+  add("Cherry", 3);
+  for (const std::string& name : names) add(name, 0);
+  tx.commit();
 }
 
 }  // namespace
@@ -146,10 +200,10 @@ void DemoMain(Thread& t) {
 void registerDemo() {
   fiber::registerProcedure("BrowseThings", BrowseThings);
   fiber::registerProcedure("UpdateThing", UpdateThing);
+  fiber::registerProcedure("ProcessThings", ProcessThings);
   fiber::registerProcedure("DemoMain", DemoMain);
   ui::registerProgram("Demo", [](Thread& t, const std::vector<std::string>& args) {
-    things() = {{"Apple", 1}, {"Banana", 2}, {"Cherry", 3}};
-    for (auto& a : args) things().push_back({a, 0});
+    seed(t, args);
     DemoMain(t);
   });
 }

@@ -1,21 +1,13 @@
-// A small procedure family for trying the window runtime: a browse over an
-// in-memory list of things that calls a form, which asks a question before
-// it saves; and a frame that starts the browse from its menu.
+// The demo family of the script tool, standing on the application kit: a
+// frame whose menu starts a browse of the things file, whose form adds and
+// changes a thing, and a pass that numbers the things without a number.
 #pragma once
-#include <string>
-#include <vector>
 
 namespace qv::demo {
 
-struct Thing {
-  std::string name;
-  int number = 0;
-};
-
-// The list the browse shows (process-wide, as a data file would be).
-std::vector<Thing>& things();
-
-// Registers BrowseThings, UpdateThing and DemoMain, and the program "Demo".
+// Registers DemoMain, BrowseThings, UpdateThing and ProcessThings, and the
+// program "Demo": `start Demo [NAME ...]` fills a new things file with three
+// numbered things and the names given, then runs the frame.
 void registerDemo();
 
 }  // namespace qv::demo

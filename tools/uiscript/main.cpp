@@ -7,6 +7,8 @@
 #include "common/runtime_setup.h"
 #include "demo.h"
 #include "memberform_caller.h"
+#include "numfind/numfind.h"
+#include "numfind_data.h"
 #include "qvale4.h"
 #include "runtime/ui/script.h"
 #include "zuvidu/zuvidu.h"
@@ -26,5 +28,7 @@ int main(int argc, char** argv) {
   qv::registerQVale4();
   qv::zuvidu::registerZuvidu();
   qv::demo::registerMemberFormCaller();
+  qv::numfind::registerNumfind();
+  qv::demo::registerNumfindData();
   return qv::ui::runScript(in, std::cout) == 0 ? 0 : 1;
 }

@@ -60,6 +60,10 @@ QString withoutMnemonic(const std::string& s) {
   return out;
 }
 
+// Blanks that pad a caption to a fixed tab width would only widen a tab
+// that Qt already sizes to its text.
+QString tabCaption(const Control& tab) { return qs(tab.text()).trimmed(); }
+
 QString lines(const std::string& s) { return qs(s).replace('|', '\n'); }
 
 bool isMenuPart(const Control& c) {
@@ -79,6 +83,37 @@ std::string containerOf(const Window& w, const Control& c) {
     default: return {};
   }
 }
+
+// A container whose every control has a position and a size is drawn as
+// declared, each control where the window puts it (positions count from
+// the window's corner in dialog units, as they are written); any other
+// container is laid out in rows by Qt layouts.
+bool isLaid(const Control& c) { return !isMenuPart(c) && !onToolbar(c) && c.kind() != ControlKind::Tab; }
+
+bool isArea(const Window& w, const Control& c);
+
+// A window that is one area (a document view) is not placed: the area
+// fills it edge to edge whatever size it was declared with.
+bool isPlaced(const Window& w, const std::string& container) {
+  int count = 0;
+  const Control* only = nullptr;
+  for (auto& cp : w.controls()) {
+    const Control& c = *cp;
+    if (!isLaid(c) || containerOf(w, c) != container) continue;
+    if (c.at().width <= 0 || c.at().height <= 0) return false;
+    only = &c;
+    ++count;
+  }
+  return count > 1 || (count == 1 && !isArea(w, *only));
+}
+
+// The canvas of a placed container: it asks for the room its controls take.
+class PlacedCanvas : public QWidget {
+ public:
+  QSize want;
+  QSize sizeHint() const override { return want; }
+  QSize minimumSizeHint() const override { return {0, 0}; }
+};
 
 // A region that holds controls: an area that places them at their own
 // positions and scrolls what does not fit.
@@ -415,17 +450,10 @@ struct Builder {
         widget = cv.widget;
         sizeFrom(outer, c, false);
         break;
-      case ControlKind::Group: {
+      case ControlKind::Group: case ControlKind::Option: {
         auto* box = new QGroupBox(qs(c.text()));
-        auto* grid = new QGridLayout(box);
-        lay(grid, c.id());
-        widget = box;
-        break;
-      }
-      case ControlKind::Option: {
-        auto* box = new QGroupBox(qs(c.text()));
-        auto* grid = new QGridLayout(box);
-        lay(grid, c.id());
+        if (isPlaced(w, c.id())) place(box, c.id());
+        else lay(new QGridLayout(box), c.id());
         widget = box;
         break;
       }
@@ -435,10 +463,10 @@ struct Builder {
         for (Control* t : c.tabs()) {
           ControlView& tv = view(*t);
           auto* page = new QWidget();
-          auto* grid = new QGridLayout(page);
-          lay(grid, t->id());
+          if (isPlaced(w, t->id())) place(page, t->id());
+          else lay(new QGridLayout(page), t->id());
           tag(page, *t);
-          tabs->addTab(page, qs(t->text()));
+          tabs->addTab(page, tabCaption(*t));
           tv.widget = page;
           tv.outer = page;
           tv.pageIndex = index++;
@@ -450,6 +478,8 @@ struct Builder {
           if (rp->syncing()) return;
           rp->input(serial, [&](Window& x) { return ui::input::chooseTab(x, id, i + 1); });
         });
+        // A long row of tabs keeps them narrow, so that they fit the sheet.
+        if (c.tabs().size() > 8) tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 5px; min-width: 0; }"));
         widget = tabs;
         sizeFrom(tabs, c, false);
         break;
@@ -510,6 +540,20 @@ struct Builder {
       cal->show();
     });
     return box;
+  }
+
+  // Makes the controls of a placed container on it; syncPlaced puts them
+  // where the model says, now and whenever it moves them.
+  void place(QWidget* parent, const std::string& container) {
+    for (auto& cp : w.controls()) {
+      Control& c = *cp;
+      if (!isLaid(c) || containerOf(w, c) != container) continue;
+      if (QWidget* child = make(c)) {
+        child->setMinimumSize(0, 0);
+        child->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        child->setParent(parent);
+      }
+    }
   }
 
   // Lays out the controls of one container in rows: a prompt and its
@@ -701,8 +745,17 @@ struct Builder {
     }
     menus(v.menuBar, v.toolBar);
     auto* grid = new QGridLayout();
-    root->addLayout(grid, 1);
-    lay(grid, {});
+    if (isPlaced(w, {})) {
+      auto* canvas = new PlacedCanvas();
+      canvas->setObjectName(QStringLiteral("qvPlaced"));
+      place(canvas, {});
+      root->setContentsMargins(0, 0, 0, 0);
+      root->addWidget(canvas, 1);
+      v.placed = canvas;
+    } else {
+      root->addLayout(grid, 1);
+      lay(grid, {});
+    }
     // A window that declares status sections has a bar of its own (the
     // preview's pages and zoom), under everything else.
     if (!w.statusSections().empty()) {
@@ -834,7 +887,7 @@ void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
   if (c.kind() == ControlKind::Tab) {
     auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
     if (tabs && cv.pageIndex >= 0) {
-      tabs->setTabText(cv.pageIndex, qs(c.text()));
+      tabs->setTabText(cv.pageIndex, tabCaption(c));
       tabs->setTabEnabled(cv.pageIndex, c.enabled());
       tabs->setTabVisible(cv.pageIndex, !c.hidden());
     }
@@ -1005,7 +1058,44 @@ void buildForm(Renderer& r, WindowView& v) {
   b.build();
 }
 
+// Puts the controls of placed containers where the model says. A control
+// on a group or a tab is counted from the window's corner like the rest,
+// so its container's own place (and a sheet's row of tabs) is taken off.
+void syncPlaced(Renderer& r, WindowView& v) {
+  const DialogUnits& u = r.units();
+  Window& w = *v.window;
+  auto rectOf = [&u](const ui::Rect& at) { return QRect(u.x(at.x), u.y(at.y), u.x(at.width), u.y(at.height)); };
+  QRect used;
+  for (auto& [c, cv] : v.controls) {
+    if (!cv.outer || !isLaid(*c)) continue;
+    std::string container = containerOf(w, *c);
+    if (!isPlaced(w, container)) continue;
+    QRect g = rectOf(c->at());
+    if (container.empty()) {
+      if (!c->hidden()) used = used.united(g);
+    } else if (const Control* holder = w.find(container)) {
+      QPoint origin = rectOf(holder->at()).topLeft();
+      if (holder->kind() == ControlKind::Tab) {
+        const Control* sheet = w.find(holder->parent());
+        origin = sheet ? rectOf(sheet->at()).topLeft() : QPoint();
+        if (ControlView* sv = sheet ? viewOf(v, sheet->id()) : nullptr)
+          if (auto* tabs = qobject_cast<QTabWidget*>(sv->widget.data())) origin.ry() += tabs->tabBar()->sizeHint().height();
+      }
+      g.translate(-origin);
+    }
+    if (cv.outer->geometry() != g) cv.outer->setGeometry(g);
+  }
+  if (auto* canvas = dynamic_cast<PlacedCanvas*>(v.placed.data())) {
+    QSize want(used.right() + u.x(4), used.bottom() + u.y(4));
+    if (canvas->want != want) {
+      canvas->want = want;
+      canvas->updateGeometry();
+    }
+  }
+}
+
 void syncForm(Renderer& r, WindowView& v) {
+  syncPlaced(r, v);
   // Tabs before their sheet, so that the sheet chooses among visible tabs.
   for (auto& [c, cv] : v.controls)
     if (c->kind() == ControlKind::Tab) syncControl(r, v, cv);

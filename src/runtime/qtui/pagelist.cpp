@@ -315,7 +315,15 @@ QWidget* buildList(Renderer& r, WindowView& v, ControlView& cv) {
     table->setColumnWidth(i, width);
     total += width;
   }
-  if (l.columns().empty()) header->hide();
+  // Columns without headings show no heading row; a slim one stays where
+  // a column may be sized, so that its divider can still be dragged.
+  bool headings = false, sizable = false;
+  for (const ui::Column& c : l.columns()) {
+    headings = headings || !c.header.empty();
+    sizable = sizable || c.resizable;
+  }
+  if (l.columns().empty() || (!headings && !sizable)) header->hide();
+  else if (!headings) header->setFixedHeight(5);
   table->setMinimumWidth(std::min(total + 4, r.units().x(400)));
   table->setMinimumHeight(header->sizeHint().height() + rowHeight * 3 + 4);
   auto* thumb = new QScrollBar(Qt::Vertical);
@@ -355,6 +363,13 @@ QWidget* buildList(Renderer& r, WindowView& v, ControlView& cv) {
     if (rp->syncing() || table->property("qvFitting").toBool()) return;
     int dlu = std::max(1, rp->units().toX(width));
     rp->input(serial, [&](Window& w) { return ui::input::resizeColumn(w, id, column + 1, dlu); });
+  });
+  // The model decides what a double click on a divider does (it fits the
+  // column only where the list asks for automatic column width).
+  QObject::disconnect(header, SIGNAL(sectionHandleDoubleClicked(int)), table, nullptr);
+  QObject::connect(header, &QHeaderView::sectionHandleDoubleClicked, table, [rp, serial, id](int column) {
+    if (rp->syncing()) return;
+    rp->input(serial, [&](Window& w) { return ui::input::fitColumn(w, id, column + 1); });
   });
   cv.widget = table;
   cv.model = model;

@@ -802,7 +802,13 @@ void Renderer::Impl::sync() {
         v.top->setFixedSize(v.top->size());
       }
       if (w->hidden()) v.top->hide();
-      else if (w->placement().maximized) v.top->showMaximized();
+      else if (w->placement().maximized) {
+        // The screen's whole room first: without a window manager (a
+        // virtual screen) the maximized state alone does not size it.
+        if (w->kind() == WindowKind::Frame)
+          if (QScreen* screen = v.top->screen()) v.top->setGeometry(screen->availableGeometry());
+        v.top->showMaximized();
+      }
       else if (w->placement().minimized) v.top->showMinimized();
       else v.top->show();
       if (w->kind() != WindowKind::Frame && w->kind() != WindowKind::MdiChild && v.top->parentWidget()) {

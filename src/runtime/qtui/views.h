@@ -71,6 +71,7 @@ struct WindowView {
   int serial = 0;
   QPointer<QWidget> top;   // the QMdiSubWindow, top-level widget or frame
   QPointer<QWidget> body;  // the form
+  QPointer<QWidget> placed;  // the canvas of a window whose controls are placed
   QPointer<QMenuBar> menuBar;
   QPointer<QToolBar> toolBar;
   QPointer<QStatusBar> statusBar;

@@ -281,6 +281,15 @@ bool resizeColumn(Window& w, std::string_view id, int column, int width) {
   return true;
 }
 
+bool fitColumn(Window& w, std::string_view id, int column) {
+  auto* l = dynamic_cast<List*>(w.find(id));
+  if (!l || !l->autoColumnWidth() || column < 1 || column > static_cast<int>(l->columns().size()) ||
+      !l->columns()[std::size_t(column - 1)].resizable)
+    return false;
+  l->fitColumn(column);  // the screen only, as a dragged divider
+  return true;
+}
+
 bool highlight(Window& w, std::string_view menuItem) {
   w.highlight(menuItem);
   return true;

@@ -37,6 +37,9 @@ bool chooseItem(Window& w, std::string_view id, std::string_view choice);  // dr
 // The spin buttons: steps up (+) or down (-); beeps past the range.
 bool spin(Window& w, std::string_view id, int steps);
 bool resizeColumn(Window& w, std::string_view list, int column, int width);
+// A double click on a column's divider: fits it when the list has
+// automatic column width.
+bool fitColumn(Window& w, std::string_view list, int column);
 bool scroll(Window& w, std::string_view list, Scroll how, int thumb = 0);
 bool locate(Window& w, std::string_view list, char c);
 bool highlight(Window& w, std::string_view menuItem);

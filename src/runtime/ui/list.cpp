@@ -1,8 +1,10 @@
 #include "runtime/ui/list.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
+#include "runtime/base/text.h"
 #include "runtime/ui/window.h"
 
 namespace qv::ui {
@@ -108,6 +110,21 @@ List& List::columnWidth(int column, int width) {
   if (column >= 1 && column <= static_cast<int>(columns_.size()) && width > 0) columns_[column - 1].width = width;
   changed();
   return *this;
+}
+
+List& List::autoColumnWidth(bool on) {
+  autoWidth_ = on;
+  changed();
+  return *this;
+}
+
+List& List::fitColumn(int column) {
+  if (column < 1 || column > static_cast<int>(columns_.size())) return *this;
+  std::size_t widest = base::charCount(columns_[column - 1].header);
+  for (int r = 1; r <= count(); ++r) widest = std::max(widest, base::charCount(base::clip(shown(r, column))));
+  // A dialog unit is a quarter of an average character; 8 more for the
+  // cell's margins.
+  return columnWidth(column, static_cast<int>(widest) * 4 + 8);
 }
 
 void List::setRows(std::vector<Row> rows) {

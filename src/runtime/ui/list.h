@@ -51,6 +51,15 @@ class List : public Control {
   // The user dragged a resizable column's divider (or sized it to its contents).
   List& columnWidth(int column, int width);
 
+  // Automatic column width: a double click on a resizable column's divider
+  // fits that column to its widest loaded entry (fitColumn). Off, the
+  // double click does nothing.
+  bool autoColumnWidth() const { return autoWidth_; }
+  List& autoColumnWidth(bool on);
+  // Makes column (1-based) as wide as the widest of its heading and the
+  // loaded rows' texts, at 4 dialog units a character plus a margin.
+  List& fitColumn(int column);
+
   // The page of rows. add() appends one row of plain values.
   const std::vector<Row>& rows() const { return rows_; }
   int count() const { return static_cast<int>(rows_.size()); }
@@ -83,7 +92,7 @@ class List : public Control {
   std::vector<Row> rows_;
   std::vector<std::string> icons_;
   int selected_ = 0, pageRows_ = 10, thumb_ = 0;
-  bool vcr_ = false, multiMark_ = false;
+  bool vcr_ = false, multiMark_ = false, autoWidth_ = false;
 };
 
 }  // namespace qv::ui

@@ -1,6 +1,11 @@
 #include "runtime/ui/pictures.h"
 
+#include <jpeglib.h>
 #include <sys/stat.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <fstream>
 
 #include <QFile>
 #include <QImageReader>
@@ -45,6 +50,41 @@ bool isFile(const std::string& path, struct stat& st) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A JPEG's size from its header, through the same library that decodes
+// the program's photos.
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+void onJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+
+bool isJpeg(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char head[3] = {};
+  in.read(reinterpret_cast<char*>(head), 3);
+  return in.gcount() == 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+
+PictureSize jpegSize(const std::string& path) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return {};
+  jpeg_decompress_struct info{};
+  JpegError error{};
+  info.err = jpeg_std_error(&error.mgr);
+  error.mgr.error_exit = onJpegError;
+  PictureSize size;
+  if (setjmp(error.jump) == 0) {
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, in);
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK)
+      size = {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
+  }
+  jpeg_destroy_decompress(&info);
+  std::fclose(in);
+  return size;
+}
+
 }  // namespace
 
 void registerPictures() {
@@ -77,6 +117,7 @@ PictureStamp pictureStamp(std::string_view name) {
 PictureSize pictureSize(std::string_view name) {
   const std::string path = picturePath(name);
   if (path.empty()) return {};
+  if (path.front() != ':' && isJpeg(path)) return jpegSize(path);
   // The reader looks at the header only, and needs no screen.
   QImageReader reader(qs(path));
   const QSize size = reader.size();

@@ -12,6 +12,7 @@
 
 #include "common/preview.h"
 #include "fixture.h"
+#include "runtime/qtui/views.h"
 #include "runtime/report/pages.h"
 #include "runtime/ui/input.h"
 
@@ -152,6 +153,42 @@ TEST_F(Look, AWindowsOwnStatusBarShowsItsSections) {
   ASSERT_TRUE(ui::input::press(*w, "?Exit"));
   renderer_->requestPump();
   settle();
+}
+
+}  // namespace
+}  // namespace qv::qtuitest
+
+namespace qv::qtuitest {
+namespace {
+
+// A window whose controls all have a place and a size shows each where the
+// model puts it, counted from the window's corner also on an option group,
+// and moves it when the model lays the window out again.
+TEST_F(Look, PlacedControlsStandWhereTheModelPutsThem) {
+  fiber::registerProcedure("Placed", [](fiber::Thread&) {
+    std::string choice = "A";
+    Window w("Placed", "Placed");
+    w.list("?List", "40L@s10@").at(4, 4, 120, 80);
+    w.option("?Choice", choice).at(4, 90, 100, 20);
+    w.radio("?Choice", "?A", "A", "A").at(10, 96, 30, 10);
+    w.button("?OK", "OK").at(130, 4, 40, 14);
+    if (!w.open()) return;
+    while (auto e = w.accept())
+      if (e.accepted("?OK")) w["?OK"].at(130, 30, 40, 14);
+  });
+  start("Placed");
+  Window* w = window("Placed");
+  ASSERT_TRUE(w);
+  const qtui::DialogUnits& du = renderer_->units();
+  QWidget* ok = renderer_->control(*w, "?OK");
+  QWidget* radio = renderer_->control(*w, "?A");
+  ASSERT_TRUE(ok && radio);
+  EXPECT_EQ(ok->geometry(), QRect(du.x(130), du.y(4), du.x(40), du.y(14)));
+  EXPECT_EQ(radio->geometry(), QRect(du.x(10) - du.x(4), du.y(96) - du.y(90), du.x(30), du.y(10)));
+  ASSERT_TRUE(ui::input::press(*w, "?OK"));
+  renderer_->requestPump();
+  settle();
+  EXPECT_EQ(ok->geometry().topLeft(), QPoint(du.x(130), du.y(30)));
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+// The phone directory over 10,000 members with 15,000 phone records: the
+// procedure itself on the headless desktop, its view joining every member
+// to its phones in name order, 25 rows a tick, the pages laid out with
+// fixed metrics and handed to a printer that keeps nothing.
+//
+// Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "benchdata.h"
+#include "common/printing.h"
+#include "common/reportrun.h"
+#include "common/runtime_setup.h"
+#include "data/control.h"
+#include "data/members.h"
+#include "data/use.h"
+#include "members/memberslists.h"
+#include "runtime/db/file.h"
+#include "runtime/report/metrics.h"
+#include "runtime/report/pages.h"
+#include "runtime/ui/driver.h"
+
+namespace {
+
+using namespace qv;
+
+constexpr int kMembers = 10000;
+
+std::string& benchFolder() {
+  static std::string dir = [] {
+    const char* env = std::getenv("QV_BENCH_DIR");
+    std::string base = env && *env ? env : "/tmp";
+    std::string d = base + "/qv_bench_phonebook_" + std::to_string(getpid());
+    std::filesystem::create_directories(d);
+    db::setDataFolder(d);
+    std::atexit([] { std::filesystem::remove_all(benchFolder()); });
+    return d;
+  }();
+  return dir;
+}
+
+// Every member has a home number, every second one a mobile as well.
+void makeData() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  benchFolder();
+  InstallRuntimeHooks();
+  db::File<Members2> m;
+  db::File<MPhones> p;
+  db::create(m);
+  db::create(p);
+  db::open(m);
+  db::open(p);
+  db::begin({&m, &p});
+  for (auto& s : bench::sampleMembers(kMembers)) {
+    db::clear(m);
+    m.MemberID = s.memberId;
+    m.MemberNumber = s.memberNumber;
+    m.LastName = s.lastName;
+    m.FirstName = s.firstName;
+    m.ADDRESS = "12 Long Street";
+    m.CITY = "Springfield";
+    m.ZIPCODE = "4001";
+    db::add(m);
+    for (int k = 0; k < (s.memberId % 2 ? 2 : 1); ++k) {
+      db::clear(p);
+      p.MemberID = s.memberId;
+      p.DESCRIPTION = k ? "Mobile" : "Home";
+      p.PhoneNumber = "555 " + std::to_string(s.memberId);
+      db::add(p);
+    }
+  }
+  db::commit();
+  db::close(p);
+  db::close(m);
+}
+
+void BM_PhoneBook(benchmark::State& state) {
+  makeData();
+  static report::FixedMetrics metrics;
+  setReportMetrics(&metrics);
+  defaults().USERNOTWANTPREVIEW = 1;
+  int pages = 0;
+  setPrinterOutput([&](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
+    pages = q.size();
+    return true;
+  });
+  ui::Driver d;
+  for (auto _ : state) {
+    d.start([](fiber::Thread& t) { Rpt_PhoneBook(t); }, "Report");
+    d.dialog("Bench");
+  }
+  setPrinterOutput(nullptr);
+  setReportMetrics(nullptr);
+  if (pages == 0) state.SkipWithError("nothing was printed");
+  state.counters["pages"] = pages;
+  state.counters["members/s"] =
+      benchmark::Counter(double(kMembers) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PhoneBook)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,104 @@
+// Wizard step 2: the lowest and highest member number in use in the live
+// member file, then the form where the user confirms or widens the range.
+#include "common/globals.h"
+#include "common/halt.h"
+#include "common/passrun.h"
+#include "data/members.h"
+#include "data/use.h"
+#include "numfind/numfind.h"
+#include "runtime/db/file.h"
+#include "runtime/db/view.h"
+#include "runtime/fiber/scheduler.h"
+#include "runtime/fiber/thread.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/window.h"
+
+namespace qv::numfind {
+
+using fiber::Thread;
+using ui::Icon;
+
+namespace {
+
+// The wizard learns of the step's end when it comes forward again.
+void backToWizard() {
+  if (GLO.WinMakeThread) fiber::post(GLO.WinMakeThread, ui::posted::GainFocus);
+}
+
+ui::Window rangeWindow() {
+  ui::Window w("SetConfirmStartEnd", "Register Range...", ui::WindowKind::Window);
+  w.icon("Tools.ico");
+  w.resizable(true);
+  w.prompt("?Text1", "The utility has read your membership file and determined");
+  w.prompt("?Text2", "the lowest and highest member numbers currently in use.");
+  w.prompt("?Text3", "Any numbers before or after are free. (Range 1 to 9999)");
+  w.prompt("?Text4", "You can expand the range below.");
+  w.prompt("?StartPrompt", "Start at Member number:");
+  w.spin("?GLO:START", GLO.START, "@n-14", 1, 9999, 1);
+  w.prompt("?EndPrompt", "End at Member number:");
+  w.spin("?GLO:END", GLO.END, "@n-14", 1, 9999, 1);
+  w.button("?Continue", "&Continue...");
+  w.button("?Cancel", "&Cancel");
+  w.button("?Help", "&Help");
+  w.helpTopic("SetConfirmStartEnd");
+  return w;
+}
+
+bool rangeRefused(ui::Window& w) {
+  if (GLO.END > GLO.START) return false;
+  ui::message("End value can not be less than or equal the Start value.", "Range Error", Icon::Cross);
+  w.select("?GLO:START");
+  return true;
+}
+
+}  // namespace
+
+void ProcessNumberRange(Thread& t) {
+  GLO.START = GLO.END = 0;
+  auto& MBR = db::use<Members2>(t);
+  PassRun pass(t, "ProcessNumberRange");
+  pass.title = "Processing Records";
+  pass.userText = "Please wait...";
+  pass.cancelTip = "Aborts then Closes Utility";
+  pass.files = {&MBR};
+  pass.primary = &MBR;
+  pass.view = [&](db::View& v) {
+    v.order(Members2::MEMBERNUMBERKEY);
+    return 0;
+  };
+  pass.first = [&] { GLO.START = MBR.MemberNumber; };
+  pass.afterRead = [&] { GLO.END = MBR.MemberNumber; };
+  pass.cancelPressed = [&] {
+    pass.window()["?PROGRESS:CANCEL"].disable();
+    ui::message("Process terminated - CLOSING program.||To repeat the program must be restarted.",
+                "Cancel selected...", Icon::Exclamation);
+    Halt("Closing down.");
+  };
+  pass.run();
+  GLO.RangeDone = 2;
+  fiber::call("SetConfirmStartEnd", t);
+  backToWizard();
+}
+
+void SetConfirmStartEnd(Thread&) {
+  ui::Window w = rangeWindow();
+  if (!w.open()) return;
+  while (auto e = w.accept()) {
+    if (e.selected("?Continue")) {
+      rangeRefused(w);
+    } else if (e.accepted("?Continue")) {
+      if (!rangeRefused(w)) w.close();
+    } else if (e.accepted("?Cancel")) {
+      GLO.RangeDone = 0;
+      w.close();
+    } else if (e.accepted("?Help")) {
+      ui::help("SetConfirmStartEnd");
+    } else if (e.closing()) {
+      // A range that cannot be built is not left behind as confirmed.
+      if (GLO.END <= GLO.START) GLO.RangeDone = 0;
+      w.close();
+    }
+  }
+}
+
+}  // namespace qv::numfind
