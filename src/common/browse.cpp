@@ -158,9 +158,10 @@ void BrowseCore::rebuildStops() {
   std::string key = countKey();
   if (!key.empty()) key += '\n' + std::to_string(int(order_.thumb));
   const std::uint64_t now = db::changeCount(file_);
-  if (auto it = key.empty() ? stopsKept_.end() : stopsKept_.find(key); it != stopsKept_.end() && it->second.seen == now) {
-    stopTexts_ = it->second.texts;
-    stopNumbers_ = it->second.numbers;
+  auto kept = key.empty() ? stopsKept_.end() : stopsKept_.find(key);
+  if (kept != stopsKept_.end() && kept->second.seen == now) {
+    stopTexts_ = kept->second.texts;
+    stopNumbers_ = kept->second.numbers;
     stopsValid_ = true;
     return;
   }

@@ -762,7 +762,8 @@ int View::tally(int sumField, std::int64_t& count, base::Decimal& sum) {
         break;
       }
       last = pos;
-      for (std::size_t c = 0; c < cols.size(); ++c) readField(st, int(c + 1), l.fields[std::size_t(cols[c])], f.record());
+      for (std::size_t c = 0; c < cols.size(); ++c)
+        readField(st, int(c + 1), l.fields[std::size_t(cols[c])], f.record());
       if (!m.hasFilter || m.filter.matches()) {
         ++count;
         if (summed) units += std::get<std::int64_t>(fieldValue(*summed, f.record()));
