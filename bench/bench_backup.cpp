@@ -1,7 +1,10 @@
-// Backup throughput on a generated data folder (10,000 members, 100,000
-// receipts): the compressed backup's path (consistent copy, chunk file, set
-// records) against zlib compress of the same bytes in 55000-byte chunks,
-// and the uncompressed backup against a plain copy of the files.
+// Backup and restore throughput on a generated data folder (10,000
+// members, 100,000 receipts): the compressed backup's path (consistent copy,
+// chunk file, set records) against zlib compress of the same bytes in
+// 55000-byte chunks, and the uncompressed backup against a plain copy of the
+// files; the restore's path (set records read, staged file, chunk file
+// expanded, the swap into place) against zlib uncompress of the same chunks,
+// and the uncompressed restore against a plain copy.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -15,6 +18,7 @@
 #include "runtime/base/bytefile.h"
 #include "runtime/db/file.h"
 #include "zuvidu/bkpformat.h"
+#include "zuvidu/restore.h"
 #include "zuvidu/zcomp.h"
 
 namespace {
@@ -144,6 +148,94 @@ void BM_PlainCopy(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
 }
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
+
+// ---- restore ---------------------------------------------------------------------
+
+// The restore's own path for one set written by backup(): records read a
+// slice at a time, appended to the staged file in large writes, a chunk
+// file expanded beside it, and every staged file swapped into place by a
+// rename through the record layer.
+void restore() {
+  fs::create_directories("BKP236X7");
+  fs::create_directories("restored");
+  zuvidu::SetReader r([](int disk) { return disk == 1 ? std::string("1.BKP") : std::string(); });
+  r.open();
+  std::vector<db::SwapPair> ready;
+  std::vector<unsigned char> buf;
+  base::ByteFile out;
+  zuvidu::BackupHeader h, file;
+  zuvidu::SetReader::Item item;
+  unsigned char rec[zuvidu::kRecordSize];
+  std::size_t n = 0;
+  std::string staged, written;
+  auto finish = [&] {
+    out.append(buf.data(), buf.size());
+    buf.clear();
+    out.close();
+    if (file.compressed()) {
+      zuvidu::expandBkx(written, staged);
+      fs::remove(written);
+    }
+    ready.push_back({(fs::current_path() / "restored" / file.FNAME).string(), staged});
+  };
+  while (r.step(item, h, rec, n)) {
+    if (item == zuvidu::SetReader::Item::Header) {
+      if (h.kind == zuvidu::RecordKind::SetEnd) break;
+      file = h;
+      staged = (fs::current_path() / "BKP236X7" / h.FNAME).string();
+      written = file.compressed() ? staged + ".BKX" : staged;
+      out.open(written, zuvidu::kRecordSize, base::ByteFile::Mode::Create);
+      continue;
+    }
+    buf.insert(buf.end(), rec, rec + n);
+    if (buf.size() >= 256 * 1024) {
+      out.append(buf.data(), buf.size());
+      buf.clear();
+    }
+    if (r.pending() == 0) finish();
+  }
+  db::swapIn(ready);
+}
+
+void BM_RestoreCompressed(benchmark::State& state) {
+  folder();
+  backup(true);
+  for (auto _ : state) restore();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
+}
+BENCHMARK(BM_RestoreCompressed)->Unit(benchmark::kMillisecond);
+
+// zlib uncompress of the chunks the compressed backup made, read from their files.
+void BM_ZlibUncompressChunks(benchmark::State& state) {
+  folder();
+  backup(true);
+  std::vector<unsigned char> chunk(zuvidu::kChunkHeaderSize + zuvidu::kChunkOutput), data(zuvidu::kExpandBuffer);
+  for (auto _ : state) {
+    for (const auto& f : folder().files) {
+      std::FILE* fp = std::fopen(zuvidu::bkxName(f).c_str(), "rb");
+      zuvidu::ChunkHeader h;
+      while (std::fread(chunk.data(), 1, zuvidu::kChunkHeaderSize, fp) == zuvidu::kChunkHeaderSize &&
+             zuvidu::decodeChunkHeader(chunk.data(), h)) {
+        std::fread(chunk.data() + zuvidu::kChunkHeaderSize, 1, h.compressed, fp);
+        uLongf len = data.size();
+        uncompress(data.data(), &len, chunk.data() + zuvidu::kChunkHeaderSize, h.compressed);
+        benchmark::DoNotOptimize(len);
+        if (h.last) break;
+      }
+      std::fclose(fp);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
+}
+BENCHMARK(BM_ZlibUncompressChunks)->Unit(benchmark::kMillisecond);
+
+void BM_RestorePlain(benchmark::State& state) {
+  folder();
+  backup(false);
+  for (auto _ : state) restore();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
+}
+BENCHMARK(BM_RestorePlain)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -57,6 +57,13 @@ struct Globals {
   std::string Destination;            // "A:\BACKUP\" while a backup runs
   std::int32_t BrowseLogThread = 0;
   std::int32_t RestoreLogThread = 0;
+  base::FixedText<80> RestoreFirstFile;  // first file of the disk whose header was shown last
+  std::uint8_t OVERRIDEOPTION = 0;    // 1 restore to the original location, 2 to OVERRIDEPATH
+  base::FixedText<80> OVERRIDEPATH;
+  std::uint8_t SELECTIVERESTORE = 0;  // 1: the user picks the files to restore
+  std::int32_t RetainSetNum = 0;      // the set the backup log browse has highlighted
+  std::int32_t Purgestart = 0;        // the range of sets the last purge was given
+  std::int32_t PurgeEnd = 0;
 
   // ---- the free-number utility (Numfind) -------------------------------------
   std::int32_t START = 0;             // lowest member number of the register range

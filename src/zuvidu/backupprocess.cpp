@@ -2,13 +2,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <utility>
 
 #include "common/globals.h"
+#include "common/steprun.h"
 #include "runtime/base/bytefile.h"
 #include "runtime/base/cooperative.h"
 #include "runtime/base/folderlist.h"
@@ -86,37 +89,33 @@ base::FileError createDiskFile(const std::string& name, ByteFile& out) {
   return {};
 }
 
-// The check window and what the run shows while it writes: kept in this one
-// place so that the window can move onto a shared progress window.
+// The check window: what the set will take, and Continue or Cancel.
+ui::Window checkWindow(std::int32_t& disks) {
+  ui::Window w("BackupProcess", "Data Backup Check", ui::WindowKind::Modal);
+  w.prompt("?Prompt1", "If compression has been selected the figures may vary because compression is dependent "
+                       "on the type of data.");
+  w.prompt("?TotalPrompt", "Total Bytes to Back Up:");
+  w.string("?GLO:FSIZES", GLO.FSIZES, "@n-13");
+  w.string("?L:DISKS", disks, "@N3");
+  w.prompt("?DisksLabel", GLO.BFLFLOPPYSIZE == 2 ? "120 MB Disks required" : "1.4 MB Disks required");
+  w.prompt("?ContinuePrompt", "Select [Continue] to create a new 1.BKP backup file. ");
+  w.button("?Continue", "C&ontinue").makeDefault();
+  w.button("?Cancel", "&Cancel");
+  return w;
+}
+
+// What the run shows while it writes, on the kit's progress window: the
+// file being backed up, the bytes on this disk and in all.
 class RunWindow {
  public:
-  RunWindow(std::int32_t& disks) : w_("BackupProcess", "Data Backup Check", ui::WindowKind::Modal) {
-    w_.prompt("?Prompt1", "If compression has been selected the figures may vary because compression is dependent "
-                          "on the type of data.");
-    w_.prompt("?TotalPrompt", "Total Bytes to Back Up:");
-    w_.string("?GLO:FSIZES", GLO.FSIZES, "@n-13");
-    w_.string("?L:DISKS", disks, "@N3");
-    w_.prompt("?DisksLabel", GLO.BFLFLOPPYSIZE == 2 ? "120 MB Disks required" : "1.4 MB Disks required");
-    w_.prompt("?ContinuePrompt", "Select [Continue] to create a new 1.BKP backup file. ");
+  explicit RunWindow(StepRun& run) : run_(run), w_(run.window()) {
     w_.prompt("?Compressing", "COMPRESSING...").hide();
-    w_.group("?Progress", "Backing Up:").hide();
-    w_.string("?QTB:FNAME", file_, "@s80").parent("?Progress");
-    w_.prompt("?ProgressPrompt", "Progress:").parent("?Progress");
-    w_.string("?OnDisk", onDisk_, "@n12").parent("?Progress");
-    w_.prompt("?TotalWrittenPrompt", "Total Bytes").parent("?Progress");
-    w_.string("?Total", total_, "@n12").parent("?Progress");
-    w_.button("?Continue", "C&ontinue").makeDefault();
-    w_.button("?Cancel", "&Cancel");
-  }
-  ui::Window& window() { return w_; }
-
-  void hideDiskCount() {
-    for (auto id : {"?DisksLabel", "?L:DISKS", "?ContinuePrompt"}) w_[id].hide();
-  }
-  void startWriting() {
-    w_["?Continue"].disable();
-    w_["?Cancel"].disable();
-    w_["?Progress"].unhide();
+    w_.prompt("?BackingUp", "Backing Up:");
+    w_.string("?QTB:FNAME", file_, "@s80");
+    w_.prompt("?ProgressPrompt", "Progress:");
+    w_.string("?OnDisk", onDisk_, "@n12");
+    w_.prompt("?TotalWrittenPrompt", "Total Bytes");
+    w_.string("?Total", total_, "@n12");
   }
   void busy(bool on) { w_.waitCursor(on); }
   void compressing(bool on) {
@@ -127,11 +126,13 @@ class RunWindow {
     file_ = std::string(name);
     show();
   }
+  // After every record written: the bar moves by the record.
   void counters(long long onDisk, long long total) {
     onDisk_ = onDisk;
     total_ = total;
-    // Redrawn and repainted about every 15 ms; the run takes no input
-    // meanwhile (its thread is not waiting in the window).
+    run_.advance(static_cast<std::int64_t>(kRecordSize));
+    // A large file is written within one step: its counters are redrawn and
+    // repainted about every 15 ms meanwhile.
     const auto now = std::chrono::steady_clock::now();
     if (now - last_ >= std::chrono::milliseconds(15)) show();
   }
@@ -142,7 +143,8 @@ class RunWindow {
   }
 
  private:
-  ui::Window w_;
+  StepRun& run_;
+  ui::Window& w_;
   std::string file_;
   std::int64_t onDisk_ = 0, total_ = 0;
   std::chrono::steady_clock::time_point last_{};
@@ -186,11 +188,14 @@ void writeFailed(const SetWriter& writer) {
 class Run {
  public:
   Run(Thread& t, RunWindow& ui) : t_(t), ui_(ui), CFG_(db::use<CFG>(t)) {}
-  Ending go(std::int32_t uncompressedTotal);
+  // The checks and the first disk: Completed when files can follow.
+  Ending start(std::int32_t uncompressedTotal);
+  Ending copyFile(const BackupFile& entry) { return copyFile(*writer_, entry); }
+  // The set's end record, the last disk closed, the set counter moved on.
+  Ending finishSet();
 
  private:
   Ending prepare(double& space);
-  Ending write(double space);
   Ending abandon();
   Ending copyFile(SetWriter& writer, const BackupFile& entry);
   bool addSetRecord(std::int32_t total);
@@ -207,7 +212,7 @@ class Run {
   std::int32_t set_ = 0, total_ = 0;
   ByteFile out_;
   db::Position setPosition_;
-  SetWriter* writer_ = nullptr;
+  std::unique_ptr<SetWriter> writer_;
 };
 
 Ending Run::abandon() {
@@ -295,16 +300,11 @@ Ending Run::prepare(double& space) {
   return Ending::Completed;
 }
 
-Ending Run::go(std::int32_t uncompressedTotal) {
+Ending Run::start(std::int32_t uncompressedTotal) {
   ui_.busy(true);
-  ui_.startWriting();
   total_ = uncompressedTotal;
   double space = 0;
   if (auto e = prepare(space); e != Ending::Completed) return e;
-  return write(space);
-}
-
-Ending Run::write(double space) {
   writtenThisRun().clear();
   rereadConfig();
   set_ = CFG_.SPARE11;
@@ -325,11 +325,12 @@ Ending Run::write(double space) {
     return free;
   };
   hooks.written = [this] { ui_.counters(writer_->bytesOnDisk(), writer_->totalWritten()); };
-  SetWriter writer(set_, space, out_, hooks);
-  writer_ = &writer;
-  ui_.busy(true);
-  for (const auto& entry : BackupFileList())
-    if (auto e = copyFile(writer, entry); e != Ending::Completed) return e;
+  writer_ = std::make_unique<SetWriter>(set_, space, out_, hooks);
+  return Ending::Completed;
+}
+
+Ending Run::finishSet() {
+  SetWriter& writer = *writer_;
   if (writer.writeEnd() != SetWriter::Outcome::Done) {
     runMessage("error adding EOF - incomplete backup");
     return abandon();
@@ -338,7 +339,7 @@ Ending Run::write(double space) {
     writeFailed(writer);
     return abandon();
   }
-  ui_.counters(writer.bytesOnDisk(), writer.totalWritten());
+  ui_.show();
   ui_.busy(false);
   complete(writer);
   return Ending::Completed;
@@ -417,6 +418,37 @@ void Run::complete(const SetWriter& writer) {
 
 }  // namespace
 
+namespace {
+
+// The run behind the kit's progress window: the checks and the first disk
+// when it opens, then one file a step, then the set's end.
+Ending writeSet(Thread& t, std::int32_t total) {
+  StepRun run(t, "BackupProcess");
+  run.title = "Backing Up";
+  run.cancel = CancelButton::Absent;
+  run.base = std::max<std::int64_t>(GLO.FSIZES, 1);
+  // Nothing interrupts a set half written but the run's own messages.
+  run.closeRequested = [] { return false; };
+  RunWindow ui(run);
+  Run r(t, ui);
+  Ending ending = Ending::Cancelled;
+  std::size_t next = 0;
+  run.opened = [&] { return (ending = r.start(total)) == Ending::Completed; };
+  run.step = [&] {
+    const auto& list = BackupFileList();
+    if (next < list.size()) {
+      ending = r.copyFile(list[next++]);
+      return ending == Ending::Completed ? StepRun::Step::More : StepRun::Step::Stopped;
+    }
+    ending = r.finishSet();
+    return ending == Ending::Completed ? StepRun::Step::Done : StepRun::Step::Stopped;
+  };
+  run.run();
+  return ending;
+}
+
+}  // namespace
+
 void BackupProcess(Thread& t) {
   auto& CFG_ = db::use<CFG>(t);
   GLO.BackupID = kBackupIdentity;
@@ -424,31 +456,34 @@ void BackupProcess(Thread& t) {
   if (GLO.CompressYN == 1)
     GLO.FSIZES = static_cast<std::int32_t>(static_cast<long long>(GLO.CompressEstimate) * GLO.FSIZES / 100);
   std::int32_t disks = GLO.FSIZES / (GLO.BFLFLOPPYSIZE == 2 ? 120000000 : 1400000) + 1;
-  RunWindow ui(disks);
-  ui::Window& w = ui.window();
-  if (!w.open()) return;
-  if (GLO.FSIZES < 1) {
-    base::beep();
-    runMessage("NO files to backup? - This backup utility must be in the|programs folder where the *.TPS files are "
-               "located.||To abort select Cancel from the next window.",
-               "WARNING");
-  }
   Ending ending = Ending::Cancelled;
-  while (auto e = w.accept()) {
-    if (e.is(ui::EventKind::OpenedWindow)) {
-      if (GLO.Unattended) {
-        ending = Run(t, ui).go(total);
+  bool go = false;
+  {
+    ui::Window w = checkWindow(disks);
+    if (!w.open()) return;
+    if (GLO.FSIZES < 1) {
+      base::beep();
+      runMessage("NO files to backup? - This backup utility must be in the|programs folder where the *.TPS files are "
+                 "located.||To abort select Cancel from the next window.",
+                 "WARNING");
+    }
+    while (auto e = w.accept()) {
+      if (e.is(ui::EventKind::OpenedWindow)) {
+        if (GLO.Unattended) {
+          go = true;
+          w.close();
+        } else if (!isFloppy(base::clip(CFG_.DRIVE.str()))) {
+          for (auto id : {"?DisksLabel", "?L:DISKS", "?ContinuePrompt"}) w[id].hide();
+        }
+      } else if (e.accepted("?Continue")) {
+        go = true;
         w.close();
-      } else if (!isFloppy(base::clip(CFG_.DRIVE.str()))) {
-        ui.hideDiskCount();
+      } else if (e.accepted("?Cancel") || e.closing()) {
+        w.close();
       }
-    } else if (e.accepted("?Continue")) {
-      ending = Run(t, ui).go(total);
-      w.close();
-    } else if (e.accepted("?Cancel") || e.closing()) {
-      w.close();
     }
   }
+  if (go) ending = writeSet(t, total);
   if (GLO.Unattended) exitStatus() = ending == Ending::Completed ? 0 : 1;
   if (ending == Ending::Completed && !GLO.Unattended)
     ui::message("The Backup Process is complete.", "Done...", Icon::Information);

@@ -260,7 +260,7 @@ bool SetReader::openDisk(int disk) {
     return fail(disk == 1 ? Error::NoDisk : Error::Incomplete);
   }
   // Records are whole: a disk file of another length was cut short.
-  if (in_.size() == 0 || in_.size() % kRecordSize != 0) return fail(Error::Damaged);
+  if (in_.size() == 0 || in_.size() % kRecordSize != 0) return fail(Error::Truncated);
   disk_ = disk;
   k_ = 0;
   return true;
@@ -335,6 +335,19 @@ bool SetReader::readFile(const std::function<bool(const unsigned char*, std::siz
   return true;
 }
 
+bool SetReader::step(Item& item, BackupHeader& h, unsigned char* r, std::size_t& n) {
+  if (pending_ > 0) {
+    if (!read(r)) return false;
+    --pending_;
+    n = static_cast<std::size_t>(std::min<std::int64_t>(kRecordSize, size_));
+    size_ -= static_cast<std::int64_t>(n);
+    item = Item::Slice;
+    return true;
+  }
+  item = Item::Header;
+  return next(h);
+}
+
 std::string SetReader::errorText() const {
   switch (error_) {
     case Error::None: return {};
@@ -344,6 +357,7 @@ std::string SetReader::errorText() const {
     case Error::Damaged: return "The backup file is damaged.";
     case Error::Incomplete: return "The backup set ends before its last file is complete.";
     case Error::ReadError: return "The backup file cannot be read: " + fileError_.describe();
+    case Error::Truncated: return "The backup file ends inside a record.";
   }
   return {};
 }

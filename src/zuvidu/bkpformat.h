@@ -133,7 +133,7 @@ class SetReader {
  public:
   // The file of disk `disk` ("" when there is none: the set cannot go on).
   using DiskSource = std::function<std::string(int disk)>;
-  enum class Error { None, NoDisk, NotFirstDisk, WrongDisk, Damaged, Incomplete, ReadError };
+  enum class Error { None, NoDisk, NotFirstDisk, WrongDisk, Damaged, Incomplete, ReadError, Truncated };
 
   explicit SetReader(DiskSource source);
   // Opens disk 1: its first record is the first file's MKHDR, or MKEND.
@@ -144,6 +144,14 @@ class SetReader {
   // The current file's FSIZE bytes, handed to sink piece by piece (sink
   // answering false stops with ReadError).
   bool readFile(const std::function<bool(const unsigned char*, std::size_t)>& sink);
+
+  // One record at a time, for a run that reads a few records per tick: a
+  // header (FileHeader or SetEnd in h), a slice of the current file (its
+  // bytes that count in r, n of them), or false on an error.
+  enum class Item { Header, Slice };
+  bool step(Item& item, BackupHeader& h, unsigned char* r, std::size_t& n);
+  // Slices of the current file not read yet.
+  std::int64_t pending() const { return pending_; }
 
   Error error() const { return error_; }
   std::string errorText() const;

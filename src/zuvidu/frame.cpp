@@ -14,6 +14,7 @@
 #include "runtime/ui/script.h"
 #include "runtime/ui/window.h"
 #include "zuvidu/files.h"
+#include "zuvidu/restore.h"
 #include "zuvidu/zuvidu.h"
 
 namespace qv::zuvidu {
@@ -168,6 +169,7 @@ void Main(Thread& t) {
       closeLogBrowse(GLO.BrowseLogThread);
       if (e.accepted("?RestoreButton")) closeLogBrowse(GLO.RestoreLogThread);
       fiber::call("restform", t);
+      if (restoreEndsProgram()) w.close();
     } else if (e.accepted("?FormataFloppyDisk")) {
       ui::message("Insert the floppy disk to be formatted in Drive A:", "Format floppy...", Icon::Information);
       // Disks are never formatted by this program.
@@ -235,6 +237,7 @@ void registerZuvidu() {
   fiber::registerProcedure("BackupProcess", BackupProcess);
   fiber::registerProcedure("Win_InformUser", Win_InformUser);
   fiber::registerProcedure("about", about);
+  registerRestore();
   ui::registerProgram("zuvidu", zuviduProgram);
 }
 

@@ -149,13 +149,14 @@ bool zcomp(std::string_view file, std::string_view source) {
   return ok;
 }
 
-bool zucomp(std::string_view file) {
+bool zucomp(std::string_view file, std::string_view bkx, std::string_view target) {
   ui::Window w = busyWindow();
   w.open();
   w.waitCursor(true);
   std::string message;
-  const bool ok =
-      expandBkx(db::findInFolder(bkxName(file)), db::findInFolder("BKP236X7/" + std::string(file)), &message);
+  const bool ok = expandBkx(bkx.empty() ? db::findInFolder(bkxName(file)) : std::string(bkx),
+                            target.empty() ? db::findInFolder("BKP236X7/" + std::string(file)) : std::string(target),
+                            &message);
   w.close();
   if (!ok) ui::message(message);
   return ok;

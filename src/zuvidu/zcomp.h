@@ -20,6 +20,8 @@ std::string bkxName(std::string_view file);
 // zucomp expands NAME.BKX of the working folder into BKP236X7/name.
 // source: where to read the file's bytes from instead (a consistent copy).
 bool zcomp(std::string_view file, std::string_view source = {});
-bool zucomp(std::string_view file);
+// bkx, target: another chunk file and expanded file than those names (a
+// restore's staging folder).
+bool zucomp(std::string_view file, std::string_view bkx = {}, std::string_view target = {});
 
 }  // namespace qv::zuvidu

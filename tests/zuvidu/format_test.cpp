@@ -287,7 +287,7 @@ TEST_F(SetFormat, ACutOrMissingDiskIsReported) {
   const std::string d2 = get("2.BKP");
   put("2.BKP", d2.substr(0, d2.size() - 100));  // not whole records
   readSet(folderDisks("."), &err);
-  EXPECT_EQ(err, "The backup file is damaged.");
+  EXPECT_EQ(err, "The backup file ends inside a record.");
   put("2.BKP", d2.substr(0, d2.size() - kRecordSize));  // whole records, but short
   readSet(folderDisks("."), &err);
   EXPECT_NE(err, "");

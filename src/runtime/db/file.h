@@ -150,6 +150,14 @@ int rename(std::string_view from, std::string_view to);
 // backup) in place of data file `target`, which must be unused; the
 // target's journal goes with the old file.
 int replace(std::string_view target, std::string_view source);
+// Moves files made elsewhere on the same disk (a restore's staged files) in
+// place of their targets by renaming, all or none: every target must be
+// unused by anyone, or nothing moves (AccessDenied naming the first target
+// in use). A target's journal goes with the old file.
+struct SwapPair {
+  std::string target, source;
+};
+int swapIn(const std::vector<SwapPair>& files);
 // True when some instance, here or on another station, has the file open.
 bool inUse(std::string_view diskName);
 bool exists(std::string_view diskName);

@@ -1,0 +1,177 @@
+// The choice of files to restore: the backup log's list of the set on the
+// source copied into BFLSels, every file tagged, and the user untags files.
+#include <vector>
+
+#include "common/browse.h"
+#include "common/globals.h"
+#include "common/opendatafile.h"
+#include "runtime/base/bytefile.h"
+#include "runtime/base/text.h"
+#include "runtime/db/file.h"
+#include "runtime/db/transaction.h"
+#include "runtime/fiber/thread.h"
+#include "runtime/ui/window.h"
+#include "zuvidu/bkpformat.h"
+#include "zuvidu/files.h"
+#include "zuvidu/restore.h"
+#include "zuvidu/zuvidu.h"
+
+namespace qv::zuvidu {
+
+using fiber::Thread;
+using ui::Icon;
+
+namespace {
+
+constexpr std::string_view kTagged = "1";
+
+// BFLSels made anew, held against other writers until the run has read it.
+bool rebuildSelections(db::File<BFLSels>& BFLS) {
+  db::close(BFLS);
+  if (db::create(BFLS) != 0 || db::open(BFLS, db::ReadWrite | db::DenyWrite) != 0) {
+    ui::message("Error: " + db::lastError().text + " on BFLSELS");
+    return false;
+  }
+  return true;
+}
+
+// The set's files from the log, tagged, in one transaction: all or none.
+bool copySetFiles(Thread& t, db::File<BFLSels>& BFLS, std::int32_t set) {
+  auto& BFL2 = db::use<BFLOGI>(t);
+  OpenDataFile(BFL2, true);
+  std::vector<BFLOGI> files;
+  db::clear(BFL2);
+  BFL2.SetID = set;
+  db::set(BFL2, BFLOGI::K_SETID, db::At::Values);
+  while (db::next(BFL2) == 0 && BFL2.SetID == set) files.push_back(BFL2);
+  db::Transaction tx({&BFLS});
+  int rc = tx.begun();
+  if (rc == 0) {
+    for (std::size_t i = 0; rc == 0 && i < files.size(); ++i) {
+      db::clear(BFLS);
+      BFLS.Filename = files[i].FILENAME.str();
+      BFLS.FILEDATE = files[i].DATE;
+      BFLS.TIME = files[i].TIME;
+      BFLS.FILESIZE = files[i].FILESIZE;
+      BFLS.TAGFIELD = kTagged;
+      rc = db::add(BFLS);
+    }
+    if (rc == 0) rc = tx.commit();
+  }
+  if (rc != 0) {
+    const std::string why = db::lastError().text;
+    tx.rollback();
+    ui::message("Error: " + why + " on BFLSELS");
+    return false;
+  }
+  return true;
+}
+
+// Every record's tag, in one transaction; a failure is told and undoes all.
+void tagAll(db::File<BFLSels>& BFLS, bool on) {
+  db::Transaction tx({&BFLS});
+  int rc = tx.begun();
+  if (rc == 0) {
+    db::set(BFLS, BFLSels::K_NAME);
+    while (rc == 0 && db::next(BFLS) == 0) {
+      BFLS.TAGFIELD = on ? kTagged : "";
+      rc = db::put(BFLS);
+    }
+    if (rc == 0) rc = tx.commit();
+  }
+  if (rc != 0) {
+    const std::string why = db::lastError().text;
+    tx.rollback();
+    ui::message("The tags could not be written: " + why, "BFLSels", Icon::Exclamation);
+  }
+}
+
+}  // namespace
+
+int PickRestoreFiles(Thread& t) {
+  auto& CFG_ = db::use<CFG>(t);
+  auto& BFLS = db::use<BFLSels>(t);
+  OpenDataFile(BFLS, true);
+  const std::string drive(base::clip(CFG_.DRIVE.str()));
+  reloadDrives();  // the disk in the drive now
+  const std::string folder = sourceFolder(drive);
+  const std::string name = folder.empty() ? std::string() : firstBackupFile(folder);
+  base::ByteFile in;
+  base::FileError err = base::FileError::make(2);
+  unsigned char r[kRecordSize] = {};
+  std::size_t got = 0;
+  if (name.empty() || (err = in.open(folder + "/" + name, kRecordSize, base::ByteFile::Mode::ReadOnly)) ||
+      (err = in.readAt(0, r, 500, &got))) {
+    ui::message("Backup files have an \"ending\" of BKP (as in 1.BKP).No backup files have been found on this disk. (" +
+                    name + ")",
+                "No Backup File Found!  " + err.text, Icon::Exclamation);
+    return 1;
+  }
+  in.close();
+  const std::int32_t set = decodeHeader(r).SYSID;
+  // A selection file that cannot be made would let the run restore every
+  // file the user meant to leave out: no restore then.
+  if (!rebuildSelections(BFLS)) return 0;
+  auto& BFL1 = db::use<BFLOGM>(t);
+  OpenDataFile(BFL1, true);
+  BFL1.SetID = set;
+  if (db::get(BFL1, BFLOGM::K_SETID) != 0) {
+    ui::message("No log file entry for set #" + std::to_string(set) + " has been found!||All files will be restored",
+                "No Log File Entry Found!", Icon::Exclamation);
+    return 1;
+  }
+  if (!copySetFiles(t, BFLS, set)) return 0;
+
+  ui::Window w("PickRestoreFiles", "Select Files to Restore", ui::WindowKind::Modal);
+  w.list("?List", "16L(2)I|M~Filename~@s90@40R(2)|M~File  Date~C@d6@30R(2)|M~Time~C@t1@40R(2)|~File Size~C@n-8@");
+  w.button("?Tag", "&Untag");
+  w.button("?TagAll", "Tag &All");
+  w.button("?UntagAll", "U&ntag All");
+  w.button("?Continue", "&Continue").makeDefault();
+  w.button("?Cancel", "Cancel");
+  w.helpTopic("PickRestoreFiles");
+  Browse<BFLSels> browse(t, w, "?List", BFLS);
+  browse.popupItems.clear();
+  browse.fileLabel = "BFLSels";
+  browse.row = [&](ui::Row& row) {
+    row.cells.push_back({std::string(BFLS.Filename.str()), {}});
+    row.cells.push_back({std::int64_t(BFLS.FILEDATE), {}});
+    row.cells.push_back({std::int64_t(BFLS.TIME), {}});
+    row.cells.push_back({std::int64_t(BFLS.FILESIZE), {}});
+  };
+  auto caption = [&] { w["?Tag"].text(BFLS.TAGFIELD.str() == kTagged ? "&Untag" : "&Tag"); };
+  browse.selected = caption;
+  browse.setOrder({.key = &BFLSels::K_NAME, .thumb = ThumbStops::Keys});
+  if (!w.open()) return 1;
+  browse.start();
+  int result = 0;  // the close box cancels, as Cancel does
+  while (auto e = w.accept()) {
+    if (browse.take(e)) continue;
+    if (e.accepted("?Tag")) {
+      if (browse.empty()) continue;
+      db::reget(BFLS, browse.selectedPosition());
+      BFLS.TAGFIELD = BFLS.TAGFIELD.str() == kTagged ? "" : kTagged;
+      if (db::put(BFLS) != 0)
+        ui::message("The tag could not be written: " + db::lastError().text, "BFLSels", Icon::Exclamation);
+      browse.refresh();
+      caption();
+    } else if (e.accepted("?TagAll") || e.accepted("?UntagAll")) {
+      tagAll(BFLS, e.accepted("?TagAll"));
+      browse.refresh();
+      caption();
+    } else if (e.accepted("?Continue")) {
+      bool any = false;
+      db::set(BFLS, BFLSels::K_NAME);
+      while (!any && db::next(BFLS) == 0) any = !base::clip(BFLS.TAGFIELD.str()).empty();
+      if (!any) ui::message("No files have been selected for restore", "Restore Canceled", Icon::Information);
+      result = any ? 1 : 0;
+      w.close();
+    } else if (e.accepted("?Cancel") || e.closing()) {
+      result = 0;
+      w.close();
+    }
+  }
+  return result;
+}
+
+}  // namespace qv::zuvidu

@@ -1,0 +1,533 @@
+// The restore run: a backup set read back record by record behind the
+// progress window, three records per tick, with the next-disk window.
+//
+// Nothing is written over a data file while the set is read: every file
+// goes into the staging folder (.\BKP236X7, or a BKP236X7 folder inside the
+// other location, so that the last move is a rename on one disk), and only
+// when the set's end record is reached are the staged files moved in place
+// of their targets, all or none, through the record layer (a data file's
+// journal goes with the file it belongs to). Any other end removes what was
+// staged, so an abandoned restore leaves the data as it was.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "common/globals.h"
+#include "common/opendatafile.h"
+#include "common/steprun.h"
+#include "runtime/base/bytefile.h"
+#include "runtime/base/folder.h"
+#include "runtime/base/folderlist.h"
+#include "runtime/base/launch.h"
+#include "runtime/base/text.h"
+#include "runtime/db/file.h"
+#include "runtime/fiber/thread.h"
+#include "runtime/ui/window.h"
+#include "zuvidu/bkpformat.h"
+#include "zuvidu/files.h"
+#include "zuvidu/restore.h"
+#include "zuvidu/zcomp.h"
+#include "zuvidu/zuvidu.h"
+
+namespace qv::zuvidu {
+
+using base::ByteFile;
+using fiber::Thread;
+using ui::Icon;
+
+namespace {
+
+// The folder of this system that a destination text names: "E:\DATA\" through
+// the drive table, otherwise a path of this system as the folder dialog gave it.
+std::string hostOfFolderText(std::string text) {
+  while (!text.empty() && (text.back() == '\\' || text.back() == '/')) text.pop_back();
+  if (text.size() >= 2 && text[1] == ':') {
+    std::string host;
+    return drives().resolve(text + "\\", host) ? host : std::string();
+  }
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text.empty() ? std::string() : base::resolveName(text);
+}
+
+// A name a backup header may carry: a bare name, never a drive, a folder or "..".
+bool bareName(std::string_view name) {
+  return !name.empty() && name.find_first_of(":\\/") == std::string_view::npos && name != "." && name != "..";
+}
+
+std::string crlf(std::string s) {
+  for (std::size_t at; (at = s.find("\r\n")) != std::string::npos;) s.replace(at, 2, "|");
+  return s;
+}
+
+std::string counter(std::int64_t v) { return ui::format(ui::Value(v), "@n14"); }
+
+// Appends to the file being restored in large pieces; every write is checked.
+class OutFile {
+ public:
+  base::FileError create(const std::string& path) {
+    path_ = path;
+    buf_.clear();
+    return f_.open(path, kRecordSize, ByteFile::Mode::Create);
+  }
+  base::FileError append(const unsigned char* p, std::size_t n) {
+    buf_.insert(buf_.end(), p, p + n);
+    return buf_.size() >= kBuffer ? flush() : base::FileError{};
+  }
+  // durable: on the disk before it is swapped in; a chunk file that is
+  // expanded at once and removed needs no sync of its own.
+  base::FileError finish(bool durable) {
+    if (auto e = flush()) return e;
+    if (durable)
+      if (auto e = f_.sync()) return e;
+    return f_.close();
+  }
+  void drop() {
+    f_.close();
+    if (!path_.empty()) base::removeFile(path_);
+    path_.clear();
+  }
+  void closed() { path_.clear(); }
+  bool isOpen() const { return f_.isOpen(); }
+
+ private:
+  static constexpr std::size_t kBuffer = 256 * 1024;
+  base::FileError flush() {
+    if (buf_.empty()) return {};
+    auto e = f_.append(buf_.data(), buf_.size());
+    buf_.clear();
+    return e;
+  }
+  ByteFile f_;
+  std::string path_;
+  std::vector<unsigned char> buf_;
+};
+
+class Restore {
+ public:
+  explicit Restore(Thread& t) : t_(t), CFG_(db::use<CFG>(t)), run_(t, "RestProc") {}
+  void go();
+
+ private:
+  bool checksOnDiskOne();
+  bool openDiskOne();
+  bool startFile(const BackupHeader& h);
+  bool finishFile();
+  StepRun::Step record();
+  StepRun::Step readFailed();
+  StepRun::Step setEnd();
+  void closingStep(StepRun::End how);
+  void redraw() { run_.window().display(); }
+  std::string diskFile(int disk);
+  bool stop(std::string_view text, std::string_view caption = {}, Icon icon = Icon::None, int buttons = ui::Ok) {
+    runMessage(text, caption, icon, buttons);
+    return false;
+  }
+
+  Thread& t_;
+  db::File<CFG>& CFG_;
+  StepRun run_;
+  std::unique_ptr<SetReader> reader_;
+  std::int32_t lastSet_ = 0;
+  bool userAbandoned_ = false, firstFile_ = true;
+  std::string stage_, destination_;  // folders of this system
+  // The current file.
+  BackupHeader file_;
+  bool restoring_ = false;
+  std::string staged_, bkx_;
+  std::int64_t done_ = 0;
+  OutFile out_;
+  std::vector<db::SwapPair> ready_;  // files staged whole, with their targets
+  // The window's counters.
+  std::int64_t total_ = 0, onDisk_ = 0;
+  std::string totalText_, diskText_, fileLine_ = "Reading file data ...", fileText_;
+};
+
+std::string Restore::diskFile(int disk) {
+  std::string host;
+  if (!drives().resolve(restoreDiskName(base::clip(CFG_.DRIVE.str()), disk), host)) return {};
+  return host;
+}
+
+bool Restore::openDiskOne() {
+  for (;;) {
+    reloadDrives();
+    reader_ = std::make_unique<SetReader>([this](int disk) -> std::string {
+      if (disk == 1) return diskFile(1);
+      // A later disk: the next-disk window checks it with the user.
+      const int result = getnext2(t_, disk, lastSet_);
+      if (result == 0) {
+        userAbandoned_ = true;
+        return {};
+      }
+      onDisk_ = 0;
+      diskText_ = counter(0);
+      redraw();
+      return diskFile(disk);
+    });
+    if (reader_->open()) return true;
+    const std::string name = restoreDiskName(base::clip(CFG_.DRIVE.str()), 1);
+    switch (reader_->error()) {
+      case SetReader::Error::NoDisk: {
+        const auto& e = reader_->fileError();
+        const std::string why = e ? e.text : base::FileError::make(2).text;
+        return stop("Cannot Open File: " + name + ".   Please Insert Disk ONE", "Error Opening File!  " + why,
+                    Icon::None, ui::Cancel);
+      }
+      case SetReader::Error::Truncated:
+        return stop("Error reading from floppy 33. Restore ABORTED");
+      default:
+        // A box closed without a button is Cancel: never on with a wrong disk.
+        if (runMessage("Please Insert Disk ONE", "Disk out of Sequence!", Icon::Exclamation, ui::Ok | ui::Cancel,
+                       ui::Cancel) != ui::Ok)
+          return false;
+    }
+  }
+}
+
+bool Restore::checksOnDiskOne() {
+  lastSet_ = CFG_.SPARE11 - 1;
+  if (!openDiskOne()) return false;
+  const BackupHeader& h = reader_->first();
+  const std::string id(base::clip(h.BKPID));
+  if (!id.empty() && id != base::clip(GLO.BackupID.str()))
+    return stop(
+        "This BKP file has not been backed up with this backup module.  For security reasons the backup "
+        "will not be allowed to continue.",
+        "Security IDs Do Not Match!", Icon::Stop, ui::Abort);
+  if (h.SYSID < lastSet_) {
+    const std::string text = "The disk set you are restoring from is sequence no.  " + std::to_string(h.SYSID) +
+                             " whereas the last back up done was sequence " + std::to_string(lastSet_) +
+                             ". If you continue you could be overwriting (and thus losing) data entered since  " +
+                             ui::format(ui::Value(std::int64_t(h.CDATE)), "@d8") + "  at  " +
+                             ui::format(ui::Value(std::int64_t(h.CTIME)), "@t3") +
+                             ". Click on Cancel to abort the restore.";
+    if (runMessage(text, "Disk Set older than current Data!   WARNING!", Icon::Exclamation, ui::Ok | ui::Cancel,
+                   ui::Cancel) != ui::Ok)
+      return false;
+    for (;;) {
+      const auto a = runMessage(
+          crlf("You have chosen to carry out a restore even though the disk set number does not tally with the "
+               "system set number.  If you answer YES the system set number will be set to this disk set's number.  "
+               "To cancel the restore altogether press Abort. For more information press Help.   Answering either "
+               "Yes or No will start the restoration.  \r\n\r\nDo you want to synchronize set numbers?\r\n"),
+          "Bring Set Numbers into Sync?", Icon::Question, ui::Yes | ui::No | ui::Abort | ui::Help);
+      if (a == ui::Help) {
+        SyncHelp(t_);
+        continue;
+      }
+      if (a == ui::Yes) {
+        db::set(CFG_, CFG::K_SYSID);
+        if (db::next(CFG_) == 0) {
+          CFG_.SPARE11 = h.SYSID + 1;
+          db::put(CFG_);
+        }
+      } else if (a != ui::No) {
+        return false;  // Abort, or the box closed
+      }
+      lastSet_ = h.SYSID;
+      break;
+    }
+  }
+  const std::string version(base::clip(h.VERSION));
+  if (version != "4.4" && version != "4.5")
+    return stop(crlf("These files have been backed up using version " + version +
+                     " of the back up program.  \r\n\r\nThe current version of the program is 4.5\r\n"),
+                "Incorrect Version!", Icon::Stop, ui::Cancel);
+  return true;
+}
+
+bool Restore::startFile(const BackupHeader& h) {
+  // Names come from the backup file: only bare names are taken, so a set
+  // can never write outside the chosen folder.
+  if (!bareName(base::clip(h.FNAME)) || (h.compressed() && !bareName(base::clip(h.PATH))))
+    return stop("The backup names a file outside the data folder: " + std::string(base::clip(h.FNAME)) +
+                    "||NO FILES HAVE BEEN RESTORED",
+                "Restore Aborting!", Icon::Stop, ui::Abort);
+  auto selected = [&] {
+    if (GLO.SELECTIVERESTORE == 0) return true;
+    auto& BFLS = db::use<BFLSels>(t_);
+    BFLS.Filename = base::clip(h.FNAME);
+    return db::get(BFLS, BFLSels::K_NAME) != 0 || BFLS.TAGFIELD.str() == "1";
+  };
+  auto formatOk = [&] {
+    const int method = h.COMPRESSIONTYPE == 1 ? 1 : 2;
+    if (method == GLO.CompressMethod) return true;
+    return stop(crlf(GLO.CompressMethod == 2
+                         ? "The data file being restored has been compressed with ZLIB and the compression method "
+                           "currently being used is LSPack.\r\n\r\n"
+                         : "The data file being restored has been compressed with LSPack and the compression method "
+                           "currently being used is ZLIB.\r\n\r\n"),
+                "Incompatible Compression Format!", Icon::Stop, ui::Abort);
+  };
+  // The first file is checked for its format even when it is passed over.
+  const bool first = std::exchange(firstFile_, false);
+  if (first && !formatOk()) return false;
+  file_ = h;
+  done_ = 0;
+  restoring_ = selected();
+  if (!restoring_) return true;
+  if (!first && !formatOk()) return false;
+  const std::string name = base::upper(base::clip(h.FNAME));
+  staged_ = stage_ + "/" + name;
+  std::string out = staged_;
+  if (h.compressed()) {
+    bkx_ = stage_ + "/" + bkxName(name);
+    out = bkx_;
+  }
+  if (out_.create(out))
+    return stop("Cannot Create File: " + (h.compressed() ? bkxName(name) : name), "Error Creating File!", Icon::None,
+                ui::Cancel);
+  fileLine_ = ("Restoring Data :" + name).substr(0, 40);
+  fileText_ = counter(0);
+  redraw();
+  if (file_.FSIZE == 0) return finishFile();
+  return true;
+}
+
+bool Restore::finishFile() {
+  if (auto e = out_.finish(!file_.compressed())) {
+    out_.drop();
+    return stop("add(outfile) " + std::to_string(e.code));
+  }
+  out_.closed();
+  const std::string name = base::upper(base::clip(file_.FNAME));
+  if (file_.compressed()) {
+    const std::string full = base::upper(base::clip(file_.PATH));
+    if (file_.COMPRESSIONTYPE == 1) {
+      if (!zucomp(full, bkx_, staged_)) {
+        base::removeFile(bkx_);
+        base::removeFile(staged_);
+        const std::string base = bkxName(full).substr(0, bkxName(full).size() - 4);
+        return stop("An error has occurred while uncompressing : " + base, "Error Uncompressing Files!",
+                    Icon::Exclamation, ui::Abort);
+      }
+    } else {
+      AltUncompressStub(full);
+    }
+    base::removeFile(bkx_);
+    if (!base::fileExists(staged_)) return true;  // nothing was expanded
+  }
+  const std::string target = base::resolveName(destination_ + "/" + name);
+  std::erase_if(ready_, [&](const db::SwapPair& p) { return p.target == target; });
+  ready_.push_back({target, staged_});
+  return true;
+}
+
+StepRun::Step Restore::readFailed() {
+  if (userAbandoned_) return StepRun::Step::Stopped;
+  switch (reader_->error()) {
+    case SetReader::Error::Truncated:
+      runMessage("Error reading from floppy 33. Restore ABORTED");
+      break;
+    case SetReader::Error::ReadError:
+      runMessage("Error reading from floppy " + std::to_string(reader_->fileError().code) + ". Restore ABORTED");
+      break;
+    default:
+      runMessage(reader_->errorText() + "||NO FILES HAVE BEEN RESTORED", "Restore Aborting!", Icon::Exclamation);
+  }
+  return StepRun::Step::Stopped;
+}
+
+StepRun::Step Restore::setEnd() {
+  if (ready_.empty()) return StepRun::Step::Done;
+  // All targets or none: a file held by any station stops the whole swap.
+  if (db::swapIn(ready_) != 0) {
+    runMessage(
+        "A file is already open. You must close down the BackUp program and then reload it before starting the "
+        "Restore again.",
+        "Restore Aborting!", Icon::Exclamation);
+    return StepRun::Step::Stopped;
+  }
+  ready_.clear();
+  return StepRun::Step::Done;
+}
+
+StepRun::Step Restore::record() {
+  SetReader::Item item;
+  BackupHeader h;
+  unsigned char r[kRecordSize];
+  std::size_t n = 0;
+  if (!reader_->step(item, h, r, n)) return readFailed();
+  if (item == SetReader::Item::Header) {
+    if (h.kind == RecordKind::SetEnd) return setEnd();
+    return startFile(h) ? StepRun::Step::More : StepRun::Step::Stopped;
+  }
+  if (restoring_) {
+    if (auto e = out_.append(r, n)) {
+      out_.drop();
+      runMessage("add(outfile) " + std::to_string(e.code));
+      return StepRun::Step::Stopped;
+    }
+    done_ += kRecordSize;
+    onDisk_ += kRecordSize;
+    total_ += kRecordSize;
+    run_.advance(static_cast<std::int64_t>(kRecordSize));
+    if (done_ % 2048 == 0) {
+      fileText_ = counter(done_);
+      diskText_ = counter(onDisk_);
+      totalText_ = counter(total_);
+      redraw();
+    }
+    if (reader_->pending() == 0 && !finishFile()) return StepRun::Step::Stopped;
+  }
+  return StepRun::Step::More;
+}
+
+// Every end: what was staged and not swapped goes; the frame's files are
+// read again as they now stand.
+void Restore::closingStep(StepRun::End how) {
+  if (out_.isOpen()) out_.drop();
+  if (how != StepRun::End::Completed) {
+    for (const auto& p : ready_) base::removeFile(p.source);
+    if (file_.compressed() && !bkx_.empty()) base::removeFile(bkx_);
+    ready_.clear();
+  }
+  if (!stage_.empty() && stage_ != db::findInFolder(kStageFolder)) ::rmdir(stage_.c_str());
+  db::set(CFG_, CFG::K_SYSID);
+  db::next(CFG_);
+  db::close(db::use<BFLSels>(t_));
+  reader_.reset();
+}
+
+void Restore::go() {
+  run_.title = "Restoring Data";
+  run_.cancel = CancelButton::Absent;
+  run_.stepsPerTick = 3;
+  ui::Window& w = run_.window();
+  w.prompt("?TotalPrompt", "Total Bytes Restored");
+  w.string("?TotalBytes", totalText_, "@s14");
+  w.prompt("?DiskPrompt", "This Disk");
+  w.string("?DiskBytes", diskText_, "@s14");
+  w.string("?FileLine", fileLine_, "@s50");
+  w.prompt("?FilePrompt", "This File");
+  w.string("?FileBytes", fileText_, "@s14");
+  // Escape neither closes the window nor stops the run.
+  w.alert("", ui::Key::Escape);
+  run_.closeRequested = [] { return true; };
+  run_.opened = [&] {
+    w.waitCursor(true);
+    const std::string folder = db::findInFolder(kStageFolder);
+    if (!base::folderExists(folder)) base::makeFolder(folder);
+    if (GLO.OVERRIDEOPTION == 2) {
+      destination_ = hostOfFolderText(std::string(base::clip(GLO.OVERRIDEPATH.str())));
+      if (destination_.empty() || !base::folderExists(destination_))
+        return stop("Cannot Create File: " + std::string(base::clip(GLO.OVERRIDEPATH.str())), "Error Creating File!",
+                    Icon::None, ui::Cancel);
+      stage_ = destination_ + "/" + std::string(kStageFolder);
+      if (!base::folderExists(stage_) && base::makeFolder(stage_))
+        return stop("Cannot Create File: " + stage_, "Error Creating File!", Icon::None, ui::Cancel);
+    } else {
+      destination_ = db::dataFolder().empty() ? std::filesystem::current_path().string() : db::dataFolder();
+      stage_ = folder;
+    }
+    const bool ok = checksOnDiskOne();
+    w.waitCursor(false);
+    return ok;
+  };
+  run_.step = [&] { return record(); };
+  run_.end = [&](StepRun::End how) { closingStep(how); };
+  run_.run();
+}
+
+}  // namespace
+
+std::string restoreDiskName(std::string_view drive, int disk) {
+  const std::string letter = drive == "1" ? "A" : drive == "2" ? "B" : std::string(base::clip(drive));
+  const std::string path(base::clip(GLO.PATH.str()));
+  return letter + ":" + (path.empty() ? "\\" : path) + std::to_string(disk) + ".BKP";
+}
+
+void RestProc(Thread& t) { Restore(t).go(); }
+
+int getnext2(Thread& t, int disk, std::int32_t set) {
+  auto& CFG_ = db::use<CFG>(t);
+  int result = 0;
+  ui::Window w("getnext2", "Restoring Data", ui::WindowKind::Modal);
+  std::string prompt = "Please insert disk " + std::to_string(disk);
+  w.string("?InsertPrompt", prompt);
+  w.button("?DiskInfo", "&Disk Info").tip("Info on the BKP file");
+  w.button("?Continue", "C&ontinue").makeDefault();
+  w.button("?Cancel", "&Cancel").tip("Cancels restore - not recommended!");
+  if (!w.open()) return 0;
+  base::beep();
+  auto refuse = [&](int code) {
+    w.waitCursor(false);
+    base::beep();
+    runMessage("Error: " + std::to_string(code) + ": Incorrect disk - please insert disk " + " " +
+               std::to_string(disk));
+  };
+  while (auto e = w.accept()) {
+    if (e.accepted("?DiskInfo")) {
+      diskinfo(t);
+    } else if (e.accepted("?Continue")) {
+      w.waitCursor(true);
+      reloadDrives();  // another disk may stand for the drive now
+      std::string host;
+      ByteFile in;
+      base::FileError err = base::FileError::make(2);
+      if (!drives().resolve(restoreDiskName(base::clip(CFG_.DRIVE.str()), disk), host) ||
+          (err = in.open(host, kRecordSize, ByteFile::Mode::ReadOnly))) {
+        refuse(err.code);
+        continue;
+      }
+      unsigned char r[kRecordSize];
+      std::size_t got = 0;
+      auto e1 = in.readRecord(1, r, &got);
+      const BackupHeader h = decodeHeader(r);
+      if (e1 || got != kRecordSize || h.kind != RecordKind::DiskStart || h.DISKNO != disk) {
+        refuse(e1.code);
+        continue;
+      }
+      if (h.SYSID != set) {
+        w.waitCursor(false);
+        base::beep();
+        if (runMessage("This disk appears to be from the wrong backup set. However, if you are restoring after a "
+                       "complete hard disk failure then the stored set number might not correspond with this disk.  "
+                       "In this case, and if you are sure all disks ARE from the correct set, press OK. Otherwise "
+                       "press Abort.",
+                       "Incorrect Set?", Icon::Question, ui::Ok | ui::Abort, ui::Ok) == ui::Abort)
+          continue;
+      }
+      got = 0;
+      const bool second = !in.readRecord(2, r, &got) && got == kRecordSize;
+      const RecordKind k = second ? decodeHeader(r).kind : RecordKind::Data;
+      result = k == RecordKind::FileHeader ? 3 : k == RecordKind::SetEnd ? 2 : 1;
+      w.close();
+    } else if (e.accepted("?Cancel")) {
+      if (runMessage("If you abandon a restore part-way through you will not be able to run the application.  Data "
+                     "files will only be partly restored and half a data file is useless.                        "
+                     "CONTINUE with cancellation?",
+                     "CAUTION!", Icon::Exclamation, ui::Yes | ui::No, ui::No) == ui::No)
+        continue;
+      result = 0;
+      w.close();
+    } else if (e.closing()) {
+      result = 0;
+      w.close();
+    }
+  }
+  return result;
+}
+
+void SyncHelp(Thread&) {
+  ui::Window w("SyncHelp", "Help on Re-synching Set Numbers", ui::WindowKind::Modal);
+  w.prompt("?Paragraph1",
+           "Every time you make a backup a unique number is allocated by this program and stored on the backup "
+           "disks.  This number is also stored on hard disk (the system set no.) so if you need to do a restore a "
+           "check can be made that you are using the latest disk.");
+  w.prompt("?Paragraph2",
+           "Following a hard disk failure it is possible that the stored set number does not correspond with the "
+           "disk number.  In this case you can choose to get the two numbers back into synchronization. At the "
+           "same time you should also purge the Log File.");
+  w.button("?OK", "&OK").makeDefault();
+  if (!w.open()) return;
+  while (auto e = w.accept())
+    if (e.accepted("?OK") || e.closing()) w.close();
+}
+
+int AltUncompressStub(std::string_view) { return 1; }
+
+}  // namespace qv::zuvidu

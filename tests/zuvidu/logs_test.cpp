@@ -1,0 +1,352 @@
+// The backup log's purge, browse and reports, the restore log's browse and
+// report, and the choice of files to restore, on the headless desktop.
+#include "zuvidu/logs.h"
+
+#include <algorithm>
+
+#include "common/globals.h"
+#include "common/printing.h"
+#include "common/runtime_setup.h"
+#include "runtime/base/ini.h"
+#include "runtime/db/errors.h"
+#include "runtime/report/text_render.h"
+#include "runtime/ui/driver.h"
+#include "support/golden.h"
+#include "zuvidu/files.h"
+#include "zuvidu/restore.h"
+#include "zuvidu/zuvidu.h"
+#include "zuvidu_fixture.h"
+
+namespace qv::zuvidu {
+namespace {
+
+class Logs : public testing::WorkFolder {
+ protected:
+  void SetUp() override {
+    WorkFolder::SetUp();
+    InstallRuntimeHooks();
+    registerRestore();
+    resetGlobals();
+    GLO.COMMANDSTRING = "/data/club/*.tps";
+    base::Clock::set(base::makeDate(3, 1, 2024), base::makeTime(9, 30));
+    setPrinterOutput([this](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
+      printed.push_back(report::renderText(q));
+      return true;
+    });
+  }
+  void TearDown() override {
+    setPrinterOutput(nullptr);
+    db::clearFaults();
+    base::Clock::reset();
+    WorkFolder::TearDown();
+  }
+  // Sets `numbers`, each with `files` files (A.TPS, B.TPS ...), dated a day apart.
+  static void seed(const std::vector<std::int32_t>& numbers, int files = 2) {
+    db::File<BFLOGM> m;
+    db::File<BFLOGI> i;
+    ASSERT_EQ(db::create(m), 0);
+    ASSERT_EQ(db::create(i), 0);
+    ASSERT_EQ(db::open(m), 0);
+    ASSERT_EQ(db::open(i), 0);
+    for (std::int32_t n : numbers) {
+      db::clear(m);
+      m.SetID = n;
+      m.DATE = base::makeDate(1, 1, 2024) + n;
+      m.Time = base::makeTime(17, 0);
+      m.VERSION = "4.5";
+      m.TOTALFILES = files;
+      m.TOTALBYTES = 1000 * n;
+      m.TOTALDISKS = 1;
+      m.DESTINATION = "E:\\BACKUP\\";
+      ASSERT_EQ(db::add(m), 0);
+      addFiles(i, n, files);
+    }
+    db::close(i);
+    db::close(m);
+  }
+  static void addFiles(db::File<BFLOGI>& i, std::int32_t set, int files) {
+    for (int f = 0; f < files; ++f) {
+      db::clear(i);
+      i.SetID = set;
+      i.FILENAME = std::string(1, char('A' + f % 26)) + std::to_string(f / 26) + ".TPS";
+      i.ShortName = i.FILENAME.str();
+      i.DATE = base::makeDate(12, 31, 2023);
+      i.TIME = base::makeTime(8, 15);
+      i.FILESIZE = 100 * (f + 1);
+      ASSERT_EQ(db::add(i), 0);
+    }
+  }
+  // Set numbers left, and how many file records each has.
+  static std::map<std::int32_t, int> log() {
+    std::map<std::int32_t, int> out;
+    db::File<BFLOGM> m;
+    db::File<BFLOGI> i;
+    if (db::open(m) != 0 || db::open(i) != 0) return out;
+    db::set(m);
+    while (db::next(m) == 0) out[m.SetID] += 0;
+    db::set(i);
+    while (db::next(i) == 0) out[i.SetID] += 1;
+    db::close(i);
+    db::close(m);
+    return out;
+  }
+  void purge(std::int32_t from, std::int32_t to, const char* confirm = "?StartDeleting") {
+    d.start([](fiber::Thread& t) { PurgeForm(t); }, "purge");
+    d.window("PurgeForm");
+    ASSERT_TRUE(d.set("?glo:Purgestart", std::to_string(from)));
+    ASSERT_TRUE(d.set("?glo:PurgeEnd", std::to_string(to)));
+    ASSERT_TRUE(d.press("?StartDeleting"));
+    if (!d.find("PurgeCheck")) return;
+    d.window("PurgeCheck");
+    ASSERT_TRUE(d.press(confirm));
+  }
+
+  ui::Driver d;
+  std::vector<std::string> printed;
+};
+
+// ---- purge -----------------------------------------------------------------------
+
+TEST_F(Logs, PurgeRemovesWholeSetsInTheRangeOnly) {
+  struct Case {
+    std::int32_t from, to;
+    std::vector<std::int32_t> gone;
+  };
+  const std::vector<Case> cases{
+      {5, 5, {5}}, {3, 7, {3, 4, 5, 6, 7}}, {100, 200, {}}, {1, 10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
+    std::filesystem::remove("BFLOG.TPS");
+    seed({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    purge(c.from, c.to);
+    EXPECT_EQ(d.find("PurgeForm"), nullptr);
+    const auto left = log();
+    for (std::int32_t n = 1; n <= 10; ++n) {
+      const bool gone = std::count(c.gone.begin(), c.gone.end(), n) > 0;
+      EXPECT_EQ(left.count(n) == 0, gone) << n;
+      if (!gone) {
+        EXPECT_EQ(left.at(n), 2) << n;
+      }
+    }
+  }
+  EXPECT_EQ(GLO.Purgestart, 1);  // the last range stays for the next purge
+  EXPECT_EQ(GLO.PurgeEnd, 10);
+}
+
+TEST_F(Logs, AnInvalidRangeOrCancelDeletesNothing) {
+  seed({1, 2, 3});
+  const auto before = log();
+  d.start([](fiber::Thread& t) { PurgeForm(t); }, "purge");
+  d.window("PurgeForm");
+  ASSERT_TRUE(d.set("?glo:Purgestart", "0"));
+  ASSERT_TRUE(d.set("?glo:PurgeEnd", "3"));
+  ASSERT_TRUE(d.press("?StartDeleting"));
+  EXPECT_EQ(d.window("PurgeForm").focus(), "?glo:Purgestart");
+  ASSERT_TRUE(d.set("?glo:Purgestart", "3"));
+  ASSERT_TRUE(d.set("?glo:PurgeEnd", "2"));
+  ASSERT_TRUE(d.press("?StartDeleting"));
+  EXPECT_EQ(d.window("PurgeForm").focus(), "?glo:PurgeEnd");
+  ASSERT_TRUE(d.set("?glo:PurgeEnd", "3"));
+  ASSERT_TRUE(d.press("?StartDeleting"));
+  d.window("PurgeCheck");
+  ASSERT_TRUE(d.press("?Cancel"));
+  EXPECT_EQ(d.find("PurgeForm"), nullptr) << "Cancel in the check closes the form too";
+  EXPECT_EQ(log(), before);
+}
+
+TEST_F(Logs, FilesWithoutTheirSetRecordAreLeftAndAFailedDeleteStopsWithTheSetWhole) {
+  seed({1, 2, 3, 4});
+  {
+    db::File<BFLOGI> i;
+    ASSERT_EQ(db::open(i), 0);
+    addFiles(i, 9, 3);  // no set record 9
+    db::close(i);
+  }
+  db::failNext(db::FaultOp::Delete, 5, "BFLOGI");
+  purge(1, 9);
+  EXPECT_NE(d.question(), nullptr);
+  EXPECT_NE(d.question()->text.find("delete a record from the file BFLOGM"), std::string::npos) << d.question()->text;
+  ASSERT_TRUE(d.answer("OK"));
+  // Set 1 could not be deleted: it is whole, and nothing after it went.
+  EXPECT_EQ(log(), (std::map<std::int32_t, int>{{1, 2}, {2, 2}, {3, 2}, {4, 2}, {9, 3}}));
+  db::clearFaults();
+  purge(1, 9);
+  EXPECT_EQ(log(), (std::map<std::int32_t, int>{{9, 3}}));
+}
+
+// ---- backup log browse and reports -------------------------------------------------
+
+TEST_F(Logs, TheBrowseOpensOnTheNewestSetAndItsFilesFollowTheHighlight) {
+  seed({1, 2, 3, 4, 5, 6, 8, 9, 10}, 3);
+  d.start("BrowseLog");
+  ui::Window& w = d.window("BrowseLog");
+  const auto& sets = w.list("?BROWSE:1");
+  ASSERT_GT(sets.count(), 0);
+  EXPECT_EQ(std::get<std::int64_t>(sets.rows()[std::size_t(sets.selected() - 1)].cells[0].value), 10);
+  EXPECT_EQ(GLO.RetainSetNum, 10);
+  EXPECT_EQ(w.list("?LIST").count(), 3);
+  // The locator: 7 was purged, so set 8 is highlighted.
+  ASSERT_TRUE(d.set("?BFL1:SETID", "7"));
+  EXPECT_EQ(GLO.RetainSetNum, 8);
+  EXPECT_EQ(std::get<std::int64_t>(sets.rows()[std::size_t(sets.selected() - 1)].cells[0].value), 8);
+  // The date order keeps the set highlighted.
+  ASSERT_TRUE(d.tab("?CURRENTTAB", 2));
+  EXPECT_EQ(GLO.RetainSetNum, 8);
+  ASSERT_TRUE(d.press("?CLOSEBUTTON"));
+  EXPECT_EQ(GLO.BrowseLogThread, 0);
+}
+
+TEST_F(Logs, TheReportsListTheSetsAndTheFilesOfASetAbove32767) {
+  seed({1, 2, 40000}, 3);
+  GLO.RetainSetNum = 40000;
+  for (const char* procedure : {"PrintLog", "PrintSetFiles"}) {
+    SCOPED_TRACE(procedure);
+    printed.clear();
+    d.start(procedure);
+    ASSERT_NE(d.find("PreviewReport"), nullptr);
+    d.window("PreviewReport");
+    ASSERT_TRUE(d.press("?Print"));
+    ASSERT_EQ(printed.size(), 1u);
+    test::expectGolden(procedure, printed[0]);
+  }
+  EXPECT_EQ(GLO.RetainSetNum, 0);
+}
+
+TEST_F(Logs, ThePrintsOfAnEmptyLogShowNothing) {
+  d.start("PrintLog");
+  EXPECT_EQ(d.find("PreviewReport"), nullptr);
+  EXPECT_EQ(d.question(), nullptr);
+  d.start("BrowseRestoreLog");
+  d.window("BrowseRestoreLog");
+  ASSERT_TRUE(d.press("?Print"));
+  ASSERT_NE(d.question(), nullptr);
+  EXPECT_EQ(d.question()->caption + ": " + d.question()->text, "Log file empty...: No Records to Print!");
+  ASSERT_TRUE(d.answer("OK"));
+  EXPECT_EQ(d.find("PreviewReport"), nullptr);
+}
+
+TEST_F(Logs, TheRestoreLogListsAndPrintsEarliestFirst) {
+  {
+    db::File<RESTLOG> r;
+    ASSERT_EQ(db::create(r), 0);
+    ASSERT_EQ(db::open(r), 0);
+    const std::tuple<int, int, const char*> rows[] = {
+        {5, 8, "later day, earlier time"}, {4, 20, "first"}, {4, 20, "same moment"}};
+    for (auto [day, hour, first] : rows) {
+      db::clear(r);
+      r.RDATE = base::makeDate(2, day, 2024);
+      r.RTime = base::makeTime(hour, 0);
+      r.RESTOREDTO = "/data/club/*.tps";
+      r.FIRSTFILE = first;
+      r.TAGIFPATHDIFF = 1;
+      ASSERT_EQ(db::add(r), 0);
+    }
+    db::close(r);
+  }
+  d.start("BrowseRestoreLog");
+  ui::Window& w = d.window("BrowseRestoreLog");
+  const auto& rows = w.list("?Browse:1").rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(std::get<std::string>(rows[2].cells[3].value), "later day, earlier time");
+  ASSERT_TRUE(d.press("?Print"));
+  d.window("PreviewReport");
+  ASSERT_TRUE(d.press("?Print"));
+  ASSERT_EQ(printed.size(), 1u);
+  test::expectGolden("Rpt_PrintRestoreLog", printed[0]);
+}
+
+// ---- the choice of files to restore -------------------------------------------------
+
+class Pick : public Logs {
+ protected:
+  void SetUp() override {
+    Logs::SetUp();
+    std::filesystem::create_directory("E");
+    base::writeIni("zuvidu.ini", "drives", "E", (dir() / "E").string());
+    // The source's first backup file carries set 4.
+    BackupHeader h;
+    h.FNAME = "A0.TPS";
+    h.SYSID = 4;
+    unsigned char r[kRecordSize];
+    encodeHeader(h, r);
+    put("E/1.BKP", std::string(reinterpret_cast<char*>(r), kRecordSize));
+    GLO.PATH = "";
+  }
+  int pick() {
+    int result = -1;
+    d.start(
+        [&result](fiber::Thread& t) {
+          db::use<CFG>(t).DRIVE = "E";
+          result = PickRestoreFiles(t);
+        },
+        "pick");
+    return result;
+  }
+  static std::map<std::string, std::string> tags() {
+    std::map<std::string, std::string> out;
+    db::File<BFLSels> s;
+    if (db::open(s) != 0) return out;
+    db::set(s);
+    while (db::next(s) == 0) out[std::string(s.Filename.str())] = s.TAGFIELD.str();
+    db::close(s);
+    return out;
+  }
+  int result_ = -1;
+};
+
+TEST_F(Pick, UntagAllThenTagOneLeavesOnlyThatFile) {
+  seed({3, 4}, 3);
+  int result = -1;
+  d.start(
+      [&result](fiber::Thread& t) {
+        db::use<CFG>(t).DRIVE = "E";
+        result = PickRestoreFiles(t);
+      },
+      "pick");
+  d.window("PickRestoreFiles");
+  EXPECT_EQ(d.window("PickRestoreFiles").list("?List").count(), 3);
+  ASSERT_TRUE(d.press("?UntagAll"));
+  EXPECT_EQ(d.window("PickRestoreFiles")["?Tag"].text(), "&Tag");
+  ASSERT_TRUE(d.row("?List", 2));
+  ASSERT_TRUE(d.press("?Tag"));
+  EXPECT_EQ(d.window("PickRestoreFiles")["?Tag"].text(), "&Untag");
+  ASSERT_TRUE(d.press("?Continue"));
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(tags(), (std::map<std::string, std::string>{{"A0.TPS", ""}, {"B0.TPS", "1"}, {"C0.TPS", ""}}));
+}
+
+TEST_F(Pick, TheCloseBoxOrNothingTaggedCancelsAndAPurgedSetRestoresAll) {
+  seed({4}, 2);
+  int result = -1;
+  auto start = [&] {
+    d.start(
+        [&result](fiber::Thread& t) {
+          db::use<CFG>(t).DRIVE = "E";
+          result = PickRestoreFiles(t);
+        },
+        "pick");
+  };
+  start();
+  d.window("PickRestoreFiles");
+  ASSERT_TRUE(d.close());
+  EXPECT_EQ(result, 0);
+  start();
+  d.window("PickRestoreFiles");
+  ASSERT_TRUE(d.press("?UntagAll"));
+  ASSERT_TRUE(d.press("?Continue"));
+  EXPECT_EQ(d.question()->caption, "Restore Canceled");
+  ASSERT_TRUE(d.answer("OK"));
+  EXPECT_EQ(result, 0);
+  // The set's log entries purged: every file is restored.
+  std::filesystem::remove("BFLOG.TPS");
+  seed({3});
+  start();
+  ASSERT_NE(d.question(), nullptr);
+  EXPECT_EQ(d.question()->caption, "No Log File Entry Found!");
+  ASSERT_TRUE(d.answer("OK"));
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(tags().empty());
+}
+
+}  // namespace
+}  // namespace qv::zuvidu

@@ -1,0 +1,553 @@
+// The restore as the user runs it: the frame, the restore form, the run and
+// the next-disk window on the headless desktop, reading sets made by the
+// backup run or written here with the set writer.
+#include "zuvidu/restore.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/globals.h"
+#include "common/runtime_setup.h"
+#include "runtime/base/filefault.h"
+#include "runtime/base/ini.h"
+#include "runtime/ui/driver.h"
+#include "zuvidu/files.h"
+#include "zuvidu/zuvidu.h"
+#include "zuvidu_fixture.h"
+
+namespace qv::zuvidu {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+class Restoring : public testing::WorkFolder {
+ protected:
+  void SetUp() override {
+    WorkFolder::SetUp();
+    InstallRuntimeHooks();
+    registerRestore();
+    base::Clock::set(base::makeDate(3, 1, 2024), base::makeTime(9, 30));
+    for (auto d : {"E", "disk1", "disk2", "disk3", "other"}) std::filesystem::create_directory(d);
+    base::writeIni("zuvidu.ini", "drives", "E", (dir() / "E").string());
+    insert("disk1");
+  }
+  void TearDown() override {
+    base::Clock::reset();
+    WorkFolder::TearDown();
+  }
+  void insert(const std::string& disk, char drive = 'A') {
+    base::writeIni("zuvidu.ini", "drives", std::string(1, drive), (dir() / disk).string());
+  }
+  void start() {
+    fresh();
+    const bool first = !std::filesystem::exists("cfg.tps");
+    driver().start([](fiber::Thread& t) { zuviduProgram(t, {}); }, "Main");
+    if (first) {
+      ASSERT_TRUE(driver().answer("Yes"));
+    }
+  }
+  std::string question() const {
+    auto* q = driver_->question();
+    return q ? q->caption + ": " + q->text : std::string();
+  }
+  bool asked(std::string_view what) const {
+    const auto& a = driver_->asked();
+    return std::any_of(a.begin(), a.end(), [&](const std::string& s) { return s.find(what) != std::string::npos; });
+  }
+  static Files originals() {
+    return {{"MEMBERS2.TPS", bytes(130000, 2)}, {"SMALL.TPS", bytes(5000, 3)}, {"EXPORT.CSV", bytes(3072, 4)}};
+  }
+  static void putAll(const Files& files, const std::string& folder = ".") {
+    for (const auto& [n, d] : files) put(folder + "/" + base::lower(n), d);
+  }
+  // Names with the size and a hash of their bytes (readable when they differ).
+  static Files digest(const Files& files) {
+    Files out;
+    for (const auto& [n, d] : files)
+      out[n] = std::to_string(d.size()) + ":" + std::to_string(std::hash<std::string>{}(d));
+    return out;
+  }
+  static Files getAll(const Files& like, const std::string& folder = ".") {
+    Files out;
+    for (const auto& [n, d] : like) out[n] = get(base::resolveName(folder + "/" + n));
+    return digest(out);
+  }
+  // The set with the real backup run, to drive E.
+  void backup(bool compress) {
+    driver().window("Main");
+    ASSERT_TRUE(driver().press("?BackupData"));
+    driver().window("backform");
+    ASSERT_TRUE(driver().press("?OtherDrive"));
+    ASSERT_TRUE(driver().set("?OTHERDRIVE", "E"));
+    ASSERT_TRUE(driver().set("?GLO:PATH", ""));
+    if ((GLO.CompressYN == 1) != compress) {
+      ASSERT_TRUE(driver().press("?GLO:CompressYN"));
+    }
+    ASSERT_TRUE(driver().press("?Start"));
+    driver().window("BackupProcess");
+    ASSERT_TRUE(driver().press("?Continue"));
+    ASSERT_EQ(question(), "Done...: The Backup Process is complete.");
+    ASSERT_TRUE(driver().answer("OK"));
+    ASSERT_TRUE(driver().answer("Stay")) << question();
+  }
+  // Restore Data, the form filled in, Disk Info, Start.
+  void restore(const std::string& drive, const std::string& other = "") {
+    driver().window("Main");
+    ASSERT_TRUE(driver().press("?RestoreData")) << question();
+    ASSERT_TRUE(driver().answer("OK"));
+    driver().window("restform");
+    if (drive == "A" || drive == "B") {
+      ASSERT_TRUE(driver().press("?Drive" + drive));
+    } else {
+      ASSERT_TRUE(driver().press("?OtherDrive"));
+      ASSERT_TRUE(driver().set("?OTHERDRIVE", drive));
+    }
+    if (!other.empty()) {
+      ASSERT_TRUE(driver().tab("?Sheet1", 2));
+      ASSERT_TRUE(driver().press("?OtherLocation"));
+      ASSERT_TRUE(driver().set("?GLO:OVERRIDEPATH", other));
+    }
+    ASSERT_TRUE(driver().press("?DiskInfoContinue"));
+    driver().window("Win_InformUser");
+    ASSERT_TRUE(driver().press("?LOC:USERCONFIRM"));
+    ASSERT_TRUE(driver().press("?Continue"));
+    if (driver().find("diskinfo")) {
+      driver().window("diskinfo");
+      ASSERT_TRUE(driver().press("?Continue"));
+    } else {
+      ASSERT_TRUE(driver().answer("OK"));  // no backup file found
+    }
+    driver().window("restform");
+    ASSERT_TRUE(driver().press("?Start"));
+  }
+  // The run's end: "Done...", the log record, the program's end.
+  void done() {
+    ASSERT_EQ(question().substr(0, 8), "Done...:");
+    ASSERT_TRUE(driver().answer("OK"));
+    EXPECT_EQ(driver().find("Main"), nullptr);
+  }
+  std::vector<RESTLOG> restLog() {
+    std::vector<RESTLOG> out;
+    db::File<RESTLOG> f;
+    if (db::open(f) != 0) return out;
+    db::set(f);
+    while (db::next(f) == 0) out.push_back(f);
+    db::close(f);
+    return out;
+  }
+
+  // ---- sets written here, for the checks and faults ---------------------------
+  struct SetOptions {
+    std::int32_t set = 1;
+    double diskSpace = 1e12;  // of every disk
+    bool compressed = false;
+  };
+  // Writes the set onto disk1, disk2 ... (drive A) and answers the disk files.
+  std::vector<std::string> writeSet(const std::vector<std::pair<std::string, std::string>>& files, SetOptions o) {
+    std::vector<std::string> disks{"disk1/1.BKP"};
+    base::ByteFile out;
+    EXPECT_FALSE(out.open(disks[0], kRecordSize, base::ByteFile::Mode::Create));
+    SetWriter::Hooks hooks;
+    hooks.newDisk = [&](int disk, base::ByteFile& f) {
+      std::filesystem::create_directory("disk" + std::to_string(disk));
+      disks.push_back("disk" + std::to_string(disk) + "/" + std::to_string(disk) + ".BKP");
+      f.open(disks.back(), kRecordSize, base::ByteFile::Mode::Create);
+      return o.diskSpace;
+    };
+    SetWriter w(o.set, o.diskSpace, out, hooks);
+    for (const auto& [name, data] : files) {
+      put("source.tmp", data);
+      std::string from = "source.tmp";
+      if (o.compressed) {
+        EXPECT_TRUE(compressToBkx("source.tmp", "source.bkx"));
+        from = "source.bkx";
+      }
+      base::ByteFile in;
+      EXPECT_FALSE(in.open(from, kRecordSize, base::ByteFile::Mode::ReadOnly));
+      BackupHeader h;
+      h.FNAME = name;
+      h.PATH = name;
+      h.FSIZE = static_cast<std::int32_t>(in.size());
+      h.LETTERS = o.compressed ? "YES" : "NO ";
+      h.BKPID = std::string(kBackupIdentity);
+      EXPECT_EQ(w.writeFile(h, in), SetWriter::Outcome::Done);
+    }
+    EXPECT_EQ(w.writeEnd(), SetWriter::Outcome::Done);
+    EXPECT_EQ(w.finish(), SetWriter::Outcome::Done);
+    std::filesystem::remove("source.tmp");
+    std::filesystem::remove("source.bkx");
+    return disks;
+  }
+  // Changes bytes of a disk file's record (from 1) at a header offset.
+  static void patch(const std::string& file, int record, std::size_t offset, const std::string& bytes) {
+    std::string s = get(file);
+    s.replace(std::size_t(record - 1) * kRecordSize + offset, bytes.size(), bytes);
+    put(file, s);
+  }
+  static std::string le32(std::int32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[std::size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    return s;
+  }
+  static std::string padded(std::string s, std::size_t n) {
+    s.resize(n, ' ');
+    return s;
+  }
+  // Starts a restore from drive A when the set counter is `next`.
+  void restoreFromA(std::int32_t next = 2, const std::string& drive = "A", bool holdRun = false) {
+    db::File<CFG> f;
+    if (!std::filesystem::exists("cfg.tps")) {
+      ASSERT_EQ(db::create(f), 0);
+      ASSERT_EQ(db::open(f), 0);
+      db::clear(f);
+      f.SYSID = 1;
+      f.DRIVE = "1";
+      ASSERT_EQ(db::add(f), 0);
+      db::close(f);
+    }
+    ASSERT_EQ(db::open(f), 0);
+    db::set(f, CFG::K_SYSID);
+    ASSERT_EQ(db::next(f), 0);
+    f.SPARE11 = next;
+    ASSERT_EQ(db::put(f), 0);
+    db::close(f);
+    start();
+    ASSERT_EQ(question(), "");
+    if (holdRun) driver().holdTimers("RestProc");
+    restore(drive);
+  }
+
+  ui::Driver& driver() { return *driver_; }
+  // A new program run (after the restore ended the one before).
+  void fresh() {
+    driver_.reset();
+    driver_ = std::make_unique<ui::Driver>();
+  }
+  std::unique_ptr<ui::Driver> driver_ = std::make_unique<ui::Driver>();
+};
+
+// ---- round trips ---------------------------------------------------------------
+
+TEST_F(Restoring, ASetComesBackByteForByteToEitherPlaceCompressedOrNot) {
+  for (const bool compress : {false, true}) {
+    for (const bool elsewhere : {false, true}) {
+      SCOPED_TRACE(std::string(compress ? "compressed" : "plain") + (elsewhere ? ", other location" : ""));
+      std::filesystem::remove_all("other");
+      std::filesystem::create_directory("other");
+      const Files files = originals();
+      putAll(files);
+      start();
+      backup(compress);
+      const Files changed{{"MEMBERS2.TPS", bytes(9000, 9)}, {"SMALL.TPS", "x"}, {"EXPORT.CSV", ""}};
+      putAll(changed);
+      restore("E", elsewhere ? (dir() / "other").string() : "");
+      done();
+      EXPECT_EQ(getAll(files, elsewhere ? "other" : "."), digest(files));
+      if (elsewhere) {
+        EXPECT_EQ(getAll(changed), digest(changed));
+      }
+      EXPECT_TRUE(std::filesystem::is_directory("BKP236X7"));
+      EXPECT_TRUE(std::filesystem::is_empty("BKP236X7"));
+      EXPECT_FALSE(std::filesystem::exists("other/BKP236X7"));
+    }
+  }
+  const auto log = restLog();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0].RDATE, base::makeDate(3, 1, 2024));
+  EXPECT_EQ(log[0].RTime, base::makeTime(9, 30));
+  EXPECT_EQ(log[0].FIRSTFILE.str(), "export.csv");
+  EXPECT_EQ(log[0].RESTOREDTO.str(), base::lower(GLO.COMMANDSTRING.str()));
+  EXPECT_EQ(log[1].RESTOREDTO.str(), base::lower((dir() / "other").string() + "\\"));
+  EXPECT_EQ(log[1].TAGIFPATHDIFF, 1);
+}
+
+TEST_F(Restoring, ASetAcrossDisksComesBackWhereverTheDiskChangeFalls) {
+  // 5500 bytes a disk: the first file's last slice ends the first disk, so
+  // disk two starts with the next header; the big file spans disks.
+  const std::vector<std::pair<std::string, std::string>> files{
+      {"A.TPS", bytes(2000, 1)}, {"B.TPS", bytes(9000, 2)}, {"C.TPS", bytes(1024, 3)}};
+  const auto disks = writeSet(files, {.set = 1, .diskSpace = 5500});
+  ASSERT_GE(disks.size(), 3u);
+  EXPECT_EQ(get(disks[1]).substr(kRecordSize, 5), "MKHDR");
+  insert("disk1", 'B');
+  insert("elsewhere", 'A');
+  // Disk 3's file under the name of disk 2: the right set, the wrong disk.
+  std::filesystem::create_directory("wrong");
+  std::filesystem::copy_file("disk3/3.BKP", "wrong/2.BKP");
+  restoreFromA(2, "B");
+  // Drive B asks for every disk there; a disk out of order is refused.
+  for (std::size_t d = 2; d <= disks.size(); ++d) {
+    driver().window("getnext2");
+    EXPECT_EQ(driver().window("getnext2")["?InsertPrompt"].screen(), "Please insert disk " + std::to_string(d));
+    if (d == 2) {
+      insert("wrong", 'B');
+      ASSERT_TRUE(driver().press("?Continue"));
+      EXPECT_EQ(question(), ": Error: 0: Incorrect disk - please insert disk  2");
+      ASSERT_TRUE(driver().answer("OK"));
+    }
+    insert("disk" + std::to_string(d), 'B');
+    ASSERT_TRUE(driver().press("?Continue"));
+  }
+  done();
+  for (const auto& [n, d] : files) EXPECT_TRUE(get(base::resolveName(n)) == d) << n;
+}
+
+TEST_F(Restoring, GetNextTellsWhatTheNewDiskGoesOnWith) {
+  const auto disks = writeSet({{"A.TPS", bytes(2000, 1)}, {"B.TPS", bytes(9000, 2)}}, {.set = 1, .diskSpace = 5500});
+  ASSERT_GE(disks.size(), 3u);
+  GLO.PATH = "";
+  int result = -1;
+  auto probe = [&](int disk) {
+    return [&result, disk](fiber::Thread& th) {
+      db::use<CFG>(th).DRIVE = "1";
+      result = getnext2(th, disk, 1);
+    };
+  };
+  insert("disk2");
+  driver().start(probe(2), "probe");
+  ASSERT_TRUE(driver().press("?Continue"));
+  EXPECT_EQ(result, 3);  // the change fell right after A.TPS: the next header
+  insert("disk3");
+  driver().start(probe(3), "probe");
+  ASSERT_TRUE(driver().press("?Continue"));
+  EXPECT_EQ(result, 1);  // B.TPS goes on
+  driver().start(probe(3), "probe");
+  ASSERT_TRUE(driver().close());
+  EXPECT_EQ(result, 0);
+}
+
+// ---- the checks on disk one and later disks ----------------------------------
+
+TEST_F(Restoring, TheChecksOfTheFirstDisk) {
+  struct Case {
+    const char* what;
+    std::size_t offset;
+    std::string bytes;
+    std::int32_t next;  // the set counter
+    std::vector<const char*> answers;
+    const char* expect;  // the first question
+    bool restored;
+  };
+  const std::vector<Case> cases{
+      {"version 4.5", hdr::VERSION, "4.5  ", 2, {}, "Done...", true},
+      {"version 4.4", hdr::VERSION, "4.4  ", 2, {}, "Done...", true},
+      {"version 4.3",
+       hdr::VERSION,
+       "4.3  ",
+       2,
+       {"Cancel"},
+       "Incorrect Version!: These files have been backed up using version 4.3 of the back up program.  ||The current "
+       "version of the program is 4.5|",
+       false},
+      {"blank identity", hdr::BKPID, std::string(40, ' '), 2, {}, "Done...", true},
+      {"foreign identity", hdr::BKPID, padded("SOMEONE", 40), 2, {"Abort"}, "Security IDs Do Not Match!", false},
+      {"compression type 2",
+       hdr::COMPRESSIONTYPE,
+       std::string(1, '\2'),
+       2,
+       {"Abort"},
+       "Incompatible Compression Format!: The data file being restored has been compressed with LSPack and the "
+       "compression method currently being used is ZLIB.||",
+       false},
+      {"disk two first", hdr::ID, "MKBLK", 2, {"Cancel"}, "Disk out of Sequence!: Please Insert Disk ONE", false},
+      {"older set, Cancel", 0, "", 9, {"Cancel"}, "Disk Set older than current Data!   WARNING!", false},
+      {"older set, Abort", 0, "", 9, {"OK", "Abort"}, "Disk Set older than current Data!   WARNING!", false},
+      {"older set, Help then No", 0, "", 9, {"OK", "Help", "#SyncHelp", "No"}, "Disk Set older", true},
+      {"older set, Yes", 0, "", 9, {"OK", "Yes"}, "Disk Set older", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("a.tps", "old");
+    writeSet({{"A.TPS", bytes(3000, 1)}}, {.set = 1});
+    if (!c.bytes.empty()) patch("disk1/1.BKP", 1, c.offset, c.bytes);
+    restoreFromA(c.next);
+    EXPECT_EQ(question().substr(0, std::strlen(c.expect)), c.expect);
+    for (const char* a : c.answers) {
+      if (a[0] == '#') {
+        driver().window(a + 1);
+        ASSERT_TRUE(driver().press("?OK"));
+      } else {
+        ASSERT_TRUE(driver().answer(a)) << a;
+      }
+    }
+    done();
+    EXPECT_EQ(get("a.tps") == bytes(3000, 1), c.restored);
+    db::File<CFG> f;
+    ASSERT_EQ(db::open(f), 0);
+    db::set(f, CFG::K_SYSID);
+    ASSERT_EQ(db::next(f), 0);
+    EXPECT_EQ(f.SPARE11, std::string(c.what) == "older set, Yes" ? 2 : c.next);
+    db::close(f);
+  }
+}
+
+TEST_F(Restoring, ANewerSetAsksAboutTheSetOnEveryLaterDisk) {
+  writeSet({{"B.TPS", bytes(9000, 2)}}, {.set = 7, .diskSpace = 5500});
+  restoreFromA(3);  // last set 2: no question on disk one
+  driver().window("getnext2");
+  insert("disk2");
+  ASSERT_TRUE(driver().press("?Continue"));
+  EXPECT_EQ(question().substr(0, 15), "Incorrect Set?:");
+  ASSERT_TRUE(driver().answer("Abort"));  // the window stays
+  ASSERT_TRUE(driver().press("?Continue"));
+  ASSERT_TRUE(driver().answer("OK"));
+  while (driver().find("getnext2")) {
+    insert("disk" + std::to_string(std::stoi(driver().window("getnext2")["?InsertPrompt"].screen().substr(19))));
+    ASSERT_TRUE(driver().press("?Continue"));
+    ASSERT_TRUE(driver().answer("OK"));
+  }
+  done();
+  EXPECT_TRUE(get(base::resolveName("b.tps")) == bytes(9000, 2));
+}
+
+TEST_F(Restoring, OnlyTheFilesLeftTaggedAreRestored) {
+  writeSet({{"A.TPS", bytes(3000, 1)}, {"B.TPS", bytes(2000, 2)}}, {.set = 1});
+  put("a.tps", "kept");
+  put("b.tps", "replaced");
+  {
+    db::File<BFLOGM> m;
+    db::File<BFLOGI> i;
+    ASSERT_EQ(db::create(m), 0);
+    ASSERT_EQ(db::create(i), 0);
+    ASSERT_EQ(db::open(m), 0);
+    ASSERT_EQ(db::open(i), 0);
+    m.SetID = 1;
+    ASSERT_EQ(db::add(m), 0);
+    for (const char* n : {"A.TPS", "B.TPS"}) {
+      db::clear(i);
+      i.SetID = 1;
+      i.FILENAME = n;
+      i.ShortName = n;
+      ASSERT_EQ(db::add(i), 0);
+    }
+    db::close(i);
+    db::close(m);
+  }
+  GLO.PATH = "";
+  GLO.BackupID = kBackupIdentity;
+  GLO.CompressMethod = 1;
+  GLO.OVERRIDEOPTION = 1;
+  GLO.SELECTIVERESTORE = 1;
+  driver().start(
+      [](fiber::Thread& t) {
+        db::use<CFG>(t).DRIVE = "1";
+        if (PickRestoreFiles(t) == 1) RestProc(t);
+      },
+      "selective");
+  driver().window("PickRestoreFiles");
+  ASSERT_TRUE(driver().press("?UntagAll"));
+  ASSERT_TRUE(driver().row("?List", 2));
+  ASSERT_TRUE(driver().press("?Tag"));
+  ASSERT_TRUE(driver().press("?Continue"));
+  EXPECT_EQ(question(), "");
+  EXPECT_EQ(driver().find("RestProc"), nullptr);
+  EXPECT_EQ(get("a.tps"), "kept");
+  EXPECT_TRUE(get(base::resolveName("b.tps")) == bytes(2000, 2));
+  GLO.SELECTIVERESTORE = 0;
+}
+
+// ---- faults: the data stays as it was ------------------------------------------
+
+class RestoreFault : public Restoring {
+ protected:
+  void SetUp() override {
+    Restoring::SetUp();
+    putAll(before_);
+  }
+  void expectUnchanged() {
+    EXPECT_EQ(getAll(before_), digest(before_));
+    EXPECT_TRUE(std::filesystem::is_empty("BKP236X7"));
+  }
+  const Files before_{{"A.TPS", "the data as it was"}, {"B.TPS", "other data"}, {"MEMBERS2.TPS", "members"}};
+};
+
+TEST_F(RestoreFault, ATruncatedSetChangesNothing) {
+  // Ends mid-file: the run asks for a disk that never comes.
+  writeSet({{"A.TPS", bytes(3000, 1)}, {"B.TPS", bytes(9000, 2)}}, {.set = 1});
+  std::string s = get("disk1/1.BKP");
+  put("disk1/1.BKP", s.substr(0, 6 * kRecordSize));
+  restoreFromA();
+  driver().window("getnext2");
+  ASSERT_TRUE(driver().press("?Cancel"));
+  EXPECT_EQ(question().substr(0, 9), "CAUTION!:");
+  ASSERT_TRUE(driver().answer("No"));
+  ASSERT_TRUE(driver().press("?Cancel"));
+  ASSERT_TRUE(driver().answer("Yes"));
+  done();
+  expectUnchanged();
+  // Ends inside a record: damaged.
+  put("disk1/1.BKP", s.substr(0, 6 * kRecordSize + 100));
+  restoreFromA();
+  EXPECT_EQ(question(), ": Error reading from floppy 33. Restore ABORTED");
+  ASSERT_TRUE(driver().answer("OK"));
+  done();
+  expectUnchanged();
+}
+
+TEST_F(RestoreFault, NamesThatLeadOutOfTheFolderStopTheRun) {
+  for (const char* name : {"..\\MEMBERS2.TPS", "C:\\X\\Y.TPS", "/etc/x", "SUB\\A.TPS"}) {
+    SCOPED_TRACE(name);
+    writeSet({{"A.TPS", bytes(3000, 1)}, {name, bytes(2000, 2)}}, {.set = 1});
+    restoreFromA();
+    EXPECT_EQ(question(), "Restore Aborting!: The backup names a file outside the data folder: " + std::string(name) +
+                              "||NO FILES HAVE BEEN RESTORED");
+    ASSERT_TRUE(driver().answer("Abort"));
+    done();
+    expectUnchanged();
+  }
+}
+
+TEST_F(RestoreFault, ACorruptedChunkStopsTheRunWithNothingRestored) {
+  writeSet({{"A.TPS", bytes(3000, 1)}, {"B.TPS", bytes(90000, 2)}}, {.set = 1, .compressed = true});
+  // The second file's chunk bytes: somewhere in the middle of its slices.
+  std::string s = get("disk1/1.BKP");
+  const std::size_t at = s.rfind("MKHDR");
+  ASSERT_NE(at, std::string::npos);
+  for (std::size_t i = at + kRecordSize + 200; i < at + kRecordSize + 400; ++i) s[i] = char(s[i] ^ 0x5A);
+  put("disk1/1.BKP", s);
+  restoreFromA();
+  EXPECT_EQ(question(), ": Input Data Corrupted");
+  ASSERT_TRUE(driver().answer("OK"));
+  EXPECT_EQ(question(), "Error Uncompressing Files!: An error has occurred while uncompressing : B");
+  ASSERT_TRUE(driver().answer("Abort"));
+  done();
+  expectUnchanged();
+  EXPECT_FALSE(std::filesystem::exists("BKP236X7/B.BKX"));
+}
+
+TEST_F(RestoreFault, ATargetInUseElsewhereSwapsNothing) {
+  writeSet({{"A.TPS", bytes(3000, 1)}, {"B.TPS", bytes(2000, 2)}}, {.set = 1});
+  // Another station holds B.TPS open (its "in use" lock on the side file).
+  const int fd = ::open("b.tps-lock", O_RDWR | O_CREAT, 0666);
+  ASSERT_GE(fd, 0);
+  struct flock l {};
+  l.l_type = F_RDLCK;
+  l.l_whence = SEEK_SET;
+  l.l_start = 0;
+  l.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &l), 0);
+  restoreFromA();
+  EXPECT_EQ(question().substr(0, 18), "Restore Aborting!:");
+  EXPECT_NE(question().find("A file is already open."), std::string::npos);
+  ASSERT_TRUE(driver().answer("OK"));
+  done();
+  ::close(fd);
+  expectUnchanged();
+}
+
+TEST_F(RestoreFault, ClosingTheProgressWindowStopsTheRunWithNothingSwapped) {
+  writeSet({{"A.TPS", bytes(3000, 1)}, {"B.TPS", bytes(40000, 2)}}, {.set = 1});
+  restoreFromA(2, "A", true);
+  driver().window("RestProc");
+  driver().timer(3);
+  ASSERT_TRUE(driver().close());
+  done();
+  expectUnchanged();
+}
+
+}  // namespace
+}  // namespace qv::zuvidu
