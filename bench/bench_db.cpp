@@ -1,5 +1,6 @@
 // Record layer: full passes through views against the same pass written
-// straight on SQLite's C API, a browse page against a seeking query, watched
+// straight on SQLite's C API, a filtered count against the same count
+// walked on SQLite, a browse page against a seeking query, watched
 // puts against a plain update of the changed field, and the cold figures of
 // a fresh process: the first browse page and the first preview page of the
 // member list (read, laid out, painted).

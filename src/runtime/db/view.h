@@ -92,7 +92,8 @@ class View : public expr::Resolver {
   int reset(const Position& p);
   Position position() const;              // of the row last read
   // Rows of the view (range and filter) by a pass that leaves the buffers as
-  // they were; -1 on error.
+  // they were; -1 on error. Without a range or a join the pass walks the
+  // table for the filter's fields only, whatever the order.
   std::int64_t count();
   // Count and sum of a numeric field over the rows in range (SQL aggregate
   // when there is no filter).
