@@ -337,7 +337,9 @@ void diskinfo(Thread& t) {
   w["?DiskPrompt"].at(8, 8, 90, 10);
   w["?INF:DISKNO"].at(100, 8, 40, 10);
   w["?SetPrompt"].at(8, 20, 90, 10);
-  w["?INF:SYSID"].at(100, 20, 40, 10);
+  // The set number comes padded to 13 places and the disk number to 6:
+  // the set's field starts further left so that both end in one column.
+  w["?INF:SYSID"].at(88, 20, 52, 10);
   w["?DatePrompt"].at(8, 32, 90, 10);
   w["?INF:CDATE"].at(100, 32, 112, 10);
   w["?TimePrompt"].at(8, 44, 90, 10);
