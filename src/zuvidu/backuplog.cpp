@@ -47,17 +47,18 @@ ui::Window browseLogWindow(std::int32_t& locator) {
   w.prompt("?STRING2", "Enter set # and press TAB to locate").parent("?TAB:2");
   w.tab("?CURRENTTAB", "?TAB:3", "By Date/Time");
   // The tabs and the locator on top, the sets, their files, the buttons
-  // in a row under them.
-  w["?CURRENTTAB"].at(4, 4, 452, 40);
+  // in a row under them; narrow enough for the frame's area on a 1024 by
+  // 768 screen (the lists scroll sideways to their last columns).
+  w["?CURRENTTAB"].at(4, 4, 392, 40);
   w["?STRING1"].at(12, 24, 50, 10);
   w["?BFL1:SETID"].at(64, 22, 50, 12);
   w["?STRING2"].at(122, 24, 200, 10);
-  w["?BROWSE:1"].at(4, 48, 452, 90);
-  w["?LIST"].at(4, 142, 452, 100);
-  w["?BUTTON2"].at(4, 248, 56, 15);
-  w["?BUTTON3"].at(64, 248, 56, 15);
-  w["?HELP"].at(344, 248, 54, 15);
-  w["?CLOSEBUTTON"].at(402, 248, 54, 15);
+  w["?BROWSE:1"].at(4, 48, 392, 86);
+  w["?LIST"].at(4, 138, 392, 96);
+  w["?BUTTON2"].at(4, 240, 56, 15);
+  w["?BUTTON3"].at(64, 240, 56, 15);
+  w["?HELP"].at(284, 240, 54, 15);
+  w["?CLOSEBUTTON"].at(342, 240, 54, 15);
   w.helpTopic("BrowseLog");
   return w;
 }
