@@ -35,7 +35,8 @@ void Win_InformUser(fiber::Thread&) {
 void about(fiber::Thread&) {
   ui::Window w("about", "About", ui::WindowKind::MdiChild);
   w.image("?Image1", "~BACKUP2.ICO");
-  w.prompt("?Title", "Quorvale - Backup & Restore Utility");
+  // A prompt's "&" marks its key letter: the name's own is doubled.
+  w.prompt("?Title", "Quorvale - Backup && Restore Utility");
   w.prompt("?Version", "Version 4.5");
   w.prompt("?Purpose", "Backs up and restores the data files of Quorvale.");
   w["?Image1"].at(10, 10, 22, 20);
