@@ -52,9 +52,9 @@ class FrameTest : public commontest::DataFolderTest {
     base::Clock::set(base::makeDate(3, 1, 2024), base::makeTime(9, 30));
   }
   void TearDown() override {
-    // The one DEFAULTS instance outlives the test's folder.
-    if (defaults().isOpen()) db::close(defaults());
-    defaults().useCount = 0;
+    // A frame still running holds DEFAULTS and lets it go when the driver
+    // unwinds it, after this: closing it here as well would leave the count
+    // below nought for the next test of the process.
     SetUtilityExit(nullptr);
     for (const char* p : registered_) fiber::unregisterProcedure(p);
     fiber::unregisterProcedure("Win_Preferences");

@@ -142,8 +142,10 @@ bool Driver::set(std::string_view id, std::string_view text) {
   Window& w = current();
   Control* c = w.find(id);
   if (c && w.focus() != id && c->takesFocus() && c->kind() != ControlKind::Radio) {
+    // Taking the focus may end the window's procedure: keep its name, not the window.
+    const std::string procedure = w.procedure();
     if (!act(input::focus(w, id))) return false;
-    if (!find(w.procedure())) return false;
+    if (!find(procedure)) return false;
   }
   return act(input::set(current(), id, text));
 }

@@ -351,5 +351,26 @@ TEST_F(Threads, ATimerStepThatEndsItsWindowLeavesTheDriverStanding) {
   EXPECT_EQ(d.find("Splash"), nullptr);
 }
 
+TEST_F(Threads, TypingIntoAFieldWhoseSelectionEndsTheWindowLeavesTheDriverStanding) {
+  // Taking the focus ends the procedure: setting the field must not look at
+  // the window again.
+  d.start(
+      [&](fiber::Thread&) {
+        int number = 0;
+        Window w("Leaver", "Leaver");
+        w.button("?OK", "OK");
+        w.entry("?Number", number, "@n4");
+        w.open();
+        w.select("?OK");
+        while (auto e = w.accept())
+          if (e.selected("?Number")) w.close();
+      },
+      "Leaver");
+  ASSERT_NE(d.find("Leaver"), nullptr);
+  d.window("Leaver");
+  EXPECT_FALSE(d.set("?Number", "7"));
+  EXPECT_EQ(d.find("Leaver"), nullptr);
+}
+
 }  // namespace
 }  // namespace qv::ui
