@@ -15,8 +15,10 @@ struct PagePool {
 };
 
 PagePool& pool() {
-  static PagePool p;
-  return p;
+  // Never destroyed: a queue with static storage (a preview kept for the
+  // run) gives its pages back after the statics made later are gone.
+  static PagePool* p = new PagePool;
+  return *p;
 }
 
 std::size_t bytesOf(const Page& p) { return p.ops.capacity() * sizeof(Op) + p.strings.capacity(); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QTextDocument>
 
 #include "report_test_util.h"
@@ -480,6 +482,28 @@ TEST(RichText, ACustomFontForTheWholeReportReachesTheLetterBody) {
     EXPECT_EQ(f.color, rgb(0, 0, 255));
   }
   EXPECT_TRUE(q.font(line.runs[1].font).bold);  // the template's emphasis stays
+}
+
+TEST(PageQueueDeathTest, AQueueKeptForTheWholeRunGivesItsPagesBackAtTheEnd) {
+  // In a process of its own, so the queue is made before the page pool.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto page = [] {
+          Page p = recycledPage();
+          p.ops.resize(4);
+          p.strings = "text";
+          return p;
+        };
+        static PageQueue kept;
+        {
+          PageQueue done;  // its page goes to the pool
+          done.push(page());
+        }
+        kept.push(page());  // and comes back from it
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RichText, WrapsAtBlanksAndCutsWordsWiderThanTheLine) {
