@@ -758,7 +758,9 @@ struct Builder {
       root->addWidget(v.toolBar);
     }
     menus(v.menuBar, v.toolBar);
-    auto* grid = new QGridLayout();
+    // Only a window laid out in rows has the grid (a placed one would leave
+    // it with no owner).
+    QGridLayout* grid = nullptr;
     if (isPlaced(w, {})) {
       auto* canvas = new PlacedCanvas();
       canvas->setObjectName(QStringLiteral("qvPlaced"));
@@ -767,6 +769,7 @@ struct Builder {
       root->addWidget(canvas, 1);
       v.placed = canvas;
     } else {
+      grid = new QGridLayout();
       root->addLayout(grid, 1);
       lay(grid, {});
     }
@@ -784,7 +787,7 @@ struct Builder {
     if (laid.size() == 1 && isArea(w, *laid.front())) {
       root->setContentsMargins(0, 0, 0, 0);
       root->setSpacing(0);
-      grid->setContentsMargins(0, 0, 0, 0);
+      if (grid) grid->setContentsMargins(0, 0, 0, 0);
     }
   }
 };
