@@ -43,11 +43,22 @@ bool saveScreenshot(const Renderer& r, const std::string& file) {
     std::vector<QWidget*> asked;
     for (ui::Question* q : r.desktop().questions())
       if (QWidget* w = r.question(*q)) asked.push_back(w->window());
+    // Qt lists its top-level widgets in no particular order: among the
+    // windows, one opened later stands over those opened before it (a form
+    // over its browse, a search window over its viewer).
+    std::vector<QWidget*> opened;
+    for (ui::Window* w : r.desktop().windows())
+      if (QWidget* q = r.widget(*w)) opened.push_back(q->window());
+    auto order = [&](QWidget* w) {
+      auto it = std::find(opened.begin(), opened.end(), w);
+      return static_cast<std::size_t>(it - opened.begin());
+    };
     std::stable_sort(tops.begin(), tops.end(), [&](QWidget* a, QWidget* b) {
       auto rank = [&](QWidget* w) {
         return w == r.frame() ? 0 : std::find(asked.begin(), asked.end(), w) != asked.end() ? 2 : 1;
       };
-      return rank(a) < rank(b);
+      if (rank(a) != rank(b)) return rank(a) < rank(b);
+      return order(a) < order(b);
     });
     shot = QPixmap(room.size());
     shot.fill(QColor(0x3a, 0x6e, 0xa5));
