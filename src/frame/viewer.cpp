@@ -119,7 +119,7 @@ bool askSearch(SearchSettings& s) {
   Window w("Win_SearchText", "Searching Text...", ui::WindowKind::Modal);
   // The text to find across the top, the two checks under it, the direction
   // beside the buttons.
-  w.prompt("?FindWhat:Prompt", "Find What:").at(8, 10, 40, 10);
+  w.prompt("?FindWhat:Prompt", "Find What:").at(8, 9, 40, 10);
   w.entry("?FindWhat", what, "@s80").at(50, 8, 150, 12);
   w.check("?MatchWholeWordOnly", "Match &Whole Word Only", whole).at(50, 26, 120, 10);
   w.check("?MatchCase", "Match &Case", matchCase).at(50, 38, 120, 10);
