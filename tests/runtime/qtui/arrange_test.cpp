@@ -39,7 +39,7 @@ class QtArrange : public QtUi {
 // Within the rounding of dialog units.
 void near(int got, int want, const char* what) { EXPECT_NEAR(got, want, 4) << what; }
 
-TEST_F(QtArrange, TheChildrensWidgetsFollowTile) {
+TEST_F(QtArrange, TheChildrensWidgetsFollowEachArrangement) {
   start("DemoMain");
   auto* frame = qobject_cast<QMainWindow*>(renderer_->frame());
   ASSERT_TRUE(frame);
