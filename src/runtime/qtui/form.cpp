@@ -561,6 +561,8 @@ struct Builder {
       Control& c = *cp;
       if (!isLaid(c) || containerOf(w, c) != container) continue;
       if (QWidget* child = make(c)) {
+        // A text given room for more than one line wraps within it.
+        if (auto* l = qobject_cast<QLabel*>(child); l && c.at().height >= 16) l->setWordWrap(true);
         child->setMinimumSize(0, 0);
         child->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         child->setParent(parent);

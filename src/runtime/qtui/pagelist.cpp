@@ -58,7 +58,12 @@ class PageModel : public QAbstractTableModel {
     const ui::Row& data = l.rows()[row - 1];
     switch (role) {
       case Qt::DisplayRole:
-        return column.icon ? QVariant() : QVariant(qs(l.shown(row, col)));
+        if (column.icon) return QVariant();
+        // A number's picture pads it with blanks to its full width; in a
+        // column narrower than that, the blanks would push the number out
+        // of sight. Text aligned right or centred is shown without them.
+        if (column.align != Align::Left) return QVariant(qs(l.shown(row, col)).trimmed());
+        return QVariant(qs(l.shown(row, col)));
       case Qt::DecorationRole: {
         if (!column.icon || col > static_cast<int>(data.cells.size())) return {};
         auto n = ui::Binding::asInteger(data.cells[col - 1].value);

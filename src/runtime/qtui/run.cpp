@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "runtime/fiber/scheduler.h"
@@ -44,9 +45,14 @@ bool saveScreenshot(const Renderer& r, const std::string& file) {
     std::vector<QWidget*> asked;
     for (ui::Question* q : r.desktop().questions())
       if (QWidget* w = r.question(*q)) asked.push_back(w->window());
+    // Qt lists the top-level windows in no order of stacking: among the
+    // windows, the one opened later stands over the one opened before it
+    // (a dialog over the form that called it).
     std::stable_sort(tops.begin(), tops.end(), [&](QWidget* a, QWidget* b) {
       auto rank = [&](QWidget* w) {
-        return w == r.frame() ? 0 : std::find(asked.begin(), asked.end(), w) != asked.end() ? 2 : 1;
+        const int level = w == r.frame() ? 0 : std::find(asked.begin(), asked.end(), w) != asked.end() ? 2 : 1;
+        const QVariant serial = w->property("qvSerial");
+        return std::pair(level, level == 1 && serial.isValid() ? serial.toInt() : 0);
       };
       return rank(a) < rank(b);
     });
