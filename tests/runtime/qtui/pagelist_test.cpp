@@ -18,17 +18,20 @@
 namespace qv::qtuitest {
 namespace {
 
-constexpr int kRed = 255;  // 0xBBGGRR
+constexpr int kRed = 255;           // 0xBBGGRR
+constexpr int kLightYellow = 8912121;
 
-// Pixels of the cell that are plainly red (the text, not the highlight).
-int redPixels(QTableView* table, int row, int column) {
+// Pixels of the cell of the given colour (red text, a yellow background).
+int pixels(QTableView* table, int row, int column, bool yellow) {
   QImage img = table->viewport()->grab().toImage();
   QRect r = table->visualRect(table->model()->index(row - 1, column - 1));
   int n = 0;
   for (int y = r.top(); y <= r.bottom(); ++y)
     for (int x = r.left(); x <= r.right(); ++x) {
       QColor c = img.pixelColor(x * img.width() / table->viewport()->width(), y * img.height() / table->viewport()->height());
-      if (c.red() > 160 && c.green() < 90 && c.blue() < 90) ++n;
+      if (yellow ? c.red() > 200 && c.green() > 200 && c.blue() < 200 && c.blue() > 100
+                 : c.red() > 160 && c.green() < 90 && c.blue() < 90)
+        ++n;
     }
   return n;
 }
@@ -36,12 +39,14 @@ int redPixels(QTableView* table, int row, int column) {
 TEST_F(QtUi, AColouredCellKeepsItsColoursOnTheSelectedRow) {
   fiber::registerProcedure("Colours", [](fiber::Thread&) {
     Window w("Colours", "Colours", ui::WindowKind::Window);
-    ui::List& l = w.list("?List", "60L(2)|M~Item~@s20@50R(2)|M*~Price~@n8.2@");
+    ui::List& l = w.list("?List", "60L(2)|M*~Item~@s20@50R(2)|M*~Price~@n8.2@");
     l.at(0, 0, 120, 80);
     if (!w.open()) return;
     std::vector<ui::Row> rows(3);
     for (int i = 0; i < 3; ++i)
-      rows[i].cell("Item " + std::to_string(i + 1)).cell(0.0, {.text = kRed, .selectedText = kRed});
+      rows[i]
+          .cell("Item " + std::to_string(i + 1), {.background = kLightYellow, .selectedBackground = kLightYellow})
+          .cell(0.0, {.text = kRed, .selectedText = kRed});
     l.setRows(std::move(rows));
     l.select(1);
     while (w.accept()) {
@@ -55,8 +60,11 @@ TEST_F(QtUi, AColouredCellKeepsItsColoursOnTheSelectedRow) {
   ASSERT_TRUE(table);
   table->setFocus();
   settle();
-  EXPECT_GT(redPixels(table, 2, 2), 0);  // a row not selected
-  EXPECT_GT(redPixels(table, 1, 2), 0);  // the selected row keeps its red
+  // A row not selected, and the selected row: both keep the model's colours.
+  for (int row : {2, 1}) {
+    EXPECT_GT(pixels(table, row, 2, false), 0) << row;
+    EXPECT_GT(pixels(table, row, 1, true), 100) << row;
+  }
   renderer_->widget(*w)->close();
   settle();
   fiber::unregisterProcedure("Colours");
