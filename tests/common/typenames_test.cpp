@@ -1,10 +1,11 @@
 // The member types' names as the windows that offer them read them.
+#include "common/typenames.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "common/typenames.h"
 #include "common_fixture.h"
 #include "data/reference.h"
 #include "runtime/db/file.h"

@@ -363,9 +363,12 @@ QWidget* buildList(Renderer& r, WindowView& v, ControlView& cv) {
       const char* tip;
       ui::Scroll how;
     };
-    static constexpr Vcr kVcr[] = {{"|\u25B2", "First", ui::Scroll::Top},   {"\u25B2\u25B2", "Page up", ui::Scroll::PageUp},
-                                   {"\u25B2", "Up", ui::Scroll::Up},         {"\u25BC", "Down", ui::Scroll::Down},
-                                   {"\u25BC\u25BC", "Page down", ui::Scroll::PageDown}, {"\u25BC|", "Last", ui::Scroll::Bottom}};
+    static constexpr Vcr kVcr[] = {{"|\u25B2", "First", ui::Scroll::Top},
+                                   {"\u25B2\u25B2", "Page up", ui::Scroll::PageUp},
+                                   {"\u25B2", "Up", ui::Scroll::Up},
+                                   {"\u25BC", "Down", ui::Scroll::Down},
+                                   {"\u25BC\u25BC", "Page down", ui::Scroll::PageDown},
+                                   {"\u25BC|", "Last", ui::Scroll::Bottom}};
     bar->addStretch(1);
     for (const Vcr& b : kVcr) {
       auto* button = new QToolButton();

@@ -18,7 +18,7 @@
 namespace qv::qtuitest {
 namespace {
 
-constexpr int kRed = 255;           // 0xBBGGRR
+constexpr int kRed = 255;  // 0xBBGGRR
 constexpr int kLightYellow = 8912121;
 
 // Pixels of the cell of the given colour (red text, a yellow background).
@@ -28,7 +28,8 @@ int pixels(QTableView* table, int row, int column, bool yellow) {
   int n = 0;
   for (int y = r.top(); y <= r.bottom(); ++y)
     for (int x = r.left(); x <= r.right(); ++x) {
-      QColor c = img.pixelColor(x * img.width() / table->viewport()->width(), y * img.height() / table->viewport()->height());
+      QColor c =
+          img.pixelColor(x * img.width() / table->viewport()->width(), y * img.height() / table->viewport()->height());
       if (yellow ? c.red() > 200 && c.green() > 200 && c.blue() < 200 && c.blue() > 100
                  : c.red() > 160 && c.green() < 90 && c.blue() < 90)
         ++n;
