@@ -65,9 +65,12 @@ struct BrowseCore::PageRow {
   ui::Row cells;
 };
 
-BrowseCore::BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId, db::FileHandle& file)
+BrowseCore::BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId, db::FileHandle& file,
+                       BrowseRole role)
     : t_(t), w_(w), list_(w.list(listId)), file_(file), view_(std::make_unique<db::View>(file)) {
   fileLabel = file.layout().label;
+  inner_ = role == BrowseRole::Inner;
+  if (inner_) return;
   // The request this browse was started or called with; the thread's codes
   // are then free for the calls it makes.
   startRequest_ = TakeRequest(t);
@@ -76,7 +79,7 @@ BrowseCore::BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId,
 
 BrowseCore::~BrowseCore() {
   page_.clear();
-  t_.CallResponse = response_;
+  if (!inner_) t_.CallResponse = response_;
 }
 
 void BrowseCore::keep(db::FileHandle& partner) { partners_.push_back(&partner); }

@@ -64,6 +64,13 @@ namespace qv {
 
 enum class BrowseAction { Insert, Change, Delete, View, Select };
 
+// Whose request a browse answers.
+enum class BrowseRole {
+  Procedure,  // the browse is its procedure's window: it takes the thread's request and leaves its response
+  Inner,      // a list inside another procedure's window (a form's phones, a browse's detail list): the
+              // thread's codes are that procedure's, and the browse leaves them alone
+};
+
 // What the scroll thumb of an order stands on.
 enum class ThumbStops {
   None,     // 0 at the top, 100 at the bottom, 50 elsewhere; a drag in between does nothing
@@ -86,10 +93,12 @@ struct BrowseOrder {
 
 class BrowseCore {
  public:
-  // Takes the thread's request and clears its codes (TakeRequest).
-  BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId, db::FileHandle& file);
+  // Takes the thread's request and clears its codes (TakeRequest); an inner
+  // browse takes none.
+  BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId, db::FileHandle& file,
+             BrowseRole role = BrowseRole::Procedure);
   // Leaves the browse's answer in the thread's CallResponse: RequestCompleted
-  // after a Select, RequestCancelled otherwise.
+  // after a Select, RequestCancelled otherwise (an inner browse: nothing).
   ~BrowseCore();
   BrowseCore(const BrowseCore&) = delete;
   BrowseCore& operator=(const BrowseCore&) = delete;
@@ -216,7 +225,7 @@ class BrowseCore {
   std::unique_ptr<db::View> view_;
   std::vector<db::FileHandle*> partners_;
   BrowseOrder order_;
-  bool viewOk_ = false, started_ = false, closed_ = false;
+  bool viewOk_ = false, started_ = false, closed_ = false, inner_ = false;
   int startRequest_ = NoRequest, response_ = RequestCancelled;
 
   Page page_;
@@ -273,8 +282,9 @@ class SingleInstance {
 template <class R>
 class Browse : public BrowseCore {
  public:
-  Browse(fiber::Thread& t, ui::Window& w, std::string_view listId, db::File<R>& file)
-      : BrowseCore(t, w, listId, file), typed_(file) {}
+  Browse(fiber::Thread& t, ui::Window& w, std::string_view listId, db::File<R>& file,
+         BrowseRole role = BrowseRole::Procedure)
+      : BrowseCore(t, w, listId, file, role), typed_(file) {}
   db::File<R>& file() { return typed_; }
   R& record() { return typed_; }
 

@@ -13,6 +13,7 @@
 #include "common/codes.h"
 #include "common/fileuses.h"
 #include "common/globals.h"
+#include "common/typenames.h"
 #include "common/warnings.h"
 #include "data/control.h"
 #include "data/reference.h"
@@ -243,27 +244,17 @@ class SelectNSort {
   bool fillTypes(Window& w) {
     ui::List& list = w.list(kTypeList);
     const std::string current = TYP.MemberType.str();
-    db::View view(TYP);
-    view.order(MTypes::MEMBERTYPEKEY);
-    if (view.filter("") != db::NoError || view.open() != db::NoError) {
-      ShowFileWarning(36);
-      return true;
-    }
-    int err;
-    while ((err = view.next()) == db::NoError) {
-      std::string name = TYP.MemberType.str();
+    std::vector<std::string> names;
+    const TypesRead read = ReadMemberTypeNames(TYP, names);
+    if (read == TypesRead::NotStarted) return true;
+    for (const std::string& name : names) {
       ui::Row& row = list.add({name});
       row.marked = typeNamedIn(filter_.str(), name);
       if (base::textEquals(name, current)) list.select(list.count());
     }
-    view.close();
     TYP.MemberType = list.count() == 0 ? std::string() : current;
     list.changedRows();
-    if (err != db::NoRecord) {
-      ShowFileWarning(35, "MTypes");
-      return false;
-    }
-    return true;
+    return read == TypesRead::Read;
   }
 
   const SortChoice* sortChoiceSelected(const ui::Event& e) const {

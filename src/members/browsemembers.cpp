@@ -431,7 +431,7 @@ class MemberBrowse {
         REC2(use<SundryRC>(t)),
         CTRL(use<DEFAULTS>(t)),
         members_(t, w, id::List, MBR),
-        phones_(t, w, id::Phones, MPH),
+        phones_(t, w, id::Phones, MPH, BrowseRole::Inner),
         subs_(REC),
         sundry_(REC2) {}
 

@@ -37,6 +37,10 @@ std::string restoreDiskName(std::string_view drive, int disk);
 // the lowest-numbered *.BKP, so disk one is found whatever order it lists in.
 std::string sourceFolder(std::string_view drive);
 std::string firstBackupFile(const std::string& folder);
+// The header of that first backup file, read as the disk in the drive is
+// now; false after the message "No Backup File Found!".
+struct BackupHeader;
+bool readFirstBackupHeader(std::string_view drive, BackupHeader& h);
 // The temporary folder a restore stages its files in, below the working folder.
 inline constexpr std::string_view kStageFolder = "BKP236X7";
 

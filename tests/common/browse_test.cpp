@@ -462,5 +462,31 @@ TEST_F(BrowseTest, ASecondStartBringsTheRunningOneForward) {
   fiber::unregisterProcedure("OnlyOne");
 }
 
+// A list inside another procedure's window: the thread's request and
+// response belong to that procedure, before, while and after the browse.
+TEST_F(BrowseTest, AnInnerBrowseLeavesTheThreadsCodesAlone) {
+  makeMembers(3);
+  int request = -1, response = -1;
+  bool selectMode = true;
+  run([&] {
+    fiber::Thread& t = fiber::currentThread();
+    auto& MBR = use<Members2>(t);
+    FileUses uses(MBR);
+    t.CallRequest = SelectRecord;
+    t.CallResponse = RequestCompleted;
+    {
+      ui::Window w("Holder", "Holder", ui::WindowKind::MdiChild);
+      w.list("?Inner", "80L(2)|M~Name~@s25@");
+      Browse<Members2> inner(t, w, "?Inner", MBR, BrowseRole::Inner);
+      selectMode = inner.selectMode();
+    }
+    request = t.CallRequest;
+    response = t.CallResponse;
+  });
+  EXPECT_FALSE(selectMode);
+  EXPECT_EQ(request, SelectRecord);
+  EXPECT_EQ(response, RequestCompleted);
+}
+
 }  // namespace
 }  // namespace qv::commontest
