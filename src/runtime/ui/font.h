@@ -10,7 +10,7 @@ namespace qv::ui {
 inline constexpr int kRegularWeight = 400, kBoldWeight = 700;
 
 struct Font {
-  std::string name;  // "" = the face of what holds it
+  std::string name;                                   // "" = the face of what holds it
   int size = 0, colour = 0, weight = kRegularWeight;  // size 0 = the size of what holds it
   bool italic = false, underline = false, strikeOut = false;
   bool bold() const { return weight >= kBoldWeight; }
