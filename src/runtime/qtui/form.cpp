@@ -727,11 +727,7 @@ struct Builder {
     int serial = v.serial;
     Renderer* rp = &r;
     QObject::connect(a, &QAction::triggered, a, [rp, serial, id] {
-      bool ok = rp->input(serial, [&](Window& x) { return ui::input::press(x, id); });
-      // The frame's Window menu arranges the children itself.
-      if (ok && id == "?Tile") rp->arrange(0);
-      if (ok && id == "?Cascade") rp->arrange(1);
-      if (ok && id == "?ArrangeIcons") rp->arrange(2);
+      rp->input(serial, [&](Window& x) { return ui::input::press(x, id); });
     });
     QObject::connect(a, &QAction::hovered, a, [rp, serial, id] {
       rp->input(serial, [&](Window& x) { return ui::input::highlight(x, id); });

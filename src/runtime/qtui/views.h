@@ -85,6 +85,7 @@ struct WindowView {
   bool dirty = true;
   std::string appliedBackground;
   int appliedBackgroundMode = -1;
+  int arrangement = 0;  // the desktop's arrangements when last shown
 };
 
 // A window's size means its client area below the menu bar, toolbar

@@ -47,6 +47,13 @@ enum class WindowRole { Other, Browse, Form };
 struct Placement {
   int x = 0, y = 0, width = 0, height = 0;
   bool maximized = false, minimized = false;
+  // x and y hold a position even at 0, 0 (an arrangement of the frame's
+  // children put the window there); otherwise 0, 0 leaves the window
+  // where the window system puts it.
+  bool positioned = false;
+  // Where a minimized child shows in the frame's client area; -1 leaves
+  // it where the area puts it.
+  int iconX = -1, iconY = -1;
 };
 
 class Window {
