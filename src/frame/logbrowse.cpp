@@ -100,7 +100,7 @@ void Win_WarnShutDownError(Thread& t) {
   // The lines of the warning one under another, the tick with Close beside
   // it under them, and the note at the foot.
   constexpr int left = 10, width = 260, line = 10;
-  w.prompt("?String1", "DATA CORRUPTION IS POSSIBLE!").at(left, 8, width, line);
+  w.prompt("?String1", "DATA CORRUPTION IS POSSIBLE!").font("", 0, ui::Bold).at(left, 8, width, line);
   const char* lines[] = {
       "The last time Quorvale was used it was closed prematurely.",
       "This normally occurs due to reasons outside of the control of the program or its",

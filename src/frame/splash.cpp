@@ -26,7 +26,8 @@ void Win_Splash(Thread& t) {
   // Every control has a size, so the picture fills the window and the texts
   // stand on it where they are put, not in rows under it.
   w.image("?Image1", "splash.png", ui::ImageMode::Stretched).at(0, 0, 240, 140);
-  w.prompt("?Product", "Quorvale").at(24, 30, 120, 10);
+  // The product's name stands out over the picture, larger than the rest.
+  w.prompt("?Product", "Quorvale").font("", 18, ui::Bold).at(24, 22, 150, 22);
   w.prompt("?Version", "Version 2.66").at(24, 48, 60, 10);
   w.prompt("?Build", ".007").at(84, 48, 30, 10);
   w.prompt("?Loading", "Loading...").at(24, 116, 80, 10);
@@ -52,7 +53,7 @@ void Win_About(Thread& t) {
   Window w("Win_About", "About...", ui::WindowKind::Window);
   // Labels in one column, their values in the next, the two buttons in a row
   // at the foot; every control sized, so the window is drawn as laid out here.
-  w.prompt("?Product", "Quorvale").at(12, 10, 196, 10);
+  w.prompt("?Product", "Quorvale").font("", 14, ui::Bold).at(12, 6, 196, 16);
   w.prompt("?Version", "Version 2.66.007 -  July 2017").at(12, 24, 196, 10);
   w.string("?GLO:ClubName", GLO.ClubName).at(12, 40, 196, 10);
   w.prompt("?EmailPrompt", "e-mail:").at(12, 60, 40, 10);

@@ -320,6 +320,7 @@ ui::Window browseMembersWindow(Members2& MBR, MTypes& TYP, Panel& p) {
   w.minSize(445, 285);
   w.maxSize(550, 445);
   w.icon("qvale4.ico");
+  w.font("Tahoma");
   w.menu(id::ReceiptsMenu, "    &Receipts");
   w.item(id::ReceiptsMenu, id::SubsMenu, "&Subscription receipts for selected member.");
   w.item(id::ReceiptsMenu, id::SundryMenu, "Sundry &receipts for selected member.");

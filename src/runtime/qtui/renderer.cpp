@@ -691,6 +691,7 @@ void Renderer::Impl::syncWindow(WindowView& v) {
   }
   // On the form, not a child window's border, whose cursor Qt sets itself.
   QWidget* surface = v.body ? v.body.data() : v.top.data();
+  showFont(self, surface, w.font());
   if (w.waitCursor()) {
     if (surface->cursor().shape() != Qt::WaitCursor) surface->setCursor(Qt::WaitCursor);
   } else if (surface->testAttribute(Qt::WA_SetCursor)) {

@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,6 +129,11 @@ class Window {
   void title(std::string_view t);
   const std::string& icon() const { return icon_; }
   void icon(std::string_view file);
+  // The font of the window's texts and fields; a control's own font takes
+  // the face and size it leaves open from here.
+  const std::optional<Font>& font() const { return font_; }
+  void font(Font f);
+  void font(std::string_view name, int size = 0, int style = Regular) { font(ui::font(name, size, style)); }
   const Placement& placement() const { return placement_; }
   void placement(const Placement& p);
   // Whether the user can resize the window (its border can be dragged and
@@ -216,6 +222,7 @@ class Window {
   std::vector<int> statusWidths_;
   std::vector<std::string> statusTexts_;
   Placement placement_;
+  std::optional<Font> font_;
   Rect limits_;
   bool resizable_;
   ImageMode backgroundMode_ = ImageMode::Plain;
