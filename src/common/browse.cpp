@@ -32,27 +32,40 @@ class RecordCopy {
   void* p_;
 };
 
-const void* fieldIn(const db::FieldInfo& f, const void* record) {
-  return static_cast<const char*>(record) + f.offset;
-}
+const void* fieldIn(const db::FieldInfo& f, const void* record) { return static_cast<const char*>(record) + f.offset; }
 
 std::int64_t numberOf(const db::FieldInfo& f, const void* p) {
   switch (f.kind) {
-    case db::FieldKind::UInt8: return *static_cast<const std::uint8_t*>(p);
-    case db::FieldKind::Int16: return *static_cast<const std::int16_t*>(p);
-    case db::FieldKind::Int32: return *static_cast<const std::int32_t*>(p);
-    case db::FieldKind::Decimal: return f.decimal(p)->toInteger();
-    default: return 0;
+    case db::FieldKind::UInt8:
+      return *static_cast<const std::uint8_t*>(p);
+    case db::FieldKind::Int16:
+      return *static_cast<const std::int16_t*>(p);
+    case db::FieldKind::Int32:
+      return *static_cast<const std::int32_t*>(p);
+    case db::FieldKind::Decimal:
+      return f.decimal(p)->toInteger();
+    default:
+      return 0;
   }
 }
 
 void setField(const db::FieldInfo& f, void* p, std::string_view text, std::int64_t number) {
   switch (f.kind) {
-    case db::FieldKind::UInt8: *static_cast<std::uint8_t*>(p) = static_cast<std::uint8_t>(number); break;
-    case db::FieldKind::Int16: *static_cast<std::int16_t*>(p) = static_cast<std::int16_t>(number); break;
-    case db::FieldKind::Int32: *static_cast<std::int32_t*>(p) = static_cast<std::int32_t>(number); break;
-    case db::FieldKind::Decimal: f.setDecimal(p, base::Decimal(number)); break;
-    default: f.setText(p, text); break;
+    case db::FieldKind::UInt8:
+      *static_cast<std::uint8_t*>(p) = static_cast<std::uint8_t>(number);
+      break;
+    case db::FieldKind::Int16:
+      *static_cast<std::int16_t*>(p) = static_cast<std::int16_t>(number);
+      break;
+    case db::FieldKind::Int32:
+      *static_cast<std::int32_t*>(p) = static_cast<std::int32_t>(number);
+      break;
+    case db::FieldKind::Decimal:
+      f.setDecimal(p, base::Decimal(number));
+      break;
+    default:
+      f.setText(p, text);
+      break;
   }
 }
 
@@ -103,8 +116,10 @@ std::vector<int> orderFields(const db::Layout& l, const BrowseOrder& o) {
     std::string_view item = base::clip(base::leftTrim(rest.substr(0, comma)));
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     if (!item.empty() && (item[0] == '+' || item[0] == '-')) item = base::leftTrim(item.substr(1));
-    if (int ki = l.keyIndex(item); ki >= 0) addKey(ki);
-    else if (int fi = l.fieldIndex(item); fi >= 0) out.push_back(fi);
+    if (int ki = l.keyIndex(item); ki >= 0)
+      addKey(ki);
+    else if (int fi = l.fieldIndex(item); fi >= 0)
+      out.push_back(fi);
   }
   return out;
 }
@@ -134,9 +149,12 @@ void BrowseCore::resetView() {
   } else if (v.order(std::string_view(order_.text)) != 0) {
     viewOk_ = false;
   }
-  if (!order_.rangeEquals.empty()) v.rangeEquals(order_.rangeEquals);
-  else if (!order_.rangeFrom.empty() || !order_.rangeTo.empty()) v.rangeFromTo(order_.rangeFrom, order_.rangeTo);
-  else v.noRange();
+  if (!order_.rangeEquals.empty())
+    v.rangeEquals(order_.rangeEquals);
+  else if (!order_.rangeFrom.empty() || !order_.rangeTo.empty())
+    v.rangeFromTo(order_.rangeFrom, order_.rangeTo);
+  else
+    v.noRange();
   if (viewOk_ && v.filter(order_.filter) != 0) viewOk_ = false;
   if (viewOk_ && v.open() != 0) viewOk_ = false;
   // The view stays closed: its first read fails, and the window ends with
@@ -151,16 +169,25 @@ void BrowseCore::rebuildStops() {
   stopTexts_.clear();
   stopNumbers_.clear();
   if (order_.thumb == ThumbStops::None || !viewOk_ || closed_) return;
+  if (order_.thumb == ThumbStops::Fixed) {
+    if (order_.stops.size() != 100) return;
+    stopTexts_ = order_.stops;
+    stopsValid_ = true;
+    return;
+  }
   const db::Layout& l = file_.layout();
   std::vector<int> fields = orderFields(l, order_);
   if (fields.empty()) return;
-  const db::FieldInfo& f = l.fields[std::size_t(fields.front())];
+  const int part = fields[std::size_t(thumbPart(fields))];
+  const db::FieldInfo& f = l.fields[std::size_t(part)];
   // The first and the last record of the view give the ends of the run.
   auto end = [&](bool first, std::string& text, std::int64_t& number) {
     if (view_->set() != 0 || step(first) != 0) return false;
-    const void* p = file_.field(fields.front());
-    if (f.isText()) text = *f.text(p);
-    else number = numberOf(f, p);
+    const void* p = file_.field(part);
+    if (f.isText())
+      text = *f.text(p);
+    else
+      number = numberOf(f, p);
     return true;
   };
   std::string lowText, highText;
@@ -174,6 +201,24 @@ void BrowseCore::rebuildStops() {
     for (int i = 0; i < 100; ++i) stopNumbers_.push_back(numberStops_.next());
   }
   stopsValid_ = true;
+}
+
+// Which of the order's fields the thumb and the locator stand on.
+int BrowseCore::thumbPart(const std::vector<int>& fields) const {
+  int part = order_.part >= 0 ? order_.part : int(order_.rangeEquals.size());
+  return std::clamp(part, 0, std::max(0, int(fields.size()) - 1));
+}
+
+// Puts the buffer at a value of the thumb part, the parts after it at their
+// lowest; the parts before it keep the selected record's values, which are
+// those the range holds.
+void BrowseCore::seekPart(const std::vector<int>& fields, std::string_view text, std::int64_t number) {
+  const db::Layout& l = file_.layout();
+  const std::size_t part = std::size_t(thumbPart(fields));
+  for (std::size_t i = part; i < fields.size(); ++i)
+    setField(l.fields[std::size_t(fields[i])], file_.field(fields[i]), "", 0);
+  setField(l.fields[std::size_t(fields[part])], file_.field(fields[part]), text, number);
+  show(fillFrom(nullptr, true));
 }
 
 // An order with a range reads values that may change between resets: its
@@ -241,15 +286,21 @@ int BrowseCore::readBeyond(const PageRow& from, bool forward, int n, Page& out) 
   if (view_->position().pos != from.pos.pos) {
     if (int rc = view_->reset(from.pos)) return rc;
     int rc = step(forward);
-    if (rc == db::NoRecord) ranOut = true;
-    else if (rc) return rc;
-    else if (view_->position().pos != from.pos.pos) out.push_back(capture());
+    if (rc == db::NoRecord)
+      ranOut = true;
+    else if (rc)
+      return rc;
+    else if (view_->position().pos != from.pos.pos)
+      out.push_back(capture());
   }
   while (!ranOut && int(out.size()) < n) {
     int rc = step(forward);
-    if (rc == db::NoRecord) ranOut = true;
-    else if (rc) return rc;
-    else out.push_back(capture());
+    if (rc == db::NoRecord)
+      ranOut = true;
+    else if (rc)
+      return rc;
+    else
+      out.push_back(capture());
   }
   if (ranOut) (forward ? atBottom_ : atTop_) = true;
   return 0;
@@ -428,7 +479,8 @@ void BrowseCore::updateThumb() {
     stop = 0;
   } else if (stopsValid_) {
     const db::Layout& l = file_.layout();
-    const db::FieldInfo& f = l.fields[std::size_t(orderFields(l, order_).front())];
+    std::vector<int> fields = orderFields(l, order_);
+    const db::FieldInfo& f = l.fields[std::size_t(fields[std::size_t(thumbPart(fields))])];
     const void* p = fieldIn(f, page_[std::size_t(selected_ - 1)]->record->get());
     stop = 100;
     for (int k = 0; k < 100; ++k) {
@@ -485,12 +537,16 @@ void BrowseCore::scroll(int how, int thumb) {
     if (got.empty()) return show(forward ? int(page_.size()) : 1);
     int keep = selected_;
     for (auto& r : got) {
-      if (forward) page_.push_back(std::move(r));
-      else page_.insert(page_.begin(), std::move(r));
+      if (forward)
+        page_.push_back(std::move(r));
+      else
+        page_.insert(page_.begin(), std::move(r));
     }
     while (int(page_.size()) > n) {
-      if (forward) page_.erase(page_.begin());
-      else page_.pop_back();
+      if (forward)
+        page_.erase(page_.begin());
+      else
+        page_.pop_back();
     }
     (forward ? atTop_ : atBottom_) = false;
     // One row: the selection stays on the edge; a page: on the same line.
@@ -503,34 +559,35 @@ void BrowseCore::scroll(int how, int thumb) {
     case ui::Scroll::Down:
       if (selected_ < int(page_.size())) return show(selected_ + 1);
       return moveBy(true, 1);
-    case ui::Scroll::PageUp: return moveBy(false, n);
-    case ui::Scroll::PageDown: return moveBy(true, n);
-    case ui::Scroll::Top: return show(fillFrom(nullptr, false));
-    case ui::Scroll::Bottom: return fillBottom();
+    case ui::Scroll::PageUp:
+      return moveBy(false, n);
+    case ui::Scroll::PageDown:
+      return moveBy(true, n);
+    case ui::Scroll::Top:
+      return show(fillFrom(nullptr, false));
+    case ui::Scroll::Bottom:
+      return fillBottom();
     case ui::Scroll::Drag: {
       if (thumb <= 1) return show(fillFrom(nullptr, false));
       if (thumb >= 100) return fillBottom();
-      if (!stopsValid_) return;  // without stops only the ends mean anything
-      const db::Layout& l = file_.layout();
-      std::vector<int> fields = orderFields(l, order_);
-      for (int fi : fields) setField(l.fields[std::size_t(fi)], file_.field(fi), "", 0);
-      const db::FieldInfo& f = l.fields[std::size_t(fields.front())];
+      if (!stopsValid_ || page_.empty()) return;  // without stops only the ends mean anything
+      std::vector<int> fields = orderFields(file_.layout(), order_);
+      if (fields.empty()) return;
       std::size_t k = std::size_t(thumb - 1);
-      setField(f, file_.field(fields.front()), stopTexts_.empty() ? "" : stopTexts_[k],
-               stopNumbers_.empty() ? 0 : static_cast<std::int64_t>(stopNumbers_[k]));
-      return show(fillFrom(nullptr, true));
+      return seekPart(fields, stopTexts_.empty() ? "" : stopTexts_[k],
+                      stopNumbers_.empty() ? 0 : static_cast<std::int64_t>(stopNumbers_[k]));
     }
   }
 }
 
 // A typed character: the next row when the selected one already begins with
-// it, else the first record whose first order part is at or after it.
+// it, else the first record whose thumb part is at or after it.
 void BrowseCore::locate(char c) {
   if (page_.empty() || !order_.locator) return;
   const db::Layout& l = file_.layout();
   std::vector<int> fields = orderFields(l, order_);
   if (fields.empty()) return;
-  const db::FieldInfo& f = l.fields[std::size_t(fields.front())];
+  const db::FieldInfo& f = l.fields[std::size_t(fields[std::size_t(thumbPart(fields))])];
   const std::string typed = base::upper(std::string(1, c));
   // A step locator: the selected row's first order field, written out,
   // begins with the typed character -> one row down, which stays selected
@@ -546,11 +603,9 @@ void BrowseCore::locate(char c) {
     scroll(int(ui::Scroll::Down), 0);
     if (!page_.empty() && selectedPosition() != before && beginsWithTyped()) return;
   }
-  for (int fi : fields) setField(l.fields[std::size_t(fi)], file_.field(fi), "", 0);
   // A numeric field takes the digit's value, 0 for any other character.
   const bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0;
-  setField(f, file_.field(fields.front()), std::string(1, c), digit ? c - '0' : 0);
-  show(fillFrom(nullptr, true));
+  seekPart(fields, std::string(1, c), digit ? c - '0' : 0);
 }
 
 // ---- commands ---------------------------------------------------------------------
@@ -560,10 +615,12 @@ bool BrowseCore::offers(BrowseAction a) const {
   switch (a) {
     case BrowseAction::Insert:
     case BrowseAction::Change:
-    case BrowseAction::Delete: return !formProcedure.empty() && fiber::available(formProcedure);
+    case BrowseAction::Delete:
+      return !formProcedure.empty() && fiber::available(formProcedure);
     case BrowseAction::View:
       return !viewButton.empty() && !formProcedure.empty() && fiber::available(formProcedure);
-    case BrowseAction::Select: return selectMode();
+    case BrowseAction::Select:
+      return selectMode();
   }
   return false;
 }
@@ -656,14 +713,20 @@ bool BrowseCore::take(const ui::Event& e) {
   const std::string& id = list_.id();
   if (e.control == id) {
     switch (e.kind) {
-      case ui::EventKind::Scroll: scroll(int(e.scroll), e.number); return true;
-      case ui::EventKind::Locate: locate(e.character); return true;
+      case ui::EventKind::Scroll:
+        scroll(int(e.scroll), e.number);
+        return true;
+      case ui::EventKind::Locate:
+        locate(e.character);
+        return true;
       case ui::EventKind::NewSelection: {
         for (auto& r : page_) r->cells.marked = false;
         for (int i = 0; i < list_.count() && i < int(page_.size()); ++i) {
           std::int64_t pos = page_[std::size_t(i)]->pos.pos;
-          if (list_.rows()[std::size_t(i)].marked) marks_.insert(pos);
-          else marks_.erase(pos);
+          if (list_.rows()[std::size_t(i)].marked)
+            marks_.insert(pos);
+          else
+            marks_.erase(pos);
         }
         if (list_.selected() != selected_) {
           selected_ = list_.selected();
@@ -675,14 +738,26 @@ bool BrowseCore::take(const ui::Event& e) {
       }
       case ui::EventKind::AlertKey:
         switch (e.key) {
-          case ui::Key::Insert: act(BrowseAction::Insert); return true;
-          case ui::Key::Delete: act(BrowseAction::Delete); return true;
-          case ui::Key::CtrlEnter: act(BrowseAction::Change); return true;
-          case ui::Key::MouseLeft2: act(selectMode() ? BrowseAction::Select : BrowseAction::Change); return true;
-          case ui::Key::MouseRight: popup(); return true;
-          default: return false;
+          case ui::Key::Insert:
+            act(BrowseAction::Insert);
+            return true;
+          case ui::Key::Delete:
+            act(BrowseAction::Delete);
+            return true;
+          case ui::Key::CtrlEnter:
+            act(BrowseAction::Change);
+            return true;
+          case ui::Key::MouseLeft2:
+            act(selectMode() ? BrowseAction::Select : BrowseAction::Change);
+            return true;
+          case ui::Key::MouseRight:
+            popup();
+            return true;
+          default:
+            return false;
         }
-      default: break;
+      default:
+        break;
     }
   }
   if (e.kind == ui::EventKind::Accepted && !e.control.empty()) {

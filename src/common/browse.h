@@ -69,19 +69,24 @@ enum class ThumbStops {
   None,     // 0 at the top, 100 at the bottom, 50 elsewhere; a drag in between does nothing
   Keys,     // 100 key stops between the first and last record's first order part (a text)
   Numbers,  // 100 number stops between them (a number or date)
+  Fixed,    // the order's own list of stops, as given
 };
 
 // An order of the browse: a key (or an order text), an optional range on
-// its leading parts and a filter. The filter is compiled by the expression
+// its leading parts and a filter. The thumb and the locator work on one
+// part of the order: the first, or when a range holds the leading parts
+// equal, the first part after them (the files of one set by name: the name). The filter is compiled by the expression
 // evaluator over the view's files and bound names; it never reaches SQL.
 struct BrowseOrder {
   const db::KeyDecl* key = nullptr;  // a key of the file, or
   std::string text{};                // an order text ("+MBR:STREETCODE,MBR:NameKey"); both empty: file order
   std::string filter{};
-  std::vector<expr::Ref> rangeEquals{};          // leading parts equal to these (read again at every reset)
+  std::vector<expr::Ref> rangeEquals{};           // leading parts equal to these (read again at every reset)
   std::vector<expr::Ref> rangeFrom{}, rangeTo{};  // or between these
   ThumbStops thumb = ThumbStops::None;
-  bool locator = true;  // typed characters seek the order's first part
+  bool locator = true;               // typed characters seek the order's thumb part
+  int part = -1;                     // that part (0 = the first); -1: the first after the rangeEquals parts
+  std::vector<std::string> stops{};  // ThumbStops::Fixed: 100 texts, upper case, ascending
 };
 
 class BrowseCore {
@@ -202,6 +207,8 @@ class BrowseCore {
   void updateThumb();
   void updateButtons();
   bool failed(int rc);
+  int thumbPart(const std::vector<int>& fields) const;
+  void seekPart(const std::vector<int>& fields, std::string_view text, std::int64_t number);
   void resetView();
   void rebuildStops();
   bool checkChanges();
@@ -220,11 +227,11 @@ class BrowseCore {
   int startRequest_ = NoRequest, response_ = RequestCancelled;
 
   Page page_;
-  int selected_ = 0;                  // 1-based on the page
-  int lastPageRows_ = 0;             // the list's height the page was read for
+  int selected_ = 0;      // 1-based on the page
+  int lastPageRows_ = 0;  // the list's height the page was read for
   bool atTop_ = false, atBottom_ = false;
-  std::set<std::int64_t> marks_;      // pos of the marked records
-  std::uint64_t seen_ = 0;            // change count the page was read at
+  std::set<std::int64_t> marks_;  // pos of the marked records
+  std::uint64_t seen_ = 0;        // change count the page was read at
   std::uint64_t rowsRead_ = 0;
 
   // count and stops, for one order and one state of the file
