@@ -32,40 +32,27 @@ class RecordCopy {
   void* p_;
 };
 
-const void* fieldIn(const db::FieldInfo& f, const void* record) { return static_cast<const char*>(record) + f.offset; }
+const void* fieldIn(const db::FieldInfo& f, const void* record) {
+  return static_cast<const char*>(record) + f.offset;
+}
 
 std::int64_t numberOf(const db::FieldInfo& f, const void* p) {
   switch (f.kind) {
-    case db::FieldKind::UInt8:
-      return *static_cast<const std::uint8_t*>(p);
-    case db::FieldKind::Int16:
-      return *static_cast<const std::int16_t*>(p);
-    case db::FieldKind::Int32:
-      return *static_cast<const std::int32_t*>(p);
-    case db::FieldKind::Decimal:
-      return f.decimal(p)->toInteger();
-    default:
-      return 0;
+    case db::FieldKind::UInt8: return *static_cast<const std::uint8_t*>(p);
+    case db::FieldKind::Int16: return *static_cast<const std::int16_t*>(p);
+    case db::FieldKind::Int32: return *static_cast<const std::int32_t*>(p);
+    case db::FieldKind::Decimal: return f.decimal(p)->toInteger();
+    default: return 0;
   }
 }
 
 void setField(const db::FieldInfo& f, void* p, std::string_view text, std::int64_t number) {
   switch (f.kind) {
-    case db::FieldKind::UInt8:
-      *static_cast<std::uint8_t*>(p) = static_cast<std::uint8_t>(number);
-      break;
-    case db::FieldKind::Int16:
-      *static_cast<std::int16_t*>(p) = static_cast<std::int16_t>(number);
-      break;
-    case db::FieldKind::Int32:
-      *static_cast<std::int32_t*>(p) = static_cast<std::int32_t>(number);
-      break;
-    case db::FieldKind::Decimal:
-      f.setDecimal(p, base::Decimal(number));
-      break;
-    default:
-      f.setText(p, text);
-      break;
+    case db::FieldKind::UInt8: *static_cast<std::uint8_t*>(p) = static_cast<std::uint8_t>(number); break;
+    case db::FieldKind::Int16: *static_cast<std::int16_t*>(p) = static_cast<std::int16_t>(number); break;
+    case db::FieldKind::Int32: *static_cast<std::int32_t*>(p) = static_cast<std::int32_t>(number); break;
+    case db::FieldKind::Decimal: f.setDecimal(p, base::Decimal(number)); break;
+    default: f.setText(p, text); break;
   }
 }
 
@@ -116,10 +103,8 @@ std::vector<int> orderFields(const db::Layout& l, const BrowseOrder& o) {
     std::string_view item = base::clip(base::leftTrim(rest.substr(0, comma)));
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     if (!item.empty() && (item[0] == '+' || item[0] == '-')) item = base::leftTrim(item.substr(1));
-    if (int ki = l.keyIndex(item); ki >= 0)
-      addKey(ki);
-    else if (int fi = l.fieldIndex(item); fi >= 0)
-      out.push_back(fi);
+    if (int ki = l.keyIndex(item); ki >= 0) addKey(ki);
+    else if (int fi = l.fieldIndex(item); fi >= 0) out.push_back(fi);
   }
   return out;
 }
@@ -149,12 +134,9 @@ void BrowseCore::resetView() {
   } else if (v.order(std::string_view(order_.text)) != 0) {
     viewOk_ = false;
   }
-  if (!order_.rangeEquals.empty())
-    v.rangeEquals(order_.rangeEquals);
-  else if (!order_.rangeFrom.empty() || !order_.rangeTo.empty())
-    v.rangeFromTo(order_.rangeFrom, order_.rangeTo);
-  else
-    v.noRange();
+  if (!order_.rangeEquals.empty()) v.rangeEquals(order_.rangeEquals);
+  else if (!order_.rangeFrom.empty() || !order_.rangeTo.empty()) v.rangeFromTo(order_.rangeFrom, order_.rangeTo);
+  else v.noRange();
   if (viewOk_ && v.filter(order_.filter) != 0) viewOk_ = false;
   if (viewOk_ && v.open() != 0) viewOk_ = false;
   // The view stays closed: its first read fails, and the window ends with
@@ -184,10 +166,8 @@ void BrowseCore::rebuildStops() {
   auto end = [&](bool first, std::string& text, std::int64_t& number) {
     if (view_->set() != 0 || step(first) != 0) return false;
     const void* p = file_.field(part);
-    if (f.isText())
-      text = *f.text(p);
-    else
-      number = numberOf(f, p);
+    if (f.isText()) text = *f.text(p);
+    else number = numberOf(f, p);
     return true;
   };
   std::string lowText, highText;
@@ -209,7 +189,7 @@ int BrowseCore::thumbPart(const std::vector<int>& fields) const {
   return std::clamp(part, 0, std::max(0, int(fields.size()) - 1));
 }
 
-// Puts the buffer at a value of the thumb part, the parts after it at their
+// Reads the page from a value of the thumb part, the parts after it at their
 // lowest; the parts before it keep the selected record's values, which are
 // those the range holds.
 void BrowseCore::seekPart(const std::vector<int>& fields, std::string_view text, std::int64_t number) {
@@ -286,21 +266,15 @@ int BrowseCore::readBeyond(const PageRow& from, bool forward, int n, Page& out) 
   if (view_->position().pos != from.pos.pos) {
     if (int rc = view_->reset(from.pos)) return rc;
     int rc = step(forward);
-    if (rc == db::NoRecord)
-      ranOut = true;
-    else if (rc)
-      return rc;
-    else if (view_->position().pos != from.pos.pos)
-      out.push_back(capture());
+    if (rc == db::NoRecord) ranOut = true;
+    else if (rc) return rc;
+    else if (view_->position().pos != from.pos.pos) out.push_back(capture());
   }
   while (!ranOut && int(out.size()) < n) {
     int rc = step(forward);
-    if (rc == db::NoRecord)
-      ranOut = true;
-    else if (rc)
-      return rc;
-    else
-      out.push_back(capture());
+    if (rc == db::NoRecord) ranOut = true;
+    else if (rc) return rc;
+    else out.push_back(capture());
   }
   if (ranOut) (forward ? atBottom_ : atTop_) = true;
   return 0;
@@ -537,16 +511,12 @@ void BrowseCore::scroll(int how, int thumb) {
     if (got.empty()) return show(forward ? int(page_.size()) : 1);
     int keep = selected_;
     for (auto& r : got) {
-      if (forward)
-        page_.push_back(std::move(r));
-      else
-        page_.insert(page_.begin(), std::move(r));
+      if (forward) page_.push_back(std::move(r));
+      else page_.insert(page_.begin(), std::move(r));
     }
     while (int(page_.size()) > n) {
-      if (forward)
-        page_.erase(page_.begin());
-      else
-        page_.pop_back();
+      if (forward) page_.erase(page_.begin());
+      else page_.pop_back();
     }
     (forward ? atTop_ : atBottom_) = false;
     // One row: the selection stays on the edge; a page: on the same line.
@@ -559,14 +529,10 @@ void BrowseCore::scroll(int how, int thumb) {
     case ui::Scroll::Down:
       if (selected_ < int(page_.size())) return show(selected_ + 1);
       return moveBy(true, 1);
-    case ui::Scroll::PageUp:
-      return moveBy(false, n);
-    case ui::Scroll::PageDown:
-      return moveBy(true, n);
-    case ui::Scroll::Top:
-      return show(fillFrom(nullptr, false));
-    case ui::Scroll::Bottom:
-      return fillBottom();
+    case ui::Scroll::PageUp: return moveBy(false, n);
+    case ui::Scroll::PageDown: return moveBy(true, n);
+    case ui::Scroll::Top: return show(fillFrom(nullptr, false));
+    case ui::Scroll::Bottom: return fillBottom();
     case ui::Scroll::Drag: {
       if (thumb <= 1) return show(fillFrom(nullptr, false));
       if (thumb >= 100) return fillBottom();
@@ -615,12 +581,10 @@ bool BrowseCore::offers(BrowseAction a) const {
   switch (a) {
     case BrowseAction::Insert:
     case BrowseAction::Change:
-    case BrowseAction::Delete:
-      return !formProcedure.empty() && fiber::available(formProcedure);
+    case BrowseAction::Delete: return !formProcedure.empty() && fiber::available(formProcedure);
     case BrowseAction::View:
       return !viewButton.empty() && !formProcedure.empty() && fiber::available(formProcedure);
-    case BrowseAction::Select:
-      return selectMode();
+    case BrowseAction::Select: return selectMode();
   }
   return false;
 }
@@ -713,20 +677,14 @@ bool BrowseCore::take(const ui::Event& e) {
   const std::string& id = list_.id();
   if (e.control == id) {
     switch (e.kind) {
-      case ui::EventKind::Scroll:
-        scroll(int(e.scroll), e.number);
-        return true;
-      case ui::EventKind::Locate:
-        locate(e.character);
-        return true;
+      case ui::EventKind::Scroll: scroll(int(e.scroll), e.number); return true;
+      case ui::EventKind::Locate: locate(e.character); return true;
       case ui::EventKind::NewSelection: {
         for (auto& r : page_) r->cells.marked = false;
         for (int i = 0; i < list_.count() && i < int(page_.size()); ++i) {
           std::int64_t pos = page_[std::size_t(i)]->pos.pos;
-          if (list_.rows()[std::size_t(i)].marked)
-            marks_.insert(pos);
-          else
-            marks_.erase(pos);
+          if (list_.rows()[std::size_t(i)].marked) marks_.insert(pos);
+          else marks_.erase(pos);
         }
         if (list_.selected() != selected_) {
           selected_ = list_.selected();
@@ -738,26 +696,14 @@ bool BrowseCore::take(const ui::Event& e) {
       }
       case ui::EventKind::AlertKey:
         switch (e.key) {
-          case ui::Key::Insert:
-            act(BrowseAction::Insert);
-            return true;
-          case ui::Key::Delete:
-            act(BrowseAction::Delete);
-            return true;
-          case ui::Key::CtrlEnter:
-            act(BrowseAction::Change);
-            return true;
-          case ui::Key::MouseLeft2:
-            act(selectMode() ? BrowseAction::Select : BrowseAction::Change);
-            return true;
-          case ui::Key::MouseRight:
-            popup();
-            return true;
-          default:
-            return false;
+          case ui::Key::Insert: act(BrowseAction::Insert); return true;
+          case ui::Key::Delete: act(BrowseAction::Delete); return true;
+          case ui::Key::CtrlEnter: act(BrowseAction::Change); return true;
+          case ui::Key::MouseLeft2: act(selectMode() ? BrowseAction::Select : BrowseAction::Change); return true;
+          case ui::Key::MouseRight: popup(); return true;
+          default: return false;
         }
-      default:
-        break;
+      default: break;
     }
   }
   if (e.kind == ui::EventKind::Accepted && !e.control.empty()) {

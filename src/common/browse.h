@@ -81,11 +81,11 @@ struct BrowseOrder {
   const db::KeyDecl* key = nullptr;  // a key of the file, or
   std::string text{};                // an order text ("+MBR:STREETCODE,MBR:NameKey"); both empty: file order
   std::string filter{};
-  std::vector<expr::Ref> rangeEquals{};           // leading parts equal to these (read again at every reset)
+  std::vector<expr::Ref> rangeEquals{};          // leading parts equal to these (read again at every reset)
   std::vector<expr::Ref> rangeFrom{}, rangeTo{};  // or between these
   ThumbStops thumb = ThumbStops::None;
-  bool locator = true;               // typed characters seek the order's thumb part
-  int part = -1;                     // that part (0 = the first); -1: the first after the rangeEquals parts
+  bool locator = true;  // typed characters seek the order's thumb part
+  int part = -1;        // that part (0 = the first); -1: the first after the rangeEquals parts
   std::vector<std::string> stops{};  // ThumbStops::Fixed: 100 texts, upper case, ascending
 };
 
@@ -227,11 +227,11 @@ class BrowseCore {
   int startRequest_ = NoRequest, response_ = RequestCancelled;
 
   Page page_;
-  int selected_ = 0;      // 1-based on the page
-  int lastPageRows_ = 0;  // the list's height the page was read for
+  int selected_ = 0;                  // 1-based on the page
+  int lastPageRows_ = 0;             // the list's height the page was read for
   bool atTop_ = false, atBottom_ = false;
-  std::set<std::int64_t> marks_;  // pos of the marked records
-  std::uint64_t seen_ = 0;        // change count the page was read at
+  std::set<std::int64_t> marks_;      // pos of the marked records
+  std::uint64_t seen_ = 0;            // change count the page was read at
   std::uint64_t rowsRead_ = 0;
 
   // count and stops, for one order and one state of the file

@@ -39,13 +39,17 @@ TEST_F(BrowsePaging, ScrollsByRowPageAndToEitherEnd) {
     ui::Scroll how;
     int first, last, selected;
   } steps[] = {
-      {ui::Scroll::Down, 1, 10, 2},       // inside the page: nothing read
-      {ui::Scroll::PageDown, 11, 20, 2},  // a page on, the selection on the same line
-      {ui::Scroll::PageUp, 1, 10, 2},       {ui::Scroll::Up, 1, 10, 1},
-      {ui::Scroll::Up, 1, 10, 1},                                              // at the top it stays
-      {ui::Scroll::Bottom, 241, 250, 10},   {ui::Scroll::Down, 241, 250, 10},  // at the bottom it stays
-      {ui::Scroll::PageDown, 241, 250, 10}, {ui::Scroll::Up, 241, 250, 9},
-      {ui::Scroll::PageUp, 231, 240, 9},    {ui::Scroll::Top, 1, 10, 1},
+      {ui::Scroll::Down, 1, 10, 2},        // inside the page: nothing read
+      {ui::Scroll::PageDown, 11, 20, 2},   // a page on, the selection on the same line
+      {ui::Scroll::PageUp, 1, 10, 2},
+      {ui::Scroll::Up, 1, 10, 1},
+      {ui::Scroll::Up, 1, 10, 1},          // at the top it stays
+      {ui::Scroll::Bottom, 241, 250, 10},
+      {ui::Scroll::Down, 241, 250, 10},    // at the bottom it stays
+      {ui::Scroll::PageDown, 241, 250, 10},
+      {ui::Scroll::Up, 241, 250, 9},
+      {ui::Scroll::PageUp, 231, 240, 9},
+      {ui::Scroll::Top, 1, 10, 1},
   };
   for (const Step& s : steps) {
     scroll(s.how);
@@ -140,9 +144,9 @@ TEST_F(BrowsePaging, LocatorOnANumberOrderSeeksTheDigit) {
 TEST_F(BrowsePaging, FilterAndRangeSelectTheRowsAndTheCount) {
   setup().order = {.key = &Members2::NameKey, .filter = "MBR:Active=1"};
   open();
-  EXPECT_EQ(names(),
-            (std::vector<std::string>{memberName(1), memberName(3), memberName(5), memberName(7), memberName(9),
-                                      memberName(11), memberName(13), memberName(15), memberName(17), memberName(19)}));
+  EXPECT_EQ(names(), (std::vector<std::string>{memberName(1), memberName(3), memberName(5), memberName(7),
+                                               memberName(9), memberName(11), memberName(13), memberName(15),
+                                               memberName(17), memberName(19)}));
   EXPECT_EQ(browse().records(), kMembers / 2);
   // Another order: the page starts again, the count follows.
   static std::string type = "Junior";
@@ -170,16 +174,15 @@ TEST_F(BrowsePaging, UnderARangeTheThumbAndLocatorWorkOnTheNextPartOnFixedStops)
     int thumbOrChar;
     int selected;  // member number
   } cases[] = {
-      {true, 9, 21},                        // stop 9 is C: the first junior at or after it
-      {true, 37, 93},                       // J
-      {false, 'e', 42},  {false, 'E', 45},  // the selected name begins with E: one row down
-      {false, 'z', 249},                    // after every name of the range: the last page, never another type
+      {true, 9, 21},      // stop 9 is C: the first junior at or after it
+      {true, 37, 93},     // J
+      {false, 'e', 42},
+      {false, 'E', 45},   // the selected name begins with E: one row down
+      {false, 'z', 249},  // after every name of the range: the last page, never another type
   };
   for (const Case& c : cases) {
-    if (c.drag)
-      scroll(ui::Scroll::Drag, c.thumbOrChar);
-    else
-      locate(char(c.thumbOrChar));
+    if (c.drag) scroll(ui::Scroll::Drag, c.thumbOrChar);
+    else locate(char(c.thumbOrChar));
     EXPECT_EQ(selectedName(), memberName(c.selected)) << c.thumbOrChar;
     for (const std::string& n : names()) EXPECT_EQ(std::stoi(n.substr(5)) % 3, 0) << n << " is not a junior";
   }
