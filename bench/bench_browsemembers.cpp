@@ -1,7 +1,8 @@
 // The member browse over 10,000 members, headless: opening it, changing tab
-// (name order to category 3 and back) and a page down; beside them the
-// first page of the name order read by a seeking query on SQLite's own
-// API, the floor the browse is measured against.
+// (name order to category 3 and back, and category 3 the first time) and a
+// page down; beside them the first page of the name order read by a
+// seeking query on SQLite's own API, the floor the browse is measured
+// against.
 //
 // Data: 10,000 generated members (every tenth in category 3) in a folder of
 // their own (QV_BENCH_DIR, default /tmp).
@@ -114,6 +115,22 @@ void BM_MembersChangeTab(benchmark::State& state) {
   d.close();
 }
 BENCHMARK(BM_MembersChangeTab)->Unit(benchmark::kMillisecond);
+
+// A tab shown for the first time in this browse: its category is counted
+// over the whole file and its page read.
+void BM_MembersFirstVisitToATab(benchmark::State& state) {
+  Desk d;
+  for (auto _ : state) {
+    state.PauseTiming();
+    d.open();
+    state.ResumeTiming();
+    d.driver.tab("?CURRENTTAB", 6);
+    state.PauseTiming();
+    d.close();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_MembersFirstVisitToATab)->Unit(benchmark::kMillisecond);
 
 void BM_MembersPageDown(benchmark::State& state) {
   Desk d;

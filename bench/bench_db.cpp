@@ -1,5 +1,6 @@
 // Record layer: full passes through views against the same pass written
-// straight on SQLite's C API, a browse page against a seeking query, watched
+// straight on SQLite's C API, a filtered count against the same count
+// walked on SQLite, a browse page against a seeking query, watched
 // puts against a plain update of the changed field, and the cold figures of
 // a fresh process: the first browse page and the first preview page of the
 // member list (read, laid out, painted).
@@ -271,6 +272,77 @@ void BM_MemberPassOverRaw(benchmark::State& state) {
   state.counters["ratio"] = plain > 0 ? layer / plain : 0;
 }
 BENCHMARK(BM_MemberPassOverRaw)->Unit(benchmark::kMillisecond);
+
+// ---- counting the members of a filtered order ---------------------------------------
+
+// What a browse does on every new order: the count of the view's rows, the
+// filter evaluated in C++ on each member.
+void BM_MemberCountView(benchmark::State& state) {
+  makeData();
+  db::File<Members2> MBR;
+  db::open(MBR);
+  db::View v(MBR);
+  v.order(Members2::NameKey);
+  if (v.filter(kSelectAndSort)) state.SkipWithError("filter");
+  db::open(v);
+  std::int64_t n = 0;
+  for (auto _ : state) n = v.count();
+  state.counters["rows"] = double(n);
+}
+BENCHMARK(BM_MemberCountView)->Unit(benchmark::kMillisecond);
+
+// The same count written straight on SQLite: the table walked for the
+// filter's fields, the same compiled filter on each row.
+void BM_MemberCountRawWalk(benchmark::State& state) {
+  makeData();
+  const db::Layout& l = db::layoutOf<Members2>();
+  const auto& k = l.keys[std::size_t(l.keyIndex(Members2::NameKey))];
+  RawMemberFilter f(kSelectAndSort);
+  sqlite3* conn = rawOpen(l);
+  sqlite3_stmt* st = nullptr;
+  std::string sql = "SELECT pos";
+  for (int fi : f.fields) sql += ", \"" + l.fields[std::size_t(fi)].name + "\"";
+  // In table order: left to itself SQLite walks the name index and looks up
+  // every row, which takes longer.
+  sql += " FROM " + db::tableSql(l, "main").table + " WHERE " + k.predicate + " ORDER BY pos";
+  if (sqlite3_prepare_v2(conn, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) state.SkipWithError("prepare");
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (std::size_t c = 0; c < f.fields.size(); ++c)
+        db::readField(st, int(c + 1), l.fields[std::size_t(f.fields[c])], &f.rec);
+      n += f.filter.matches();
+    }
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(conn);
+  state.counters["rows"] = double(n);
+}
+BENCHMARK(BM_MemberCountRawWalk)->Unit(benchmark::kMillisecond);
+
+// For comparison: the count as one SQL aggregate with the filter written
+// into the statement (which the layer never does with a filter's text).
+void BM_MemberCountRawAggregate(benchmark::State& state) {
+  makeData();
+  const db::Layout& l = db::layoutOf<Members2>();
+  const auto& k = l.keys[std::size_t(l.keyIndex(Members2::NameKey))];
+  sqlite3* conn = rawOpen(l);
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = "SELECT count(*) FROM " + db::tableSql(l, "main").table + " WHERE " + k.predicate +
+                          " AND Active=1 AND MemberType IN ('A','B','C')";
+  if (sqlite3_prepare_v2(conn, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) state.SkipWithError("prepare");
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(conn);
+  state.counters["rows"] = double(n);
+}
+BENCHMARK(BM_MemberCountRawAggregate)->Unit(benchmark::kMillisecond);
 
 // ---- receipts in number order ----------------------------------------------------------
 

@@ -162,7 +162,18 @@ void BrowseCore::rebuildStops() {
   if (fields.empty()) return;
   const int part = fields[std::size_t(thumbPart(fields))];
   const db::FieldInfo& f = l.fields[std::size_t(part)];
-  // The first and the last record of the view give the ends of the run.
+  std::string key = countKey();
+  if (!key.empty()) key += '\n' + std::to_string(int(order_.thumb)) + '\n' + std::to_string(part);
+  const std::uint64_t now = db::changeCount(file_);
+  auto kept = key.empty() ? stopsKept_.end() : stopsKept_.find(key);
+  if (kept != stopsKept_.end() && kept->second.seen == now) {
+    stopTexts_ = kept->second.texts;
+    stopNumbers_ = kept->second.numbers;
+    stopsValid_ = true;
+    return;
+  }
+  // The first and the last record of the view give the ends of the run;
+  // each end is one row, not a page-sized read-ahead.
   auto end = [&](bool first, std::string& text, std::int64_t& number) {
     if (view_->set() != 0 || step(first) != 0) return false;
     const void* p = file_.field(part);
@@ -172,7 +183,10 @@ void BrowseCore::rebuildStops() {
   };
   std::string lowText, highText;
   std::int64_t low = 0, high = 0;
-  if (!end(true, lowText, low) || !end(false, highText, high)) return;
+  view_->pageSize(1);
+  const bool ends = end(true, lowText, low) && end(false, highText, high);
+  view_->pageSize(lastPageRows_ > 0 ? lastPageRows_ + 1 : 0);
+  if (!ends) return;
   if (order_.thumb == ThumbStops::Keys && f.isText()) {
     keyStops_.build(lowText, highText, std::clamp(f.width, 1, 255));
     for (int i = 0; i < 100; ++i) stopTexts_.push_back(base::upper(keyStops_.next()));
@@ -181,6 +195,7 @@ void BrowseCore::rebuildStops() {
     for (int i = 0; i < 100; ++i) stopNumbers_.push_back(numberStops_.next());
   }
   stopsValid_ = true;
+  if (!key.empty()) stopsKept_[key] = {now, stopTexts_, stopNumbers_};
 }
 
 // Which of the order's fields the thumb and the locator stand on.
@@ -201,10 +216,12 @@ void BrowseCore::seekPart(const std::vector<int>& fields, std::string_view text,
   show(fillFrom(nullptr, true));
 }
 
-// An order with a range reads values that may change between resets: its
-// count is not kept.
+// An order with a range reads values that may change between resets, and a
+// filter that reads a partner or a bound name passes other rows when they
+// change: their count and stops are not kept.
 std::string BrowseCore::countKey() const {
   if (!order_.rangeEquals.empty() || !order_.rangeFrom.empty() || !order_.rangeTo.empty()) return {};
+  if (!view_->filterOnOwnFields()) return {};
   int key = order_.key ? file_.layout().keyIndex(*order_.key) : -1;
   return std::to_string(key) + '\n' + order_.text + '\n' + order_.filter;
 }

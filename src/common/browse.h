@@ -244,6 +244,14 @@ class BrowseCore {
   bool stopsValid_ = false;
   std::vector<std::string> stopTexts_;
   std::vector<double> stopNumbers_;
+  // The stops of the orders shown before, likewise: a reset of an order
+  // whose file did not change reads neither end again.
+  struct KeptStops {
+    std::uint64_t seen = 0;
+    std::vector<std::string> texts;
+    std::vector<double> numbers;
+  };
+  std::map<std::string, KeptStops> stopsKept_;
   KeyStops keyStops_;
   NumberStops numberStops_;
 };

@@ -136,7 +136,7 @@ class Preferences {
   }
 
  private:
-  static constexpr int kWidth = 420, kHeight = 250;
+  static constexpr int kWidth = 420, kHeight = 262;
 
   bool noUsers() { return db::records(USE) == 0; }
 

@@ -117,15 +117,17 @@ bool askSearch(SearchSettings& s) {
   std::uint8_t whole = s.wholeWord, matchCase = s.matchCase;
   std::string direction = s.down ? "Down" : "Up";
   Window w("Win_SearchText", "Searching Text...", ui::WindowKind::Modal);
-  w.prompt("?FindWhat:Prompt", "Find What:");
-  w.entry("?FindWhat", what, "@s80");
-  w.check("?MatchWholeWordOnly", "Match &Whole Word Only", whole);
-  w.check("?MatchCase", "Match &Case", matchCase);
-  w.option("?Direction", direction, "Direction");
-  w.radio("?Direction", "?Up", "Up", "Up");
-  w.radio("?Direction", "?Down", "Down", "Down");
-  w.button("?Find", "Find").makeDefault();
-  w.button("?Cancel", "Cancel");
+  // The text to find across the top, the two checks under it, the direction
+  // beside the buttons.
+  w.prompt("?FindWhat:Prompt", "Find What:").at(8, 9, 40, 10);
+  w.entry("?FindWhat", what, "@s80").at(50, 8, 150, 12);
+  w.check("?MatchWholeWordOnly", "Match &Whole Word Only", whole).at(50, 26, 120, 10);
+  w.check("?MatchCase", "Match &Case", matchCase).at(50, 38, 120, 10);
+  w.option("?Direction", direction, "Direction").at(8, 54, 100, 26);
+  w.radio("?Direction", "?Up", "Up", "Up").at(16, 66, 36, 10);
+  w.radio("?Direction", "?Down", "Down", "Down").at(58, 66, 44, 10);
+  w.button("?Find", "Find").makeDefault().at(118, 62, 40, 14);
+  w.button("?Cancel", "Cancel").at(160, 62, 40, 14);
   if (!w.open()) return false;
   bool found = false;
   while (auto e = w.accept()) {
@@ -176,7 +178,10 @@ void Win_ViewAgreementText(Thread& t) {
   std::string loaded;
   SearchSettings settings;
   Window w("Win_ViewAgreementText", "The Licence Agreement.", ui::WindowKind::Modal);
+  // The list takes the room a page of text needs; the buttons stay in a row
+  // under it as the window is made larger.
   ui::List& list = w.list("?List", "1020L(2)|M@s255@");
+  w["?List"].at(0, 0, 380, 190);
   w.button("?Close", "Cl&ose");
   w.button("?Print", "&Print");
   w.button("?Find", "&Find...");

@@ -35,6 +35,13 @@ ui::Window categoriesBrowseWindow() {
   w.button("?Help", "").icon("help.ico").tip("Help");
   w.helpTopic("Browse Categories");
   w.resizable(true);
+  // The list over a row of commands, Close at the right.
+  w["?Browse:1"].at(4, 4, 222, 140);
+  w["?Insert"].at(4, 148, 42, 14);
+  w["?Change"].at(50, 148, 42, 14);
+  w["?Delete"].at(96, 148, 42, 14);
+  w["?Help"].at(162, 148, 16, 14);
+  w["?Close"].at(184, 148, 42, 14);
   return w;
 }
 
@@ -53,6 +60,14 @@ ui::Window categoryFormWindow(Cats& CAT) {
   w.button("?Help", "").icon("help.ico").tip("Help");
   w.helpTopic("Update Categories");
   w.resizable(true);
+  w["?CAT:CatID:Prompt"].at(8, 9, 50, 10);
+  w["?CAT:CatID"].at(60, 8, 24, 11);
+  w["?Range1to12"].at(90, 9, 60, 10);
+  w["?CAT:CATEGORY:Prompt"].at(8, 24, 50, 10);
+  w["?CAT:CATEGORY"].at(60, 23, 110, 11);
+  w["?OK"].at(60, 42, 42, 14);
+  w["?Cancel"].at(106, 42, 42, 14);
+  w["?Help"].at(154, 42, 16, 14);
   return w;
 }
 

@@ -36,6 +36,15 @@ ui::Window typesBrowseWindow(std::int64_t& count) {
   w.prompt("?STRING1", "Types");
   w.string("?LOC:RECORDCOUNT", count, "@n3");
   w.resizable(true);
+  // The list over a row of commands, Close at the right; the count under.
+  w["?BROWSE:1"].at(4, 4, 222, 140);
+  w["?INSERT:2"].at(4, 148, 42, 14);
+  w["?CHANGE:2"].at(50, 148, 42, 14);
+  w["?DELETE:2"].at(96, 148, 42, 14);
+  w["?HELP"].at(162, 148, 16, 14);
+  w["?CLOSE"].at(184, 148, 42, 14);
+  w["?STRING1"].at(4, 169, 22, 10);
+  w["?LOC:RECORDCOUNT"].at(28, 169, 20, 10);
   return w;
 }
 
@@ -69,6 +78,25 @@ ui::Window typeFormWindow(MTypes& TYP, TypeFormLocals& loc) {
   w.button("?CANCEL", "&Cancel").statusText("Abort");
   w.button("?HELP", "").icon("help.ico").tip("Help");
   w.resizable(true);
+  // The name and fee in rows, the GST choice under them with the fee's
+  // breakdown beside it, the buttons in a row at the bottom.
+  w["?TYP:MEMBERTYPE:PROMPT"].at(8, 9, 72, 10);
+  w["?TYP:MEMBERTYPE"].at(82, 8, 70, 11);
+  w["?TYP:SUBFEE:PROMPT"].at(8, 24, 72, 10);
+  w["?TYP:SUBSCRIPTIONFEE"].at(82, 23, 44, 11);
+  w["?TYP:SUBFEE:PROMPT:2"].at(130, 24, 30, 10);
+  w["?TYP:SPAREBYTE1"].at(8, 40, 112, 50);
+  w["?GSTInclusive"].at(14, 51, 100, 10);
+  w["?GSTExclusive"].at(14, 63, 100, 10);
+  w["?GSTExempt(nogst)"].at(14, 75, 100, 10);
+  w["?GSTSTRG"].at(128, 51, 34, 10);
+  w["?LOC:GST"].at(162, 51, 44, 10);
+  w["?SUBTOTSTRG"].at(128, 63, 34, 10);
+  w["?LOC:NET"].at(162, 63, 44, 10);
+  w["?GLO:GST"].at(162, 75, 44, 10);
+  w["?OK"].at(76, 96, 42, 14);
+  w["?CANCEL"].at(122, 96, 42, 14);
+  w["?HELP"].at(190, 96, 16, 14);
   return w;
 }
 

@@ -38,6 +38,16 @@ ui::Window revenueBrowseWindow(std::int64_t& count) {
   w.button("?Delete", "&Delete").tip("Delete Selected Item");
   w.button("?Help", "").icon("help.ico").tip("Help");
   w.resizable(true);
+  // The list over a row of commands; the count and Help under them.
+  w["?Browse:1"].at(4, 4, 232, 140);
+  w["?Insert"].at(4, 148, 42, 14);
+  w["?Change"].at(50, 148, 42, 14);
+  w["?Delete"].at(96, 148, 42, 14);
+  w["?Selectitem"].at(142, 148, 50, 14);
+  w["?Close"].at(196, 148, 40, 14);
+  w["?Items"].at(4, 169, 22, 10);
+  w["?Count"].at(28, 169, 20, 10);
+  w["?Help"].at(220, 166, 16, 14);
   return w;
 }
 
@@ -46,21 +56,41 @@ ui::Window revenueFormWindow(PTypes& PTYP) {
   w.role(ui::WindowRole::Form);
   w.sheet("?CurrentTab");
   w.tab("?CurrentTab", "?General", "General");
-  w.option("?PTYP:SPAREBYTE1", PTYP.SPAREBYTE1, "GST");
+  const char* tab = "?General";
+  w.option("?PTYP:SPAREBYTE1", PTYP.SPAREBYTE1, "GST").parent(tab);
   w.radio("?PTYP:SPAREBYTE1", "?GSTInclusive", "GST Inclusive", "1");
   w.radio("?PTYP:SPAREBYTE1", "?GSTExclusive", "GST Exclusive", "2");
   w.radio("?PTYP:SPAREBYTE1", "?GSTExempt(nogst)", "GST Exempt (no gst)", "3");
-  w.prompt("?PTYP:DESCRIPTION:Prompt", "&Description:");
+  w.prompt("?PTYP:DESCRIPTION:Prompt", "&Description:").parent(tab);
   w.entry("?PTYP:DESCRIPTION", PTYP.DESCRIPTION, "@s20")
+      .parent(tab)
       .statusText("Payment Description for sundry receipts.")
       .tip("What is the payment for ?");
-  w.prompt("?PTYP:ITEMAMOUNT:Prompt", "Default &amount: ");
-  w.entry("?PTYP:ITEMAMOUNT", PTYP.ITEMAMOUNT, "@n9.2b").statusText("Default $ amount").tip("$ default value.");
-  w.prompt("?(Price)", "(Price)");
+  w.prompt("?PTYP:ITEMAMOUNT:Prompt", "Default &amount: ").parent(tab);
+  w.entry("?PTYP:ITEMAMOUNT", PTYP.ITEMAMOUNT, "@n9.2b")
+      .parent(tab)
+      .statusText("Default $ amount")
+      .tip("$ default value.");
+  w.prompt("?(Price)", "(Price)").parent(tab);
   w.button("?OK", "&OK").tip("Save").makeDefault();
   w.button("?Cancel", "&Cancel").tip("Abort");
   w.button("?Help", "").icon("help.ico").tip("Help");
   w.resizable(true);
+  // One tab: the description and amount over the GST choice; the buttons
+  // under the sheet.
+  w["?CurrentTab"].at(4, 4, 192, 112);
+  w["?PTYP:DESCRIPTION:Prompt"].at(12, 25, 58, 10);
+  w["?PTYP:DESCRIPTION"].at(72, 24, 90, 11);
+  w["?PTYP:ITEMAMOUNT:Prompt"].at(12, 40, 58, 10);
+  w["?PTYP:ITEMAMOUNT"].at(72, 39, 44, 11);
+  w["?(Price)"].at(120, 40, 30, 10);
+  w["?PTYP:SPAREBYTE1"].at(12, 56, 150, 52);
+  w["?GSTInclusive"].at(20, 67, 120, 10);
+  w["?GSTExclusive"].at(20, 80, 120, 10);
+  w["?GSTExempt(nogst)"].at(20, 93, 120, 10);
+  w["?OK"].at(62, 120, 42, 14);
+  w["?Cancel"].at(108, 120, 42, 14);
+  w["?Help"].at(180, 120, 16, 14);
   return w;
 }
 

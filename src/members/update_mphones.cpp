@@ -47,6 +47,24 @@ ui::Window phoneWindow(db::File<MPhones>& MPH, base::FixedText<30>& nameLine) {
   w.button("?Cancel", "&Cancel");
   w.button("?Help", "Help");
   w.role(ui::WindowRole::Form);
+  // The member at the top, the type's buttons in a box, the number and
+  // extension under it, the buttons in a row at the bottom.
+  w["?NameLine"].at(8, 8, 150, 10);
+  w["?MPH:MEMBERNUMBER:Prompt"].at(166, 8, 24, 10);
+  w["?MPH:MEMBERNUMBER"].at(192, 8, 28, 10);
+  w["?MemberNo:Prompt"].at(166, 8, 24, 10);
+  w["?MemberNo"].at(192, 7, 28, 11);
+  w["?MPH:DESCRIPTION:Prompt"].at(8, 24, 60, 10);
+  w["?MPH:DESCRIPTION"].at(8, 34, 212, 38);
+  for (int i = 0; i < 7; ++i)
+    w[std::string("?MPH:DESCRIPTION:") + kTypes[i].second].at(16 + (i % 4) * 50, 44 + (i / 4) * 13, 46, 10);
+  w["?MPH:PhoneNumber:Prompt"].at(8, 81, 40, 10);
+  w["?MPH:PhoneNumber"].at(52, 80, 100, 11);
+  w["?MPH:PHONEEXTENSION:Prompt"].at(8, 95, 40, 10);
+  w["?MPH:PHONEEXTENSION"].at(52, 94, 50, 11);
+  w["?OK"].at(82, 114, 44, 14);
+  w["?Cancel"].at(130, 114, 44, 14);
+  w["?Help"].at(178, 114, 44, 14);
   return w;
 }
 

@@ -29,6 +29,14 @@ void Win_ViewMemNotes(fiber::Thread& t) {
   w.string("?STRING3", {}).text("For viewing only - Use Update Members to edit.");
   w.string("?MEMNAME", MEMNAME, "@s45");
   w.role(ui::WindowRole::Form);
+  // The member over the two notes; the reminder and Close under them.
+  w["?MBR:MEMBERNUMBER"].at(8, 6, 24, 10);
+  w["?MEMNAME"].at(36, 6, 220, 10);
+  w["?SHEET1"].at(4, 20, 292, 150);
+  w["?MBR:NOTES"].at(10, 40, 280, 124);
+  w["?MBR:HONOURSAWARDS"].at(10, 40, 280, 124);
+  w["?STRING3"].at(8, 178, 200, 10);
+  w["?CLOSE"].at(250, 176, 46, 14);
   if (!w.open()) return;
   w["?SHEET1"].choose(2);
   w.select("?CLOSE");

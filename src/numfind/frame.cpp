@@ -30,7 +30,8 @@ constexpr const char* kChildButtons[] = {"?BrowseBoth", "?BrowseFree", "?BrowseU
 ui::Window frameWindow() {
   ui::Window w("Main", std::string(kTitle), ui::WindowKind::Frame);
   w.icon("Tools.ico");
-  w.background("BG8.jpg", ui::ImageMode::Plain);
+  // The picture is a small tile of bricks: repeated, it covers the area.
+  w.background("BG8.jpg", ui::ImageMode::Tiled);
   w.menu("?FileMenu", "&File");
   w.item("?FileMenu", "?PrintSetup", "&Print Setup");
   w.item("?FileMenu", "?Exit", "E&xit").statusText("Exit this application");

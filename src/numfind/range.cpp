@@ -40,6 +40,15 @@ ui::Window rangeWindow() {
   w.button("?Continue", "&Continue...");
   w.button("?Cancel", "&Cancel");
   w.button("?Help", "&Help");
+  int y = 6;
+  for (const char* id : {"?Text1", "?Text2", "?Text3", "?Text4"}) w[id].at(8, (y += 10) - 10, 224, 10);
+  w["?StartPrompt"].at(8, 56, 96, 10);
+  w["?GLO:START"].at(106, 54, 50, 12);
+  w["?EndPrompt"].at(8, 72, 96, 10);
+  w["?GLO:END"].at(106, 70, 50, 12);
+  w["?Continue"].at(74, 92, 50, 15);
+  w["?Cancel"].at(128, 92, 50, 15);
+  w["?Help"].at(182, 92, 50, 15);
   w.helpTopic("SetConfirmStartEnd");
   return w;
 }

@@ -1,6 +1,8 @@
 // The build of a new register: the confirmation that clears the old one,
 // then the three steps in order (copy the member file, confirm the range of
 // numbers, write the register).
+#include <string>
+
 #include "common/browse.h"
 #include "common/globals.h"
 #include "common/placement.h"
@@ -34,6 +36,16 @@ ui::Window confirmationWindow(std::uint8_t& CONFIRMYN) {
   w.button("?Continue", "C&ontinue...").disable();
   w.button("?Cancel", "&Cancel");
   w.button("?Help", "&Help");
+  // The lines about an old register keep their place when hidden, so the
+  // notes and the tick box stand where they always do.
+  int y = 6;
+  for (const char* id : {"?Exists1", "?Exists2", "?Exists3"}) w[id].at(8, (y += 10) - 10, 284, 10);
+  y += 4;
+  for (const char* id : {"?Note1", "?Note2", "?Note3"}) w[id].at(8, (y += 10) - 10, 284, 10);
+  w["?CONFIRMYN"].at(8, y + 6, 284, 11);
+  w["?Continue"].at(134, y + 24, 50, 15);
+  w["?Cancel"].at(188, y + 24, 50, 15);
+  w["?Help"].at(242, y + 24, 50, 15);
   w.helpTopic("MakeConfirmation");
   return w;
 }
@@ -63,6 +75,16 @@ ui::Window wizardWindow() {
   w.prompt("?TimeLabel", "Time elasped:").hide();
   w.string("?GLO:TIMEELASPED", GLO.TIMEELASPED, "@T4").hide();
   w.button("?Close", "Close");
+  // The steps one under another, each with its tick beside it.
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i + 1);
+    w["?Step" + n].at(8, 8 + 20 * i, 210, 15);
+    w["?Tick" + n].at(224, 10 + 20 * i, 11, 10);
+  }
+  w["?DoneText"].at(8, 72, 234, 10);
+  w["?TimeLabel"].at(8, 84, 50, 10);
+  w["?GLO:TIMEELASPED"].at(60, 84, 60, 10);
+  w["?Close"].at(192, 98, 50, 15);
   w.helpTopic("Win_Make");
   return w;
 }

@@ -14,6 +14,12 @@ void Win_InformUser(fiber::Thread&) {
   w.prompt("?Line3", "(ie. any receipts or other processing done since this backup was created)").parent("?Panel1");
   w.check("?LOC:USERCONFIRM", " I have read the above.     (Tick to 'Continue...')", LOC_USERCONFIRM);
   w.button("?Continue", "Continue...").disable();
+  w["?Panel1"].at(8, 4, 314, 48);
+  w["?Line1"].at(16, 14, 300, 10);
+  w["?Line2"].at(16, 26, 300, 10);
+  w["?Line3"].at(16, 38, 300, 10);
+  w["?LOC:USERCONFIRM"].at(8, 60, 240, 11);
+  w["?Continue"].at(256, 76, 66, 15);
   w.helpTopic("Contents");
   if (!w.open()) return;
   while (auto e = w.accept()) {
@@ -29,9 +35,14 @@ void Win_InformUser(fiber::Thread&) {
 void about(fiber::Thread&) {
   ui::Window w("about", "About", ui::WindowKind::MdiChild);
   w.image("?Image1", "~BACKUP2.ICO");
-  w.prompt("?Title", "Quorvale - Backup & Restore Utility");
+  // A prompt's "&" marks its key letter: the name's own is doubled.
+  w.prompt("?Title", "Quorvale - Backup && Restore Utility");
   w.prompt("?Version", "Version 4.5");
   w.prompt("?Purpose", "Backs up and restores the data files of Quorvale.");
+  w["?Image1"].at(10, 10, 22, 20);
+  w["?Title"].at(42, 10, 180, 10);
+  w["?Version"].at(42, 22, 180, 10);
+  w["?Purpose"].at(42, 36, 180, 10);
   w.alert("", ui::Key::MouseLeft2);
   w.alert("", ui::Key::MouseRight);
   w.helpTopic("Contents");

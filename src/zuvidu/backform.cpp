@@ -47,6 +47,31 @@ ui::Window backformWindow(FormState& s) {
   w.button("?Start", "&Start").makeDefault();
   w.button("?Cancel", "&Cancel");
   w.button("?Help", "Help");
+  // Where each control stands, in dialog units: the two choices side by
+  // side (the other drive's letter takes the disk size's place), the notes
+  // about disks, the path with its buttons, then the buttons in a row.
+  w["?BackupPrompt"].at(8, 8, 36, 10);
+  w["?GLO:COMMANDSTRING"].at(46, 8, 226, 10);
+  w["?L:DRIVE"].at(8, 22, 104, 54);
+  w["?DriveA"].at(16, 34, 80, 11);
+  w["?DriveB"].at(16, 47, 80, 11);
+  w["?OtherDrive"].at(16, 60, 80, 11);
+  w["?GLO:BFLFLOPPYSIZE"].at(120, 22, 152, 54);
+  w["?1.4MB(HD)"].at(128, 34, 120, 11);
+  w["?120MB(LS120)"].at(128, 47, 120, 11);
+  w["?OTHERDRIVE"].at(120, 58, 16, 12);
+  w["?NetworkNote"].at(140, 54, 132, 20);
+  w["?DiskNote1"].at(8, 82, 264, 10);
+  w["?DiskNote2"].at(8, 92, 264, 10);
+  w["?GLO:PATH:Prompt"].at(8, 110, 58, 10);
+  w["?GLO:PATH"].at(68, 108, 140, 12);
+  w["?LookupPath"].at(210, 107, 16, 14);
+  w["?(clearpath)"].at(228, 107, 44, 14);
+  w["?PathExample"].at(68, 122, 140, 10);
+  w["?GLO:CompressYN"].at(8, 138, 120, 11);
+  w["?Start"].at(110, 156, 50, 15);
+  w["?Cancel"].at(166, 156, 50, 15);
+  w["?Help"].at(222, 156, 50, 15);
   return w;
 }
 

@@ -46,6 +46,19 @@ ui::Window browseLogWindow(std::int32_t& locator) {
   w.entry("?BFL1:SETID", locator, "@N_14B").parent("?TAB:2");
   w.prompt("?STRING2", "Enter set # and press TAB to locate").parent("?TAB:2");
   w.tab("?CURRENTTAB", "?TAB:3", "By Date/Time");
+  // The tabs and the locator on top, the sets, their files, the buttons
+  // in a row under them; narrow enough for the frame's area on a 1024 by
+  // 768 screen (the lists scroll sideways to their last columns).
+  w["?CURRENTTAB"].at(4, 4, 392, 40);
+  w["?STRING1"].at(12, 24, 50, 10);
+  w["?BFL1:SETID"].at(64, 22, 50, 12);
+  w["?STRING2"].at(122, 24, 200, 10);
+  w["?BROWSE:1"].at(4, 48, 392, 86);
+  w["?LIST"].at(4, 138, 392, 96);
+  w["?BUTTON2"].at(4, 240, 56, 15);
+  w["?BUTTON3"].at(64, 240, 56, 15);
+  w["?HELP"].at(284, 240, 54, 15);
+  w["?CLOSEBUTTON"].at(342, 240, 54, 15);
   w.helpTopic("BrowseLog");
   return w;
 }
@@ -286,6 +299,11 @@ int PurgeCheck(Thread&) {
       .parent("?Box");
   w.button("?Cancel", "&Cancel").icon("KBCROSS.ICO");
   w.button("?StartDeleting", "Start Deleting").icon("W3ICO089.ICO");
+  w["?Box"].at(8, 6, 214, 52);
+  w["?WARNING"].at(16, 16, 100, 10);
+  w["?Text"].at(16, 28, 198, 26);
+  w["?Cancel"].at(64, 64, 72, 16);
+  w["?StartDeleting"].at(142, 64, 80, 16);
   w.helpTopic("Contents");
   if (!w.open()) return 0;
   int result = 0;
@@ -358,6 +376,14 @@ void PurgeForm(Thread& t) {
   w.button("?StartDeleting", "Start Deleting").icon("W3ICO089.ICO");
   w.button("?Cancel", "&Cancel").icon("KBCROSS.ICO");
   w.button("?Help", "").icon("AA_XPHelp.ICO");
+  w["?Panel"].at(8, 6, 184, 42);
+  w["?StartPrompt"].at(16, 16, 60, 10);
+  w["?glo:Purgestart"].at(80, 14, 50, 12);
+  w["?EndPrompt"].at(16, 30, 60, 10);
+  w["?glo:PurgeEnd"].at(80, 28, 50, 12);
+  w["?StartDeleting"].at(36, 54, 76, 16);
+  w["?Cancel"].at(116, 54, 54, 16);
+  w["?Help"].at(174, 54, 18, 16);
   w.helpTopic("Contents");
   if (!w.open()) return;
   while (auto e = w.accept()) {

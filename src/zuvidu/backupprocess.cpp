@@ -101,6 +101,14 @@ ui::Window checkWindow(std::int32_t& disks) {
   w.prompt("?ContinuePrompt", "Select [Continue] to create a new 1.BKP backup file. ");
   w.button("?Continue", "C&ontinue").makeDefault();
   w.button("?Cancel", "&Cancel");
+  w["?Prompt1"].at(8, 6, 236, 18);
+  w["?TotalPrompt"].at(8, 30, 90, 10);
+  w["?GLO:FSIZES"].at(100, 30, 60, 10);
+  w["?L:DISKS"].at(8, 42, 16, 10);
+  w["?DisksLabel"].at(26, 42, 130, 10);
+  w["?ContinuePrompt"].at(8, 56, 236, 10);
+  w["?Continue"].at(138, 72, 50, 15);
+  w["?Cancel"].at(194, 72, 50, 15);
   return w;
 }
 
@@ -510,6 +518,11 @@ double getnext(Thread& t, int disk, ByteFile& out) {
                        "the drive!");
   w.button("?OK", "&OK").tip("Continue with the Backup").makeDefault();
   w.button("?Cancel", "&Cancel");
+  w["?InsertPrompt"].at(8, 8, 120, 10);
+  w["?DiskFull"].at(140, 8, 60, 10);
+  w["?Warning"].at(8, 24, 200, 18);
+  w["?OK"].at(102, 50, 50, 15);
+  w["?Cancel"].at(158, 50, 50, 15);
   if (!w.open()) return 0;
   base::beep();
   while (auto e = w.accept()) {

@@ -117,9 +117,15 @@ ui::Window frameWindow() {
   w.item("?HelpMenu", "?HelpContents", "&Help Contents\tF1 Key");
   w.item("?HelpMenu", "?HelpIndex", "&Help Index");
   w.item("?HelpMenu", "?About", "&About").procedure("about");
-  w.button("?BackupButton", "Back&up Data").tip("Start a backup");
-  w.button("?RestoreButton", "&Restore Data").tip("Restore data").procedure("restform");
-  w.button("?LogFileButton", "LOG FILE").tip("Browse Log File").icon("~PAGE.ICO").procedure("BrowseLog");
+  // The buttons stand on a toolbar under the menu: a frame shows nothing
+  // else above its area.
+  w.button("?BackupButton", "Back&up Data").tip("Start a backup").parent(ui::kToolbar);
+  w.button("?RestoreButton", "&Restore Data").tip("Restore data").procedure("restform").parent(ui::kToolbar);
+  w.button("?LogFileButton", "LOG FILE")
+      .tip("Browse Log File")
+      .icon("~PAGE.ICO")
+      .procedure("BrowseLog")
+      .parent(ui::kToolbar);
   w.statusSections({-1, 80, 160, 80});
   w.helpTopic("Contents");
   return w;

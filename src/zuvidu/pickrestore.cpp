@@ -129,6 +129,13 @@ int PickRestoreFiles(Thread& t) {
   w.button("?UntagAll", "U&ntag All");
   w.button("?Continue", "&Continue").makeDefault();
   w.button("?Cancel", "Cancel");
+  w["?List"].at(4, 4, 292, 160);
+  // Under the list, left to right: the tagging buttons, then Continue and Cancel.
+  w["?TagAll"].at(4, 170, 46, 15);
+  w["?UntagAll"].at(54, 170, 46, 15);
+  w["?Tag"].at(104, 170, 46, 15);
+  w["?Continue"].at(192, 170, 50, 15);
+  w["?Cancel"].at(246, 170, 50, 15);
   w.helpTopic("PickRestoreFiles");
   Browse<BFLSels> browse(t, w, "?List", BFLS);
   browse.popupItems.clear();

@@ -78,6 +78,40 @@ ui::Window restformWindow(FormState& s) {
   w.button("?Start", "&Start").tip("Start the restore process");
   w.button("?Cancel", "&Cancel").tip("Cancel and return to main menu");
   w.button("?Help", "Help");
+  // Where each control stands, in dialog units. The controls of a tab
+  // count from the window's corner too, so theirs start under the row of
+  // tabs (the sheet's top plus about 14).
+  w["?Sheet1"].at(4, 4, 292, 166);
+  w["?L:DRIVE"].at(12, 24, 100, 52);
+  w["?DriveA"].at(20, 36, 80, 11);
+  w["?DriveB"].at(20, 49, 80, 11);
+  w["?OtherDrive"].at(20, 62, 80, 11);
+  w["?OTHERDRIVE"].at(122, 32, 16, 12);
+  w["?NetworkNote"].at(142, 28, 146, 20);
+  w["?TEMPSYSID:Prompt"].at(122, 62, 64, 10);
+  w["?TEMPSYSID"].at(188, 62, 40, 10);
+  w["?GLO:PATH:Prompt"].at(12, 84, 100, 10);
+  w["?GLO:PATH"].at(12, 96, 180, 12);
+  w["?LookupPath"].at(196, 95, 16, 14);
+  w["?(clearpath)"].at(216, 95, 44, 14);
+  w["?PathExample"].at(12, 110, 180, 10);
+  w["?GLO:SELECTIVERESTORE"].at(12, 124, 140, 11);
+  w["?NotInterrupted"].at(12, 144, 276, 10);
+  w["?GLO:OVERRIDEOPTION"].at(12, 24, 276, 42);
+  w["?OriginalLocation"].at(20, 36, 100, 11);
+  w["?OtherLocation"].at(20, 49, 100, 11);
+  w["?PathToUse"].at(12, 76, 48, 10);
+  w["?GLO:OVERRIDEPATH"].at(62, 74, 160, 12);
+  w["?..."].at(226, 73, 16, 14);
+  w["?(clearpath)2"].at(246, 73, 42, 14);
+  w["?OverrideExample"].at(62, 88, 160, 10);
+  w["?DefaultNote"].at(62, 98, 160, 10);
+  w["?OriginalNote"].at(12, 114, 276, 18);
+  w["?OtherNote"].at(12, 136, 276, 26);
+  w["?DiskInfoContinue"].at(4, 176, 96, 15);
+  w["?Start"].at(134, 176, 50, 15);
+  w["?Cancel"].at(190, 176, 50, 15);
+  w["?Help"].at(246, 176, 50, 15);
   return w;
 }
 
@@ -300,6 +334,23 @@ void diskinfo(Thread& t) {
   w.string("?INF:VERSION", VERSION).hide();
   w.button("?Continue", "C&ontinue").makeDefault();
   w.button("?Help", "Help");
+  w["?DiskPrompt"].at(8, 8, 90, 10);
+  w["?INF:DISKNO"].at(100, 8, 40, 10);
+  w["?SetPrompt"].at(8, 20, 90, 10);
+  // The set number comes padded to 13 places and the disk number to 6:
+  // the set's field starts further left so that both end in one column.
+  w["?INF:SYSID"].at(88, 20, 52, 10);
+  w["?DatePrompt"].at(8, 32, 90, 10);
+  w["?INF:CDATE"].at(100, 32, 112, 10);
+  w["?TimePrompt"].at(8, 44, 90, 10);
+  w["?INF:CTIME"].at(100, 44, 60, 10);
+  w["?FilePrompt"].at(8, 56, 90, 10);
+  w["?INF:FNAME"].at(16, 67, 196, 10);
+  w["?VersionPrompt"].at(8, 82, 90, 10);
+  w["?Version"].at(100, 82, 40, 10);
+  w["?INF:VERSION"].at(144, 82, 30, 10);
+  w["?Continue"].at(106, 98, 50, 15);
+  w["?Help"].at(162, 98, 50, 15);
   w.helpTopic("Disk Information");
   // The placeholder the header is read through, as other copies expect to find it.
   if (!std::filesystem::exists(db::findInFolder("mkdat.tps")))

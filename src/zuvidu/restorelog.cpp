@@ -31,6 +31,11 @@ void BrowseRestoreLog(Thread& t) {
   w.button("?Print", "&Print").tip("Print information");
   w.button("?Close", "Close");
   w.button("?Help", "Help").hide();
+  w["?CurrentTab"].at(4, 4, 392, 156);
+  w["?Browse:1"].at(8, 22, 384, 134);
+  w["?Print"].at(4, 166, 50, 15);
+  w["?Help"].at(290, 166, 50, 15);
+  w["?Close"].at(346, 166, 50, 15);
   w.helpTopic("BrowseRestoreLog");
   Browse<RESTLOG> browse(t, w, "?Browse:1", RES);
   browse.popupItems.clear();

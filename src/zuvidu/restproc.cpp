@@ -490,6 +490,10 @@ int getnext2(Thread& t, int disk, std::int32_t set) {
   w.button("?DiskInfo", "&Disk Info").tip("Info on the BKP file");
   w.button("?Continue", "C&ontinue").makeDefault();
   w.button("?Cancel", "&Cancel").tip("Cancels restore - not recommended!");
+  w["?InsertPrompt"].at(8, 8, 150, 10);
+  w["?DiskInfo"].at(8, 26, 50, 15);
+  w["?Continue"].at(96, 26, 50, 15);
+  w["?Cancel"].at(152, 26, 50, 15);
   if (!w.open()) return 0;
   base::beep();
   auto refuse = [&](int code) {
@@ -562,6 +566,9 @@ void SyncHelp(Thread&) {
            "disk number.  In this case you can choose to get the two numbers back into synchronization. At the "
            "same time you should also purge the Log File.");
   w.button("?OK", "&OK").makeDefault();
+  w["?Paragraph1"].at(8, 8, 260, 36);
+  w["?Paragraph2"].at(8, 50, 260, 36);
+  w["?OK"].at(218, 94, 50, 15);
   if (!w.open()) return;
   while (auto e = w.accept())
     if (e.accepted("?OK") || e.closing()) w.close();

@@ -209,6 +209,33 @@ TEST_F(BrowsePaging, AFilterThatDoesNotCompileEndsTheWindowWithoutListing) {
   EXPECT_EQ(driver_.find("TestBrowse"), nullptr);
 }
 
+// Going back to an order whose file has not changed reads neither the count
+// nor the ends of the stops again; a change made elsewhere rebuilds both.
+TEST_F(BrowsePaging, AnUnchangedOrderKeepsItsCountAndStops) {
+  open();
+  EXPECT_EQ(browse().records(), kMembers);
+  const std::vector<std::string> stops = browse().stops();
+  auto backAndForth = [&] {
+    browse().setOrder({.key = &Members2::MEMBERNUMBERKEY});
+    browse().setOrder({.key = &Members2::NameKey, .thumb = ThumbStops::Keys});
+    driver_.run();
+  };
+  std::uint64_t before = browse().rowsRead();
+  backAndForth();
+  EXPECT_EQ(browse().rowsRead() - before, 20u) << "two pages of ten, no ends";
+  EXPECT_EQ(browse().stops(), stops);
+  EXPECT_EQ(browse().records(), kMembers);
+  sql("members2.tps", "UPDATE records SET LastName = '0Name' WHERE MemberNumber = 1");
+  sql("members2.tps", "DELETE FROM records WHERE MemberNumber = 250");
+  driver_.timer(1);
+  before = browse().rowsRead();
+  backAndForth();
+  EXPECT_GT(browse().rowsRead() - before, 20u);
+  ASSERT_EQ(browse().stops().size(), 100u);
+  EXPECT_EQ(browse().stops().front(), "0NAM");
+  EXPECT_EQ(browse().records(), kMembers - 1);
+}
+
 // ---- changes made elsewhere ---------------------------------------------------------
 
 TEST_F(BrowsePaging, AnotherStationsSaveShowsAndTheSelectionStays) {

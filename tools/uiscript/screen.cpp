@@ -1,11 +1,12 @@
 #include "screen.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 
 #include "runtime/qtui/renderer.h"
 #include "runtime/qtui/run.h"
@@ -20,14 +21,15 @@ namespace {
 std::filesystem::path screenConfig(int width, int height) {
   auto path = std::filesystem::temp_directory_path() / ("uiscript-screen-" + std::to_string(::getpid()) + ".json");
   std::ofstream(path) << "{ \"screens\": [ { \"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": " << width
-                      << ", \"height\": " << height << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n";
+                      << ", \"height\": " << height
+                      << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n";
   return path;
 }
 
 }  // namespace
 
-int runOnScreen(std::istream& script, std::ostream& transcript, const std::string& dir, int width, int height,
-                int argc, char** argv) {
+int runOnScreen(std::istream& script, std::ostream& transcript, const std::string& dir, int width, int height, int argc,
+                char** argv) {
   std::filesystem::create_directories(dir);
   const std::filesystem::path shots = std::filesystem::absolute(dir);  // the script may change folder
   std::filesystem::path config;
@@ -73,8 +75,10 @@ int runOnScreen(std::istream& script, std::ostream& transcript, const std::strin
           stepping = true;
           bool more = run.step();
           stepping = false;
-          if (more) poll.start();
-          else QCoreApplication::exit(0);
+          if (more)
+            poll.start();
+          else
+            QCoreApplication::exit(0);
         },
         Qt::QueuedConnection);
   });

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "runtime/base/text.h"
+#include "runtime/db/files.h"
 #include "runtime/db/internal.h"
 
 namespace qv::db {
@@ -13,6 +14,7 @@ namespace {
 
 constexpr std::size_t kMaxBatch = 64;
 constexpr std::size_t kSiftCap = 512;  // rows one filtered statement reads at most
+constexpr std::size_t kTallyCap = 4096;  // rows one statement of a counting pass reads at most
 
 bool samePrefix(std::string_view name, std::string_view prefix) {
   return name.size() > prefix.size() && name[prefix.size()] == ':' &&
@@ -99,6 +101,7 @@ struct View::Impl {
   std::vector<int> filterFields;       // primary fields the filter reads
   std::vector<char> early;             // per field: decoded before the filter runs
   mutable std::vector<int> requested;  // collected while compiling
+  mutable bool foreign = false;        // a name outside the primary was resolved
   bool countOnly = false;              // a counting pass: passing rows need no more fields
 
   // reading state
@@ -231,10 +234,16 @@ std::optional<expr::Ref> View::resolve(std::string_view name) const {
     const Layout& pl = j.file->layout();
     if (!samePrefix(name, pl.prefix)) continue;
     int fi = pl.fieldIndex(name);
-    if (fi >= 0) return fieldRef(*j.file, fi);
+    if (fi >= 0) {
+      impl_->foreign = true;
+      return fieldRef(*j.file, fi);
+    }
   }
   for (const expr::Resolver* r : impl_->extras)
-    if (auto ref = r->resolve(name)) return ref;
+    if (auto ref = r->resolve(name)) {
+      impl_->foreign = true;
+      return ref;
+    }
   return std::nullopt;
 }
 
@@ -242,6 +251,7 @@ int View::filter(std::string_view text) {
   Impl& m = *impl_;
   compileError_.reset();
   m.requested.clear();
+  m.foreign = false;
   m.hasFilter = false;
   m.filter = expr::Filter();
   if (base::clip(base::leftTrim(text)).empty()) return succeed();
@@ -256,6 +266,8 @@ int View::filter(std::string_view text) {
   for (int fi : m.filterFields) m.early[std::size_t(fi)] = 1;
   return succeed();
 }
+
+bool View::filterOnOwnFields() const { return !impl_->hasFilter || !impl_->foreign; }
 
 // ---- reading ----------------------------------------------------------------------
 
@@ -662,6 +674,7 @@ int View::totals(std::string_view field, std::int64_t& count, base::Decimal& sum
     sqlite3_reset(st);
     return succeed();
   }
+  if (m.joins.empty() && m.range == Impl::Range::None) return tally(fi, count, sum);
   // A pass of its own from the start: the reading state and the buffers are
   // put back afterwards.
   auto anchor = m.anchor;
@@ -700,6 +713,70 @@ int View::totals(std::string_view field, std::int64_t& count, base::Decimal& sum
     m.joins[j].file->layout().destroy(partnerSaved[j]);
   }
   if (rc != SQLITE_DONE) return sqlFail(rc, routeOf(f).conn->db, f.name());
+  return succeed();
+}
+
+// Counting needs neither the order nor whole records. The rows are read in
+// the table's own order (pos), a chunk per statement, each statement taking
+// pos and only the fields the filter and the sum read, with the order key's
+// predicate in SQL like every other read of the view. Walking the table
+// this way costs one step per row; walking the order's index would look up
+// every row in the table besides, and decode all of its columns.
+int View::tally(int sumField, std::int64_t& count, base::Decimal& sum) {
+  Impl& m = *impl_;
+  FileHandle& f = *primary_;
+  const Layout& l = f.layout();
+  std::vector<int> cols;
+  if (m.hasFilter)
+    for (int fi : m.filterFields)
+      if (std::find(cols.begin(), cols.end(), fi) == cols.end()) cols.push_back(fi);
+  if (sumField >= 0 && std::find(cols.begin(), cols.end(), sumField) == cols.end()) cols.push_back(sumField);
+  Route r = routeOf(f);
+  const TableSql& t = tableSql(l, r.schema);
+  std::string where;
+  std::vector<KeyValue> params;
+  if (!m.fileOrder) rangeClause(m, l, where, params);  // no range here: the key's predicate
+  where += (where.empty() ? "pos > ?" : " AND pos > ?") + std::to_string(params.size() + 1);
+  std::string sql = "SELECT pos";
+  for (int fi : cols) sql += ", " + quoteName(l.fields[std::size_t(fi)].name);
+  sql += " FROM " + t.table + " WHERE " + where + " ORDER BY pos LIMIT " + std::to_string(kTallyCap);
+  sqlite3_stmt* st = r.conn->prepare(sql);
+  if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+
+  // The filter reads the buffer: it is put back afterwards.
+  void* saved = l.make();
+  l.assign(saved, f.record());
+  const FieldInfo* summed = sumField >= 0 ? &l.fields[std::size_t(sumField)] : nullptr;
+  std::int64_t last = 0, units = 0;
+  int rc = SQLITE_DONE;
+  for (;;) {
+    for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
+    sqlite3_bind_int64(st, int(params.size() + 1), last);
+    std::size_t rows = 0;
+    rc = stepRead(st, 2000);
+    while (rc == SQLITE_ROW) {
+      ++rows;
+      const std::int64_t pos = sqlite3_column_int64(st, 0);
+      if (pos <= last) {  // not past the row before: a damaged file
+        rc = SQLITE_CORRUPT;
+        break;
+      }
+      last = pos;
+      for (std::size_t c = 0; c < cols.size(); ++c)
+        readField(st, int(c + 1), l.fields[std::size_t(cols[c])], f.record());
+      if (!m.hasFilter || m.filter.matches()) {
+        ++count;
+        if (summed) units += std::get<std::int64_t>(fieldValue(*summed, f.record()));
+      }
+      rc = sqlite3_step(st);
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE || rows < kTallyCap) break;
+  }
+  l.assign(f.record(), saved);
+  l.destroy(saved);
+  if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
+  if (summed) sum = base::Decimal::fromUnits(units, summed->places);
   return succeed();
 }
 

@@ -70,6 +70,10 @@ class View : public expr::Resolver {
   // no filter) with compileError() telling why.
   int filter(std::string_view text);
   const std::optional<expr::CompileError>& compileError() const { return compileError_; }
+  // Whether the filter (if any) reads the primary file's fields and nothing
+  // else: no partner, no bound name. What it passes then changes only when
+  // the primary file does.
+  bool filterOnOwnFields() const;
 
   // ---- reading
   int open();
@@ -88,7 +92,8 @@ class View : public expr::Resolver {
   int reset(const Position& p);
   Position position() const;              // of the row last read
   // Rows of the view (range and filter) by a pass that leaves the buffers as
-  // they were; -1 on error.
+  // they were; -1 on error. Without a range or a join the pass walks the
+  // table for the filter's fields only, whatever the order.
   std::int64_t count();
   // Count and sum of a numeric field over the rows in range (SQL aggregate
   // when there is no filter).
@@ -110,6 +115,7 @@ class View : public expr::Resolver {
   std::string scanSql(bool forward, std::size_t cap, std::vector<KeyValue>& params);
   void joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, const Take& take);
   void reanchor();
+  int tally(int sumField, std::int64_t& count, base::Decimal& sum);
   FileHandle* primary_;
   std::unique_ptr<Impl> impl_;
   std::optional<expr::CompileError> compileError_;

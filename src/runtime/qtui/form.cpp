@@ -100,11 +100,22 @@ bool isPlaced(const Window& w, const std::string& container) {
   for (auto& cp : w.controls()) {
     const Control& c = *cp;
     if (!isLaid(c) || containerOf(w, c) != container) continue;
+    // An image showing no picture (a photo not found) takes no room.
+    if (c.kind() == ControlKind::Image && c.icon().empty() && c.at().width <= 0) continue;
     if (c.at().width <= 0 || c.at().height <= 0) return false;
     only = &c;
     ++count;
   }
   return count > 1 || (count == 1 && !isArea(w, *only));
+}
+
+// A date entry declared with a "..." button of its own right after it opens
+// its calendar from that button: the renderer adds no second one.
+bool ownCalendar(const Window& w, const Control& entry) {
+  const auto& cs = w.controls();
+  for (std::size_t i = 0; i + 1 < cs.size(); ++i)
+    if (cs[i].get() == &entry) return cs[i + 1]->kind() == ControlKind::Button && cs[i + 1]->text() == "...";
+  return false;
 }
 
 // The canvas of a placed container: it asks for the room its controls take.
@@ -334,7 +345,8 @@ struct Builder {
             std::string text = ss(upper ? t.toUpper() : t);
             rp->input(serial, [&](Window& x) { return ui::input::type(x, id, text); });
           });
-          if (pic.kind() == base::Picture::Kind::Date && c.kind() == ControlKind::Entry) outer = dateEntry(c, edit);
+          if (pic.kind() == base::Picture::Kind::Date && c.kind() == ControlKind::Entry && !ownCalendar(w, c))
+            outer = dateEntry(c, edit);
         }
         widget->setMaximumWidth(std::max(fieldWidth(c), 40));
         widget->setMinimumWidth(std::min(fieldWidth(c), fm.averageCharWidth() * 12));
@@ -549,6 +561,8 @@ struct Builder {
       Control& c = *cp;
       if (!isLaid(c) || containerOf(w, c) != container) continue;
       if (QWidget* child = make(c)) {
+        // A text given room for more than one line wraps within it.
+        if (auto* l = qobject_cast<QLabel*>(child); l && c.at().height >= 16) l->setWordWrap(true);
         child->setMinimumSize(0, 0);
         child->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         child->setParent(parent);
@@ -925,9 +939,12 @@ void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
       if (l->text() != text) l->setText(text);
       break;
     }
-    case ControlKind::String:
-      if (static_cast<QLabel*>(w)->text() != screen) static_cast<QLabel*>(w)->setText(screen);
+    case ControlKind::String: {
+      // A string bound to nothing is a fixed text.
+      QString shown = c.binding() ? screen : qs(c.text());
+      if (static_cast<QLabel*>(w)->text() != shown) static_cast<QLabel*>(w)->setText(shown);
       break;
+    }
     case ControlKind::Entry: {
       auto* e = static_cast<QLineEdit*>(w);
       if (e->text() != screen) e->setText(screen);

@@ -56,7 +56,12 @@ class PageModel : public QAbstractTableModel {
     const ui::Row& data = l.rows()[row - 1];
     switch (role) {
       case Qt::DisplayRole:
-        return column.icon ? QVariant() : QVariant(qs(l.shown(row, col)));
+        if (column.icon) return QVariant();
+        // A number's picture pads it with blanks to its full width; in a
+        // column narrower than that, the blanks would push the number out
+        // of sight. Text aligned right or centred is shown without them.
+        if (column.align != Align::Left) return QVariant(qs(l.shown(row, col)).trimmed());
+        return QVariant(qs(l.shown(row, col)));
       case Qt::DecorationRole: {
         if (!column.icon || col > static_cast<int>(data.cells.size())) return {};
         auto n = ui::Binding::asInteger(data.cells[col - 1].value);
@@ -164,6 +169,7 @@ void fitColumns(Renderer& r, QTableView* table, const List& l) {
   table->setProperty("qvFitting", true);
   int others = 0;
   for (int i = 0; i < n; ++i) {
+    if (l.columns()[i].width == 0) continue;  // a column of width 0 is hidden
     int want = std::max(8, r.units().x(l.columns()[i].width));
     if (i == n - 1) {
       want = std::max(want, table->viewport()->width() - others);
@@ -311,6 +317,11 @@ QWidget* buildList(Renderer& r, WindowView& v, ControlView& cv) {
   for (int i = 0; i < static_cast<int>(l.columns().size()); ++i) {
     const ui::Column& c = l.columns()[i];
     header->setSectionResizeMode(i, c.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+    // A column of width 0 carries a value the list does not show.
+    if (c.width == 0) {
+      table->setColumnHidden(i, true);
+      continue;
+    }
     int width = std::max(8, r.units().x(c.width));
     table->setColumnWidth(i, width);
     total += width;

@@ -815,6 +815,15 @@ void Renderer::Impl::sync() {
       }
       else if (w->placement().minimized) v.top->showMinimized();
       else v.top->show();
+      // The client area places a new child where it overlaps least, which
+      // may leave part of it outside: it opens wholly inside when it fits.
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data());
+          sub && sub->mdiArea() && w->placement().x <= 0 && w->placement().y <= 0 && !sub->isMaximized()) {
+        QSize room = sub->mdiArea()->viewport()->size();
+        QPoint at(std::max(0, std::min(sub->x(), room.width() - sub->width())),
+                  std::max(0, std::min(sub->y(), room.height() - sub->height())));
+        if (at != sub->pos()) sub->move(at);
+      }
       if (w->kind() != WindowKind::Frame && w->kind() != WindowKind::MdiChild && v.top->parentWidget()) {
         QRect pr = v.top->parentWidget()->frameGeometry();
         if (w->placement().width <= 0) v.top->move(pr.center() - v.top->rect().center());

@@ -1,6 +1,7 @@
 #include "runtime/qtui/run.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QFont>
 #include <QPixmap>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "runtime/fiber/scheduler.h"
@@ -43,16 +45,34 @@ bool saveScreenshot(const Renderer& r, const std::string& file) {
     std::vector<QWidget*> asked;
     for (ui::Question* q : r.desktop().questions())
       if (QWidget* w = r.question(*q)) asked.push_back(w->window());
+    // Qt lists the top-level windows in no order of stacking: among the
+    // windows, the one opened later stands over the one opened before it
+    // (a dialog over the form that called it).
     std::stable_sort(tops.begin(), tops.end(), [&](QWidget* a, QWidget* b) {
       auto rank = [&](QWidget* w) {
-        return w == r.frame() ? 0 : std::find(asked.begin(), asked.end(), w) != asked.end() ? 2 : 1;
+        const int level = w == r.frame() ? 0 : std::find(asked.begin(), asked.end(), w) != asked.end() ? 2 : 1;
+        const QVariant serial = w->property("qvSerial");
+        return std::pair(level, level == 1 && serial.isValid() ? serial.toInt() : 0);
       };
       return rank(a) < rank(b);
     });
     shot = QPixmap(room.size());
     shot.fill(QColor(0x3a, 0x6e, 0xa5));
     QPainter p(&shot);
-    for (QWidget* w : tops) p.drawPixmap(w->geometry().topLeft() - room.topLeft(), w->grab());
+    for (QWidget* w : tops) {
+      QPoint at = w->geometry().topLeft() - room.topLeft();
+      p.drawPixmap(at, w->grab());
+      // No window manager draws captions here: a plain bar stands in, so
+      // that a picture shows which window or box it is.
+      if (w != r.frame()) {
+        QFontMetrics fm(QApplication::font());
+        QRect bar(at.x(), at.y() - fm.height() - 6, w->width(), fm.height() + 6);
+        p.fillRect(bar, QColor(0x2f, 0x6d, 0xb5));
+        p.setPen(Qt::white);
+        p.setFont(QApplication::font());
+        p.drawText(bar.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, w->windowTitle());
+      }
+    }
   }
   if (shot.isNull() || !shot.save(path)) {
     std::fprintf(stderr, "screenshot: could not write %s\n", qPrintable(path));

@@ -301,5 +301,74 @@ TEST_F(Views, APageSizeReadsAPageInOneStatementFromEachNewAnchor) {
   EXPECT_EQ(statements(MBR, [&] { page(20); }), 3);
 }
 
+// What a kept count may rely on: a filter over the file's own fields
+// changes its result only when the file changes.
+TEST_F(Views, AFilterTellsWhetherItReadsOnlyItsOwnFile) {
+  expr::Bindings extra;
+  std::int32_t least = 1;
+  extra.bind("GLO:Least", expr::Ref::of(&least));
+  db::View v(MBR);
+  v.join(TYP, Types::MEMBERTYPEKEY, {expr::Ref::of(MBR.MemberType.ptr())});
+  v.bind(extra);
+  for (auto [filter, own] : {std::pair{"", true}, {"MBR:Active=1 AND CLIP(MBR:Notes) > ''", true},
+                             {"TYP:SUBSCRIPTIONFEE > 0", false}, {"MBR:MemberNumber >= GLO:Least", false}}) {
+    ASSERT_EQ(v.filter(filter), 0);
+    EXPECT_EQ(v.filterOnOwnFields(), own) << filter;
+  }
+}
+
+// A count (and a sum) without a range walks the table in chunks, reading
+// only what the filter needs: it must still give what reading the view
+// gives, with the key's own predicate (no blank names on the name key),
+// memos, bound names, and chunks that end inside a run of matches.
+TEST_F(Views, CountsAndSumsAgreeWithReadingTheViewOverManyChunks) {
+  ASSERT_EQ(db::begin({&MBR}), 0);
+  for (int i = 10; i < 9000; ++i) {
+    db::clear(MBR);
+    MBR.MemberID = i;
+    MBR.MemberNumber = i;
+    if (i % 11) MBR.LastName = "N" + std::to_string((i * 7919) % 9000);  // every 11th has no name
+    MBR.Active = std::uint8_t(i % 3 ? 1 : 0);
+    MBR.SubOverride = base::Decimal::fromUnits(i % 7 * 125, 2);
+    if (i % 5 == 0) MBR.Notes = "paid";
+    ASSERT_EQ(db::add(MBR), 0);
+  }
+  ASSERT_EQ(db::commit(), 0);
+  expr::Bindings extra;
+  std::int32_t least = 4000;
+  extra.bind("GLO:Least", expr::Ref::of(&least));
+  struct Case {
+    const char* order;
+    const char* filter;
+  };
+  for (const Case& c : {Case{"MBR:NameKey", "MBR:Active=1"}, Case{"MBR:NameKey", ""}, Case{"", "MBR:Active=0"},
+                        Case{"MBR:TypeKey", "CLIP(MBR:Notes) > '' AND MBR:MemberNumber >= GLO:Least"},
+                        Case{"MBR:MEMBERNUMBERKEY", "MBR:SubOverride > 0 OR MBR:Active=0"}}) {
+    SCOPED_TRACE(std::string(c.order) + " / " + c.filter);
+    db::View v(MBR);
+    v.bind(extra);
+    ASSERT_EQ(v.order(c.order), 0);
+    ASSERT_EQ(v.filter(c.filter), 0);
+    ASSERT_EQ(db::open(v), 0);
+    std::int64_t read = 0;
+    base::Decimal readSum;
+    while (db::next(v) == 0) {
+      ++read;
+      readSum = readSum + MBR.SubOverride.value();
+    }
+    db::set(v);
+    ASSERT_EQ(db::next(v), 0);
+    const std::int32_t on = MBR.MemberID;
+    std::int64_t n = -1;
+    base::Decimal sum;
+    EXPECT_LE(statements(MBR, [&] { ASSERT_EQ(v.totals("MBR:SubOverride", n, sum), 0); }), 3);
+    EXPECT_EQ(n, read);
+    EXPECT_EQ(sum.toString(), readSum.toString());
+    EXPECT_EQ(v.count(), read);
+    EXPECT_EQ(MBR.MemberID, on) << "the buffer is left as it was";
+    ASSERT_EQ(db::next(v), 0) << "and reading goes on where it was";
+  }
+}
+
 }  // namespace
 }  // namespace qv::dbtest
