@@ -69,12 +69,14 @@ std::string counter(std::int64_t v) { return ui::format(ui::Value(v), "@n14"); }
 // Appends to the file being restored in large pieces; every write is checked.
 class OutFile {
  public:
-  base::FileError create(const std::string& path) {
+  // kept: the file is swapped in (its writing starts as it grows), not a
+  // chunk file that is expanded and removed.
+  base::FileError create(const std::string& path, bool kept) {
     path_ = path;
     buf_.clear();
     size_ = 0;
     auto e = f_.open(path, kRecordSize, ByteFile::Mode::Create);
-    if (!e) writeback_.open(path);
+    if (!e && kept) writeback_.open(path);
     return e;
   }
   base::FileError append(const unsigned char* p, std::size_t n) {
@@ -285,7 +287,7 @@ bool Restore::startFile(const BackupHeader& h) {
     bkx_ = stage_ + "/" + bkxName(name);
     out = bkx_;
   }
-  if (out_.create(out))
+  if (out_.create(out, !h.compressed()))
     return stop("Cannot Create File: " + (h.compressed() ? bkxName(name) : name), "Error Creating File!", Icon::None,
                 ui::Cancel);
   fileLine_ = ("Restoring Data :" + name).substr(0, 40);
