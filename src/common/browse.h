@@ -76,10 +76,13 @@ enum class ThumbStops {
   None,     // 0 at the top, 100 at the bottom, 50 elsewhere; a drag in between does nothing
   Keys,     // 100 key stops between the first and last record's first order part (a text)
   Numbers,  // 100 number stops between them (a number or date)
+  Fixed,    // the order's own list of stops, as given
 };
 
 // An order of the browse: a key (or an order text), an optional range on
-// its leading parts and a filter. The filter is compiled by the expression
+// its leading parts and a filter. The thumb and the locator work on one
+// part of the order: the first, or when a range holds the leading parts
+// equal, the first part after them (the files of one set by name: the name). The filter is compiled by the expression
 // evaluator over the view's files and bound names; it never reaches SQL.
 struct BrowseOrder {
   const db::KeyDecl* key = nullptr;  // a key of the file, or
@@ -88,7 +91,9 @@ struct BrowseOrder {
   std::vector<expr::Ref> rangeEquals{};          // leading parts equal to these (read again at every reset)
   std::vector<expr::Ref> rangeFrom{}, rangeTo{};  // or between these
   ThumbStops thumb = ThumbStops::None;
-  bool locator = true;  // typed characters seek the order's first part
+  bool locator = true;  // typed characters seek the order's thumb part
+  int part = -1;        // that part (0 = the first); -1: the first after the rangeEquals parts
+  std::vector<std::string> stops{};  // ThumbStops::Fixed: 100 texts, upper case, ascending
 };
 
 class BrowseCore {
@@ -211,6 +216,8 @@ class BrowseCore {
   void updateThumb();
   void updateButtons();
   bool failed(int rc);
+  int thumbPart(const std::vector<int>& fields) const;
+  void seekPart(const std::vector<int>& fields, std::string_view text, std::int64_t number);
   void resetView();
   void rebuildStops();
   bool checkChanges();
