@@ -153,8 +153,8 @@ BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 
 // The restore's own path for one set written by backup(): records read a
 // slice at a time, appended to the staged file in large writes, a chunk
-// file expanded beside it, and every staged file swapped into place by a
-// rename through the record layer.
+// file expanded beside it, and every staged file synced and swapped into
+// place by a rename through the record layer, as the run does.
 void restore() {
   fs::create_directories("BKP236X7");
   fs::create_directories("restored");
@@ -194,7 +194,7 @@ void restore() {
     }
     if (r.pending() == 0) finish();
   }
-  db::swapIn(ready);
+  zuvidu::swapStaged(ready);
 }
 
 void BM_RestoreCompressed(benchmark::State& state) {

@@ -65,9 +65,12 @@ struct BrowseCore::PageRow {
   ui::Row cells;
 };
 
-BrowseCore::BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId, db::FileHandle& file)
+BrowseCore::BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId, db::FileHandle& file,
+                       BrowseRole role)
     : t_(t), w_(w), list_(w.list(listId)), file_(file), view_(std::make_unique<db::View>(file)) {
   fileLabel = file.layout().label;
+  inner_ = role == BrowseRole::Inner;
+  if (inner_) return;
   // The request this browse was started or called with; the thread's codes
   // are then free for the calls it makes.
   startRequest_ = TakeRequest(t);
@@ -76,7 +79,7 @@ BrowseCore::BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId,
 
 BrowseCore::~BrowseCore() {
   page_.clear();
-  t_.CallResponse = response_;
+  if (!inner_) t_.CallResponse = response_;
 }
 
 void BrowseCore::keep(db::FileHandle& partner) { partners_.push_back(&partner); }
@@ -151,12 +154,19 @@ void BrowseCore::rebuildStops() {
   stopTexts_.clear();
   stopNumbers_.clear();
   if (order_.thumb == ThumbStops::None || !viewOk_ || closed_) return;
+  if (order_.thumb == ThumbStops::Fixed) {
+    if (order_.stops.size() != 100) return;
+    stopTexts_ = order_.stops;
+    stopsValid_ = true;
+    return;
+  }
   const db::Layout& l = file_.layout();
   std::vector<int> fields = orderFields(l, order_);
   if (fields.empty()) return;
-  const db::FieldInfo& f = l.fields[std::size_t(fields.front())];
+  const int part = fields[std::size_t(thumbPart(fields))];
+  const db::FieldInfo& f = l.fields[std::size_t(part)];
   std::string key = countKey();
-  if (!key.empty()) key += '\n' + std::to_string(int(order_.thumb));
+  if (!key.empty()) key += '\n' + std::to_string(int(order_.thumb)) + '\n' + std::to_string(part);
   const std::uint64_t now = db::changeCount(file_);
   auto kept = key.empty() ? stopsKept_.end() : stopsKept_.find(key);
   if (kept != stopsKept_.end() && kept->second.seen == now) {
@@ -169,7 +179,7 @@ void BrowseCore::rebuildStops() {
   // each end is one row, not a page-sized read-ahead.
   auto end = [&](bool first, std::string& text, std::int64_t& number) {
     if (view_->set() != 0 || step(first) != 0) return false;
-    const void* p = file_.field(fields.front());
+    const void* p = file_.field(part);
     if (f.isText()) text = *f.text(p);
     else number = numberOf(f, p);
     return true;
@@ -189,6 +199,24 @@ void BrowseCore::rebuildStops() {
   }
   stopsValid_ = true;
   if (!key.empty()) stopsKept_[key] = {now, stopTexts_, stopNumbers_};
+}
+
+// Which of the order's fields the thumb and the locator stand on.
+int BrowseCore::thumbPart(const std::vector<int>& fields) const {
+  int part = order_.part >= 0 ? order_.part : int(order_.rangeEquals.size());
+  return std::clamp(part, 0, std::max(0, int(fields.size()) - 1));
+}
+
+// Reads the page from a value of the thumb part, the parts after it at their
+// lowest; the parts before it keep the selected record's values, which are
+// those the range holds.
+void BrowseCore::seekPart(const std::vector<int>& fields, std::string_view text, std::int64_t number) {
+  const db::Layout& l = file_.layout();
+  const std::size_t part = std::size_t(thumbPart(fields));
+  for (std::size_t i = part; i < fields.size(); ++i)
+    setField(l.fields[std::size_t(fields[i])], file_.field(fields[i]), "", 0);
+  setField(l.fields[std::size_t(fields[part])], file_.field(fields[part]), text, number);
+  show(fillFrom(nullptr, true));
 }
 
 // An order with a range reads values that may change between resets, and a
@@ -445,7 +473,8 @@ void BrowseCore::updateThumb() {
     stop = 0;
   } else if (stopsValid_) {
     const db::Layout& l = file_.layout();
-    const db::FieldInfo& f = l.fields[std::size_t(orderFields(l, order_).front())];
+    std::vector<int> fields = orderFields(l, order_);
+    const db::FieldInfo& f = l.fields[std::size_t(fields[std::size_t(thumbPart(fields))])];
     const void* p = fieldIn(f, page_[std::size_t(selected_ - 1)]->record->get());
     stop = 100;
     for (int k = 0; k < 100; ++k) {
@@ -527,27 +556,24 @@ void BrowseCore::scroll(int how, int thumb) {
     case ui::Scroll::Drag: {
       if (thumb <= 1) return show(fillFrom(nullptr, false));
       if (thumb >= 100) return fillBottom();
-      if (!stopsValid_) return;  // without stops only the ends mean anything
-      const db::Layout& l = file_.layout();
-      std::vector<int> fields = orderFields(l, order_);
-      for (int fi : fields) setField(l.fields[std::size_t(fi)], file_.field(fi), "", 0);
-      const db::FieldInfo& f = l.fields[std::size_t(fields.front())];
+      if (!stopsValid_ || page_.empty()) return;  // without stops only the ends mean anything
+      std::vector<int> fields = orderFields(file_.layout(), order_);
+      if (fields.empty()) return;
       std::size_t k = std::size_t(thumb - 1);
-      setField(f, file_.field(fields.front()), stopTexts_.empty() ? "" : stopTexts_[k],
-               stopNumbers_.empty() ? 0 : static_cast<std::int64_t>(stopNumbers_[k]));
-      return show(fillFrom(nullptr, true));
+      return seekPart(fields, stopTexts_.empty() ? "" : stopTexts_[k],
+                      stopNumbers_.empty() ? 0 : static_cast<std::int64_t>(stopNumbers_[k]));
     }
   }
 }
 
 // A typed character: the next row when the selected one already begins with
-// it, else the first record whose first order part is at or after it.
+// it, else the first record whose thumb part is at or after it.
 void BrowseCore::locate(char c) {
   if (page_.empty() || !order_.locator) return;
   const db::Layout& l = file_.layout();
   std::vector<int> fields = orderFields(l, order_);
   if (fields.empty()) return;
-  const db::FieldInfo& f = l.fields[std::size_t(fields.front())];
+  const db::FieldInfo& f = l.fields[std::size_t(fields[std::size_t(thumbPart(fields))])];
   const std::string typed = base::upper(std::string(1, c));
   // A step locator: the selected row's first order field, written out,
   // begins with the typed character -> one row down, which stays selected
@@ -563,11 +589,9 @@ void BrowseCore::locate(char c) {
     scroll(int(ui::Scroll::Down), 0);
     if (!page_.empty() && selectedPosition() != before && beginsWithTyped()) return;
   }
-  for (int fi : fields) setField(l.fields[std::size_t(fi)], file_.field(fi), "", 0);
   // A numeric field takes the digit's value, 0 for any other character.
   const bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0;
-  setField(f, file_.field(fields.front()), std::string(1, c), digit ? c - '0' : 0);
-  show(fillFrom(nullptr, true));
+  seekPart(fields, std::string(1, c), digit ? c - '0' : 0);
 }
 
 // ---- commands ---------------------------------------------------------------------

@@ -64,15 +64,25 @@ namespace qv {
 
 enum class BrowseAction { Insert, Change, Delete, View, Select };
 
+// Whose request a browse answers.
+enum class BrowseRole {
+  Procedure,  // the browse is its procedure's window: it takes the thread's request and leaves its response
+  Inner,      // a list inside another procedure's window (a form's phones, a browse's detail list): the
+              // thread's codes are that procedure's, and the browse leaves them alone
+};
+
 // What the scroll thumb of an order stands on.
 enum class ThumbStops {
   None,     // 0 at the top, 100 at the bottom, 50 elsewhere; a drag in between does nothing
   Keys,     // 100 key stops between the first and last record's first order part (a text)
   Numbers,  // 100 number stops between them (a number or date)
+  Fixed,    // the order's own list of stops, as given
 };
 
 // An order of the browse: a key (or an order text), an optional range on
-// its leading parts and a filter. The filter is compiled by the expression
+// its leading parts and a filter. The thumb and the locator work on one
+// part of the order: the first, or when a range holds the leading parts
+// equal, the first part after them (the files of one set by name: the name). The filter is compiled by the expression
 // evaluator over the view's files and bound names; it never reaches SQL.
 struct BrowseOrder {
   const db::KeyDecl* key = nullptr;  // a key of the file, or
@@ -81,15 +91,19 @@ struct BrowseOrder {
   std::vector<expr::Ref> rangeEquals{};          // leading parts equal to these (read again at every reset)
   std::vector<expr::Ref> rangeFrom{}, rangeTo{};  // or between these
   ThumbStops thumb = ThumbStops::None;
-  bool locator = true;  // typed characters seek the order's first part
+  bool locator = true;  // typed characters seek the order's thumb part
+  int part = -1;        // that part (0 = the first); -1: the first after the rangeEquals parts
+  std::vector<std::string> stops{};  // ThumbStops::Fixed: 100 texts, upper case, ascending
 };
 
 class BrowseCore {
  public:
-  // Takes the thread's request and clears its codes (TakeRequest).
-  BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId, db::FileHandle& file);
+  // Takes the thread's request and clears its codes (TakeRequest); an inner
+  // browse takes none.
+  BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId, db::FileHandle& file,
+             BrowseRole role = BrowseRole::Procedure);
   // Leaves the browse's answer in the thread's CallResponse: RequestCompleted
-  // after a Select, RequestCancelled otherwise.
+  // after a Select, RequestCancelled otherwise (an inner browse: nothing).
   ~BrowseCore();
   BrowseCore(const BrowseCore&) = delete;
   BrowseCore& operator=(const BrowseCore&) = delete;
@@ -202,6 +216,8 @@ class BrowseCore {
   void updateThumb();
   void updateButtons();
   bool failed(int rc);
+  int thumbPart(const std::vector<int>& fields) const;
+  void seekPart(const std::vector<int>& fields, std::string_view text, std::int64_t number);
   void resetView();
   void rebuildStops();
   bool checkChanges();
@@ -216,7 +232,7 @@ class BrowseCore {
   std::unique_ptr<db::View> view_;
   std::vector<db::FileHandle*> partners_;
   BrowseOrder order_;
-  bool viewOk_ = false, started_ = false, closed_ = false;
+  bool viewOk_ = false, started_ = false, closed_ = false, inner_ = false;
   int startRequest_ = NoRequest, response_ = RequestCancelled;
 
   Page page_;
@@ -273,8 +289,9 @@ class SingleInstance {
 template <class R>
 class Browse : public BrowseCore {
  public:
-  Browse(fiber::Thread& t, ui::Window& w, std::string_view listId, db::File<R>& file)
-      : BrowseCore(t, w, listId, file), typed_(file) {}
+  Browse(fiber::Thread& t, ui::Window& w, std::string_view listId, db::File<R>& file,
+         BrowseRole role = BrowseRole::Procedure)
+      : BrowseCore(t, w, listId, file, role), typed_(file) {}
   db::File<R>& file() { return typed_; }
   R& record() { return typed_; }
 

@@ -59,7 +59,7 @@ StepRun::End StepRun::run() {
           finish(End::Stopped);
       }
     } else if (e.accepted("?PROGRESS:CANCEL")) {
-      finish(End::Cancelled);
+      if (!cancelPressed || cancelPressed()) finish(End::Cancelled);
     } else if (e.is(ui::EventKind::CloseWindow) && !ended_) {
       const bool allowed = closeRequested ? closeRequested() : cancel == CancelButton::Shown;
       if (!allowed) w.cancelClose();

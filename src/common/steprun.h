@@ -65,6 +65,9 @@ class StepRun {
   // The window has opened: false ends the run (Stopped) before any step.
   std::function<bool()> opened;
   std::function<Step()> step;
+  // Cancel pressed while steps remain: true lets the run end (Cancelled),
+  // false goes on (a run that asks first). Default: it ends at once.
+  std::function<bool()> cancelPressed;
   // A close request to the window while steps remain: true lets it close
   // (the run ends Cancelled). Default: only a window with Cancel shown
   // may be closed.

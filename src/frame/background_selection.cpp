@@ -33,42 +33,49 @@ Window wallpaperWindow(WallpaperLocals& loc) {
   // Its own background is the test area of the browse choice.
   w.role(ui::WindowRole::Browse);
   w.helpTopic("Display");
-  w.option("?GLO:WALLPAPERONOFF", GLO.WALLPAPERONOFF, " Window Wallpaper (background) ");
+  // The window background choice and the image mode side by side at the top,
+  // the test advice under them, then the main-screen choices in three
+  // columns of five; an external file takes the place of those choices.
+  w.option("?GLO:WALLPAPERONOFF", GLO.WALLPAPERONOFF, " Window Wallpaper (background) ").at(8, 6, 150, 74);
+  int y = 18;
   for (auto [text, value] :
-       {std::pair{" Blue gradient", "1"}, {" Grey gradient", "2"}, {"Wood", "3"}, {"Linen", "4"}, {"None", "5"}})
-    w.radio("?GLO:WALLPAPERONOFF", idOfText(text), text, value);
-  w.prompt("?TestText1", "You can test your window wallpaper selection from here.");
-  w.prompt("?TestText2", "To test the Main Screen wallpaper below you will need to return to the Main Screen,");
-  w.prompt("?TestText3", "do this by selecting your choice then clicking on the OK button below.");
-  w.option("?LOC:LINKEDRESOURCES", loc.linked, " Main Screen Wallpaper (background) ");
-  // Each choice on a line of its own, with the box "None" or a sample of
-  // its picture beside it.
+       {std::pair{" Blue gradient", "1"}, {" Grey gradient", "2"}, {"Wood", "3"}, {"Linen", "4"}, {"None", "5"}}) {
+    w.radio("?GLO:WALLPAPERONOFF", idOfText(text), text, value).at(16, y, 130, 10);
+    y += 11;
+  }
+  w.prompt("?TestText1", "You can test your window wallpaper selection from here.").at(8, 84, 324, 10);
+  w.prompt("?TestText2", "To test the Main Screen wallpaper below you will need to return to the Main Screen,")
+      .at(8, 94, 324, 10);
+  w.prompt("?TestText3", "do this by selecting your choice then clicking on the OK button below.").at(8, 104, 324, 10);
+  w.option("?LOC:LINKEDRESOURCES", loc.linked, " Main Screen Wallpaper (background) ").at(8, 132, 324, 86);
+  // Each choice with the box "None" or a sample of its picture beside it.
   for (int n = 1; n <= 15; ++n) {
     const MainScreenChoice& c = mainScreenChoice(n);
-    int line = 12 * n;
-    w.radio("?LOC:LINKEDRESOURCES", idOfText(c.text), c.text, std::to_string(n)).at(0, line);
+    const int x = 16 + (n - 1) / 5 * 108, line = 146 + (n - 1) % 5 * 14;
+    w.radio("?LOC:LINKEDRESOURCES", idOfText(c.text), c.text, std::to_string(n)).at(x, line, n <= 10 ? 30 : 96, 10);
     if (n == 1) {
       ui::Binding none([] { return ui::Value(std::string("None")); }, [](const ui::Value&) {});
-      w.string("?NoneBox", std::move(none)).parent("?LOC:LINKEDRESOURCES").at(40, line);
+      w.string("?NoneBox", std::move(none)).parent("?LOC:LINKEDRESOURCES").at(x + 32, line, 60, 10);
     } else if (n <= 10) {
       w.image("?Sample" + std::to_string(n), c.file, ui::ImageMode::Stretched)
           .parent("?LOC:LINKEDRESOURCES")
-          .at(40, line, 40, 10);
+          .at(x + 32, line, 60, 10);
     }
   }
-  w.prompt("?SampleCaption", "(a wallpaper picture example)");
-  w.option("?IMAGEMODE", loc.imageMode, "Image Mode");
-  w.radio("?IMAGEMODE", "?Stretched", "&Stretched", "Stretched");
-  w.radio("?IMAGEMODE", "?Centered", "C&entered", "Centered");
-  w.radio("?IMAGEMODE", "?Tiled", "&Tiled", "Tiled");
-  w.check("?LOC:USEEXTERNAL", "  Use E&xternal file   (You can use any image file on your computer)", loc.useExternal);
-  w.prompt("?ExternalFilePrompt", "External File:");
-  w.entry("?LOC:EXTERNALFILE", loc.externalFile, "@s255");
-  w.button("?LOOKUPFILE", "Browse");
-  w.prompt("?HelpText", "Click on 'Help' for detailed information.");
-  w.button("?CANCEL", "&Cancel");
-  w.button("?HELP", "").icon("help.ico").tip("Help");
-  w.button("?CLOSE", "&OK").makeDefault();
+  w.prompt("?SampleCaption", "(a wallpaper picture example)").at(8, 220, 200, 10);
+  w.option("?IMAGEMODE", loc.imageMode, "Image Mode").at(176, 6, 156, 50);
+  w.radio("?IMAGEMODE", "?Stretched", "&Stretched", "Stretched").at(184, 18, 80, 10);
+  w.radio("?IMAGEMODE", "?Centered", "C&entered", "Centered").at(184, 30, 80, 10);
+  w.radio("?IMAGEMODE", "?Tiled", "&Tiled", "Tiled").at(184, 42, 80, 10);
+  w.check("?LOC:USEEXTERNAL", "  Use E&xternal file   (You can use any image file on your computer)", loc.useExternal)
+      .at(8, 118, 324, 10);
+  w.prompt("?ExternalFilePrompt", "External File:").at(8, 141, 50, 10);
+  w.entry("?LOC:EXTERNALFILE", loc.externalFile, "@s255").at(60, 140, 218, 12);
+  w.button("?LOOKUPFILE", "Browse").at(282, 140, 50, 12);
+  w.prompt("?HelpText", "Click on 'Help' for detailed information.").at(8, 239, 190, 10);
+  w.button("?CANCEL", "&Cancel").at(260, 236, 50, 14);
+  w.button("?HELP", "").icon("help.ico").tip("Help").at(314, 236, 18, 14);
+  w.button("?CLOSE", "&OK").makeDefault().at(206, 236, 50, 14);
   return w;
 }
 

@@ -260,6 +260,12 @@ FrameOutcome FrameCommand(Thread& t, Window& w, FrameState& s, std::string_view 
                 "Mail Merge file...", Icon::Information);
   } else if (id == ids::MonthlyInactive) {
     monthlySubscriptions(t);
+  } else if (id == ids::Tile) {
+    ui::Desktop::current().arrange(ui::Arrangement::Tile);
+  } else if (id == ids::Cascade) {
+    ui::Desktop::current().arrange(ui::Arrangement::Cascade);
+  } else if (id == ids::ArrangeIcons) {
+    ui::Desktop::current().arrange(ui::Arrangement::Icons);
   } else if (id == ids::TbViewCalendar) {
     int date = base::Clock::today();
     ui::dateDialog(date, "View calendar");

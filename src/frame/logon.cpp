@@ -59,12 +59,14 @@ void createFirstUser(Thread& t, db::File<Receipts>& USE) {
 
 Window logonWindow(base::FixedText<15>& user, base::FixedText<10>& password) {
   Window w("Win_LogonAuthorisedUsers", "Security", ui::WindowKind::Modal);
-  w.image("?Image1", "secur08.ico");
-  w.prompt("?LOC:USERNAME:Prompt", "&User Name:");
-  w.entry("?LOC:USERNAME", user, "@s15").upper(true);
-  w.prompt("?LOC:PASSWORD:Prompt", "&Password:");
-  w.entry("?LOC:PASSWORD", password, "@s10").password(true);
-  w.button("?Continue", ">> C&ontinue").makeDefault();
+  // The padlock at the left, the two entries beside it with their labels in
+  // one column, Continue under them at the right.
+  w.image("?Image1", "secur08.ico").at(10, 10, 20, 20);
+  w.prompt("?LOC:USERNAME:Prompt", "&User Name:").at(40, 9, 44, 10);
+  w.entry("?LOC:USERNAME", user, "@s15").upper(true).at(86, 8, 74, 12);
+  w.prompt("?LOC:PASSWORD:Prompt", "&Password:").at(40, 25, 44, 10);
+  w.entry("?LOC:PASSWORD", password, "@s10").password(true).at(86, 24, 74, 12);
+  w.button("?Continue", ">> C&ontinue").makeDefault().at(100, 44, 60, 14);
   return w;
 }
 
@@ -133,16 +135,18 @@ void Win_ExplainNewPassword(Thread& t) {
   TakeRequest(t);
   std::uint8_t haveRead = 0;
   Window w("Win_ExplainNewPassword", "Reminder...", ui::WindowKind::Modal);
-  w.prompt("?String1", "This MUST be keyed the next time you start Quorvale");
-  w.prompt("?String2", "ie. Key  Users Name:  'ADMIN'  and leave the Password BLANK.");
-  w.group("?Group1", "Security");
-  w.prompt("?String3", "Users Name:").parent("?Group1");
-  w.prompt("?String4", "ADMIN").parent("?Group1");
-  w.prompt("?String5", "Password:").parent("?Group1");
-  w.prompt("?String6", "").parent("?Group1");
-  w.image("?Image1", "secur08.ico").parent("?Group1");
-  w.check("?LOC:HAVEREAD", "  I have read and &understood the above. (tick to continue)", haveRead);
-  w.button("?Continue", "C&ontinue").icon("tick.gif").disable();
+  // The two lines of advice, then a small picture of the log-on window as it
+  // will look, then the tick and Continue.
+  w.prompt("?String1", "This MUST be keyed the next time you start Quorvale").at(10, 8, 230, 10);
+  w.prompt("?String2", "ie. Key  Users Name:  'ADMIN'  and leave the Password BLANK.").at(10, 20, 230, 10);
+  w.group("?Group1", "Security").at(10, 36, 230, 52);
+  w.prompt("?String3", "Users Name:").parent("?Group1").at(56, 52, 48, 10);
+  w.prompt("?String4", "ADMIN").parent("?Group1").at(108, 52, 70, 10);
+  w.prompt("?String5", "Password:").parent("?Group1").at(56, 68, 48, 10);
+  w.prompt("?String6", "").parent("?Group1").at(108, 68, 70, 10);
+  w.image("?Image1", "secur08.ico").parent("?Group1").at(22, 52, 20, 20);
+  w.check("?LOC:HAVEREAD", "  I have read and &understood the above. (tick to continue)", haveRead).at(10, 96, 230, 10);
+  w.button("?Continue", "C&ontinue").icon("tick.gif").disable().at(180, 112, 60, 16);
   if (!w.open()) {
     t.CallResponse = RequestCancelled;
     return;

@@ -8,6 +8,7 @@
 #include "common/codes.h"
 #include "common/fileuses.h"
 #include "common/globals.h"
+#include "common/typenames.h"
 #include "common/warnings.h"
 #include "data/control.h"
 #include "data/reference.h"
@@ -136,7 +137,7 @@ class Preferences {
   }
 
  private:
-  static constexpr int kWidth = 420, kHeight = 250;
+  static constexpr int kWidth = 420, kHeight = 262;
 
   bool noUsers() { return db::records(USE) == 0; }
 
@@ -145,23 +146,16 @@ class Preferences {
   bool fillTypeLists(Window& w) {
     ui::List& defaults = w.list(kDefaultTypeList);
     ui::List& report = w.list(kReportTypeList);
-    if (set(TYP, MTypes::MEMBERTYPEKEY) != db::NoError) {
-      ShowFileWarning(36);
-      return true;
-    }
-    int err;
-    while ((err = next(TYP)) == db::NoError) {
-      std::string name = TYP.MemberType.str();
+    std::vector<std::string> names;
+    const TypesRead read = ReadMemberTypeNames(TYP, names);
+    for (const std::string& name : names) {
       defaults.add({name});
       if (base::textEquals(name, CTRL.DEFAULTTYPE)) defaults.select(defaults.count());
       ui::Row& row = report.add({name});
       row.marked = typeNamedIn(CTRL.REPORTFILTER.str(), name);
     }
-    if (err != db::NoRecord) {
-      ShowFileWarning(35, "MTypes");
-      return false;
-    }
-    if (defaults.count() == 0) CTRL.DEFAULTTYPE = "";
+    if (read == TypesRead::Failed) return false;
+    if (read == TypesRead::Read && defaults.count() == 0) CTRL.DEFAULTTYPE = "";
     return true;
   }
 

@@ -13,6 +13,7 @@
 #include "common/codes.h"
 #include "common/fileuses.h"
 #include "common/globals.h"
+#include "common/typenames.h"
 #include "common/warnings.h"
 #include "data/control.h"
 #include "data/reference.h"
@@ -40,7 +41,7 @@ constexpr const char* kOverrides[] = {"?GLO:FORCEIGNOREALTNAME", "?GLO:FORCEIGNO
                                       "?GLO:FORCEIGNOREEXCLUFROMLABELS"};
 // What a tagged, highlighted or category sort leaves out of the user's hands.
 constexpr const char* kTypeChoice[] = {"?Active", "?Inactive", "?TYPEPROMPT", kTypeList};
-constexpr int kWidth = 330, kHeight = 250;
+constexpr int kWidth = 356, kHeight = 254;
 
 struct SelectLocals {
   std::string LOCALMEMBERFILTER;    // the status choice
@@ -50,60 +51,93 @@ struct SelectLocals {
   bool specialSort = false;         // the last sort choice focused was tagged, highlighted or a category
 };
 
-void radio(Window& w, const char* option, std::string_view text, std::string_view value, std::string_view status) {
-  w.radio(option, idOfText(text), text, value).statusText(status);
+ui::Control& radio(Window& w, const char* option, std::string_view text, std::string_view value,
+                   std::string_view status) {
+  return w.radio(option, idOfText(text), text, value).statusText(status);
 }
 
+// The window in two columns: what to include at the left (status, types,
+// month joined), the order at the right with the overrides under it; the
+// range boxes and the buttons across the foot.
+constexpr int kLeft = 8, kLeftWidth = 152, kRight = 168, kRightWidth = 180;
+
 void selectionControls(Window& w, SelectLocals& loc) {
-  w.group("?SELECTGROUP", " Select ");
+  const int inner = kLeft + 6, innerWidth = kLeftWidth - 12;
+  w.group("?SELECTGROUP", " Select ").at(kLeft, 6, kLeftWidth, 124);
   w.option("?LOCALMEMBERFILTER", loc.LOCALMEMBERFILTER, "Status")
       .parent("?SELECTGROUP")
-      .statusText("Include Active, Inactive, or Both.");
-  radio(w, "?LOCALMEMBERFILTER", " &Active", kActiveOnly, "Include Active members only.");
-  radio(w, "?LOCALMEMBERFILTER", " &Inactive", kInactiveOnly, "Include Inactive members only.");
-  radio(w, "?LOCALMEMBERFILTER", " &Both", kBothStatuses, "Include Both Active and Inactive members.");
-  w.prompt("?TYPEPROMPT", "Highlight M/Types to include.").parent("?SELECTGROUP");
+      .statusText("Include Active, Inactive, or Both.")
+      .at(inner, 18, innerWidth, 26);
+  radio(w, "?LOCALMEMBERFILTER", " &Active", kActiveOnly, "Include Active members only.").at(inner + 6, 30, 42, 10);
+  radio(w, "?LOCALMEMBERFILTER", " &Inactive", kInactiveOnly, "Include Inactive members only.")
+      .at(inner + 50, 30, 44, 10);
+  radio(w, "?LOCALMEMBERFILTER", " &Both", kBothStatuses, "Include Both Active and Inactive members.")
+      .at(inner + 96, 30, 40, 10);
+  w.prompt("?TYPEPROMPT", "Highlight M/Types to include.").parent("?SELECTGROUP").at(inner, 50, innerWidth, 10);
   w.list(kTypeList, "60L(2)@s15@")
       .multiMark(true)
       .parent("?SELECTGROUP")
       .statusText("Highlight the types to include. (none for all)")
-      .tip("Select or de-select as required.\n (To include ALL select none)");
+      .tip("Select or de-select as required.\n (To include ALL select none)")
+      .at(inner, 62, innerWidth, 62);
+  // Sort by: name, number, type, tagged and highlighted in the first column,
+  // the twelve categories in two columns under their heading.
   w.option("?REPORTKEY", loc.key, " Sort by ")
-      .statusText("Sort by Name or Type or include only tagged members or those assigned to a catergory.");
-  for (const SortChoice& c : sortChoices()) radio(w, "?REPORTKEY", c.text, c.key, c.status);
-  w.prompt("?PROMPT2", "...or by categories");
+      .statusText("Sort by Name or Type or include only tagged members or those assigned to a catergory.")
+      .at(kRight, 6, kRightWidth, 102);
+  int plain = 0, category = 0;
+  for (const SortChoice& c : sortChoices()) {
+    ui::Control& r = radio(w, "?REPORTKEY", c.text, c.key, c.status);
+    if (std::string_view(c.key).starts_with("MBR:CatKey")) {
+      r.at(kRight + 62 + category / 6 * 58, 30 + category % 6 * 12, 56, 10);
+      ++category;
+    } else {
+      r.at(kRight + 6, 18 + plain++ * 12, 58, 10);
+    }
+  }
+  w.prompt("?PROMPT2", "...or by categories").at(kRight + 62, 18, 110, 10);
   ui::Binding note([] { return ui::Value(std::string("Firstly will be sorted by Street/Area code then your selection")); },
                    [](const ui::Value&) {});
-  w.string("?STREETCODESTRG", std::move(note)).hide();
-  w.option(kMonths, loc.BYMEMJOIN, " Month Joined ");
+  w.string("?STREETCODESTRG", std::move(note)).hide().at(kRight, 112, kRightWidth, 20);
+  w.option(kMonths, loc.BYMEMJOIN, " Month Joined ").at(kLeft, 136, kLeftWidth, 52);
   static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  for (int m = 1; m <= 12; ++m) radio(w, kMonths, months[m - 1], std::to_string(m), {});
-  w.check(kMonthOn, " Members who joined for a selected month only.", loc.BYMEMJOINONOFF);
+  for (int m = 1; m <= 12; ++m)
+    radio(w, kMonths, months[m - 1], std::to_string(m), {})
+        .at(kLeft + 6 + (m - 1) % 4 * 36, 148 + (m - 1) / 4 * 12, 34, 10);
+  w.check(kMonthOn, " Members who joined for a selected month only.", loc.BYMEMJOINONOFF)
+      .at(kLeft, 192, kLeftWidth + 20, 10);
 }
 
 void overrideAndRangeControls(Window& w) {
-  w.group("?GROUP2", " Letters/Labels - Override").statusText("For details select the 'Help' button.");
+  w.group("?GROUP2", " Letters/Labels - Override")
+      .statusText("For details select the 'Help' button.")
+      .at(kRight, 136, kRightWidth, 52);
   w.check(kOverrides[0], " Disallow use of  'Alternative Address Name'.", GLO.FORCEIGNOREALTNAME)
       .parent("?GROUP2")
       .tip("If ticked any Alternative Address Names will be ignored.\n"
-           "Otherwise if an Alt. Address Name exists it is used by default.");
+           "Otherwise if an Alt. Address Name exists it is used by default.")
+      .at(kRight + 6, 148, kRightWidth - 10, 10);
   w.check(kOverrides[1], " Include members set as Excluded from Letters.", GLO.FORCEIGNOREEXCLUFROMLETTERS)
       .parent("?GROUP2")
-      .tip("Tick to include members that would\nnormally be excluded.");
+      .tip("Tick to include members that would\nnormally be excluded.")
+      .at(kRight + 6, 160, kRightWidth - 10, 10);
   w.check(kOverrides[2], " Include members set as Excluded from Labels.", GLO.FORCEIGNOREEXCLUFROMLABELS)
-      .parent("?GROUP2");
+      .parent("?GROUP2")
+      .at(kRight + 6, 172, kRightWidth - 10, 10);
   w.check(kRangePages, "  &Print a selected Page Number range only.", GLO.PRINTPAGERANGEYN)
       .statusText("All letters and invoices have a page number. Use the Report Preview to identify the page range "
                   "to print.")
       .tip("You can use the Report Preview to identify the page \nor page numbers to print (page numbers appear on "
            "the \nprinted forms also).\n...or\nIf tagging is not in use you can Tag the member(s) \nthen use the "
-           "Sort by > Tagged option.");
-  w.button("?OK", "&OK").makeDefault();
-  w.button("?CANCEL", "&Cancel");
-  w.button("?HELP", "").icon("help.ico").tip("Help");
+           "Sort by > Tagged option.")
+      .at(kLeft, 210, 190, 10);
+  w.button("?OK", "&OK").makeDefault().at(kRight + kRightWidth - 128, 232, 50, 14);
+  w.button("?CANCEL", "&Cancel").at(kRight + kRightWidth - 74, 232, 50, 14);
+  w.button("?HELP", "").icon("help.ico").tip("Help").at(kRight + kRightWidth - 20, 232, 20, 14);
   w.check(kRangeNumbers, "  &Print a selected Member Number range only.", GLO.PRINTMEMNUMRANGEYN)
-      .tip("      Requires Sort By Number.\nRefer to the Help file for details on use.");
+      .tip("      Requires Sort By Number.\nRefer to the Help file for details on use.")
+      .at(kLeft, 222, 190, 10);
 }
 
 Window selectWindow(SelectLocals& loc) {
@@ -210,27 +244,17 @@ class SelectNSort {
   bool fillTypes(Window& w) {
     ui::List& list = w.list(kTypeList);
     const std::string current = TYP.MemberType.str();
-    db::View view(TYP);
-    view.order(MTypes::MEMBERTYPEKEY);
-    if (view.filter("") != db::NoError || view.open() != db::NoError) {
-      ShowFileWarning(36);
-      return true;
-    }
-    int err;
-    while ((err = view.next()) == db::NoError) {
-      std::string name = TYP.MemberType.str();
+    std::vector<std::string> names;
+    const TypesRead read = ReadMemberTypeNames(TYP, names);
+    if (read == TypesRead::NotStarted) return true;
+    for (const std::string& name : names) {
       ui::Row& row = list.add({name});
       row.marked = typeNamedIn(filter_.str(), name);
       if (base::textEquals(name, current)) list.select(list.count());
     }
-    view.close();
     TYP.MemberType = list.count() == 0 ? std::string() : current;
     list.changedRows();
-    if (err != db::NoRecord) {
-      ShowFileWarning(35, "MTypes");
-      return false;
-    }
-    return true;
+    return read == TypesRead::Read;
   }
 
   const SortChoice* sortChoiceSelected(const ui::Event& e) const {

@@ -23,11 +23,14 @@ constexpr const char* kWebsite = "https://www.quorvale.org";
 
 void Win_Splash(Thread& t) {
   Window w("Win_Splash", "", ui::WindowKind::Modal);
+  // Every control has a size, so the picture fills the window and the texts
+  // stand on it where they are put, not in rows under it.
   w.image("?Image1", "splash.png", ui::ImageMode::Stretched).at(0, 0, 240, 140);
-  w.prompt("?Product", "Quorvale").at(20, 20);
-  w.prompt("?Version", "Version 2.66").at(20, 50);
-  w.prompt("?Build", ".007").at(90, 50);
-  w.prompt("?Loading", "Loading...").at(20, 110);
+  // The product's name stands out over the picture, larger than the rest.
+  w.prompt("?Product", "Quorvale").font("", 18, ui::Bold).at(24, 22, 150, 22);
+  w.prompt("?Version", "Version 2.66").at(24, 48, 60, 10);
+  w.prompt("?Build", ".007").at(84, 48, 30, 10);
+  w.prompt("?Loading", "Loading...").at(24, 116, 80, 10);
   // A click anywhere on the picture closes it.
   w.region("?Region1").at(0, 0, 240, 140);
   w.alert("?Region1", ui::Key::MouseLeft2);
@@ -48,17 +51,19 @@ void Win_Splash(Thread& t) {
 
 void Win_About(Thread& t) {
   Window w("Win_About", "About...", ui::WindowKind::Window);
-  w.prompt("?Product", "Quorvale").at(10, 10);
-  w.prompt("?Version", "Version 2.66.007 -  July 2017").at(10, 30);
-  w.string("?GLO:ClubName", GLO.ClubName).at(10, 50, 240);
-  w.prompt("?EmailPrompt", "e-mail:").at(10, 75);
-  w.prompt("?Email", kSupportEmail).at(60, 75);
-  w.region("?EmailRegion").cursor("hand").at(60, 75, 150, 10);
-  w.prompt("?WebsitePrompt", "Website:").at(10, 90);
-  w.prompt("?Website", kWebsite).at(60, 90);
-  w.region("?WebsiteRegion").cursor("hand").at(60, 90, 150, 10);
-  w.button("?LicenceAgreement", "Licence Agreement").at(10, 115, 90, 14).procedure("Win_ViewAgreementText");
-  w.button("?Close", "Cl&ose").at(180, 115, 60, 14);
+  // Labels in one column, their values in the next, the two buttons in a row
+  // at the foot; every control sized, so the window is drawn as laid out here.
+  w.prompt("?Product", "Quorvale").font("", 14, ui::Bold).at(12, 6, 196, 16);
+  w.prompt("?Version", "Version 2.66.007 -  July 2017").at(12, 24, 196, 10);
+  w.string("?GLO:ClubName", GLO.ClubName).at(12, 40, 196, 10);
+  w.prompt("?EmailPrompt", "e-mail:").at(12, 60, 40, 10);
+  w.prompt("?Email", kSupportEmail).at(54, 60, 150, 10);
+  w.region("?EmailRegion").cursor("hand").at(54, 60, 150, 10);
+  w.prompt("?WebsitePrompt", "Website:").at(12, 74, 40, 10);
+  w.prompt("?Website", kWebsite).at(54, 74, 150, 10);
+  w.region("?WebsiteRegion").cursor("hand").at(54, 74, 150, 10);
+  w.button("?LicenceAgreement", "Licence Agreement").at(12, 96, 90, 14).procedure("Win_ViewAgreementText");
+  w.button("?Close", "Cl&ose").at(158, 96, 50, 14);
   w.helpTopic("About");
   if (!w.open()) return;
   while (auto e = w.accept()) {

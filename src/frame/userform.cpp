@@ -30,16 +30,26 @@ Window userWindow(db::File<Receipts>& USE, base::FixedText<10>& password) {
   w.icon("secur08.ico");
   w.role(ui::WindowRole::Form);
   w.resizable(true);
-  w.minSize(300, 180);
-  w.prompt("?USE:UserName:Prompt", "User &Name:");
-  w.entry("?USE:UserName", USE.UserName, "@s15").upper(true).tip("Logon name ie First name or nick name");
-  w.prompt("?String1", "(ie. first or nick name)");
-  w.prompt("?USE:PASSWORD:Prompt", "&Password:");
-  w.entry("?USE:PASSWORD", password, "@s10").upper(true).password(true).tip("See Attributes re Password");
-  w.prompt("?String2", "(4 characters min. 10 max.)");
-  w.prompt("?USE:USERFULLNAME:Prompt", "&User Full Name:");
-  w.entry("?USE:USERFULLNAME", USE.USERFULLNAME, "@s20");
-  w.option("?USE:G:SECLEVEL", USE.G_SECLEVEL, "Security Level");
+  w.minSize(296, 168);
+  // Labels in one column, the entries in the next with their hints beside
+  // them; each level's description stands beside its radio button.
+  constexpr int label = 10, field = 74, hint = 152;
+  w.prompt("?USE:UserName:Prompt", "User &Name:").at(label, 9, 60, 10);
+  w.entry("?USE:UserName", USE.UserName, "@s15")
+      .upper(true)
+      .tip("Logon name ie First name or nick name")
+      .at(field, 8, 74, 12);
+  w.prompt("?String1", "(ie. first or nick name)").at(hint, 9, 130, 10);
+  w.prompt("?USE:PASSWORD:Prompt", "&Password:").at(label, 25, 60, 10);
+  w.entry("?USE:PASSWORD", password, "@s10")
+      .upper(true)
+      .password(true)
+      .tip("See Attributes re Password")
+      .at(field, 24, 74, 12);
+  w.prompt("?String2", "(4 characters min. 10 max.)").at(hint, 25, 130, 10);
+  w.prompt("?USE:USERFULLNAME:Prompt", "&User Full Name:").at(label, 41, 60, 10);
+  w.entry("?USE:USERFULLNAME", USE.USERFULLNAME, "@s20").at(field, 40, 100, 12);
+  w.option("?USE:G:SECLEVEL", USE.G_SECLEVEL, "Security Level").at(label, 58, 276, 66);
   const char* descriptions[] = {
       "(NONE - Supervisor - Full access, no restrictions)",
       "(LOW - Non-restricted access except for passwords)",
@@ -48,13 +58,14 @@ Window userWindow(db::File<Receipts>& USE, base::FixedText<10>& password) {
   };
   for (int level = 1; level <= 4; ++level) {
     std::string n = std::to_string(level);
-    w.radio("?USE:G:SECLEVEL", "?UserLevel" + n, "User Level &" + n, n);
-    w.prompt("?Description" + n, descriptions[level - 1]);
+    const int y = 58 + level * 13;
+    w.radio("?USE:G:SECLEVEL", "?UserLevel" + n, "User Level &" + n, n).at(label + 8, y, 60, 10);
+    w.prompt("?Description" + n, descriptions[level - 1]).at(field + 8, y, 196, 10);
   }
-  w.prompt("?String3", "You MUST HAVE at least one 'User Level 1' authorized user.");
-  w.button("?OK", "&OK").makeDefault();
-  w.button("?Cancel", "&Cancel");
-  w.button("?Help", "").icon("help.ico");
+  w.prompt("?String3", "You MUST HAVE at least one 'User Level 1' authorized user.").at(label, 130, 276, 10);
+  w.button("?OK", "&OK").makeDefault().at(158, 146, 50, 14);
+  w.button("?Cancel", "&Cancel").at(212, 146, 50, 14);
+  w.button("?Help", "").icon("help.ico").at(266, 146, 20, 14);
   return w;
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/globals.h"
 #include "common/printing.h"
+#include "common/steprun.h"
 #include "common/warnings.h"
 #include "frame/frameparts.h"
 #include "frame/viewersearch.h"
@@ -13,6 +14,7 @@
 #include "runtime/base/textfile.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/report/pages.h"
+#include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
 
 namespace qv {
@@ -26,9 +28,10 @@ constexpr const char* kAgreementFile = "ViewLic.txt";
 constexpr std::uint64_t kBytesPerTick = 20000;
 constexpr int kWarningYes = 2;
 
-// Reads the file into lines behind the progress window; false when the
-// file could not be read at all (the list then stays off).
-bool loadLines(const std::string& file, std::vector<std::string>& lines) {
+// Reads the file into lines behind the progress window, a tick's worth of
+// bytes at a time; false when the file could not be read at all (the list
+// then stays off). Cancel asks first: the lines read so far stay.
+bool loadLines(Thread& t, const std::string& file, std::vector<std::string>& lines) {
   base::TextReader in;
   if (in.open(file)) {
     ShowFileWarning(26, file);
@@ -40,34 +43,21 @@ bool loadLines(const std::string& file, std::vector<std::string>& lines) {
     ShowFileWarning(28, file);
     return false;
   }
-  Window p("Win_ReadingFile", "Reading File", ui::WindowKind::Modal);
-  p.progress("?Progress1");
-  p.string("?PercentText", {}).text("0% Completed");
-  p.button("?Cancel", "Cancel");
-  if (!p.open()) return true;
-  p.timer(1);
-  int shown = 0;
-  while (auto e = p.accept()) {
-    if (e.timer()) {
-      std::uint64_t start = in.position();
-      std::string line;
-      bool more = true;
-      while (in.position() - start < kBytesPerTick && (more = in.readLine(line)))
-        lines.push_back(std::string(base::firstChars(line, 255)));
-      int percent = static_cast<int>(std::min<std::uint64_t>(100, in.position() * 100 / size));
-      if (percent != shown) {
-        shown = percent;
-        p["?Progress1"].progress(percent);
-        char buf[24];
-        std::snprintf(buf, sizeof buf, "%3d%% Completed", percent);
-        p["?PercentText"].text(buf);
-      }
-      if (!more || in.position() >= size) p.close();
-    } else if (e.accepted("?Cancel") || e.is(ui::EventKind::CloseWindow)) {
-      ShowFileWarning(27, file);
-      p.close();
-    }
-  }
+  StepRun run(t, "Win_ReadingFile");
+  run.title = "Reading File";
+  run.base = static_cast<std::int64_t>(size);
+  run.cancelPressed = [&] { return ShowFileWarning(27, file) == ui::Ok; };
+  run.closeRequested = run.cancelPressed;
+  run.step = [&] {
+    std::uint64_t start = in.position();
+    std::string line;
+    bool more = true;
+    while (in.position() - start < kBytesPerTick && (more = in.readLine(line)))
+      lines.push_back(std::string(base::firstChars(line, 255)));
+    run.advance(static_cast<std::int64_t>(in.position() - start));
+    return !more || in.position() >= size ? StepRun::Step::Done : StepRun::Step::More;
+  };
+  run.run();
   in.close();
   return true;
 }
@@ -117,15 +107,17 @@ bool askSearch(SearchSettings& s) {
   std::uint8_t whole = s.wholeWord, matchCase = s.matchCase;
   std::string direction = s.down ? "Down" : "Up";
   Window w("Win_SearchText", "Searching Text...", ui::WindowKind::Modal);
-  w.prompt("?FindWhat:Prompt", "Find What:");
-  w.entry("?FindWhat", what, "@s80");
-  w.check("?MatchWholeWordOnly", "Match &Whole Word Only", whole);
-  w.check("?MatchCase", "Match &Case", matchCase);
-  w.option("?Direction", direction, "Direction");
-  w.radio("?Direction", "?Up", "Up", "Up");
-  w.radio("?Direction", "?Down", "Down", "Down");
-  w.button("?Find", "Find").makeDefault();
-  w.button("?Cancel", "Cancel");
+  // The text to find across the top, the two checks under it, the direction
+  // beside the buttons.
+  w.prompt("?FindWhat:Prompt", "Find What:").at(8, 9, 40, 10);
+  w.entry("?FindWhat", what, "@s80").at(50, 8, 150, 12);
+  w.check("?MatchWholeWordOnly", "Match &Whole Word Only", whole).at(50, 26, 120, 10);
+  w.check("?MatchCase", "Match &Case", matchCase).at(50, 38, 120, 10);
+  w.option("?Direction", direction, "Direction").at(8, 54, 100, 26);
+  w.radio("?Direction", "?Up", "Up", "Up").at(16, 66, 36, 10);
+  w.radio("?Direction", "?Down", "Down", "Down").at(58, 66, 44, 10);
+  w.button("?Find", "Find").makeDefault().at(118, 62, 40, 14);
+  w.button("?Cancel", "Cancel").at(160, 62, 40, 14);
   if (!w.open()) return false;
   bool found = false;
   while (auto e = w.accept()) {
@@ -176,7 +168,10 @@ void Win_ViewAgreementText(Thread& t) {
   std::string loaded;
   SearchSettings settings;
   Window w("Win_ViewAgreementText", "The Licence Agreement.", ui::WindowKind::Modal);
+  // The list takes the room a page of text needs; the buttons stay in a row
+  // under it as the window is made larger.
   ui::List& list = w.list("?List", "1020L(2)|M@s255@");
+  w["?List"].at(0, 0, 380, 190);
   w.button("?Close", "Cl&ose");
   w.button("?Print", "&Print");
   w.button("?Find", "&Find...");
@@ -189,7 +184,7 @@ void Win_ViewAgreementText(Thread& t) {
     GLO.ViewerFileName = kAgreementFile;
     lines.clear();
     list.clear();
-    bool ok = !base::clip(GLO.ViewerFileName).empty() && loadLines(GLO.ViewerFileName, lines);
+    bool ok = !base::clip(GLO.ViewerFileName).empty() && loadLines(t, GLO.ViewerFileName, lines);
     w["?List"].enable(ok);
     fill(list, lines);
     loaded = kAgreementFile;

@@ -320,6 +320,7 @@ ui::Window browseMembersWindow(Members2& MBR, MTypes& TYP, Panel& p) {
   w.minSize(445, 285);
   w.maxSize(550, 445);
   w.icon("qvale4.ico");
+  w.font("Tahoma");
   w.menu(id::ReceiptsMenu, "    &Receipts");
   w.item(id::ReceiptsMenu, id::SubsMenu, "&Subscription receipts for selected member.");
   w.item(id::ReceiptsMenu, id::SundryMenu, "Sundry &receipts for selected member.");
@@ -431,7 +432,7 @@ class MemberBrowse {
         REC2(use<SundryRC>(t)),
         CTRL(use<DEFAULTS>(t)),
         members_(t, w, id::List, MBR),
-        phones_(t, w, id::Phones, MPH),
+        phones_(t, w, id::Phones, MPH, BrowseRole::Inner),
         subs_(REC),
         sundry_(REC2) {}
 

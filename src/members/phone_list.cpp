@@ -1,14 +1,7 @@
 #include "members/phone_list.h"
 
-#include "common/codes.h"
-#include "common/warnings.h"
 #include "data/use.h"
-#include "runtime/db/errors.h"
-#include "runtime/fiber/scheduler.h"
-#include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
-
-#include <algorithm>
 
 namespace qv {
 
@@ -18,7 +11,9 @@ constexpr const char* kList = "?PhoneList";
 
 }  // namespace
 
-PhoneList::PhoneList(fiber::Thread& t) : t_(t), MBR(use<Members2>(t)), MPH(use<MPhones>(t)) {}
+PhoneList::PhoneList(fiber::Thread& t) : t_(t), MPH(use<MPhones>(t)) {}
+
+PhoneList::~PhoneList() = default;
 
 void PhoneList::declare(ui::Window& w, std::string_view group) {
   w_ = &w;
@@ -26,48 +21,41 @@ void PhoneList::declare(ui::Window& w, std::string_view group) {
   w.button("?Insert", "&Insert").parent(group);
   w.button("?Change", "Ch&ange").parent(group);
   w.button("?Delete", "&Delete").parent(group);
-  for (ui::Key k : {ui::Key::MouseLeft2, ui::Key::Insert, ui::Key::Delete, ui::Key::CtrlEnter, ui::Key::MouseRight})
-    w.alert(kList, k);
+
+  // The list is part of the member form: the thread's request and response
+  // are the form's.
+  browse_ = std::make_unique<Browse<MPhones>>(t_, w, kList, MPH, BrowseRole::Inner);
+  Browse<MPhones>& b = *browse_;
+  b.formProcedure = "UpdateMPhones";
+  b.selectButton = "";
+  b.fileLabel = "MPhones";
+  // Changes at another station show at the form's next event.
+  b.pollHundredths = 0;
+  b.row = [this](ui::Row& r) {
+    r.cell(std::int64_t(MPH.MEMBERNUMBER))
+        .cell(MPH.DESCRIPTION.str())
+        .cell(MPH.PhoneNumber.str())
+        .cell(MPH.PHONEEXTENSION.str());
+  };
+  // Hidden buttons take the commands, keys and pop-up with them: a new
+  // member has no phones to work on yet, and a view or a handicap change
+  // edits no phones.
+  b.offered = [this](BrowseAction) { return buttons_ && !(*w_)[kList].hidden(); };
+  b.afterForm = [this](BrowseAction, int) { w_->select(kList); };
+  b.setOrder({.key = &MPhones::MEMBERIDKEY, .rangeEquals = {expr::Ref::of(&memberID_)}, .locator = false});
 }
 
-void PhoneList::load(std::int32_t memberID, const db::Position& at) {
+void PhoneList::load(std::int32_t memberID) {
   memberID_ = memberID;
-  ui::List& list = w_->list(std::string_view(kList));
-  int keep = list.selected();
-  std::vector<ui::Row> rows;
-  int select = 0;
-  db::clear(MPH);
-  MPH.MemberID = memberID;
-  if (db::set(MPH, MPhones::MEMBERIDKEY, db::At::Values) != db::NoError) {
-    SaveLastFileError();
-    ShowFileWarning(36);
+  if (!browse_) return;
+  // The first load comes once the window is open; a later one (a further
+  // member primed) reads the range again from the first phone.
+  if (!started_) {
+    started_ = true;
+    browse_->start();
   } else {
-    for (;;) {
-      int rc = db::next(MPH);
-      if (rc == db::NoRecord) break;
-      if (rc != db::NoError) {
-        SaveLastFileError();
-        ShowFileWarning(35, "MPhones");
-        // The list cannot be trusted: the member form closes.
-        w_->close();
-        break;
-      }
-      if (MPH.MemberID != memberID) break;
-      ui::Row row;
-      for (ui::Value v : {ui::Value(std::int64_t(MPH.MEMBERNUMBER)), ui::Value(MPH.DESCRIPTION.str()),
-                          ui::Value(MPH.PhoneNumber.str()), ui::Value(MPH.PHONEEXTENSION.str())})
-        row.cell(v);
-      db::Position p = db::position(MPH);
-      if (!at.empty() && p.pos == at.pos) select = static_cast<int>(rows.size()) + 1;
-      row.position = p.str();
-      rows.push_back(std::move(row));
-    }
+    browse_->setOrder(browse_->order());
   }
-  int count = static_cast<int>(rows.size());
-  list.setRows(std::move(rows));
-  if (!select) select = std::min(std::max(keep, 1), count);
-  list.select(count ? select : 0);
-  enableCommands();
 }
 
 void PhoneList::show(bool on) {
@@ -83,55 +71,6 @@ void PhoneList::showButtons(bool on) {
 
 void PhoneList::enableList(bool on) { (*w_)[kList].enable(on); }
 
-void PhoneList::enableCommands() {
-  bool any = w_->list(std::string_view(kList)).count() > 0;
-  (*w_)["?Change"].enable(any);
-  (*w_)["?Delete"].enable(any);
-}
-
-bool PhoneList::handle(const ui::Event& e, ui::Window& w) {
-  // Hidden buttons take the commands with them: a new member has no phones
-  // to work on yet, and a view or a handicap change edits no phones.
-  if (!buttons_ || w[kList].hidden()) return false;
-  bool any = w.list(std::string_view(kList)).count() > 0;
-  int request = NoRequest;
-  if (e.accepted("?Insert") || e.alert(kList, ui::Key::Insert)) request = InsertRecord;
-  else if (e.accepted("?Change") || e.alert(kList, ui::Key::MouseLeft2) || e.alert(kList, ui::Key::CtrlEnter))
-    request = ChangeRecord;
-  else if (e.accepted("?Delete") || e.alert(kList, ui::Key::Delete))
-    request = DeleteRecord;
-  else if (e.alert(kList, ui::Key::MouseRight)) {
-    int item = ui::popup(any ? "&Insert|Ch&ange|&Delete" : "&Insert|~Ch&ange|~&Delete");
-    request = item == 1 ? InsertRecord : item == 2 ? ChangeRecord : item == 3 ? DeleteRecord : NoRequest;
-    if (request == NoRequest) return true;
-  } else {
-    return false;
-  }
-  if (request != InsertRecord && !any) return true;
-  command(request);
-  return true;
-}
-
-void PhoneList::command(int request) {
-  ui::List& list = w_->list(std::string_view(kList));
-  if (request == InsertRecord) {
-    db::clear(MPH);
-  } else {
-    int n = list.selected();
-    if (n < 1) return;
-    db::watch(MPH);
-    if (db::reget(MPH, db::Position::parse(list.row(n).position)) != db::NoError) {
-      load(memberID_);
-      return;
-    }
-  }
-  t_.CallRequest = request;
-  t_.CallNavRequest = 0;
-  fiber::call("UpdateMPhones", t_);
-  bool done = t_.CallResponse == RequestCompleted;
-  db::Position at = done && request != DeleteRecord ? db::position(MPH) : db::Position{};
-  load(MBR.MemberID, at);
-  w_->select(kList);
-}
+bool PhoneList::take(const ui::Event& e) { return browse_ && browse_->take(e); }
 
 }  // namespace qv

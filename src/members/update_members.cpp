@@ -7,6 +7,7 @@
 #include "common/warnings.h"
 #include "common/integrity.h"
 #include "common/numbering.h"
+#include "common/typenames.h"
 #include "data/use.h"
 #include "members/memberform.h"
 #include "runtime/db/errors.h"
@@ -158,25 +159,11 @@ void MemberForm::setUpViewMode() {
 }
 
 bool MemberForm::fillTypes() {
-  types_.clear();
-  std::string choices;
-  int rc = db::set(TYP, MTypes::MEMBERTYPEKEY);
-  if (rc != db::NoError) {
-    SaveLastFileError();
-    ShowFileWarning(36);
-  } else {
-    for (;;) {
-      rc = db::next(TYP);
-      if (rc == db::NoRecord) break;
-      if (rc != db::NoError) {
-        SaveLastFileError();
-        ShowFileWarning(35, "MTypes");
-        form_.cancel();
-        return false;
-      }
-      types_.push_back(TYP.MemberType.str());
-    }
+  if (ReadMemberTypeNames(TYP, types_) == TypesRead::Failed) {
+    form_.cancel();
+    return false;
   }
+  std::string choices;
   for (auto& ty : types_) choices += (choices.empty() ? "" : "|") + ty;
   w_["?MBR:MemberType"].choices(choices);
   if (types_.empty())

@@ -23,7 +23,7 @@ constexpr std::size_t kBrowseCategoriesStack = 25000;
 
 bool MemberForm::event(const ui::Event& e) {
   using ui::EventKind;
-  if (phones_.handle(e, w_)) return true;
+  if (phones_.take(e)) return true;
   const std::string& c = e.control;
   if (c == "?MBR:SALUTATION" && MBR.SALUTATION.str() == "None") {
     // "None" stands for no title.

@@ -82,12 +82,6 @@ void showForDrive(ui::Window& w, const FormState& s) {
   w["?GLO:BFLFLOPPYSIZE"].hide(!disks);
 }
 
-// The process-wide use of cfg.tps that the form holds while it is open.
-int& configUses() {
-  static int uses = 0;
-  return uses;
-}
-
 }  // namespace
 
 void backform(Thread& t) {
@@ -100,17 +94,13 @@ void backform(Thread& t) {
   GLO.CompressYN = static_cast<std::uint8_t>(base::readIniInt(kIniFile, "setup", "CompressYN", GLO.CompressYN));
   GLO.DataFolder = std::filesystem::current_path().string();
   GLO.BFLFLOPPYSIZE = static_cast<std::int32_t>(base::readIniInt(kIniFile, "setup", "floppy", 1));
-  ++configUses();
 
   ui::Window w = backformWindow(s);
   if (s.L_DRIVE == 3) {
     w["?DiskNote1"].hide();
     w["?DiskNote2"].hide();
   }
-  if (!w.open()) {
-    --configUses();
-    return;
-  }
+  if (!w.open()) return;
   bool started = false;
   while (auto e = w.accept()) {
     if (e.newSelection("?L:DRIVE") || e.accepted("?L:DRIVE")) {
@@ -180,7 +170,6 @@ void backform(Thread& t) {
     if (w.isOpen()) showForDrive(w, s);
   }
   if (!started) {
-    --configUses();
     base::writeIni(kIniFile, "setup", "floppy", std::to_string(GLO.BFLFLOPPYSIZE));
   }
 }

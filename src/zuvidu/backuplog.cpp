@@ -63,6 +63,19 @@ ui::Window browseLogWindow(std::int32_t& locator) {
   return w;
 }
 
+// The thumb stops of the file list: letter pairs through the alphabet,
+// fewer where names are few (Q, Z). File names are spread too unevenly for
+// stops computed between the first and the last one.
+std::vector<std::string> shortNameStops() {
+  std::vector<std::string> stops = {"  ", "AF", "AN", "AT"};
+  for (char c = 'B'; c <= 'Z'; ++c) {
+    const bool few = c == 'Q' || c == 'Z';
+    for (const char* second : {" ", "F", "N", "T"})
+      if (!few || *second == ' ' || *second == 'N') stops.push_back(std::string(1, c) + second);
+  }
+  return stops;
+}
+
 // The two reports differ in their file, key and lines; both print a page
 // header with the title and the run date, and show the preview always.
 Font title() { return {"Arial", 18, true, false, false, false, rgb(0, 0, 128)}; }
@@ -92,8 +105,11 @@ void BrowseLog(Thread& t) {
                         ui::Value(std::int64_t(BFL2.TIME)), ui::Value(std::int64_t(BFL2.FILESIZE))})
       r.cell(v);
   };
-  const BrowseOrder filesOrder{
-      .key = &BFLOGI::K_NAME, .rangeEquals = {expr::Ref::of(&shown)}, .thumb = ThumbStops::None, .locator = false};
+  // Within the set: the thumb and the step locator work on the short name.
+  const BrowseOrder filesOrder{.key = &BFLOGI::K_NAME,
+                               .rangeEquals = {expr::Ref::of(&shown)},
+                               .thumb = ThumbStops::Fixed,
+                               .stops = shortNameStops()};
   // The lower list follows the highlighted set; the set number is kept
   // whole (a set above 32767 prints itself, not another).
   sets.selected = [&] {

@@ -360,7 +360,17 @@ Ending Run::copyFile(SetWriter& writer, const BackupFile& entry) {
   const std::string source = snapshot.path().empty() ? db::findInFolder(entry.FNAME) : snapshot.path();
   std::string toRead = source;
   const bool compressed = entry.COMPRESS == 1;
+  // The chunk file is only the way into the set: it goes when the file has
+  // been written (or the run stops), not left beside the data files as a
+  // second copy of them.
+  struct ChunkFile {
+    std::string path;
+    ~ChunkFile() {
+      if (!path.empty()) base::removeFile(path);
+    }
+  } chunkFile;
   if (compressed) {
+    chunkFile.path = db::findInFolder(bkxName(entry.FNAME));
     ui_.compressing(true);
     const bool ok = GLO.CompressMethod == 1 ? zcomp(entry.FNAME, source) : AltCompressStub(entry.FNAME) == 1;
     ui_.compressing(false);

@@ -263,30 +263,53 @@ bool SetReader::openDisk(int disk) {
   if (in_.size() == 0 || in_.size() % kRecordSize != 0) return fail(Error::Truncated);
   disk_ = disk;
   k_ = 0;
+  records_ = in_.records();
+  aheadCount_ = 0;
   return true;
 }
 
+// Record k of the current disk, from a read of many records at once (a
+// backup file is read straight through). A read that fails is tried again
+// for the record alone, so an error is met where record-by-record reading
+// would meet it.
+bool SetReader::readRecord(std::int64_t k, unsigned char* r) {
+  constexpr std::int64_t kAhead = 64;
+  if (k < aheadFirst_ || k >= aheadFirst_ + aheadCount_) {
+    aheadCount_ = 0;
+    const std::int64_t n = std::min(kAhead, records_ - k + 1);
+    ahead_.resize(static_cast<std::size_t>(kAhead) * kRecordSize);
+    std::size_t got = 0;
+    const std::size_t want = static_cast<std::size_t>(n) * kRecordSize;
+    if (n > 1 && !in_.readAt(static_cast<std::uint64_t>(k - 1) * kRecordSize, ahead_.data(), want, &got) &&
+        got == want) {
+      aheadFirst_ = k;
+      aheadCount_ = n;
+    }
+  }
+  if (k >= aheadFirst_ && k < aheadFirst_ + aheadCount_) {
+    std::memcpy(r, ahead_.data() + static_cast<std::size_t>(k - aheadFirst_) * kRecordSize, kRecordSize);
+    return true;
+  }
+  std::size_t got = 0;
+  auto e = in_.readRecord(k, r, &got);
+  if (!e && got == kRecordSize) return true;
+  fileError_ = e;
+  return false;
+}
+
 bool SetReader::read(unsigned char* r) {
-  if (k_ >= in_.records()) {
+  if (k_ >= records_) {
     // The disk ends before the set does: the next disk starts with MKBLK.
     const int want = disk_ + 1;
     if (!openDisk(want)) return false;
     unsigned char b[kRecordSize];
-    std::size_t got = 0;
-    if (auto e = in_.readRecord(++k_, b, &got); e || got != kRecordSize) {
-      fileError_ = e;
-      return fail(Error::ReadError);
-    }
+    if (!readRecord(++k_, b)) return fail(Error::ReadError);
     const BackupHeader h = decodeHeader(b);
     // It names the file whose slice filled the disk before: the file read last.
     if (h.kind != RecordKind::DiskStart || h.DISKNO != want || h.SYSID != set_ || h.FNAME != current_)
       return fail(Error::WrongDisk);
   }
-  std::size_t got = 0;
-  if (auto e = in_.readRecord(++k_, r, &got); e || got != kRecordSize) {
-    fileError_ = e;
-    return fail(Error::ReadError);
-  }
+  if (!readRecord(++k_, r)) return fail(Error::ReadError);
   return true;
 }
 

@@ -162,11 +162,17 @@ class SetReader {
 
  private:
   bool read(unsigned char* record);  // the next record, changing disk at a disk's end
+  bool readRecord(std::int64_t k, unsigned char* record);  // false: fileError_ set
   bool openDisk(int disk);
   bool fail(Error e);
   DiskSource source_;
   base::ByteFile in_;
   std::int64_t k_ = 0;       // records read from the current disk
+  std::int64_t records_ = 0; // records on the current disk
+  // Records read ahead in one read: ahead_ holds records aheadFirst_ ..
+  // aheadFirst_ + aheadCount_ - 1 of the current disk.
+  std::vector<unsigned char> ahead_;
+  std::int64_t aheadFirst_ = 0, aheadCount_ = 0;
   int disk_ = 0;
   std::int32_t set_ = 0;
   std::int64_t pending_ = 0; // slices of the current file not yet read

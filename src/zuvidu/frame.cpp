@@ -64,18 +64,13 @@ bool singleCopyCheck() {
   return made;
 }
 
-int& configOpens() {
-  static int n = 0;
-  return n;
-}
-
 // Step 6: the frame's data files, and the configuration record in the buffer.
 bool openFiles(Thread& t) {
   OpenDataFile(db::use<BFLOGI>(t), true);
   OpenDataFile(db::use<BFLOGM>(t), true);
   OpenDataFile(db::use<BFLSels>(t), true);
   auto& CFG_ = db::use<CFG>(t);
-  if (configOpens()++ == 0) OpenDataFile(CFG_, true);
+  if (!CFG_.isOpen()) OpenDataFile(CFG_, true);
   db::set(CFG_, CFG::K_SYSID);
   const int rc = db::next(CFG_);
   if (rc == 0) return true;
@@ -202,7 +197,6 @@ void Main(Thread& t) {
       ui::Desktop::current().closeDown();
     }
   }
-  if (--configOpens() == 0) db::close(db::use<CFG>(t));
 }
 
 void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
@@ -228,6 +222,15 @@ void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
     exitStatus() = 1;  // until the set is complete
   }
   GLO.CompressMethod = 1;
+  // The frame's thread holds cfg.tps from start-up to its end, on every way
+  // out (an early return, a thread unwound at close-down), so that nothing
+  // of one run stays behind for the next.
+  struct ConfigHeld {
+    db::File<CFG>& f;
+    ~ConfigHeld() {
+      if (f.isOpen()) db::close(f);
+    }
+  } held{db::use<CFG>(t)};
   if (!singleCopyCheck() || !openFiles(t)) return;
   if (base::readIni(kIniFile, "setup", "valid").empty()) {
     base::writeIni(kIniFile, "setup", "valid", "valid");

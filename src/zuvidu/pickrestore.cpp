@@ -92,23 +92,9 @@ int PickRestoreFiles(Thread& t) {
   auto& CFG_ = db::use<CFG>(t);
   auto& BFLS = db::use<BFLSels>(t);
   OpenDataFile(BFLS, true);
-  const std::string drive(base::clip(CFG_.DRIVE.str()));
-  reloadDrives();  // the disk in the drive now
-  const std::string folder = sourceFolder(drive);
-  const std::string name = folder.empty() ? std::string() : firstBackupFile(folder);
-  base::ByteFile in;
-  base::FileError err = base::FileError::make(2);
-  unsigned char r[kRecordSize] = {};
-  std::size_t got = 0;
-  if (name.empty() || (err = in.open(folder + "/" + name, kRecordSize, base::ByteFile::Mode::ReadOnly)) ||
-      (err = in.readAt(0, r, 500, &got))) {
-    ui::message("Backup files have an \"ending\" of BKP (as in 1.BKP).No backup files have been found on this disk. (" +
-                    name + ")",
-                "No Backup File Found!  " + err.text, Icon::Exclamation);
-    return 1;
-  }
-  in.close();
-  const std::int32_t set = decodeHeader(r).SYSID;
+  BackupHeader header;
+  if (!readFirstBackupHeader(base::clip(CFG_.DRIVE.str()), header)) return 1;
+  const std::int32_t set = header.SYSID;
   // A selection file that cannot be made would let the run restore every
   // file the user meant to leave out: no restore then.
   if (!rebuildSelections(BFLS)) return 0;

@@ -163,6 +163,27 @@ std::string sourceFolder(std::string_view drive) {
   return drives().resolve(letter + ":" + (path.empty() ? "\\" : path), host) ? host : std::string();
 }
 
+// The header of the first backup file on the disk in the drive, read as
+// the drive is now. False after the message that none was found.
+bool readFirstBackupHeader(std::string_view drive, BackupHeader& h) {
+  reloadDrives();
+  const std::string folder = sourceFolder(drive);
+  const std::string name = folder.empty() ? std::string() : firstBackupFile(folder);
+  base::ByteFile in;
+  base::FileError err = base::FileError::make(2);
+  unsigned char r[kRecordSize] = {};
+  std::size_t got = 0;
+  if (name.empty() || (err = in.open(folder + "/" + name, kRecordSize, base::ByteFile::Mode::ReadOnly)) ||
+      (err = in.readAt(0, r, 500, &got))) {
+    ui::message("Backup files have an \"ending\" of BKP (as in 1.BKP).No backup files have been found on this disk. (" +
+                    name + ")",
+                "No Backup File Found!  " + err.text, Icon::Exclamation);
+    return false;
+  }
+  h = decodeHeader(r);
+  return true;
+}
+
 // The backup file the disk information shows: the lowest-numbered *.BKP of
 // the source, so that disk one is found whatever order the folder lists in.
 std::string firstBackupFile(const std::string& folder) {
@@ -356,22 +377,9 @@ void diskinfo(Thread& t) {
   if (!std::filesystem::exists(db::findInFolder("mkdat.tps")))
     base::ByteFile().open(db::findInFolder("mkdat.tps"), 1, base::ByteFile::Mode::Create);
   if (!w.open()) return;
-  reloadDrives();
-  const std::string drive(base::clip(CFG_.DRIVE.str()));
-  const std::string folder = sourceFolder(drive);
-  const std::string name = folder.empty() ? std::string() : firstBackupFile(folder);
-  base::ByteFile in;
-  base::FileError err = base::FileError::make(2);
-  unsigned char r[kRecordSize] = {};
-  std::size_t got = 0;
-  if (name.empty() || (err = in.open(folder + "/" + name, kRecordSize, base::ByteFile::Mode::ReadOnly)) ||
-      (err = in.readAt(0, r, 500, &got))) {
-    ui::message("Backup files have an \"ending\" of BKP (as in 1.BKP).No backup files have been found on this disk. (" +
-                    name + ")",
-                "No Backup File Found!  " + err.text, Icon::Exclamation);
+  if (!readFirstBackupHeader(base::clip(CFG_.DRIVE.str()), h)) {
     w.close();
   } else {
-    h = decodeHeader(r);
     DISKNO = h.DISKNO;
     SYSID = h.SYSID;
     CDATE = h.CDATE;

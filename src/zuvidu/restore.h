@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "runtime/db/file.h"
 
 namespace qv::fiber {
 class Thread;
@@ -37,6 +40,16 @@ std::string restoreDiskName(std::string_view drive, int disk);
 // the lowest-numbered *.BKP, so disk one is found whatever order it lists in.
 std::string sourceFolder(std::string_view drive);
 std::string firstBackupFile(const std::string& folder);
+// The header of that first backup file, read as the disk in the drive is
+// now; false after the message "No Backup File Found!".
+struct BackupHeader;
+bool readFirstBackupHeader(std::string_view drive, BackupHeader& h);
+// The restore's last step: the staged files are made durable, swapped in
+// place of their targets (all or none, through the record layer), and the
+// renames made durable. 0 when swapped. Otherwise nothing was swapped:
+// a staged file that could not be synced gives its error code, a target in
+// use at any station -1.
+int swapStaged(const std::vector<db::SwapPair>& files);
 // The temporary folder a restore stages its files in, below the working folder.
 inline constexpr std::string_view kStageFolder = "BKP236X7";
 

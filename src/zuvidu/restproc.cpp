@@ -8,7 +8,9 @@
 // of their targets, all or none, through the record layer (a data file's
 // journal goes with the file it belongs to). Any other end removes what was
 // staged, so an abandoned restore leaves the data as it was.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -67,24 +69,28 @@ std::string counter(std::int64_t v) { return ui::format(ui::Value(v), "@n14"); }
 // Appends to the file being restored in large pieces; every write is checked.
 class OutFile {
  public:
-  base::FileError create(const std::string& path) {
+  // kept: the file is swapped in (its writing starts as it grows), not a
+  // chunk file that is expanded and removed.
+  base::FileError create(const std::string& path, bool kept) {
     path_ = path;
     buf_.clear();
-    return f_.open(path, kRecordSize, ByteFile::Mode::Create);
+    size_ = 0;
+    auto e = f_.open(path, kRecordSize, ByteFile::Mode::Create);
+    if (!e && kept) writeback_.open(path);
+    return e;
   }
   base::FileError append(const unsigned char* p, std::size_t n) {
     buf_.insert(buf_.end(), p, p + n);
     return buf_.size() >= kBuffer ? flush() : base::FileError{};
   }
-  // durable: on the disk before it is swapped in; a chunk file that is
-  // expanded at once and removed needs no sync of its own.
-  base::FileError finish(bool durable) {
+  // Written and closed; made durable later, with the others, before the swap.
+  base::FileError finish() {
     if (auto e = flush()) return e;
-    if (durable)
-      if (auto e = f_.sync()) return e;
+    writeback_.close();
     return f_.close();
   }
   void drop() {
+    writeback_.close();
     f_.close();
     if (!path_.empty()) base::removeFile(path_);
     path_.clear();
@@ -97,10 +103,14 @@ class OutFile {
   base::FileError flush() {
     if (buf_.empty()) return {};
     auto e = f_.append(buf_.data(), buf_.size());
+    size_ += buf_.size();
     buf_.clear();
+    if (!e) writeback_.written(size_);
     return e;
   }
   ByteFile f_;
+  Writeback writeback_;
+  std::uint64_t size_ = 0;
   std::string path_;
   std::vector<unsigned char> buf_;
 };
@@ -277,7 +287,7 @@ bool Restore::startFile(const BackupHeader& h) {
     bkx_ = stage_ + "/" + bkxName(name);
     out = bkx_;
   }
-  if (out_.create(out))
+  if (out_.create(out, !h.compressed()))
     return stop("Cannot Create File: " + (h.compressed() ? bkxName(name) : name), "Error Creating File!", Icon::None,
                 ui::Cancel);
   fileLine_ = ("Restoring Data :" + name).substr(0, 40);
@@ -288,7 +298,7 @@ bool Restore::startFile(const BackupHeader& h) {
 }
 
 bool Restore::finishFile() {
-  if (auto e = out_.finish(!file_.compressed())) {
+  if (auto e = out_.finish()) {
     out_.drop();
     return stop("add(outfile) " + std::to_string(e.code));
   }
@@ -334,7 +344,10 @@ StepRun::Step Restore::readFailed() {
 StepRun::Step Restore::setEnd() {
   if (ready_.empty()) return StepRun::Step::Done;
   // All targets or none: a file held by any station stops the whole swap.
-  if (db::swapIn(ready_) != 0) {
+  if (const int rc = swapStaged(ready_); rc > 0) {
+    runMessage("add(outfile) " + std::to_string(rc));
+    return StepRun::Step::Stopped;
+  } else if (rc != 0) {
     runMessage(
         "A file is already open. You must close down the BackUp program and then reload it before starting the "
         "Restore again.",
@@ -432,7 +445,35 @@ void Restore::go() {
   run_.run();
 }
 
+// fsync of a file (its data and size) or of a folder (its entries).
+base::FileError syncPath(const std::string& path, bool folder) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+  if (fd < 0) return base::FileError::fromErrno(errno);
+  const int rc = folder ? ::fsync(fd) : ::fdatasync(fd);
+  const int err = errno;
+  ::close(fd);
+  return rc == 0 ? base::FileError{} : base::FileError::fromErrno(err);
+}
+
 }  // namespace
+
+int swapStaged(const std::vector<db::SwapPair>& files) {
+  // Only the files that are swapped in are synced, each once: the chunk
+  // files are expanded and removed, and nothing is synced twice.
+  for (const auto& f : files)
+    if (auto e = syncPath(f.source, false)) return e.code > 0 ? e.code : 5;
+  if (db::swapIn(files) != 0) return -1;
+  // The renames are entries of the target folders: on the disk with them,
+  // so that a power cut after the run cannot bring back the old files. (A
+  // folder that cannot be synced leaves the swap done: nothing to undo.)
+  std::vector<std::string> folders;
+  for (const auto& f : files) {
+    std::string folder = std::filesystem::path(db::findInFolder(f.target)).parent_path().string();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  }
+  for (const auto& folder : folders) syncPath(folder.empty() ? "." : folder, true);
+  return 0;
+}
 
 std::string restoreDiskName(std::string_view drive, int disk) {
   const std::string letter = drive == "1" ? "A" : drive == "2" ? "B" : std::string(base::clip(drive));

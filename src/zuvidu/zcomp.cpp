@@ -1,8 +1,13 @@
 #include "zuvidu/zcomp.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -31,7 +36,116 @@ ui::Window busyWindow() {
   return w;
 }
 
+// Chunks are independent: a few slots of them are in hand at once, worked
+// by helper threads (plain zlib calls, nothing of the program's) and by
+// this thread, which works the oldest itself when no helper has taken it,
+// so a busy machine never makes the work slower than done alone. They are
+// filled and drained in the file's order.
+//   fill: 1 a chunk was put in the slot, 0 there are no more, -1 failed;
+//   drain: false stops. False when fill or drain failed.
+template <class Slot, class Fill, class Work, class Drain>
+bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, Drain drain) {
+  enum class State { Empty, Ready, Taken, Done };
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<State> state(slots.size(), State::Empty);
+  std::deque<std::size_t> ready;
+  bool stop = false;
+  std::vector<std::thread> threads;
+  auto take = [&](std::unique_lock<std::mutex>& lock, std::size_t k) {
+    state[k] = State::Taken;
+    lock.unlock();
+    work(slots[k]);
+    lock.lock();
+    state[k] = State::Done;
+  };
+  for (unsigned i = 0; i < helpers; ++i)
+    threads.emplace_back([&] {
+      std::unique_lock lock(m);
+      for (;;) {
+        cv.wait(lock, [&] { return stop || !ready.empty(); });
+        if (stop) return;
+        const std::size_t k = ready.front();
+        ready.pop_front();
+        take(lock, k);
+        cv.notify_all();
+      }
+    });
+  auto finish = [&](bool ok) {
+    {
+      std::lock_guard g(m);
+      stop = true;
+    }
+    cv.notify_all();
+    for (auto& t : threads) t.join();
+    return ok;
+  };
+  const std::size_t n = slots.size();
+  std::size_t head = 0, tail = 0;  // the oldest chunk in hand, the next to fill
+  bool more = true;
+  for (;;) {
+    while (more && tail - head < n) {
+      const int r = fill(slots[tail % n]);
+      if (r < 0) return finish(false);
+      if (r == 0) {
+        more = false;
+        break;
+      }
+      {
+        std::lock_guard g(m);
+        state[tail % n] = State::Ready;
+        ready.push_back(tail % n);
+      }
+      cv.notify_one();
+      ++tail;
+    }
+    if (head == tail) return finish(true);
+    const std::size_t k = head % n;
+    // Waiting for the oldest, this thread works what no helper has taken
+    // yet, the oldest first.
+    std::unique_lock lock(m);
+    while (state[k] != State::Done) {
+      if (ready.empty()) {
+        cv.wait(lock, [&] { return state[k] == State::Done || !ready.empty(); });
+        continue;
+      }
+      const std::size_t j = ready.front();
+      ready.pop_front();
+      take(lock, j);
+      cv.notify_all();
+    }
+    state[k] = State::Empty;
+    lock.unlock();
+    if (!drain(slots[k])) return finish(false);
+    ++head;
+  }
+}
+
+// Helpers beside this thread: up to three, fewer on a smaller machine.
+unsigned helperThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1; }
+
 }  // namespace
+
+void Writeback::open(const std::string& path) {
+  close();
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+void Writeback::written(std::uint64_t size) {
+  constexpr std::uint64_t kStep = 4 << 20;
+  if (fd_ < 0 || size < started_ + kStep) return;
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Only a start: no wait, and no error of its own (the sync reports those).
+  ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(size - started_), SYNC_FILE_RANGE_WRITE);
+#endif
+  started_ = size;
+}
+
+void Writeback::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  started_ = 0;
+}
 
 std::string bkxName(std::string_view file) {
   std::string name(file);
@@ -105,34 +219,56 @@ bool expandBkx(std::string_view bkx, std::string_view target, std::string* messa
     return failWith(message, "Cannot Open File: " + std::string(bkx) + " (" + e.describe() + ")");
   if (auto e = out.open(target, kExpandBuffer, ByteFile::Mode::Create))
     return failWith(message, "Error creating ZlibOut: " + std::string(target));
-  std::vector<unsigned char> chunk(kChunkHeaderSize + kChunkOutput), data(kExpandBuffer);
-  std::uint64_t at = 0;
-  int chunks = 0;
-  for (;;) {
-    std::size_t got = 0;
+  struct Chunk {
+    std::vector<unsigned char> data = std::vector<unsigned char>(kChunkHeaderSize + kChunkOutput);
+    std::vector<unsigned char> out = std::vector<unsigned char>(kExpandBuffer);
     ChunkHeader h;
+    uLongf len = 0;
+    int rc = Z_OK;
+    void run() {
+      len = kExpandBuffer;
+      rc = ::uncompress(out.data(), &len, data.data() + kChunkHeaderSize, h.compressed);
+    }
+  };
+  std::vector<Chunk> slots(8);
+  Writeback writeback;
+  writeback.open(std::string(target));
+  std::uint64_t at = 0, expanded = 0;
+  int chunks = 0;
+  bool last = false;
+  std::string failure;
+  auto fill = [&](Chunk& c) {
+    if (last) return 0;  // anything after the last chunk is not read
+    std::size_t got = 0;
     // A chunk file that ends before its "XXXZ" chunk is as damaged as one
     // whose bytes do not expand.
-    if (auto e = in.readAt(at, chunk.data(), kChunkHeaderSize, &got); e || got != kChunkHeaderSize)
-      return failWith(message, "Input Data Corrupted");
-    if (!decodeChunkHeader(chunk.data(), h)) return failWith(message, "Input Data Corrupted");
-    if (auto e = in.readAt(at + kChunkHeaderSize, chunk.data() + kChunkHeaderSize, h.compressed, &got);
-        e || got != h.compressed)
-      return failWith(message, "Input Data Corrupted");
-    uLongf len = kExpandBuffer;
-    const int rc = ::uncompress(data.data(), &len, chunk.data() + kChunkHeaderSize, h.compressed);
-    if (rc == Z_MEM_ERROR) return failWith(message, "Insufficient memory for compression");
-    if (rc == Z_BUF_ERROR && len == kExpandBuffer)
-      return failWith(message, "Insufficient room in output buffer for decompression");
-    if (rc != Z_OK || len != h.expanded) return failWith(message, "Input Data Corrupted");
-    if (auto e = out.append(data.data(), len))
-      return failWith(message, "Error adding to ZlibBKXOut: " + std::string(target) + " (" + e.describe() + ")");
+    if (auto e = in.readAt(at, c.data.data(), kChunkHeaderSize, &got); e || got != kChunkHeaderSize) return -1;
+    if (!decodeChunkHeader(c.data.data(), c.h)) return -1;
+    if (auto e = in.readAt(at + kChunkHeaderSize, c.data.data() + kChunkHeaderSize, c.h.compressed, &got);
+        e || got != c.h.compressed)
+      return -1;
+    at += kChunkHeaderSize + c.h.compressed;
+    last = c.h.last;
+    return 1;
+  };
+  // The first chunk that fails, in the file's order, gives the message.
+  auto drain = [&](Chunk& c) {
+    if (c.rc == Z_MEM_ERROR) failure = "Insufficient memory for compression";
+    else if (c.rc == Z_BUF_ERROR && c.len == kExpandBuffer)
+      failure = "Insufficient room in output buffer for decompression";
+    else if (c.rc != Z_OK || c.len != c.h.expanded) failure = "Input Data Corrupted";
+    else if (auto e = out.append(c.out.data(), c.len))
+      failure = "Error adding to ZlibBKXOut: " + std::string(target) + " (" + e.describe() + ")";
+    if (!failure.empty()) return false;
     ++chunks;
-    if (h.last) break;
-    at += kChunkHeaderSize + h.compressed;
-  }
-  if (auto e = out.sync(); e || out.close())
-    return failWith(message, "Error closing ZlibBKXOut: " + std::string(target));
+    writeback.written(expanded += c.len);
+    return true;
+  };
+  if (!pipeline(slots, helperThreads(), fill, [](Chunk& c) { c.run(); }, drain))
+    return failWith(message, failure.empty() ? "Input Data Corrupted" : failure);
+  // Not synced here: the restore makes its staged files durable together,
+  // just before they are swapped in.
+  if (out.close()) return failWith(message, "Error closing ZlibBKXOut: " + std::string(target));
   in.close();
   return chunks > 0;
 }

@@ -1,6 +1,7 @@
 // Compressing a data file into its chunk file (NAME.BKX) before it goes
 // into a backup, and expanding a chunk file back into the data file.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,25 @@ namespace qv::zuvidu {
 // message to show in *message. The source is only read.
 bool compressToBkx(std::string_view source, std::string_view bkx, std::string* message = nullptr);
 bool expandBkx(std::string_view bkx, std::string_view target, std::string* message = nullptr);
+
+// Lets the disk start writing a file that is being appended to, a few
+// megabytes at a time, without waiting for it: the sync that makes the file
+// durable before it is swapped in then has little left to wait for.
+class Writeback {
+ public:
+  Writeback() = default;
+  ~Writeback() { close(); }
+  Writeback(const Writeback&) = delete;
+  Writeback& operator=(const Writeback&) = delete;
+  void open(const std::string& path);
+  // The file now holds `size` bytes.
+  void written(std::uint64_t size);
+  void close();
+
+ private:
+  int fd_ = -1;
+  std::uint64_t started_ = 0;
+};
 
 // The chunk file's name for a data file: its base name in upper case and
 // ".BKX" ("members2.tps" -> "MEMBERS2.BKX").

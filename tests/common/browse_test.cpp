@@ -156,6 +156,46 @@ TEST_F(BrowsePaging, FilterAndRangeSelectTheRowsAndTheCount) {
   EXPECT_EQ(browse().records(), kMembers / 3);
 }
 
+// Within a range on the leading part, thumb and locator stand on the part
+// after it: the juniors (every third member) by name, on fixed stops.
+TEST_F(BrowsePaging, UnderARangeTheThumbAndLocatorWorkOnTheNextPartOnFixedStops) {
+  static std::string type = "Junior";
+  std::vector<std::string> stops;
+  for (char c = 'A'; c <= 'Y'; ++c)
+    for (const char* second : {"", "F", "N", "T"}) stops.push_back(std::string(1, c) + second);
+  setup().order = {
+      .key = &Members2::TypeKey, .rangeEquals = {expr::Ref::of(&type)}, .thumb = ThumbStops::Fixed, .stops = stops};
+  open();
+  EXPECT_EQ(names().front(), memberName(3));
+  EXPECT_EQ(browse().stops(), stops) << "as given, not computed";
+  EXPECT_EQ(list().thumb(), 4) << "ANAME003: the first stop not below it is AT";
+  struct Case {
+    bool drag;
+    int thumbOrChar;
+    int selected;  // member number
+  } cases[] = {
+      {true, 9, 21},      // stop 9 is C: the first junior at or after it
+      {true, 37, 93},     // J
+      {false, 'e', 42},
+      {false, 'E', 45},   // the selected name begins with E: one row down
+      {false, 'z', 249},  // after every name of the range: the last page, never another type
+  };
+  for (const Case& c : cases) {
+    if (c.drag) scroll(ui::Scroll::Drag, c.thumbOrChar);
+    else locate(char(c.thumbOrChar));
+    EXPECT_EQ(selectedName(), memberName(c.selected)) << c.thumbOrChar;
+    for (const std::string& n : names()) EXPECT_EQ(std::stoi(n.substr(5)) % 3, 0) << n << " is not a junior";
+  }
+  EXPECT_EQ(list().thumb(), 100);
+  // An order part named outright: the locator seeks the name within the
+  // selected member's type though no range holds it.
+  browse().setOrder({.key = &Members2::TypeKey, .part = 1});
+  driver_.run();
+  ASSERT_EQ(names().front(), memberName(3)) << "Junior before Senior";
+  locate('c');
+  EXPECT_EQ(selectedName(), memberName(21));
+}
+
 TEST_F(BrowsePaging, AFilterThatDoesNotCompileEndsTheWindowWithoutListing) {
   setup().order = {.key = &Members2::NameKey, .filter = "MBR:NoSuchField=1"};
   driver_.start("TestBrowse");
@@ -460,6 +500,32 @@ TEST_F(BrowseTest, ASecondStartBringsTheRunningOneForward) {
   EXPECT_NE(marker, 0);
   driver_.close();
   fiber::unregisterProcedure("OnlyOne");
+}
+
+// A list inside another procedure's window: the thread's request and
+// response belong to that procedure, before, while and after the browse.
+TEST_F(BrowseTest, AnInnerBrowseLeavesTheThreadsCodesAlone) {
+  makeMembers(3);
+  int request = -1, response = -1;
+  bool selectMode = true;
+  run([&] {
+    fiber::Thread& t = fiber::currentThread();
+    auto& MBR = use<Members2>(t);
+    FileUses uses(MBR);
+    t.CallRequest = SelectRecord;
+    t.CallResponse = RequestCompleted;
+    {
+      ui::Window w("Holder", "Holder", ui::WindowKind::MdiChild);
+      w.list("?Inner", "80L(2)|M~Name~@s25@");
+      Browse<Members2> inner(t, w, "?Inner", MBR, BrowseRole::Inner);
+      selectMode = inner.selectMode();
+    }
+    request = t.CallRequest;
+    response = t.CallResponse;
+  });
+  EXPECT_FALSE(selectMode);
+  EXPECT_EQ(request, SelectRecord);
+  EXPECT_EQ(response, RequestCompleted);
 }
 
 }  // namespace

@@ -109,5 +109,27 @@ TEST_F(StepRunTest, CancelStopsBetweenTicks) {
   EXPECT_EQ(out.end, StepRun::End::Cancelled);
 }
 
+// A run that asks before it stops: a refusal goes on with the steps.
+TEST_F(StepRunTest, CancelMayAskFirst) {
+  bool stop = false;
+  int asked = 0;
+  start(9, [&](StepRun& r) {
+    r.cancelPressed = [&] {
+      ++asked;
+      return stop;
+    };
+  });
+  d.window("Steps");
+  d.press("?PROGRESS:CANCEL");
+  EXPECT_EQ(asked, 1);
+  ASSERT_NE(d.find("Steps"), nullptr);
+  d.timer();
+  EXPECT_EQ(out.steps, 3);
+  stop = true;
+  d.press("?PROGRESS:CANCEL");
+  EXPECT_EQ(d.find("Steps"), nullptr);
+  EXPECT_EQ(out.end, StepRun::End::Cancelled);
+}
+
 }  // namespace
 }  // namespace qv

@@ -509,6 +509,8 @@ TEST_F(SecurityTest, TheShutDownWarningWaitsForTheTick) {
   driver_.start("Win_WarnShutDownError");
   driver_.window("Win_WarnShutDownError");
   EXPECT_EQ(driver_.current().title(), "Very Important - Please Read");
+  EXPECT_TRUE(driver_.current()["?String1"].shownFont()->bold());
+  EXPECT_FALSE(driver_.current()["?String2"].shownFont()) << "the other lines in the program's font";
   EXPECT_FALSE(driver_.current()["?Close"].enabled());
   driver_.close();
   EXPECT_TRUE(driver_.find("Win_WarnShutDownError"));

@@ -59,6 +59,27 @@ TEST_F(ViewerTest, MissingFileGivesWarning26AndAnEmptyDisabledList) {
   EXPECT_FALSE(w["?FindNext"].enabled());
 }
 
+// Cancel asks first: its own Cancel reads on, OK stops with the lines read
+// so far in the list.
+TEST_F(ViewerTest, CancelAsksAndKeepsTheLinesReadSoFar) {
+  {
+    std::ofstream f("ViewLic.txt", std::ios::binary);
+    for (int i = 0; i < 1000; ++i) f << std::string(98, 'x') << "\r\n";  // 100000 bytes, five ticks
+  }
+  driver_.desktop().holdTimer = [](const ui::Window& w) { return w.procedure() == "Win_ReadingFile"; };
+  openViewer();
+  driver_.window("Win_ReadingFile");
+  driver_.timer(1);
+  driver_.press("?PROGRESS:CANCEL");
+  expectBox("Cancel Request", "Are you certain you want to stop loading ViewLic.txt?", "Cancel");
+  ASSERT_TRUE(driver_.find("Win_ReadingFile"));
+  driver_.timer(1);
+  driver_.press("?PROGRESS:CANCEL");
+  expectBox("Cancel Request", "Are you certain you want to stop loading ViewLic.txt?", "OK");
+  EXPECT_EQ(driver_.find("Win_ReadingFile"), nullptr);
+  EXPECT_EQ(driver_.window("Win_ViewAgreementText").list("?List").count(), 400);
+}
+
 TEST_F(ViewerTest, ALargeFileIsReadInTicksOfTwentyThousandBytes) {
   {
     std::ofstream f("ViewLic.txt", std::ios::binary);
@@ -71,10 +92,10 @@ TEST_F(ViewerTest, ALargeFileIsReadInTicksOfTwentyThousandBytes) {
   driver_.window("Win_ReadingFile");
   while (driver_.find("Win_ReadingFile") && ticks < 10) {
     ++ticks;
-    std::string shown = driver_.window("Win_ReadingFile")["?PercentText"].text();
+    std::string shown = driver_.window("Win_ReadingFile")["?PROGRESS:PCTTEXT"].screen();
     driver_.timer(1);
     if (!driver_.find("Win_ReadingFile")) break;
-    EXPECT_NE(driver_.window("Win_ReadingFile")["?PercentText"].text(), shown);
+    EXPECT_NE(driver_.window("Win_ReadingFile")["?PROGRESS:PCTTEXT"].screen(), shown);
   }
   EXPECT_EQ(ticks, 3);
   auto& w = driver_.window("Win_ViewAgreementText");

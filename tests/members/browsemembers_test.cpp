@@ -156,6 +156,7 @@ class BrowseMembersTest : public commontest::DataFolderTest {
 
 TEST_F(BrowseMembersTest, EachTabListsItsOrderAndSubset) {
   open("");  // both states
+  EXPECT_EQ(win().font(), ui::font("Tahoma"));
   struct Case {
     int tab;
     const char* status;  // radio to press first ("" none)

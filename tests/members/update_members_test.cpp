@@ -5,6 +5,7 @@
 #include "runtime/db/errors.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/driver.h"
+#include "runtime/ui/input.h"
 
 namespace qv::memberstest {
 namespace {
@@ -370,6 +371,76 @@ TEST_F(UpdateMembersTest, AMemberNumberedZeroGetsNoPhone) {
   EXPECT_EQ(box()->text, "Member Number must be greater than zero.");
   answer("OK");
   EXPECT_EQ(response, RequestCancelled);
+}
+
+// The list holds as many phones as it shows and scrolls through the rest;
+// another member's phones never show.
+TEST_F(UpdateMembersTest, ThePhoneListReadsAPageAtATimeAndScrolls) {
+  addMember(1, 12, "Smith", "Mary");
+  addMember(2, 30, "Brown", "Bo");
+  addPhone(2, 30, "555 9999");
+  for (int i = 0; i < 14; ++i) addPhone(1, 12, "555 01" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+  addPhone(2, 30, "555 9998");
+  call(ChangeRecord, 1);
+  ui::List& list = form().list("?PhoneList");
+  const int page = list.pageRows();
+  ASSERT_LT(page, 14);
+  EXPECT_EQ(list.count(), page);
+  EXPECT_EQ(list.shown(1, 3), "555 0100");
+  auto scroll = [&](ui::Scroll how) {
+    ASSERT_TRUE(ui::input::scroll(form(), "?PhoneList", how));
+    driver_.run();
+  };
+  scroll(ui::Scroll::Bottom);
+  EXPECT_EQ(list.shown(list.count(), 3), "555 0113");
+  EXPECT_EQ(list.selected(), list.count());
+  scroll(ui::Scroll::Top);
+  scroll(ui::Scroll::PageDown);
+  EXPECT_EQ(list.shown(list.count(), 3), "555 0113");
+  // Changing a phone on the second page shows it where it is.
+  driver_.row("?PhoneList", 2);
+  driver_.key("?PhoneList", ui::Key::CtrlEnter);
+  driver_.window("UpdateMPhones");
+  driver_.set("?MPH:PhoneNumber", "555 0777");
+  driver_.press("?OK");
+  driver_.window("Update_Members");
+  EXPECT_EQ(list.shown(list.selected(), 3), "555 0777");
+  EXPECT_EQ(form().focus(), "?PhoneList");
+  driver_.press("?Cancel");
+  EXPECT_EQ(response, RequestCancelled);
+}
+
+// The keys and the pop-up act as the buttons, and only while the buttons
+// show: a view edits no phones.
+TEST_F(UpdateMembersTest, ThePhoneKeysAndPopUpGoWithTheButtons) {
+  addMember(1, 12, "Smith", "Mary");
+  call(ChangeRecord, 1);
+  ASSERT_TRUE(driver_.key("?PhoneList", ui::Key::MouseRight));
+  ASSERT_NE(driver_.question(), nullptr);
+  EXPECT_EQ(driver_.question()->buttons, (std::vector<std::string>{"&Insert", "~Ch&ange", "~&Delete"}));
+  driver_.answer("&Insert");
+  driver_.window("UpdateMPhones");
+  driver_.set("?MPH:PhoneNumber", "555 0101");
+  driver_.press("?OK");
+  driver_.window("Update_Members");
+  ASSERT_EQ(form().list("?PhoneList").count(), 1);
+  driver_.script("OK");  // warning 32
+  ASSERT_TRUE(driver_.key("?PhoneList", ui::Key::Delete));
+  EXPECT_EQ(form().list("?PhoneList").count(), 0);
+  driver_.press("?OK");
+  EXPECT_EQ(response, RequestCompleted) << "the phone commands leave the form's own answer alone";
+
+  addPhone(1, 12, "555 0102");
+  call(ViewRecord, 1);
+  EXPECT_EQ(form().list("?PhoneList").count(), 1);
+  for (ui::Key k : {ui::Key::Insert, ui::Key::CtrlEnter, ui::Key::Delete}) driver_.key("?PhoneList", k);
+  EXPECT_EQ(driver_.find("UpdateMPhones"), nullptr);
+  ASSERT_TRUE(driver_.key("?PhoneList", ui::Key::MouseRight));
+  ASSERT_NE(driver_.question(), nullptr);
+  for (const std::string& item : driver_.question()->buttons) EXPECT_EQ(item.front(), '~') << item;
+  driver_.answer("");
+  EXPECT_EQ(driver_.find("UpdateMPhones"), nullptr);
+  driver_.press("?Cancel");
 }
 
 }  // namespace

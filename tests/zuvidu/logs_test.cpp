@@ -11,6 +11,7 @@
 #include "runtime/db/errors.h"
 #include "runtime/report/text_render.h"
 #include "runtime/ui/driver.h"
+#include "runtime/ui/input.h"
 #include "support/golden.h"
 #include "zuvidu/files.h"
 #include "zuvidu/restore.h"
@@ -194,6 +195,39 @@ TEST_F(Logs, TheBrowseOpensOnTheNewestSetAndItsFilesFollowTheHighlight) {
   EXPECT_EQ(GLO.RetainSetNum, 8);
   ASSERT_TRUE(d.press("?CLOSEBUTTON"));
   EXPECT_EQ(GLO.BrowseLogThread, 0);
+}
+
+TEST_F(Logs, TheFileListStepsOnTheShortNameAndItsThumbStandsOnLetterPairs) {
+  seed({1, 2}, 60);  // A0.TPS .. Z0.TPS, A1.TPS .. Z1.TPS, A2.TPS .. H2.TPS
+  d.start("BrowseLog");
+  ui::Window& w = d.window("BrowseLog");
+  const auto& files = w.list("?LIST");
+  auto highlighted = [&] { return files.shown(files.selected(), 1); };
+  ASSERT_EQ(highlighted(), "A0.TPS");
+  EXPECT_EQ(files.thumb(), 2) << "\"AF\" is the first stop not below A0.TPS";
+  struct Step {
+    char typed;  // or 0: drag the thumb
+    int thumb;
+    const char* file;
+    int thumbAfter;
+  } steps[] = {
+      {'m', 0, "M0.TPS", 50},  // stops "M " then "MF": the first not below M0.TPS
+      {'M', 0, "M1.TPS", 50},  // begins with M: one row down
+      {'M', 0, "M0.TPS", 50},  // N0.TPS does not: back to the first at or after M
+      {0, 65, "Q0.TPS", 66},   // Q has two stops, "Q " and "QN"
+      {0, 67, "R0.TPS", 68},   // "R " follows them; R0.TPS is above it, "RF" is not
+      {'z', 0, "Z0.TPS", 100}, // Z: "Z " and "ZN", the last two
+      {0, 2, "B0.TPS", 6},     // "AF": past A0 .. A2
+      {0, 1, "A0.TPS", 2},     // the top
+  };
+  for (const Step& s : steps) {
+    if (s.typed) ASSERT_TRUE(ui::input::locate(w, "?LIST", s.typed));
+    else ASSERT_TRUE(ui::input::scroll(w, "?LIST", ui::Scroll::Drag, s.thumb));
+    d.run();
+    EXPECT_EQ(highlighted(), s.file) << s.typed << s.thumb;
+    EXPECT_EQ(files.thumb(), s.thumbAfter) << s.typed << s.thumb;
+  }
+  ASSERT_TRUE(d.press("?CLOSEBUTTON"));
 }
 
 TEST_F(Logs, TheReportsListTheSetsAndTheFilesOfASetAbove32767) {

@@ -129,10 +129,8 @@ TEST_F(BackupRun, AFolderOnAFixedDriveGetsTheWholeSetCompressedOrNot) {
     EXPECT_EQ(last.TOTALDISKS, 1);
     EXPECT_EQ(last.DESTINATION.str(), "E:\\BACKUP\\");
   }
-  // Only the large files travel as chunk files.
-  EXPECT_TRUE(std::filesystem::exists("MEMBERS2.BKX"));
-  EXPECT_TRUE(std::filesystem::exists("EXPORT.BKX"));
-  EXPECT_FALSE(std::filesystem::exists("SMALL.BKX"));
+  // The chunk files were only the way into the set.
+  for (const char* bkx : {"MEMBERS2.BKX", "EXPORT.BKX", "SMALL.BKX"}) EXPECT_FALSE(std::filesystem::exists(bkx)) << bkx;
 }
 
 TEST_F(BackupRun, ALiveDatabaseGoesFromAConsistentCopy) {

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,16 +26,19 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "runtime/base/date.h"
 #include "runtime/base/picture.h"
 #include "runtime/qtui/guard.h"
 #include "runtime/qtui/renderer.h"
 #include "runtime/qtui/views.h"
+#include "runtime/report/qfonts.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/input.h"
 #include "runtime/ui/window.h"
@@ -723,11 +727,7 @@ struct Builder {
     int serial = v.serial;
     Renderer* rp = &r;
     QObject::connect(a, &QAction::triggered, a, [rp, serial, id] {
-      bool ok = rp->input(serial, [&](Window& x) { return ui::input::press(x, id); });
-      // The frame's Window menu arranges the children itself.
-      if (ok && id == "?Tile") rp->arrange(0);
-      if (ok && id == "?Cascade") rp->arrange(1);
-      if (ok && id == "?ArrangeIcons") rp->arrange(2);
+      rp->input(serial, [&](Window& x) { return ui::input::press(x, id); });
     });
     QObject::connect(a, &QAction::hovered, a, [rp, serial, id] {
       rp->input(serial, [&](Window& x) { return ui::input::highlight(x, id); });
@@ -879,6 +879,10 @@ void syncArea(Renderer& r, WindowView& v, QScrollArea& area, const Control& c) {
 }
 
 void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
+  if (!cv.action) {
+    QWidget* shown = cv.outer ? cv.outer.data() : cv.widget.data();
+    if (shown) showFont(r, shown, cv.control->shownFont());
+  }
   Control& c = *cv.control;
   ui::Desktop& desk = r.desktop();
   if (cv.action) {
@@ -1072,6 +1076,32 @@ void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
 }
 
 }  // namespace
+
+void showFont(Renderer& r, QWidget* w, const std::optional<ui::Font>& f) {
+  QString key = f ? qs(ui::describe(*f)) : QString();
+  if (w->property("qvFont").toString() == key) return;
+  w->setProperty("qvFont", key);
+  if (!f) {
+    w->setFont(QFont());
+  } else {
+    QFont q = r.font();
+    if (!f->name.empty()) q.setFamilies(report::installedFamilies(f->name));
+    if (f->size > 0) q.setPointSize(f->size);
+    q.setWeight(static_cast<QFont::Weight>(std::clamp(f->weight, 100, 900)));
+    q.setItalic(f->italic);
+    q.setUnderline(f->underline);
+    q.setStrikeOut(f->strikeOut);
+    w->setFont(q);
+  }
+  // A list keeps one row height: the height of a line of its font.
+  QList<QTableView*> tables = w->findChildren<QTableView*>();
+  if (auto* own = qobject_cast<QTableView*>(w)) tables << own;
+  for (QTableView* table : tables) {
+    int rowHeight = QFontMetrics(table->font()).height() + 4;
+    table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    table->verticalHeader()->setMinimumSectionSize(rowHeight);
+  }
+}
 
 void buildForm(Renderer& r, WindowView& v) {
   Builder b(r, v);

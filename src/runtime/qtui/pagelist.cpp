@@ -4,6 +4,7 @@
 // scroll thumb is the model's 100 stops.
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -13,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
 #include "runtime/qtui/guard.h"
 #include "runtime/qtui/renderer.h"
@@ -182,7 +184,7 @@ void fitColumns(Renderer& r, QTableView* table, const List& l) {
   table->setProperty("qvFitting", false);
 }
 
-// The view and the thumb side by side.
+// The view and the thumb side by side, the scroll buttons below them.
 class ListBox : public QWidget {
  public:
   QTableView* table = nullptr;
@@ -288,7 +290,7 @@ void detachList(ControlView& cv) {
 QWidget* buildList(Renderer& r, WindowView& v, ControlView& cv) {
   List& l = *static_cast<List*>(cv.control);
   auto* box = new ListBox();
-  auto* h = new QHBoxLayout(box);
+  auto* h = new QGridLayout(box);
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(0);
   auto* table = new QTableView();
@@ -341,13 +343,49 @@ QWidget* buildList(Renderer& r, WindowView& v, ControlView& cv) {
   thumb->setRange(0, 100);
   thumb->setPageStep(10);
   thumb->setFocusPolicy(Qt::NoFocus);
-  h->addWidget(table, 1);
-  h->addWidget(thumb);
+  h->addWidget(table, 0, 0);
+  h->addWidget(thumb, 0, 1);
+  h->setColumnStretch(0, 1);
+  h->setRowStretch(0, 1);
   box->table = table;
   box->thumb = thumb;
   std::string id = l.id();
   int serial = v.serial;
   Renderer* rp = &r;
+  // The scroll buttons of a list that asks for them: each is the scroll
+  // the model already knows from the keys and the thumb.
+  if (l.vcr()) {
+    auto* bar = new QHBoxLayout();
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    struct Vcr {
+      const char* text;
+      const char* tip;
+      ui::Scroll how;
+    };
+    static constexpr Vcr kVcr[] = {{"|\u25B2", "First", ui::Scroll::Top},
+                                   {"\u25B2\u25B2", "Page up", ui::Scroll::PageUp},
+                                   {"\u25B2", "Up", ui::Scroll::Up},
+                                   {"\u25BC", "Down", ui::Scroll::Down},
+                                   {"\u25BC\u25BC", "Page down", ui::Scroll::PageDown},
+                                   {"\u25BC|", "Last", ui::Scroll::Bottom}};
+    bar->addStretch(1);
+    for (const Vcr& b : kVcr) {
+      auto* button = new QToolButton();
+      button->setObjectName(QStringLiteral("qvVcr"));
+      button->setText(QString::fromUtf8(b.text));
+      button->setToolTip(QString::fromUtf8(b.tip));
+      button->setFocusPolicy(Qt::NoFocus);
+      button->setAutoRaise(false);
+      const ui::Scroll how = b.how;
+      QObject::connect(button, &QToolButton::clicked, button, [rp, serial, id, how] {
+        if (rp->syncing()) return;
+        rp->input(serial, [&](Window& w) { return ui::input::scroll(w, id, how); });
+      });
+      bar->addWidget(button);
+    }
+    h->addLayout(bar, 1, 0, 1, 2);
+  }
   auto* events = new ListEvents(r, serial, id, table, table);
   table->viewport()->installEventFilter(events);
   QObject::connect(thumb, &QScrollBar::actionTriggered, thumb, [rp, serial, id, thumb](int action) {

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QPointer>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -295,6 +296,8 @@ struct Renderer::Impl {
     return nullptr;
   }
 
+  int appliedArrangements = 0;
+  void reportArea();
   void createTop(WindowView& v);
   void syncWindow(WindowView& v);
   void sync();
@@ -380,6 +383,7 @@ void Renderer::opened(Window& w) {
   auto v = std::make_unique<WindowView>();
   v->window = &w;
   v->serial = ++d_->nextSerial;
+  v->arrangement = d_->desktop.arrangements();
   d_->bySerial[v->serial] = v.get();
   d_->views[&w] = std::move(v);
   requestPump();
@@ -458,6 +462,7 @@ void Renderer::pump() {
     // its turn before the next slice.
     again = d_->desktop.idle();
     d_->sync();
+    d_->reportArea();
   } catch (...) {
     d_->inPump = false;
     d_->syncing = false;
@@ -507,20 +512,30 @@ bool Renderer::settle(int ms) {
   return idle;
 }
 
-void Renderer::arrange(int how) {
-  WindowView* f = d_->frameView();
-  if (!f || !f->mdi) return;
-  if (how == 0) f->mdi->tileSubWindows();
-  else if (how == 1) f->mdi->cascadeSubWindows();
-  else {
-    // Minimized children in a row along the bottom of the client area.
-    int x = 0;
-    for (QMdiSubWindow* s : f->mdi->subWindowList())
-      if (s->isMinimized()) {
-        s->move(x, f->mdi->viewport()->height() - s->height());
-        x += s->width();
-      }
-  }
+// The model arranges the frame's children from the client area's size and
+// a child's border: both as they now show.
+void Renderer::Impl::reportArea() {
+  WindowView* f = frameView();
+  if (!f || !f->mdi || !f->shown) return;
+  ui::ClientArea a = desktop.clientArea();
+  QSize room = f->mdi->viewport()->size();
+  a.width = units.toX(room.width());
+  a.height = units.toY(room.height());
+  for (QMdiSubWindow* s : f->mdi->subWindowList())
+    if (!s->isMinimized() && !s->isMaximized() && s->isVisible()) {
+      QMargins m = s->contentsMargins();
+      a.borderWidth = units.toX(m.left() + m.right());
+      a.borderHeight = units.toY(m.top() + m.bottom());
+      // A minimized child is its caption bar, as wide as the style says.
+      a.caption = a.iconHeight = units.toY(m.top());
+      a.iconWidth = units.toX(s->style()->pixelMetric(QStyle::PM_MdiSubWindowMinimizedWidth, nullptr, s));
+      break;
+    }
+  const ui::ClientArea& was = desktop.clientArea();
+  if (a.width != was.width || a.height != was.height || a.borderWidth != was.borderWidth ||
+      a.borderHeight != was.borderHeight || a.caption != was.caption || a.iconWidth != was.iconWidth ||
+      a.iconHeight != was.iconHeight)
+    desktop.clientArea(a);
 }
 
 // ---- building and refreshing -------------------------------------------------
@@ -542,6 +557,16 @@ void Renderer::Impl::createTop(WindowView& v) {
       area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
       mw->setCentralWidget(area);
       v.mdi = area;
+      // Sized: the model hears of it at the end of the next pump.
+      struct AreaSized : QObject {
+        Impl& d;
+        AreaSized(Impl& dd, QObject* parent) : QObject(parent), d(dd) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+          if (e->type() == QEvent::Resize) d.self.requestPump();
+          return false;
+        }
+      };
+      area->viewport()->installEventFilter(new AreaSized(*this, area));
       v.menuBar = mw->menuBar();
       v.toolBar = mw->addToolBar(QStringLiteral("Toolbar"));
       v.toolBar->setMovable(false);
@@ -617,6 +642,18 @@ void Renderer::Impl::createTop(WindowView& v) {
           d.syncing = false;
         }
       }
+      if (e->type() == QEvent::Move && !d.syncing) {
+        // A minimized child the area or the user moved: the model knows where its icon is.
+        WindowView* v = d.self.view(serial);
+        if (v && v->shown && v->top == o && v->top->isMinimized()) {
+          ui::Placement p = v->window->placement();
+          p.iconX = d.units.toX(v->top->x());
+          p.iconY = d.units.toY(v->top->y());
+          d.syncing = true;
+          v->window->placement(p);
+          d.syncing = false;
+        }
+      }
       if ((e->type() == QEvent::Resize || e->type() == QEvent::Move) && !d.syncing) {
         WindowView* v = d.self.view(serial);
         if (v && v->shown && v->top == o && !v->top->isMaximized() && !v->top->isMinimized()) {
@@ -654,6 +691,7 @@ void Renderer::Impl::syncWindow(WindowView& v) {
   }
   // On the form, not a child window's border, whose cursor Qt sets itself.
   QWidget* surface = v.body ? v.body.data() : v.top.data();
+  showFont(self, surface, w.font());
   if (w.waitCursor()) {
     if (surface->cursor().shape() != Qt::WaitCursor) surface->setCursor(Qt::WaitCursor);
   } else if (surface->testAttribute(Qt::WA_SetCursor)) {
@@ -689,6 +727,13 @@ void Renderer::Impl::syncWindow(WindowView& v) {
     v.top->setMaximumSize(limits.width > 0 ? units.x(limits.width) + chrome.width() : QWIDGETSIZE_MAX,
                           limits.height > 0 ? units.y(limits.height) + chrome.height() : QWIDGETSIZE_MAX);
   const ui::Placement& p = w.placement();
+  // An arrangement puts a maximized child back to its normal state; Qt may
+  // hold one maximized that the model does not (it maximizes a child
+  // activated while another was), so the widget's state is looked at.
+  if (v.arrangement != desktop.arrangements()) {
+    v.arrangement = desktop.arrangements();
+    if (v.shown && !p.maximized && !p.minimized && v.top->isMaximized()) v.top->showNormal();
+  }
   if (p.width > 0 && p.height > 0) {
     QPoint at(units.x(p.x), units.y(p.y));
     QSize want = QSize(units.x(p.width), units.y(p.height)) + chromeOf(v);
@@ -699,13 +744,17 @@ void Renderer::Impl::syncWindow(WindowView& v) {
         else v.top->resize(want);
       }
       QPoint now = v.top->pos();
-      if (p.x > 0 || p.y > 0)
+      if (p.x > 0 || p.y > 0 || p.positioned)
         if (units.toX(now.x()) != p.x || units.toY(now.y()) != p.y) v.top->move(at);
     }
   }
   if (v.shown) {
     if (p.maximized && !v.top->isMaximized()) v.top->showMaximized();
     else if (p.minimized && !v.top->isMinimized()) v.top->showMinimized();
+  }
+  if (v.shown && p.minimized && p.iconX >= 0 && v.top->isMinimized()) {
+    QPoint icon(units.x(p.iconX), units.y(p.iconY));
+    if (units.toX(v.top->x()) != p.iconX || units.toY(v.top->y()) != p.iconY) v.top->move(icon);
   }
 }
 
@@ -832,6 +881,12 @@ void Renderer::Impl::sync() {
     } else if (v.top->isHidden() != w->hidden()) {
       v.top->setVisible(!w->hidden());
     }
+  }
+  // A cascade shows each child's caption above the one behind it.
+  if (appliedArrangements != desktop.arrangements()) {
+    appliedArrangements = desktop.arrangements();
+    for (Window* w : desktop.stacked())
+      if (auto it = views.find(w); it != views.end() && it->second->top) it->second->top->raise();
   }
   applyActive();
   for (auto& [w, v] : views) applyFocus(*v);

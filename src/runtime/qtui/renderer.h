@@ -75,7 +75,6 @@ class Renderer : public ui::Observer {
   WindowView* view(int serial) const;
   const QFont& font() const;
   const DialogUnits& units() const;
-  void arrange(int how);  // the frame's children: 0 tile, 1 cascade, 2 icons
 
   // The one entry into the scheduler (the pump's posted event).
   void pump();

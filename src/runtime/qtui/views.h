@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,6 +85,7 @@ struct WindowView {
   bool dirty = true;
   std::string appliedBackground;
   int appliedBackgroundMode = -1;
+  int arrangement = 0;  // the desktop's arrangements when last shown
 };
 
 // A window's size means its client area below the menu bar, toolbar
@@ -95,6 +97,11 @@ QSize clientSize(const WindowView& v);
 
 // The widget of control id in a window view, or null.
 ControlView* viewOf(WindowView& v, std::string_view id);
+
+// Shows a widget and what it holds in a font of the model (the faces it
+// names mapped to the installed ones, the size in points), or back in the
+// program's font when there is none.
+void showFont(Renderer& r, QWidget* w, const std::optional<ui::Font>& f);
 
 // Building and refreshing a window's form (form.cpp).
 void buildForm(Renderer& r, WindowView& v);

@@ -45,14 +45,18 @@ std::string installedFace(std::string_view face) {
   return std::string(face);
 }
 
-QFont toQFont(const Font& f) {
+QStringList installedFamilies(std::string_view face) {
   // DejaVu stands behind each Liberation face on a machine without it.
-  QString face = QString::fromStdString(installedFace(f.face));
-  QString fallback = face == "Liberation Serif"  ? QStringLiteral("DejaVu Serif")
-                     : face == "Liberation Mono" ? QStringLiteral("DejaVu Sans Mono")
-                                                 : QStringLiteral("DejaVu Sans");
+  QString installed = QString::fromStdString(installedFace(face));
+  QString fallback = installed == "Liberation Serif"  ? QStringLiteral("DejaVu Serif")
+                     : installed == "Liberation Mono" ? QStringLiteral("DejaVu Sans Mono")
+                                                      : QStringLiteral("DejaVu Sans");
+  return {installed, fallback};
+}
+
+QFont toQFont(const Font& f) {
   QFont q;
-  q.setFamilies(QStringList{face, fallback});
+  q.setFamilies(installedFamilies(f.face));
   q.setPixelSize(std::max(1, static_cast<int>(std::lround(pointInThousandths(f.size)))));
   q.setBold(f.bold);
   q.setItalic(f.italic);

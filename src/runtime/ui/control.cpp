@@ -81,6 +81,60 @@ Control& Control::hide(bool on) {
   return *this;
 }
 
+Control& Control::font(Font f) {
+  font_ = std::move(f);
+  changed();
+  return *this;
+}
+
+namespace {
+
+// inner where it says, outer for the face and size it leaves open.
+Font within(const Font& inner, const std::optional<Font>& outer) {
+  Font f = inner;
+  if (outer) {
+    if (f.name.empty()) f.name = outer->name;
+    if (f.size <= 0) f.size = outer->size;
+  }
+  return f;
+}
+
+}  // namespace
+
+std::optional<Font> Control::shownFont() const {
+  std::optional<Font> outer;
+  if (const Control* p = parent_.empty() || parent_ == kToolbar ? nullptr : window_->find(parent_))
+    outer = p->shownFont();
+  else
+    outer = window_->font();
+  if (!font_) return outer;
+  return within(*font_, outer);
+}
+
+Font font(std::string_view name, int size, int style) {
+  Font f;
+  f.name = std::string(name);
+  f.size = size;
+  f.weight = style & Bold ? kBoldWeight : kRegularWeight;
+  f.italic = style & Italic;
+  f.underline = style & Underline;
+  return f;
+}
+
+std::string describe(const Font& f) {
+  std::string s = f.name;
+  auto word = [&s](const std::string& w) {
+    if (!s.empty()) s += ' ';
+    s += w;
+  };
+  if (f.size > 0) word(std::to_string(f.size));
+  if (f.bold()) word("bold");
+  if (f.italic) word("italic");
+  if (f.underline) word("underline");
+  if (f.strikeOut) word("strike-out");
+  return s.empty() ? "regular" : s;
+}
+
 bool Control::visible() const {
   if (hidden_) return false;
   if (parent_.empty()) return true;

@@ -4,10 +4,12 @@
 // typing changes only the screen, accepting the field deformats into the
 // variable, display() pushes the variable back to the screen.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "runtime/ui/font.h"
 #include "runtime/ui/value.h"
 
 namespace qv::ui {
@@ -86,6 +88,15 @@ class Control {
   Control& statusText(std::string_view s);
   const Colours& colours() const { return colours_; }
   Control& colours(Colours c);
+  // The control's own font, its colour aside (colours() gives that). What
+  // it leaves open, face or size, comes from the group, option or tab it
+  // sits on, then from the window; its weight and style are its own.
+  const std::optional<Font>& font() const { return font_; }
+  Control& font(Font f);
+  Control& font(std::string_view name, int size = 0, int style = Regular) { return font(ui::font(name, size, style)); }
+  // The font the control is shown in; none when neither it, what holds it
+  // nor its window names one (the program's font).
+  std::optional<Font> shownFont() const;
   const Rect& at() const { return at_; }
   Control& at(int x, int y, int width = 0, int height = 0);
   // The sheet tab, group or area this control sits on ("" = the window).
@@ -176,6 +187,7 @@ class Control {
   bool enabled_ = true, hidden_ = false, readOnly_ = false, default_ = false, tabsHidden_ = false;
   bool upper_ = false, password_ = false, clampInput_ = false, horizontalScroll_ = true;
   Colours colours_;
+  std::optional<Font> font_;
   Rect at_;
   ImageMode imageMode_ = ImageMode::Plain;
   std::vector<std::string> choices_;

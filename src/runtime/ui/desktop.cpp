@@ -133,6 +133,7 @@ void Desktop::add(Window& w) {
 
 void Desktop::remove(Window& w) {
   std::erase(windows_, &w);
+  std::erase(stacked_, &w);
   if (active_ == &w) active_ = nullptr;
   observer().closed(w);
 }

@@ -74,6 +74,24 @@ struct FocusHighlight {
   bool frame = false;           // a frame of that colour round the control
 };
 
+// The frame's client area, where its MDI children live, in dialog units:
+// the renderer reports it when the area is sized and a child's border is
+// known; headless it keeps these sizes, which tests may set.
+struct ClientArea {
+  int width = 640, height = 360;
+  // What a child's border and caption add round the size it is given.
+  int borderWidth = 4, borderHeight = 18;
+  int caption = 14;  // the step between the windows of a cascade
+  int iconWidth = 130, iconHeight = 14;  // a minimized child
+};
+
+// How the frame's Window menu arranges the MDI children.
+enum class Arrangement {
+  Tile,     // every child that is not minimized, side by side in a grid filling the area
+  Cascade,  // stacked with a step down and right, each the same size
+  Icons,    // the minimized children in a row along the bottom
+};
+
 class Desktop {
  public:
   // Make the scheduler first and end it first: ending it unwinds the
@@ -111,6 +129,21 @@ class Desktop {
   // Timers of these windows fire only when a test asks (the driver's hold).
   std::function<bool(const Window&)> holdTimer;
 
+  const ClientArea& clientArea() const { return area_; }
+  // The area was sized: minimized children lined up along its bottom stay
+  // there.
+  void clientArea(const ClientArea& a);
+  // Places the frame's MDI children (ordinary and modal windows keep
+  // theirs). Tile and Cascade restore maximized children and leave the
+  // bottom rows of the area to the icons of minimized ones, lined up there.
+  void arrange(Arrangement how);
+  // How many arrangements there were: when the count changes, a renderer
+  // shows the children in the placements and states the model gives them,
+  // whatever state it held them in, and raises the children the last
+  // arrangement stacked (a cascade's, back to front; none for the others).
+  int arrangements() const { return arrangements_; }
+  const std::vector<Window*>& stacked() const { return stacked_; }
+
   // The colours a control shows: with the focus highlight when it has the
   // focus (never on lists, drop lists and combos).
   Colours shownColours(const Control& c) const;
@@ -146,6 +179,9 @@ class Desktop {
   std::vector<Window*> windows_;
   std::vector<Question*> questions_;
   Window* active_ = nullptr;
+  ClientArea area_;
+  std::vector<Window*> stacked_;
+  int arrangements_ = 0;
   Desktop* previous_ = nullptr;
   int opened_ = 0;
   friend class Window;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/ui/font.h"
+
 namespace qv::ui {
 
 enum class Icon { None, Information, Exclamation, Question, Stop, Cross, Tick };
@@ -32,11 +34,6 @@ bool fileDialog(std::string_view title, std::string& file, std::string_view filt
                 FileMode mode = FileMode::Open);
 bool folderDialog(std::string_view title, std::string& folder);
 bool printerDialog(std::string_view caption, std::string& printer);
-struct Font {
-  std::string name;
-  int size = 0, colour = 0, weight = 400;
-  bool italic = false, underline = false, strikeOut = false;
-};
 bool fontDialog(std::string_view title, Font& font);
 bool colourDialog(std::string_view title, int& colour);
 // The calendar "Select a Date"; date is a day number.

@@ -243,7 +243,9 @@ const char* kindText(WindowKind k) {
 std::string Driver::dump(const Window& w) const {
   std::ostringstream o;
   o << "window " << w.procedure() << ' ' << quoted(w.title()) << " (" << kindText(w.kind()) << ", thread "
-    << (w.thread() ? w.thread()->number() : 0) << (w.waiting() ? ", waiting" : ", busy") << ")\n";
+    << (w.thread() ? w.thread()->number() : 0) << (w.waiting() ? ", waiting" : ", busy") << ")";
+  if (w.font()) o << " [font " << describe(*w.font()) << ']';
+  o << '\n';
   for (auto& cp : w.controls()) {
     const Control& c = *cp;
     if (!c.visible() && c.kind() != ControlKind::Tab) continue;
@@ -274,6 +276,7 @@ std::string Driver::dump(const Window& w) const {
     if (!c.enabled()) o << " [disabled]";
     if (c.readOnly()) o << " [read-only]";
     if (w.focus() == c.id()) o << " [focus]";
+    if (c.font()) o << " [font " << describe(*c.font()) << ']';
     o << '\n';
     if (auto* l = dynamic_cast<const List*>(&c)) {
       for (int r = 1; r <= l->count(); ++r) {

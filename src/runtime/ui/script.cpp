@@ -190,6 +190,11 @@ class Runner {
       Control& c = d_.current()[id];
       bool got = what == "hidden" ? !c.visible() : c.enabled();
       if (got != want) throw Failure{id + (got ? " is " : " is not ") + what};
+    } else if (what == "placement") {
+      const Placement& p = d_.current().placement();
+      std::string got = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.width) + " " +
+                        std::to_string(p.height);
+      if (got != trim(rest)) throw Failure{"the window is placed at " + got};
     } else {
       throw Failure{"unknown expect " + what};
     }

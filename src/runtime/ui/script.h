@@ -14,6 +14,7 @@
 //   timer N                close
 //   expect window PROC [closed] | message TEXT | field ?C TEXT | row ?L N TEXT
 //        | hidden ?C [no] | enabled ?C [no]
+//        | placement X Y WIDTH HEIGHT (the current window's, in dialog units)
 //   dump                   the current window (and a waiting question) as text
 //   shot NAME              a picture of the screen as NAME.png, when the run
 //                          is shown on a screen (uiscript --screen); else nothing

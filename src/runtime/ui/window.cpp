@@ -342,6 +342,10 @@ void Window::icon(std::string_view file) {
   icon_ = std::string(file);
   changed(nullptr);
 }
+void Window::font(Font f) {
+  font_ = std::move(f);
+  changed(nullptr);
+}
 void Window::placement(const Placement& p) {
   placement_ = p;
   changed(nullptr);

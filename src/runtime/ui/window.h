@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,13 @@ enum class WindowRole { Other, Browse, Form };
 struct Placement {
   int x = 0, y = 0, width = 0, height = 0;
   bool maximized = false, minimized = false;
+  // x and y hold a position even at 0, 0 (an arrangement of the frame's
+  // children put the window there); otherwise 0, 0 leaves the window
+  // where the window system puts it.
+  bool positioned = false;
+  // Where a minimized child shows in the frame's client area; -1 leaves
+  // it where the area puts it.
+  int iconX = -1, iconY = -1;
 };
 
 class Window {
@@ -121,6 +129,11 @@ class Window {
   void title(std::string_view t);
   const std::string& icon() const { return icon_; }
   void icon(std::string_view file);
+  // The font of the window's texts and fields; a control's own font takes
+  // the face and size it leaves open from here.
+  const std::optional<Font>& font() const { return font_; }
+  void font(Font f);
+  void font(std::string_view name, int size = 0, int style = Regular) { font(ui::font(name, size, style)); }
   const Placement& placement() const { return placement_; }
   void placement(const Placement& p);
   // Whether the user can resize the window (its border can be dragged and
@@ -209,6 +222,7 @@ class Window {
   std::vector<int> statusWidths_;
   std::vector<std::string> statusTexts_;
   Placement placement_;
+  std::optional<Font> font_;
   Rect limits_;
   bool resizable_;
   ImageMode backgroundMode_ = ImageMode::Plain;

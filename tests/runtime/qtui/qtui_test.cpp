@@ -241,6 +241,35 @@ TEST_F(QtUi, StatusHintsToolTipsAndWaitCursor) {
   EXPECT_NE(form->cursor().shape(), Qt::WaitCursor);
 }
 
+// Fonts of the model reach the widgets: a window's face through its
+// stand-in family, a control's weight and size over it, and back to the
+// program's font when the control's own goes with the window's.
+TEST_F(QtUi, WindowAndControlFontsShowOnTheWidgets) {
+  start("DemoMain");
+  Window* browse = openBrowse();
+  ASSERT_TRUE(browse);
+  auto* close = widget<QPushButton>(*browse, "?Close");
+  auto* list = widget<QTableView>(*browse, "?Browse:1");
+  ASSERT_TRUE(close && list);
+
+  browse->font("Times New Roman");
+  (*browse)["?Close"].font("", 16, ui::Bold);
+  settle();
+  EXPECT_EQ(list->font().family(), "Liberation Serif");
+  EXPECT_FALSE(list->font().bold());
+  EXPECT_EQ(close->font().family(), "Liberation Serif") << "the window's face, the control's weight and size";
+  EXPECT_TRUE(close->font().bold());
+  EXPECT_EQ(close->font().pointSize(), 16);
+  EXPECT_EQ(widget<QPushButton>(*browse, "?Insert")->font().family(), "Liberation Serif");
+  EXPECT_GE(list->verticalHeader()->defaultSectionSize(), QFontMetrics(list->font()).height());
+
+  (*browse)["?Close"].font("Arial", 0, ui::Italic);
+  settle();
+  EXPECT_EQ(close->font().family(), "Liberation Sans");
+  EXPECT_TRUE(close->font().italic());
+  EXPECT_FALSE(close->font().bold());
+}
+
 // Placement travels in dialog units both ways: the model's placement sizes
 // the window, the user's resizing comes back as the model's placement.
 TEST_F(QtUi, PlacementBothWays) {

@@ -685,5 +685,40 @@ TEST_F(FormFixture, FocusHighlightAndEnterAsTabHoldForEveryWindow) {
   EXPECT_EQ(d.desktop().shownColours(w["?A"]).background, 13238014);
 }
 
+// A control's own font takes the face and size it leaves open from what
+// holds it, then from the window; with none anywhere it shows the program's.
+TEST_F(FormFixture, AControlsFontFillsInFromWhatHoldsItThenTheWindow) {
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Form", "Form");
+        w.prompt("?Plain", "Plain");
+        w.group("?Group", "Group").font("Times New Roman", 12);
+        w.prompt("?InGroup", "In the group").parent("?Group");
+        w.prompt("?BoldInGroup", "Bold").parent("?Group").font("", 0, Bold);
+        w.prompt("?Own", "Own").font("Arial", 8, Italic | Underline);
+        w.sheet("?Sheet");
+        w.tab("?Sheet", "?Tab1", "One");
+        w.prompt("?OnTab", "On the tab").parent("?Tab1").font("", 14);
+        w.open();
+        while (auto e = w.accept()) record(e);
+      },
+      "Form");
+  Window& w = d.window("Form");
+  EXPECT_FALSE(w["?Plain"].shownFont()) << "no font anywhere: the program's";
+  EXPECT_EQ(w["?InGroup"].shownFont(), font("Times New Roman", 12));
+  EXPECT_EQ(w["?BoldInGroup"].shownFont(), font("Times New Roman", 12, Bold));
+  EXPECT_EQ(describe(*w["?Own"].shownFont()), "Arial 8 italic underline");
+
+  w.font("Tahoma");
+  EXPECT_EQ(w["?Plain"].shownFont(), font("Tahoma"));
+  EXPECT_EQ(w["?OnTab"].shownFont(), font("Tahoma", 14)) << "through its tab and sheet";
+  EXPECT_EQ(w["?InGroup"].shownFont()->name, "Times New Roman") << "the group's face before the window's";
+
+  std::string dump = d.dump(w);
+  EXPECT_NE(dump.find("(window, thread 1, waiting) [font Tahoma]"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("prompt ?BoldInGroup \"Bold\" [font bold]"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("prompt ?Plain \"Plain\"\n"), std::string::npos) << "a control without a font of its own";
+}
+
 }  // namespace
 }  // namespace qv::ui

@@ -1,0 +1,112 @@
+// How a list looks on screen: a coloured cell on the selected row, and the
+// scroll buttons of a list that asks for them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "runtime/ui/list.h"
+#include "runtime/ui/window.h"
+
+namespace qv::qtuitest {
+namespace {
+
+constexpr int kRed = 255;  // 0xBBGGRR
+constexpr int kLightYellow = 8912121;
+
+// Pixels of the cell of the given colour (red text, a yellow background).
+int pixels(QTableView* table, int row, int column, bool yellow) {
+  QImage img = table->viewport()->grab().toImage();
+  QRect r = table->visualRect(table->model()->index(row - 1, column - 1));
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      QColor c =
+          img.pixelColor(x * img.width() / table->viewport()->width(), y * img.height() / table->viewport()->height());
+      if (yellow ? c.red() > 200 && c.green() > 200 && c.blue() < 200 && c.blue() > 100
+                 : c.red() > 160 && c.green() < 90 && c.blue() < 90)
+        ++n;
+    }
+  return n;
+}
+
+TEST_F(QtUi, AColouredCellKeepsItsColoursOnTheSelectedRow) {
+  fiber::registerProcedure("Colours", [](fiber::Thread&) {
+    Window w("Colours", "Colours", ui::WindowKind::Window);
+    ui::List& l = w.list("?List", "60L(2)|M*~Item~@s20@50R(2)|M*~Price~@n8.2@");
+    l.at(0, 0, 120, 80);
+    if (!w.open()) return;
+    std::vector<ui::Row> rows(3);
+    for (int i = 0; i < 3; ++i)
+      rows[i]
+          .cell("Item " + std::to_string(i + 1), {.background = kLightYellow, .selectedBackground = kLightYellow})
+          .cell(0.0, {.text = kRed, .selectedText = kRed});
+    l.setRows(std::move(rows));
+    l.select(1);
+    while (w.accept()) {
+    }
+  });
+  start("Colours");
+  Window* w = window("Colours");
+  ASSERT_TRUE(w);
+  QApplication::setActiveWindow(renderer_->widget(*w));
+  auto* table = widget<QTableView>(*w, "?List");
+  ASSERT_TRUE(table);
+  table->setFocus();
+  settle();
+  // A row not selected, and the selected row: both keep the model's colours.
+  for (int row : {2, 1}) {
+    EXPECT_GT(pixels(table, row, 2, false), 0) << row;
+    EXPECT_GT(pixels(table, row, 1, true), 100) << row;
+  }
+  renderer_->widget(*w)->close();
+  settle();
+  fiber::unregisterProcedure("Colours");
+}
+
+// First, page up, up, down, page down, last: each is the model's scroll.
+TEST_F(QtUi, ScrollButtonsShowAndScroll) {
+  std::vector<int> scrolls;
+  fiber::registerProcedure("Scroller", [&](fiber::Thread&) {
+    Window w("Scroller", "Scroller", ui::WindowKind::Window);
+    ui::List& l = w.list("?List", "60L(2)|M~Item~@s20@").vcr(true);
+    l.at(0, 0, 110, 100);
+    w.list("?Plain", "60L(2)|M~Item~@s20@").at(0, 110, 110, 60);
+    if (!w.open()) return;
+    for (int i = 1; i <= 40; ++i) l.add({"Item " + std::to_string(i)});
+    l.select(1);
+    while (auto e = w.accept())
+      if (e.kind == ui::EventKind::Scroll) scrolls.push_back(static_cast<int>(e.scroll));
+  });
+  start("Scroller");
+  Window* w = window("Scroller");
+  ASSERT_TRUE(w);
+  auto* table = widget<QTableView>(*w, "?List");
+  ASSERT_TRUE(table);
+  QList<QToolButton*> buttons = table->parentWidget()->findChildren<QToolButton*>("qvVcr");
+  ASSERT_EQ(buttons.size(), 6);
+  for (QToolButton* b : buttons) EXPECT_TRUE(b->isVisibleTo(renderer_->widget(*w)));
+  for (QToolButton* b : buttons) click(b);
+  using ui::Scroll;
+  std::vector<int> want;
+  for (Scroll s : {Scroll::Top, Scroll::PageUp, Scroll::Up, Scroll::Down, Scroll::PageDown, Scroll::Bottom})
+    want.push_back(static_cast<int>(s));
+  EXPECT_EQ(scrolls, want);
+  // A list that does not ask for them has none.
+  auto* plain = widget<QTableView>(*w, "?Plain");
+  ASSERT_TRUE(plain);
+  EXPECT_TRUE(plain->parentWidget()->findChildren<QToolButton*>("qvVcr").isEmpty());
+  renderer_->widget(*w)->close();
+  settle();
+  fiber::unregisterProcedure("Scroller");
+}
+
+}  // namespace
+}  // namespace qv::qtuitest
