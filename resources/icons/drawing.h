@@ -39,8 +39,10 @@ inline QPainterPath closedPath(std::initializer_list<QPointF> corners) {
   QPainterPath path;
   bool first = true;
   for (const QPointF& c : corners) {
-    if (first) path.moveTo(c);
-    else path.lineTo(c);
+    if (first)
+      path.moveTo(c);
+    else
+      path.lineTo(c);
     first = false;
   }
   path.closeSubpath();
