@@ -419,21 +419,22 @@ void tagLabel(QPainter& p) {
 }
 
 // Arrows that mark the member's status and reminder.
-void arrowDown(QPainter& p, QColor c) {
+void arrow(QPainter& p, QColor c, const QPolygonF& a) {
   p.setPen(QPen(kInk, 1.2));
   p.setBrush(c);
-  QPolygonF a({QPointF(11, 3), QPointF(21, 3), QPointF(21, 16), QPointF(28, 16), QPointF(16, 29), QPointF(4, 16),
-               QPointF(11, 16)});
   p.drawPolygon(a);
+}
+void arrowDown(QPainter& p, QColor c) {
+  arrow(p, c,
+        {QPointF(11, 3), QPointF(21, 3), QPointF(21, 16), QPointF(28, 16), QPointF(16, 29), QPointF(4, 16),
+         QPointF(11, 16)});
 }
 void arrowBlue(QPainter& p) { arrowDown(p, QColor(40, 110, 200)); }
 void arrowRedDown(QPainter& p) { arrowDown(p, QColor(210, 40, 40)); }
 void arrowRight(QPainter& p, QColor c) {
-  p.setPen(QPen(kInk, 1.2));
-  p.setBrush(c);
-  QPolygonF a({QPointF(3, 11), QPointF(16, 11), QPointF(16, 4), QPointF(29, 16), QPointF(16, 28), QPointF(16, 21),
-               QPointF(3, 21)});
-  p.drawPolygon(a);
+  arrow(p, c,
+        {QPointF(3, 11), QPointF(16, 11), QPointF(16, 4), QPointF(29, 16), QPointF(16, 28), QPointF(16, 21),
+         QPointF(3, 21)});
 }
 void arrowGreen(QPainter& p) { arrowRight(p, QColor(40, 170, 60)); }
 void arrowRed(QPainter& p) { arrowRight(p, QColor(210, 40, 40)); }
