@@ -6,10 +6,8 @@
 // Data: 10,000 generated members in a folder of their own (QV_BENCH_DIR,
 // default /tmp), in the program's Members2 layout.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "benchdata.h"
@@ -29,44 +27,13 @@ using namespace qv;
 
 constexpr int kMembers = 10000, kPageRows = 20;
 
-std::string& benchFolder() {
-  static std::string dir = [] {
-    const char* env = std::getenv("QV_BENCH_DIR");
-    std::string base = env && *env ? env : "/tmp";
-    std::string d = base + "/qv_bench_browse_" + std::to_string(getpid());
-    std::filesystem::create_directories(d);
-    db::setDataFolder(d);
-    std::atexit([] { std::filesystem::remove_all(benchFolder()); });
-    return d;
-  }();
-  return dir;
-}
-
 void makeData() {
   static bool done = false;
   if (done) return;
   done = true;
-  benchFolder();
-  db::File<Members2> m;
-  db::create(m);
-  db::open(m);
-  db::begin({&m});
-  for (auto& s : bench::sampleMembers(kMembers)) {
-    db::clear(m);
-    m.MemberID = s.memberId;
-    m.MemberNumber = s.memberNumber;
-    m.LastName = s.lastName;
-    m.FirstName = s.firstName;
-    m.MemberType = s.memberType;
-    m.Active = s.active;
-    m.DateJoin = s.dateJoined;
-    m.ADDRESS = "12 Long Street";
-    m.CITY = "Springfield";
-    m.Notes = "Some notes about the member.";
-    db::add(m);
-  }
-  if (db::commit() != 0) std::abort();
-  db::close(m);
+  bench::benchFolder("browse");
+  bench::makeMembers(kMembers,
+                     [](Members2& m, const bench::SampleMember&) { m.Notes = "Some notes about the member."; });
 }
 
 const BrowseOrder kByName{.key = &Members2::NameKey, .thumb = ThumbStops::Keys};

@@ -8,10 +8,8 @@
 // their own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "benchdata.h"
@@ -32,46 +30,16 @@ using namespace qv;
 
 constexpr int kMembers = 10000;
 
-std::string& benchFolder() {
-  static std::string dir = [] {
-    const char* env = std::getenv("QV_BENCH_DIR");
-    std::string base = env && *env ? env : "/tmp";
-    std::string d = base + "/qv_bench_members_" + std::to_string(getpid());
-    std::filesystem::create_directories(d);
-    db::setDataFolder(d);
-    std::atexit([] { std::filesystem::remove_all(benchFolder()); });
-    return d;
-  }();
-  return dir;
-}
-
 void makeData() {
   static bool done = false;
   if (done) return;
   done = true;
-  benchFolder();
-  db::File<Members2> m;
-  db::create(m);
-  db::open(m);
-  db::begin({&m});
+  bench::benchFolder("members");
   int i = 0;
-  for (auto& s : bench::sampleMembers(kMembers)) {
-    db::clear(m);
-    m.MemberID = s.memberId;
-    m.MemberNumber = s.memberNumber;
-    m.LastName = s.lastName;
-    m.FirstName = s.firstName;
-    m.MemberType = s.memberType;
-    m.Active = s.active;
-    m.DateJoin = s.dateJoined;
+  bench::makeMembers(kMembers, [&i](Members2& m, const bench::SampleMember&) {
     m.Cat[2] = ++i % 10 == 0 ? 1 : 0;
-    m.ADDRESS = "12 Long Street";
-    m.CITY = "Springfield";
     m.Notes = "Some notes about the member.";
-    db::add(m);
-  }
-  if (db::commit() != 0) std::abort();
-  db::close(m);
+  });
 }
 
 struct Desk {
@@ -160,7 +128,8 @@ void BM_MembersFirstPageSqlite(benchmark::State& state) {
   d.close();
   db::releaseIdleConnections();
   sqlite3* c = nullptr;
-  if (sqlite3_open_v2((benchFolder() + "/members2.tps").c_str(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+  const std::string file = bench::benchFolder("members") + "/members2.tps";
+  if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
     std::abort();
   std::string table;
   sqlite3_stmt* t = nullptr;

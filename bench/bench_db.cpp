@@ -27,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "benchdata.h"
@@ -54,29 +53,6 @@ constexpr int kMembers = 10000, kReceipts = 100000;
 
 using Clock = std::chrono::steady_clock;
 
-// The folder outlives every static: it is removed by an exit handler that
-// runs after the statics made before it are gone.
-const std::string& benchFolder() {
-  static const std::string* dir = [] {
-    const char* env = std::getenv("QV_BENCH_DIR");
-    std::string base = env && *env ? env : "/tmp";
-    auto* d = new std::string(base + "/qv_bench_db_" + std::to_string(getpid()));
-    std::filesystem::create_directories(*d);
-    db::setDataFolder(*d);
-    return d;
-  }();
-  static const bool removed = [] {
-    std::atexit([] {
-      db::releaseIdleConnections();
-      std::error_code ec;
-      std::filesystem::remove_all(*dir, ec);
-    });
-    return true;
-  }();
-  (void)removed;
-  return *dir;
-}
-
 // The raw sides open their connection as the layer does: no mutex.
 sqlite3* rawOpen(const db::Layout& l) {
   sqlite3* conn = nullptr;
@@ -89,7 +65,7 @@ void makeData() {
   static bool done = false;
   if (done) return;
   done = true;
-  benchFolder();
+  bench::benchFolder("db");
   db::File<Members2> m;
   db::File<SubsRC> r;
   db::create(m);
@@ -99,17 +75,8 @@ void makeData() {
   auto sample = bench::sampleMembers(kMembers);
   db::begin({&m, &r});
   for (auto& s : sample) {
-    db::clear(m);
-    m.MemberID = s.memberId;
-    m.MemberNumber = s.memberNumber;
-    m.LastName = s.lastName;
-    m.FirstName = s.firstName;
-    m.MemberType = s.memberType;
-    m.Active = s.active;
-    m.DateJoin = s.dateJoined;
+    bench::fillMember(m, s);
     m.DOB = s.birthDate;
-    m.ADDRESS = "12 Long Street";
-    m.CITY = "Springfield";
     m.EmailAddress = s.firstName + "@example.org";
     m.Notes = "Some notes about the member.";
     db::add(m);
@@ -632,7 +599,7 @@ double freshProcess(const char* what, benchmark::State& state) {
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, out[1], 1);
   posix_spawn_file_actions_addclose(&fa, out[0]);
-  std::string arg = std::string("--cold=") + what, folder = "--folder=" + benchFolder();
+  std::string arg = std::string("--cold=") + what, folder = "--folder=" + bench::benchFolder("db");
   char* argv[] = {const_cast<char*>("bench_db"), arg.data(), folder.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, "/proc/self/exe", &fa, nullptr, argv, environ) != 0) state.SkipWithError("spawn");

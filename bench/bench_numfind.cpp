@@ -7,12 +7,10 @@
 // 9,999 (so a third of the register is free), their copy, and the delivered
 // candidate list.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "benchdata.h"
 #include "common/globals.h"
 #include "common/runtime_setup.h"
 #include "data/members.h"
@@ -25,24 +23,11 @@ namespace {
 
 using namespace qv;
 
-std::string& benchFolder() {
-  static std::string dir = [] {
-    const char* env = std::getenv("QV_BENCH_DIR");
-    std::string base = env && *env ? env : "/tmp";
-    std::string d = base + "/qv_bench_numfind_" + std::to_string(getpid());
-    std::filesystem::create_directories(d);
-    db::setDataFolder(d);
-    std::atexit([] { std::filesystem::remove_all(benchFolder()); });
-    return d;
-  }();
-  return dir;
-}
-
 void makeData() {
   static bool done = false;
   if (done) return;
   done = true;
-  benchFolder();
+  bench::benchFolder("numfind");
   InstallRuntimeHooks();
   numfind::registerNumfind();
   db::File<Members2> m;

@@ -9,10 +9,7 @@
 // written in both.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "benchdata.h"
@@ -30,46 +27,16 @@ using namespace qv;
 
 constexpr int kMembers = 10000, kPerTick = 25;
 
-std::string& benchFolder() {
-  static std::string dir = [] {
-    const char* env = std::getenv("QV_BENCH_DIR");
-    std::string base = env && *env ? env : "/tmp";
-    std::string d = base + "/qv_bench_pass_" + std::to_string(getpid());
-    std::filesystem::create_directories(d);
-    db::setDataFolder(d);
-    std::atexit([] { std::filesystem::remove_all(benchFolder()); });
-    return d;
-  }();
-  return dir;
-}
-
 void makeData() {
   static bool done = false;
   if (done) return;
   done = true;
-  benchFolder();
+  bench::benchFolder("pass");
   InstallRuntimeHooks();
-  db::File<Members2> m;
-  db::create(m);
-  db::open(m);
-  db::begin({&m});
-  for (auto& s : bench::sampleMembers(kMembers)) {
-    db::clear(m);
-    m.MemberID = s.memberId;
-    m.MemberNumber = s.memberNumber;
-    m.LastName = s.lastName;
-    m.FirstName = s.firstName;
-    m.MemberType = s.memberType;
-    m.Active = s.active;
-    m.DateJoin = s.dateJoined;
+  bench::makeMembers(kMembers, [](Members2& m, const bench::SampleMember& s) {
     m.DOB = s.birthDate;
-    m.ADDRESS = "12 Long Street";
-    m.CITY = "Springfield";
     m.EmailAddress = s.firstName + "@example.org";
-    db::add(m);
-  }
-  db::commit();
-  db::close(m);
+  });
 }
 
 void BM_PassRunTagEveryMember(benchmark::State& state) {

@@ -5,10 +5,7 @@
 //
 // Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "benchdata.h"
@@ -30,25 +27,12 @@ using namespace qv;
 
 constexpr int kMembers = 10000;
 
-std::string& benchFolder() {
-  static std::string dir = [] {
-    const char* env = std::getenv("QV_BENCH_DIR");
-    std::string base = env && *env ? env : "/tmp";
-    std::string d = base + "/qv_bench_phonebook_" + std::to_string(getpid());
-    std::filesystem::create_directories(d);
-    db::setDataFolder(d);
-    std::atexit([] { std::filesystem::remove_all(benchFolder()); });
-    return d;
-  }();
-  return dir;
-}
-
 // Every member has a home number, every second one a mobile as well.
 void makeData() {
   static bool done = false;
   if (done) return;
   done = true;
-  benchFolder();
+  bench::benchFolder("phonebook");
   InstallRuntimeHooks();
   db::File<Members2> m;
   db::File<MPhones> p;
@@ -58,13 +42,7 @@ void makeData() {
   db::open(p);
   db::begin({&m, &p});
   for (auto& s : bench::sampleMembers(kMembers)) {
-    db::clear(m);
-    m.MemberID = s.memberId;
-    m.MemberNumber = s.memberNumber;
-    m.LastName = s.lastName;
-    m.FirstName = s.firstName;
-    m.ADDRESS = "12 Long Street";
-    m.CITY = "Springfield";
+    bench::fillMember(m, s);
     m.ZIPCODE = "4001";
     db::add(m);
     for (int k = 0; k < (s.memberId % 2 ? 2 : 1); ++k) {

@@ -1,7 +1,13 @@
 #include "benchdata.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
+#include <system_error>
+
 
 namespace qv::bench {
 
@@ -26,6 +32,53 @@ std::vector<SampleMember> sampleMembers(int count, unsigned seed) {
     out.push_back(std::move(m));
   }
   return out;
+}
+
+// The folder's name outlives every static: it is removed by an exit handler
+// that may run after the statics made before it are gone, and only once the
+// record layer has let go of its idle connections.
+const std::string& benchFolder(const char* name) {
+  static const std::string* dir = [name] {
+    const char* env = std::getenv("QV_BENCH_DIR");
+    std::string base = env && *env ? env : "/tmp";
+    auto* d = new std::string(base + "/qv_bench_" + name + "_" + std::to_string(getpid()));
+    std::filesystem::create_directories(*d);
+    db::setDataFolder(*d);
+    std::atexit([] {
+      db::releaseIdleConnections();
+      std::error_code ec;
+      std::filesystem::remove_all(*dir, ec);
+    });
+    return d;
+  }();
+  return *dir;
+}
+
+void fillMember(db::File<Members2>& m, const SampleMember& s) {
+  db::clear(m);
+  m.MemberID = s.memberId;
+  m.MemberNumber = s.memberNumber;
+  m.LastName = s.lastName;
+  m.FirstName = s.firstName;
+  m.MemberType = s.memberType;
+  m.Active = s.active;
+  m.DateJoin = s.dateJoined;
+  m.ADDRESS = "12 Long Street";
+  m.CITY = "Springfield";
+}
+
+void makeMembers(int count, const std::function<void(Members2&, const SampleMember&)>& more) {
+  db::File<Members2> m;
+  db::create(m);
+  db::open(m);
+  db::begin({&m});
+  for (const SampleMember& s : sampleMembers(count)) {
+    fillMember(m, s);
+    if (more) more(m, s);
+    db::add(m);
+  }
+  if (db::commit() != 0) std::abort();
+  db::close(m);
 }
 
 }  // namespace qv::bench

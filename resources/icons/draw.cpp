@@ -5,30 +5,14 @@
 // Each picture is 32 by 32 with a clear background, drawn with lines two
 // pixels wide so that it stays sharp at half size on a toolbar.
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
-#include <cstdio>
-#include <functional>
 #include <initializer_list>
 #include <utility>
 
+#include "drawing.h"
+
 namespace {
 
-const QColor kInk(40, 44, 52);
-
-void save(const char* name, const std::function<void(QPainter&)>& draw, int size = 32) {
-  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 32.0, size / 32.0);
-  draw(p);
-  p.end();
-  if (!img.save(name, "PNG")) std::fprintf(stderr, "could not write %s\n", name);
-}
-
-QPen ink(double width = 2) { return QPen(kInk, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+using namespace drawing;
 
 // A printer: the sheet going in at the back, the body, the printed sheet
 // coming out at the front.
@@ -53,12 +37,7 @@ void exitDoor(QPainter& p) {
   p.setPen(ink());
   p.setBrush(QColor(250, 250, 250));
   p.drawRect(QRectF(4, 3, 16, 26));
-  QPainterPath door;
-  door.moveTo(4, 3);
-  door.lineTo(13, 6);
-  door.lineTo(13, 31);
-  door.lineTo(4, 29);
-  door.closeSubpath();
+  QPainterPath door = closedPath({{4, 3}, {13, 6}, {13, 31}, {4, 29}});
   p.setBrush(QColor(176, 112, 60));
   p.drawPath(door);
   p.setBrush(kInk);
@@ -253,14 +232,7 @@ void calendar(QPainter& p) {
 void assetBox(QPainter& p) {
   p.setPen(ink());
   p.setBrush(QColor(214, 170, 110));
-  QPainterPath box;
-  box.moveTo(4, 10);
-  box.lineTo(16, 4);
-  box.lineTo(28, 10);
-  box.lineTo(28, 24);
-  box.lineTo(16, 30);
-  box.lineTo(4, 24);
-  box.closeSubpath();
+  QPainterPath box = closedPath({{4, 10}, {16, 4}, {28, 10}, {28, 24}, {16, 30}, {4, 24}});
   p.drawPath(box);
   p.drawLine(QPointF(4, 10), QPointF(16, 16));
   p.drawLine(QPointF(28, 10), QPointF(16, 16));
@@ -293,13 +265,7 @@ void addressBook(QPainter& p) {
 void backupDisk(QPainter& p) {
   p.setPen(ink());
   p.setBrush(QColor(70, 90, 130));
-  QPainterPath disk;
-  disk.moveTo(3, 9);
-  disk.lineTo(21, 9);
-  disk.lineTo(25, 13);
-  disk.lineTo(25, 29);
-  disk.lineTo(3, 29);
-  disk.closeSubpath();
+  QPainterPath disk = closedPath({{3, 9}, {21, 9}, {25, 13}, {25, 29}, {3, 29}});
   p.drawPath(disk);
   p.setBrush(QColor(220, 225, 235));
   p.drawRect(QRectF(8, 9, 11, 7));
@@ -443,14 +409,7 @@ void greenTick(QPainter& p) { tickMark(p, QColor(40, 150, 60)); }
 void tagLabel(QPainter& p) {
   p.setPen(ink(1.5));
   p.setBrush(QColor(230, 60, 60));
-  QPainterPath tag;
-  tag.moveTo(4, 10);
-  tag.lineTo(10, 4);
-  tag.lineTo(28, 4);
-  tag.lineTo(28, 16);
-  tag.lineTo(10, 16);
-  tag.lineTo(4, 10);
-  tag.closeSubpath();
+  QPainterPath tag = closedPath({{4, 10}, {10, 4}, {28, 4}, {28, 16}, {10, 16}, {4, 10}});
   p.translate(16, 16);
   p.rotate(30);
   p.translate(-16, -10);
@@ -460,21 +419,22 @@ void tagLabel(QPainter& p) {
 }
 
 // Arrows that mark the member's status and reminder.
-void arrowDown(QPainter& p, QColor c) {
+void arrow(QPainter& p, QColor c, const QPolygonF& a) {
   p.setPen(QPen(kInk, 1.2));
   p.setBrush(c);
-  QPolygonF a({QPointF(11, 3), QPointF(21, 3), QPointF(21, 16), QPointF(28, 16), QPointF(16, 29), QPointF(4, 16),
-               QPointF(11, 16)});
   p.drawPolygon(a);
+}
+void arrowDown(QPainter& p, QColor c) {
+  arrow(p, c,
+        {QPointF(11, 3), QPointF(21, 3), QPointF(21, 16), QPointF(28, 16), QPointF(16, 29), QPointF(4, 16),
+         QPointF(11, 16)});
 }
 void arrowBlue(QPainter& p) { arrowDown(p, QColor(40, 110, 200)); }
 void arrowRedDown(QPainter& p) { arrowDown(p, QColor(210, 40, 40)); }
 void arrowRight(QPainter& p, QColor c) {
-  p.setPen(QPen(kInk, 1.2));
-  p.setBrush(c);
-  QPolygonF a({QPointF(3, 11), QPointF(16, 11), QPointF(16, 4), QPointF(29, 16), QPointF(16, 28), QPointF(16, 21),
-               QPointF(3, 21)});
-  p.drawPolygon(a);
+  arrow(p, c,
+        {QPointF(3, 11), QPointF(16, 11), QPointF(16, 4), QPointF(29, 16), QPointF(16, 28), QPointF(16, 21),
+         QPointF(3, 21)});
 }
 void arrowGreen(QPainter& p) { arrowRight(p, QColor(40, 170, 60)); }
 void arrowRed(QPainter& p) { arrowRight(p, QColor(210, 40, 40)); }

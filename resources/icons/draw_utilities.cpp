@@ -1,32 +1,16 @@
 // Draws the pictures of the backup and the free-number utilities (the PNGs
-// beside this file named in its main), in the manner of draw.cpp. Not part
+// beside this file named in its main), with the canvas and ink of drawing.h. Not part
 // of the build; run it by hand from this folder:
 //   g++ -std=c++20 -fPIC draw_utilities.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/drawu && /tmp/drawu
 // Each picture is laid out on a 32 by 32 grid and saved at the size it is
 // shown, so that no scaling blurs it.
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
-#include <cstdio>
-#include <functional>
+
+#include "drawing.h"
 
 namespace {
 
-const QColor kInk(40, 44, 52);
-
-void save(const char* name, const std::function<void(QPainter&)>& draw, int size) {
-  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 32.0, size / 32.0);
-  draw(p);
-  p.end();
-  if (!img.save(name, "PNG")) std::fprintf(stderr, "could not write %s\n", name);
-}
-
-QPen ink(double width = 2) { return QPen(kInk, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+using namespace drawing;
 
 // The backup utility: a drive with a green arrow going down into it.
 void backupDrive(QPainter& p) {
@@ -36,15 +20,7 @@ void backupDrive(QPainter& p) {
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(60, 170, 80));
   p.drawEllipse(QPointF(23.5, 23.5), 2, 2);
-  QPainterPath arrow;
-  arrow.moveTo(12, 2);
-  arrow.lineTo(20, 2);
-  arrow.lineTo(20, 9);
-  arrow.lineTo(25, 9);
-  arrow.lineTo(16, 17);
-  arrow.lineTo(7, 9);
-  arrow.lineTo(12, 9);
-  arrow.closeSubpath();
+  QPainterPath arrow = closedPath({{12, 2}, {20, 2}, {20, 9}, {25, 9}, {16, 17}, {7, 9}, {12, 9}});
   p.setPen(ink(1.5));
   p.setBrush(QColor(60, 170, 80));
   p.drawPath(arrow);
@@ -52,13 +28,7 @@ void backupDrive(QPainter& p) {
 
 // A page of a log: a sheet with a folded corner and its lines.
 void logPage(QPainter& p) {
-  QPainterPath sheet;
-  sheet.moveTo(6, 2);
-  sheet.lineTo(20, 2);
-  sheet.lineTo(27, 9);
-  sheet.lineTo(27, 30);
-  sheet.lineTo(6, 30);
-  sheet.closeSubpath();
+  QPainterPath sheet = closedPath({{6, 2}, {20, 2}, {27, 9}, {27, 30}, {6, 30}});
   p.setPen(ink());
   p.setBrush(Qt::white);
   p.drawPath(sheet);
@@ -72,22 +42,10 @@ void logPage(QPainter& p) {
 void folder(QPainter& p) {
   p.setPen(ink(1.5));
   p.setBrush(QColor(222, 170, 60));
-  QPainterPath back;
-  back.moveTo(2, 7);
-  back.lineTo(11, 7);
-  back.lineTo(14, 10);
-  back.lineTo(28, 10);
-  back.lineTo(28, 27);
-  back.lineTo(2, 27);
-  back.closeSubpath();
+  QPainterPath back = closedPath({{2, 7}, {11, 7}, {14, 10}, {28, 10}, {28, 27}, {2, 27}});
   p.drawPath(back);
   p.setBrush(QColor(245, 205, 100));
-  QPainterPath front;
-  front.moveTo(2, 27);
-  front.lineTo(6, 14);
-  front.lineTo(31, 14);
-  front.lineTo(28, 27);
-  front.closeSubpath();
+  QPainterPath front = closedPath({{2, 27}, {6, 14}, {31, 14}, {28, 27}});
   p.drawPath(front);
 }
 
@@ -124,11 +82,7 @@ void hourglass(QPainter& p) {
   p.drawPath(glass);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(230, 190, 90));
-  QPainterPath sand;
-  sand.moveTo(11, 26);
-  sand.lineTo(21, 26);
-  sand.lineTo(16, 20);
-  sand.closeSubpath();
+  QPainterPath sand = closedPath({{11, 26}, {21, 26}, {16, 20}});
   p.drawPath(sand);
   p.drawRect(QRectF(11.5, 8, 9, 2.5));
 }
@@ -137,12 +91,7 @@ void hourglass(QPainter& p) {
 void bin(QPainter& p) {
   p.setPen(ink());
   p.setBrush(QColor(200, 206, 214));
-  QPainterPath body;
-  body.moveTo(7, 9);
-  body.lineTo(25, 9);
-  body.lineTo(23, 30);
-  body.lineTo(9, 30);
-  body.closeSubpath();
+  QPainterPath body = closedPath({{7, 9}, {25, 9}, {23, 30}, {9, 30}});
   p.drawPath(body);
   p.drawLine(QPointF(5, 7), QPointF(27, 7));
   p.drawLine(QPointF(13, 7), QPointF(13, 3));

@@ -20,7 +20,7 @@ namespace {
 // A free number's row in the Both list.
 constexpr int kRed = 255;
 
-struct VariantSpec {
+struct VariantRules {
   const char* title;
   const char* filter;
   const char* format;
@@ -28,7 +28,7 @@ struct VariantSpec {
   std::uint8_t& marker;
 };
 
-VariantSpec spec(Variant v) {
+VariantRules rules(Variant v) {
   switch (v) {
     case Variant::Free:
       return {"Browse Free Only...", "CLIP(UNU:ClipName)='Free'", "32R(2)|M~M/No.~C(0)@n-14@103L(2)|M~Free Numbers~@s50@",
@@ -48,8 +48,8 @@ bool isFree(const UNUSED& u) { return base::clip(u.ClipName.str()) == "Free"; }
 }  // namespace
 
 void BrowseUsedUnused(Thread& t, Variant variant) {
-  const VariantSpec s = spec(variant);
-  SingleInstance single(s.marker, t);
+  const VariantRules rule = rules(variant);
+  SingleInstance single(rule.marker, t);
   if (!single.first()) return;
   auto& UNU = db::use<UNUSED>(t);
   FileUses uses(UNU);
@@ -59,7 +59,7 @@ void BrowseUsedUnused(Thread& t, Variant variant) {
     return;
   }
   std::int32_t RECORDTOTAL = 0;
-  ui::Window w("BrowseUsedUnused", s.title, ui::WindowKind::MdiChild);
+  ui::Window w("BrowseUsedUnused", rule.title, ui::WindowKind::MdiChild);
   w.icon("Tools.ico");
   w.resizable(true);
   w.role(ui::WindowRole::Browse);
@@ -67,9 +67,9 @@ void BrowseUsedUnused(Thread& t, Variant variant) {
   w.string("?UNU:FILECREATED", UNU.FILECREATED, "@D06B");
   w.sheet("?CurrentTab");
   w.tab("?CurrentTab", "?Tab:1", "&1) MemNumKey");
-  w.list("?Browse:1", s.format).statusText("Browsing the Unused file").parent("?Tab:1");
+  w.list("?Browse:1", rule.format).statusText("Browsing the Unused file").parent("?Tab:1");
   w.list("?Browse:1").autoColumnWidth(true);
-  w.prompt("?TotalPrompt", s.totalLabel);
+  w.prompt("?TotalPrompt", rule.totalLabel);
   w.string("?LOC:RECORDTOTAL", RECORDTOTAL, "@N7");
   w.button("?Close", "&Close");
   w.button("?Help", "&Help");
@@ -85,7 +85,7 @@ void BrowseUsedUnused(Thread& t, Variant variant) {
     if (variant == Variant::Both && isFree(UNU))
       for (auto& c : r.cells) c.colours.text = kRed;
   };
-  browse.setOrder({.key = &UNUSED::MEMNUMKEY, .filter = s.filter, .thumb = ThumbStops::Numbers});
+  browse.setOrder({.key = &UNUSED::MEMNUMKEY, .filter = rule.filter, .thumb = ThumbStops::Numbers});
   auto count = [&] {
     RECORDTOTAL = static_cast<std::int32_t>(browse.records());
     w.display();
