@@ -194,16 +194,6 @@ bool UtilityExists(std::string_view program) { return base::fileExists(utilityPa
 
 void SetUtilityExit(std::function<void(const std::string&)> exit) { utilityExit() = std::move(exit); }
 
-void ShowNotAuthorised() {
-  ui::message("Option not authorized at your security level", "Security", Icon::Exclamation);
-}
-
-bool RefusedAtLevel(double limit) {
-  if (GLO.AccessLevel <= limit) return false;
-  ShowNotAuthorised();
-  return true;
-}
-
 FrameOutcome FrameCommand(Thread& t, Window& w, FrameState& s, std::string_view id) {
   auto it = s.actions->find(std::string(id));
   if (it == s.actions->end()) return FrameOutcome::Stay;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/authorised.h"  // the security test the frame's items make
 #include "runtime/base/date.h"
 
 namespace qv::fiber {
@@ -22,11 +23,6 @@ inline constexpr std::string_view kFrameTitle = "Quorvale - Version 2.66";
 inline constexpr std::string_view kUserIniFile = ".\\tessmere.ini";
 // The program's settings file of window placement.
 inline constexpr std::string_view kPlacementIniFile = ".\\QVal.ini";
-
-// The refusal of an action above the user's security level.
-void ShowNotAuthorised();
-// True (after ShowNotAuthorised) when the user's level is above `limit`.
-bool RefusedAtLevel(double limit);
 
 // The GST rate that CTRL:GST gives on `today`; nothing for a code that
 // leaves the rate as it was.

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "common/authorised.h"
 #include "common/browse.h"
 #include "common/codes.h"
 #include "common/fileuses.h"
@@ -13,7 +14,6 @@
 #include "data/members.h"
 #include "data/reference.h"
 #include "data/use.h"
-#include "frame/frame.h"
 #include "members/memberpanel.h"
 #include "members/membersbrowse.h"
 #include "runtime/base/launch.h"

@@ -2,8 +2,8 @@
 // a fee, the name check of their forms and the level test of their browses.
 #include "members/reftables.h"
 
+#include "common/authorised.h"
 #include "common/globals.h"
-#include "frame/frame.h"
 #include "runtime/base/text.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/dialogs.h"

@@ -1,0 +1,18 @@
+#include "common/authorised.h"
+
+#include "common/globals.h"
+#include "runtime/ui/dialogs.h"
+
+namespace qv {
+
+void ShowNotAuthorised() {
+  ui::message("Option not authorized at your security level", "Security", ui::Icon::Exclamation);
+}
+
+bool RefusedAtLevel(double limit) {
+  if (GLO.AccessLevel <= limit) return false;
+  ShowNotAuthorised();
+  return true;
+}
+
+}  // namespace qv
