@@ -11,39 +11,26 @@
 #include <sstream>
 #include <string>
 
+#include "runtime/base/work_folder.h"
 #include "runtime/db/file.h"
 #include "zuvidu/bkpformat.h"
 #include "zuvidu/zcomp.h"
 
 namespace qv::zuvidu::testing {
 
-class WorkFolder : public ::testing::Test {
+// The base tests' working folder, plus what a backup test leaves: idle
+// database connections on files in it, and folders a test made read-only.
+class WorkFolder : public base::testing::WorkFolderTest {
  protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/qvzuviduXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
-  }
   void TearDown() override {
     db::releaseIdleConnections();
-    std::filesystem::current_path(old_);
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
     std::error_code ec;
-    for (auto& e : std::filesystem::recursive_directory_iterator(dir_, ec))
-      if (e.is_directory()) std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
-                                                         std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(dir_);
-  }
-  static void put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::filesystem::permissions(dir(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir(), ec))
+      if (e.is_directory())
+        std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ec);
+    WorkFolderTest::TearDown();
   }
   // Bytes that compress somewhat, as data files do: runs of text and noise.
   static std::string bytes(std::size_t n, unsigned seed = 1) {
@@ -85,10 +72,6 @@ class WorkFolder : public ::testing::Test {
       return std::filesystem::exists(p) ? p : std::string();
     };
   }
-  const std::filesystem::path& dir() const { return dir_; }
-
- private:
-  std::filesystem::path old_, dir_;
 };
 
 }  // namespace qv::zuvidu::testing
