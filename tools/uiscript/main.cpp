@@ -13,6 +13,7 @@
 #include "memberform_caller.h"
 #include "numfind/numfind.h"
 #include "numfind_data.h"
+#include "receipts_data.h"
 #include "zuvidu_data.h"
 #include "qvale4.h"
 #include "runtime/ui/script.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   qv::demo::registerMemberFormCaller();
   qv::numfind::registerNumfind();
   qv::demo::registerNumfindData();
+  qv::demo::registerReceiptsData();
   qv::demo::registerZuviduData();
   if (!screen.empty()) return qv::demo::runOnScreen(in, std::cout, screen, width, height, argc, argv) == 0 ? 0 : 1;
   return qv::ui::runScript(in, std::cout) == 0 ? 0 : 1;
