@@ -106,6 +106,7 @@ class ReceiptsTest : public test::DataFolderTest {
       r.MemberID = memberId;
       r.MemberNumber = memberNumber;
       r.ReceiptNumber = number;
+      r.MemberType = "Full";
       r.DatePaid = base::Clock::today() - 30 + number;
       r.TimePaid = 1;
       r.DESCRIPTION = description;
