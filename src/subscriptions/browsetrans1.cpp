@@ -193,6 +193,9 @@ void BrowseTrans1(fiber::Thread& t) {
         t.CallRequest = NoRequest;
         t.CallResponse = NoResponse;
         reset();
+        // What the member browse handed over counted the receipt as it was:
+        // a receipt taken next in this window starts from the payments now.
+        GLO.TOTALSUBSPAID = loc.MEMBERPAYMENTS.value();
       } else if (e.control == "?PrintReceipts") {
         if (fiber::available(kPrint)) fiber::call(kPrint, t);
         browse.refresh();

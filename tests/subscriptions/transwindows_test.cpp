@@ -221,3 +221,27 @@ TEST_F(TransWindowsTest, StatementHiddenWithoutGstAndTheClipboardAfterIt) {
 
 }  // namespace
 }  // namespace qv::receiptstest
+
+namespace qv::receiptstest {
+namespace {
+
+TEST_F(TransWindowsTest, ACancellationCountsInTheNextReceiptsBalance) {
+  addSub(1, 40, 1, "20");
+  addSub(1, 40, 2, "15");
+  call(kTrans1, 1);
+  win(kTrans1);
+  driver_.press("?CancelReceipt");  // the first row: 20.00
+  win("Update_CancelSubscriptionRC");
+  driver_.press("?Yescancel");
+  win("Update_MemberStatus");
+  driver_.press("?Cancel");
+  answer("Yes");
+  win(kTrans1);
+  EXPECT_EQ(shown(kTrans1, "?MEMBERPAYMENTS"), "15.00");
+  driver_.press("?AddReceiptTransaction");
+  EXPECT_EQ(shown("Update_SubscriptionReceipts", "?GLO:TOTALSUBSPAID"), "15.00");
+  EXPECT_EQ(shown("Update_SubscriptionReceipts", "?LOC:BALANCE"), "35.00");
+}
+
+}  // namespace
+}  // namespace qv::receiptstest
