@@ -61,10 +61,10 @@ ui::Window trans1Window(Members2& MBR, Trans1Locals& loc) {
   w.prompt("?Totalformember", "Total for member:").parent("?Details").at(240, 168, 70, 10);
   w.string("?MEMBERPAYMENTS", loc.MEMBERPAYMENTS, "@n14.2-").parent("?Details").at(314, 168, 70, 10);
   w.button(kAdd, "&Add Receipt Transaction").tip("Add a Transaction").at(4, 192, 100, 14);
-  w.button("?Change", "Change").hide();
+  w.button("?Change", "Change").hide().at(4, 192, 40, 14);
   w.button("?CancelReceipt", "Cancel &Receipt").tip("Cancel Selected Transaction").at(108, 192, 64, 14);
-  w.button("?Delete", "Delete").hide();
-  w.button("?Select", "Select").hide();
+  w.button("?Delete", "Delete").hide().at(48, 192, 40, 14);
+  w.button("?Select", "Select").hide().at(92, 192, 40, 14);
   w.button("?PrintReceipts", "&Print Receipts").tip("Print transation list for this member").at(176, 192, 60, 14);
   w.button("?PrintStatement", "Print &Statement").at(240, 192, 62, 14);
   w.button("?Calculator", "").icon("calculator.ico").tip("Calculator").at(306, 192, 40, 14);

@@ -53,10 +53,10 @@ ui::Window trans2Window(Members2& MBR, Trans2Locals& loc) {
   w.prompt("?Totalformember", "Total for member:").at(200, 168, 70, 10);
   w.string("?TOTALFORMEMBER", loc.TOTALFORMEMBER, "@n14.2-").at(274, 168, 70, 10);
   w.button(kAdd, "&Add Receipt Transaction").tip("Add a Transaction").at(4, 184, 100, 14);
-  w.button("?Change", "Change").hide();
+  w.button("?Change", "Change").hide().at(4, 184, 40, 14);
   w.button("?CancelReceipt", "Cancel &Receipt").tip("Cancel Selected Transaction").at(108, 184, 64, 14);
-  w.button("?Delete", "Delete").hide();
-  w.button("?Select", "Select").hide();
+  w.button("?Delete", "Delete").hide().at(48, 184, 40, 14);
+  w.button("?Select", "Select").hide().at(92, 184, 40, 14);
   w.button("?Print", "&Print").tip("Print Transaction list for this member").statusText("Print Transactions")
       .at(176, 184, 44, 14);
   w.button("?Calculator", "").icon("calculator.ico").tip("Calculator").at(224, 184, 40, 14);

@@ -99,8 +99,8 @@ ReportLayout receiptLayout(const Twin& twin, const ReceiptLocals& loc, const Det
   h.add(textField({300, 1050, 4000, kLine}, bound(loc.ADDRESS1), "@s35"));
   h.add(textField({300, 1250, 4000, kLine}, bound(loc.ADDRESS2), "@s35"));
   h.add(textField({300, 1450, 4000, kLine}, bound(loc.ADDRESS3), picture('s', twin.address3Chars)));
-  if (twin.withType) h.add(textField({4300, 850, 1700, kLine}, memberType, "@s15"));
-  h.add(fixedText({6000, 850, 650, kLine}, twin.memberCaption));
+  if (twin.withType) h.add(textField({4000, 850, 1600, kLine}, memberType, "@s15"));
+  h.add(fixedText({5600, 850, 1000, kLine}, twin.memberCaption));
   h.add(textField({6650, 850, 600, kLine}, bound(loc.memberNumber), "@n04"));
   const std::pair<int, const char*> captions[] = {
       {kNumberX, "Receipt No."}, {kDateX, "Date"}, {kDescriptionX, "Description"}, {kMethodX, "Method"}};

@@ -40,6 +40,8 @@ struct CancelTwin {
   base::Dec<11, 2> R::*amount;
   const char *datePrompt, *text, *help;
   bool statusQuestion;
+  // Modal above the modal subscription window; a child beside the sundry one.
+  ui::WindowKind kind;
   // The window's ids of number, date, member, name, description, method, amount.
   const char* ids[7];
 };
@@ -56,6 +58,7 @@ const CancelTwin<SubsRC> kSubscription{"Update_CancelSubscriptionRC",
                                        "Receipt can Cancelled but will be retained with a zero balance.",
                                        "Cancel a subscription receipt",
                                        true,
+                                       ui::WindowKind::Modal,
                                        {"?REC:ReceiptNumber", "?REC:DatePaid", "?REC:MemberNumber", "?REC:MemberName",
                                         "?REC:DESCRIPTION", "?REC:CashCheque", "?REC:Amount"}};
 const CancelTwin<SundryRC> kSundry{"Update_CancelSundryRC",
@@ -70,12 +73,13 @@ const CancelTwin<SundryRC> kSundry{"Update_CancelSundryRC",
                                    "Receipt can be Cancelled but will be retained with a zero balance.",
                                    "Cancel a sundry receipt",
                                    false,
+                                   ui::WindowKind::MdiChild,
                                    {"?REC2:RCnumber", "?REC2:DateProcessed", "?REC2:MemNumber", "?REC2:MemName",
                                     "?REC2:Description2", "?REC2:CashOrCheque", "?REC2:AMOUNT2"}};
 
 template <class R>
 ui::Window cancelWindow(R& rec, const CancelTwin<R>& twin) {
-  ui::Window w(twin.procedure, "Cancel Receipt?", ui::WindowKind::MdiChild);
+  ui::Window w(twin.procedure, "Cancel Receipt?", twin.kind);
   w.role(ui::WindowRole::Form);
   w.prompt("?ReceiptText", twin.text).at(8, 6, 230, 10);
   const struct {

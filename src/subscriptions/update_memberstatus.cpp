@@ -26,7 +26,8 @@ namespace {
 constexpr const char* kHelp = "Subscription transaction";
 
 ui::Window statusFormWindow(Members2& MBR, std::string& DISPLAYSTATUS) {
-  ui::Window w("Update_MemberStatus", "Cancelled - Change Status also?", ui::WindowKind::MdiChild);
+  // Modal: it follows a cancellation in the modal subscription window.
+  ui::Window w("Update_MemberStatus", "Cancelled - Change Status also?", ui::WindowKind::Modal);
   w.role(ui::WindowRole::Form);
   w.prompt("?Tooverride", "To override check the 'Status' check box. ").at(8, 6, 200, 10);
   const struct {

@@ -40,7 +40,8 @@ struct SubsLocals {
 };
 
 ui::Window subsFormWindow(SubsRC& REC, Members2& MBR, MTypes& TYP, SubsLocals& loc) {
-  ui::Window w("Update_SubscriptionReceipts", "Subscription receipt transaction...", ui::WindowKind::MdiChild);
+  // Modal like the subscription window that calls it, so it shows above that.
+  ui::Window w("Update_SubscriptionReceipts", "Subscription receipt transaction...", ui::WindowKind::Modal);
   w.role(ui::WindowRole::Form);
   w.prompt("?ReceiptNo", "Receipt No.").at(8, 8, 44, 10);
   w.string("?REC:ReceiptNumber", REC.ReceiptNumber, "@n04").at(54, 8, 30, 10);
@@ -79,8 +80,8 @@ ui::Window subsFormWindow(SubsRC& REC, Members2& MBR, MTypes& TYP, SubsLocals& l
   w.prompt("?Areallthedetailscorrect?", "Are all the details correct ?").at(8, 158, 120, 10);
   w.button("?OK", "&OK").tip("Save").makeDefault().at(130, 155, 44, 14);
   w.button("?Cancel", "&Cancel").tip("Abort (Cancel Transaction)").at(178, 155, 44, 14);
-  w.button("?Calculator", "").icon("calculator.ico").tip("Calculator").at(262, 155, 16, 14);
-  w.button("?Help", "").icon("help.ico").tip("Help").at(284, 155, 16, 14);
+  w.button("?Calculator", "").icon("calculator.ico").tip("Calculator").at(232, 155, 44, 14);
+  w.button("?Help", "").icon("help.ico").tip("Help").at(280, 155, 16, 14);
   DeclareStatusClock(w);
   return w;
 }
