@@ -5,8 +5,9 @@
 // member with 10 receipts and one with 1,000. Beside each, in the same
 // iteration, the fair raw side on SQLite's own API: the statements prepared
 // once, reading only the columns the list shows. The counter "ratio" is
-// the window's time over the raw time. (The sundry window also reads the
-// ends of its date stops, which the raw side does not.)
+// the window's time over the raw time. The sundry window's scroll box
+// stands on 100 date stops between the member's first and last receipt, so
+// its raw side reads those two dates too.
 //
 // Data: generated in a folder of their own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>
@@ -133,11 +134,11 @@ void openWindow(fiber::Thread& t, const db::KeyDecl& key, const char* amount, st
 // The raw side: one connection, the two statements prepared once.
 struct Raw {
   sqlite3* c = nullptr;
-  sqlite3_stmt *page = nullptr, *total = nullptr;
+  sqlite3_stmt *page = nullptr, *total = nullptr, *ends = nullptr;
   // The query repeats the partial index's condition, as any program using
   // that index must.
   Raw(const char* file, const std::string& columns, const char* member, const std::string& order, const char* amount,
-      const db::Layout& layout, const db::KeyDecl& key) {
+      const db::Layout& layout, const db::KeyDecl& key, const char* stopsOn = nullptr) {
     db::releaseIdleConnections();
     const std::string path = bench::benchFolder("receipts") + "/" + file;
     if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
@@ -160,10 +161,15 @@ struct Raw {
       std::fprintf(stderr, "%s\n", sqlite3_errmsg(c));
       std::abort();
     }
+    if (stopsOn &&
+        sqlite3_prepare_v2(c, ("SELECT min(" + std::string(stopsOn) + "), max(" + stopsOn + ")" + from).c_str(), -1,
+                           &ends, nullptr) != SQLITE_OK)
+      std::abort();
   }
   ~Raw() {
     sqlite3_finalize(page);
     sqlite3_finalize(total);
+    sqlite3_finalize(ends);
     sqlite3_close(c);
   }
   double time(int memberId, int rows) {
@@ -176,6 +182,11 @@ struct Raw {
     sqlite3_bind_int(total, 1, memberId);
     if (sqlite3_step(total) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(total, 0));
     sqlite3_reset(total);
+    if (ends) {
+      sqlite3_bind_int(ends, 1, memberId);
+      if (sqlite3_step(ends) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int(ends, 1));
+      sqlite3_reset(ends);
+    }
     return std::chrono::duration<double>(Clock::now() - start).count();
   }
 };
@@ -216,7 +227,7 @@ void BM_SundryWindowOpen(benchmark::State& state) {
   makeData();
   static Raw raw("sundryrc.tps", "DateProcessed, TimePaid2, RCnumber, MemNumber, Description2, CashOrCheque, AMOUNT2",
                  "Members2ID", "DateProcessed, TimePaid2", "AMOUNT2", db::layoutOf<SundryRC>(),
-                 SundryRC::FOREIGN_TRANSSUNKEY);
+                 SundryRC::FOREIGN_TRANSSUNKEY, "DateProcessed");
   run<SundryRC>(state, SundryRC::FOREIGN_TRANSSUNKEY, "AMOUNT2", raw);
 }
 BENCHMARK(BM_SundryWindowOpen)->Arg(10)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
