@@ -108,12 +108,21 @@ void openWindow(fiber::Thread& t, const db::KeyDecl& key, const char* amount, st
   browse.pollHundredths = 0;
   browse.row = [&](ui::Row& r) {
     if constexpr (std::is_same_v<R, SubsRC>)
-      r.cell(std::int64_t(file.DatePaid)).cell(std::int64_t(file.TimePaid)).cell(std::int64_t(file.ReceiptNumber))
-          .cell(std::int64_t(file.MemberNumber)).cell(file.MemberType.str()).cell(file.DESCRIPTION.str())
-          .cell(file.CashCheque.str()).cell(file.Amount.value());
+      r.cell(std::int64_t(file.DatePaid))
+          .cell(std::int64_t(file.TimePaid))
+          .cell(std::int64_t(file.ReceiptNumber))
+          .cell(std::int64_t(file.MemberNumber))
+          .cell(file.MemberType.str())
+          .cell(file.DESCRIPTION.str())
+          .cell(file.CashCheque.str())
+          .cell(file.Amount.value());
     else
-      r.cell(std::int64_t(file.DateProcessed)).cell(std::int64_t(file.TimePaid2)).cell(std::int64_t(file.RCnumber))
-          .cell(std::int64_t(file.MemNumber)).cell(file.Description2.str()).cell(file.CashOrCheque.str())
+      r.cell(std::int64_t(file.DateProcessed))
+          .cell(std::int64_t(file.TimePaid2))
+          .cell(std::int64_t(file.RCnumber))
+          .cell(std::int64_t(file.MemNumber))
+          .cell(file.Description2.str())
+          .cell(file.CashOrCheque.str())
           .cell(file.AMOUNT2.value());
   };
   std::int32_t id = memberId;
@@ -177,7 +186,8 @@ struct Raw {
     sqlite3_bind_int(page, 1, memberId);
     sqlite3_bind_int(page, 2, rows);
     while (sqlite3_step(page) == SQLITE_ROW)
-      for (int col = 0; col < sqlite3_column_count(page); ++col) benchmark::DoNotOptimize(sqlite3_column_text(page, col));
+      for (int col = 0; col < sqlite3_column_count(page); ++col)
+        benchmark::DoNotOptimize(sqlite3_column_text(page, col));
     sqlite3_reset(page);
     sqlite3_bind_int(total, 1, memberId);
     if (sqlite3_step(total) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(total, 0));
@@ -217,7 +227,8 @@ void run(benchmark::State& state, const db::KeyDecl& key, const char* amount, Ra
 
 void BM_SubscriptionWindowOpen(benchmark::State& state) {
   makeData();
-  static Raw raw("subsrc.tps", "DatePaid, TimePaid, ReceiptNumber, MemberNumber, MemberType, DESCRIPTION, CashCheque, Amount",
+  static Raw raw("subsrc.tps",
+                 "DatePaid, TimePaid, ReceiptNumber, MemberNumber, MemberType, DESCRIPTION, CashCheque, Amount",
                  "MemberID", "DatePaid, TimePaid", "Amount", db::layoutOf<SubsRC>(), SubsRC::Foreign_TransSUBKey);
   run<SubsRC>(state, SubsRC::Foreign_TransSUBKey, "Amount", raw);
 }

@@ -12,8 +12,10 @@ ClubRead ReadClubRecord(db::File<ClubData>& CLB) {
   ClubRead outcome = ClubRead::Read;
   int rc = db::set(CLB);
   if (rc == db::NoError) rc = db::next(CLB);
-  if (rc == db::NoRecord) outcome = ClubRead::None;
-  else if (rc != db::NoError) outcome = ClubRead::Failed;
+  if (rc == db::NoRecord)
+    outcome = ClubRead::None;
+  else if (rc != db::NoError)
+    outcome = ClubRead::Failed;
   if (outcome != ClubRead::Read) db::clear(CLB);
   // The read's error stays the last one for the caller's message.
   const db::FileError error = db::lastError();

@@ -14,7 +14,7 @@ namespace qv {
 
 namespace {
 constexpr int kDateSection = 2, kTimeSection = 3;
-constexpr int kSecond = 100;  // hundredths
+constexpr int kSecond = 100;                      // hundredths
 constexpr const char* kSettings = ".\\QVal.ini";  // the program's settings file
 }  // namespace
 
@@ -22,8 +22,8 @@ void DeclareStatusClock(ui::Window& w) { w.statusSections({-1, 170, 70}); }
 
 void ShowStatusClock(ui::Window& w) {
   const base::Date today = base::Clock::today();
-  w.status(kDateSection, std::string(base::clip(base::dayName(today))) + ", " +
-                             ui::format(ui::Value(std::int64_t(today)), "@D4"));
+  w.status(kDateSection,
+           std::string(base::clip(base::dayName(today))) + ", " + ui::format(ui::Value(std::int64_t(today)), "@D4"));
   w.status(kTimeSection, ui::format(ui::Value(std::int64_t(base::Clock::now())), "@T3"));
 }
 

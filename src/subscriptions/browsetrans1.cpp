@@ -89,7 +89,8 @@ void BrowseTrans1(fiber::Thread& t) {
     loc.CLIPNAME = std::string(base::clip(MBR.LastName.str())) + ", " + MBR.FirstName.str();
     ReceiptList list(t, w, browse, REC, TYP, kSpec, loc.MEMBERPAYMENTS);
     list.memberId = MBR.MemberID;
-    list.order = {.key = &SubsRC::Foreign_TransSUBKey, .rangeEquals = {expr::Ref::of(&list.memberId)}, .locator = false};
+    list.order = {
+        .key = &SubsRC::Foreign_TransSUBKey, .rangeEquals = {expr::Ref::of(&list.memberId)}, .locator = false};
     browse.formProcedure = "Update_SubscriptionReceipts";
     browse.row = [&](ui::Row& r) {
       receiptRow(r, REC.DatePaid, REC.TimePaid, REC.ReceiptNumber, REC.MemberNumber, &REC.MemberType.str(),

@@ -4,9 +4,14 @@
 // its caller.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
+#include "common/recordform.h"
 #include "common/warnings.h"
+#include "runtime/base/date.h"
+#include "runtime/base/text.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
 #include "runtime/ui/value.h"
@@ -17,8 +22,8 @@ class Thread;
 }
 namespace qv::ui {
 class Window;
-class Binding;
-}
+struct Event;
+}  // namespace qv::ui
 
 namespace qv {
 
@@ -66,8 +71,10 @@ bool nextReceiptNumber(const db::File<R>& file, const db::KeyDecl& key, std::int
   int rc = db::open(scratch, db::ReadOnly | db::DenyNone);
   if (rc == db::NoError) rc = db::set(scratch, key);
   if (rc == db::NoError) rc = db::previous(scratch);
-  if (rc == db::NoError) out = scratch.*field + 1;
-  else if (rc == db::NoRecord) out = 1, rc = db::NoError;
+  if (rc == db::NoError)
+    out = scratch.*field + 1;
+  else if (rc == db::NoRecord)
+    out = 1, rc = db::NoError;
   const db::FileError error = db::lastError();
   if (scratch.isOpen()) db::close(scratch);
   if (rc == db::NoError) return true;
@@ -77,18 +84,50 @@ bool nextReceiptNumber(const db::File<R>& file, const db::KeyDecl& key, std::int
   return false;
 }
 
-// The payment method: the option `id` bound to `method` with its six
-// radios, placed in a column from x, y.
-void declareMethods(ui::Window& w, const std::string& id, const ui::Binding& method, int x, int y);
-
 // The "Received from ..." lines a form shows, and the auto-print note.
 struct ReceivedFrom {
   std::string ADDRESS1, ADDRESS2, ADDRESS3;
   std::string ADVISEPRINTONOFF;
-  void fill(const Members2& m);
+  // From the member as its record is now; the receipt's own name and
+  // address fields take their snapshot too.
+  void fill(const Members2& m, base::FixedText<40>& name, base::FixedText<45>& addressName, base::FixedText<35>& add1,
+            base::FixedText<35>& add2, base::FixedText<35>& cityTown);
 };
 
-// "Auto print is On" / "Auto print is Off".
-std::string autoPrintNote();
+// The controls of a receipt form that both forms have, with the receipt's
+// fields they show.
+struct ReceiptControls {
+  const char *number, *member, *name, *date, *method;
+  ui::Binding numberField, memberField, nameField, dateField, methodField;
+};
+
+// The top of a receipt form: number, member number and type, then
+// "Received from ..." with the name and the address lines.
+void declareReceiptTop(ui::Window& w, const ReceiptControls& c, Members2& MBR, std::string_view typeCaption,
+                       ReceivedFrom& from);
+// The date with its calendar button at x, y.
+void declareReceiptDate(ui::Window& w, const ReceiptControls& c, int x, int y);
+// The payment method from methodY down, the auto-print note, and the
+// buttons along the bottom (OK, Cancel, calculator, Help).
+void declareReceiptBottom(ui::Window& w, const ReceiptControls& c, ReceivedFrom& from, int methodY);
+
+// The events both forms handle alike: the clock, the stored method text,
+// the calendar, the calculator and Help. True when one was used up.
+bool takeReceiptFormEvent(ui::Window& w, const ui::Event& e, const ReceiptControls& c, base::Date& date,
+                          std::string_view help);
+
+// A form's checks run when OK receives the focus, and again before a save
+// whose press OK's focus did not precede (or that followed an edit): no
+// receipt is saved unchecked. `pressed` runs after them on the press.
+class SaveChecks {
+ public:
+  SaveChecks(RecordFormCore& form, std::function<bool()> checks, std::function<bool()> pressed = {});
+  // Any field accepted since: the checks run again on the press.
+  void seen(const ui::Event& e);
+
+ private:
+  std::function<bool()> checks_, pressed_;
+  bool passed_ = false;
+};
 
 }  // namespace qv

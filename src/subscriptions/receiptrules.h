@@ -22,8 +22,7 @@ bool noFeeToTake(const base::Decimal& override, const base::Decimal& typeFee);
 // What a new receipt's amount starts at: the type's fee, unless the member
 // has a fee of their own or has already paid part of it (then 0: the amount
 // is typed).
-base::Decimal primedAmount(const base::Decimal& override, const base::Decimal& paidPrior,
-                           const base::Decimal& typeFee);
+base::Decimal primedAmount(const base::Decimal& override, const base::Decimal& paidPrior, const base::Decimal& typeFee);
 
 // What the member had paid before this receipt: for a new one what the
 // member browse counted; a receipt being changed is in that count already,
@@ -58,7 +57,7 @@ struct ReceiptAddress {
   std::string memberName;   // "Last, First"
   std::string addressName;  // "Mr J. Smith" (a blank title leaves a leading blank)
   std::string add1, add2;
-  std::string cityTown;     // "Town 1234"
+  std::string cityTown;  // "Town 1234"
 };
 ReceiptAddress receiptAddress(const Members2& m);
 

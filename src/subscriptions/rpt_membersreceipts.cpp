@@ -34,8 +34,7 @@ constexpr int kPageWidth = 8268;  // A4
 constexpr int kLeft = 500, kWidth = 7250;
 constexpr int kLine = 200;
 // The columns of the detail lines.
-constexpr int kNumberX = 0, kDateX = 1200, kDescriptionX = 2400, kMethodX = 4700, kAmountX = 5700,
-              kAmountW = 1550;
+constexpr int kNumberX = 0, kDateX = 1200, kDescriptionX = 2400, kMethodX = 4700, kAmountX = 5700, kAmountW = 1550;
 
 // What the page shows besides the receipt's own fields, built before each
 // line from the thread's member record.
@@ -119,9 +118,10 @@ ReportLayout receiptLayout(const Twin& twin, const ReceiptLocals& loc, const Det
   totals.add(lineControl({0, 50, kWidth, 0}));
   totals.add(textField({kNumberX, 150, 2000, kLine}, bound(loc.PRINTRCCOUNT), "@s15"));
   totals.add(fixedText({kMethodX, 150, 900, kLine}, "Total:").withFont({.bold = true}));
-  totals.add(textField({kAmountX, 150, kAmountW, kLine}, bound(loc.BATCHTOTAL), "@n" + std::to_string(twin.totalChars) + ".2-")
-                 .aligned(Align::Right)
-                 .withFont({.bold = true}));
+  totals.add(
+      textField({kAmountX, 150, kAmountW, kLine}, bound(loc.BATCHTOTAL), "@n" + std::to_string(twin.totalChars) + ".2-")
+          .aligned(Align::Right)
+          .withFont({.bold = true}));
   totals.add(lineControl({0, 450, kWidth, 0}));
 
   Band& f = l.addBand("footer", BandKind::PageFooter, {kLeft, 10600, kWidth, 700});
@@ -129,7 +129,8 @@ ReportLayout receiptLayout(const Twin& twin, const ReceiptLocals& loc, const Det
   f.add(lineControl({0, 250, kWidth, 0}));
   f.add(textField({kWidth - 3000, 330, 3000 - (twin.withTime ? 1300 : 0), kLine}, bound(loc.GSTLABEL), "@s25")
             .aligned(Align::Right));
-  if (twin.withTime) f.add(textField({kWidth - 1300, 330, 1300, kLine}, bound(loc.GSTNUMBER), "@s12").aligned(Align::Right));
+  if (twin.withTime)
+    f.add(textField({kWidth - 1300, 330, 1300, kLine}, bound(loc.GSTNUMBER), "@s12").aligned(Align::Right));
   return l;
 }
 
@@ -168,7 +169,7 @@ void printReceipts(fiber::Thread& t, const Twin& twin, db::File<R>& file, const 
   run.primary = &file;
   run.fileName = twin.fileName;
   run.progressBase = ProgressBase::Fixed;
-  run.fixedBase = 500;  // the receipts a member is assumed to have
+  run.fixedBase = 500;         // the receipts a member is assumed to have
   run.printerCaption.clear();  // the default printer, no dialog
   run.view = [&](db::View& v) {
     v.order(key);
@@ -193,10 +194,10 @@ void printReceipts(fiber::Thread& t, const Twin& twin, db::File<R>& file, const 
 
 void Rpt_MembersSubReceipts(fiber::Thread& t) {
   auto& REC = use<SubsRC>(t);
-  printReceipts(t, kSubs, REC, SubsRC::MEMBERNUMBERKEY, REC.MemberNumber,
-                {bound(REC.ReceiptNumber), bound(REC.DatePaid), bound(REC.DESCRIPTION), bound(REC.CashCheque),
-                 bound(REC.Amount)},
-                bound(REC.MemberType), REC.Amount.value());
+  printReceipts(
+      t, kSubs, REC, SubsRC::MEMBERNUMBERKEY, REC.MemberNumber,
+      {bound(REC.ReceiptNumber), bound(REC.DatePaid), bound(REC.DESCRIPTION), bound(REC.CashCheque), bound(REC.Amount)},
+      bound(REC.MemberType), REC.Amount.value());
 }
 
 void Rpt_MembersSundryReceipts(fiber::Thread& t) {

@@ -97,14 +97,17 @@ bool ReceiptList::sourceExists() {
 
 bool ReceiptList::allowed(BrowseAction a) {
   switch (a) {
-    case BrowseAction::Insert: return sourceExists() && !RefusedAtLevel(kReceiptLevel);
-    case BrowseAction::Change: return !RefusedAtLevel(kReceiptLevel);
+    case BrowseAction::Insert:
+      return sourceExists() && !RefusedAtLevel(kReceiptLevel);
+    case BrowseAction::Change:
+      return !RefusedAtLevel(kReceiptLevel);
     case BrowseAction::Delete:
       // Receipts are cancelled, never deleted.
       ui::message(spec_.deleteText, "Access denied...", ui::Icon::Exclamation);
       w_.close();
       return false;
-    default: return true;
+    default:
+      return true;
   }
 }
 
@@ -132,10 +135,14 @@ bool ReceiptList::take(const ui::Event& e, std::int32_t member) {
   if (member != memberId && !e.closing()) reset(member, false);
   if (browse_.take(e)) return true;
   if (e.kind != ui::EventKind::Accepted) return false;
-  if (e.control == "?CancelReceipt") cancelSelected(member);
-  else if (e.control == "?Calculator") StartCalculator();
-  else if (e.control == "?Help") ui::help(spec_.help);
-  else return false;
+  if (e.control == "?CancelReceipt")
+    cancelSelected(member);
+  else if (e.control == "?Calculator")
+    StartCalculator();
+  else if (e.control == "?Help")
+    ui::help(spec_.help);
+  else
+    return false;
   return true;
 }
 

@@ -36,53 +36,35 @@ constexpr int kRed = 255;
 
 struct SubsLocals {
   base::Dec<7, 2> SUBSCRIPTIONFEE, PAIDPRIOR, BALANCE;
+  ui::Binding amount;  // REC:Amount
   ReceivedFrom from;
 };
 
-ui::Window subsFormWindow(SubsRC& REC, Members2& MBR, MTypes& TYP, SubsLocals& loc) {
+ReceiptControls controls(SubsRC& REC) {
+  return {"?REC:ReceiptNumber", "?REC:MemberNumber", "?REC:MemberName", "?REC:DatePaid", "?REC:CashCheque",
+          REC.ReceiptNumber,    REC.MemberNumber,    REC.MemberName,    REC.DatePaid,    REC.CashCheque};
+}
+
+ui::Window subsFormWindow(const ReceiptControls& c, Members2& MBR, MTypes& TYP, SubsLocals& loc) {
   // Modal like the subscription window that calls it, so it shows above that.
   ui::Window w("Update_SubscriptionReceipts", "Subscription receipt transaction...", ui::WindowKind::Modal);
   w.role(ui::WindowRole::Form);
-  w.prompt("?ReceiptNo", "Receipt No.").at(8, 8, 44, 10);
-  w.string("?REC:ReceiptNumber", REC.ReceiptNumber, "@n04").at(54, 8, 30, 10);
-  w.prompt("?MemberNo", "Member No.").at(92, 8, 42, 10);
-  w.string("?REC:MemberNumber", REC.MemberNumber, "@n04").at(136, 8, 30, 10);
-  w.prompt("?MemberType", "Member Type:").at(184, 8, 48, 10);
-  w.string("?MBR:MemberType", MBR.MemberType, "@s15").at(234, 8, 66, 10);
-
-  w.prompt("?Receivedfrom", "Received from ...").at(8, 24, 80, 10);
-  w.string("?REC:MemberName", REC.MemberName, "@s40").at(14, 35, 160, 10);
-  w.string("?ADDRESS1", loc.from.ADDRESS1, "@s35").at(14, 45, 160, 10);
-  w.string("?ADDRESS2", loc.from.ADDRESS2, "@s35").at(14, 55, 160, 10);
-  w.string("?ADDRESS3", loc.from.ADDRESS3, "@s40").at(14, 65, 160, 10);
+  declareReceiptTop(w, c, MBR, "Member Type:", loc.from);
   w.prompt("?DefaultSubscription", "Default Subscription:").at(184, 24, 72, 10);
   w.string("?TYP:SUBSCRIPTIONFEE", TYP.SUBSCRIPTIONFEE, "@n10.2-").at(256, 24, 44, 10);
   w.prompt("?Override", "Override").at(256, 35, 44, 10).colours({.text = kRed});
-
   w.prompt("?Subscription", "Subscription:").at(8, 84, 60, 10);
   w.string("?LOC:SUBSCRIPTIONFEE", loc.SUBSCRIPTIONFEE, "@n10.2-").at(70, 84, 50, 10);
   w.prompt("?Paidprior", "Paid prior:").at(8, 96, 60, 10);
   w.string("?GLO:TOTALSUBSPAID", loc.PAIDPRIOR, "@n10.2-").at(70, 96, 50, 10);
   w.prompt("?Received", "$ Received:").at(8, 109, 60, 10);
-  w.entry("?REC:Amount", REC.Amount, "@n10.2-").tip("Transaction Amount").at(70, 108, 50, 11);
+  w.entry("?REC:Amount", loc.amount, "@n10.2-").tip("Transaction Amount").at(70, 108, 50, 11);
   w.prompt("?Balance", "Balance:").at(8, 123, 60, 10);
   w.string("?LOC:BALANCE", loc.BALANCE, "@n10.2-").at(70, 123, 50, 10);
   w.prompt("?Credit", "Credit").at(124, 123, 30, 10).colours({.text = kRed});
-
-  w.prompt("?Date", "&Date:").at(8, 140, 30, 10);
-  w.entry("?REC:DatePaid", REC.DatePaid, "@d6b").at(40, 139, 56, 11);
-  w.button("?...", "...").tip("Calendar").at(98, 139, 14, 11);
-
-  declareMethods(w, "?REC:CashCheque", REC.CashCheque, 184, 50);
-  w.string("?REC:CashCheque:Stored", REC.CashCheque, "@s8").at(190, 128, 60, 10);
-  w.string("?LOC:ADVISEPRINTONOFF", loc.from.ADVISEPRINTONOFF, "@s20").at(184, 140, 100, 10);
-
+  declareReceiptDate(w, c, 8, 139);
   w.prompt("?Areallthedetailscorrect?", "Are all the details correct ?").at(8, 158, 120, 10);
-  w.button("?OK", "&OK").tip("Save").makeDefault().at(130, 155, 44, 14);
-  w.button("?Cancel", "&Cancel").tip("Abort (Cancel Transaction)").at(178, 155, 44, 14);
-  w.button("?Calculator", "").icon("calculator.ico").tip("Calculator").at(232, 155, 44, 14);
-  w.button("?Help", "").icon("help.ico").tip("Help").at(280, 155, 16, 14);
-  DeclareStatusClock(w);
+  declareReceiptBottom(w, c, loc.from, 50);
   return w;
 }
 
@@ -129,7 +111,9 @@ void Update_SubscriptionReceipts(fiber::Thread& t) {
   const base::Decimal primed = primedAmount(override, paidSoFar, typeFee);
   loc.PAIDPRIOR = paidBefore(paidSoFar, !inserting, REC.Amount.value());
 
-  ui::Window w = subsFormWindow(REC, MBR, TYP, loc);
+  loc.amount = REC.Amount;
+  const ReceiptControls c = controls(REC);
+  ui::Window w = subsFormWindow(c, MBR, TYP, loc);
   form.insertCaption = "Subscription Receipt Transaction";
   form.changeCaption = "Change Transaction";
   form.dittoKey = ui::Key::CtrlGrave;
@@ -141,7 +125,7 @@ void Update_SubscriptionReceipts(fiber::Thread& t) {
   form.ditto("?REC:MemberNumber", &SubsRC::MemberNumber);
   form.duplicateKey = [](std::string_view key) {
     return std::string(key.find("Trans") != std::string_view::npos ? "REC:Foreign:TransSUBKey"
-                                                                    : "REC:ReceiptNumberKey");
+                                                                   : "REC:ReceiptNumberKey");
   };
   form.prime = [&] {
     REC.DatePaid = base::Clock::today();
@@ -177,7 +161,6 @@ void Update_SubscriptionReceipts(fiber::Thread& t) {
   };
   // The checks when OK receives the focus, in order; each that fails says
   // so and moves the focus, which drops the press.
-  bool checked = false;
   auto checks = [&] {
     bool ok = true;
     if (REC.MemberNumber == 0) {
@@ -209,59 +192,35 @@ void Update_SubscriptionReceipts(fiber::Thread& t) {
     }
     // The name and address as the member's record has them now, also for
     // a change.
-    ReceiptAddress a = receiptAddress(MBR);
-    REC.MemberName = a.memberName;
-    REC.ADDRESSNAME = a.addressName;
-    REC.ADD1 = a.add1;
-    REC.ADD2 = a.add2;
-    REC.CITYTOWN = a.cityTown;
-    loc.from.fill(MBR);
+    loc.from.fill(MBR, REC.MemberName, REC.ADDRESSNAME, REC.ADD1, REC.ADD2, REC.CITYTOWN);
     w["?Override"].hide(override.isZero());
     w["?Credit"].hide();
     if (inserting) showBalance();
     w.display();
     StartStatusClock(w);
   };
-  form.event = [&](const ui::Event& e) {
-    if (e.kind == ui::EventKind::Timer) ShowStatusClock(w);
-    if (e.accepted("?REC:Amount")) {
-      checked = false;
-      amountAccepted();
-      return true;
-    }
-    if (e.kind == ui::EventKind::Accepted && e.control != "?OK") checked = false;
-    if (e.accepted("?REC:CashCheque")) w.display("?REC:CashCheque:Stored");
-    if (e.accepted("?...")) {
-      int date = REC.DatePaid;
-      if (ui::dateDialog(date, "Select a Date")) REC.DatePaid = date;
-      w.display("?REC:DatePaid");
-      return true;
-    }
-    if (e.accepted("?Calculator")) {
-      StartCalculator();
-      return true;
-    }
-    if (e.accepted("?Help")) {
-      ui::help(kHelp);
-      return true;
-    }
-    return false;
-  };
-  form.okSelected = [&] { checked = checks(); };
-  form.okPressed = [&] {
-    // A press that OK's focus did not precede is checked all the same.
-    if (!checked && !checks()) return false;
-    checked = false;
+  SaveChecks saveChecks(form, checks, [&] {
     makeActive = false;
     switch (statusStepOnOk(loc.BALANCE, MBR.Active == 1)) {
-      case StatusStep::MakeActive: makeActive = true; break;
+      case StatusStep::MakeActive:
+        makeActive = true;
+        break;
       case StatusStep::AskPartPayment:
         makeActive = ui::message(partPaymentQuestion(loc.BALANCE), "Part payment?", ui::Icon::Question,
                                  "&Inactive|&Active") == 2;
         break;
-      case StatusStep::LeaveAlone: break;
+      case StatusStep::LeaveAlone:
+        break;
     }
     return true;
+  });
+  form.event = [&](const ui::Event& e) {
+    saveChecks.seen(e);
+    if (e.accepted("?REC:Amount")) {
+      amountAccepted();
+      return true;
+    }
+    return takeReceiptFormEvent(w, e, c, REC.DatePaid, kHelp);
   };
   form.saved = [&] {
     if (makeActive) makeMemberActive(MBR);

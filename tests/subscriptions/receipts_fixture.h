@@ -22,11 +22,9 @@
 
 namespace qv::receiptstest {
 
-constexpr const char* kProcedures[] = {"BrowseTrans1",          "BrowseTrans2",
-                                       "Update_SubscriptionReceipts", "Update_SundryReceipts",
-                                       "Update_MemberStatus",   "Update_CancelSubscriptionRC",
-                                       "Update_CancelSundryRC", "Rpt_MembersSubReceipts",
-                                       "Rpt_MembersSundryReceipts"};
+constexpr const char* kProcedures[] = {"BrowseTrans1",          "BrowseTrans2",           "Update_SubscriptionReceipts",
+                                       "Update_SundryReceipts", "Update_MemberStatus",    "Update_CancelSubscriptionRC",
+                                       "Update_CancelSundryRC", "Rpt_MembersSubReceipts", "Rpt_MembersSundryReceipts"};
 
 // A receipt as a test compares it.
 struct Stored {

@@ -25,8 +25,8 @@ struct FeeCase {
   const char* override;
   const char* paidBefore;  // a receipt of this amount, "" none
   int active;
-  const char* primed;      // the amount a new receipt starts at
-  const char* typed;       // "" keeps it
+  const char* primed;  // the amount a new receipt starts at
+  const char* typed;   // "" keeps it
   const char* balance;
   bool credit;
   const char* partPayment;  // the answer to "Part payment?", nullptr when not asked

@@ -64,8 +64,8 @@ TEST_F(SundryFormTest, AmountsBelowACentAreRefused) {
     driver_.set("?REC2:AMOUNT2", c.typed);
     driver_.press("?OK");
     if (c.refused) {
-      expectBox("Invalid receipt...",
-                "Receipt amount is zero or negative!||Either correct or select Cancel to abort.", "OK");
+      expectBox("Invalid receipt...", "Receipt amount is zero or negative!||Either correct or select Cancel to abort.",
+                "OK");
       win(kForm);
       driver_.press("?Cancel");
       answer("Yes");

@@ -20,8 +20,10 @@ std::vector<std::string>& calls() {
 template <class R>
 void NoteReport(fiber::Thread& t) {
   auto& rec = use<R>(t);
-  if constexpr (std::is_same_v<R, SubsRC>) calls().push_back("subs " + std::to_string(rec.MemberNumber));
-  else calls().push_back("sundry " + std::to_string(rec.MemNumber));
+  if constexpr (std::is_same_v<R, SubsRC>)
+    calls().push_back("subs " + std::to_string(rec.MemberNumber));
+  else
+    calls().push_back("sundry " + std::to_string(rec.MemNumber));
 }
 
 class TransWindowsTest : public ReceiptsTest {
@@ -147,8 +149,8 @@ TEST_F(TransWindowsTest, NoItemsClosesTheSundryWindowAtTheAddButton) {
   ASSERT_TRUE(isOpen(kTrans2));  // an empty sundry list waits for Add
   win(kTrans2);
   driver_.focus("?AddReceiptTransaction");
-  expectBox("No records...", "No Sundry Revenue items on file.| |Insert under 'Maintenance' then 'Sundry Revenue Items'",
-            "OK");
+  expectBox("No records...",
+            "No Sundry Revenue items on file.| |Insert under 'Maintenance' then 'Sundry Revenue Items'", "OK");
   EXPECT_FALSE(isOpen(kTrans2));
 }
 

@@ -8,6 +8,7 @@
 #include "data/lookups.h"
 #include "data/members.h"
 #include "data/receipts.h"
+#include "data_args.h"
 #include "runtime/base/date.h"
 #include "runtime/base/decimal.h"
 #include "runtime/db/file.h"
@@ -16,13 +17,6 @@
 namespace qv::demo {
 
 namespace {
-
-std::vector<std::string> parts(const std::string& s) {
-  std::vector<std::string> out;
-  std::stringstream in(s);
-  for (std::string p; std::getline(in, p, ':');) out.push_back(p);
-  return out;
-}
 
 base::Decimal money(const std::string& s) { return base::Decimal::parse(s).value_or(base::Decimal()); }
 
@@ -41,7 +35,7 @@ void makeData(fiber::Thread&, const std::vector<std::string>& args) {
   db::File<PTypes> PTYP;
   db::File<ClubData> CLB;
   for (const std::string& a : args) {
-    const std::vector<std::string> p = parts(a);
+    const std::vector<std::string> p = colonParts(a);
     const std::string& kind = p.at(0);
     if (kind == "type" && ready(TYP)) {
       db::clear(TYP);
