@@ -253,3 +253,31 @@ TEST_F(SubscriptionFormTest, DittoRecallsTheLastSavedAmount) {
 
 }  // namespace
 }  // namespace qv::receiptstest
+
+namespace qv::receiptstest {
+namespace {
+
+// A date that makes the receipt the same member's same moment as another:
+// warning 24 names the member's key, and the form stays open.
+TEST_F(SubscriptionFormTest, ADuplicateMomentNamesTheKey) {
+  addType("Full", "50");
+  addMember(1, 40, 1);
+  add<SubsRC>([](SubsRC& r) {
+    r.MemberID = 1;
+    r.MemberNumber = 40;
+    r.ReceiptNumber = 1;
+    r.DatePaid = base::Clock::today() - 1;
+    r.TimePaid = base::Clock::now();
+    r.Amount = 20;
+  });
+  insert();
+  driver_.set("?REC:Amount", "30");
+  driver_.set("?REC:DatePaid", ui::format(ui::Value(std::int64_t(base::Clock::today() - 1)), "@d6"));
+  driver_.press("?OK");
+  expectBox("Duplicate Key Error", "Adding this record creates a duplicate entry for the key:REC:Foreign:TransSUBKey",
+            "OK");
+  EXPECT_TRUE(isOpen(kForm));
+}
+
+}  // namespace
+}  // namespace qv::receiptstest
