@@ -171,8 +171,8 @@ TEST_F(BrowseMembersTest, EachTabListsItsOrderAndSubset) {
       {3, "?Both", "Brown,Clark,,Adams,Davis,Evans", 6},  // by type, then last name; a type alone is in the key
       {3, "?Inactive", "Brown,Evans", 2},
       {4, "", "Adams", 1},
-      {6, "", "Adams,Brown", 2},         // category 3
-      {15, "", "Davis", 1},              // category 12
+      {6, "", "Adams,Brown", 2},  // category 3
+      {15, "", "Davis", 1},      // category 12
       {16, "", "Clark,Evans,Adams", 3},  // by date joined; no date: left out
       {17, "", "Brown", 1},
       {18, "", "Adams,Clark", 2},
