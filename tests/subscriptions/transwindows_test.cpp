@@ -247,3 +247,27 @@ TEST_F(TransWindowsTest, ACancellationCountsInTheNextReceiptsBalance) {
 
 }  // namespace
 }  // namespace qv::receiptstest
+
+namespace qv::receiptstest {
+namespace {
+
+// The list's pop-up: Select only for a caller that picks, Change and Delete
+// only with a receipt highlighted.
+TEST_F(TransWindowsTest, PopupOffersWhatTheListAllows) {
+  call(kTrans2, 1);
+  win(kTrans2);
+  driver_.key("?Browse:1", ui::Key::MouseRight);
+  ASSERT_TRUE(box());
+  EXPECT_EQ(box()->buttons, (std::vector<std::string>{"&Add Receipt Transaction", "~Change", "~Delete", "~Select"}));
+  answer("");
+  addSundry(1, 40, 1, "10");
+  win(kTrans2);
+  driver_.press("?Print");  // any event: the list is read again
+  win(kTrans2);
+  driver_.key("?Browse:1", ui::Key::MouseRight);
+  ASSERT_TRUE(box());
+  EXPECT_EQ(box()->buttons, (std::vector<std::string>{"&Add Receipt Transaction", "Change", "Delete", "~Select"}));
+}
+
+}  // namespace
+}  // namespace qv::receiptstest
