@@ -126,7 +126,9 @@ void Update_MemberStatus(fiber::Thread& t) {
     }
     return false;
   };
-  form.run(w);
+  // A status the user did not confirm stays out of the thread's member
+  // too: the windows that go on with this member read it from there.
+  if (form.run(w) != RequestCompleted && !db::position(MBR).empty()) db::reget(MBR, db::position(MBR));
 }
 
 }  // namespace qv

@@ -49,6 +49,7 @@ TEST_F(CancelTest, StatusFormCancelAsksAndKeepsTheMemberActive) {
   expectBox("Update Cancelled", "Are you sure you want to cancel?", "Yes");
   EXPECT_FALSE(isOpen(kSubs));
   EXPECT_EQ(active(1), 1);
+  EXPECT_EQ(activeInBuffer, 1);  // the thread's member as stored, for what follows
   EXPECT_EQ(stored<SubsRC>().front().description, "Cancelled");
 }
 

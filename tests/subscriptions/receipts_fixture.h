@@ -170,6 +170,7 @@ class ReceiptsTest : public test::DataFolderTest {
       fiber::call(procedure, t);
       response = t.CallResponse;
       receiptSaved = GLO.ReceiptSaved;
+      activeInBuffer = MBR.Active;
       returned = true;
     });
   }
@@ -229,7 +230,7 @@ class ReceiptsTest : public test::DataFolderTest {
   }
 
   bool returned = false;
-  int response = 0, receiptSaved = -1;
+  int response = 0, receiptSaved = -1, activeInBuffer = -1;
 };
 
 }  // namespace qv::receiptstest
