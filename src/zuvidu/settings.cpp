@@ -66,6 +66,13 @@ void reloadDrives() { table() = base::DriveTable::load(kIniFile); }
 
 namespace {
 
+// The user's login name, as the desktop names the folder it mounts disks in.
+std::string userName() {
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name) return pw->pw_name;
+  if (const char* u = std::getenv("USER"); u && *u) return u;
+  return "USER";
+}
+
 std::string homeFolder() {
   if (const char* h = std::getenv("HOME"); h && *h) return h;
   if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
@@ -86,7 +93,7 @@ void writeFirstDriveTable() {
                        "; Drives A: and B: are for removable disks (a USB stick or disk) and stay",
                        "; unavailable until they are mapped. To map one, name the folder the disk is",
                        "; mounted on (lsblk -o NAME,MOUNTPOINT shows it), for example:",
-                       ";   A=/media/" + std::string(std::filesystem::path(home).filename()) + "/USBSTICK",
+                       ";   A=/media/" + userName() + "/USBSTICK",
                        ";   A.Removable=1",
                        "; Any other letter from D to Z may name a folder the same way. The table is",
                        "; read again each time the backup or restore form opens.",

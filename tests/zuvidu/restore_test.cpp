@@ -294,7 +294,7 @@ TEST_F(FreshInstall, TheFirstStartMapsCToTheHomeFolderWhereABackupIsMadeAndResto
   EXPECT_EQ(base::readIni("zuvidu.ini", "drives", "C"), home);
   EXPECT_EQ(base::readIni("zuvidu.ini", "drives", "A"), "");
   EXPECT_EQ(base::readIni("zuvidu.ini", "drives", "B"), "");
-  EXPECT_NE(get("zuvidu.ini").find("\n;   A=/media/home/USBSTICK"), std::string::npos) << get("zuvidu.ini");
+  EXPECT_NE(get("zuvidu.ini").find("\n;   A=/media/"), std::string::npos) << get("zuvidu.ini");
 
   // The form offers Other Drive C: and leaves the unmapped disk drives out.
   driver().window("Main");

@@ -813,6 +813,11 @@ void Renderer::Impl::applyActive() {
     v.top->raise();
     v.top->activateWindow();
   }
+  // The frame (for itself or its child) takes the keyboard and shows its
+  // toolbar's tips, which Qt shows only in the active window; it is not
+  // raised over the dialogs of the program.
+  if (a->kind() == WindowKind::Frame || a->kind() == WindowKind::MdiChild)
+    if (WindowView* f = frameView(); f && f->top && !f->top->isActiveWindow()) f->top->activateWindow();
 }
 
 void Renderer::Impl::sync() {
