@@ -45,10 +45,14 @@ Colours selectedCellColours(const Colours& cell, int selectionText, int selectio
   out.background = cell.selectedBackground != kDefaultColour ? cell.selectedBackground : selectionBackground;
   out.text = cell.selectedText != kDefaultColour ? cell.selectedText : selectionText;
   if (contrastRatio(out.text, out.background) < kReadableContrast) {
-    // The text keeps as much of its colour as reading allows.
+    // A coloured text keeps as much of its colour as reading allows; a
+    // white or grey one becomes black (or white): a grey name would read as
+    // an inactive member's.
     const int target = contrastRatio(kBlack, out.background) >= contrastRatio(kWhite, out.background) ? kBlack : kWhite;
+    const int r = out.text & 0xff, g = (out.text >> 8) & 0xff, b = (out.text >> 16) & 0xff;
+    const bool grey = r == g && g == b;
     int text = target;
-    for (int step = 1; step < 20; ++step)
+    for (int step = 1; step < 20 && !grey; ++step)
       if (int c = mix(out.text, target, step / 20.0); contrastRatio(c, out.background) >= kReadableContrast) {
         text = c;
         break;

@@ -188,10 +188,12 @@ TEST(SelectedRow, ReadsAgainstTheSelectionWhateverTheRowsColours) {
       // The selection's colour wins over the row's, unless the cell names its own.
       EXPECT_EQ(shown.background, c.selectedBackground != kDefaultColour ? c.selectedBackground : selBack);
     }
-  // The white selected text on a highlighted member's pale yellow darkens
-  // to the first grey that reads.
-  EXPECT_EQ(selectedCellColours({kDefaultColour, kLightYellow, kDefaultColour, kLightYellow}, kWhite, 0).text,
-            0x666666);
+  // The white selected text on a highlighted member's pale yellow turns
+  // black; a red one darkens, staying red.
+  EXPECT_EQ(selectedCellColours({kDefaultColour, kLightYellow, kDefaultColour, kLightYellow}, kWhite, 0).text, kBlack);
+  const int darkRed = selectedCellColours({kRed, kDefaultColour, kRed, kDefaultColour}, kWhite, 0x808080).text;
+  EXPECT_GT(darkRed & 0xff, 0);
+  EXPECT_EQ(darkRed & 0xffff00, 0);
   // A colour that already reads is kept as it is.
   constexpr int kBlue = 0xff0000;
   EXPECT_EQ(selectedCellColours({kBlue, kDefaultColour, kBlue, kDefaultColour}, kBlack, kWhite).text, kBlue);
