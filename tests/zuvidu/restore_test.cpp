@@ -279,8 +279,10 @@ class FreshInstall : public Restoring {
     ::setenv("HOME", (dir() / "home").c_str(), 1);
   }
   void TearDown() override {
-    if (home_) ::setenv("HOME", home_->c_str(), 1);
-    else ::unsetenv("HOME");
+    if (home_)
+      ::setenv("HOME", home_->c_str(), 1);
+    else
+      ::unsetenv("HOME");
     Restoring::TearDown();
   }
   std::optional<std::string> home_;

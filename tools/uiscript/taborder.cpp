@@ -67,7 +67,7 @@ bool readBefore(const ui::Window& w, const std::string& container, const std::st
   const ui::Rect& rb = cb->at();
   const ui::Rect& ra = ca->at();
   const int half = std::max(1, std::min(ra.height, rb.height) / 2);
-  if (rb.y + half <= ra.y) return true;             // a line above
+  if (rb.y + half <= ra.y) return true;                // a line above
   return std::abs(rb.y - ra.y) < half && rb.x < ra.x;  // left on the same line
 }
 
@@ -78,7 +78,8 @@ std::vector<std::string> tabOrderFaults(const ui::Window& w) {
   // What Tab must reach: each control that takes the focus, an option group once.
   std::set<std::string> expected;
   for (auto& c : w.controls())
-    if (c->takesFocus() && !ui::isMenuPart(*c)) expected.insert(c->kind() == ControlKind::Radio ? c->parent() : c->id());
+    if (c->takesFocus() && !ui::isMenuPart(*c))
+      expected.insert(c->kind() == ControlKind::Radio ? c->parent() : c->id());
   const std::vector<std::string> walk = walkTabs(w);
   std::set<std::string> reached;
   for (const std::string& s : walk) {

@@ -20,7 +20,10 @@ std::string containerOf(const Window& w, const Control& c) {
   Control* p = w.find(c.parent());
   if (!p) return {};
   switch (p->kind()) {
-    case ControlKind::Group: case ControlKind::Tab: case ControlKind::Option: case ControlKind::Region:
+    case ControlKind::Group:
+    case ControlKind::Tab:
+    case ControlKind::Option:
+    case ControlKind::Region:
       return p->id();
     default:
       return {};

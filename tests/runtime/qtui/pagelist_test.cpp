@@ -34,9 +34,15 @@ int pixels(QTableView* table, int row, int column, Shade shade) {
       QColor c =
           img.pixelColor(x * img.width() / table->viewport()->width(), y * img.height() / table->viewport()->height());
       switch (shade) {
-        case Shade::Red: n += c.red() > 160 && c.green() < 90 && c.blue() < 90; break;
-        case Shade::DarkRed: n += c.red() > c.green() + 30 && c.red() > c.blue() + 30; break;
-        case Shade::Yellow: n += c.red() > 200 && c.green() > 200 && c.blue() < 200 && c.blue() > 100; break;
+        case Shade::Red:
+          n += c.red() > 160 && c.green() < 90 && c.blue() < 90;
+          break;
+        case Shade::DarkRed:
+          n += c.red() > c.green() + 30 && c.red() > c.blue() + 30;
+          break;
+        case Shade::Yellow:
+          n += c.red() > 200 && c.green() > 200 && c.blue() < 200 && c.blue() > 100;
+          break;
       }
     }
   return n;
