@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "common/clubrecord.h"
 #include "common/globals.h"
 #include "common/opendatafile.h"
 #include "common/placement.h"
@@ -56,12 +57,7 @@ void closeOffReminders(base::Date closeOff, base::Date today) {
 // The club's name, from the club details record.
 void readClubName(Thread& t) {
   auto& CLB = use<ClubData>(t);
-  if (!db::exists(CLB.name())) return;
-  bool wasOpen = CLB.isOpen();
-  if (!wasOpen && db::open(CLB, db::SharedReadWrite) != 0) return;
-  db::set(CLB);
-  if (db::next(CLB) == 0) GLO.ClubName = CLB.CLUBNAME;
-  if (!wasOpen) db::close(CLB);
+  if (ReadClubRecord(CLB) == ClubRead::Read) GLO.ClubName = CLB.CLUBNAME;
 }
 
 ui::ImageMode wallpaperMode(std::string_view style) {

@@ -15,6 +15,7 @@
 #include "memberform_caller.h"
 #include "numfind/numfind.h"
 #include "numfind_data.h"
+#include "receipts_data.h"
 #include "zuvidu_data.h"
 #include "qvale4.h"
 #include "runtime/ui/script.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   qv::demo::registerMemberFormCaller();
   qv::numfind::registerNumfind();
   qv::demo::registerNumfindData();
+  qv::demo::registerReceiptsData();
   qv::demo::registerZuviduData();
   if (tabOrder) return qv::demo::runCheckingTabOrder(in, std::cout) == 0 ? 0 : 1;
   if (!screen.empty()) return qv::demo::runOnScreen(in, std::cout, screen, width, height, argc, argv) == 0 ? 0 : 1;
