@@ -243,9 +243,10 @@ void Main(Thread& t) {
   // 1. One copy per user and display. Without a folder of its own for the
   // check, a copy could neither be found nor find the others: it refuses.
   if (CopySocketPath(kFrameTitle).empty()) {
-    ui::message("The check that only one copy runs needs a folder of this user's own,|but the ones for it in the "
-                "temporary folder belong to another user or are open to others.||Press Ok to end this copy",
-                "Can not run", Icon::Cross);
+    ui::message(
+        "The check that only one copy runs needs a folder of this user's own,|but the ones for it in the "
+        "temporary folder belong to another user or are open to others.||Press Ok to end this copy",
+        "Can not run", Icon::Cross);
     return;
   }
   OtherCopy other = FindRunningCopy(kFrameTitle);

@@ -15,7 +15,6 @@
 #include "memberform_caller.h"
 #include "numfind/numfind.h"
 #include "numfind_data.h"
-#include "zuvidu_data.h"
 #include "qvale4.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/report/pageref.h"
@@ -23,6 +22,7 @@
 #include "runtime/ui/script.h"
 #include "screen.h"
 #include "zuvidu/zuvidu.h"
+#include "zuvidu_data.h"
 
 int main(int argc, char** argv) {
   std::string screen, file;

@@ -37,14 +37,24 @@ void eachDrawn(const PageQueue& q, int index, F&& f) {
   for (const Op& op : p.ops) {
     const std::string& band = q.bandName(op.band);
     switch (op.kind) {
-      case OpKind::Text: f(band, op.x, op.y, q.text(p, op), true); break;
+      case OpKind::Text:
+        f(band, op.x, op.y, q.text(p, op), true);
+        break;
       case OpKind::PageCount:
         f(band, op.x, op.y, formatValue(Value{std::int64_t{q.size()}}, base::Picture(q.text(p, op))), true);
         break;
-      case OpKind::Line: f(band, op.x, op.y, "line " + size(op) + ((op.flags & Op::Dashed) ? " dashed" : ""), false); break;
-      case OpKind::Box: f(band, op.x, op.y, "box " + size(op) + ((op.flags & Op::Dashed) ? " dashed" : ""), false); break;
-      case OpKind::Check: f(band, op.x, op.y, (op.flags & Op::Checked) ? "[X]" : "[ ]", false); break;
-      case OpKind::Image: f(band, op.x, op.y, "image " + q.image(static_cast<int>(op.a)) + " " + size(op), false); break;
+      case OpKind::Line:
+        f(band, op.x, op.y, "line " + size(op) + ((op.flags & Op::Dashed) ? " dashed" : ""), false);
+        break;
+      case OpKind::Box:
+        f(band, op.x, op.y, "box " + size(op) + ((op.flags & Op::Dashed) ? " dashed" : ""), false);
+        break;
+      case OpKind::Check:
+        f(band, op.x, op.y, (op.flags & Op::Checked) ? "[X]" : "[ ]", false);
+        break;
+      case OpKind::Image:
+        f(band, op.x, op.y, "image " + q.image(static_cast<int>(op.a)) + " " + size(op), false);
+        break;
       case OpKind::Block: {
         const RichBlock& b = q.block(static_cast<int>(op.a));
         int top = b.lines[op.b].y;

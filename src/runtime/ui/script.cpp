@@ -64,8 +64,16 @@ int number(const std::string& s) {
 // any other key does something only where alerted.
 bool modelKey(Key k) {
   switch (k) {
-    case Key::Enter: case Key::Tab: case Key::Escape: case Key::F1: case Key::Up: case Key::Down:
-    case Key::PageUp: case Key::PageDown: case Key::Home: case Key::End:
+    case Key::Enter:
+    case Key::Tab:
+    case Key::Escape:
+    case Key::F1:
+    case Key::Up:
+    case Key::Down:
+    case Key::PageUp:
+    case Key::PageDown:
+    case Key::Home:
+    case Key::End:
       return true;
     default:
       return false;
@@ -102,6 +110,7 @@ class Runner {
         out_ << "ERROR (line " << number << "): " << e.what() << '\n';
       }
       if (auto end = d_.takeExit()) {
+        uncheckedEnd();
         endedStatus_ = *end;
         endedAt_ = number;
         endChecked_ = false;
@@ -113,9 +122,7 @@ class Runner {
   }
 
   int finish() {
-    if (endedStatus_ && !endChecked_)
-      fail(endedAt_, endedStatus_->program + " ended its process with status " + std::to_string(endedStatus_->status) +
-                         " and no `expect ended` followed");
+    uncheckedEnd();
     out_ << (failures_ ? std::to_string(failures_) + " failed\n" : std::string("all steps passed\n"));
     base::Clock::reset();
     return failures_;
@@ -125,6 +132,14 @@ class Runner {
   std::function<void(const std::string&)> onShot;
 
  private:
+  // An end of the process that no `expect ended` named is a failure.
+  void uncheckedEnd() {
+    if (endedStatus_ && !endChecked_)
+      fail(endedAt_, endedStatus_->program + " ended its process with status " + std::to_string(endedStatus_->status) +
+                         " and no `expect ended` followed");
+    endChecked_ = true;
+  }
+
   void fail(int line, const std::string& what) {
     ++failures_;
     out_ << "FAIL (line " << line << "): " << what << '\n';
@@ -155,8 +170,8 @@ class Runner {
     if (!c->enabled()) return what + " is disabled";
     if (c->kind() == ControlKind::Item || c->kind() == ControlKind::Menu)
       for (Control* m = w.find(c->parent()); m && m->kind() == ControlKind::Menu; m = w.find(m->parent()))
-        if (!m->visible() || !m->enabled()) return what + " lies in the menu " + m->id() + ", which is " +
-                                                   (m->visible() ? "disabled" : "hidden");
+        if (!m->visible() || !m->enabled())
+          return what + " lies in the menu " + m->id() + ", which is " + (m->visible() ? "disabled" : "hidden");
     if (c->readOnly()) return what + " is read-only";
     return {};
   }
@@ -182,7 +197,8 @@ class Runner {
     } else if (verb == "window") {
       std::string proc = word(rest);
       if (rest.empty()) d_.window(proc);
-      else d_.window(proc, number(rest));
+      else
+        d_.window(proc, number(rest));
     } else if (verb == "answer") {
       if (!d_.question()) throw Failure{"no question waits"};
       if (!d_.answer(unquote(rest))) throw Failure{"no button " + rest};
@@ -297,10 +313,12 @@ class Runner {
     std::string why = whyRefused(w, id);
     if (why.empty()) {
       auto* l = dynamic_cast<List*>(w.find(id));
-      if (!l || !l->multiMark()) why = id + " is not a multi-mark list";
-      else if (n < 1 || n > l->count()) why = rowRefused(w, id, n);
-      else if (l->rows()[n - 1].marked == on) why = "row " + std::to_string(n) + " of " + id + " is " +
-                                                    (on ? "already marked" : "not marked");
+      if (!l || !l->multiMark())
+        why = id + " is not a multi-mark list";
+      else if (n < 1 || n > l->count())
+        why = rowRefused(w, id, n);
+      else if (l->rows()[n - 1].marked == on)
+        why = "row " + std::to_string(n) + " of " + id + " is " + (on ? "already marked" : "not marked");
       if (!why.empty()) throw Failure{"refused: " + why};
     }
     acted(d_.mark(id, n, on), why, "the click was refused");
@@ -358,7 +376,8 @@ class Runner {
       bool want = rest != "no";
       List& l = w.list(id);
       if (n < 1 || n > l.count()) throw Failure{id + " has " + std::to_string(l.count()) + " rows"};
-      if (l.rows()[n - 1].marked != want) throw Failure{id + " row " + std::to_string(n) + (want ? " is not" : " is") + " marked"};
+      if (l.rows()[n - 1].marked != want)
+        throw Failure{id + " row " + std::to_string(n) + (want ? " is not" : " is") + " marked"};
     } else if (what == "hidden" || what == "enabled") {
       std::string id = word(rest);
       bool want = rest != "no";
