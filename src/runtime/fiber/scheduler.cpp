@@ -73,6 +73,7 @@ void Scheduler::unwindAll() {
     f->context = ctx::fiber();  // forced unwind of a suspended fiber
     running_ = saved;
   }
+  ready_.clear();  // what an unwinding thread made ready has gone with it
   closingDown_ = false;
 }
 
