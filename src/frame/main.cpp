@@ -236,7 +236,15 @@ void ApplyChildGating(Window& w, FrameState& s, bool force) {
 
 void Main(Thread& t) {
   t.CallResponse = 2;
-  // 1. One copy per user and display.
+  // 1. One copy per user and display. Without a folder of its own for the
+  // check, a copy could neither be found nor find the others: it refuses.
+  if (CopySocketPath(kFrameTitle).empty()) {
+    ui::message(
+        "The check that only one copy runs needs a folder of this user's own,|but the ones for it in the "
+        "temporary folder belong to another user or are open to others.||Press Ok to end this copy",
+        "Can not run", Icon::Cross);
+    return;
+  }
   OtherCopy other = FindRunningCopy(kFrameTitle);
   if (other != OtherCopy::None) {
     ui::message(other == OtherCopy::Minimized
