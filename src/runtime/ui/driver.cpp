@@ -153,6 +153,11 @@ bool Driver::press(std::string_view id) { return act(input::press(current(), id)
 bool Driver::key(std::string_view id, Key k) { return act(input::key(current(), id, k)); }
 bool Driver::tab(std::string_view sheet, int n) { return act(input::chooseTab(current(), sheet, n)); }
 bool Driver::row(std::string_view list, int n) { return act(input::chooseRow(current(), list, n)); }
+bool Driver::click(std::string_view list, int n, int column, int x) {
+  if (!row(list, n)) return false;
+  current().list(list).clicked(column, x);
+  return key(list, Key::MouseLeft);
+}
 bool Driver::focus(std::string_view id) { return act(input::focus(current(), id)); }
 bool Driver::close() { return act(input::close(current())); }
 

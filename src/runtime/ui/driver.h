@@ -50,6 +50,9 @@ class Driver {
   bool key(std::string_view id, Key k);
   bool tab(std::string_view sheet, int n);
   bool row(std::string_view list, int n);
+  // A left click on row n of a list, in its column (1-based), x dialog
+  // units from the cell's left edge.
+  bool click(std::string_view list, int n, int column, int x);
   bool focus(std::string_view id);
   bool close();
   // Fires n timer ticks of the current window (held or not).
