@@ -341,7 +341,7 @@ bool SetReader::read(unsigned char* r, bool header) {
     crc_ = crcOf(crc_, b, kRecordSize);
   }
   if (!readRecord(++k_, r)) return fail(Error::ReadError);
-  if (header && !sealOk(r)) return fail(Error::Damaged);
+  if (header && !sealOk(r)) return fail(Error::Altered);
   crc_ = crcOf(crc_, r, kRecordSize);
   return true;
 }
@@ -354,9 +354,9 @@ bool SetReader::open() {
   first_ = decodeHeader(r);
   sealed_ = std::memcmp(r + kSealTag, kSeal.data(), kSeal.size()) == 0;
   crc_ = 0;
-  if (!sealOk(r)) return fail(Error::Damaged);
   const bool ok = (first_.kind == RecordKind::FileHeader && first_.DISKNO == 1) || first_.kind == RecordKind::SetEnd;
   if (!ok) return fail(first_.kind == RecordKind::DiskStart ? Error::NotFirstDisk : Error::Damaged);
+  if (!sealOk(r)) return fail(Error::Altered);
   set_ = first_.SYSID;
   k_ = 0;  // next() reads the first record again
   return true;
@@ -413,8 +413,10 @@ std::string SetReader::errorText() const {
     case Error::NoDisk: return "The first backup file cannot be opened.";
     case Error::NotFirstDisk: return "This is not the first disk of a backup set.";
     case Error::WrongDisk: return "This disk is not the next disk of the backup set.";
-    case Error::Damaged:
-      return "Disk " + std::to_string(disk_) + " of the backup set is damaged (record " + std::to_string(k_) + ").";
+    case Error::Damaged: return "The backup file is damaged.";
+    case Error::Altered:
+      return "Disk " + std::to_string(disk_) + " of the backup set is damaged (record " + std::to_string(std::max<std::int64_t>(k_, 1)) +
+             ").";
     case Error::Incomplete: return "The backup set ends before its last file is complete.";
     case Error::ReadError: return "The backup file cannot be read: " + fileError_.describe();
     case Error::Truncated: return "The backup file ends inside a record.";

@@ -153,7 +153,8 @@ class SetReader {
  public:
   // The file of disk `disk` ("" when there is none: the set cannot go on).
   using DiskSource = std::function<std::string(int disk)>;
-  enum class Error { None, NoDisk, NotFirstDisk, WrongDisk, Damaged, Incomplete, ReadError, Truncated };
+  // Altered: a record of a sealed set is not as it was written.
+  enum class Error { None, NoDisk, NotFirstDisk, WrongDisk, Damaged, Incomplete, ReadError, Truncated, Altered };
 
   explicit SetReader(DiskSource source);
   // Opens disk 1: its first record is the first file's MKHDR, or MKEND.

@@ -188,6 +188,8 @@ bool Restore::openDiskOne() {
       }
       case SetReader::Error::Truncated:
         return stop("Error reading from floppy 33. Restore ABORTED");
+      case SetReader::Error::Altered:
+        return stop(reader_->errorText() + "||NO FILES HAVE BEEN RESTORED", "Restore Aborting!", Icon::Exclamation);
       default:
         // A box closed without a button is Cancel: never on with a wrong disk.
         if (runMessage("Please Insert Disk ONE", "Disk out of Sequence!", Icon::Exclamation, ui::Ok | ui::Cancel,
@@ -366,13 +368,14 @@ StepRun::Step Restore::setEnd() {
   // All targets or none: a file held by any station stops the whole swap.
   if (swapStaged(ready_) != 0) {
     const db::FileError& e = db::lastError();
+    const std::string file = std::filesystem::path(e.file).filename().string();
     if (e.code == db::AccessDenied && e.systemCode == 0)
       runMessage("A file is already open. You must close down the BackUp program and then reload it before starting "
                  "the Restore again.||In use: " +
-                     e.file,
+                     file,
                  "Restore Aborting!", Icon::Exclamation);
     else
-      runMessage("The restore could not put " + e.file + " in place: " + e.systemText + ".||NO FILES HAVE BEEN RESTORED",
+      runMessage("The restore could not put " + file + " in place: " + e.systemText + ".||NO FILES HAVE BEEN RESTORED",
                  "Restore Aborting!", Icon::Stop, ui::Abort);
     return StepRun::Step::Stopped;
   }

@@ -222,7 +222,8 @@ class ListEvents : public QObject {
         if (m->button() == Qt::LeftButton)
           if (WindowView* v = r_.view(serial_); v && v->window->alerted(id_, ui::Key::MouseLeft)) {
             const int px = m->position().toPoint().x() - table_->columnViewportPosition(i.column());
-            if (l) l->clicked(i.column() + 1, r_.units().toX(px));
+            if (auto* list = dynamic_cast<List*>(v->window->find(id_)))
+              list->clicked(i.column() + 1, r_.units().toX(px));
             r_.input(serial_, [&](Window& w) { return ui::input::key(w, id_, ui::Key::MouseLeft); });
           }
         table_->setFocus(Qt::MouseFocusReason);
