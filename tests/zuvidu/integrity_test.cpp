@@ -58,11 +58,12 @@ std::vector<int> numbers(const std::string& name) {
   return out;
 }
 
-// The names in the working folder (not below it) that a restore may not add.
+// The names in the working folder (not below it) that a restore may not
+// add: the program's own files and its staging folder are made by any run.
 std::set<std::string> dataFolder() {
   static const std::set<std::string> own{"cfg.tps", "cfg.tps-lock", "RestLog.tps", "RestLog.tps-lock", "BFLOG.TPS",
                                          "BFLOG.TPS-lock", "BFLSels.tps", "BFLSels.tps-lock", "mkdat.tps",
-                                         "zuvidu.ini", "bup.ini"};
+                                         "zuvidu.ini", "bup.ini", "BKP236X7"};
   std::set<std::string> out;
   for (auto& e : std::filesystem::directory_iterator("."))
     if (!own.count(e.path().filename().string())) out.insert(e.path().filename().string());

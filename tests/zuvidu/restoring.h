@@ -177,10 +177,14 @@ class Restoring : public testing::WorkFolder {
     std::filesystem::remove("source.bkx");
     return disks;
   }
-  // Changes bytes of a disk file's record (from 1) at a header offset.
+  // Changes bytes of a disk file's record (from 1) at a header offset. The
+  // disk's seal goes, so that the set reads as one from a writer that does
+  // not seal it (a one-disk set only).
   static void patch(const std::string& file, int record, std::size_t offset, const std::string& bytes) {
     std::string s = get(file);
     s.replace(std::size_t(record - 1) * kRecordSize + offset, bytes.size(), bytes);
+    for (std::size_t at = 0; at + kRecordSize <= s.size(); at += kRecordSize)
+      if (s.compare(at + kSealTag, kSeal.size(), kSeal) == 0) s.replace(at + kSealTag, 14, std::string(14, '\0'));
     put(file, s);
   }
   static std::string le32(std::int32_t v) {

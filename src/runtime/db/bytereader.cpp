@@ -20,9 +20,12 @@ ByteReader::ByteReader(std::string_view diskName) {
     return;
   }
   if ((status_ = checkCommitJournal(path, diskName))) return;
-  // Read-write, so that a journal left by a crash is rolled back first: the
-  // bytes read are then a committed state.
-  if (openConnection(path, false, &db_) == SQLITE_OK) {
+  // Only a file that starts as a database is one: SQLite takes a file of
+  // fewer bytes than a page for an empty database (and tells a 1-byte file
+  // as empty), and its bytes would be lost. Read-write, so that a journal
+  // left by a crash is rolled back first: the bytes read are then a
+  // committed state.
+  if (isDatabaseFile(path) && openConnection(path, false, &db_) == SQLITE_OK) {
     int rc;
     for (int waited = 0;; waited += 20) {
       rc = sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -30,10 +33,10 @@ ByteReader::ByteReader(std::string_view diskName) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       pauseForBusy(20);
     }
-    sqlite3_int64 size = 0;
+    struct stat st;
     if (rc == SQLITE_OK && sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file_) == SQLITE_OK &&
-        file_ && file_->pMethods && file_->pMethods->xFileSize(file_, &size) == SQLITE_OK) {
-      size_ = std::uint64_t(size);
+        file_ && file_->pMethods && ::stat(path.c_str(), &st) == 0) {
+      size_ = std::uint64_t(st.st_size);
       status_ = succeed();
       return;
     }
@@ -42,8 +45,8 @@ ByteReader::ByteReader(std::string_view diskName) {
       close();
       return;
     }
-    close();
   }
+  close();
   // Not a database (or one too damaged to open): its bytes, as they are.
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st;
