@@ -4,9 +4,10 @@
 // Nothing is written over a data file while the set is read: every file
 // goes into the staging folder (.\BKP236X7, or a BKP236X7 folder inside the
 // other location, so that the last move is a rename on one disk), and only
-// when the set's end record is reached are the staged files moved in place
-// of their targets, all or none, through the record layer (a data file's
-// journal goes with the file it belongs to). Any other end removes what was
+// when the set's end record is reached, and every staged record file has
+// passed its check, are the staged files moved in place of their targets,
+// all or none (also across a crash), through the record layer (a data
+// file's journal goes with the file it belongs to). Any other end removes what was
 // staged, so an abandoned restore leaves the data as it was.
 #include <fcntl.h>
 #include <sys/stat.h>

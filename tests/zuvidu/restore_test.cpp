@@ -200,11 +200,15 @@ TEST_F(Restoring, ANewerSetAsksAboutTheSetOnEveryLaterDisk) {
   EXPECT_TRUE(get(base::resolveName("b.tps")) == bytes(9000, 2));
 }
 
-TEST_F(Restoring, OnlyTheFilesLeftTaggedAreRestored) {
-  writeSet({{"A.TPS", bytes(3000, 1)}, {"B.TPS", bytes(2000, 2)}}, {.set = 1});
-  put("a.tps", "kept");
-  put("b.tps", "replaced");
-  {
+// A set of A.TPS and B.TPS on drive A, logged, and the choice of files
+// started on it; the restore runs when the choice goes on.
+class Selective : public Restoring {
+ protected:
+  void SetUp() override {
+    Restoring::SetUp();
+    writeSet({{"A.TPS", bytes(3000, 1)}, {"B.TPS", bytes(2000, 2)}}, {.set = 1});
+    put("a.tps", "kept");
+    put("b.tps", "replaced");
     db::File<BFLOGM> m;
     db::File<BFLOGI> i;
     ASSERT_EQ(db::create(m), 0);
@@ -222,66 +226,45 @@ TEST_F(Restoring, OnlyTheFilesLeftTaggedAreRestored) {
     }
     db::close(i);
     db::close(m);
+    GLO.PATH = "";
+    GLO.BackupID = kBackupIdentity;
+    GLO.CompressMethod = 1;
+    GLO.OVERRIDEOPTION = 1;
+    GLO.SELECTIVERESTORE = 1;
+    GLO.DatePicture = "@D5";
+    GLO.TimePicture = "@T1";
+    driver().start(
+        [this](fiber::Thread& t) {
+          db::use<CFG>(t).DRIVE = "1";
+          if ((result = PickRestoreFiles(t)) == 1) RestProc(t);
+        },
+        "selective");
   }
-  GLO.PATH = "";
-  GLO.BackupID = kBackupIdentity;
-  GLO.CompressMethod = 1;
-  GLO.OVERRIDEOPTION = 1;
-  GLO.SELECTIVERESTORE = 1;
-  driver().start(
-      [](fiber::Thread& t) {
-        db::use<CFG>(t).DRIVE = "1";
-        if (PickRestoreFiles(t) == 1) RestProc(t);
-      },
-      "selective");
+  void TearDown() override {
+    GLO.SELECTIVERESTORE = 0;
+    Restoring::TearDown();
+  }
+  // Only B.TPS was restored, and nothing was asked.
+  void onlyB() {
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(question(), "");
+    EXPECT_EQ(driver().find("RestProc"), nullptr);
+    EXPECT_EQ(get("a.tps"), "kept");
+    EXPECT_TRUE(get(base::resolveName("b.tps")) == bytes(2000, 2));
+  }
+  int result = -1;
+};
+
+TEST_F(Selective, OnlyTheFilesLeftTaggedAreRestored) {
   driver().window("PickRestoreFiles");
   ASSERT_TRUE(driver().press("?UntagAll"));
   ASSERT_TRUE(driver().row("?List", 2));
   ASSERT_TRUE(driver().press("?Tag"));
   ASSERT_TRUE(driver().press("?Continue"));
-  EXPECT_EQ(question(), "");
-  EXPECT_EQ(driver().find("RestProc"), nullptr);
-  EXPECT_EQ(get("a.tps"), "kept");
-  EXPECT_TRUE(get(base::resolveName("b.tps")) == bytes(2000, 2));
-  GLO.SELECTIVERESTORE = 0;
+  onlyB();
 }
 
-TEST_F(Restoring, TheTagPictureTagsAndTheCloseBoxGoesOnWithTheChoice) {
-  writeSet({{"A.TPS", bytes(3000, 1)}, {"B.TPS", bytes(2000, 2)}}, {.set = 1});
-  put("a.tps", "kept");
-  put("b.tps", "replaced");
-  {
-    db::File<BFLOGM> m;
-    db::File<BFLOGI> i;
-    ASSERT_EQ(db::create(m), 0);
-    ASSERT_EQ(db::create(i), 0);
-    ASSERT_EQ(db::open(m), 0);
-    ASSERT_EQ(db::open(i), 0);
-    m.SetID = 1;
-    ASSERT_EQ(db::add(m), 0);
-    for (const char* n : {"A.TPS", "B.TPS"}) {
-      db::clear(i);
-      i.SetID = 1;
-      i.FILENAME = n;
-      ASSERT_EQ(db::add(i), 0);
-    }
-    db::close(i);
-    db::close(m);
-  }
-  GLO.PATH = "";
-  GLO.BackupID = kBackupIdentity;
-  GLO.CompressMethod = 1;
-  GLO.OVERRIDEOPTION = 1;
-  GLO.SELECTIVERESTORE = 1;
-  GLO.DatePicture = "@D5";
-  GLO.TimePicture = "@T1";
-  int result = -1;
-  driver().start(
-      [&result](fiber::Thread& t) {
-        db::use<CFG>(t).DRIVE = "1";
-        if ((result = PickRestoreFiles(t)) == 1) RestProc(t);
-      },
-      "selective");
+TEST_F(Selective, TheTagPictureTagsAndTheCloseBoxGoesOnWithTheChoice) {
   ui::Window& w = driver().window("PickRestoreFiles");
   EXPECT_EQ(w["?TagAll"].text(), "Tag &All");
   EXPECT_EQ(w["?UntagAll"].text(), "Unta&g All");
@@ -296,11 +279,7 @@ TEST_F(Restoring, TheTagPictureTagsAndTheCloseBoxGoesOnWithTheChoice) {
   ASSERT_TRUE(driver().click("?List", 2, 1, 3));  // on the tag picture's place
   EXPECT_EQ(w["?Tag"].text(), "&Untag");
   ASSERT_TRUE(driver().close());  // the close box keeps the choice
-  EXPECT_EQ(result, 1);
-  EXPECT_EQ(question(), "");
-  EXPECT_EQ(get("a.tps"), "kept");
-  EXPECT_TRUE(get(base::resolveName("b.tps")) == bytes(2000, 2));
-  GLO.SELECTIVERESTORE = 0;
+  onlyB();
 }
 
 // ---- faults: the data stays as it was ------------------------------------------

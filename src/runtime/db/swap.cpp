@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -49,15 +50,11 @@ SwapSeam& seam() {
 }
 
 std::string folderOfPath(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  const std::string f = std::filesystem::path(path).parent_path().string();
+  return f.empty() ? "." : f;
 }
 
-std::string baseName(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string baseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 bool present(const std::string& path) {
   struct stat st;
