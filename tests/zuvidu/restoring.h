@@ -71,13 +71,13 @@ class Restoring : public testing::WorkFolder {
     for (const auto& [n, d] : like) out[n] = get(base::resolveName(folder + "/" + n));
     return digest(out);
   }
-  // The set with the real backup run, to drive E.
-  void backup(bool compress) {
+  // The set with the real backup run, to drive E (or another fixed drive).
+  void backup(bool compress, const std::string& drive = "E") {
     driver().window("Main");
     ASSERT_TRUE(driver().press("?BackupData"));
     driver().window("backform");
     ASSERT_TRUE(driver().press("?OtherDrive"));
-    ASSERT_TRUE(driver().set("?OTHERDRIVE", "E"));
+    ASSERT_TRUE(driver().set("?OTHERDRIVE", drive));
     ASSERT_TRUE(driver().set("?GLO:PATH", ""));
     if ((GLO.CompressYN == 1) != compress) {
       ASSERT_TRUE(driver().press("?GLO:CompressYN"));
