@@ -256,6 +256,7 @@ TEST_F(Restoring, ABackupTakenWhileMembersAreWrittenRestoresAStateThatExisted) {
           db::add(m);
         }
         db::commit();
+        ::usleep(2000);  // a station's pace: readers get their turn
       }
     }
     ::usleep(50000);
