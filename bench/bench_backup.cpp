@@ -1,15 +1,24 @@
 // Backup and restore throughput on a generated data folder (10,000
-// members, 100,000 receipts): the compressed backup's path (consistent copy,
-// chunk file, set records) against zlib compress of the same bytes in
-// 55000-byte chunks, and the uncompressed backup against a plain copy of the
-// files; the restore's path (set records read, staged file, chunk file
-// expanded, the swap into place) against zlib uncompress of the same chunks,
-// and the uncompressed restore against a plain copy.
+// members, 100,000 receipts), each beside its raw counterpart in one run:
+//   BM_BackupPlain      the uncompressed backup's path: each record file
+//                       held still and read straight into the set's records,
+//                       the set synced once;
+//   BM_PlainCopy        the same files copied into one file in the same
+//                       64 KiB pieces, synced once;
+//   BM_BackupCompressed/N  the compressed backup's path with N threads:
+//                       each file held still, compressed into its chunk
+//                       file, the chunk file written into the set, synced;
+//   BM_ZlibChunks/N     zlib compress (level 6) of the same 55,000-byte
+//                       chunks of the same files on N threads, nothing written.
+// Then the restore's path against zlib uncompress and a plain copy.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "benchdata.h"
@@ -27,29 +36,11 @@ using namespace qv;
 namespace fs = std::filesystem;
 
 struct Folder {
-  fs::path dir;
   std::vector<std::string> files{"members2.tps", "subsrc.tps"};
   std::uint64_t bytes = 0;
   Folder() {
-    char tmpl[] = "/tmp/qvbenchbkpXXXXXX";
-    dir = ::mkdtemp(tmpl);
-    fs::current_path(dir);
-    db::File<Members2> MBR;
-    db::create(MBR);
-    db::open(MBR);
-    db::begin({&MBR});
-    for (const auto& m : bench::sampleMembers(10000)) {
-      db::clear(MBR);
-      MBR.MemberID = m.memberId;
-      MBR.MemberNumber = m.memberNumber;
-      MBR.LastName = m.lastName;
-      MBR.FirstName = m.firstName;
-      MBR.DateJoin = m.dateJoined;
-      MBR.Active = m.active;
-      db::add(MBR);
-    }
-    db::commit();
-    db::close(MBR);
+    fs::current_path(bench::benchFolder("backup"));
+    bench::makeMembers(10000);
     db::File<SubsRC> REC;
     db::create(REC);
     db::open(REC);
@@ -71,10 +62,6 @@ struct Folder {
     db::releaseIdleConnections();
     for (auto& f : files) bytes += fs::file_size(f);
   }
-  ~Folder() {
-    fs::current_path("/");
-    fs::remove_all(dir);
-  }
 };
 
 Folder& folder() {
@@ -82,57 +69,42 @@ Folder& folder() {
   return f;
 }
 
-// The backup's own path for one set: each file copied consistently, then
-// (compressed) turned into its chunk file, then written in slices.
-void backup(bool compress) {
+zuvidu::ReadAt readerOf(db::ByteReader& r) {
+  return [&r](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
+    const int rc = r.read(at, p, n, got);
+    return rc ? base::FileError::make(rc) : base::FileError{};
+  };
+}
+
+// The backup's own path for one set: each file held still and read into
+// the set, or (compressed) into its chunk file first; the set synced once
+// when it is finished.
+void backup(bool compress, unsigned threads = 1) {
+  fs::remove("1.BKP");
   base::ByteFile out;
   out.open("1.BKP", zuvidu::kRecordSize, base::ByteFile::Mode::Create);
   zuvidu::SetWriter w(1, 999999999999.0, out, {});
   for (const auto& f : folder().files) {
-    db::copy(f, "snapshot.tmp");
-    std::string source = "snapshot.tmp";
-    if (compress) {
-      zuvidu::compressToBkx(source, zuvidu::bkxName(f));
-      source = zuvidu::bkxName(f);
-    }
-    base::ByteFile in;
-    in.open(source, zuvidu::kRecordSize, base::ByteFile::Mode::ReadOnly);
     zuvidu::BackupHeader h;
     h.FNAME = f;
     h.PATH = f;
-    h.FSIZE = static_cast<std::int32_t>(in.size());
     h.LETTERS = compress ? "YES" : "NO ";
+    auto live = std::make_unique<db::ByteReader>(f);
+    if (!compress) {
+      h.FSIZE = static_cast<std::int32_t>(live->size());
+      w.writeFile(h, readerOf(*live));
+      continue;
+    }
+    zuvidu::compressToBkx(readerOf(*live), live->size(), zuvidu::bkxName(f), nullptr, threads);
+    live.reset();
+    base::ByteFile in;
+    in.open(zuvidu::bkxName(f), zuvidu::kRecordSize, base::ByteFile::Mode::ReadOnly);
+    h.FSIZE = static_cast<std::int32_t>(in.size());
     w.writeFile(h, in);
   }
   w.writeEnd();
   w.finish();
 }
-
-void BM_BackupCompressed(benchmark::State& state) {
-  folder();
-  for (auto _ : state) backup(true);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
-}
-BENCHMARK(BM_BackupCompressed)->Unit(benchmark::kMillisecond);
-
-void BM_ZlibChunks(benchmark::State& state) {
-  folder();
-  std::vector<unsigned char> in(55000), out(compressBound(55000));
-  for (auto _ : state) {
-    for (const auto& f : folder().files) {
-      std::FILE* fp = std::fopen(f.c_str(), "rb");
-      std::size_t n;
-      while ((n = std::fread(in.data(), 1, in.size(), fp)) > 0) {
-        uLongf len = out.size();
-        compress(out.data(), &len, in.data(), n);
-        benchmark::DoNotOptimize(len);
-      }
-      std::fclose(fp);
-    }
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
-}
-BENCHMARK(BM_ZlibChunks)->Unit(benchmark::kMillisecond);
 
 void BM_BackupPlain(benchmark::State& state) {
   folder();
@@ -141,13 +113,65 @@ void BM_BackupPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_BackupPlain)->Unit(benchmark::kMillisecond);
 
+// The same bytes into one new file in 64 KiB pieces, then one sync.
 void BM_PlainCopy(benchmark::State& state) {
   folder();
-  for (auto _ : state)
-    for (const auto& f : folder().files) base::copyFile(f, f + ".copy");
+  std::vector<char> buf(64 * 1024);
+  for (auto _ : state) {
+    const int out = ::open("copy.out", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    for (const auto& f : folder().files) {
+      const int in = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+      for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;) benchmark::DoNotOptimize(::write(out, buf.data(), std::size_t(n)));
+      ::close(in);
+    }
+    ::fsync(out);
+    ::close(out);
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
 }
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
+
+void BM_BackupCompressed(benchmark::State& state) {
+  folder();
+  for (auto _ : state) backup(true, static_cast<unsigned>(state.range(0)));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
+}
+BENCHMARK(BM_BackupCompressed)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// zlib compress of every 55,000-byte chunk of the files, read from them,
+// on N threads taking chunks in turn.
+void BM_ZlibChunks(benchmark::State& state) {
+  folder();
+  struct Chunk {
+    int file;
+    off_t at;
+  };
+  std::vector<Chunk> chunks;
+  for (int i = 0; i < int(folder().files.size()); ++i)
+    for (off_t at = 0; at < off_t(fs::file_size(folder().files[std::size_t(i)])); at += 55000) chunks.push_back({i, at});
+  const int threads = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    std::vector<int> fds;
+    for (const auto& f : folder().files) fds.push_back(::open(f.c_str(), O_RDONLY | O_CLOEXEC));
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      std::vector<unsigned char> in(55000), out(compressBound(55000));
+      for (std::size_t k; (k = next++) < chunks.size();) {
+        const ssize_t n = ::pread(fds[std::size_t(chunks[k].file)], in.data(), in.size(), chunks[k].at);
+        uLongf len = out.size();
+        compress(out.data(), &len, in.data(), uLong(n));
+        benchmark::DoNotOptimize(len);
+      }
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (auto& h : helpers) h.join();
+    for (int fd : fds) ::close(fd);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
+}
+BENCHMARK(BM_ZlibChunks)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- restore ---------------------------------------------------------------------
 

@@ -160,33 +160,6 @@ class RunWindow {
 
 enum class Ending { Completed, Abandoned, Cancelled };
 
-// A live data file is copied through the record layer, so a station that
-// writes meanwhile cannot tear it; a .tps that is no database goes as bytes.
-class Snapshot {
- public:
-  explicit Snapshot(const std::string& name) {
-    if (!name.ends_with(".TPS")) return;
-    std::string t = (std::filesystem::temp_directory_path() / "zuvidu-XXXXXX").string();
-    const int fd = ::mkstemp(t.data());
-    if (fd < 0) return;
-    ::close(fd);
-    path_ = t;
-    if (db::copy(name, path_) != 0) drop();
-  }
-  ~Snapshot() { drop(); }
-  Snapshot(const Snapshot&) = delete;
-  Snapshot& operator=(const Snapshot&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  void drop() {
-    if (path_.empty()) return;
-    for (const char* s : {"", "-lock", "-journal"}) ::unlink((path_ + s).c_str());
-    path_.clear();
-  }
-  std::string path_;
-};
-
 void writeFailed(const SetWriter& writer) {
   runMessage("Cannot Write File: " + GLO.Destination + std::to_string(writer.disk()) + ".BKP|" +
                  writer.error().describe(),
@@ -356,10 +329,21 @@ Ending Run::finishSet() {
 Ending Run::copyFile(SetWriter& writer, const BackupFile& entry) {
   ui_.file(entry.FNAME);
   const std::uint8_t compressBefore = GLO.CompressYN;
-  Snapshot snapshot(entry.FNAME);
-  const std::string source = snapshot.path().empty() ? db::findInFolder(entry.FNAME) : snapshot.path();
-  std::string toRead = source;
   const bool compressed = entry.COMPRESS == 1;
+  // The file's bytes go into the set (or its chunk file) exactly as they
+  // stand: a record file is held still against writers meanwhile, so they
+  // are one committed state of it; any other file goes as its bytes.
+  auto live = std::make_unique<db::ByteReader>(entry.FNAME);
+  if (live->status()) {
+    runMessage("Cannot Open File: " + entry.FNAME, "Error Opening File! " + db::lastError().text, Icon::None,
+               ui::Cancel);
+    return abandon();
+  }
+  ReadAt read = [&live](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
+    const int rc = live->read(at, p, n, got);
+    return rc ? base::FileError::make(rc) : base::FileError{};
+  };
+  std::uint64_t size = live->size();
   // The chunk file is only the way into the set: it goes when the file has
   // been written (or the run stops), not left beside the data files as a
   // second copy of them.
@@ -369,33 +353,35 @@ Ending Run::copyFile(SetWriter& writer, const BackupFile& entry) {
       if (!path.empty()) base::removeFile(path);
     }
   } chunkFile;
+  ByteFile in;
   if (compressed) {
     chunkFile.path = db::findInFolder(bkxName(entry.FNAME));
     ui_.compressing(true);
-    const bool ok = GLO.CompressMethod == 1 ? zcomp(entry.FNAME, source) : AltCompressStub(entry.FNAME) == 1;
+    const bool ok = GLO.CompressMethod == 1 ? zcomp(entry.FNAME, &read, size) : AltCompressStub(entry.FNAME) == 1;
     ui_.compressing(false);
+    live.reset();  // the chunk file holds the state read
     if (!ok) {
       runMessage("An error has occurred when trying to compress a data file.", "Unable to carry out compression!",
                  Icon::Stop, ui::Abort);
       return abandon();
     }
-    toRead = db::findInFolder(bkxName(entry.FNAME));
-  }
-  ByteFile in;
-  if (auto e = in.open(toRead, kRecordSize, ByteFile::Mode::ReadOnly)) {
-    runMessage("Cannot Open File: " + (compressed ? bkxName(entry.FNAME) : entry.FNAME),
-               "Error Opening File! " + e.text, Icon::None, ui::Cancel);
-    return abandon();
+    if (auto e = in.open(chunkFile.path, kRecordSize, ByteFile::Mode::ReadOnly)) {
+      runMessage("Cannot Open File: " + bkxName(entry.FNAME), "Error Opening File! " + e.text, Icon::None,
+                 ui::Cancel);
+      return abandon();
+    }
+    read = readerOf(in);
+    size = in.size();
   }
   BackupHeader h;
   h.FNAME = entry.FNAME;
-  h.FSIZE = static_cast<std::int32_t>(std::min<std::uint64_t>(in.size(), INT32_MAX));
+  h.FSIZE = static_cast<std::int32_t>(std::min<std::uint64_t>(size, INT32_MAX));
   h.FDATE = entry.FDATE;
   h.FTIME = entry.FTIME;
   h.LETTERS = compressed ? "YES" : "NO ";
   h.PATH = entry.FNAME;
   h.COMPRESSIONTYPE = GLO.CompressMethod;
-  h.BKPID = std::string(base::clip(GLO.BackupID.str()));
+  h.BKPID = "";  // written blank: a restore compares only an identity that is set
 
   auto& BFL2 = db::use<BFLOGI>(t_);
   db::clear(BFL2);
@@ -407,7 +393,7 @@ Ending Run::copyFile(SetWriter& writer, const BackupFile& entry) {
   BFL2.ShortName = entry.FNAME;
   db::add(BFL2);  // the log of the files is a help, not the backup: its errors do not stop the run
 
-  const auto outcome = writer.writeFile(h, in);
+  const auto outcome = writer.writeFile(h, read);
   GLO.CompressYN = compressBefore;
   if (outcome == SetWriter::Outcome::Failed) {
     writeFailed(writer);

@@ -1,5 +1,7 @@
 #include "zuvidu/bkpformat.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -59,6 +61,17 @@ bool decimalField(const unsigned char* p, std::size_t width, std::size_t& out) {
     if (p[j] != ' ') return false;
   out = v;
   return true;
+}
+
+std::uint32_t crcOf(std::uint32_t crc, const unsigned char* p, std::size_t n) {
+  return static_cast<std::uint32_t>(::crc32(crc, p, static_cast<uInt>(n)));
+}
+
+std::uint32_t selfCrc(const unsigned char* r) {
+  unsigned char copy[kRecordSize];
+  std::memcpy(copy, r, kRecordSize);
+  std::memset(copy + kSealSelf, 0, 4);
+  return crcOf(0, copy, kRecordSize);
 }
 
 }  // namespace
@@ -142,6 +155,7 @@ SetWriter::Outcome SetWriter::put(const unsigned char* record) {
   // Records gather in a buffer and go out in large writes; the space and
   // the counters follow each record as if it had been written at once.
   buf_.insert(buf_.end(), record, record + kRecordSize);
+  crc_ = crcOf(crc_, record, kRecordSize);
   if (buf_.size() >= kWriteBuffer)
     if (auto o = flush(); o != Outcome::Done) return o;
   onDisk_ += kRecordSize;
@@ -149,6 +163,14 @@ SetWriter::Outcome SetWriter::put(const unsigned char* record) {
   space_ -= kRecordSize;
   if (hooks_.written) hooks_.written();
   return Outcome::Done;
+}
+
+SetWriter::Outcome SetWriter::putHeader(unsigned char* r) {
+  std::memcpy(r + kSealTag, kSeal.data(), kSeal.size());
+  put32(r, kSealRunning, static_cast<std::int32_t>(crc_));
+  put32(r, kSealSelf, 0);
+  put32(r, kSealSelf, static_cast<std::int32_t>(selfCrc(r)));
+  return put(r);
 }
 
 SetWriter::Outcome SetWriter::flush() {
@@ -176,10 +198,10 @@ SetWriter::Outcome SetWriter::changeDisk() {
   b.DISKNO = static_cast<std::int16_t>(disk_);
   unsigned char r[kRecordSize];
   encodeHeader(b, r);
-  return put(r);
+  return putHeader(r);
 }
 
-SetWriter::Outcome SetWriter::writeFile(const BackupHeader& h, base::ByteFile& in) {
+SetWriter::Outcome SetWriter::writeFile(const BackupHeader& h, const ReadAt& in) {
   last_ = h;
   last_.SYSID = set_;
   last_.DISKNO = 1;
@@ -189,7 +211,7 @@ SetWriter::Outcome SetWriter::writeFile(const BackupHeader& h, base::ByteFile& i
   m.CTIME = base::Clock::now();
   unsigned char r[kRecordSize];
   encodeHeader(m, r);
-  if (auto o = put(r); o != Outcome::Done) return o;
+  if (auto o = putHeader(r); o != Outcome::Done) return o;
 
   // The source is read in blocks of many slices.
   const std::int64_t slices = slicesOf(h.FSIZE);
@@ -200,7 +222,7 @@ SetWriter::Outcome SetWriter::writeFile(const BackupHeader& h, base::ByteFile& i
       const std::int64_t offset = s * static_cast<std::int64_t>(kRecordSize);
       const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(kWriteBuffer, h.FSIZE - offset));
       std::size_t got = 0;
-      auto e = in.readAt(static_cast<std::uint64_t>(offset), block.data(), want, &got);
+      auto e = in(static_cast<std::uint64_t>(offset), block.data(), want, &got);
       if (e && e.code != 33) return fail(e);
       // A file that shrank meanwhile still gives the slices its header
       // promised; a last slice's slack is zero.
@@ -225,7 +247,7 @@ SetWriter::Outcome SetWriter::writeEnd() {
   e.BKPID = last_.BKPID;
   unsigned char r[kRecordSize];
   encodeHeader(e, r);
-  return put(r);
+  return putHeader(r);
 }
 
 SetWriter::Outcome SetWriter::finish() {
@@ -297,7 +319,14 @@ bool SetReader::readRecord(std::int64_t k, unsigned char* r) {
   return false;
 }
 
-bool SetReader::read(unsigned char* r) {
+bool SetReader::sealOk(const unsigned char* r) const {
+  const bool tagged = std::memcmp(r + kSealTag, kSeal.data(), kSeal.size()) == 0;
+  if (!sealed_) return !tagged;
+  return tagged && static_cast<std::uint32_t>(get32(r, kSealRunning)) == crc_ &&
+         static_cast<std::uint32_t>(get32(r, kSealSelf)) == selfCrc(r);
+}
+
+bool SetReader::read(unsigned char* r, bool header) {
   if (k_ >= records_) {
     // The disk ends before the set does: the next disk starts with MKBLK.
     const int want = disk_ + 1;
@@ -306,10 +335,14 @@ bool SetReader::read(unsigned char* r) {
     if (!readRecord(++k_, b)) return fail(Error::ReadError);
     const BackupHeader h = decodeHeader(b);
     // It names the file whose slice filled the disk before: the file read last.
-    if (h.kind != RecordKind::DiskStart || h.DISKNO != want || h.SYSID != set_ || h.FNAME != current_)
+    if (h.kind != RecordKind::DiskStart || h.DISKNO != want || h.SYSID != set_ || h.FNAME != current_ ||
+        !sealOk(b))
       return fail(Error::WrongDisk);
+    crc_ = crcOf(crc_, b, kRecordSize);
   }
   if (!readRecord(++k_, r)) return fail(Error::ReadError);
+  if (header && !sealOk(r)) return fail(Error::Altered);
+  crc_ = crcOf(crc_, r, kRecordSize);
   return true;
 }
 
@@ -319,8 +352,11 @@ bool SetReader::open() {
   std::size_t got = 0;
   if (auto e = in_.readRecord(1, r, &got); e || got != kRecordSize) return fail(Error::ReadError);
   first_ = decodeHeader(r);
+  sealed_ = std::memcmp(r + kSealTag, kSeal.data(), kSeal.size()) == 0;
+  crc_ = 0;
   const bool ok = (first_.kind == RecordKind::FileHeader && first_.DISKNO == 1) || first_.kind == RecordKind::SetEnd;
   if (!ok) return fail(first_.kind == RecordKind::DiskStart ? Error::NotFirstDisk : Error::Damaged);
+  if (!sealOk(r)) return fail(Error::Altered);
   set_ = first_.SYSID;
   k_ = 0;  // next() reads the first record again
   return true;
@@ -330,10 +366,10 @@ bool SetReader::next(BackupHeader& h) {
   if (error_ != Error::None || ended_) return false;
   unsigned char r[kRecordSize];
   while (pending_ > 0) {
-    if (!read(r)) return false;
+    if (!read(r, false)) return false;
     --pending_;
   }
-  if (!read(r)) return false;
+  if (!read(r, true)) return false;
   h = decodeHeader(r);
   if (h.kind == RecordKind::SetEnd) {
     ended_ = true;
@@ -349,7 +385,7 @@ bool SetReader::next(BackupHeader& h) {
 bool SetReader::readFile(const std::function<bool(const unsigned char*, std::size_t)>& sink) {
   unsigned char r[kRecordSize];
   while (pending_ > 0) {
-    if (!read(r)) return false;
+    if (!read(r, false)) return false;
     --pending_;
     const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(kRecordSize, size_));
     size_ -= static_cast<std::int64_t>(n);
@@ -360,7 +396,7 @@ bool SetReader::readFile(const std::function<bool(const unsigned char*, std::siz
 
 bool SetReader::step(Item& item, BackupHeader& h, unsigned char* r, std::size_t& n) {
   if (pending_ > 0) {
-    if (!read(r)) return false;
+    if (!read(r, false)) return false;
     --pending_;
     n = static_cast<std::size_t>(std::min<std::int64_t>(kRecordSize, size_));
     size_ -= static_cast<std::int64_t>(n);
@@ -378,6 +414,9 @@ std::string SetReader::errorText() const {
     case Error::NotFirstDisk: return "This is not the first disk of a backup set.";
     case Error::WrongDisk: return "This disk is not the next disk of the backup set.";
     case Error::Damaged: return "The backup file is damaged.";
+    case Error::Altered:
+      return "Disk " + std::to_string(disk_) + " of the backup set is damaged (record " + std::to_string(std::max<std::int64_t>(k_, 1)) +
+             ").";
     case Error::Incomplete: return "The backup set ends before its last file is complete.";
     case Error::ReadError: return "The backup file cannot be read: " + fileError_.describe();
     case Error::Truncated: return "The backup file ends inside a record.";

@@ -56,6 +56,23 @@ struct BackupHeader {
   bool compressed() const { return LETTERS == "YES"; }
 };
 
+// Where a file's bytes come from: up to n bytes at offset, *got of them
+// (code 33 at or past the end).
+using ReadAt = std::function<base::FileError(std::uint64_t offset, unsigned char* p, std::size_t n, std::size_t* got)>;
+inline ReadAt readerOf(base::ByteFile& f) {
+  return [&f](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) { return f.readAt(at, p, n, got); };
+}
+
+// The seal of a set, in the bytes of header records that carry no field:
+// the tag "QVSUM1" at 220, the CRC-32 of every record of the set before
+// this one (across disks) at 226, and the CRC-32 of this record with that
+// last field zero at 230. A reader of a sealed set (its first record
+// carries the tag) finds a changed byte anywhere, in slices, their slack
+// or headers, or a disk of another set, by the next header at the latest;
+// a set that is not sealed (an older writer's) is read as before.
+inline constexpr std::size_t kSealTag = 220, kSealRunning = 226, kSealSelf = 230;
+inline constexpr std::string_view kSeal = "QVSUM1";
+
 // A whole 1024-byte header record: the fields, then zeros.
 void encodeHeader(const BackupHeader& h, unsigned char* record);
 // The fields of a record known to be a header (first record of a disk, or
@@ -98,7 +115,8 @@ class SetWriter {
   SetWriter(std::int32_t setNumber, double spaceLeft, base::ByteFile& firstDisk, Hooks hooks);
   // MKHDR and then the slices of `in`: exactly slicesOf(h.FSIZE), whatever
   // the file does meanwhile (a short file is padded with zeros).
-  Outcome writeFile(const BackupHeader& h, base::ByteFile& in);
+  Outcome writeFile(const BackupHeader& h, const ReadAt& in);
+  Outcome writeFile(const BackupHeader& h, base::ByteFile& in) { return writeFile(h, readerOf(in)); }
   Outcome writeEnd();
   // Flushes and closes the disk in progress.
   Outcome finish();
@@ -112,6 +130,7 @@ class SetWriter {
  private:
   static constexpr std::size_t kWriteBuffer = 64 * kRecordSize;
   Outcome put(const unsigned char* record);
+  Outcome putHeader(unsigned char* record);  // sealed, then put
   Outcome flush();
   Outcome changeDisk();
   Outcome fail(base::FileError e);
@@ -122,6 +141,7 @@ class SetWriter {
   BackupHeader last_;  // header of the file whose slice was written last
   int disk_ = 1;
   long long onDisk_ = 0, total_ = 0;
+  std::uint32_t crc_ = 0;  // of every record put so far
   base::FileError error_;
   std::vector<unsigned char> buf_;
 };
@@ -133,7 +153,8 @@ class SetReader {
  public:
   // The file of disk `disk` ("" when there is none: the set cannot go on).
   using DiskSource = std::function<std::string(int disk)>;
-  enum class Error { None, NoDisk, NotFirstDisk, WrongDisk, Damaged, Incomplete, ReadError, Truncated };
+  // Altered: a record of a sealed set is not as it was written.
+  enum class Error { None, NoDisk, NotFirstDisk, WrongDisk, Damaged, Incomplete, ReadError, Truncated, Altered };
 
   explicit SetReader(DiskSource source);
   // Opens disk 1: its first record is the first file's MKHDR, or MKEND.
@@ -161,7 +182,9 @@ class SetReader {
   const BackupHeader& first() const { return first_; }  // disk 1's first record
 
  private:
-  bool read(unsigned char* record);  // the next record, changing disk at a disk's end
+  // The next record, changing disk at a disk's end; a header's seal is checked.
+  bool read(unsigned char* record, bool header);
+  bool sealOk(const unsigned char* record) const;
   bool readRecord(std::int64_t k, unsigned char* record);  // false: fileError_ set
   bool openDisk(int disk);
   bool fail(Error e);
@@ -182,6 +205,8 @@ class SetReader {
   Error error_ = Error::None;
   base::FileError fileError_;
   bool ended_ = false;
+  bool sealed_ = false;     // the set's first record carries the seal
+  std::uint32_t crc_ = 0;   // of every record read so far
 };
 
 }  // namespace qv::zuvidu

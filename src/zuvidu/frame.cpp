@@ -41,6 +41,17 @@ bool singleCopyCheck() {
     return true;
   }
   const bool missing = db::errorCode() == db::FileNotFound;
+  if (GLO.Unattended) {
+    // A scheduled run is never asked anything: it says what is missing and ends.
+    std::cerr << "zuvidu: "
+              << (missing ? "cfg.tps (the set counter) is missing from " + std::filesystem::current_path().string() +
+                                ": start zuvidu once without /PATH to create it"
+                          : "cfg.tps cannot be opened: " + db::lastError().text +
+                                " (is the backup program already running?)")
+              << std::endl;
+    exitStatus() = 1;
+    return false;
+  }
   if (runMessage("IS THE BACKUP PROGRAM ALREADY RUNNING?|If so select 'NO' and revert to the minimised copy, "
                   "otherwise...||The Configuration File (which stores the last used set number) cannot be "
                   "found.||If you answer Yes a new file will be created. It will have a set number of 1.||Do you "
@@ -231,6 +242,13 @@ void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
       if (f.isOpen()) db::close(f);
     }
   } held{db::use<CFG>(t)};
+  // A restore cut off by a crash is finished (or undone) before anything of
+  // the folder is read or backed up.
+  if (db::finishSwap(db::dataFolder().empty() ? std::filesystem::current_path().string() : db::dataFolder()) != 0) {
+    runMessage(db::lastError().systemText, "Restore Aborting!", Icon::Stop);
+    exitStatus() = 1;
+    return;
+  }
   if (!singleCopyCheck() || !openFiles(t)) return;
   if (base::readIni(kIniFile, "setup", "valid").empty()) {
     base::writeIni(kIniFile, "setup", "valid", "valid");

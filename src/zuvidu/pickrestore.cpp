@@ -24,6 +24,8 @@ using ui::Icon;
 namespace {
 
 constexpr std::string_view kTagged = "1";
+// The icon space of the tag column, in dialog units: a click there tags.
+constexpr int kIconWidth = 10;
 
 // BFLSels made anew, held against other writers until the run has read it.
 bool rebuildSelections(db::File<BFLSels>& BFLS) {
@@ -109,12 +111,16 @@ int PickRestoreFiles(Thread& t) {
   if (!copySetFiles(t, BFLS, set)) return 0;
 
   ui::Window w("PickRestoreFiles", "Select Files to Restore", ui::WindowKind::Modal);
-  w.list("?List", "16L(2)I|M~Filename~@s90@40R(2)|M~File  Date~C@d6@30R(2)|M~Time~C@t1@40R(2)|~File Size~C@n-8@");
-  w.button("?Tag", "&Untag");
+  // The utility's own date and time pictures take the places of @d2 and @t1.
+  w.list("?List", "14L(2)I@s1@161L(2)|M~Filename~@s90@47R(2)|M~File  Date~C(0)" + GLO.DatePicture.str() +
+                      "@34R(2)|M~Time~C(0)" + GLO.TimePicture.str() + "@40R(2)|M~File Size~C(0)@n-8@")
+      .statusText("Browsing Records");
   w.button("?TagAll", "Tag &All");
-  w.button("?UntagAll", "U&ntag All");
-  w.button("?Continue", "&Continue").makeDefault();
-  w.button("?Cancel", "Cancel");
+  w.button("?UntagAll", "Unta&g All");
+  w.button("?Tag", "&Tag");
+  w.button("?Continue", "C&ontinue").makeDefault();
+  w.button("?Cancel", "&Cancel");
+  w.prompt("?HelpLine", "Only tagged files will be restored. Clicking on the tag icon will tag/untag");
   w["?List"].at(4, 4, 292, 160);
   // Under the list, left to right: the tagging buttons, then Continue and Cancel.
   w["?TagAll"].at(4, 170, 46, 15);
@@ -122,11 +128,15 @@ int PickRestoreFiles(Thread& t) {
   w["?Tag"].at(104, 170, 46, 15);
   w["?Continue"].at(192, 170, 50, 15);
   w["?Cancel"].at(246, 170, 50, 15);
+  w["?HelpLine"].at(4, 190, 292, 10);
+  w.list("?List").icon(1, "~bfltag.ico");
+  w.alert("?List", ui::Key::MouseLeft2);
   w.helpTopic("PickRestoreFiles");
   Browse<BFLSels> browse(t, w, "?List", BFLS);
   browse.popupItems.clear();
   browse.fileLabel = "BFLSels";
   browse.row = [&](ui::Row& row) {
+    row.cell(std::int64_t(BFLS.TAGFIELD.str() == kTagged ? 1 : 0));
     row.cell(std::string(BFLS.Filename.str()));
     row.cell(std::int64_t(BFLS.FILEDATE));
     row.cell(std::int64_t(BFLS.TIME));
@@ -136,11 +146,18 @@ int PickRestoreFiles(Thread& t) {
   browse.selected = caption;
   browse.setOrder({.key = &BFLSels::K_NAME, .thumb = ThumbStops::Keys});
   if (!w.open()) return 1;
+  w.alert("?List", ui::Key::MouseLeft);
   browse.start();
-  int result = 0;  // the close box cancels, as Cancel does
+  w.select("?List");
+  // Only Cancel, and Continue with nothing tagged, give the restore up; a
+  // window closed any other way leaves the choice as it stands.
+  int result = 1;
   while (auto e = w.accept()) {
-    if (browse.take(e)) continue;
-    if (e.accepted("?Tag")) {
+    if (e.alert("?List", ui::Key::MouseLeft2)) continue;  // nothing of its own
+    const bool onTag = e.alert("?List", ui::Key::MouseLeft) && w.list("?List").clickedColumn() == 1 &&
+                       w.list("?List").clickedX() < kIconWidth;
+    if (!onTag && browse.take(e)) continue;
+    if (e.accepted("?Tag") || onTag) {
       if (browse.empty()) continue;
       db::reget(BFLS, browse.selectedPosition());
       BFLS.TAGFIELD = BFLS.TAGFIELD.str() == kTagged ? "" : kTagged;
@@ -159,8 +176,10 @@ int PickRestoreFiles(Thread& t) {
       if (!any) ui::message("No files have been selected for restore", "Restore Canceled", Icon::Information);
       result = any ? 1 : 0;
       w.close();
-    } else if (e.accepted("?Cancel") || e.closing()) {
+    } else if (e.accepted("?Cancel")) {
       result = 0;
+      w.close();
+    } else if (e.closing()) {
       w.close();
     }
   }

@@ -44,11 +44,10 @@ std::string firstBackupFile(const std::string& folder);
 // now; false after the message "No Backup File Found!".
 struct BackupHeader;
 bool readFirstBackupHeader(std::string_view drive, BackupHeader& h);
-// The restore's last step: the staged files are made durable, swapped in
-// place of their targets (all or none, through the record layer), and the
-// renames made durable. 0 when swapped. Otherwise nothing was swapped:
-// a staged file that could not be synced gives its error code, a target in
-// use at any station -1.
+// The restore's last step: the staged files are swapped in place of their
+// targets (all or none, also across a crash, through the record layer).
+// 0 when swapped; otherwise nothing was, and the layer's last error names
+// the file and what failed.
 int swapStaged(const std::vector<db::SwapPair>& files);
 // The temporary folder a restore stages its files in, below the working folder.
 inline constexpr std::string_view kStageFolder = "BKP236X7";

@@ -4,9 +4,10 @@
 // Nothing is written over a data file while the set is read: every file
 // goes into the staging folder (.\BKP236X7, or a BKP236X7 folder inside the
 // other location, so that the last move is a rename on one disk), and only
-// when the set's end record is reached are the staged files moved in place
-// of their targets, all or none, through the record layer (a data file's
-// journal goes with the file it belongs to). Any other end removes what was
+// when the set's end record is reached, and every staged record file has
+// passed its check, are the staged files moved in place of their targets,
+// all or none (also across a crash), through the record layer (a data
+// file's journal goes with the file it belongs to). Any other end removes what was
 // staged, so an abandoned restore leaves the data as it was.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -188,6 +189,8 @@ bool Restore::openDiskOne() {
       }
       case SetReader::Error::Truncated:
         return stop("Error reading from floppy 33. Restore ABORTED");
+      case SetReader::Error::Altered:
+        return stop(reader_->errorText() + "||NO FILES HAVE BEEN RESTORED", "Restore Aborting!", Icon::Exclamation);
       default:
         // A box closed without a button is Cancel: never on with a wrong disk.
         if (runMessage("Please Insert Disk ONE", "Disk out of Sequence!", Icon::Exclamation, ui::Ok | ui::Cancel,
@@ -341,17 +344,40 @@ StepRun::Step Restore::readFailed() {
   return StepRun::Step::Stopped;
 }
 
+// A staged record file must open and pass SQLite's quick check before
+// anything is swapped. A record file is one that starts as a database, or
+// one that takes the place of a database: a chunk file or a damaged copy
+// never replaces one. Any other file goes as its bytes.
+bool stagedSound(const db::SwapPair& p, std::string& name) {
+  name = std::filesystem::path(p.target).filename().string();
+  if (!base::upper(name).ends_with(".TPS")) return true;
+  if (!db::isDatabaseFile(p.source) && !(base::fileExists(p.target) && db::isDatabaseFile(p.target))) return true;
+  return db::checkDatabase(p.source, name) == 0;
+}
+
 StepRun::Step Restore::setEnd() {
   if (ready_.empty()) return StepRun::Step::Done;
+  for (const auto& p : ready_) {
+    std::string name;
+    if (!stagedSound(p, name)) {
+      runMessage("The backup's copy of " + name + " is damaged: " + db::lastError().systemText +
+                     "||NO FILES HAVE BEEN RESTORED",
+                 "Restore Aborting!", Icon::Stop, ui::Abort);
+      return StepRun::Step::Stopped;
+    }
+  }
   // All targets or none: a file held by any station stops the whole swap.
-  if (const int rc = swapStaged(ready_); rc > 0) {
-    runMessage("add(outfile) " + std::to_string(rc));
-    return StepRun::Step::Stopped;
-  } else if (rc != 0) {
-    runMessage(
-        "A file is already open. You must close down the BackUp program and then reload it before starting the "
-        "Restore again.",
-        "Restore Aborting!", Icon::Exclamation);
+  if (swapStaged(ready_) != 0) {
+    const db::FileError& e = db::lastError();
+    const std::string file = std::filesystem::path(e.file).filename().string();
+    if (e.code == db::AccessDenied && e.systemCode == 0)
+      runMessage("A file is already open. You must close down the BackUp program and then reload it before starting "
+                 "the Restore again.||In use: " +
+                     file,
+                 "Restore Aborting!", Icon::Exclamation);
+    else
+      runMessage("The restore could not put " + file + " in place: " + e.systemText + ".||NO FILES HAVE BEEN RESTORED",
+                 "Restore Aborting!", Icon::Stop, ui::Abort);
     return StepRun::Step::Stopped;
   }
   ready_.clear();
@@ -445,35 +471,9 @@ void Restore::go() {
   run_.run();
 }
 
-// fsync of a file (its data and size) or of a folder (its entries).
-base::FileError syncPath(const std::string& path, bool folder) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-  if (fd < 0) return base::FileError::fromErrno(errno);
-  const int rc = folder ? ::fsync(fd) : ::fdatasync(fd);
-  const int err = errno;
-  ::close(fd);
-  return rc == 0 ? base::FileError{} : base::FileError::fromErrno(err);
-}
-
 }  // namespace
 
-int swapStaged(const std::vector<db::SwapPair>& files) {
-  // Only the files that are swapped in are synced, each once: the chunk
-  // files are expanded and removed, and nothing is synced twice.
-  for (const auto& f : files)
-    if (auto e = syncPath(f.source, false)) return e.code > 0 ? e.code : 5;
-  if (db::swapIn(files) != 0) return -1;
-  // The renames are entries of the target folders: on the disk with them,
-  // so that a power cut after the run cannot bring back the old files. (A
-  // folder that cannot be synced leaves the swap done: nothing to undo.)
-  std::vector<std::string> folders;
-  for (const auto& f : files) {
-    std::string folder = std::filesystem::path(db::findInFolder(f.target)).parent_path().string();
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
-  }
-  for (const auto& folder : folders) syncPath(folder.empty() ? "." : folder, true);
-  return 0;
-}
+int swapStaged(const std::vector<db::SwapPair>& files) { return db::swapIn(files) == 0 ? 0 : -1; }
 
 std::string restoreDiskName(std::string_view drive, int disk) {
   const std::string letter = drive == "1" ? "A" : drive == "2" ? "B" : std::string(base::clip(drive));

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -138,6 +139,12 @@ ui::Button runMessage(std::string_view text, std::string_view caption, ui::Icon 
     std::string t(text);
     std::replace(t.begin(), t.end(), '|', ' ');
     std::cerr << "zuvidu: " << caption << (caption.empty() ? "" : ": ") << t << std::endl;
+    // Nobody is there to answer a question: the run takes the answer that
+    // gives up, so a scheduled job ends instead of waiting for ever.
+    if (std::popcount(static_cast<unsigned>(buttons)) > 1) {
+      for (ui::Button b : {ui::Cancel, ui::No, ui::Abort})
+        if (buttons & b) return b;
+    }
   }
   return ui::message(text, caption, icon, buttons, defaultButton);
 }

@@ -154,20 +154,18 @@ std::string bkxName(std::string_view file) {
   return base::upper(base::clip(name)) + ".BKX";
 }
 
-bool compressToBkx(std::string_view source, std::string_view bkx, std::string* message) {
-  ByteFile in, out;
-  if (auto e = in.open(source, kChunkInput, ByteFile::Mode::ReadOnly))
-    return failWith(message, "Cannot Open File: " + std::string(source) + " (" + e.describe() + ")");
+bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx, std::string* message,
+                   unsigned threads) {
+  ByteFile out;
   if (auto e = out.open(bkx, kChunkHeaderSize + kChunkOutput, ByteFile::Mode::Create))
     return failWith(message, "Error creating ZlibOut: " + std::string(bkx));
-  const std::uint64_t size = in.size();
-  // Chunks are independent, so a few of them are compressed at once on
-  // worker threads (plain zlib calls, nothing of the program's); they are
-  // written in order, so the file is the same as one made chunk by chunk.
+  // Chunks are independent, so a few of them are compressed at once; they
+  // are written in order, so the file is the same as one made chunk by chunk.
   struct Chunk {
     std::vector<unsigned char> data = std::vector<unsigned char>(kChunkInput);
     std::vector<unsigned char> out = std::vector<unsigned char>(kChunkHeaderSize + kChunkOutput);
     std::size_t got = 0;
+    bool last = false;
     uLongf len = 0;
     int rc = Z_OK;
     void run() {
@@ -175,42 +173,52 @@ bool compressToBkx(std::string_view source, std::string_view bkx, std::string* m
       rc = ::compress(out.data() + kChunkHeaderSize, &len, data.data(), got);
     }
   };
-  const unsigned width = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-  std::vector<Chunk> batch(width);
+  if (threads == 0) threads = helperThreads() + 1;
+  std::vector<Chunk> slots(2 * threads);
   std::uint64_t done = 0;
   int chunks = 0;
-  bool last = false;
-  // A file is read once, 55000 bytes at a time, until its size is reached;
-  // a file of a multiple of 55000 bytes has no empty last chunk.
-  while (!last) {
-    std::size_t n = 0;
-    for (; n < batch.size() && !last; ++n) {
-      Chunk& c = batch[n];
-      if (auto e = in.readAt(done, c.data.data(), kChunkInput, &c.got); e && e.code != 33)
-        return failWith(message, "Cannot Open File: " + std::string(source) + " (" + e.describe() + ")");
-      done += c.got;
-      last = done >= size;
+  bool last = size == 0;
+  std::string failure;
+  // The file is read once, 55000 bytes at a time, until its size is
+  // reached; a file of a multiple of 55000 bytes has no empty last chunk.
+  auto fill = [&](Chunk& c) {
+    if (last) return 0;
+    auto e = read(done, c.data.data(), kChunkInput, &c.got);
+    if ((e && e.code != 33) || c.got == 0) {
+      failure = "Cannot Open File: " + std::string(bkx) + " (" + (e ? e.describe() : "the file ended early") + ")";
+      return -1;
     }
-    std::vector<std::thread> workers;
-    for (std::size_t i = 1; i < n; ++i) workers.emplace_back([&c = batch[i]] { c.run(); });
-    batch[0].run();
-    for (auto& w : workers) w.join();
-    for (std::size_t i = 0; i < n; ++i) {
-      Chunk& c = batch[i];
-      if (c.rc == Z_MEM_ERROR) return failWith(message, "Insufficient memory for compression");
-      if (c.rc != Z_OK) return failWith(message, "Insufficient room in output buffer for compression");
-      const std::string head = encodeChunkHeader({static_cast<std::size_t>(c.len), c.got, last && i + 1 == n});
-      std::copy(head.begin(), head.end(), c.out.begin());
-      if (auto e = out.append(c.out.data(), kChunkHeaderSize + c.len))
-        return failWith(message, "Error adding to ZlibOut: " + std::string(bkx) + " (" + e.describe() + ")");
-      ++chunks;
+    done += c.got;
+    c.last = last = done >= size;
+    return 1;
+  };
+  auto drain = [&](Chunk& c) {
+    if (c.rc == Z_MEM_ERROR) failure = "Insufficient memory for compression";
+    else if (c.rc != Z_OK) failure = "Insufficient room in output buffer for compression";
+    if (!failure.empty()) return false;
+    const std::string head = encodeChunkHeader({static_cast<std::size_t>(c.len), c.got, c.last});
+    std::copy(head.begin(), head.end(), c.out.begin());
+    if (auto e = out.append(c.out.data(), kChunkHeaderSize + c.len)) {
+      failure = "Error adding to ZlibOut: " + std::string(bkx) + " (" + e.describe() + ")";
+      return false;
     }
-  }
+    ++chunks;
+    return true;
+  };
+  if (!pipeline(slots, threads - 1, fill, [](Chunk& c) { c.run(); }, drain)) return failWith(message, failure);
   // The chunk file is only the backup's input: the backup file it goes
   // into is the one flushed to the disk.
   if (out.close()) return failWith(message, "Error closing ZlibOut: " + std::string(bkx));
-  if (in.close()) return failWith(message, "Error closing Zlibin: " + std::string(source));
   return chunks > 0;
+}
+
+bool compressToBkx(std::string_view source, std::string_view bkx, std::string* message, unsigned threads) {
+  ByteFile in;
+  if (auto e = in.open(source, kChunkInput, ByteFile::Mode::ReadOnly))
+    return failWith(message, "Cannot Open File: " + std::string(source) + " (" + e.describe() + ")");
+  const bool ok = compressToBkx(readerOf(in), in.size(), bkx, message, threads);
+  if (in.close() && ok) return failWith(message, "Error closing Zlibin: " + std::string(source));
+  return ok;
 }
 
 bool expandBkx(std::string_view bkx, std::string_view target, std::string* message) {
@@ -273,13 +281,14 @@ bool expandBkx(std::string_view bkx, std::string_view target, std::string* messa
   return chunks > 0;
 }
 
-bool zcomp(std::string_view file, std::string_view source) {
+bool zcomp(std::string_view file, const ReadAt* source, std::uint64_t size) {
   ui::Window w = busyWindow();
   w.open();
   w.waitCursor(true);
   std::string message;
-  const std::string from = source.empty() ? db::findInFolder(file) : std::string(source);
-  const bool ok = compressToBkx(from, db::findInFolder(bkxName(file)), &message);
+  const std::string bkx = db::findInFolder(bkxName(file));
+  const bool ok = source ? compressToBkx(*source, size, bkx, &message)
+                         : compressToBkx(db::findInFolder(file), bkx, &message);
   w.close();
   if (!ok) ui::message(message);
   return ok;

@@ -5,11 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "zuvidu/bkpformat.h"
+
 namespace qv::zuvidu {
 
 // The work itself, without windows: true on success, else false with the
-// message to show in *message. The source is only read.
-bool compressToBkx(std::string_view source, std::string_view bkx, std::string* message = nullptr);
+// message to show in *message. The source is only read. threads: chunks
+// compressed at once (0: as the machine allows, up to 4).
+bool compressToBkx(std::string_view source, std::string_view bkx, std::string* message = nullptr,
+                   unsigned threads = 0);
+bool compressToBkx(const ReadAt& source, std::uint64_t size, std::string_view bkx, std::string* message = nullptr,
+                   unsigned threads = 0);
 bool expandBkx(std::string_view bkx, std::string_view target, std::string* message = nullptr);
 
 // Lets the disk start writing a file that is being appended to, a few
@@ -38,8 +44,9 @@ std::string bkxName(std::string_view file);
 // The procedures: a busy window while they work, messages on failure.
 // zcomp compresses a data file of the working folder into NAME.BKX there;
 // zucomp expands NAME.BKX of the working folder into BKP236X7/name.
-// source: where to read the file's bytes from instead (a consistent copy).
-bool zcomp(std::string_view file, std::string_view source = {});
+// source: where to read the file's `size` bytes from instead (a data file
+// held still while it is read).
+bool zcomp(std::string_view file, const ReadAt* source = nullptr, std::uint64_t size = 0);
 // bkx, target: another chunk file and expanded file than those names (a
 // restore's staging folder).
 bool zucomp(std::string_view file, std::string_view bkx = {}, std::string_view target = {});

@@ -73,3 +73,21 @@ TEST_F(Unattended, ABadPathEndsWithStatus2AndWritesNothing) {
 
 }  // namespace
 }  // namespace qv::zuvidu
+
+namespace qv::zuvidu {
+namespace {
+
+TEST_F(Unattended, AMissingConfigurationIsToldOnStderrNeverAsked) {
+  db::remove("cfg.tps");
+  const std::string cmd = "QT_QPA_PLATFORM=offscreen timeout 60 '" QV_BINARY_DIR
+                          "/apps/zuvidu' '/PATH=E:\\' 2>stderr.txt";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 1);  // not 124: it did not wait for an answer
+  EXPECT_NE(get("stderr.txt").find("cfg.tps (the set counter) is missing"), std::string::npos) << get("stderr.txt");
+  EXPECT_FALSE(std::filesystem::exists("cfg.tps"));
+  EXPECT_FALSE(std::filesystem::exists("E/1.BKP"));
+}
+
+}  // namespace
+}  // namespace qv::zuvidu

@@ -19,218 +19,14 @@
 #include "runtime/ui/driver.h"
 #include "zuvidu/files.h"
 #include "zuvidu/zuvidu.h"
-#include "zuvidu_fixture.h"
+#include "restoring.h"
 
 namespace qv::zuvidu {
 namespace {
 
-using Files = std::map<std::string, std::string>;
-
-class Restoring : public testing::WorkFolder {
- protected:
-  void SetUp() override {
-    WorkFolder::SetUp();
-    InstallRuntimeHooks();
-    registerRestore();
-    base::Clock::set(base::makeDate(3, 1, 2024), base::makeTime(9, 30));
-    for (auto d : {"E", "disk1", "disk2", "disk3", "other"}) std::filesystem::create_directory(d);
-    base::writeIni("zuvidu.ini", "drives", "E", (dir() / "E").string());
-    insert("disk1");
-  }
-  void TearDown() override {
-    base::Clock::reset();
-    WorkFolder::TearDown();
-  }
-  void insert(const std::string& disk, char drive = 'A') {
-    base::writeIni("zuvidu.ini", "drives", std::string(1, drive), (dir() / disk).string());
-  }
-  void start() {
-    fresh();
-    const bool first = !std::filesystem::exists("cfg.tps");
-    driver().start([](fiber::Thread& t) { zuviduProgram(t, {}); }, "Main");
-    if (first) {
-      ASSERT_TRUE(driver().answer("Yes"));
-    }
-  }
-  std::string question() const {
-    auto* q = driver_->question();
-    return q ? q->caption + ": " + q->text : std::string();
-  }
-  bool asked(std::string_view what) const {
-    const auto& a = driver_->asked();
-    return std::any_of(a.begin(), a.end(), [&](const std::string& s) { return s.find(what) != std::string::npos; });
-  }
-  static Files originals() {
-    return {{"MEMBERS2.TPS", bytes(130000, 2)}, {"SMALL.TPS", bytes(5000, 3)}, {"EXPORT.CSV", bytes(3072, 4)}};
-  }
-  static void putAll(const Files& files, const std::string& folder = ".") {
-    for (const auto& [n, d] : files) put(folder + "/" + base::lower(n), d);
-  }
-  // Names with the size and a hash of their bytes (readable when they differ).
-  static Files digest(const Files& files) {
-    Files out;
-    for (const auto& [n, d] : files)
-      out[n] = std::to_string(d.size()) + ":" + std::to_string(std::hash<std::string>{}(d));
-    return out;
-  }
-  static Files getAll(const Files& like, const std::string& folder = ".") {
-    Files out;
-    for (const auto& [n, d] : like) out[n] = get(base::resolveName(folder + "/" + n));
-    return digest(out);
-  }
-  // The set with the real backup run, to drive E (or another fixed drive).
-  void backup(bool compress, const std::string& drive = "E") {
-    driver().window("Main");
-    ASSERT_TRUE(driver().press("?BackupData"));
-    driver().window("backform");
-    ASSERT_TRUE(driver().press("?OtherDrive"));
-    ASSERT_TRUE(driver().set("?OTHERDRIVE", drive));
-    ASSERT_TRUE(driver().set("?GLO:PATH", ""));
-    if ((GLO.CompressYN == 1) != compress) {
-      ASSERT_TRUE(driver().press("?GLO:CompressYN"));
-    }
-    ASSERT_TRUE(driver().press("?Start"));
-    driver().window("BackupProcess");
-    ASSERT_TRUE(driver().press("?Continue"));
-    ASSERT_EQ(question(), "Done...: The Backup Process is complete.");
-    ASSERT_TRUE(driver().answer("OK"));
-    ASSERT_TRUE(driver().answer("Stay")) << question();
-  }
-  // Restore Data, the form filled in, Disk Info, Start.
-  void restore(const std::string& drive, const std::string& other = "") {
-    driver().window("Main");
-    ASSERT_TRUE(driver().press("?RestoreData")) << question();
-    ASSERT_TRUE(driver().answer("OK"));
-    driver().window("restform");
-    if (drive == "A" || drive == "B") {
-      ASSERT_TRUE(driver().press("?Drive" + drive));
-    } else {
-      ASSERT_TRUE(driver().press("?OtherDrive"));
-      ASSERT_TRUE(driver().set("?OTHERDRIVE", drive));
-    }
-    if (!other.empty()) {
-      ASSERT_TRUE(driver().tab("?Sheet1", 2));
-      ASSERT_TRUE(driver().press("?OtherLocation"));
-      ASSERT_TRUE(driver().set("?GLO:OVERRIDEPATH", other));
-    }
-    ASSERT_TRUE(driver().press("?DiskInfoContinue"));
-    driver().window("Win_InformUser");
-    ASSERT_TRUE(driver().press("?LOC:USERCONFIRM"));
-    ASSERT_TRUE(driver().press("?Continue"));
-    if (driver().find("diskinfo")) {
-      driver().window("diskinfo");
-      ASSERT_TRUE(driver().press("?Continue"));
-    } else {
-      ASSERT_TRUE(driver().answer("OK"));  // no backup file found
-    }
-    driver().window("restform");
-    ASSERT_TRUE(driver().press("?Start"));
-  }
-  // The run's end: "Done...", the log record, the program's end.
-  void done() {
-    ASSERT_EQ(question().substr(0, 8), "Done...:");
-    ASSERT_TRUE(driver().answer("OK"));
-    EXPECT_EQ(driver().find("Main"), nullptr);
-  }
-  std::vector<RESTLOG> restLog() {
-    std::vector<RESTLOG> out;
-    db::File<RESTLOG> f;
-    if (db::open(f) != 0) return out;
-    db::set(f);
-    while (db::next(f) == 0) out.push_back(f);
-    db::close(f);
-    return out;
-  }
-
-  // ---- sets written here, for the checks and faults ---------------------------
-  struct SetOptions {
-    std::int32_t set = 1;
-    double diskSpace = 1e12;  // of every disk
-    bool compressed = false;
-  };
-  // Writes the set onto disk1, disk2 ... (drive A) and answers the disk files.
-  std::vector<std::string> writeSet(const std::vector<std::pair<std::string, std::string>>& files, SetOptions o) {
-    std::vector<std::string> disks{"disk1/1.BKP"};
-    base::ByteFile out;
-    EXPECT_FALSE(out.open(disks[0], kRecordSize, base::ByteFile::Mode::Create));
-    SetWriter::Hooks hooks;
-    hooks.newDisk = [&](int disk, base::ByteFile& f) {
-      std::filesystem::create_directory("disk" + std::to_string(disk));
-      disks.push_back("disk" + std::to_string(disk) + "/" + std::to_string(disk) + ".BKP");
-      f.open(disks.back(), kRecordSize, base::ByteFile::Mode::Create);
-      return o.diskSpace;
-    };
-    SetWriter w(o.set, o.diskSpace, out, hooks);
-    for (const auto& [name, data] : files) {
-      put("source.tmp", data);
-      std::string from = "source.tmp";
-      if (o.compressed) {
-        EXPECT_TRUE(compressToBkx("source.tmp", "source.bkx"));
-        from = "source.bkx";
-      }
-      base::ByteFile in;
-      EXPECT_FALSE(in.open(from, kRecordSize, base::ByteFile::Mode::ReadOnly));
-      BackupHeader h;
-      h.FNAME = name;
-      h.PATH = name;
-      h.FSIZE = static_cast<std::int32_t>(in.size());
-      h.LETTERS = o.compressed ? "YES" : "NO ";
-      h.BKPID = std::string(kBackupIdentity);
-      EXPECT_EQ(w.writeFile(h, in), SetWriter::Outcome::Done);
-    }
-    EXPECT_EQ(w.writeEnd(), SetWriter::Outcome::Done);
-    EXPECT_EQ(w.finish(), SetWriter::Outcome::Done);
-    std::filesystem::remove("source.tmp");
-    std::filesystem::remove("source.bkx");
-    return disks;
-  }
-  // Changes bytes of a disk file's record (from 1) at a header offset.
-  static void patch(const std::string& file, int record, std::size_t offset, const std::string& bytes) {
-    std::string s = get(file);
-    s.replace(std::size_t(record - 1) * kRecordSize + offset, bytes.size(), bytes);
-    put(file, s);
-  }
-  static std::string le32(std::int32_t v) {
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[std::size_t(i)] = char((v >> (8 * i)) & 0xFF);
-    return s;
-  }
-  static std::string padded(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    return s;
-  }
-  // Starts a restore from drive A when the set counter is `next`.
-  void restoreFromA(std::int32_t next = 2, const std::string& drive = "A", bool holdRun = false) {
-    db::File<CFG> f;
-    if (!std::filesystem::exists("cfg.tps")) {
-      ASSERT_EQ(db::create(f), 0);
-      ASSERT_EQ(db::open(f), 0);
-      db::clear(f);
-      f.SYSID = 1;
-      f.DRIVE = "1";
-      ASSERT_EQ(db::add(f), 0);
-      db::close(f);
-    }
-    ASSERT_EQ(db::open(f), 0);
-    db::set(f, CFG::K_SYSID);
-    ASSERT_EQ(db::next(f), 0);
-    f.SPARE11 = next;
-    ASSERT_EQ(db::put(f), 0);
-    db::close(f);
-    start();
-    ASSERT_EQ(question(), "");
-    if (holdRun) driver().holdTimers("RestProc");
-    restore(drive);
-  }
-
-  ui::Driver& driver() { return *driver_; }
-  // A new program run (after the restore ended the one before).
-  void fresh() {
-    driver_.reset();
-    driver_ = std::make_unique<ui::Driver>();
-  }
-  std::unique_ptr<ui::Driver> driver_ = std::make_unique<ui::Driver>();
-};
+using testing::Files;
+using testing::Restoring;
+using testing::RestoreFault;
 
 // ---- round trips ---------------------------------------------------------------
 
@@ -468,11 +264,15 @@ TEST_F(Restoring, ANewerSetAsksAboutTheSetOnEveryLaterDisk) {
   EXPECT_TRUE(get(base::resolveName("b.tps")) == bytes(9000, 2));
 }
 
-TEST_F(Restoring, OnlyTheFilesLeftTaggedAreRestored) {
-  writeSet({{"A.TPS", bytes(3000, 1)}, {"B.TPS", bytes(2000, 2)}}, {.set = 1});
-  put("a.tps", "kept");
-  put("b.tps", "replaced");
-  {
+// A set of A.TPS and B.TPS on drive A, logged, and the choice of files
+// started on it; the restore runs when the choice goes on.
+class Selective : public Restoring {
+ protected:
+  void SetUp() override {
+    Restoring::SetUp();
+    writeSet({{"A.TPS", bytes(3000, 1)}, {"B.TPS", bytes(2000, 2)}}, {.set = 1});
+    put("a.tps", "kept");
+    put("b.tps", "replaced");
     db::File<BFLOGM> m;
     db::File<BFLOGI> i;
     ASSERT_EQ(db::create(m), 0);
@@ -490,44 +290,63 @@ TEST_F(Restoring, OnlyTheFilesLeftTaggedAreRestored) {
     }
     db::close(i);
     db::close(m);
+    GLO.PATH = "";
+    GLO.BackupID = kBackupIdentity;
+    GLO.CompressMethod = 1;
+    GLO.OVERRIDEOPTION = 1;
+    GLO.SELECTIVERESTORE = 1;
+    GLO.DatePicture = "@D5";
+    GLO.TimePicture = "@T1";
+    driver().start(
+        [this](fiber::Thread& t) {
+          db::use<CFG>(t).DRIVE = "1";
+          if ((result = PickRestoreFiles(t)) == 1) RestProc(t);
+        },
+        "selective");
   }
-  GLO.PATH = "";
-  GLO.BackupID = kBackupIdentity;
-  GLO.CompressMethod = 1;
-  GLO.OVERRIDEOPTION = 1;
-  GLO.SELECTIVERESTORE = 1;
-  driver().start(
-      [](fiber::Thread& t) {
-        db::use<CFG>(t).DRIVE = "1";
-        if (PickRestoreFiles(t) == 1) RestProc(t);
-      },
-      "selective");
+  void TearDown() override {
+    GLO.SELECTIVERESTORE = 0;
+    Restoring::TearDown();
+  }
+  // Only B.TPS was restored, and nothing was asked.
+  void onlyB() {
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(question(), "");
+    EXPECT_EQ(driver().find("RestProc"), nullptr);
+    EXPECT_EQ(get("a.tps"), "kept");
+    EXPECT_TRUE(get(base::resolveName("b.tps")) == bytes(2000, 2));
+  }
+  int result = -1;
+};
+
+TEST_F(Selective, OnlyTheFilesLeftTaggedAreRestored) {
   driver().window("PickRestoreFiles");
   ASSERT_TRUE(driver().press("?UntagAll"));
   ASSERT_TRUE(driver().row("?List", 2));
   ASSERT_TRUE(driver().press("?Tag"));
   ASSERT_TRUE(driver().press("?Continue"));
-  EXPECT_EQ(question(), "");
-  EXPECT_EQ(driver().find("RestProc"), nullptr);
-  EXPECT_EQ(get("a.tps"), "kept");
-  EXPECT_TRUE(get(base::resolveName("b.tps")) == bytes(2000, 2));
-  GLO.SELECTIVERESTORE = 0;
+  onlyB();
+}
+
+TEST_F(Selective, TheTagPictureTagsAndTheCloseBoxGoesOnWithTheChoice) {
+  ui::Window& w = driver().window("PickRestoreFiles");
+  EXPECT_EQ(w["?TagAll"].text(), "Tag &All");
+  EXPECT_EQ(w["?UntagAll"].text(), "Unta&g All");
+  EXPECT_EQ(w["?Continue"].text(), "C&ontinue");
+  EXPECT_EQ(w["?Cancel"].text(), "&Cancel");
+  EXPECT_EQ(w["?HelpLine"].text(), "Only tagged files will be restored. Clicking on the tag icon will tag/untag");
+  EXPECT_EQ(w["?List"].statusText(), "Browsing Records");
+  ASSERT_TRUE(driver().press("?UntagAll"));
+  EXPECT_EQ(w["?Tag"].text(), "&Tag");
+  ASSERT_TRUE(driver().click("?List", 2, 2, 3));  // on the name: only selects
+  EXPECT_EQ(w["?Tag"].text(), "&Tag");
+  ASSERT_TRUE(driver().click("?List", 2, 1, 3));  // on the tag picture's place
+  EXPECT_EQ(w["?Tag"].text(), "&Untag");
+  ASSERT_TRUE(driver().close());  // the close box keeps the choice
+  onlyB();
 }
 
 // ---- faults: the data stays as it was ------------------------------------------
-
-class RestoreFault : public Restoring {
- protected:
-  void SetUp() override {
-    Restoring::SetUp();
-    putAll(before_);
-  }
-  void expectUnchanged() {
-    EXPECT_EQ(getAll(before_), digest(before_));
-    EXPECT_TRUE(std::filesystem::is_empty("BKP236X7"));
-  }
-  const Files before_{{"A.TPS", "the data as it was"}, {"B.TPS", "other data"}, {"MEMBERS2.TPS", "members"}};
-};
 
 TEST_F(RestoreFault, ATruncatedSetChangesNothing) {
   // Ends mid-file: the run asks for a disk that never comes.

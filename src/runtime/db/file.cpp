@@ -67,6 +67,9 @@ int open(FileHandle& f, int mode) {
   int code;
   if (takeFault(FaultOp::Open, f.layout().label, f.name(), &code)) return fail(code, f.name());
   const std::string path = findInFolder(f.name());
+  // A restore cut off in this folder is finished (or undone) before any of
+  // its files is read.
+  if (int err = finishSwapFor(path)) return err;
   if (!exists(f.name())) return fail(FileNotFound, f.name());
   const int waitMs = readWait(f);
   stateOf(f).busyWaitMs = 0;

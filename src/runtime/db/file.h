@@ -37,6 +37,9 @@
 #include "runtime/db/errors.h"
 #include "runtime/db/record.h"
 
+struct sqlite3;
+struct sqlite3_file;
+
 namespace qv::db {
 
 // Open modes: access in the low nibble, sharing in the high one, as the
@@ -151,13 +154,60 @@ int rename(std::string_view from, std::string_view to);
 // target's journal goes with the old file.
 int replace(std::string_view target, std::string_view source);
 // Moves files made elsewhere on the same disk (a restore's staged files) in
-// place of their targets by renaming, all or none: every target must be
-// unused by anyone, or nothing moves (AccessDenied naming the first target
-// in use). A target's journal goes with the old file.
+// place of their targets, all in one folder, by renaming, all or none, also
+// across a crash: the next open of a file in that folder finishes or undoes
+// a move that was cut off. Every target must be absent or a regular file
+// and unused by anyone, or nothing moves; a move that fails part-way is
+// undone. The error names the target and says what failed (systemText).
+// A target's journal goes with the old file.
 struct SwapPair {
   std::string target, source;
 };
 int swapIn(const std::vector<SwapPair>& files);
+// Finishes or undoes a move cut off in `folder`; 0 when there was none or
+// it is done. Called by every open.
+int finishSwap(const std::string& folder);
+// Test seam of the move: it stops right after rename n (0: before the
+// first), as if the process were killed there (exitProcess: it ends the
+// process), or rename n fails.
+struct SwapSeam {
+  int stopAfter = -1;
+  bool exitProcess = false;
+  int failRename = -1;
+};
+void setSwapSeam(SwapSeam s);
+// A data file's bytes read as they stand, for a backup. A database is held
+// under SQLite's shared lock while the reader lives (no writer changes a
+// file in rollback-journal mode while it is held) and read through SQLite's
+// own handle of it, so the bytes are one committed state of the file and
+// no other descriptor of this process can drop the lock. A file that is
+// not a database is read as its bytes. status(): 0, or 2, 32 (a writer
+// kept it for longer than the wait), 90.
+class ByteReader {
+ public:
+  explicit ByteReader(std::string_view diskName);
+  ~ByteReader();
+  ByteReader(const ByteReader&) = delete;
+  ByteReader& operator=(const ByteReader&) = delete;
+  int status() const { return status_; }
+  bool database() const { return file_ != nullptr; }
+  std::uint64_t size() const { return size_; }
+  // Up to n bytes at offset (*got of them; 33 at or past the end).
+  int read(std::uint64_t offset, unsigned char* p, std::size_t n, std::size_t* got);
+
+ private:
+  void close();
+  sqlite3* db_ = nullptr;
+  sqlite3_file* file_ = nullptr;
+  int fd_ = -1;
+  int status_ = 0;
+  std::uint64_t size_ = 0;
+};
+// True when the file at path (any path) starts as a database does.
+bool isDatabaseFile(const std::string& path);
+// SQLite's quick check of a database made elsewhere (a restored copy) before
+// it is put in place: 0, or 90 with what is wrong in systemText.
+int checkDatabase(const std::string& path, std::string_view name);
 // True when some instance, here or on another station, has the file open.
 bool inUse(std::string_view diskName);
 bool exists(std::string_view diskName);

@@ -84,6 +84,9 @@ int checkCommitJournal(const std::string& path, std::string_view file);
 // longer; called while the file is unused by anyone else.
 void removeStaleCommitJournals(const std::string& path);
 
+// finishSwap for the folder of a data file's path (swap.cpp).
+int finishSwapFor(const std::string& path);
+
 // ---- the current transaction ----------------------------------------------
 
 struct Txn {

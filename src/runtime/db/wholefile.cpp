@@ -102,25 +102,6 @@ int replace(std::string_view target, std::string_view source) {
   return succeed();
 }
 
-int swapIn(const std::vector<SwapPair>& files) {
-  // Every target is held unused for the whole swap, so no station opens one
-  // between the check and its rename.
-  std::vector<std::unique_ptr<ExclusiveUse>> held;
-  std::vector<std::string> targets;
-  for (const auto& f : files) {
-    targets.push_back(findInFolder(f.target));
-    held.push_back(std::make_unique<ExclusiveUse>(targets.back()));
-    if (!held.back()->ok()) return fail(AccessDenied, f.target);
-  }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    evictPath(targets[i]);
-    ::unlink((targets[i] + "-journal").c_str());
-    if (::rename(files[i].source.c_str(), targets[i].c_str()) != 0)
-      return fail(FileSystemError, files[i].target, {}, errno, std::strerror(errno));
-  }
-  return succeed();
-}
-
 bool inUse(std::string_view diskName) {
   if (!exists(diskName)) return false;
   int fd = openLockFile(findInFolder(diskName));

@@ -234,8 +234,12 @@ class ListEvents : public QObject {
         // A single click, once its row is chosen (and only when alerted:
         // the key is otherwise nothing to the model).
         if (m->button() == Qt::LeftButton)
-          if (WindowView* v = r_.view(serial_); v && v->window->alerted(id_, ui::Key::MouseLeft))
+          if (WindowView* v = r_.view(serial_); v && v->window->alerted(id_, ui::Key::MouseLeft)) {
+            const int px = m->position().toPoint().x() - table_->columnViewportPosition(i.column());
+            if (auto* list = dynamic_cast<List*>(v->window->find(id_)))
+              list->clicked(i.column() + 1, r_.units().toX(px));
             r_.input(serial_, [&](Window& w) { return ui::input::key(w, id_, ui::Key::MouseLeft); });
+          }
         table_->setFocus(Qt::MouseFocusReason);
         return true;  // the selection is the model's
       }

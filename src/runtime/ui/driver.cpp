@@ -175,6 +175,11 @@ bool Driver::mark(std::string_view list, int n, bool on) {
   Window& w = current();
   return act(input::chooseRow(w, list, n) && input::mark(w, list, n, on));
 }
+bool Driver::click(std::string_view list, int n, int column, int x) {
+  if (!row(list, n)) return false;
+  current().list(list).clicked(column, x);
+  return key(list, Key::MouseLeft);
+}
 bool Driver::focus(std::string_view id) { return act(input::focus(current(), id)); }
 bool Driver::close() { return act(input::close(current())); }
 

@@ -63,6 +63,9 @@ class Driver {
   // A click on a row of a multi-mark list: chooses the row and marks (or
   // unmarks) it.
   bool mark(std::string_view list, int n, bool on);
+  // A left click on row n of a list, in its column (1-based), x dialog
+  // units from the cell's left edge.
+  bool click(std::string_view list, int n, int column, int x);
   bool focus(std::string_view id);
   bool close();
   // Fires n timer ticks of the current window (held or not).

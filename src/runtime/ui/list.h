@@ -105,12 +105,21 @@ class List : public Control {
   List& multiMark(bool on);
   const std::vector<std::string>& icons() const { return icons_; }
   List& icon(int n, std::string_view file);  // icon n (1-based) of the list
+  // Where the last left click fell: its column (1-based, 0 none) and its
+  // distance from the cell's left edge in dialog units (a click on an icon).
+  int clickedColumn() const { return clickColumn_; }
+  int clickedX() const { return clickX_; }
+  List& clicked(int column, int x) {
+    clickColumn_ = column;
+    clickX_ = x;
+    return *this;
+  }
 
  private:
   std::vector<Column> columns_;
   std::vector<Row> rows_;
   std::vector<std::string> icons_;
-  int selected_ = 0, pageRows_ = 10, thumb_ = 0;
+  int selected_ = 0, pageRows_ = 10, thumb_ = 0, clickColumn_ = 0, clickX_ = 0;
   bool vcr_ = false, multiMark_ = false, autoWidth_ = false;
 };
 
