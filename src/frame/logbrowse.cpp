@@ -76,13 +76,8 @@ void BrowseLogFile(Thread& t) {
   browse.row = [&](ui::Row& r) {
     ui::Colours flagged;
     if (base::clip(LG.CLOSEOK.str()) == "NOT OK!") flagged.text = kRed;
-    r.cell(std::string(LG.USERID.str()));
-    r.cell(logDate(LG.LOGDATE));
-    r.cell(logTime(LG.LOGON));
-    r.cell(logTime(LG.LOGOFF.value().toInteger()));
-    r.cell(logDuration(LG.DURATION));
-    r.cell(std::string(LG.CLOSEOK.str()), flagged);
-    r.cell(std::string(LG.WARNINGSTRG.str()), flagged);
+    r.cell(LG.USERID).cell(logDate(LG.LOGDATE)).cell(logTime(LG.LOGON)).cell(logTime(LG.LOGOFF.value().toInteger()));
+    r.cell(logDuration(LG.DURATION)).cell(LG.CLOSEOK, flagged).cell(LG.WARNINGSTRG, flagged);
   };
   browse.setOrder({.thumb = ThumbStops::None, .locator = false});
   if (!w.open()) return;

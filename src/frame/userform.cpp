@@ -91,11 +91,11 @@ void UpdateAuthorisedUsers(Thread& t) {
   form.insertCaption = "Adding a Users Record";
   form.changeCaption = "Changing a Users Record";
   form.firstField = "?USE:UserName";
-  // The ditto key copies name, full name and level; the password entry
-  // takes nothing from another user.
-  form.ditto("?USE:UserName", &Receipts::UserName);
-  form.ditto("?USE:USERFULLNAME", &Receipts::USERFULLNAME);
-  form.ditto("?USE:G:SECLEVEL", &Receipts::G_SECLEVEL);
+  // A user's changes are asked about before Cancel throws them away.
+  form.askBeforeCancel = true;
+  // The ditto key copies name, full name and level; the password entry is
+  // bound to no field and takes nothing from another user.
+  form.dittoBoundFields();
   form.prime = [&] { USE.G_SECLEVEL = 1; };
   form.duplicateKey = [](std::string_view) { return std::string("USE:K_UserName"); };
   form.opened = [&] { w.select("?USE:UserName"); };

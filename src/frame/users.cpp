@@ -72,10 +72,7 @@ class UsersWindow {
     browse.formProcedure = "UpdateAuthorisedUsers";
     browse.fileLabel = "Receipts";
     browse.row = [&](ui::Row& r) {
-      r.cell(std::string(USE.UserName.str()));
-      r.cell(std::string(kPasswordMask));
-      r.cell(std::string(USE.USERFULLNAME.str()));
-      r.cell(std::to_string(USE.G_SECLEVEL));
+      r.cell(USE.UserName).cell(std::string(kPasswordMask)).cell(USE.USERFULLNAME).cell(std::to_string(USE.G_SECLEVEL));
     };
     browse.allowed = [&](BrowseAction a) { return allowed(a); };
     browse.afterForm = [&](BrowseAction a, int) {

@@ -506,13 +506,8 @@ void MemberBrowse::setUp() {
     else if (inactive) number.text = kGrey;
     ui::Colours type;
     if (inactive) type.text = kGrey;
-    r.cells = {{std::int64_t(MBR.TagMember == 1 ? 1 : 0), {}},
-               {MBR.LastName.str(), name},
-               {MBR.FirstName.str(), name},
-               {MBR.MIDDLENAME.str(), name},
-               {MBR.SALUTATION.str(), name},
-               {std::int64_t(MBR.MemberNumber), number},
-               {MBR.MemberType.str(), type}};
+    r.cell(MBR.TagMember == 1 ? 1 : 0).cell(MBR.LastName, name).cell(MBR.FirstName, name).cell(MBR.MIDDLENAME, name);
+    r.cell(MBR.SALUTATION, name).cell(MBR.MemberNumber, number).cell(MBR.MemberType, type);
   };
   members_.allowed = [this](BrowseAction a) { return allowed(a); };
   members_.selected = [this] { loadType(); };
@@ -540,7 +535,7 @@ void MemberBrowse::setUp() {
   phones_.pollHundredths = 0;
   phones_.fileLabel = "MPhones";
   phones_.row = [this](ui::Row& r) {
-    r.cells = {{MPH.DESCRIPTION.str(), {}}, {MPH.PhoneNumber.str(), {}}, {MPH.PHONEEXTENSION.str(), {}}};
+    r.cell(MPH.DESCRIPTION).cell(MPH.PhoneNumber).cell(MPH.PHONEEXTENSION);
   };
   phones_.setOrder({.key = &MPhones::MEMBERIDKEY, .rangeEquals = {expr::Ref::of(&phonesFor_)}, .locator = false});
 
@@ -893,7 +888,6 @@ bool MemberBrowse::handle(const ui::Event& e) {
     w_.select(id::List);
   } else if (c == id::HL || c == id::Tag) toggle(c == id::HL);
   else if (c == id::Help) ui::help("Browse members");
-  else if (c == id::Close) w_.close();
   else return false;
   return true;
 }
@@ -954,8 +948,6 @@ void BrowseMembers(fiber::Thread& t) {
   if (!single.first()) {
     // The running one came forward; this start ends at once.
     GLO.PRINTDEVICEYN = 0;
-    t.CallRequest = NoRequest;
-    t.CallResponse = RequestCancelled;
     return;
   }
   p.BrowseFilter = browseFilterFrom(defaults().REPORTFILTER.str());

@@ -86,11 +86,7 @@ void UpdateMPhones(fiber::Thread& t) {
   form.changeCaption = "Change Phone Number";
   form.viewCaption = "View Record";
   form.firstField = "?MPH:DESCRIPTION";
-  form.askBeforeCancel = false;
-  form.ditto("?MPH:DESCRIPTION", &MPhones::DESCRIPTION);
-  form.ditto("?MPH:PhoneNumber", &MPhones::PhoneNumber);
-  form.ditto("?MPH:PHONEEXTENSION", &MPhones::PHONEEXTENSION);
-  form.ditto("?MemberNo", &MPhones::MEMBERNUMBER);
+  form.dittoBoundFields();
   form.prime = [&] {
     MPH.MemberID = MBR.MemberID;
     MPH.MEMBERNUMBER = MBR.MemberNumber;

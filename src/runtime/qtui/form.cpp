@@ -41,6 +41,7 @@
 #include "runtime/report/qfonts.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/input.h"
+#include "runtime/ui/layout.h"
 #include "runtime/ui/window.h"
 
 namespace qv::qtui {
@@ -48,6 +49,10 @@ namespace qv::qtui {
 using ui::Control;
 using ui::ControlKind;
 using ui::Window;
+using ui::containerOf;
+using ui::isArea;
+using ui::isLaid;
+using ui::isPlaced;
 
 namespace {
 
@@ -75,44 +80,6 @@ bool isMenuPart(const Control& c) {
 }
 bool onToolbar(const Control& c) { return c.parent() == ui::kToolbar; }
 
-// The container a control is laid out in: a group, a tab or an option
-// group; anything else puts it on the window itself.
-std::string containerOf(const Window& w, const Control& c) {
-  if (c.parent().empty()) return {};
-  Control* p = w.find(c.parent());
-  if (!p) return {};
-  switch (p->kind()) {
-    case ControlKind::Group: case ControlKind::Tab: case ControlKind::Option: case ControlKind::Region:
-      return p->id();
-    default: return {};
-  }
-}
-
-// A container whose every control has a position and a size is drawn as
-// declared, each control where the window puts it (positions count from
-// the window's corner in dialog units, as they are written); any other
-// container is laid out in rows by Qt layouts.
-bool isLaid(const Control& c) { return !isMenuPart(c) && !onToolbar(c) && c.kind() != ControlKind::Tab; }
-
-bool isArea(const Window& w, const Control& c);
-
-// A window that is one area (a document view) is not placed: the area
-// fills it edge to edge whatever size it was declared with.
-bool isPlaced(const Window& w, const std::string& container) {
-  int count = 0;
-  const Control* only = nullptr;
-  for (auto& cp : w.controls()) {
-    const Control& c = *cp;
-    if (!isLaid(c) || containerOf(w, c) != container) continue;
-    // An image showing no picture (a photo not found) takes no room.
-    if (c.kind() == ControlKind::Image && c.icon().empty() && c.at().width <= 0) continue;
-    if (c.at().width <= 0 || c.at().height <= 0) return false;
-    only = &c;
-    ++count;
-  }
-  return count > 1 || (count == 1 && !isArea(w, *only));
-}
-
 // A date entry declared with a "..." button of its own right after it opens
 // its calendar from that button: the renderer adds no second one.
 bool ownCalendar(const Window& w, const Control& entry) {
@@ -132,12 +99,6 @@ class PlacedCanvas : public QWidget {
 
 // A region that holds controls: an area that places them at their own
 // positions and scrolls what does not fit.
-bool isArea(const Window& w, const Control& c) {
-  if (c.kind() != ControlKind::Region) return false;
-  for (auto& cp : w.controls())
-    if (cp->parent() == c.id()) return true;
-  return false;
-}
 
 // An image drawn as its mode says; a click presses it. A report page
 // (a page reference) is painted to fill the control.
