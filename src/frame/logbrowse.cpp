@@ -83,8 +83,7 @@ void BrowseLogFile(Thread& t) {
   if (!w.open()) return;
   browse.start();
   while (auto e = w.accept()) {
-    if (browse.take(e)) continue;
-    if (e.accepted("?Close")) w.close();
+    browse.take(e);
   }
 }
 

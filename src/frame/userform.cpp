@@ -65,7 +65,7 @@ Window userWindow(db::File<Receipts>& USE, base::FixedText<10>& password) {
   w.prompt("?String3", "You MUST HAVE at least one 'User Level 1' authorized user.").at(label, 130, 276, 10);
   w.button("?OK", "&OK").makeDefault().at(158, 146, 50, 14);
   w.button("?Cancel", "&Cancel").at(212, 146, 50, 14);
-  w.button("?Help", "").icon("help.ico").at(266, 146, 20, 14);
+  w.button("?Help", "").icon("help.ico").helpTopic("Update Passwords").at(266, 146, 20, 14);
   return w;
 }
 
@@ -129,9 +129,6 @@ void UpdateAuthorisedUsers(Thread& t) {
     } else if (e.accepted("?USE:USERFULLNAME")) {
       USE.USERFULLNAME = capitalised(USE.USERFULLNAME.str());
       w.display("?USE:USERFULLNAME");
-    } else if (e.accepted("?Help")) {
-      ui::help("Update Passwords");
-      return true;
     }
     return false;
   };

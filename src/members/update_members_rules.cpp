@@ -83,7 +83,6 @@ bool MemberForm::onEvent(const ui::Event& e) {
     fiber::start("BrowseCategories", kBrowseCategoriesStack);
   } else if (c == "?PhotoFile") choosePhoto();
   else if (c == "?Refresh") displayPhoto();
-  else if (c == "?Help") ui::help("Update Members");
   return false;
 }
 

@@ -111,10 +111,6 @@ void UpdateMPhones(fiber::Thread& t) {
   };
   form.event = [&](const ui::Event& e) {
     if (e.control == "?OK") followMember();
-    if (e.accepted("?Help")) {
-      ui::help("Update Members");
-      return true;
-    }
     return false;
   };
   form.run(w);

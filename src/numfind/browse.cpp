@@ -102,11 +102,7 @@ void BrowseUsedUnused(Thread& t, Variant variant) {
       bool taken = browse.take(e);
       if (e.is(ui::EventKind::GainFocus)) count();
       if (taken) continue;
-      if (e.accepted("?Help")) {
-        ui::help("BrowseUsedUnused");
-      } else if (e.closing()) {
-        w.close();
-      }
+      if (e.closing()) w.close();
     }
   }
   ChildWindowClosed();

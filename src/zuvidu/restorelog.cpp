@@ -58,7 +58,7 @@ void BrowseRestoreLog(Thread& t) {
       if (db::records(RES) <= 0) ui::message("No Records to Print!", "Log file empty...", ui::Icon::Exclamation);
     } else if (e.selected("?CurrentTab") || e.newSelection("?CurrentTab")) {
       browse.refresh();
-    } else if (e.accepted("?Close") || e.closing()) {
+    } else if (e.closing()) {
       w.close();
     }
   }
