@@ -1,6 +1,7 @@
 #include "common/browse.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -706,6 +707,8 @@ bool BrowseCore::take(const ui::Event& e) {
           if (list_.rows()[std::size_t(i)].marked) marks_.insert(pos);
           else marks_.erase(pos);
         }
+        // The list shows the page row for row: its selection is a page row.
+        assert(list_.count() == int(page_.size()) && list_.selected() <= int(page_.size()));
         if (list_.selected() != selected_) {
           selected_ = list_.selected();
           loadSelected();

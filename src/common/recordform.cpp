@@ -1,6 +1,7 @@
 #include "common/recordform.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -139,6 +140,9 @@ void RecordFormCore::cancel() {
 }
 
 int RecordFormCore::finish() {
+  // A form ends once, and a record it primed is saved or removed by then.
+  assert(!answered_ && "a form answers once");
+  assert(!primed_ && "a primed record outlives its form");
   answered_ = true;
   t_.CallResponse = response_;
   return response_;
@@ -296,6 +300,7 @@ void RecordFormCore::save() {
 }
 
 bool RecordFormCore::saveInsert() {
+  assert(!ended_ && "nothing is saved after the form ended");
   int rc;
   if (primed_) {
     // The user's values go over the record added when the form opened (the
@@ -343,6 +348,7 @@ void RecordFormCore::afterInsert() {
 }
 
 void RecordFormCore::saveChange() {
+  assert(!ended_ && "nothing is saved after the form ended");
   for (;;) {
     if (sameAsOpening()) break;  // nothing to write, and still completed
     w_->waitCursor(true);

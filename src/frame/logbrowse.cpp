@@ -49,6 +49,7 @@ std::string logDate(base::Date d) { return base::format(static_cast<std::int64_t
 
 Window logWindow() {
   Window w("BrowseLogFile", "Browse the Log File", ui::WindowKind::MdiChild);
+  w.layout(ui::Layout::Rows);  // the list's size is the room it asks for
   w.icon("program.png");
   w.role(ui::WindowRole::Browse);
   w.resizable(true);

@@ -189,7 +189,6 @@ List& Window::list(std::string_view id) {
 bool Window::open() {
   if (open_) return true;
   assert(layoutFault(*this).empty() && "a container mixes placed and unplaced controls");
-  { auto f = layoutFault(*this); if (!f.empty()) { FILE* x = fopen("/tmp/kita_layout.log", "a"); fprintf(x, "%s\n", f.c_str()); fclose(x);} }  // TEMPKITA
   if (!thread_) thread_ = runningThread();
   if (thread_ && thread_->closingDown()) return false;
   Desktop* d = Desktop::find();
