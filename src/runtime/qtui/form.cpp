@@ -49,10 +49,6 @@ namespace qv::qtui {
 using ui::Control;
 using ui::ControlKind;
 using ui::Window;
-using ui::containerOf;
-using ui::isArea;
-using ui::isLaid;
-using ui::isPlaced;
 
 namespace {
 
@@ -75,10 +71,12 @@ QString tabCaption(const Control& tab) { return qs(tab.text()).trimmed(); }
 
 QString lines(const std::string& s) { return qs(s).replace('|', '\n'); }
 
-bool isMenuPart(const Control& c) {
-  return c.kind() == ControlKind::Menu || c.kind() == ControlKind::Item || c.kind() == ControlKind::Separator;
-}
-bool onToolbar(const Control& c) { return c.parent() == ui::kToolbar; }
+using ui::containerOf;
+using ui::isArea;
+using ui::isLaid;
+using ui::isMenuPart;
+using ui::isPlaced;
+using ui::onToolbar;
 
 // A date entry declared with a "..." button of its own right after it opens
 // its calendar from that button: the renderer adds no second one.
@@ -96,9 +94,6 @@ class PlacedCanvas : public QWidget {
   QSize sizeHint() const override { return want; }
   QSize minimumSizeHint() const override { return {0, 0}; }
 };
-
-// A region that holds controls: an area that places them at their own
-// positions and scrolls what does not fit.
 
 // An image drawn as its mode says; a click presses it. A report page
 // (a page reference) is painted to fill the control.
@@ -208,6 +203,25 @@ class AreaView : public QScrollArea {
     QScrollArea::resizeEvent(e);
     if (onResize) onResize();
   }
+};
+
+// A toolbar button shows its hint in the status bar while the pointer is
+// on it (as a highlighted menu item does); the hint goes when it leaves.
+class PointerLeaves : public QObject {
+ public:
+  PointerLeaves(Renderer& r, int serial, QWidget* button) : QObject(button), r_(r), serial_(serial) {
+    button->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Leave) r_.input(serial_, [](Window& x) { return ui::input::highlight(x, ""); });
+    return false;
+  }
+
+ private:
+  Renderer& r_;
+  int serial_;
 };
 
 struct Builder {
@@ -677,6 +691,7 @@ struct Builder {
         if (!icon.isNull()) a->setIcon(QIcon(QPixmap::fromImage(icon)));
         else if (c.text().empty()) a->setText(withoutMnemonic(c.tip()).left(12));
         itemActions(a, c);
+        if (QWidget* button = tools->widgetForAction(a)) new PointerLeaves(r, v.serial, button);
       } else if (onToolbar(c) && tools && c.kind() != ControlKind::Button) {
         if (QWidget* widget = make(c)) tools->addWidget(widget);
       }
