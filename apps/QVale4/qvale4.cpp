@@ -8,10 +8,7 @@
 #include "frame/frame.h"
 #include "frame/security.h"
 #include "frame/selectsort.h"
-#include "members/membersbrowse.h"
-#include "members/memberslists.h"
 #include "members/register.h"
-#include "members/reftables.h"
 #include "runtime/fiber/scheduler.h"
 #include "subscriptions/register.h"
 #include "runtime/ui/desktop.h"
@@ -39,10 +36,7 @@ void registerQVale4() {
   registerFrame();
   registerSecurity();
   registerSelectsort();
-  registerMembersbrowse();
-  registerMemberForm();
-  registerReftables();
-  registerMemberslists();
+  registerMembers();
   registerSubscriptions();
   fiber::registerProcedure("QVale4", startQVale4);
 }

@@ -1,6 +1,7 @@
 #include "common/browse.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -703,7 +704,7 @@ void BrowseCore::start() {
 
 bool BrowseCore::take(const ui::Event& e) {
   if (!started_ || closed_ || e.closing()) return false;
-  checkChanges();
+  const bool changed = checkChanges();
   if (closed_) return true;
   const std::string& id = list_.id();
   if (e.control == id) {
@@ -717,6 +718,8 @@ bool BrowseCore::take(const ui::Event& e) {
           if (list_.rows()[std::size_t(i)].marked) marks_.insert(pos);
           else marks_.erase(pos);
         }
+        // The list shows the page row for row: its selection is a page row.
+        assert(list_.count() == int(page_.size()) && list_.selected() <= int(page_.size()));
         if (list_.selected() != selected_) {
           selected_ = list_.selected();
           loadSelected();
@@ -750,6 +753,14 @@ bool BrowseCore::take(const ui::Event& e) {
       }
   }
   if (e.posted(ui::posted::Refresh)) refresh(true);
+  if (inner_) return false;
+  // A page the change check just read again is not read a second time.
+  if (e.kind == ui::EventKind::GainFocus && (onFocus == OnFocus::Rebuild || (onFocus == OnFocus::Refresh && !changed)))
+    refresh(onFocus == OnFocus::Rebuild);
+  if (!closeButton.empty() && e.accepted(closeButton)) {
+    w_.close();
+    return true;
+  }
   return false;
 }
 
@@ -769,7 +780,11 @@ std::map<const std::uint8_t*, int>& owners() {
 
 SingleInstance::SingleInstance(std::uint8_t& marker, fiber::Thread& t) : marker_(marker) {
   auto it = owners().find(&marker_);
-  if (marker_ != 0 && it != owners().end() && fiber::post(it->second, ui::posted::GainFocus)) return;
+  if (marker_ != 0 && it != owners().end() && fiber::post(it->second, ui::posted::GainFocus)) {
+    TakeRequest(t);
+    t.CallResponse = RequestCancelled;
+    return;
+  }
   // No marker, or one left by a thread that is gone: this one runs.
   owners()[&marker_] = t.number();
   marker_ = static_cast<std::uint8_t>(std::clamp(t.number(), 1, 255));

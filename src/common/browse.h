@@ -115,6 +115,15 @@ class BrowseCore {
   // The browse's buttons; an id the window does not have is left out.
   std::string insertButton = "?Insert", changeButton = "?Change", deleteButton = "?Delete";
   std::string viewButton, selectButton = "?Select";
+  // The button that closes the browse's window ("" = none). An inner browse
+  // leaves it to its window's procedure.
+  std::string closeButton = "?Close";
+  // What the page does when the window comes forward (the user came back
+  // to it, or a second start brought it forward): read again around the
+  // selected record, also with count and stops rebuilt, or left to the
+  // procedure. The event goes on to the procedure after it.
+  enum class OnFocus { Refresh, Rebuild, Nothing };
+  OnFocus onFocus = OnFocus::Refresh;
   // The pop-up menu of the right mouse button ("" = none): items in this
   // order, each acting as its command.
   std::vector<std::pair<std::string, BrowseAction>> popupItems = {
@@ -272,7 +281,8 @@ class BrowseCore {
 // One window of its kind per process (the member browse, the revenue items):
 // a marker global holds the thread number of the one running. A second
 // start brings that one forward (restored when minimized; it refreshes) and
-// must end at once.
+// must end at once: it takes the caller's request and answers Cancelled
+// (a caller picking a record gets none).
 //
 //   SingleInstance single(GLO.BrowseMembersThread, t);
 //   if (!single.first()) return;   // the running one came forward

@@ -1,5 +1,8 @@
 #include "common/recordform.h"
 
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
@@ -112,11 +115,34 @@ void RecordFormCore::ditto(std::string control, std::string_view field) {
   if (i >= 0) ditto(std::move(control), std::vector<int>{i});
 }
 
+void RecordFormCore::dittoBoundFields(std::initializer_list<std::string_view> except) {
+  dittoBound_ = true;
+  dittoExcept_.assign(except.begin(), except.end());
+}
+
+void RecordFormCore::dittoFromBindings() {
+  const auto record = reinterpret_cast<std::uintptr_t>(file_.record());
+  const db::Layout& l = file_.layout();
+  for (auto& c : w_->controls()) {
+    if (!c->isField() || std::ranges::find(dittoExcept_, c->id()) != dittoExcept_.end()) continue;
+    const auto at = reinterpret_cast<std::uintptr_t>(c->binding().address());
+    if (at < record) continue;  // a variable of the procedure's (or none)
+    for (int i = 0; i < static_cast<int>(l.fields.size()); ++i)
+      if (l.fields[std::size_t(i)].offset == at - record) {
+        ditto(c->id(), std::vector<int>{i});
+        break;
+      }
+  }
+}
+
 void RecordFormCore::cancel() {
   if (w_ && closeForm(false)) w_->close();
 }
 
 int RecordFormCore::finish() {
+  // A form ends once, and a record it primed is saved or removed by then.
+  assert(!answered_ && "a form answers once");
+  assert(!primed_ && "a primed record outlives its form");
   answered_ = true;
   t_.CallResponse = response_;
   return response_;
@@ -135,8 +161,8 @@ int RecordFormCore::run(ui::Window& w) {
   if (request_ != InsertRecord && request_ != ChangeRecord) request_ = ViewRecord;
   if (request_ == ChangeRecord) watchForChange();
   if (request_ == InsertRecord) {
-    if (prime) prime();
-    if (number && !primeAndAdd()) return finish();
+    onPrime();
+    if (numbersOnInsert() && !primeAndAdd()) return finish();
   }
   keepOpeningCopy();
 
@@ -147,6 +173,7 @@ int RecordFormCore::run(ui::Window& w) {
     for (auto& c : w.controls())
       if (c->isField()) c->readOnly(true);
   } else {
+    if (dittoBound_) dittoFromBindings();
     for (auto& d : ditto_) w.alert(d.first, dittoKey);
   }
 
@@ -154,9 +181,9 @@ int RecordFormCore::run(ui::Window& w) {
     closeForm(true);
     return finish();
   }
-  if (opened) opened();
+  onOpened();
   while (auto e = w.accept()) {
-    bool taken = event && event(e);
+    bool taken = onEvent(e);
     if (e.kind == ui::EventKind::CloseDown) {
       closeForm(true);  // accept() ends the loop next
       continue;
@@ -165,7 +192,7 @@ int RecordFormCore::run(ui::Window& w) {
     if (e.kind == ui::EventKind::AlertKey && e.key == dittoKey) {
       if (request_ != ViewRecord) copyDitto(e.control);
     } else if (e.selected(okButton)) {
-      if (okSelected && request_ != ViewRecord) okSelected();
+      if (request_ != ViewRecord) onOkSelected();
     } else if (e.accepted(okButton)) {
       pressOk();
     } else if (e.is(ui::EventKind::Completed)) {
@@ -191,7 +218,7 @@ bool RecordFormCore::primeAndAdd() {
   // second add fails on the unique key and is numbered afresh.
   for (int failures = 0;;) {
     defaults_->give(file_.record());
-    if (!number()) return false;
+    if (!onNumber()) return false;
     if (db::add(file_) == db::NoError) {
       primed_ = true;
       primedAt_ = db::position(file_);
@@ -255,13 +282,13 @@ void RecordFormCore::deleteRequest() {
 
 void RecordFormCore::pressOk() {
   if (request_ == ViewRecord) return;  // view shows; OK saves nothing
-  if (okPressed && !okPressed()) return;
+  if (!onOkPressed()) return;
   w_->acceptAll();
 }
 
 void RecordFormCore::save() {
   if (request_ == ViewRecord) return;
-  if (beforeSave && !beforeSave()) return;
+  if (!onBeforeSave()) return;
   // Taken before the write, whatever its outcome: after another station's
   // version is shown, the ditto key recalls the user's own entries.
   lastSavedImage().take(file_.record());
@@ -273,6 +300,7 @@ void RecordFormCore::save() {
 }
 
 bool RecordFormCore::saveInsert() {
+  assert(!ended_ && "nothing is saved after the form ended");
   int rc;
   if (primed_) {
     // The user's values go over the record added when the form opened (the
@@ -289,7 +317,7 @@ bool RecordFormCore::saveInsert() {
   std::string key = db::lastError().key;
   SaveLastFileError();
   if (rc == db::DuplicateKey)
-    ShowFileWarning(24, duplicateKey ? duplicateKey(key) : key);
+    ShowFileWarning(24, duplicateKeyText(key));
   else
     ShowFileWarning(14);
   w_->select(focusTarget());
@@ -298,7 +326,7 @@ bool RecordFormCore::saveInsert() {
 
 void RecordFormCore::afterInsert() {
   primed_ = false;
-  if (saved) saved();
+  onSaved();
   if (!addAnother || ShowFileWarning(37) != ui::Yes) {
     response_ = RequestCompleted;
     w_->close();
@@ -307,8 +335,8 @@ void RecordFormCore::afterInsert() {
   // Another record: the one just saved is what a later cancel hands back.
   addedAt_ = db::position(file_);
   caller_->give(file_.record());
-  if (prime) prime();
-  if (number && !primeAndAdd()) {
+  onPrime();
+  if (numbersOnInsert() && !primeAndAdd()) {
     // No further record exists to save or remove: the form ends with the
     // record saved last.
     cancel();
@@ -320,6 +348,7 @@ void RecordFormCore::afterInsert() {
 }
 
 void RecordFormCore::saveChange() {
+  assert(!ended_ && "nothing is saved after the form ended");
   for (;;) {
     if (sameAsOpening()) break;  // nothing to write, and still completed
     w_->waitCursor(true);
@@ -342,7 +371,7 @@ void RecordFormCore::saveChange() {
     return;
   }
   response_ = RequestCompleted;
-  if (saved) saved();
+  onSaved();
   w_->close();
 }
 
@@ -379,7 +408,7 @@ void RecordFormCore::copyDitto(const std::string& control) {
 
 void RecordFormCore::display() {
   w_->display();
-  if (redisplay) redisplay();
+  onRedisplay();
 }
 
 std::string RecordFormCore::focusTarget() const {

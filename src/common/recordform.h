@@ -26,6 +26,7 @@
 // layout; RecordForm<R> only adds typed access.
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,7 +59,7 @@ class RecordFormCore {
   // procedure that ends before run() (a refused request) still answers:
   // the destructor leaves the response in the thread.
   RecordFormCore(fiber::Thread& t, db::FileHandle& file, Integrity integrity);
-  ~RecordFormCore();
+  virtual ~RecordFormCore();
   RecordFormCore(const RecordFormCore&) = delete;
   RecordFormCore& operator=(const RecordFormCore&) = delete;
 
@@ -72,8 +73,9 @@ class RecordFormCore {
   std::string firstField;
   ui::Key dittoKey = ui::Key::CtrlApostrophe;
   // Cancel and the close box ask standard warning 23 when the record differs
-  // from the copy taken when the form opened.
-  bool askBeforeCancel = true;
+  // from the copy taken when the form opened. Most forms leave at once, as
+  // the user asked; a form that must ask says so.
+  bool askBeforeCancel = false;
   // After an insert is written, standard warning 37 offers to add another.
   bool addAnother = false;
 
@@ -116,6 +118,9 @@ class RecordFormCore {
   void ditto(std::string control, std::vector<int> fields);
   // The same by field name ("CatID", "Cat3").
   void ditto(std::string control, std::string_view field);
+  // The ditto key in every control the window binds to a field of the
+  // record copies that field, but in the controls named here.
+  void dittoBoundFields(std::initializer_list<std::string_view> except = {});
 
   // ---- the run ---------------------------------------------------------------
 
@@ -144,6 +149,34 @@ class RecordFormCore {
   const void* openingCopy() const;
   const void* lastSaved() const;
   static const void* lastSavedOf(std::string_view procedure, const db::Layout& layout);
+
+ protected:
+  // A form written as a class (derived from RecordForm<R>) overrides these
+  // in place of filling the hooks above; each default calls its hook, and
+  // they mean what the hooks mean.
+  virtual void onPrime() {
+    if (prime) prime();
+  }
+  virtual bool numbersOnInsert() const { return bool(number); }  // onNumber is called
+  virtual bool onNumber() { return number(); }
+  virtual void onOpened() {
+    if (opened) opened();
+  }
+  virtual bool onEvent(const ui::Event& e) { return event && event(e); }
+  virtual void onOkSelected() {
+    if (okSelected) okSelected();
+  }
+  virtual bool onOkPressed() { return !okPressed || okPressed(); }
+  virtual bool onBeforeSave() { return !beforeSave || beforeSave(); }
+  virtual void onSaved() {
+    if (saved) saved();
+  }
+  virtual void onRedisplay() {
+    if (redisplay) redisplay();
+  }
+  virtual std::string duplicateKeyText(std::string_view key) {
+    return duplicateKey ? duplicateKey(key) : std::string(key);
+  }
 
  private:
   struct Image;
@@ -175,6 +208,9 @@ class RecordFormCore {
   bool primed_ = false, ended_ = false, answered_ = false;
   db::Position primedAt_, addedAt_;
   std::vector<std::pair<std::string, std::vector<int>>> ditto_;
+  bool dittoBound_ = false;
+  std::vector<std::string> dittoExcept_;
+  void dittoFromBindings();
 };
 
 template <class R>

@@ -74,7 +74,7 @@ Window wallpaperWindow(WallpaperLocals& loc) {
   w.button("?LOOKUPFILE", "Browse").at(282, 140, 50, 12);
   w.prompt("?HelpText", "Click on 'Help' for detailed information.").at(8, 239, 190, 10);
   w.button("?CANCEL", "&Cancel").at(260, 236, 50, 14);
-  w.button("?HELP", "").icon("help.ico").tip("Help").at(314, 236, 18, 14);
+  w.button("?HELP", "").icon("help.ico").tip("Help").helpTopic("Display", "Not found").at(314, 236, 18, 14);
   w.button("?CLOSE", "&OK").makeDefault().at(206, 236, 50, 14);
   return w;
 }
@@ -179,8 +179,6 @@ void Win_WallpaperSelection(fiber::Thread& t) {
       w.close();
     } else if (e.accepted("?CANCEL")) {
       w.close();
-    } else if (e.accepted("?HELP")) {
-      ui::help("Display", "Not found");
     }
   }
   t.CallResponse = RequestCancelled;

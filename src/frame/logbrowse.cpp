@@ -49,6 +49,7 @@ std::string logDate(base::Date d) { return base::format(static_cast<std::int64_t
 
 Window logWindow() {
   Window w("BrowseLogFile", "Browse the Log File", ui::WindowKind::MdiChild);
+  w.layout(ui::Layout::Rows);  // the list's size is the room it asks for
   w.icon("program.png");
   w.role(ui::WindowRole::Browse);
   w.resizable(true);
@@ -76,20 +77,14 @@ void BrowseLogFile(Thread& t) {
   browse.row = [&](ui::Row& r) {
     ui::Colours flagged;
     if (base::clip(LG.CLOSEOK.str()) == "NOT OK!") flagged.text = kRed;
-    r.cell(std::string(LG.USERID.str()));
-    r.cell(logDate(LG.LOGDATE));
-    r.cell(logTime(LG.LOGON));
-    r.cell(logTime(LG.LOGOFF.value().toInteger()));
-    r.cell(logDuration(LG.DURATION));
-    r.cell(std::string(LG.CLOSEOK.str()), flagged);
-    r.cell(std::string(LG.WARNINGSTRG.str()), flagged);
+    r.cell(LG.USERID).cell(logDate(LG.LOGDATE)).cell(logTime(LG.LOGON)).cell(logTime(LG.LOGOFF.value().toInteger()));
+    r.cell(logDuration(LG.DURATION)).cell(LG.CLOSEOK, flagged).cell(LG.WARNINGSTRG, flagged);
   };
   browse.setOrder({.thumb = ThumbStops::None, .locator = false});
   if (!w.open()) return;
   browse.start();
   while (auto e = w.accept()) {
-    if (browse.take(e)) continue;
-    if (e.accepted("?Close")) w.close();
+    browse.take(e);
   }
 }
 

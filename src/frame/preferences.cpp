@@ -119,8 +119,6 @@ class Preferences {
             "Wallpaper'.||You can also resize Browse Members, Receipts and the Update Letters windows.",
             "Display Preferences...", Icon::Information);
         w.select("?OK");
-      } else if (e.accepted("?Help")) {
-        ui::help("Program defaults", "Not found");
       } else if (e.accepted("?OK")) {
         completed = ok(w);
       } else if (e.accepted("?Cancel")) {

@@ -245,7 +245,7 @@ Window preferencesWindow(db::File<DEFAULTS>& CTRL, PreferencesLocals& loc) {
   w.button("?HelponDisplayPreference", "Help on Display Preference").at(4, 242, 110, 14);
   w.button("?OK", "&OK").makeDefault().at(262, 242, 48, 14);
   w.button("?Cancel", "&Cancel").at(314, 242, 48, 14);
-  w.button("?Help", "&Help").icon("help.ico").at(366, 242, 50, 14);
+  w.button("?Help", "&Help").icon("help.ico").helpTopic("Program defaults", "Not found").at(366, 242, 50, 14);
   return w;
 }
 

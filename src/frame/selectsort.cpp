@@ -233,8 +233,6 @@ class SelectNSort {
         GLO.PRINTPAGERANGEYN = GLO.PRINTMEMNUMRANGEYN = 0;
         response_ = RequestCancelled;
         w.close();
-      } else if (e.accepted("?HELP")) {
-        ui::help("Select & Sort");
       }
     }
   }

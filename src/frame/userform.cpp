@@ -65,7 +65,7 @@ Window userWindow(db::File<Receipts>& USE, base::FixedText<10>& password) {
   w.prompt("?String3", "You MUST HAVE at least one 'User Level 1' authorized user.").at(label, 130, 276, 10);
   w.button("?OK", "&OK").makeDefault().at(158, 146, 50, 14);
   w.button("?Cancel", "&Cancel").at(212, 146, 50, 14);
-  w.button("?Help", "").icon("help.ico").at(266, 146, 20, 14);
+  w.button("?Help", "").icon("help.ico").helpTopic("Update Passwords").at(266, 146, 20, 14);
   return w;
 }
 
@@ -91,12 +91,10 @@ void UpdateAuthorisedUsers(Thread& t) {
   form.insertCaption = "Adding a Users Record";
   form.changeCaption = "Changing a Users Record";
   form.firstField = "?USE:UserName";
-  form.askBeforeCancel = false;  // Cancel ends the form, unsaved changes and all
-  // The ditto key copies name, full name and level; the password entry
-  // takes nothing from another user.
-  form.ditto("?USE:UserName", &Receipts::UserName);
-  form.ditto("?USE:USERFULLNAME", &Receipts::USERFULLNAME);
-  form.ditto("?USE:G:SECLEVEL", &Receipts::G_SECLEVEL);
+  // Cancel ends the form, unsaved changes and all (the kit asks nothing).
+  // The ditto key copies name, full name and level; the password entry is
+  // bound to no field and takes nothing from another user.
+  form.dittoBoundFields();
   form.prime = [&] { USE.G_SECLEVEL = 1; };
   form.duplicateKey = [](std::string_view) { return std::string("USE:K_UserName"); };
   form.opened = [&] { w.select("?USE:UserName"); };
@@ -130,9 +128,6 @@ void UpdateAuthorisedUsers(Thread& t) {
     } else if (e.accepted("?USE:USERFULLNAME")) {
       USE.USERFULLNAME = capitalised(USE.USERFULLNAME.str());
       w.display("?USE:USERFULLNAME");
-    } else if (e.accepted("?Help")) {
-      ui::help("Update Passwords");
-      return true;
     }
     return false;
   };

@@ -53,7 +53,7 @@ Window usersWindow() {
   w.button("?ViewLog", "View &Log");
   w.button("?Print", "&Print").tip("Print authorized users and their passwords.");
   w.button("?Close", "Cl&ose");
-  w.button("?Help", "").icon("help.ico");
+  w.button("?Help", "").icon("help.ico").helpTopic("Password setup");
   return w;
 }
 
@@ -70,12 +70,10 @@ class UsersWindow {
     Browse<Receipts> browse(t_, w, "?Browse:1", USE);
     browse_ = &browse;
     browse.formProcedure = "UpdateAuthorisedUsers";
+    browse.closeButton = "";  // Close keeps the rule that one user must stay (mayClose)
     browse.fileLabel = "Receipts";
     browse.row = [&](ui::Row& r) {
-      r.cell(std::string(USE.UserName.str()));
-      r.cell(std::string(kPasswordMask));
-      r.cell(std::string(USE.USERFULLNAME.str()));
-      r.cell(std::to_string(USE.G_SECLEVEL));
+      r.cell(USE.UserName).cell(std::string(kPasswordMask)).cell(USE.USERFULLNAME).cell(std::to_string(USE.G_SECLEVEL));
     };
     browse.allowed = [&](BrowseAction a) { return allowed(a); };
     browse.afterForm = [&](BrowseAction a, int) {
@@ -106,8 +104,6 @@ class UsersWindow {
       } else if (e.accepted("?ViewLog")) {
         fiber::start("BrowseLogFile", kStack);
         browse.refresh();
-      } else if (e.accepted("?Help")) {
-        ui::help("Password setup");
       }
     }
     browse_ = nullptr;

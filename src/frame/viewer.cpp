@@ -168,6 +168,7 @@ void Win_ViewAgreementText(Thread& t) {
   std::string loaded;
   SearchSettings settings;
   Window w("Win_ViewAgreementText", "The Licence Agreement.", ui::WindowKind::Modal);
+  w.layout(ui::Layout::Rows);
   // The list takes the room a page of text needs; the buttons stay in a row
   // under it as the window is made larger.
   ui::List& list = w.list("?List", "1020L(2)|M@s255@");

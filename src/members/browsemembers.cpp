@@ -15,6 +15,7 @@
 #include "data/reference.h"
 #include "data/use.h"
 #include "members/memberpanel.h"
+#include "members/browsemembers_window.h"
 #include "members/membersbrowse.h"
 #include "runtime/base/launch.h"
 #include "runtime/db/errors.h"
@@ -26,6 +27,8 @@
 
 namespace qv {
 
+using namespace memberbrowse;  // NOLINT: the browse and its window are one procedure
+
 namespace {
 
 using base::clip;
@@ -35,89 +38,6 @@ constexpr int kGrey = 8421504, kLightYellow = 8912121, kGreen = 65280, kRed = 25
 constexpr double kChangeLevel = 2.0;  // the highest access level that may change members
 constexpr std::size_t kStack = 25000;
 
-struct TabText {
-  const char* id;
-  const char* caption;
-  const char* status;
-  const char* title;
-};
-
-// The tabs of the sheet; ids follow the captions' words.
-constexpr std::array<TabText, 21> kTabs{{
-    {"?Name", " Na&me", "Sorted Alphabetically", "Browse Members - By name"},
-    {"?M/No", " M/&No", "Sorted by member number.", "Browse Members - By number"},
-    {"?Type", " &Type", "Sorted by member type.", "Browse Members - Grouped by type"},
-    {"?Cat1", "Cat &1", "Category 1 members.", "Browse Members - Category 1 members"},
-    {"?2", "      &2", "Category 2 members.", "Browse Members - Category 2 members"},
-    {"?3", "      &3", "Category 3 members.", "Browse Members - Category 3 members"},
-    {"?4", "      &4", "Category 4 members.", "Browse Members - Category 4 members"},
-    {"?5", "      &5", "Category 5 members.", "Browse Members - Category 5 members"},
-    {"?6", "      &6", "Category 6 members.", "Browse Members - Category 6 members"},
-    {"?7", "      &7", "Category 7 members.", "Browse Members - Category 7 members"},
-    {"?8", "      &8", "Category 8 members.", "Browse Members - Category 8 members"},
-    {"?9", "      &9", "Category 9 members.", "Browse Members - Category 9 members"},
-    {"?10", "    10", "Category 10 members.", "Browse Members - Category 10 members"},
-    {"?11", "    11", "Category 11 members.", "Browse Members - Category 11 members"},
-    {"?12", "    12", "Category 12 members.", "Browse Members - Category 12 members"},
-    {"?Joined", "&Joined", "By date joined (only members with a join date)",
-     "Browse Members - By date joined (members with a join date only)"},
-    {"?Alt.Ad", "Alt. Ad", "Members with an Alternative Address Name",
-     "Browse Members - Alternative address members only"},
-    {"?Tag+", "Tag +", "View tagged members only", "Browse Members - Tagged members only"},
-    {"?Tag-", "Tag -", "View UN-tagged members only", "Browse Members - Un-tagged members only"},
-    {"?HL+", "HL +", "Highlighted only.", "Browse Members - Highlighted members only"},
-    {"?O/Ride", "O/Ride", "Those with sub override only.",
-     "Browse Members - Members with a Subscription Override only"},
-}};
-
-namespace id {
-constexpr const char* Sheet = "?CURRENTTAB";
-constexpr const char* List = "?MEMBERSLIST";
-constexpr const char* Status = "?BROWSEFILTER";
-constexpr const char* Active = "?Active";
-constexpr const char* Inactive = "?Inactive";
-constexpr const char* Count = "?TOTALMEMBERS";
-constexpr const char* Phones = "?PhonesList";
-constexpr const char* SubsList = "?SubsList";
-constexpr const char* SundryList = "?SundryList";
-constexpr const char* Insert = "?Insert";
-constexpr const char* Change = "?Change";
-constexpr const char* Delete = "?Delete";
-constexpr const char* View = "?View";
-constexpr const char* SubsReceipt = "?ProcessSubscriptionreceipt";
-constexpr const char* SundryReceipt = "?ProcessSundryreceipt";
-constexpr const char* ReceiptsMenu = "?Receipts";
-constexpr const char* SubsMenu = "?Subscriptionreceiptsforselectedmember.";
-constexpr const char* SundryMenu = "?Sundryreceiptsforselectedmember.";
-constexpr const char* Print = "?Print";
-constexpr const char* Invoice = "?Invoice";
-constexpr const char* SubAC = "?SubA/C";
-constexpr const char* Photo = "?Photo";
-constexpr const char* Notes2 = "?Notes2";
-constexpr const char* Categories = "?Categories";
-constexpr const char* Copy = "?Copy";
-constexpr const char* Email = "?EmailRegion";
-constexpr const char* Cross = "?ExcludedCross";
-constexpr const char* HL = "?HL";
-constexpr const char* Tag = "?Tag";
-constexpr const char* Help = "?Help";
-constexpr const char* Close = "?Close";
-constexpr const char* ActiveArrow = "?ActiveArrow";
-constexpr const char* RetainArrow = "?RetainArrow";
-constexpr const char* InactiveArrow = "?InactiveArrow";
-constexpr const char* ReminderPrompt = "?Reminder:";
-constexpr const char* ReminderGreen = "?ReminderGreen";
-constexpr const char* ReminderRed = "?ReminderRed";
-constexpr const char* Overridden = "?Overridden>";
-constexpr const char* DobPrompt = "?DOB";
-constexpr const char* Dob = "?MBR:DOB";
-constexpr const char* HandicapPrompt = "?Handicap:";
-constexpr const char* HandicapNumber = "?MBR:HandicapNumber";
-constexpr const char* HandicapString = "?MBR:HandicapString";
-constexpr const char* HandicapDate = "?MBR:HandicapDate";
-}  // namespace id
-
-// The procedures the commands lead to (each offered once it is registered).
 namespace proc {
 constexpr const char* Form = "Update_Members";
 constexpr const char* SubsReceipts = "BrowseTrans1";
@@ -129,8 +49,6 @@ constexpr const char* Photo = "Win_PhotoDisplay";
 constexpr const char* Notes2 = "Win_ViewMemNotes";
 constexpr const char* Categories = "BrowseCategories";
 }  // namespace proc
-
-const char* const kMoney = "@n15.2-";
 
 }  // namespace
 
@@ -177,245 +95,6 @@ BrowseOrder memberBrowseOrder(int sortOrder) {
 std::string_view memberBrowseTitle(int tab) { return kTabs[std::size_t(std::clamp(tab, 1, 21) - 1)].title; }
 
 namespace {
-
-// ---- the window ----------------------------------------------------------------------
-
-struct Panel {
-  std::string BrowseFilter = "Active";
-  std::int32_t TOTALMEMBERS = 0;
-  std::string FORMATBOTHNAME, ADDRESS1, ADDRESS2, ADDRESS3, CATEGORIESSTRING, DATESTRING, BALANCESTRG;
-  base::Decimal TOTALSUBSPAID, TOTALOTHERPAID, SUBSBALANCE;
-};
-
-// ---- the layout ----------------------------------------------------------------------
-
-// The browse opens at this size (dialog units) until the user sizes it.
-constexpr int kBrowseWidth = 540, kBrowseHeight = 330;
-
-// Places every control for a window of width by height dialog units: the
-// sheet's tabs across the top; on the sheet the member list on the left
-// with the status buttons and the count under it, the selected member's
-// panel on the right; the commands in a row along the bottom.
-void layOutBrowse(ui::Window& w, int width, int height) {
-  width = std::clamp(width > 0 ? width : kBrowseWidth, 445, 550);
-  height = std::clamp(height > 0 ? height : kBrowseHeight, 285, 445);
-  const int buttonsY = height - 19, sheetBottom = buttonsY - 4;
-  const int panelW = std::clamp(width * 42 / 100, 190, 232);
-  const int px = width - 8 - panelW;  // the panel's left edge
-  const int listW = px - 14;
-  const int top = 22;  // under the row of tabs
-  const int listBottom = sheetBottom - 30;
-  w[id::Sheet].at(4, 4, width - 8, sheetBottom - 4);
-
-  w[id::List].at(8, top, listW, listBottom - top);
-  // The status arrows stand over their radio buttons.
-  const int arrowsY = listBottom + 2, optionY = listBottom + 9;
-  w[id::ActiveArrow].at(16, arrowsY, 8, 7);
-  w[id::RetainArrow].at(16, arrowsY, 8, 7);
-  w[id::InactiveArrow].at(62, arrowsY, 8, 7);
-  w[id::Status].at(8, optionY, 150, 17);
-  w[id::Active].at(12, optionY + 4, 44, 11);
-  w[id::Inactive].at(58, optionY + 4, 48, 11);
-  w["?Both"].at(108, optionY + 4, 44, 11);
-  w[id::Count].at(listW - 30, optionY + 5, 36, 10);
-
-  // The panel: lines of 10 units, a prompt column of 40.
-  const int pw = panelW, right = px + pw;
-  const int icons = right - 17;  // a column of picture buttons at the right
-  const int value = px + 40, line = 10;
-  int y = top + 2;
-  w["?FORMATBOTHNAME"].at(px, y, pw - 20, 10);
-  w[id::Cross].at(icons, y - 1, 16, 13);
-  y += 12;
-  w["?ADDRESS1"].at(px, y, pw - 20, 9);
-  w[id::Photo].at(icons, y + 1, 16, 13);
-  y += 9;
-  w["?ADDRESS2"].at(px, y, pw - 20, 9);
-  y += 9;
-  w["?ADDRESS3"].at(px, y, pw - 50, 9);
-  w["?MBR:STREETCODE"].at(right - 48, y, 28, 9);
-  w[id::Copy].at(icons, y - 6, 16, 13);
-  y += line + 3;
-  w["?Joined:"].at(px, y, 38, 9);
-  w["?MBR:DateJoin"].at(value, y, 44, 9);
-  w[id::ReminderPrompt].at(px + 88, y, 36, 9);
-  w["?MBR:SpareDate1"].at(px + 124, y, 44, 9);
-  w[id::ReminderGreen].at(px + 168, y, 9, 8);
-  w[id::ReminderRed].at(px + 168, y, 9, 8);
-  w[id::Categories].at(icons, y - 3, 16, 13);
-  y += line;
-  w[id::DobPrompt].at(px, y, 38, 9);
-  w[id::Dob].at(value, y, 44, 9);
-  w[id::HandicapPrompt].at(px + 88, y, 36, 9);
-  w[id::HandicapNumber].at(px + 124, y, 22, 9);
-  w[id::HandicapString].at(px + 146, y, 30, 9);
-  w[id::HandicapDate].at(px + 176, y, std::max(right - px - 176, 4), 9);
-  y += line;
-  w["?Memo:"].at(px, y, 38, 9);
-  w["?MBR:SpareStrg3"].at(value, y, pw - 40, 9);
-  y += line;
-  w["?Categories:"].at(px, y, 38, 9);
-  w["?LOC:CATEGORIESSTRING"].at(value, y, pw - 40, 9);
-  y += line;
-  w["?Term:"].at(px, y, 38, 9);
-  w["?LOC:DATESTRING"].at(value, y, pw - 40, 9);
-  y += line;
-  w["?MBR:EmailAddress"].at(px, y, pw, 9);
-  w[id::Email].at(px, y, pw, 9);
-  y += line + 1;
-
-  // What is left above the money goes to the notes and the phones.
-  const int money = sheetBottom - 52;
-  const int room = std::max(money - y - 4, 30);
-  const int notesH = room * 45 / 100;
-  w["?MBR:Notes"].at(px, y, pw - 36, notesH);
-  w[id::Notes2].at(right - 34, y, 34, 13);
-  y += notesH + 3;
-  w[id::Phones].at(px, y, pw, std::max(money - y - 3, 16));
-
-  // The fee, what was paid and the balance; the receipts under them.
-  y = money;
-  const int amount = px + 44, half = px + pw / 2 + 6;
-  w["?Subscription"].at(px, y, 44, 9);
-  w["?TYP:SUBSCRIPTIONFEE"].at(amount, y, 48, 9);
-  w[id::Overridden].at(half, y, 46, 9);
-  w[id::Invoice].at(right - 34, y - 2, 34, 13);
-  y += line;
-  w["?Paid"].at(px, y, 44, 9);
-  w["?TOTALSUBSPAID"].at(amount, y, 48, 9);
-  w["?LOC:BALANCESTRG"].at(half, y, 32, 9);
-  w["?SUBSBALANCE"].at(half + 32, y, 48, 9);
-  w[id::SubAC].at(right - 34, y + 1, 34, 13);
-  y += line;
-  w["?Sundry"].at(px, y, 44, 9);
-  w["?TOTALOTHERPAID"].at(amount, y, 48, 9);
-  y += line + 4;
-  w[id::SubsReceipt].at(px, y, pw / 2 - 2, 15);
-  w[id::SundryReceipt].at(px + pw / 2 + 2, y, pw / 2 - 2, 15);
-  // Out of sight: they only feed the totals.
-  w[id::SubsList].at(0, 0, 2, 2);
-  w[id::SundryList].at(0, 0, 2, 2);
-
-  // The commands along the bottom.
-  int x = 4;
-  auto button = [&](const char* control, int bw) {
-    w[control].at(x, buttonsY, bw, 15);
-    x += bw + 3;
-  };
-  button(id::Insert, 40);
-  button(id::Change, 40);
-  button(id::Delete, 40);
-  button(id::View, 18);
-  x += 6;
-  button(id::Print, 36);
-  button(id::Tag, 30);
-  button(id::HL, 26);
-  w[id::Help].at(width - 4 - 40 - 3 - 18, buttonsY, 18, 15);
-  w[id::Close].at(width - 4 - 40, buttonsY, 40, 15);
-}
-
-ui::Window browseMembersWindow(Members2& MBR, MTypes& TYP, Panel& p) {
-  ui::Window w("BrowseMembers", std::string(kTabs[0].title), ui::WindowKind::MdiChild);
-  w.resizable(true);
-  w.minSize(445, 285);
-  w.maxSize(550, 445);
-  w.icon("qvale4.ico");
-  w.font("Tahoma");
-  w.menu(id::ReceiptsMenu, "    &Receipts");
-  w.item(id::ReceiptsMenu, id::SubsMenu, "&Subscription receipts for selected member.");
-  w.item(id::ReceiptsMenu, id::SundryMenu, "Sundry &receipts for selected member.");
-
-  w.sheet(id::Sheet).at(4, 4, 250, 270);
-  for (std::size_t i = 0; i < kTabs.size(); ++i) {
-    ui::Control& tab = w.tab(id::Sheet, kTabs[i].id, kTabs[i].caption).statusText(kTabs[i].status);
-    if (i == 0) tab.tip("Sort by name.\r\nKey first letter of Last name to Search");
-    else if (i == 1) tab.tip("Sort by member number");
-    else if (i == 2) tab.tip("Grouped by member type");
-    else tab.tip(kTabs[i].status);
-  }
-  ui::List& list = w.list(id::List, "10C|I@n1@80L(2)|M*@s25@60L(2)M*@s20@22L(2)M*@s5@20L(2)|M*@s4@24C|M*@n04@"
-                                    "60L(2)|M*@s15@");
-  list.tip("Browsing Members");
-  list.vcr(true);
-  list.icon(1, "~TagC6.ico");
-  list.at(8, 22, 240, 220);
-
-  w.option(id::Status, p.BrowseFilter)
-      .statusText("Set in Program Defaults > Report Specification.")
-      .tip("Select Members Status\r\n");
-  w.radio(id::Status, id::Active, " Acti&ve", "Active").statusText("View Active only");
-  w.radio(id::Status, id::Inactive, " Inactiv&e", "Inactive").statusText("View Inactive only");
-  w.radio(id::Status, "?Both", " &Both", "All").statusText("View Active and Inactive");
-  w.image(id::ActiveArrow, "ArrowDN.ico");
-  w.image(id::RetainArrow, "ArrowDNR.ico");
-  w.image(id::InactiveArrow, "ArrowDN.ico");
-  w.string(id::Count, p.TOTALMEMBERS, "@n5");
-
-  // The panel.
-  w.string("?FORMATBOTHNAME", p.FORMATBOTHNAME, "@s45");
-  w.string("?ADDRESS1", p.ADDRESS1, "@s30");
-  w.string("?ADDRESS2", p.ADDRESS2, "@s30");
-  w.string("?ADDRESS3", p.ADDRESS3, "@s40");
-  w.string("?MBR:STREETCODE", MBR.STREETCODE, "@n_6B");
-  w.prompt("?Joined:", "Joined:");
-  w.string("?MBR:DateJoin", MBR.DateJoin, "@D17B");
-  w.prompt(id::ReminderPrompt, "Reminder:");
-  w.string("?MBR:SpareDate1", MBR.SpareDate1, "@D17B");
-  w.image(id::ReminderGreen, "ArrowGreen.ico");
-  w.image(id::ReminderRed, "ArrowRed.ico");
-  w.prompt(id::DobPrompt, "DOB");
-  w.string(id::Dob, MBR.DOB, "@D17B");
-  w.prompt("?Memo:", "Memo:");
-  w.string("?MBR:SpareStrg3", MBR.SpareStrg3, "@s50");
-  w.prompt("?Categories:", "Categories:");
-  w.string("?LOC:CATEGORIESSTRING", p.CATEGORIESSTRING, "@s30");
-  w.prompt("?Term:", "Term:");
-  w.string("?LOC:DATESTRING", p.DATESTRING, "@s25");
-  w.prompt(id::HandicapPrompt, "Handicap:");
-  w.string(id::HandicapNumber, MBR.HandicapNumber, "@n_6B");
-  w.string(id::HandicapString, MBR.HandicapString, "@s10");
-  w.string(id::HandicapDate, MBR.HandicapDate, "@D17B");
-  w.string("?MBR:EmailAddress", MBR.EmailAddress, "@s60");
-  w.region(id::Email).cursor("~hand.cur");
-  w.text("?MBR:Notes", ui::Binding([&MBR] { return ui::Value(MBR.Notes.str()); }, [](const ui::Value&) {}))
-      .readOnly(true);
-  w.button(id::Cross, "").icon("NoLetLab.ico").tip("Excluded from letters and/or labels");
-  w.prompt("?Subscription", "Subscription");
-  w.string("?TYP:SUBSCRIPTIONFEE", TYP.SUBSCRIPTIONFEE, kMoney);
-  w.prompt(id::Overridden, "Overridden >");
-  w.prompt("?Paid", "Paid");
-  w.string("?TOTALSUBSPAID", p.TOTALSUBSPAID, kMoney);
-  w.string("?LOC:BALANCESTRG", p.BALANCESTRG, "@s8");
-  w.string("?SUBSBALANCE", p.SUBSBALANCE, kMoney);
-  w.prompt("?Sundry", "Sundry");
-  w.string("?TOTALOTHERPAID", p.TOTALOTHERPAID, kMoney);
-  w.list(id::Phones, "40L(2)|@s10@80L(2)|@s20@40L(2)@s10@").pageRows(4);
-  w.list(id::SubsList, "4L@n15.2@").tip("Hidden transaction list to calculate balance due").at(0, 0, 2, 2);
-  w.list(id::SundryList, "4L@n15.2@").tip("Hidden transaction list to calculate balance due").at(0, 0, 2, 2);
-
-  // The commands.
-  w.button(id::Insert, "&Insert").tip("Add Member");
-  w.button(id::Change, "Ch&ange").statusText("Edit Member").tip("Change Selected Members details");
-  w.button(id::Delete, "&Delete").statusText("Delete Highlighted Member ?").tip("Delete Selected Member");
-  w.button(id::View, "").icon("magnify.ico").statusText("View Record (view only mode)").tip("Update View Only Mode");
-  w.button(id::SubsReceipt, "Process &Subscription receipt").tip("Subscription Receipt (dues) - F10");
-  w.button(id::SundryReceipt, "Process S&undry receipt").tip("Sundry Receipt (non subscription) - F9");
-  w.button(id::Print, "&Print").statusText("Print the Selected Members details.").tip("Single Member Report");
-  w.button(id::Invoice, "Invoice").tip("Print a GST Tax invoice for member.\r\n (For mass printing see Reports)");
-  w.button(id::SubAC, "Sub A/C").tip("Print subscription advice for member.\r\n  (For mass printing see Reports)");
-  w.button(id::Photo, "").icon("photo2.GIF").tip("View Photo - F5");
-  w.button(id::Notes2, "Notes 2").tip("View the Selected Members Notes.");
-  w.button(id::Categories, "").icon("magnify.ico").tip("View Categories - F11");
-  w.button(id::Copy, "").icon("copy.ico").tip("Copy to Windows Clipboard - F4");
-  w.button(id::HL, "&HL");
-  w.button(id::Tag, "Ta&g");
-  w.button(id::Help, "").icon("help.ico");
-  w.button(id::Close, "Cl&ose").tip("Close Browse");
-  w.helpTopic("Browse members");
-  layOutBrowse(w, kBrowseWidth, kBrowseHeight);
-  w.placement(ui::Placement{0, 0, kBrowseWidth, kBrowseHeight});
-  return w;
-}
 
 // The browse while it runs: its window, its member list, the phones list
 // and the receipt totals, and the commands.
@@ -506,14 +185,11 @@ void MemberBrowse::setUp() {
     else if (inactive) number.text = kGrey;
     ui::Colours type;
     if (inactive) type.text = kGrey;
-    r.cells = {{std::int64_t(MBR.TagMember == 1 ? 1 : 0), {}},
-               {MBR.LastName.str(), name},
-               {MBR.FirstName.str(), name},
-               {MBR.MIDDLENAME.str(), name},
-               {MBR.SALUTATION.str(), name},
-               {std::int64_t(MBR.MemberNumber), number},
-               {MBR.MemberType.str(), type}};
+    r.cell(MBR.TagMember == 1 ? 1 : 0).cell(MBR.LastName, name).cell(MBR.FirstName, name).cell(MBR.MIDDLENAME, name);
+    r.cell(MBR.SALUTATION, name).cell(MBR.MemberNumber, number).cell(MBR.MemberType, type);
   };
+  // The window's own refresh reads the list when it comes forward (run()).
+  members_.onFocus = BrowseCore::OnFocus::Nothing;
   members_.allowed = [this](BrowseAction a) { return allowed(a); };
   members_.selected = [this] { loadType(); };
   members_.beforeForm = [this](BrowseAction a) {
@@ -540,7 +216,7 @@ void MemberBrowse::setUp() {
   phones_.pollHundredths = 0;
   phones_.fileLabel = "MPhones";
   phones_.row = [this](ui::Row& r) {
-    r.cells = {{MPH.DESCRIPTION.str(), {}}, {MPH.PhoneNumber.str(), {}}, {MPH.PHONEEXTENSION.str(), {}}};
+    r.cell(MPH.DESCRIPTION).cell(MPH.PhoneNumber).cell(MPH.PHONEEXTENSION);
   };
   phones_.setOrder({.key = &MPhones::MEMBERIDKEY, .rangeEquals = {expr::Ref::of(&phonesFor_)}, .locator = false});
 
@@ -901,8 +577,6 @@ bool MemberBrowse::handle(const ui::Event& e) {
         "Red cross...", Icon::Information);
     w_.select(id::List);
   } else if (c == id::HL || c == id::Tag) toggle(c == id::HL);
-  else if (c == id::Help) ui::help("Browse members");
-  else if (c == id::Close) w_.close();
   else return false;
   return true;
 }
@@ -963,8 +637,6 @@ void BrowseMembers(fiber::Thread& t) {
   if (!single.first()) {
     // The running one came forward; this start ends at once.
     GLO.PRINTDEVICEYN = 0;
-    t.CallRequest = NoRequest;
-    t.CallResponse = RequestCancelled;
     return;
   }
   p.BrowseFilter = browseFilterFrom(defaults().REPORTFILTER.str());

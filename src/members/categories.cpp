@@ -5,6 +5,7 @@
 
 #include "common/browse.h"
 #include "common/fileuses.h"
+#include "common/formrows.h"
 #include "common/globals.h"
 #include "common/recordform.h"
 #include "common/warnings.h"
@@ -23,51 +24,42 @@ namespace {
 constexpr int kMaxCategories = 12;
 constexpr std::string_view kViewOnlyTitle = "Categories (View Only)";
 constexpr std::string_view kBrowseTitle = "Browse Categories";
+constexpr std::string_view kNumberHint = "Category number. (range 1 to 12)";
+constexpr std::string_view kNameHint = "Name of the Category";
 
 ui::Window categoriesBrowseWindow() {
   ui::Window w("BrowseCategories", std::string(kBrowseTitle), ui::WindowKind::MdiChild);
   w.role(ui::WindowRole::Browse);
-  w.list("?Browse:1", "28L(2)|M~No.~@s3@120L(2)|M~Category description~@s25@").vcr(true);
-  w.button("?Insert", "&Insert").tip("Add a Catergory").statusText("Add a Catergory");
-  w.button("?Change", "Ch&ange").tip("Change Selected Catergory").statusText("Change Selected Catergory");
-  w.button("?Delete", "&Delete").tip("Delete Selected Catergory").statusText("Delete Selected Catergory");
-  w.button("?Close", "Cl&ose");
-  w.button("?Help", "").icon("help.ico").tip("Help");
+  w.layout(ui::Layout::Placed);
   w.helpTopic("Browse Categories");
   w.resizable(true);
   // The list over a row of commands, Close at the right.
-  w["?Browse:1"].at(4, 4, 222, 140);
-  w["?Insert"].at(4, 148, 42, 14);
-  w["?Change"].at(50, 148, 42, 14);
-  w["?Delete"].at(96, 148, 42, 14);
-  w["?Help"].at(162, 148, 16, 14);
-  w["?Close"].at(184, 148, 42, 14);
+  w.list("?Browse:1", "28L(2)|M~No.~@s3@120L(2)|M~Category description~@s25@").vcr(true).at(4, 4, 222, 140);
+  ButtonRow buttons(w, 4, 148);
+  buttons.add("?Insert", "&Insert").tip("Add a Catergory").statusText("Add a Catergory");
+  buttons.add("?Change", "Ch&ange").tip("Change Selected Catergory").statusText("Change Selected Catergory");
+  buttons.add("?Delete", "&Delete").tip("Delete Selected Catergory").statusText("Delete Selected Catergory");
+  w.button("?Close", "Cl&ose").at(184, 148, 42, 14);
+  helpButton(w, 162, 148);
   return w;
 }
 
 ui::Window categoryFormWindow(Cats& CAT) {
   ui::Window w("Update_Categories", "Update Category", ui::WindowKind::MdiChild);
   w.role(ui::WindowRole::Form);
-  w.prompt("?CAT:CatID:Prompt", "C&ategory No.");
-  w.entry("?CAT:CatID", CAT.CatID, "@n3b")
-      .tip("Category number. (range 1 to 12)")
-      .statusText("Category number. (range 1 to 12)");
-  w.prompt("?Range1to12", "(Range 1 to 12)");
-  w.prompt("?CAT:CATEGORY:Prompt", "&Description");
-  w.entry("?CAT:CATEGORY", CAT.CATEGORY, "@s25").tip("Name of the Category").statusText("Name of the Category");
-  w.button("?OK", "&OK").tip("Save").statusText("Save").makeDefault();
-  w.button("?Cancel", "&Cancel").tip("Abort").statusText("Abort");
-  w.button("?Help", "").icon("help.ico").tip("Help");
+  w.layout(ui::Layout::Placed);
   w.helpTopic("Update Categories");
   w.resizable(true);
-  w["?CAT:CatID:Prompt"].at(8, 9, 50, 10);
-  w["?CAT:CatID"].at(60, 8, 24, 11);
-  w["?Range1to12"].at(90, 9, 60, 10);
-  w["?CAT:CATEGORY:Prompt"].at(8, 24, 50, 10);
-  w["?CAT:CATEGORY"].at(60, 23, 110, 11);
-  w["?OK"].at(60, 42, 42, 14);
-  w["?Cancel"].at(106, 42, 42, 14);
-  w["?Help"].at(154, 42, 16, 14);
+  FieldRows rows(w, {.labelWidth = 50, .fieldX = 60});
+  rows.label("?CAT:CatID:Prompt", "C&ategory No.");
+  rows.field(w.entry("?CAT:CatID", CAT.CatID, "@n3b"), 24).tip(kNumberHint).statusText(kNumberHint);
+  rows.beside(w.prompt("?Range1to12", "(Range 1 to 12)"), 90, 60);
+  rows.label("?CAT:CATEGORY:Prompt", "&Description");
+  rows.field(w.entry("?CAT:CATEGORY", CAT.CATEGORY, "@s25"), 110).tip(kNameHint).statusText(kNameHint);
+  ButtonRow buttons(w, 60, 42);
+  buttons.add("?OK", "&OK").tip("Save").statusText("Save").makeDefault();
+  buttons.add("?Cancel", "&Cancel").tip("Abort").statusText("Abort");
+  helpButton(w, 154, 42);
   return w;
 }
 
@@ -98,7 +90,7 @@ void BrowseCategories(fiber::Thread& t) {
   bool viewOnly = GLO.CategoriesViewOnly == 1;
   browse.row = [&](ui::Row& r) {
     // The number stands at the left of its column, as the description does.
-    r.cells = {{ui::Value(std::to_string(CAT.CatID)), {}}, {ui::Value(CAT.CATEGORY.str()), {}}};
+    r.cell(std::to_string(CAT.CatID)).cell(CAT.CATEGORY);
   };
   // View-only offers no command, whether or not the list has rows.
   browse.offered = [&](BrowseAction) { return !viewOnly; };
@@ -128,13 +120,9 @@ void BrowseCategories(fiber::Thread& t) {
   if (!w.open()) return;
   browse.start();
   while (auto e = w.accept()) {
-    if (e.kind == ui::EventKind::GainFocus) {
-      viewOnly = GLO.CategoriesViewOnly == 1;
-      browse.refresh();
-    }
-    if (browse.take(e)) continue;
-    if (e.accepted("?Close")) w.close();
-    if (e.accepted("?Help")) ui::help("Browse Categories");
+    // The view-only choice of a second start, before the page is read again.
+    if (e.kind == ui::EventKind::GainFocus) viewOnly = GLO.CategoriesViewOnly == 1;
+    browse.take(e);
   }
 }
 
@@ -146,10 +134,8 @@ void Update_Categories(fiber::Thread& t) {
   form.insertCaption = "Add Category";
   form.changeCaption = "Change Category";
   form.firstField = "?CAT:CatID";
-  form.askBeforeCancel = false;
   form.dittoKey = ui::Key::CtrlGrave;
-  form.ditto("?CAT:CatID", &Cats::CatID);
-  form.ditto("?CAT:CATEGORY", &Cats::CATEGORY);
+  form.dittoBoundFields();
   form.duplicateKey = [](std::string_view) { return std::string("Categories"); };
   // The new category is added at once with the number after the highest,
   // so two stations adding at the same time get different numbers.
@@ -174,10 +160,6 @@ void Update_Categories(fiber::Thread& t) {
     }
   };
   form.event = [&](const ui::Event& e) {
-    if (e.accepted("?Help")) {
-      ui::help("Update Categories");
-      return true;
-    }
     if (e.accepted("?CAT:CatID") && (CAT.CatID < 1 || CAT.CatID > kMaxCategories)) {
       ShowFileWarning(10, "CATEGORY No.", "1 and 12");
       w.select("?CAT:CatID");

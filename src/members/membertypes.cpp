@@ -6,6 +6,7 @@
 
 #include "common/browse.h"
 #include "common/fileuses.h"
+#include "common/formrows.h"
 #include "common/globals.h"
 #include "common/recordform.h"
 #include "data/control.h"
@@ -27,24 +28,18 @@ constexpr std::uint8_t kNoGst = 3;  // CTRL:GST: the club charges no GST
 ui::Window typesBrowseWindow(std::int64_t& count) {
   ui::Window w("BrowseMembershipTypes", "Browse Member Types", ui::WindowKind::MdiChild);
   w.role(ui::WindowRole::Browse);
-  w.list("?BROWSE:1", "80L(2)|M~Member Type~@s15@60R(2)|M*~Subscription fee~@n12.2-@");
-  w.button("?CLOSE", "Cl&ose");
-  w.button("?INSERT:2", "&Insert").statusText("Add New Type");
-  w.button("?CHANGE:2", "Ch&ange").statusText("Change Selected Type");
-  w.button("?DELETE:2", "&Delete").statusText("Delete Selected Type");
-  w.button("?HELP", "").icon("help.ico").tip("Help");
-  w.prompt("?STRING1", "Types");
-  w.string("?LOC:RECORDCOUNT", count, "@n3");
+  w.layout(ui::Layout::Placed);
   w.resizable(true);
   // The list over a row of commands, Close at the right; the count under.
-  w["?BROWSE:1"].at(4, 4, 222, 140);
-  w["?INSERT:2"].at(4, 148, 42, 14);
-  w["?CHANGE:2"].at(50, 148, 42, 14);
-  w["?DELETE:2"].at(96, 148, 42, 14);
-  w["?HELP"].at(162, 148, 16, 14);
-  w["?CLOSE"].at(184, 148, 42, 14);
-  w["?STRING1"].at(4, 169, 22, 10);
-  w["?LOC:RECORDCOUNT"].at(28, 169, 20, 10);
+  w.list("?BROWSE:1", "80L(2)|M~Member Type~@s15@60R(2)|M*~Subscription fee~@n12.2-@").at(4, 4, 222, 140);
+  w.button("?CLOSE", "Cl&ose").at(184, 148, 42, 14);
+  ButtonRow buttons(w, 4, 148);
+  buttons.add("?INSERT:2", "&Insert").statusText("Add New Type");
+  buttons.add("?CHANGE:2", "Ch&ange").statusText("Change Selected Type");
+  buttons.add("?DELETE:2", "&Delete").statusText("Delete Selected Type");
+  helpButton(w, 162, 148, "?HELP").helpTopic("Browse member types");
+  w.prompt("?STRING1", "Types").at(4, 169, 22, 10);
+  w.string("?LOC:RECORDCOUNT", count, "@n3").at(28, 169, 20, 10);
   return w;
 }
 
@@ -56,47 +51,33 @@ struct TypeFormLocals {
 ui::Window typeFormWindow(MTypes& TYP, TypeFormLocals& loc) {
   ui::Window w("Update_MemTypes", "Update Member Type", ui::WindowKind::MdiChild);
   w.role(ui::WindowRole::Form);
-  w.prompt("?GSTSTRG", "GST");
-  w.string("?LOC:GST", loc.gst, "@n10.2-");
-  w.prompt("?TYP:MEMBERTYPE:PROMPT", "&Member Type:");
-  w.entry("?TYP:MEMBERTYPE", TYP.MemberType, "@s15")
-      .tip("Name of Membership Type. (15 Char. max.)")
-      .statusText(" Name of type.");
-  w.prompt("?SUBTOTSTRG", "Sub Total");
-  w.option("?TYP:SPAREBYTE1", TYP.SPAREBYTE1, "GST");
-  w.radio("?TYP:SPAREBYTE1", "?GSTInclusive", " GST Inclusive", "1");
-  w.radio("?TYP:SPAREBYTE1", "?GSTExclusive", " GST Exclusive", "2");
-  w.radio("?TYP:SPAREBYTE1", "?GSTExempt(nogst)", " GST Exempt (no gst)", "3");
-  w.string("?LOC:NET", loc.net, "@n10.2-");
-  w.prompt("?TYP:SUBFEE:PROMPT", "&Subscription (dues)");
-  w.entry("?TYP:SUBSCRIPTIONFEE", TYP.SUBSCRIPTIONFEE, "@n9.2b")
-      .tip("Default Subscription fee for this Member Type")
-      .statusText("Default Subscription fee for type.");
-  w.prompt("?TYP:SUBFEE:PROMPT:2", "amount");
-  w.string("?GLO:GST", loc.rate);
-  w.button("?OK", "&OK").statusText("Save").makeDefault();
-  w.button("?CANCEL", "&Cancel").statusText("Abort");
-  w.button("?HELP", "").icon("help.ico").tip("Help");
+  w.layout(ui::Layout::Placed);
   w.resizable(true);
   // The name and fee in rows, the GST choice under them with the fee's
   // breakdown beside it, the buttons in a row at the bottom.
-  w["?TYP:MEMBERTYPE:PROMPT"].at(8, 9, 72, 10);
-  w["?TYP:MEMBERTYPE"].at(82, 8, 70, 11);
-  w["?TYP:SUBFEE:PROMPT"].at(8, 24, 72, 10);
-  w["?TYP:SUBSCRIPTIONFEE"].at(82, 23, 44, 11);
-  w["?TYP:SUBFEE:PROMPT:2"].at(130, 24, 30, 10);
-  w["?TYP:SPAREBYTE1"].at(8, 40, 112, 50);
-  w["?GSTInclusive"].at(14, 51, 100, 10);
-  w["?GSTExclusive"].at(14, 63, 100, 10);
-  w["?GSTExempt(nogst)"].at(14, 75, 100, 10);
-  w["?GSTSTRG"].at(128, 51, 34, 10);
-  w["?LOC:GST"].at(162, 51, 44, 10);
-  w["?SUBTOTSTRG"].at(128, 63, 34, 10);
-  w["?LOC:NET"].at(162, 63, 44, 10);
-  w["?GLO:GST"].at(162, 75, 44, 10);
-  w["?OK"].at(76, 96, 42, 14);
-  w["?CANCEL"].at(122, 96, 42, 14);
-  w["?HELP"].at(190, 96, 16, 14);
+  FieldRows rows(w, {.labelWidth = 72, .fieldX = 82});
+  w.prompt("?GSTSTRG", "GST").at(128, 51, 34, 10);
+  w.string("?LOC:GST", loc.gst, "@n10.2-").at(162, 51, 44, 10);
+  rows.label("?TYP:MEMBERTYPE:PROMPT", "&Member Type:");
+  rows.field(w.entry("?TYP:MEMBERTYPE", TYP.MemberType, "@s15"), 70)
+      .tip("Name of Membership Type. (15 Char. max.)")
+      .statusText(" Name of type.");
+  w.prompt("?SUBTOTSTRG", "Sub Total").at(128, 63, 34, 10);
+  w.option("?TYP:SPAREBYTE1", TYP.SPAREBYTE1, "GST").at(8, 40, 112, 50);
+  w.radio("?TYP:SPAREBYTE1", "?GSTInclusive", " GST Inclusive", "1").at(14, 51, 100, 10);
+  w.radio("?TYP:SPAREBYTE1", "?GSTExclusive", " GST Exclusive", "2").at(14, 63, 100, 10);
+  w.radio("?TYP:SPAREBYTE1", "?GSTExempt(nogst)", " GST Exempt (no gst)", "3").at(14, 75, 100, 10);
+  w.string("?LOC:NET", loc.net, "@n10.2-").at(162, 63, 44, 10);
+  rows.label("?TYP:SUBFEE:PROMPT", "&Subscription (dues)");
+  rows.field(w.entry("?TYP:SUBSCRIPTIONFEE", TYP.SUBSCRIPTIONFEE, "@n9.2b"), 44)
+      .tip("Default Subscription fee for this Member Type")
+      .statusText("Default Subscription fee for type.");
+  rows.beside(w.prompt("?TYP:SUBFEE:PROMPT:2", "amount"), 130, 30);
+  w.string("?GLO:GST", loc.rate).at(162, 75, 44, 10);
+  ButtonRow buttons(w, 76, 96);
+  buttons.add("?OK", "&OK").statusText("Save").makeDefault();
+  buttons.add("?CANCEL", "&Cancel").statusText("Abort");
+  helpButton(w, 190, 96, "?HELP").helpTopic("Update member types");
   return w;
 }
 
@@ -144,11 +125,11 @@ void BrowseMembershipTypes(fiber::Thread& t) {
   browse.changeButton = "?CHANGE:2";
   browse.deleteButton = "?DELETE:2";
   browse.selectButton = "";
+  browse.closeButton = "?CLOSE";
   browse.fileLabel = "MTypes";
   browse.row = [&](ui::Row& r) {
-    ui::Cell fee{ui::Value(static_cast<const base::Decimal&>(TYP.SUBSCRIPTIONFEE)), {}};
-    if (TYP.SPAREBYTE1 == kGstExempt) fee.colours.text = fee.colours.selectedText = kRed;
-    r.cells = {{ui::Value(TYP.MemberType.str()), {}}, fee};
+    const bool exempt = TYP.SPAREBYTE1 == kGstExempt;
+    r.cell(TYP.MemberType).cell(TYP.SUBSCRIPTIONFEE, exempt ? ui::Colours{.text = kRed, .selectedText = kRed} : ui::Colours{});
   };
   browse.allowed = [&](BrowseAction a) {
     if (!MayMaintain()) return false;
@@ -161,12 +142,7 @@ void BrowseMembershipTypes(fiber::Thread& t) {
   browse.setOrder({.key = &MTypes::MEMBERTYPEKEY, .thumb = ThumbStops::Keys});
   if (!w.open()) return;
   browse.start();
-  while (auto e = w.accept()) {
-    if (e.kind == ui::EventKind::GainFocus) browse.refresh();
-    if (browse.take(e)) continue;
-    if (e.accepted("?CLOSE")) w.close();
-    if (e.accepted("?HELP")) ui::help("Browse member types");
-  }
+  while (auto e = w.accept()) browse.take(e);
 }
 
 void Update_MemTypes(fiber::Thread& t) {
@@ -182,10 +158,7 @@ void Update_MemTypes(fiber::Thread& t) {
   form.changeCaption = "Change Subscription $";
   form.okButton = "?OK";
   form.cancelButton = "?CANCEL";
-  form.askBeforeCancel = false;
-  form.ditto("?TYP:MEMBERTYPE", &MTypes::MemberType);
-  form.ditto("?TYP:SPAREBYTE1", &MTypes::SPAREBYTE1);
-  form.ditto("?TYP:SUBSCRIPTIONFEE", &MTypes::SUBSCRIPTIONFEE);
+  form.dittoBoundFields();
   form.duplicateKey = [](std::string_view) { return std::string("Type of Membership"); };
   form.prime = [&] { TYP.SPAREBYTE1 = 1; };
   auto breakDown = [&] {
@@ -205,10 +178,6 @@ void Update_MemTypes(fiber::Thread& t) {
       w[id].hide(CTRL.GST == kNoGst);
   };
   form.event = [&](const ui::Event& e) {
-    if (e.accepted("?HELP")) {
-      ui::help("Update member types");
-      return true;
-    }
     if (e.control == "?TYP:SPAREBYTE1" || e.control == "?TYP:SUBSCRIPTIONFEE" ||
         (e.kind == ui::EventKind::Selected && e.control.rfind("?GST", 0) == 0 && e.control.size() > 4))
       if (e.kind == ui::EventKind::Selected || e.kind == ui::EventKind::Accepted ||

@@ -32,10 +32,7 @@ void PhoneList::declare(ui::Window& w, std::string_view group) {
   // Changes at another station show at the form's next event.
   b.pollHundredths = 0;
   b.row = [this](ui::Row& r) {
-    r.cell(std::int64_t(MPH.MEMBERNUMBER))
-        .cell(MPH.DESCRIPTION.str())
-        .cell(MPH.PhoneNumber.str())
-        .cell(MPH.PHONEEXTENSION.str());
+    r.cell(MPH.MEMBERNUMBER).cell(MPH.DESCRIPTION).cell(MPH.PhoneNumber).cell(MPH.PHONEEXTENSION);
   };
   // Hidden buttons take the commands, keys and pop-up with them: a new
   // member has no phones to work on yet, and a view or a handicap change

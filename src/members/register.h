@@ -4,6 +4,9 @@
 
 namespace qv {
 
+// Every procedure of the members subsystem (the families below).
+void registerMembers();
+
 // Update_Members, UpdateMPhones, Win_ViewMemNotes, Win_PhotoDisplay.
 void registerMemberForm();
 

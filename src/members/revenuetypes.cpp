@@ -7,6 +7,7 @@
 #include "common/browse.h"
 #include "common/codes.h"
 #include "common/fileuses.h"
+#include "common/formrows.h"
 #include "common/globals.h"
 #include "common/recordform.h"
 #include "data/reference.h"
@@ -25,72 +26,54 @@ constexpr int kRed = 255;
 ui::Window revenueBrowseWindow(std::int64_t& count) {
   ui::Window w("BrowseRevenueTypes", "Browse Sundry Revenue items.", ui::WindowKind::MdiChild);
   w.role(ui::WindowRole::Browse);
-  w.prompt("?Items", "Items");
-  w.string("?Count", count, "@n3");
+  w.layout(ui::Layout::Placed);
+  w.resizable(true);
+  // The list over a row of commands; the count and Help under them.
+  w.prompt("?Items", "Items").at(4, 169, 22, 10);
+  w.string("?Count", count, "@n3").at(28, 169, 20, 10);
   w.list("?Browse:1", "100L(2)|M~Description~@s20@56D(12)|M*~Price~@n12.2-@")
       .vcr(true)
       .statusText("Browsing Records")
-      .tip("To select double click on the item or|highlight then use the 'Select' button.");
-  w.button("?Selectitem", "  &Select item").tip("Select the highlighted item.");
-  w.button("?Close", "Cl&ose");
-  w.button("?Insert", "&Insert").tip("Add New Item");
-  w.button("?Change", "Ch&ange").tip("Change Selected Item");
-  w.button("?Delete", "&Delete").tip("Delete Selected Item");
-  w.button("?Help", "").icon("help.ico").tip("Help");
-  w.resizable(true);
-  // The list over a row of commands; the count and Help under them.
-  w["?Browse:1"].at(4, 4, 232, 140);
-  w["?Insert"].at(4, 148, 42, 14);
-  w["?Change"].at(50, 148, 42, 14);
-  w["?Delete"].at(96, 148, 42, 14);
-  w["?Selectitem"].at(142, 148, 50, 14);
-  w["?Close"].at(196, 148, 40, 14);
-  w["?Items"].at(4, 169, 22, 10);
-  w["?Count"].at(28, 169, 20, 10);
-  w["?Help"].at(220, 166, 16, 14);
+      .tip("To select double click on the item or|highlight then use the 'Select' button.")
+      .at(4, 4, 232, 140);
+  w.button("?Selectitem", "  &Select item").tip("Select the highlighted item.").at(142, 148, 50, 14);
+  w.button("?Close", "Cl&ose").at(196, 148, 40, 14);
+  ButtonRow buttons(w, 4, 148);
+  buttons.add("?Insert", "&Insert").tip("Add New Item");
+  buttons.add("?Change", "Ch&ange").tip("Change Selected Item");
+  buttons.add("?Delete", "&Delete").tip("Delete Selected Item");
+  helpButton(w, 220, 166).helpTopic("Browse Sundry Revenue Items");
   return w;
 }
 
 ui::Window revenueFormWindow(PTypes& PTYP) {
   ui::Window w("Update_RevenueTypes", "Update Revenue Item", ui::WindowKind::MdiChild);
   w.role(ui::WindowRole::Form);
-  w.sheet("?CurrentTab");
-  w.tab("?CurrentTab", "?General", "General");
-  const char* tab = "?General";
-  w.option("?PTYP:SPAREBYTE1", PTYP.SPAREBYTE1, "GST").parent(tab);
-  w.radio("?PTYP:SPAREBYTE1", "?GSTInclusive", "GST Inclusive", "1");
-  w.radio("?PTYP:SPAREBYTE1", "?GSTExclusive", "GST Exclusive", "2");
-  w.radio("?PTYP:SPAREBYTE1", "?GSTExempt(nogst)", "GST Exempt (no gst)", "3");
-  w.prompt("?PTYP:DESCRIPTION:Prompt", "&Description:").parent(tab);
-  w.entry("?PTYP:DESCRIPTION", PTYP.DESCRIPTION, "@s20")
-      .parent(tab)
-      .statusText("Payment Description for sundry receipts.")
-      .tip("What is the payment for ?");
-  w.prompt("?PTYP:ITEMAMOUNT:Prompt", "Default &amount: ").parent(tab);
-  w.entry("?PTYP:ITEMAMOUNT", PTYP.ITEMAMOUNT, "@n9.2b")
-      .parent(tab)
-      .statusText("Default $ amount")
-      .tip("$ default value.");
-  w.prompt("?(Price)", "(Price)").parent(tab);
-  w.button("?OK", "&OK").tip("Save").makeDefault();
-  w.button("?Cancel", "&Cancel").tip("Abort");
-  w.button("?Help", "").icon("help.ico").tip("Help");
+  w.layout(ui::Layout::Placed);
   w.resizable(true);
   // One tab: the description and amount over the GST choice; the buttons
   // under the sheet.
-  w["?CurrentTab"].at(4, 4, 192, 112);
-  w["?PTYP:DESCRIPTION:Prompt"].at(12, 25, 58, 10);
-  w["?PTYP:DESCRIPTION"].at(72, 24, 90, 11);
-  w["?PTYP:ITEMAMOUNT:Prompt"].at(12, 40, 58, 10);
-  w["?PTYP:ITEMAMOUNT"].at(72, 39, 44, 11);
-  w["?(Price)"].at(120, 40, 30, 10);
-  w["?PTYP:SPAREBYTE1"].at(12, 56, 150, 52);
-  w["?GSTInclusive"].at(20, 67, 120, 10);
-  w["?GSTExclusive"].at(20, 80, 120, 10);
-  w["?GSTExempt(nogst)"].at(20, 93, 120, 10);
-  w["?OK"].at(62, 120, 42, 14);
-  w["?Cancel"].at(108, 120, 42, 14);
-  w["?Help"].at(180, 120, 16, 14);
+  w.sheet("?CurrentTab").at(4, 4, 192, 112);
+  w.tab("?CurrentTab", "?General", "General");
+  auto general = w.in("?General");
+  general.option("?PTYP:SPAREBYTE1", PTYP.SPAREBYTE1, "GST").at(12, 56, 150, 52);
+  w.radio("?PTYP:SPAREBYTE1", "?GSTInclusive", "GST Inclusive", "1").at(20, 67, 120, 10);
+  w.radio("?PTYP:SPAREBYTE1", "?GSTExclusive", "GST Exclusive", "2").at(20, 80, 120, 10);
+  w.radio("?PTYP:SPAREBYTE1", "?GSTExempt(nogst)", "GST Exempt (no gst)", "3").at(20, 93, 120, 10);
+  FieldRows rows(general, {.labelX = 12, .labelWidth = 58, .fieldX = 72, .top = 24});
+  rows.label("?PTYP:DESCRIPTION:Prompt", "&Description:");
+  rows.field(general.entry("?PTYP:DESCRIPTION", PTYP.DESCRIPTION, "@s20"), 90)
+      .statusText("Payment Description for sundry receipts.")
+      .tip("What is the payment for ?");
+  rows.label("?PTYP:ITEMAMOUNT:Prompt", "Default &amount: ");
+  rows.field(general.entry("?PTYP:ITEMAMOUNT", PTYP.ITEMAMOUNT, "@n9.2b"), 44)
+      .statusText("Default $ amount")
+      .tip("$ default value.");
+  rows.beside(general.prompt("?(Price)", "(Price)"), 120, 30);
+  ButtonRow buttons(w, 62, 120);
+  buttons.add("?OK", "&OK").tip("Save").makeDefault();
+  buttons.add("?Cancel", "&Cancel").tip("Abort");
+  helpButton(w, 180, 120).helpTopic("Update sundry revenue items");
   return w;
 }
 
@@ -98,12 +81,7 @@ ui::Window revenueFormWindow(PTypes& PTYP) {
 
 void BrowseRevenueTypes(fiber::Thread& t) {
   SingleInstance single(GLO.BrowseRevenueTypesThread, t);
-  if (!single.first()) {
-    // The running window came forward; a caller picking an item gets none.
-    TakeRequest(t);
-    t.CallResponse = RequestCancelled;
-    return;
-  }
+  if (!single.first()) return;
   auto& PTYP = use<PTypes>(t);
   FileUses uses(PTYP);
   std::int64_t count = db::records(PTYP);
@@ -115,9 +93,8 @@ void BrowseRevenueTypes(fiber::Thread& t) {
   browse.popupItems.push_back({"-", BrowseAction::Select});
   browse.popupItems.push_back({"  &Select item", BrowseAction::Select});
   browse.row = [&](ui::Row& r) {
-    ui::Cell price{ui::Value(static_cast<const base::Decimal&>(PTYP.ITEMAMOUNT)), {}};
-    if (PTYP.ITEMAMOUNT.value().isZero()) price.colours.text = price.colours.selectedText = kRed;
-    r.cells = {{ui::Value(PTYP.DESCRIPTION.str()), {}}, price};
+    const bool free = PTYP.ITEMAMOUNT.value().isZero();
+    r.cell(PTYP.DESCRIPTION).cell(PTYP.ITEMAMOUNT, free ? ui::Colours{.text = kRed, .selectedText = kRed} : ui::Colours{});
   };
   browse.allowed = [&](BrowseAction a) {
     if (a == BrowseAction::Select) {
@@ -142,12 +119,7 @@ void BrowseRevenueTypes(fiber::Thread& t) {
   browse.setOrder({});
   if (!w.open()) return;
   browse.start();
-  while (auto e = w.accept()) {
-    if (e.kind == ui::EventKind::GainFocus) browse.refresh();
-    if (browse.take(e)) continue;
-    if (e.accepted("?Close")) w.close();
-    if (e.accepted("?Help")) ui::help("Browse Sundry Revenue Items");
-  }
+  while (auto e = w.accept()) browse.take(e);
 }
 
 void Update_RevenueTypes(fiber::Thread& t) {
@@ -158,19 +130,11 @@ void Update_RevenueTypes(fiber::Thread& t) {
   ui::Window w = revenueFormWindow(PTYP);
   form.insertCaption = "Add Revenue Item";
   form.changeCaption = "Change the Default Amount";
-  form.askBeforeCancel = false;
-  form.ditto("?PTYP:SPAREBYTE1", &PTypes::SPAREBYTE1);
-  form.ditto("?PTYP:DESCRIPTION", &PTypes::DESCRIPTION);
-  form.ditto("?PTYP:ITEMAMOUNT", &PTypes::ITEMAMOUNT);
+  form.dittoBoundFields();
   form.prime = [&] { PTYP.SPAREBYTE1 = 1; };
   form.opened = [&] {
     w["?PTYP:DESCRIPTION"].enable(!described);
     w["?PTYP:DESCRIPTION:Prompt"].enable(!described);
-  };
-  form.event = [&](const ui::Event& e) {
-    if (!e.accepted("?Help")) return false;
-    ui::help("Update sundry revenue items");
-    return true;
   };
   form.okSelected = [&] {
     if (!RefusedApostrophe(Padded(PTYP.DESCRIPTION, 20), "Item")) return;

@@ -17,14 +17,14 @@
 namespace qv {
 
 MemberForm::MemberForm(fiber::Thread& t)
-    : t_(t),
+    : RecordForm<Members2>(t),
+      t_(t),
       MBR(use<Members2>(t)),
       MPH(use<MPhones>(t)),
       TYP(use<MTypes>(t)),
       CAT(use<Cats>(t)),
       CTRL(use<DEFAULTS>(t)),
       uses_(CAT, MPH, TYP, MBR, use<SubsRC>(t), use<SundryRC>(t)),
-      form_(t),
       w_("Update_Members", "Update Members", ui::WindowKind::MdiChild),
       phones_(t) {
   oldType_ = currentType_ = MBR.MemberType;
@@ -36,36 +36,29 @@ MemberForm::~MemberForm() { memberRenumbering(t_) = {}; }
 
 void MemberForm::run() {
   declareWindow();
-  form_.insertCaption = "Add Member";
-  form_.changeCaption = "Change Member";
-  form_.viewCaption = "View Only Mode";
-  form_.firstField = "?MBR:LastName";
-  form_.askBeforeCancel = false;  // Cancel leaves at once, as the user asked
-  form_.addAnother = true;
+  insertCaption = "Add Member";
+  changeCaption = "Change Member";
+  viewCaption = "View Only Mode";
+  firstField = "?MBR:LastName";
+  addAnother = true;
   registerDitto();
-  form_.prime = [this] { prime(); };
-  form_.number = [this] { return number(); };
-  form_.opened = [this] { opened(); };
-  form_.event = [this](const ui::Event& e) { return event(e); };
-  form_.okSelected = [this] { okSelected(); };
-  form_.okPressed = [this] { return okPressed(); };
-  form_.beforeSave = [this] { return beforeSave(); };
-  form_.saved = [this] { saved(); };
-  form_.redisplay = [this] {
-    // A further member primed, the ditto key, another station's version.
-    newNumber_ = MBR.MemberNumber;
-    refresh();
-    phones_.load(MBR.MemberID);
-  };
-  form_.duplicateKey = [](std::string_view key) {
-    return std::string(key.find("PRIMARY") != std::string_view::npos ? "Primary" : "by Member Number");
-  };
-  form_.run(w_);
+  RecordForm<Members2>::run(w_);
+}
+
+void MemberForm::onRedisplay() {
+  // A further member primed, the ditto key, another station's version.
+  newNumber_ = MBR.MemberNumber;
+  refresh();
+  phones_.load(MBR.MemberID);
+}
+
+std::string MemberForm::duplicateKeyText(std::string_view key) {
+  return key.find("PRIMARY") != std::string_view::npos ? "Primary" : "by Member Number";
 }
 
 // ---- priming a new member ------------------------------------------------------
 
-void MemberForm::prime() {
+void MemberForm::onPrime() {
   MBR.Active = 0;
   MBR.HL = 0;
   MBR.HL2 = 0;
@@ -76,7 +69,7 @@ void MemberForm::prime() {
   MBR.MemberType = CTRL.DEFAULTTYPE;
 }
 
-bool MemberForm::number() {
+bool MemberForm::onNumber() {
   std::int32_t id = 0, number = 0;
   if (nextMemberID(MBR, id) != db::NoError || nextMemberNumber(MBR, number) != db::NoError) {
     SaveLastFileError();
@@ -90,9 +83,9 @@ bool MemberForm::number() {
 
 // ---- the window's set-up -------------------------------------------------------------
 
-void MemberForm::opened() {
+void MemberForm::onOpened() {
   setUpCategories();
-  bool insert = form_.request() == InsertRecord;
+  bool insert = request() == InsertRecord;
   phones_.show(!insert);
   if (GLO.HandicapEditMode == 1 && CTRL.HANDICAPONOFF == 0)
     ui::message(
@@ -105,7 +98,7 @@ void MemberForm::opened() {
   handicapFields();
   for (const char* id : {"?MBR:SALUTATION", "?MBR:SALUTATION:Prompt"}) w_[id].hide(CTRL.SALUTATIONONOFF != 1);
   for (const char* id : {"?MBR:STREETCODE", "?MBR:STREETCODE:Prompt"}) w_[id].hide(CTRL.STREETCODEONOFF != 1);
-  if (form_.request() == ViewRecord) setUpViewMode();
+  if (request() == ViewRecord) setUpViewMode();
   if (!fillTypes()) return;
   readType();
   refresh();
@@ -160,7 +153,7 @@ void MemberForm::setUpViewMode() {
 
 bool MemberForm::fillTypes() {
   if (ReadMemberTypeNames(TYP, types_) == TypesRead::Failed) {
-    form_.cancel();
+    cancel();
     return false;
   }
   std::string choices;
@@ -209,7 +202,7 @@ void MemberForm::buildNameLine() {
 
 void MemberForm::showStatus() {
   statusText_ = MBR.Active == 1 ? "Active" : "Inactive";
-  if (form_.request() != ViewRecord && GLO.HandicapEditMode != 1) w_["?MBR:SPAREBYTE1"].enable(MBR.Active == 1);
+  if (request() != ViewRecord && GLO.HandicapEditMode != 1) w_["?MBR:SPAREBYTE1"].enable(MBR.Active == 1);
   w_.display("?StatusText");
 }
 

@@ -17,10 +17,10 @@ namespace qv {
 
 inline constexpr const char* kDatePicture = "@d06B";
 
-class MemberForm {
+class MemberForm : public RecordForm<Members2> {
  public:
   explicit MemberForm(fiber::Thread& t);
-  ~MemberForm();
+  ~MemberForm() override;
   void run();
 
  private:
@@ -31,9 +31,12 @@ class MemberForm {
   static std::string catId(int i) { return "?MBR:Cat" + std::to_string(i + 1); }
 
   // Opening and redisplay (update_members.cpp).
-  void prime();
-  bool number();
-  void opened();
+  void onPrime() override;
+  bool numbersOnInsert() const override { return true; }
+  bool onNumber() override;
+  void onOpened() override;
+  void onRedisplay() override;
+  std::string duplicateKeyText(std::string_view key) override;
   void setUpCategories();
   void setUpHandicapMode();
   void setUpViewMode();
@@ -45,7 +48,7 @@ class MemberForm {
   void focusFirst();
 
   // Field rules and buttons (update_members_rules.cpp).
-  bool event(const ui::Event& e);
+  bool onEvent(const ui::Event& e) override;
   bool memberNumberRule();
   bool memberTypeRule();
   void retainRule();
@@ -59,10 +62,10 @@ class MemberForm {
   void handicapFields();
 
   // OK and the save (update_members_save.cpp).
-  void okSelected();
-  bool okPressed();
-  bool beforeSave();
-  void saved();
+  void onOkSelected() override;
+  bool onOkPressed() override;
+  bool onBeforeSave() override;
+  void onSaved() override;
   void askNumberChange();
   void askTypeChange();
 
@@ -73,7 +76,6 @@ class MemberForm {
   db::File<Cats>& CAT;
   db::File<DEFAULTS>& CTRL;
   FileUses uses_;
-  RecordForm<Members2> form_;
   ui::Window w_;
   PhoneList phones_;
 

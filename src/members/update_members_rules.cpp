@@ -21,7 +21,7 @@ constexpr std::size_t kBrowseCategoriesStack = 25000;
 
 }  // namespace
 
-bool MemberForm::event(const ui::Event& e) {
+bool MemberForm::onEvent(const ui::Event& e) {
   using ui::EventKind;
   if (phones_.take(e)) return true;
   const std::string& c = e.control;
@@ -33,7 +33,7 @@ bool MemberForm::event(const ui::Event& e) {
   if (c == "?MBR:MemberType") currentType_ = MBR.MemberType;
   if (e.kind == EventKind::Selected) {
     if (c == "?MBR:SPAREBYTE1") retainRule();
-    if (c == "?MBR:Active" && form_.request() != ViewRecord) statusOverrideQuestion();
+    if (c == "?MBR:Active" && request() != ViewRecord) statusOverrideQuestion();
     if (c == "?PhotoFile") displayPhoto();
     if (c == "?Refresh") {
       if (MBR.PHOTOIMAGEPATH.empty())
@@ -83,7 +83,6 @@ bool MemberForm::event(const ui::Event& e) {
     fiber::start("BrowseCategories", kBrowseCategoriesStack);
   } else if (c == "?PhotoFile") choosePhoto();
   else if (c == "?Refresh") displayPhoto();
-  else if (c == "?Help") ui::help("Update Members");
   return false;
 }
 
@@ -243,7 +242,7 @@ void MemberForm::displayPhoto() {
 
 // The handicap entries are usable only while the handicap is validated.
 void MemberForm::handicapFields() {
-  if (form_.request() == ViewRecord) return;
+  if (request() == ViewRecord) return;
   bool on = MBR.HCap_Active == 1;
   for (const char* id : {"?MBR:HandicapNumber", "?MBR:HandicapString", "?MBR:HandicapDate"}) w_[id].enable(on);
 }

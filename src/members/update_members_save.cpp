@@ -34,7 +34,7 @@ std::string ltrim(std::string s) {
 
 // Every check runs even after one failed; each failure moves the focus to
 // its field, so the focus ends on the last one's and the press is dropped.
-void MemberForm::okSelected() {
+void MemberForm::onOkSelected() {
   const base::Date today = base::Clock::today();
   if (MBR.DateJoin > today &&
       ui::message("'Date Joined' is a future date.||Is the system (computer) date correct?", "Query...",
@@ -81,7 +81,7 @@ void MemberForm::okSelected() {
     w_.select("?MBR:MemberNumber");
   }
   // The browse's receipts flag counts only for a change.
-  const bool receipts = form_.openingRequest() == ChangeRecord && GLO.MemberHasReceipts == 1;
+  const bool receipts = openingRequest() == ChangeRecord && GLO.MemberHasReceipts == 1;
   if (MBR.MemberType != oldType_ && !MBR.SubOverride.value().isZero() && !receipts &&
       ui::message("It appears the Member Type has changed BUT |the subscription fee is 'Overridden'. ||         Is "
                   "this Override of $" +
@@ -95,9 +95,9 @@ void MemberForm::okSelected() {
     w_.select("?MBR:SpareDate1");
 }
 
-bool MemberForm::okPressed() {
+bool MemberForm::onOkPressed() {
   deriveMemberFields(MBR, GLO.GolfClubID);
-  const bool change = form_.openingRequest() == ChangeRecord;
+  const bool change = openingRequest() == ChangeRecord;
   const bool receipts = change && GLO.MemberHasReceipts == 1;
   GLO.MemberHasReceipts = 0;
   if (receipts && newNumber_ != oldNumber_) askNumberChange();
@@ -147,10 +147,10 @@ void MemberForm::askTypeChange() {
 // A changed member number goes to the phones (and, when the user agreed,
 // the receipts) in the transaction that writes the member: a failure
 // anywhere leaves all of them as they were.
-bool MemberForm::beforeSave() {
+bool MemberForm::onBeforeSave() {
   MemberRenumbering& r = memberRenumbering(t_);
   r = {};
-  if (form_.openingRequest() == ChangeRecord && MBR.MemberNumber != oldNumber_ && oldNumber_ > 0) {
+  if (openingRequest() == ChangeRecord && MBR.MemberNumber != oldNumber_ && oldNumber_ > 0) {
     r.from = oldNumber_;
     r.to = MBR.MemberNumber;
     r.receipts = receiptsConfirmed_;
@@ -160,7 +160,7 @@ bool MemberForm::beforeSave() {
 
 // The audit records of a renumbering follow its commit, one per file that
 // holds any record.
-void MemberForm::saved() {
+void MemberForm::onSaved() {
   MemberRenumbering& r = memberRenumbering(t_);
   if (r.from == r.to) return;
   const std::string span = std::to_string(r.from) + " to " + std::to_string(r.to);

@@ -289,8 +289,8 @@ void MemberForm::registerDitto() {
       {"?MBR:TagMember", "TagMember"},       {"?MBR:Active", "Active"},
       {"?MBR:PHOTOIMAGEPATH", "PHOTOIMAGEPATH"},
   };
-  for (auto& [control, field] : kDitto) form_.ditto(control, field);
-  for (int i = 0; i < 12; ++i) form_.ditto(catId(i), "Cat" + std::to_string(i + 1));
+  for (auto& [control, field] : kDitto) ditto(control, field);
+  for (int i = 0; i < 12; ++i) ditto(catId(i), "Cat" + std::to_string(i + 1));
 }
 
 }  // namespace qv

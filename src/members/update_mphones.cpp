@@ -86,11 +86,7 @@ void UpdateMPhones(fiber::Thread& t) {
   form.changeCaption = "Change Phone Number";
   form.viewCaption = "View Record";
   form.firstField = "?MPH:DESCRIPTION";
-  form.askBeforeCancel = false;
-  form.ditto("?MPH:DESCRIPTION", &MPhones::DESCRIPTION);
-  form.ditto("?MPH:PhoneNumber", &MPhones::PhoneNumber);
-  form.ditto("?MPH:PHONEEXTENSION", &MPhones::PHONEEXTENSION);
-  form.ditto("?MemberNo", &MPhones::MEMBERNUMBER);
+  form.dittoBoundFields();
   form.prime = [&] {
     MPH.MemberID = MBR.MemberID;
     MPH.MEMBERNUMBER = MBR.MemberNumber;
@@ -115,10 +111,6 @@ void UpdateMPhones(fiber::Thread& t) {
   };
   form.event = [&](const ui::Event& e) {
     if (e.control == "?OK") followMember();
-    if (e.accepted("?Help")) {
-      ui::help("Update Members");
-      return true;
-    }
     return false;
   };
   form.run(w);

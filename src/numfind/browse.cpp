@@ -78,12 +78,11 @@ void BrowseUsedUnused(Thread& t, Variant variant) {
   Browse<UNUSED> browse(t, w, "?Browse:1", UNU);
   browse.popupItems.clear();
   browse.fileLabel = "Unused";
+  browse.onFocus = Browse<UNUSED>::OnFocus::Rebuild;
   browse.row = [&](ui::Row& r) {
-    r.cells.resize(2);
-    r.cells[0].value = std::int64_t(UNU.MemberNumber);
-    r.cells[1].value = UNU.ClipName.str();
-    if (variant == Variant::Both && isFree(UNU))
-      for (auto& c : r.cells) c.colours.text = kRed;
+    ui::Colours free;
+    if (variant == Variant::Both && isFree(UNU)) free.text = kRed;
+    r.cell(UNU.MemberNumber, free).cell(UNU.ClipName, free);
   };
   browse.setOrder({.key = &UNUSED::MEMNUMKEY, .filter = rule.filter, .thumb = ThumbStops::Numbers});
   auto count = [&] {
@@ -95,19 +94,15 @@ void BrowseUsedUnused(Thread& t, Variant variant) {
     browse.start();
     count();
     while (auto e = w.accept()) {
-      if (e.is(ui::EventKind::GainFocus) || e.is(ui::EventKind::Sized)) {
+      if (e.is(ui::EventKind::Sized)) {
         browse.refresh(true);
         count();
         continue;
       }
-      if (browse.take(e)) continue;
-      if (e.accepted("?Close")) {
-        w.close();
-      } else if (e.accepted("?Help")) {
-        ui::help("BrowseUsedUnused");
-      } else if (e.closing()) {
-        w.close();
-      }
+      bool taken = browse.take(e);
+      if (e.is(ui::EventKind::GainFocus)) count();
+      if (taken) continue;
+      if (e.closing()) w.close();
     }
   }
   ChildWindowClosed();

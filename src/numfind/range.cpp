@@ -100,8 +100,6 @@ void SetConfirmStartEnd(Thread&) {
     } else if (e.accepted("?Cancel")) {
       GLO.RangeDone = 0;
       w.close();
-    } else if (e.accepted("?Help")) {
-      ui::help("SetConfirmStartEnd");
     } else if (e.closing()) {
       // A range that cannot be built is not left behind as confirmed.
       if (GLO.END <= GLO.START) GLO.RangeDone = 0;

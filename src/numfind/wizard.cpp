@@ -134,8 +134,6 @@ void MakeConfirmation(Thread& t) {
     } else if (e.accepted("?Cancel")) {
       ChildWindowClosed();
       w.close();
-    } else if (e.accepted("?Help")) {
-      ui::help("MakeConfirmation");
     } else if (e.closing()) {
       w.close();
     }

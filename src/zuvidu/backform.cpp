@@ -46,7 +46,7 @@ ui::Window backformWindow(FormState& s) {
   w.check("?GLO:CompressYN", "Compress Data Files", GLO.CompressYN);
   w.button("?Start", "&Start").makeDefault();
   w.button("?Cancel", "&Cancel");
-  w.button("?Help", "Help");
+  w.button("?Help", "Help").helpTopic("Backup Data", "Not found");
   // Where each control stands, in dialog units: the two choices side by
   // side (the other drive's letter takes the disk size's place), the notes
   // about disks, the path with its buttons, then the buttons in a row.
@@ -135,8 +135,6 @@ void backform(Thread& t) {
     } else if (e.accepted("?(clearpath)")) {
       GLO.PATH = "";
       w.display();
-    } else if (e.accepted("?Help")) {
-      ui::help("Backup Data", "Not found");
     } else if (e.accepted("?Start")) {
       std::string path(base::clip(GLO.PATH.str()));
       if (path.find(':') != std::string::npos) {

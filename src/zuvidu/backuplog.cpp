@@ -38,7 +38,7 @@ ui::Window browseLogWindow(std::int32_t& locator) {
   w.list("?LIST", "195L(2)|M~File Name~@s90@40R(1)|~File Date~@D5@27R(1)|~Time~@T1@32R(2)~File Size~@n12@");
   w.button("?BUTTON2", "Print &Log").tip("Print Log by Set#");
   w.button("?BUTTON3", "Print &Files").tip("Print files for the selected Set#");
-  w.button("?HELP", "   &Help").icon("AA_XPHelp.ICO");
+  w.button("?HELP", "   &Help").icon("AA_XPHelp.ICO").helpTopic("Browse Log");
   w.button("?CLOSEBUTTON", "&Close");
   w.sheet("?CURRENTTAB");
   w.tab("?CURRENTTAB", "?TAB:2", "By Set #");
@@ -174,8 +174,6 @@ void BrowseLog(Thread& t) {
       fiber::start("PrintLog", 25000);
     } else if (e.accepted("?BUTTON3")) {
       fiber::start("PrintSetFiles", 25000);
-    } else if (e.accepted("?HELP")) {
-      ui::help("Browse Log");
     } else if (e.accepted("?CLOSEBUTTON") || e.closing()) {
       w.close();
     }
@@ -375,7 +373,7 @@ void PurgeForm(Thread& t) {
   w.entry("?glo:PurgeEnd", GLO.PurgeEnd, "@n_8").parent("?Panel");
   w.button("?StartDeleting", "Start Deleting").icon("W3ICO089.ICO");
   w.button("?Cancel", "&Cancel").icon("KBCROSS.ICO");
-  w.button("?Help", "").icon("AA_XPHelp.ICO");
+  w.button("?Help", "").icon("AA_XPHelp.ICO").helpTopic("Purge Log");
   w["?Panel"].at(8, 6, 184, 42);
   w["?StartPrompt"].at(16, 16, 60, 10);
   w["?glo:Purgestart"].at(80, 14, 50, 12);
@@ -396,8 +394,6 @@ void PurgeForm(Thread& t) {
         if (PurgeCheck(t) == 1) PurgeProcess(t);
         w.close();
       }
-    } else if (e.accepted("?Help")) {
-      ui::help("Purge Log");
     } else if (e.accepted("?Cancel") || e.closing()) {
       w.close();
     }

@@ -136,11 +136,11 @@ int PickRestoreFiles(Thread& t) {
   browse.popupItems.clear();
   browse.fileLabel = "BFLSels";
   browse.row = [&](ui::Row& row) {
-    row.cell(std::int64_t(BFLS.TAGFIELD.str() == kTagged ? 1 : 0));
-    row.cell(std::string(BFLS.Filename.str()));
-    row.cell(std::int64_t(BFLS.FILEDATE));
-    row.cell(std::int64_t(BFLS.TIME));
-    row.cell(std::int64_t(BFLS.FILESIZE));
+    row.cell(std::int64_t(BFLS.TAGFIELD.str() == kTagged ? 1 : 0))
+        .cell(BFLS.Filename)
+        .cell(BFLS.FILEDATE)
+        .cell(BFLS.TIME)
+        .cell(BFLS.FILESIZE);
   };
   auto caption = [&] { w["?Tag"].text(BFLS.TAGFIELD.str() == kTagged ? "&Untag" : "&Tag"); };
   browse.selected = caption;

@@ -266,8 +266,6 @@ void restform(Thread& t) {
         GLO.OVERRIDEPATH = withTrailing(folder);
         w.display();
       }
-    } else if (e.accepted("?Help")) {
-      ui::help("Restore Data");
     } else if (e.accepted("?DiskInfoContinue")) {
       diskInfoShown() = 1;
       CFG_.DRIVE = driveOf(s);
@@ -389,8 +387,6 @@ void diskinfo(Thread& t) {
   while (auto e = w.accept()) {
     if (e.accepted("?Continue") || e.closing())
       w.close();
-    else if (e.accepted("?Help"))
-      ui::help("Disk Information");
   }
 }
 

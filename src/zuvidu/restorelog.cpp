@@ -41,10 +41,7 @@ void BrowseRestoreLog(Thread& t) {
   browse.popupItems.clear();
   browse.fileLabel = "RestLog";
   browse.row = [&](ui::Row& r) {
-    r.cell(std::int64_t(RES.RDATE));
-    r.cell(std::int64_t(RES.RTime));
-    r.cell(std::string(RES.RESTOREDTO.str()));
-    r.cell(std::string(RES.FIRSTFILE.str()));
+    r.cell(RES.RDATE).cell(RES.RTime).cell(RES.RESTOREDTO).cell(RES.FIRSTFILE);
   };
   browse.setOrder({.key = &RESTLOG::DATEKEY, .thumb = ThumbStops::Numbers});
   if (!w.open()) {
@@ -61,7 +58,7 @@ void BrowseRestoreLog(Thread& t) {
       if (db::records(RES) <= 0) ui::message("No Records to Print!", "Log file empty...", ui::Icon::Exclamation);
     } else if (e.selected("?CurrentTab") || e.newSelection("?CurrentTab")) {
       browse.refresh();
-    } else if (e.accepted("?Close") || e.closing()) {
+    } else if (e.closing()) {
       w.close();
     }
   }

@@ -123,10 +123,8 @@ class BrowseTest : public DataFolderTest {
     if (!w.open()) return;
     setup().browse = &browse;
     browse.start();
-    while (auto e = w.accept()) {
-      if (browse.take(e)) continue;
-      if (e.accepted("?Close")) w.close();
-    }
+    // Close, the focus and the commands are the browse's own.
+    while (auto e = w.accept()) browse.take(e);
     setup().browse = nullptr;
   }
 

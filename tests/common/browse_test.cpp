@@ -68,6 +68,21 @@ TEST_F(BrowsePaging, ScrollsByRowPageAndToEitherEnd) {
   EXPECT_EQ(use<Members2>(*win().thread()).LastName.str(), memberName(1));
 }
 
+TEST_F(BrowsePaging, ComingForwardReadsThePageAgainAroundTheSelectedRow) {
+  open();
+  scroll(ui::Scroll::PageDown);
+  scroll(ui::Scroll::Down);
+  std::uint64_t before = browse().rowsRead();
+  fiber::post(win().thread()->number(), ui::posted::GainFocus);
+  driver_.run();
+  EXPECT_GT(browse().rowsRead(), before) << "the page was read again";
+  EXPECT_EQ(names(), namesOf(11, 20));
+  EXPECT_EQ(selectedName(), memberName(12));
+  // Close is the browse's own: the procedure's loop has no case for it.
+  driver_.press("?Close");
+  EXPECT_EQ(driver_.find("TestBrowse"), nullptr);
+}
+
 TEST_F(BrowsePaging, PagingReadsOnlyTheRowsItShows) {
   open();
   std::uint64_t before = browse().rowsRead();
@@ -492,6 +507,20 @@ TEST_F(BrowseTest, ASecondStartBringsTheRunningOneForward) {
   driver_.start("OnlyOne");
   EXPECT_EQ(driver_.windows().size(), 1u);
   EXPECT_EQ(gainedFocus, 1);
+  // A caller picking a record from the second start gets none: the second
+  // start takes the request and answers Cancelled itself.
+  int request = -1, response = -1;
+  run([&] {
+    fiber::Thread& t = fiber::currentThread();
+    t.CallRequest = SelectRecord;
+    t.CallResponse = RequestCompleted;
+    fiber::call("OnlyOne", t);
+    request = t.CallRequest;
+    response = t.CallResponse;
+  });
+  EXPECT_EQ(request, NoRequest);
+  EXPECT_EQ(response, RequestCancelled);
+  EXPECT_EQ(gainedFocus, 2);
   driver_.window("OnlyOne");
   driver_.close();
   EXPECT_EQ(marker, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +24,8 @@ using ui::Key;
 struct Setup {
   bool primeAdd = false;  // number and add the record before the window shows
   bool addAnother = false;
-  bool askBeforeCancel = true;
+  std::optional<bool> askBeforeCancel = true;  // none: the kit's default
+  bool dittoBound = false;  // the ditto fields from the window's bindings, but the number
 };
 Setup setup;
 
@@ -44,10 +46,14 @@ void UpdateTestCats(fiber::Thread& t) {
   form.changeCaption = "Change Category";
   form.viewCaption = "View Category";
   form.dittoKey = Key::CtrlGrave;
-  form.ditto("?CAT:CatID", &Cats::CatID);
-  form.ditto("?CAT:CATEGORY", &Cats::CATEGORY);
+  if (setup.dittoBound) {
+    form.dittoBoundFields({"?CAT:CatID"});
+  } else {
+    form.ditto("?CAT:CatID", &Cats::CatID);
+    form.ditto("?CAT:CATEGORY", &Cats::CATEGORY);
+  }
   form.addAnother = setup.addAnother;
-  form.askBeforeCancel = setup.askBeforeCancel;
+  if (setup.askBeforeCancel) form.askBeforeCancel = *setup.askBeforeCancel;
   form.prime = [&] { CAT.SPAREBYTE1 = 1; };
   if (setup.primeAdd)
     form.number = [&] {
@@ -357,6 +363,88 @@ TEST_F(RecordFormTest, DittoCopiesOnlyTheFocusedFieldFromTheLastSave) {
   driver_.key("?CAT:SPAREBYTE1", Key::CtrlGrave);  // no ditto there
   driver_.press("?OK");
   EXPECT_EQ(file(), (std::vector<std::string>{"1 Snooker", "2 Bowls", "7 Snooker"}));
+}
+
+TEST_F(RecordFormTest, DittoFromTheBoundFieldsCopiesEveryFieldButTheExcepted) {
+  setup.dittoBound = true;
+  call(InsertRecord);
+  driver_.set("?CAT:CatID", "7");
+  driver_.set("?CAT:CATEGORY", "Snooker");
+  driver_.press("?OK");  // saved with the primed SPAREBYTE1 = 1
+  ASSERT_EQ(response, RequestCompleted);
+
+  call(ChangeRecord, 1);
+  driver_.key("?CAT:CATEGORY", Key::CtrlGrave);
+  driver_.key("?CAT:SPAREBYTE1", Key::CtrlGrave);
+  driver_.key("?CAT:CatID", Key::CtrlGrave);  // excepted: it stays
+  EXPECT_EQ(shown("?CAT:CATEGORY"), "Snooker");
+  EXPECT_TRUE(form()["?CAT:SPAREBYTE1"].checked());
+  EXPECT_EQ(shown("?CAT:CatID"), "  1");
+  driver_.press("?OK");
+  EXPECT_EQ(after.SPAREBYTE1, 1);
+}
+
+TEST_F(RecordFormTest, ByDefaultCancelLeavesAtOnce) {
+  setup.askBeforeCancel.reset();
+  call(ChangeRecord, 1);
+  driver_.set("?CAT:CATEGORY", "Golfing");
+  driver_.press("?Cancel");
+  EXPECT_FALSE(open());
+  EXPECT_TRUE(driver_.asked().empty());
+  EXPECT_EQ(response, RequestCancelled);
+  EXPECT_EQ(file(), (std::vector<std::string>{"1 Golf", "2 Bowls"}));
+}
+
+// A form written as a class: its overrides take the place of the hooks.
+class ClassCatsForm : public RecordForm<Cats> {
+ public:
+  explicit ClassCatsForm(fiber::Thread& t) : RecordForm<Cats>(t) {}
+  int primes = 0, checks = 0;
+
+ protected:
+  void onPrime() override {
+    ++primes;
+    record.CATEGORY = "Primed";
+  }
+  bool onBeforeSave() override {
+    ++checks;
+    return record.CATEGORY != "Refused";
+  }
+};
+
+TEST_F(RecordFormTest, AClassFormOverridesTheHooks) {
+  static int primes = 0, checks = 0;
+  fiber::registerProcedure("ClassCats", [](fiber::Thread& t) {
+    auto& CAT = use<Cats>(t);
+    FileUses uses(CAT);
+    ClassCatsForm form(t);
+    ui::Window w("ClassCats", "Category", ui::WindowKind::MdiChild);
+    w.entry("?CAT:CatID", CAT.CatID, "@n3b");
+    w.entry("?CAT:CATEGORY", CAT.CATEGORY, "@s25");
+    w.button("?OK", "&OK");
+    w.button("?Cancel", "&Cancel");
+    form.run(w);
+    primes = form.primes;
+    checks = form.checks;
+  });
+  run([] {
+    fiber::Thread& t = fiber::currentThread();
+    t.CallRequest = InsertRecord;
+    fiber::call("ClassCats", t);
+  });
+  ui::Window& w = driver_.window("ClassCats");
+  EXPECT_EQ(w["?CAT:CATEGORY"].screen(), "Primed");
+  driver_.set("?CAT:CatID", "5");
+  driver_.set("?CAT:CATEGORY", "Refused");
+  driver_.press("?OK");
+  EXPECT_NE(driver_.find("ClassCats"), nullptr) << "the override refused the save";
+  driver_.set("?CAT:CATEGORY", "Darts");
+  driver_.press("?OK");
+  EXPECT_EQ(driver_.find("ClassCats"), nullptr);
+  EXPECT_EQ(primes, 1);
+  EXPECT_EQ(checks, 2);
+  EXPECT_EQ(file(), (std::vector<std::string>{"1 Golf", "2 Bowls", "5 Darts"}));
+  fiber::unregisterProcedure("ClassCats");
 }
 
 TEST_F(RecordFormTest, CancelWithChangesAsksWarning23) {

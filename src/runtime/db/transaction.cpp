@@ -1,5 +1,6 @@
 // Transactions over one or several files.
 #include <algorithm>
+#include <cassert>
 
 #include "runtime/db/files.h"
 
@@ -121,6 +122,7 @@ int begin(const std::vector<FileHandle*>& files, int waitSeconds) {
     pauseForBusy(20);
     waited += 20;
   }
+  assert(!sqlite3_get_autocommit(t->conn->db));
   txn() = std::move(t);
   return succeed();
 }
@@ -131,9 +133,12 @@ int begin(std::initializer_list<FileHandle*> files, int waitSeconds) {
 
 bool inTransaction() { return txn() != nullptr; }
 
+// A logical thread's transaction holds its connection's BEGIN from begin()
+// until commit() or rollback() ends it; nothing else ends it.
 int rollback() {
   auto& t = txn();
   if (!t) return fail(NoTransaction, "");
+  assert(!sqlite3_get_autocommit(t->conn->db) && "the transaction's BEGIN holds until it ends");
   t->conn->exec("ROLLBACK");
   restoreAsRead(*t);
   for (auto& d : t->dbs) ++d->changes;
@@ -144,6 +149,7 @@ int rollback() {
 int commit() {
   auto& t = txn();
   if (!t) return fail(NoTransaction, "");
+  assert(!sqlite3_get_autocommit(t->conn->db) && "the transaction's BEGIN holds until it ends");
   int code;
   for (auto& [label, disk] : t->names) {
     if (takeFault(FaultOp::Commit, label, disk, &code)) {

@@ -33,6 +33,13 @@ struct Colours {
 
 enum class ImageMode { Plain, Stretched, Centred, Tiled };
 
+// How a window or container lays out its controls (runtime/ui/layout.h).
+enum class Layout {
+  Inferred,  // placed when every control has a size, in rows when none has
+  Placed,    // each control at its declared place and size
+  Rows,      // rows the renderer works out; positions only tell which controls share a row
+};
+
 // The parent of a frame's toolbar buttons and toolbar text field.
 inline constexpr std::string_view kToolbar = "#toolbar";
 // The toolbar's height in window units: a window's size includes its
@@ -102,6 +109,22 @@ class Control {
   // The sheet tab, group or area this control sits on ("" = the window).
   const std::string& parent() const { return parent_; }
   Control& parent(std::string_view id);
+  // A container's layout of the controls on it.
+  Layout layout() const { return layout_; }
+  Control& layout(Layout l) {
+    layout_ = l;
+    return *this;
+  }
+  // A button that opens a help topic of its own when pressed; a button
+  // "?Help" without one opens its window's topic (Window::helpTopic). The
+  // procedure never sees the press.
+  const std::string& helpTopic() const { return helpTopic_; }
+  const std::string& helpNotFound() const { return helpNotFound_; }
+  Control& helpTopic(std::string_view topic, std::string_view notFound = "Not Found") {
+    helpTopic_ = std::string(topic);
+    helpNotFound_ = std::string(notFound);
+    return *this;
+  }
 
   // Buttons, menu items and toolbar buttons that start or call a procedure
   // are enabled only while it is registered.
@@ -189,6 +212,8 @@ class Control {
   Colours colours_;
   std::optional<Font> font_;
   Rect at_;
+  Layout layout_ = Layout::Inferred;
+  std::string helpTopic_, helpNotFound_;
   ImageMode imageMode_ = ImageMode::Plain;
   std::vector<std::string> choices_;
   double low_ = 0, high_ = 0, step_ = 1;

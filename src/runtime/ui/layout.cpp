@@ -37,17 +37,38 @@ bool isArea(const Window& w, const Control& c) {
   return false;
 }
 
+namespace {
+
+// An image showing no picture (a photo not found) takes no room.
+bool takesRoom(const Control& c) {
+  return !(c.kind() == ControlKind::Image && c.icon().empty() && c.at().width <= 0);
+}
+
+bool sized(const Control& c) { return c.at().width > 0 && c.at().height > 0; }
+
+Layout declared(const Window& w, const std::string& container) {
+  if (container.empty()) return w.layout();
+  const Control* c = w.find(container);
+  return c ? c->layout() : Layout::Inferred;
+}
+
+}  // namespace
+
 // A window that is one area (a document view) is not placed: the area
 // fills it edge to edge whatever size it was declared with.
 bool isPlaced(const Window& w, const std::string& container) {
+  switch (declared(w, container)) {
+    case Layout::Placed: return true;
+    case Layout::Rows: return false;
+    case Layout::Inferred: break;
+  }
   int count = 0;
   const Control* only = nullptr;
   for (auto& cp : w.controls()) {
     const Control& c = *cp;
     if (!isLaid(c) || containerOf(w, c) != container) continue;
-    // An image showing no picture (a photo not found) takes no room.
-    if (c.kind() == ControlKind::Image && c.icon().empty() && c.at().width <= 0) continue;
-    if (c.at().width <= 0 || c.at().height <= 0) return false;
+    if (!takesRoom(c)) continue;
+    if (!sized(c)) return false;
     only = &c;
     ++count;
   }
@@ -161,6 +182,34 @@ std::string nextRadio(const Window& w, std::string_view radio, bool backwards) {
   if (radios.empty() || at == radios.end()) return radios.empty() ? std::string() : radios.front()->id();
   const auto n = static_cast<std::ptrdiff_t>(radios.size());
   return radios[static_cast<std::size_t>((at - radios.begin() + (backwards ? n - 1 : 1)) % n)]->id();
+}
+
+std::string layoutFault(const Window& w) {
+  std::vector<std::string> containers{""};
+  for (auto& cp : w.controls())
+    if (cp->kind() == ControlKind::Group || cp->kind() == ControlKind::Tab || cp->kind() == ControlKind::Option ||
+        cp->kind() == ControlKind::Region)
+      containers.push_back(cp->id());
+  for (const std::string& container : containers) {
+    Layout mode = declared(w, container);
+    if (mode == Layout::Rows) continue;
+    const Control *withSize = nullptr, *without = nullptr;
+    for (auto& cp : w.controls()) {
+      const Control& c = *cp;
+      if (!isLaid(c) || containerOf(w, c) != container || !takesRoom(c)) continue;
+      if (sized(c)) {
+        if (!withSize) withSize = &c;
+      } else if (!without) {
+        without = &c;
+      }
+    }
+    const std::string where = w.procedure() + (container.empty() ? "" : " " + container);
+    if (mode == Layout::Placed && without) return where + ": placed, but " + without->id() + " has no size";
+    if (mode == Layout::Inferred && withSize && without)
+      return where + ": " + withSize->id() + " has a size and " + without->id() +
+             " none; declare the controls placed (every one sized) or in rows";
+  }
+  return {};
 }
 
 }  // namespace qv::ui

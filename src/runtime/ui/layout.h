@@ -3,6 +3,10 @@
 // every control has a position and a size is placed (each control where
 // its position says, counted from the window's corner in dialog units),
 // any other is laid out in rows in the order its controls are declared.
+// A window or container may say which (Window::layout, Control::layout);
+// one that sizes some of its controls and not others without saying it is
+// in rows is a fault of its declaration (layoutFault), since the sizes
+// would be silently ignored.
 // The renderer lays windows out by these rules, and Tab follows the order
 // they give: the order the window is read in, top to bottom and left to
 // right, with an option group's radio buttons one stop (the arrow keys
@@ -26,6 +30,10 @@ std::string containerOf(const Window& w, const Control& c);
 // A region that holds controls: an area showing them at their positions.
 bool isArea(const Window& w, const Control& c);
 bool isPlaced(const Window& w, const std::string& container);
+// What is wrong with the declared layout of the window's containers, ""
+// when nothing is: a placed container with a control of no size, or an
+// undeclared one that sizes some controls and not others.
+std::string layoutFault(const Window& w);
 
 // Every control in the order the window is read: the toolbar's controls,
 // then the window's, each container followed by what lies in it.

@@ -7,12 +7,17 @@
 // * four colours per cell, I icon, and ~Header~ with its own alignment and
 // indent, then @picture@. "80L(2)|M~Name~@s30@44D(15)|M*~Value~L(1)@n11.2-@".
 #pragma once
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "runtime/base/decimal.h"
+#include "runtime/base/text.h"
 #include "runtime/ui/control.h"
+#include "runtime/ui/value.h"
 
 namespace qv::ui {
 
@@ -50,11 +55,27 @@ Colours selectedCellColours(const Colours& cell, int selectionText, int selectio
 struct Row {
   // Appends a cell (filled in place: a braced Cell pushed into the vector
   // sets off a false "may be used uninitialized" from the compiler).
+  // A record's fields go in as they are: a text field as its text, a whole
+  // number, a stored decimal as its value; the colours are optional.
+  //   r.cell(TYP.MemberType).cell(TYP.SUBSCRIPTIONFEE, exempt ? red : ui::Colours{});
   Row& cell(Value v, Colours c = {}) {
     Cell& added = cells.emplace_back();
     added.value = std::move(v);
     added.colours = c;
     return *this;
+  }
+  template <std::size_t N>
+  Row& cell(const base::FixedText<N>& text, Colours c = {}) {
+    return cell(Value(text.str()), c);
+  }
+  template <class T>
+    requires std::is_integral_v<T>
+  Row& cell(T number, Colours c = {}) {
+    return cell(Value(static_cast<std::int64_t>(number)), c);
+  }
+  template <int P, int S>
+  Row& cell(const base::Dec<P, S>& amount, Colours c = {}) {
+    return cell(Value(amount.value()), c);
   }
   std::vector<Cell> cells;
   std::string position;  // where the procedure finds the record again

@@ -28,24 +28,26 @@ class Binding {
  public:
   Binding() = default;
   Binding(std::string& v)  // NOLINT: a variable binds as itself
-      : get_([&v] { return Value(v); }), set_([&v](const Value& x) { v = toText(x); }) {}
+      : get_([&v] { return Value(v); }), set_([&v](const Value& x) { v = toText(x); }), address_(&v) {}
   template <std::size_t N>
   Binding(base::FixedText<N>& v)  // NOLINT
-      : get_([&v] { return Value(v.str()); }), set_([&v](const Value& x) { v = toText(x); }) {}
+      : get_([&v] { return Value(v.str()); }), set_([&v](const Value& x) { v = toText(x); }), address_(&v) {}
   template <class T>
     requires std::is_integral_v<T>
   Binding(T& v)  // NOLINT
       : get_([&v] { return Value(static_cast<std::int64_t>(v)); }),
-        set_([&v](const Value& x) { v = static_cast<T>(asInteger(x)); }) {}
+        set_([&v](const Value& x) { v = static_cast<T>(asInteger(x)); }),
+        address_(&v) {}
   Binding(base::Decimal& v)  // NOLINT
-      : get_([&v] { return Value(v); }), set_([&v](const Value& x) { v = asDecimal(x); }) {}
+      : get_([&v] { return Value(v); }), set_([&v](const Value& x) { v = asDecimal(x); }), address_(&v) {}
   Binding(double& v)  // NOLINT
-      : get_([&v] { return Value(v); }), set_([&v](const Value& x) { v = asReal(x); }) {}
+      : get_([&v] { return Value(v); }), set_([&v](const Value& x) { v = asReal(x); }), address_(&v) {}
   template <class D>
     requires requires(D d) { d.value(); D::places; }
   Binding(D& v)  // NOLINT: a stored decimal field (rounds on assignment)
       : get_([&v] { return Value(base::Decimal(v.value())); }),
-        set_([&v](const Value& x) { v = asDecimal(x); }) {}
+        set_([&v](const Value& x) { v = asDecimal(x); }),
+        address_(&v) {}
   Binding(std::function<Value()> get, std::function<void(const Value&)> set)
       : get_(std::move(get)), set_(std::move(set)) {}
 
@@ -55,6 +57,10 @@ class Binding {
     if (set_) set_(v);
   }
 
+  // The variable bound, when the binding is to one (a form finds the
+  // record field a control shows by it); null for a getter and setter.
+  const void* address() const { return address_; }
+
   static std::int64_t asInteger(const Value& v);
   static double asReal(const Value& v);
   static base::Decimal asDecimal(const Value& v);
@@ -62,6 +68,7 @@ class Binding {
  private:
   std::function<Value()> get_;
   std::function<void(const Value&)> set_;
+  const void* address_ = nullptr;
 };
 
 }  // namespace qv::ui

@@ -1,6 +1,7 @@
 #include "runtime/ui/window.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <stdexcept>
 
@@ -49,6 +50,8 @@ Window::Window(Window&& o)
       focus_(std::move(o.focus_)),
       highlighted_(std::move(o.highlighted_)),
       helpTopic_(std::move(o.helpTopic_)),
+      helpNotFound_(std::move(o.helpNotFound_)),
+      layout_(o.layout_),
       kind_(o.kind_),
       controls_(std::move(o.controls_)),
       alerts_(std::move(o.alerts_)),
@@ -185,6 +188,7 @@ List& Window::list(std::string_view id) {
 
 bool Window::open() {
   if (open_) return true;
+  assert(layoutFault(*this).empty() && "a container mixes placed and unplaced controls");
   if (!thread_) thread_ = runningThread();
   if (thread_ && thread_->closingDown()) return false;
   Desktop* d = Desktop::find();
@@ -270,7 +274,7 @@ Event Window::accept() {
     if (helpRequested_) {
       // Help is opened here, on the window's own thread: a missing topic asks.
       helpRequested_ = false;
-      help(helpTopic_);
+      help(helpTopic_, helpNotFound_);
       continue;
     }
     while (!events_.empty()) {
@@ -281,6 +285,7 @@ Event Window::accept() {
       if (q.needsFocus && (q.focusOn.empty() ? q.event.control : q.focusOn) != focus_) continue;
       if (q.apply) q.apply();
       if (q.event.kind == EventKind::CloseWindow) lastWasClose_ = true;
+      if (openedHelp(q.event)) continue;
       return q.event;
     }
     if (thread_ && !thread_->posted().empty()) {
@@ -430,6 +435,27 @@ void Window::queuePress(Event e, std::string_view control, std::function<void()>
   events_.push_back({std::move(e), true, std::string(control), std::move(apply)});
   auto* s = fiber::Scheduler::current();
   if (s && thread_) s->wake(*thread_);
+}
+
+// A help button opens its topic here, on the window's own thread, as F1
+// does: the procedure has nothing to do for it.
+bool Window::openedHelp(const Event& e) {
+  if (e.kind != EventKind::Accepted || e.control.empty()) return false;
+  const Control* c = find(e.control);
+  if (!c || c->kind() != ControlKind::Button) return false;
+  if (!c->helpTopic().empty()) {
+    help(c->helpTopic(), c->helpNotFound());
+    return true;
+  }
+  if (helpTopic_.empty() || base::lower(e.control) != "?help") return false;
+  help(helpTopic_, helpNotFound_);
+  return true;
+}
+
+Within& Within::layout(Layout l) {
+  if (container_.empty()) w_.layout(l);
+  else w_[container_].layout(l);
+  return *this;
 }
 
 bool requestHelp(Window& w) {

@@ -56,6 +56,8 @@ struct Placement {
   int iconX = -1, iconY = -1;
 };
 
+class Within;
+
 class Window {
  public:
   Window(std::string procedure, std::string title, WindowKind kind = WindowKind::Window);
@@ -91,6 +93,15 @@ class Window {
   Control& menu(std::string id, std::string_view text, std::string_view parent = {});
   Control& item(std::string menu, std::string id, std::string_view text);
   Control& separator(std::string menu);
+  // Declares controls on a container of this window (a sheet tab, group,
+  // option group or region): each control declared through it sits there.
+  //   auto general = w.in("?General");
+  //   general.entry("?PTYP:DESCRIPTION", PTYP.DESCRIPTION, "@s20").at(72, 24, 90, 11);
+  Within in(std::string_view container);
+  // How the controls on the window itself are laid out (runtime/ui/layout.h);
+  // a mix is a fault that open() asserts against.
+  void layout(Layout l) { layout_ = l; }
+  Layout layout() const { return layout_; }
 
   // Controls by id; throws std::out_of_range for an unknown id.
   Control& operator[](std::string_view id);
@@ -119,8 +130,12 @@ class Window {
   void alert(std::string_view id, Key k);
   bool alerted(std::string_view id, Key k) const;
 
-  // The window's help topic: F1 (when no procedure alerted it) opens it.
-  void helpTopic(std::string_view topic) { helpTopic_ = std::string(topic); }
+  // The window's help topic: F1 (when no procedure alerted it) and a
+  // "?Help" button open it; a topic with no page says `notFound`.
+  void helpTopic(std::string_view topic, std::string_view notFound = "Not Found") {
+    helpTopic_ = std::string(topic);
+    helpNotFound_ = std::string(notFound);
+  }
   const std::string& helpTopic() const { return helpTopic_; }
 
   const std::string& procedure() const { return procedure_; }
@@ -210,9 +225,11 @@ class Window {
   Control& add(std::unique_ptr<Control> c);
   Control& value(ControlKind k, std::string id, Binding b, std::string_view picture);
   bool nextAcceptAll(Event& out);
+  bool openedHelp(const Event& e);
   void finish();
 
-  std::string procedure_, title_, icon_, background_, focus_, highlighted_, helpTopic_;
+  std::string procedure_, title_, icon_, background_, focus_, highlighted_, helpTopic_, helpNotFound_ = "Not Found";
+  Layout layout_ = Layout::Inferred;
   bool helpRequested_ = false;
   WindowKind kind_;
   std::vector<std::unique_ptr<Control>> controls_;
@@ -235,5 +252,61 @@ class Window {
   long long lastTick_ = 0;  // steady clock, milliseconds
   friend class Desktop;
 };
+
+// The declarations of one container's controls (Window::in): each control
+// takes the container as its parent. Made from a window alone, it declares
+// on the window itself, so a layout helper takes either.
+class Within {
+ public:
+  Within(Window& w, std::string container = {}) : w_(w), container_(std::move(container)) {}  // NOLINT
+  Window& window() const { return w_; }
+  const std::string& container() const { return container_; }
+  // The container's layout (the window's, when it is the window).
+  Within& layout(Layout l);
+
+  Control& prompt(std::string id, std::string_view text) { return put(w_.prompt(std::move(id), text)); }
+  Control& string(std::string id, Binding b, std::string_view picture = {}) {
+    return put(w_.string(std::move(id), std::move(b), picture));
+  }
+  Control& entry(std::string id, Binding b, std::string_view picture = {}) {
+    return put(w_.entry(std::move(id), std::move(b), picture));
+  }
+  Control& text(std::string id, Binding b) { return put(w_.text(std::move(id), std::move(b))); }
+  Control& check(std::string id, std::string_view text, Binding b) {
+    return put(w_.check(std::move(id), text, std::move(b)));
+  }
+  Control& option(std::string id, Binding b, std::string_view text = {}) {
+    return put(w_.option(std::move(id), std::move(b), text));
+  }
+  Control& dropList(std::string id, Binding b, std::string_view choices) {
+    return put(w_.dropList(std::move(id), std::move(b), choices));
+  }
+  Control& combo(std::string id, Binding b, std::string_view choices) {
+    return put(w_.combo(std::move(id), std::move(b), choices));
+  }
+  Control& spin(std::string id, Binding b, std::string_view picture, double low, double high, double step = 1) {
+    return put(w_.spin(std::move(id), std::move(b), picture, low, high, step));
+  }
+  Control& sheet(std::string id) { return put(w_.sheet(std::move(id))); }
+  Control& button(std::string id, std::string_view text) { return put(w_.button(std::move(id), text)); }
+  Control& image(std::string id, std::string_view file, ImageMode mode = ImageMode::Plain) {
+    return put(w_.image(std::move(id), file, mode));
+  }
+  Control& region(std::string id) { return put(w_.region(std::move(id))); }
+  Control& group(std::string id, std::string_view text = {}) { return put(w_.group(std::move(id), text)); }
+  Control& progress(std::string id) { return put(w_.progress(std::move(id))); }
+  List& list(std::string id, std::string_view format) {
+    List& l = w_.list(std::move(id), format);
+    put(l);
+    return l;
+  }
+
+ private:
+  Control& put(Control& c) { return container_.empty() ? c : c.parent(container_); }
+  Window& w_;
+  std::string container_;
+};
+
+inline Within Window::in(std::string_view container) { return Within(*this, std::string(container)); }
 
 }  // namespace qv::ui

@@ -88,6 +88,7 @@ namespace {
 void LetterBody(fiber::Thread&) {
   static std::string body = "<p>Dear <b>member</b>,</p>";
   Window w("LetterBody", "Letter Body", ui::WindowKind::MdiChild);
+  w.layout(ui::Layout::Rows);
   w.richText("?Body", body).at(4, 4, 300, 120);
   w.button("?OK", "OK");
   if (!w.open()) return;

@@ -156,6 +156,45 @@ TEST(Dialogs, F1OpensTheWindowsHelpTopicUnlessTheProcedureAlertedIt) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(Dialogs, AHelpButtonOpensItsTopicWithoutThePressReachingTheProcedure) {
+  struct Shown : Observer {
+    std::vector<std::string> files;
+    void showHelp(const std::string& f) override { files.push_back(f); }
+  } shown;
+  Driver d;
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_help_button_test";
+  std::filesystem::create_directories(folder);
+  for (const char* topic : {"Browse Things", "Update things"}) std::ofstream(folder / (std::string(topic) + ".html")) << "<p>help</p>";
+  d.desktop().helpFolder = folder.string();
+  d.desktop().observe(&shown);
+  std::vector<std::string> pressed;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("BrowseThings", "Browse Things");
+        w.helpTopic("Browse Things");
+        w.button("?HELP", "");                                  // the window's topic, whatever the id's case
+        w.button("?FormHelp", "").helpTopic("Update things");  // a topic of its own
+        w.button("?Other", "Other");
+        w.open();
+        while (auto e = w.accept())
+          if (e.kind == EventKind::Accepted) pressed.push_back(e.control);
+      },
+      "BrowseThings");
+  d.press("?HELP");
+  d.press("?FormHelp");
+  d.press("?Other");
+  EXPECT_EQ(shown.files, (std::vector<std::string>{(folder / "Browse Things.html").string(),
+                                                   (folder / "Update things.html").string()}));
+  EXPECT_EQ(pressed, (std::vector<std::string>{"?Other"}));
+  // Without a page the button says its own not-found text.
+  d.window("BrowseThings")["?FormHelp"].helpTopic("Missing", "Not found");
+  d.press("?FormHelp");
+  ASSERT_NE(d.question(), nullptr);
+  EXPECT_EQ(d.question()->text, "Not found");
+  d.answer("OK");
+  std::filesystem::remove_all(folder);
+}
+
 TEST(Dialogs, AFrameModalWindowTakesAllInput) {
   Driver d;
   d.start(
