@@ -81,8 +81,7 @@ int open(FileHandle& f, int mode) {
     pauseForBusy(100);
   }
 
-  const int share = mode & 0xF0;
-  if (share == DenyAll || share == 0) removeStaleCommitJournals(path);
+  removeStaleCommitJournals(path);
 
   std::shared_ptr<Database> db = registry()[path].lock();
   bool fresh = !db;
