@@ -41,7 +41,7 @@ std::string renderText(const PageQueue& q) {
       switch (op.kind) {
         case OpKind::Text: line(out, p.number, band, op.x, op.y, q.text(p, op)); break;
         case OpKind::PageCount:
-          line(out, p.number, band, op.x, op.y, formatValue(Value{std::int64_t{q.size()}}, base::Picture(q.text(p, op))));
+          line(out, p.number, band, op.x, op.y, formatValue(Value{std::int64_t{q.reportPages()}}, base::Picture(q.text(p, op))));
           break;
         case OpKind::Line:
           line(out, p.number, band, op.x, op.y,
