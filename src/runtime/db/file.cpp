@@ -209,6 +209,21 @@ std::string send(FileHandle& f, std::string_view request) {
   } else if (r == "QUICKSCAN=OFF") {
     stateOf(f).quickScan = false;
     stateOf(f).ahead.reset();
+  } else if (r == "SCRATCH=ON" && f.isOpen() && !txn()) {
+    // A file built from nothing and removed unless it is finished: while
+    // it is built, its commits (each one still all or nothing for this
+    // process) do not wait for the disk. The setting ends with the
+    // process's connection to the file, or at SCRATCH=OFF.
+    stateOf(f).db->conn.exec("PRAGMA synchronous=OFF");
+  } else if (r == "SCRATCH=OFF" && !txn()) {
+    // Finished: it goes to the disk once (closed or not), and its commits
+    // wait for the disk again.
+    if (f.isOpen()) stateOf(f).db->conn.exec("PRAGMA synchronous=FULL");
+    int fd = ::open(findInFolder(f.name()).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
   }
   return "";
 }
