@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "benchdata.h"
@@ -351,6 +352,65 @@ void BM_ReceiptPassRawSqlite(benchmark::State& state) {
   state.counters["rows"] = double(n);
 }
 BENCHMARK(BM_ReceiptPassRawSqlite)->Unit(benchmark::kMillisecond);
+
+// Both receipt passes in turns at 100,000 and 1,000,000 receipts (a file of
+// each size, made on first use): "ratio" is the view's time over the raw
+// pass's (the target is at most 1.2).
+const std::string& receiptFile(int count) {
+  static std::map<int, std::string> made;
+  auto it = made.find(count);
+  if (it != made.end()) return it->second;
+  makeData();
+  const std::string name = "receipts" + std::to_string(count) + ".tps";
+  db::File<SubsRC> r;
+  r.setName(name);
+  db::create(r);
+  db::open(r);
+  db::begin({&r});
+  for (int i = 1; i <= count; ++i) {
+    db::clear(r);
+    r.MemberID = 1 + i % kMembers;
+    r.ReceiptNumber = i;
+    r.DatePaid = 80000 + i / 100;
+    r.TimePaid = 1 + i % 8640000;
+    r.MemberNumber = 1 + i % kMembers;
+    r.MemberType = "A";
+    r.MemberName = "Member" + std::to_string(i % kMembers) + ", First";
+    r.DESCRIPTION = "Subscription";
+    r.CashCheque = i % 3 ? "Cash" : "Cheque";
+    r.Amount = base::Decimal::fromUnits(10000 + i % 5000, 2);
+    db::add(r);
+  }
+  if (db::commit() != 0) std::abort();
+  db::close(r);
+  return made.emplace(count, name).first->second;
+}
+
+void BM_ReceiptPassOverRaw(benchmark::State& state) {
+  const std::string& name = receiptFile(int(state.range(0)));
+  db::File<SubsRC> REC;
+  REC.setName(name);
+  db::open(REC);
+  db::View v(REC);
+  v.order(SubsRC::ReceiptNumberKey);
+  db::Layout l = db::layoutOf<SubsRC>();
+  l.diskName = name;
+  SubsRC rec;
+  RawPass raw(l, &rec, keyOrderedSelect(l, SubsRC::ReceiptNumberKey));
+  double layer = 0, plain = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    const auto a = viewPass(v);
+    auto t1 = Clock::now();
+    const auto b = raw.pass();
+    auto t2 = Clock::now();
+    if (a != b || a != state.range(0)) state.SkipWithError("different rows");
+    layer += std::chrono::duration<double>(t1 - t0).count();
+    plain += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["ratio"] = plain > 0 ? layer / plain : 0;
+}
+BENCHMARK(BM_ReceiptPassOverRaw)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // ---- the member browse's page in name order from the middle of the file -------------
 
