@@ -27,8 +27,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "benchdata.h"
 #include "data/members.h"
@@ -62,6 +64,25 @@ sqlite3* rawOpen(const db::Layout& l) {
   return conn;
 }
 
+// `count` receipts numbered 1.., paid by the sample members in turn.
+void addReceipts(db::File<SubsRC>& r, int count, const std::vector<bench::SampleMember>& sample) {
+  for (int i = 1; i <= count; ++i) {
+    const auto& s = sample[std::size_t(i) % sample.size()];
+    db::clear(r);
+    r.MemberID = s.memberId;
+    r.ReceiptNumber = i;
+    r.DatePaid = 80000 + i / 100;
+    r.TimePaid = 1 + i % 8640000;
+    r.MemberNumber = s.memberNumber;
+    r.MemberType = s.memberType;
+    r.MemberName = s.lastName + ", " + s.firstName;
+    r.DESCRIPTION = "Subscription";
+    r.CashCheque = i % 3 ? "Cash" : "Cheque";
+    r.Amount = base::Decimal::fromUnits(10000 + i % 5000, 2);
+    db::add(r);
+  }
+}
+
 void makeData() {
   static bool done = false;
   if (done) return;
@@ -82,21 +103,7 @@ void makeData() {
     m.Notes = "Some notes about the member.";
     db::add(m);
   }
-  for (int i = 1; i <= kReceipts; ++i) {
-    const auto& s = sample[std::size_t(i % kMembers)];
-    db::clear(r);
-    r.MemberID = s.memberId;
-    r.ReceiptNumber = i;
-    r.DatePaid = 80000 + i / 100;
-    r.TimePaid = 1 + i % 8640000;
-    r.MemberNumber = s.memberNumber;
-    r.MemberType = s.memberType;
-    r.MemberName = s.lastName + ", " + s.firstName;
-    r.DESCRIPTION = "Subscription";
-    r.CashCheque = i % 3 ? "Cash" : "Cheque";
-    r.Amount = base::Decimal::fromUnits(10000 + i % 5000, 2);
-    db::add(r);
-  }
+  addReceipts(r, kReceipts, sample);
   if (db::commit() != 0) std::abort();
   db::close(m);
   db::close(r);
@@ -354,8 +361,8 @@ void BM_ReceiptPassRawSqlite(benchmark::State& state) {
 BENCHMARK(BM_ReceiptPassRawSqlite)->Unit(benchmark::kMillisecond);
 
 // Both receipt passes in turns at 100,000 and 1,000,000 receipts (a file of
-// each size, made on first use): "ratio" is the view's time over the raw
-// pass's (the target is at most 1.2).
+// each size, made on first use): "ratio" is the view's processor time over
+// the raw pass's (the target is at most 1.2).
 const std::string& receiptFile(int count) {
   static std::map<int, std::string> made;
   auto it = made.find(count);
@@ -367,23 +374,18 @@ const std::string& receiptFile(int count) {
   db::create(r);
   db::open(r);
   db::begin({&r});
-  for (int i = 1; i <= count; ++i) {
-    db::clear(r);
-    r.MemberID = 1 + i % kMembers;
-    r.ReceiptNumber = i;
-    r.DatePaid = 80000 + i / 100;
-    r.TimePaid = 1 + i % 8640000;
-    r.MemberNumber = 1 + i % kMembers;
-    r.MemberType = "A";
-    r.MemberName = "Member" + std::to_string(i % kMembers) + ", First";
-    r.DESCRIPTION = "Subscription";
-    r.CashCheque = i % 3 ? "Cash" : "Cheque";
-    r.Amount = base::Decimal::fromUnits(10000 + i % 5000, 2);
-    db::add(r);
-  }
+  addReceipts(r, count, bench::sampleMembers(kMembers));
   if (db::commit() != 0) std::abort();
   db::close(r);
   return made.emplace(count, name).first->second;
+}
+
+// The processor time of this thread: on a loaded machine the wall clock
+// weighs in the time the pass waited for a processor.
+double cpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 void BM_ReceiptPassOverRaw(benchmark::State& state) {
@@ -397,20 +399,22 @@ void BM_ReceiptPassOverRaw(benchmark::State& state) {
   l.diskName = name;
   SubsRC rec;
   RawPass raw(l, &rec, keyOrderedSelect(l, SubsRC::ReceiptNumberKey));
+  viewPass(v);  // both files in the page cache before timing
+  raw.pass();
   double layer = 0, plain = 0;
   for (auto _ : state) {
-    auto t0 = Clock::now();
+    const double t0 = cpuSeconds();
     const auto a = viewPass(v);
-    auto t1 = Clock::now();
+    const double t1 = cpuSeconds();
     const auto b = raw.pass();
-    auto t2 = Clock::now();
+    const double t2 = cpuSeconds();
     if (a != b || a != state.range(0)) state.SkipWithError("different rows");
-    layer += std::chrono::duration<double>(t1 - t0).count();
-    plain += std::chrono::duration<double>(t2 - t1).count();
+    layer += t1 - t0;
+    plain += t2 - t1;
   }
   state.counters["ratio"] = plain > 0 ? layer / plain : 0;
 }
-BENCHMARK(BM_ReceiptPassOverRaw)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiptPassOverRaw)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // ---- the member browse's page in name order from the middle of the file -------------
 

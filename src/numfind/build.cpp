@@ -59,6 +59,7 @@ void ProcessBuildRegister(Thread& t) {
   // ticks need not wait for the disk: it goes there once, when complete.
   pass.transaction = {&UNU};
   pass.watchWrites = false;
+  pass.readTogether = {&MBRX};  // a look-up for every candidate
   pass.before = [&] {
     db::send(UNU, "SCRATCH=on");
     return true;

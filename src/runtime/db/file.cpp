@@ -211,14 +211,22 @@ std::string send(FileHandle& f, std::string_view request) {
     stateOf(f).ahead.reset();
   } else if (r == "SCRATCH=ON" && f.isOpen() && !txn()) {
     // A file built from nothing and removed unless it is finished: while
-    // it is built, its commits (each one still all or nothing for this
-    // process) do not wait for the disk. The setting ends with the
-    // process's connection to the file, or at SCRATCH=OFF.
-    stateOf(f).db->conn.exec("PRAGMA synchronous=OFF");
+    // it is built, its commits do not wait for the disk and keep their
+    // rollback journal in memory (a failed commit still takes its writes
+    // back; only a crash in the middle of one can leave the unfinished file
+    // damaged, and an unfinished file is thrown away). The setting ends
+    // with the process's connection to the file, or at SCRATCH=OFF.
+    Conn& c = stateOf(f).db->conn;
+    c.exec("PRAGMA synchronous=OFF");
+    c.exec("PRAGMA journal_mode=MEMORY");
   } else if (r == "SCRATCH=OFF" && !txn()) {
     // Finished: it goes to the disk once (closed or not), and its commits
-    // wait for the disk again.
-    if (f.isOpen()) stateOf(f).db->conn.exec("PRAGMA synchronous=FULL");
+    // wait for the disk, journalled on it, again.
+    if (f.isOpen()) {
+      Conn& c = stateOf(f).db->conn;
+      c.exec("PRAGMA journal_mode=DELETE");
+      c.exec("PRAGMA synchronous=FULL");
+    }
     int fd = ::open(findInFolder(f.name()).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
       ::fsync(fd);
@@ -239,8 +247,9 @@ bool quiescent() {
       if (sqlite3_stmt_busy(st)) return true;
     return false;
   };
+  // A read span holds its file's lock: it ends before the thread yields.
   for (auto& [path, weak] : registry())
-    if (auto db = weak.lock(); db && busy(db->conn.db)) return false;
+    if (auto db = weak.lock(); db && (busy(db->conn.db) || !sqlite3_get_autocommit(db->conn.db))) return false;
   for (auto& [key, tc] : txnCache())
     if (busy(tc->conn.db)) return false;
   return true;

@@ -12,7 +12,10 @@ namespace qv::db {
 
 namespace {
 
-constexpr std::size_t kMaxBatch = 64;
+// Each statement takes the file's read lock anew (with the system calls
+// that go with it) and seeks its place: a pass reads its rows in batches of
+// up to this many, each one statement stepped to its end without a yield.
+constexpr std::size_t kMaxBatch = 512;
 constexpr std::size_t kSiftCap = 512;  // rows one filtered statement reads at most
 constexpr std::size_t kTallyCap = 4096;  // rows one statement of a counting pass reads at most
 

@@ -191,17 +191,19 @@ QWidget* printerDialog(Renderer& r, Question& q, QWidget* owner) {
   if (pageCount > 0) ui::readPrintChoice(q.value, choice, pageCount);
   else choice.printer = q.value;
   if (!choice.printer.empty()) printer->setPrinterName(qs(choice.printer));
-  auto* d = new QPrintDialog(printer, owner);
   if (pageCount > 0) {
     printer->setCopyCount(choice.copies);
-    d->setOption(QAbstractPrintDialog::PrintPageRange, true);
-    d->setMinMax(1, pageCount);
     if (!choice.pages.empty()) {
       QPageRanges ranges;
       for (auto& span : choice.pages) ranges.addRange(span.from, span.to);
       printer->setPageRanges(ranges);
       printer->setPrintRange(QPrinter::PageRange);
     }
+  }
+  auto* d = new QPrintDialog(printer, owner);
+  if (pageCount > 0) {
+    d->setOption(QAbstractPrintDialog::PrintPageRange, true);
+    d->setMinMax(1, pageCount);
   }
   d->setWindowTitle(qs(q.caption));
   d->setWindowModality(Qt::NonModal);
