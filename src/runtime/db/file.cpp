@@ -214,17 +214,21 @@ std::string send(FileHandle& f, std::string_view request) {
     // it is built, its commits do not wait for the disk and keep their
     // rollback journal in memory (a failed commit still takes its writes
     // back; only a crash in the middle of one can leave the unfinished file
-    // damaged, and an unfinished file is thrown away). The setting ends
-    // with the process's connection to the file, or at SCRATCH=OFF.
+    // damaged, and an unfinished file is thrown away), and this process
+    // keeps the file's lock from its first commit on, so that no other
+    // reads a file half built. The setting ends with the process's
+    // connection to the file, or at SCRATCH=OFF.
     Conn& c = stateOf(f).db->conn;
     c.exec("PRAGMA synchronous=OFF");
     c.exec("PRAGMA journal_mode=MEMORY");
+    c.exec("PRAGMA locking_mode=EXCLUSIVE");
   } else if (r == "SCRATCH=OFF" && !txn()) {
     // Finished: it goes to the disk once (closed or not), and its commits
     // wait for the disk, journalled on it, again.
     if (f.isOpen()) {
       Conn& c = stateOf(f).db->conn;
-      c.exec("PRAGMA journal_mode=DELETE");
+      c.exec("PRAGMA locking_mode=NORMAL");
+      c.exec("PRAGMA journal_mode=DELETE");  // an access: the kept lock goes with it
       c.exec("PRAGMA synchronous=FULL");
     }
     int fd = ::open(findInFolder(f.name()).c_str(), O_RDONLY | O_CLOEXEC);
