@@ -228,7 +228,8 @@ std::string send(FileHandle& f, std::string_view request) {
     if (f.isOpen()) {
       Conn& c = stateOf(f).db->conn;
       c.exec("PRAGMA locking_mode=NORMAL");
-      c.exec("PRAGMA journal_mode=DELETE");  // an access: the kept lock goes with it
+      c.exec("SELECT count(*) FROM sqlite_master");  // the next access lets the kept lock go
+      c.exec("PRAGMA journal_mode=DELETE");
       c.exec("PRAGMA synchronous=FULL");
     }
     int fd = ::open(findInFolder(f.name()).c_str(), O_RDONLY | O_CLOEXEC);
