@@ -27,7 +27,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "benchdata.h"
 #include "data/members.h"
@@ -61,6 +64,25 @@ sqlite3* rawOpen(const db::Layout& l) {
   return conn;
 }
 
+// `count` receipts numbered 1.., paid by the sample members in turn.
+void addReceipts(db::File<SubsRC>& r, int count, const std::vector<bench::SampleMember>& sample) {
+  for (int i = 1; i <= count; ++i) {
+    const auto& s = sample[std::size_t(i) % sample.size()];
+    db::clear(r);
+    r.MemberID = s.memberId;
+    r.ReceiptNumber = i;
+    r.DatePaid = 80000 + i / 100;
+    r.TimePaid = 1 + i % 8640000;
+    r.MemberNumber = s.memberNumber;
+    r.MemberType = s.memberType;
+    r.MemberName = s.lastName + ", " + s.firstName;
+    r.DESCRIPTION = "Subscription";
+    r.CashCheque = i % 3 ? "Cash" : "Cheque";
+    r.Amount = base::Decimal::fromUnits(10000 + i % 5000, 2);
+    db::add(r);
+  }
+}
+
 void makeData() {
   static bool done = false;
   if (done) return;
@@ -81,21 +103,7 @@ void makeData() {
     m.Notes = "Some notes about the member.";
     db::add(m);
   }
-  for (int i = 1; i <= kReceipts; ++i) {
-    const auto& s = sample[std::size_t(i % kMembers)];
-    db::clear(r);
-    r.MemberID = s.memberId;
-    r.ReceiptNumber = i;
-    r.DatePaid = 80000 + i / 100;
-    r.TimePaid = 1 + i % 8640000;
-    r.MemberNumber = s.memberNumber;
-    r.MemberType = s.memberType;
-    r.MemberName = s.lastName + ", " + s.firstName;
-    r.DESCRIPTION = "Subscription";
-    r.CashCheque = i % 3 ? "Cash" : "Cheque";
-    r.Amount = base::Decimal::fromUnits(10000 + i % 5000, 2);
-    db::add(r);
-  }
+  addReceipts(r, kReceipts, sample);
   if (db::commit() != 0) std::abort();
   db::close(m);
   db::close(r);
@@ -351,6 +359,62 @@ void BM_ReceiptPassRawSqlite(benchmark::State& state) {
   state.counters["rows"] = double(n);
 }
 BENCHMARK(BM_ReceiptPassRawSqlite)->Unit(benchmark::kMillisecond);
+
+// Both receipt passes in turns at 100,000 and 1,000,000 receipts (a file of
+// each size, made on first use): "ratio" is the view's processor time over
+// the raw pass's (the target is at most 1.2).
+const std::string& receiptFile(int count) {
+  static std::map<int, std::string> made;
+  auto it = made.find(count);
+  if (it != made.end()) return it->second;
+  makeData();
+  const std::string name = "receipts" + std::to_string(count) + ".tps";
+  db::File<SubsRC> r;
+  r.setName(name);
+  db::create(r);
+  db::open(r);
+  db::begin({&r});
+  addReceipts(r, count, bench::sampleMembers(kMembers));
+  if (db::commit() != 0) std::abort();
+  db::close(r);
+  return made.emplace(count, name).first->second;
+}
+
+// The processor time of this thread: on a loaded machine the wall clock
+// weighs in the time the pass waited for a processor.
+double cpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+void BM_ReceiptPassOverRaw(benchmark::State& state) {
+  const std::string& name = receiptFile(int(state.range(0)));
+  db::File<SubsRC> REC;
+  REC.setName(name);
+  db::open(REC);
+  db::View v(REC);
+  v.order(SubsRC::ReceiptNumberKey);
+  db::Layout l = db::layoutOf<SubsRC>();
+  l.diskName = name;
+  SubsRC rec;
+  RawPass raw(l, &rec, keyOrderedSelect(l, SubsRC::ReceiptNumberKey));
+  viewPass(v);  // both files in the page cache before timing
+  raw.pass();
+  double layer = 0, plain = 0;
+  for (auto _ : state) {
+    const double t0 = cpuSeconds();
+    const auto a = viewPass(v);
+    const double t1 = cpuSeconds();
+    const auto b = raw.pass();
+    const double t2 = cpuSeconds();
+    if (a != b || a != state.range(0)) state.SkipWithError("different rows");
+    layer += t1 - t0;
+    plain += t2 - t1;
+  }
+  state.counters["ratio"] = plain > 0 ? layer / plain : 0;
+}
+BENCHMARK(BM_ReceiptPassOverRaw)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // ---- the member browse's page in name order from the middle of the file -------------
 

@@ -105,6 +105,8 @@ void PassRun::tick() {
   int failure = 0, readCode = 0;
   db::FileError failureError, readError;
   bool last = false;
+  std::vector<std::unique_ptr<db::ReadSpan>> spans;
+  for (db::FileHandle* f : readTogether) spans.push_back(std::make_unique<db::ReadSpan>(*f));
   for (int i = 0; i < std::max(recordsPerTick, 1); ++i) {
     PassStep step = record ? record() : PassStep::skip();
     if (step.write) {
@@ -128,6 +130,7 @@ void PassRun::tick() {
       break;
     }
   }
+  spans.clear();
   const bool putFailed = failure != 0;  // a write failed (not the commit)
   if (tx) {
     if (failure != 0) {

@@ -133,6 +133,9 @@ class PassRun {
   // Files whose writes of one tick commit together; empty: each write on its own.
   std::vector<db::FileHandle*> transaction;
   bool watchWrites = true;  // puts fail with 89 when the record changed meanwhile
+  // Files the pass only reads, record by record, that are read under one
+  // read lock through each tick (see db::ReadSpan).
+  std::vector<db::FileHandle*> readTogether;
 
   // ---- hooks (an empty hook does nothing) ---------------------------------
   // After the files are open, before the window: false ends the pass.

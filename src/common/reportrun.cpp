@@ -165,7 +165,7 @@ void ReportRun::printPages() {
     localResponse_ = 2;
     return;
   }
-  PrintJob job{report_->layout().title};
+  PrintJob job = printJobOf(report_->layout());
   bool done = printerCaption.empty() ? PrintReportPages(t_, pages, job) : PrintReportPages(t_, pages, printerCaption, job);
   if (!done) localResponse_ = 2;
 }

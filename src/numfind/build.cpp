@@ -54,9 +54,16 @@ void ProcessBuildRegister(Thread& t) {
   pass.cancelTip = "Aborts then Closes Utility";
   pass.files = {&DUM, &MBRX, &UNU};
   pass.primary = &DUM;
-  // The adds of one tick go to the disk together.
+  // The adds of one tick commit together. The register is built from
+  // nothing and removed unless it reaches the end of the range, so its
+  // ticks need not wait for the disk: it goes there once, when complete.
   pass.transaction = {&UNU};
   pass.watchWrites = false;
+  pass.readTogether = {&MBRX};  // a look-up for every candidate
+  pass.before = [&] {
+    db::send(UNU, "SCRATCH=on");
+    return true;
+  };
   declareControls(pass.window(), DUM, UNU, REMAINING);
   pass.view = [&](db::View& v) {
     v.order(DUMMY::KEYMEMBERNUMBER);
@@ -92,6 +99,7 @@ void ProcessBuildRegister(Thread& t) {
   pass.cancelPressed = [] { GLO.RegisterDone = 0; };
   pass.end = [&](const PassCounts& c) {
     if (c.end == PassCounts::End::Stopped && c.failed == 0) {
+      db::send(UNU, "SCRATCH=off");
       GLO.RegisterDone = 1;
       ChildWindowClosed();
     } else {

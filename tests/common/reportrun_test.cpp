@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "common/placement.h"
 #include "common/printing.h"
@@ -192,7 +193,39 @@ TEST_F(ReportRunTest, ThePrintJobIsNamedAfterTheReportsTitle) {
     EXPECT_EQ(response, 1);
   }
   setPrintJobOutput(nullptr);
-  EXPECT_EQ(jobs, (std::vector<std::string>{"Smith_123", "Quorvale report"}));
+  // A report without a title of its own goes by its heading.
+  EXPECT_EQ(jobs, (std::vector<std::string>{"Smith_123", "Things"}));
+}
+
+TEST_F(ReportRunTest, TheCopiesAndPagesChosenInThePrinterDialogArePrinted) {
+  seed(35);  // four pages: ten lines to a page, the summary on the fourth
+  struct Case {
+    const char* answer;
+    std::vector<int> sheets;  // page numbers in the order they print
+  };
+  const Case cases[] = {
+      {"Office", {1, 2, 3, 4}},
+      {"Office,2,", {1, 2, 3, 4, 1, 2, 3, 4}},
+      {"Office,2,2-3", {2, 3, 2, 3}},
+      {"Office,1,4;1-2", {4, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    printed.clear();
+    start("");
+    ASSERT_TRUE(d.press("?Print"));
+    ASSERT_NE(d.question(), nullptr);
+    EXPECT_EQ(d.question()->pageCount, 4) << "the dialog offers every page of the report";
+    EXPECT_EQ(d.question()->value, ",1,") << "one copy of every page is proposed";
+    ASSERT_TRUE(d.dialog(c.answer));
+    ASSERT_EQ(printed.size(), 1u);
+    std::vector<int> sheets;
+    std::istringstream lines(printed[0].text);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(" header ") != std::string::npos) sheets.push_back(std::stoi(line));
+    EXPECT_EQ(sheets, c.sheets) << printed[0].text.substr(0, 400);
+    EXPECT_EQ(response, 1);
+  }
 }
 
 TEST_F(ReportRunTest, AHiddenProgressWindowStillRunsTheReport) {

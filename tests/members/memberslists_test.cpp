@@ -45,6 +45,7 @@ Member member(int id, std::string last, std::string first, std::string email = {
 struct Printed {
   std::string printer;
   std::string text;
+  std::string job;
 };
 
 class MembersListsTest : public test::DataFolderTest {
@@ -58,13 +59,14 @@ class MembersListsTest : public test::DataFolderTest {
     GLO.LogOnTime = base::makeTime(8, 0);
     createLog();
     setReportMetrics(&metrics_);
-    setPrinterOutput([this](const report::PageQueue& q, const std::string& printer, const report::BetweenPages&) {
-      printed.push_back({printer, report::renderText(q)});
+    setPrintJobOutput([this](const report::PageQueue& q, const std::string& printer, const std::string& job,
+                             const report::BetweenPages&) {
+      printed.push_back({printer, report::renderText(q), job});
       return true;
     });
   }
   void TearDown() override {
-    setPrinterOutput(nullptr);
+    setPrintJobOutput(nullptr);
     setReportMetrics(nullptr);
     db::clear(defaults());
     resetGlobals();
@@ -219,6 +221,7 @@ TEST_F(MembersListsTest, PhoneDirectoryListsEachMemberWithANumberOnceWithItsNumb
   ASSERT_TRUE(driver_.dialog("Office"));
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0].printer, "Office");
+  EXPECT_EQ(printed[0].job, "Phone Directory") << "a report without a title goes by its heading";
   test::expectGolden("Rpt_PhoneBook", printed[0].text);
 }
 

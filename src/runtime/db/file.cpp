@@ -84,8 +84,7 @@ int open(FileHandle& f, int mode) {
     pauseForBusy(100);
   }
 
-  const int share = mode & 0xF0;
-  if (share == DenyAll || share == 0) removeStaleCommitJournals(path);
+  removeStaleCommitJournals(path);
 
   std::shared_ptr<Database> db = registry()[path].lock();
   bool fresh = !db;
@@ -213,6 +212,34 @@ std::string send(FileHandle& f, std::string_view request) {
   } else if (r == "QUICKSCAN=OFF") {
     stateOf(f).quickScan = false;
     stateOf(f).ahead.reset();
+  } else if (r == "SCRATCH=ON" && f.isOpen() && !txn()) {
+    // A file built from nothing and removed unless it is finished: while
+    // it is built, its commits do not wait for the disk and keep their
+    // rollback journal in memory (a failed commit still takes its writes
+    // back; only a crash in the middle of one can leave the unfinished file
+    // damaged, and an unfinished file is thrown away), and this process
+    // keeps the file's lock from its first commit on, so that no other
+    // reads a file half built. The setting ends with the process's
+    // connection to the file, or at SCRATCH=OFF.
+    Conn& c = stateOf(f).db->conn;
+    c.exec("PRAGMA synchronous=OFF");
+    c.exec("PRAGMA journal_mode=MEMORY");
+    c.exec("PRAGMA locking_mode=EXCLUSIVE");
+  } else if (r == "SCRATCH=OFF" && !txn()) {
+    // Finished: it goes to the disk once (closed or not), and its commits
+    // wait for the disk, journalled on it, again.
+    if (f.isOpen()) {
+      Conn& c = stateOf(f).db->conn;
+      c.exec("PRAGMA locking_mode=NORMAL");
+      c.exec("SELECT count(*) FROM sqlite_master");  // the next access lets the kept lock go
+      c.exec("PRAGMA journal_mode=DELETE");
+      c.exec("PRAGMA synchronous=FULL");
+    }
+    int fd = ::open(findInFolder(f.name()).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
   }
   return "";
 }
@@ -228,8 +255,9 @@ bool quiescent() {
       if (sqlite3_stmt_busy(st)) return true;
     return false;
   };
+  // A read span holds its file's lock: it ends before the thread yields.
   for (auto& [path, weak] : registry())
-    if (auto db = weak.lock(); db && busy(db->conn.db)) return false;
+    if (auto db = weak.lock(); db && (busy(db->conn.db) || !sqlite3_get_autocommit(db->conn.db))) return false;
   for (auto& [key, tc] : txnCache())
     if (busy(tc->conn.db)) return false;
   return true;

@@ -216,7 +216,10 @@ std::int64_t bytes(FileHandle& f);            // size on disk, for progress in b
 inline int recordSize(const FileHandle& f) { return f.layout().recordSize; }
 int build(FileHandle& f);                     // rebuild every key
 // Driver requests: "Recover=N" (wait up to N seconds for a file left locked
-// at the next open), "QUICKSCAN=on/off" (read ahead when reading in order).
+// at the next open), "QUICKSCAN=on/off" (read ahead when reading in order),
+// "SCRATCH=on/off" (an open file built from nothing, removed unless it is
+// finished: until off, which syncs it, its commits neither wait for the disk
+// nor journal on it).
 // Returns "" (unknown requests are ignored).
 std::string send(FileHandle& f, std::string_view request);
 

@@ -81,7 +81,7 @@ std::string commitJournalOf(const std::string& journal);
 // seen under another path): recovering this file alone would tear it.
 int checkCommitJournal(const std::string& path, std::string_view file);
 // Removes the commit journals named after `path` that no journal names any
-// longer; called while the file is unused by anyone else.
+// longer, once no connection is writing the file.
 void removeStaleCommitJournals(const std::string& path);
 
 // finishSwap for the folder of a data file's path (swap.cpp).

@@ -112,6 +112,8 @@ int stepRead(sqlite3_stmt* st, int waitMs);
 // Waits ms for a busy file: yields the logical thread, except inside a
 // transaction, where nothing may yield and the wait blocks instead.
 void pauseForBusy(int ms);
+// Read spans open now: like a transaction, one keeps the thread from yielding.
+int& openReadSpans();
 
 Route routeOf(FileHandle& f);
 Database* databaseOf(FileHandle& f);

@@ -81,14 +81,15 @@ std::string commitJournalOf(const std::string& journal) {
   return name;
 }
 
-int checkCommitJournal(const std::string& path, std::string_view file) {
-  const std::string journal = path + "-journal";
-  struct stat js;
-  if (::stat(journal.c_str(), &js) != 0 || js.st_size == 0) return 0;
-  // A journal is hot only while no connection anywhere holds the file's
-  // reserved lock (the lock SQLite takes on its own byte of the file).
+namespace {
+
+// True while a connection anywhere holds the file's reserved lock (the lock
+// SQLite takes on its own byte of the file from a transaction's first write
+// to the end of its commit). Locks of this process do not show, but this
+// process never opens a file in the middle of its own commit.
+bool writerHolds(const std::string& path) {
   int dfd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (dfd < 0) return 0;
+  if (dfd < 0) return false;
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
   fl.l_type = F_WRLCK;
@@ -97,7 +98,17 @@ int checkCommitJournal(const std::string& path, std::string_view file) {
   fl.l_len = 1;
   const bool writer = ::fcntl(dfd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
   ::close(dfd);
-  if (writer) return 0;
+  return writer;
+}
+
+}  // namespace
+
+int checkCommitJournal(const std::string& path, std::string_view file) {
+  const std::string journal = path + "-journal";
+  struct stat js;
+  if (::stat(journal.c_str(), &js) != 0 || js.st_size == 0) return 0;
+  // A journal is hot only while no connection anywhere is writing the file.
+  if (writerHolds(path)) return 0;
   const std::string mj = commitJournalOf(journal);
   if (mj.empty()) return 0;
   const std::string there = folderOf(mj);
@@ -110,27 +121,39 @@ int checkCommitJournal(const std::string& path, std::string_view file) {
                   ": open it from a station that sees the data folder there");
 }
 
+// A commit over several files whose first file is `path` makes its commit
+// journal (path-mjHEX), then names it at the end of each file's journal,
+// writes the files, and deletes it: that deletion is the commit. All the
+// while it holds the reserved lock of `path`. A station killed before the
+// deletion leaves the commit journal behind; if no journal names it, the
+// kill came before any file was written (each file's own journal undoes it)
+// or after the commit, and nothing will ever read it. So the order here:
+// the candidates first, then no writer on `path` (a commit that made a
+// candidate is over, or was cut off and can name nothing more), then the
+// names the journals hold.
 void removeStaleCommitJournals(const std::string& path) {
   const std::string folder = folderOf(path), stem = base::upper(baseOf(path) + "-mj");
+  std::vector<std::string> candidates;
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return;
+  while (dirent* e = ::readdir(d)) {
+    const std::string n = base::upper(e->d_name);
+    if (n.size() > stem.size() && n.compare(0, stem.size(), stem) == 0 &&
+        isHex(std::string_view(n).substr(stem.size())))
+      candidates.push_back(e->d_name);
+  }
+  ::closedir(d);
+  if (candidates.empty() || writerHolds(path)) return;
   std::vector<std::string> named;
   for (const std::string& j : journalsIn(folder)) {
     std::string mj = commitJournalOf(j);
     if (!mj.empty()) named.push_back(base::upper(baseOf(mj)));
   }
-  DIR* d = ::opendir(folder.c_str());
-  if (!d) return;
-  std::vector<std::string> stale;
-  while (dirent* e = ::readdir(d)) {
-    const std::string n = base::upper(e->d_name);
-    if (n.size() <= stem.size() || n.compare(0, stem.size(), stem) != 0 ||
-        !isHex(std::string_view(n).substr(stem.size())))
-      continue;
+  for (auto& c : candidates) {
     bool wanted = false;
-    for (auto& m : named) wanted = wanted || m == n;
-    if (!wanted) stale.push_back(folder + "/" + e->d_name);
+    for (auto& m : named) wanted = wanted || m == base::upper(c);
+    if (!wanted) ::unlink((folder + "/" + c).c_str());
   }
-  ::closedir(d);
-  for (auto& s : stale) ::unlink(s.c_str());
 }
 
 }  // namespace qv::db

@@ -95,8 +95,9 @@ int checkTable(Conn& c, const Layout& l, const std::string& file, int waitMs) {
 int checkSchema(Conn& c, const Layout& l, const std::string& file, int waitMs) {
   sqlite3_stmt* st = c.prepare("SELECT name, value FROM qv_meta WHERE name IN (?1, ?2)");
   if (!st) {
-    // No meta table: an empty database is a file that was never made;
-    // anything else is not one of ours.
+    // No meta table: a file with no table at all (zero bytes, or too short
+    // to hold a database header, as a copy cut off at its start leaves it)
+    // is there but damaged; anything else is not one of ours.
     sqlite3_stmt* probe = nullptr;
     int rc = sqlite3_prepare_v2(c.db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
     if (rc != SQLITE_OK) return schemaFail(rc, c.db, file);
@@ -104,7 +105,7 @@ int checkSchema(Conn& c, const Layout& l, const std::string& file, int waitMs) {
     std::int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(probe, 0) : -1;
     sqlite3_finalize(probe);
     if (rc != SQLITE_ROW) return schemaFail(rc, c.db, file);
-    return fail(n == 0 ? FileNotFound : BadDeclaration, file);
+    return n == 0 ? schemaFail(SQLITE_CORRUPT, c.db, file) : fail(BadDeclaration, file);
   }
   std::string fields, keys;
   bool haveFields = false;

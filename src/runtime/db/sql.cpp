@@ -296,8 +296,13 @@ int sqlFail(int rc, sqlite3* db, const std::string& file) {
   return fail(FileSystemError, file, {}, sys ? sys : rc, text);
 }
 
+int& openReadSpans() {
+  static int n = 0;
+  return n;
+}
+
 void pauseForBusy(int ms) {
-  if (inTransaction()) {
+  if (inTransaction() || openReadSpans() > 0) {
     timespec ts{0, long(ms) * 1000000L};
     nanosleep(&ts, nullptr);
   } else {

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "runtime/db/files.h"
+#include "runtime/db/transaction.h"
 
 namespace qv::db {
 
@@ -176,6 +177,29 @@ int commit() {
   for (auto& d : t->dbs) ++d->changes;
   t.reset();
   return succeed();
+}
+
+ReadSpan::ReadSpan(FileHandle& f) {
+  if (!f.isOpen()) return;
+  if (auto& t = txn(); t && t->schemas.count(stateOf(f).db.get())) return;
+  Conn& c = stateOf(f).db->conn;
+  if (!sqlite3_get_autocommit(c.db) || c.exec("BEGIN") != SQLITE_OK) return;
+  // The lock is taken now, so that no read inside the span meets a busy file.
+  sqlite3_stmt* st = c.prepare("SELECT count(*) FROM sqlite_master");
+  const int rc = st ? sqlite3_step(st) : SQLITE_ERROR;
+  if (st) sqlite3_reset(st);
+  if (rc != SQLITE_ROW) {
+    c.exec("ROLLBACK");
+    return;
+  }
+  conn_ = &c;
+  ++openReadSpans();
+}
+
+ReadSpan::~ReadSpan() {
+  if (!conn_) return;
+  --openReadSpans();
+  if (!sqlite3_get_autocommit(conn_->db)) conn_->exec("COMMIT");
 }
 
 }  // namespace qv::db

@@ -47,4 +47,25 @@ class Transaction {
   bool open_ = false;
 };
 
+// The reads of a stretch of work that does not yield (a tick of a pass)
+// on one file under one read lock, taken at the start and dropped at the
+// end of the scope: each read on its own would take and drop the file's
+// lock, with the system calls that go with it, every time. Nothing in the
+// span writes the file. When the file is in the open transaction, or its
+// lock cannot be had at once, the span does nothing and each read waits
+// for the file on its own as usual.
+struct Conn;
+
+class ReadSpan {
+ public:
+  explicit ReadSpan(FileHandle& f);
+  ~ReadSpan();
+  ReadSpan(const ReadSpan&) = delete;
+  ReadSpan& operator=(const ReadSpan&) = delete;
+  bool holding() const { return conn_ != nullptr; }
+
+ private:
+  Conn* conn_ = nullptr;
+};
+
 }  // namespace qv::db

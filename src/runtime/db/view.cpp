@@ -12,7 +12,10 @@ namespace qv::db {
 
 namespace {
 
-constexpr std::size_t kMaxBatch = 64;
+// Each statement takes the file's read lock anew (with the system calls
+// that go with it) and seeks its place: a pass reads its rows in batches of
+// up to this many, each one statement stepped to its end without a yield.
+constexpr std::size_t kMaxBatch = 512;
 constexpr std::size_t kSiftCap = 512;  // rows one filtered statement reads at most
 constexpr std::size_t kTallyCap = 4096;  // rows one statement of a counting pass reads at most
 
@@ -621,13 +624,20 @@ int View::read(bool forward) {
     if (rc != SQLITE_DONE) return sqlFail(rc, routeOf(f).conn->db, f.name());
     if (m.used == 0) return fail(NoRecord, f.name());
   }
+  // A row of the batch is delivered once (a turn of direction or a change
+  // of the file reads a new batch), and the next batch writes every field
+  // of its slot: the record moves to the buffer rather than being copied.
   Row& row = m.rows[m.idx++];
-  l.assign(f.record(), row.record);
+  l.swap(f.record(), row.record);
   for (std::size_t j = 0; j < m.joins.size(); ++j) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), row.partners[j]);
     stateOf(*m.joins[j].file).current = row.partnerPos[j];
   }
-  stateOf(f).current = Position{row.pos, m.keyIndex, m.keyIndex >= 0 ? row.orderValues : std::vector<KeyValue>{}};
+  Position& current = stateOf(f).current;
+  current.pos = row.pos;
+  current.key = m.keyIndex;
+  if (m.keyIndex >= 0) current.values = row.orderValues;
+  else current.values.clear();
   stateOf(f).rowver = row.rowver;
   stateOf(f).watched = stateOf(f).watchNext;
   stateOf(f).watchNext = false;

@@ -11,6 +11,7 @@
 #include <QFontDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPageRanges>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -181,14 +182,41 @@ QWidget* colourDialog(Renderer& r, Question& q, QWidget* owner) {
   return d;
 }
 
+// Before a report prints, the dialog offers copies and the report's pages
+// (1 to its page count); the print set-up dialog chooses a printer only.
 QWidget* printerDialog(Renderer& r, Question& q, QWidget* owner) {
   auto* printer = new QPrinter();
-  if (!q.value.empty()) printer->setPrinterName(qs(q.value));
+  const int pageCount = q.pageCount;
+  ui::PrintChoice choice;
+  if (pageCount > 0) ui::readPrintChoice(q.value, choice, pageCount);
+  else choice.printer = q.value;
+  if (!choice.printer.empty()) printer->setPrinterName(qs(choice.printer));
+  if (pageCount > 0) {
+    printer->setCopyCount(choice.copies);
+    if (!choice.pages.empty()) {
+      QPageRanges ranges;
+      for (auto& span : choice.pages) ranges.addRange(span.from, span.to);
+      printer->setPageRanges(ranges);
+      printer->setPrintRange(QPrinter::PageRange);
+    }
+  }
   auto* d = new QPrintDialog(printer, owner);
+  if (pageCount > 0) {
+    d->setOption(QAbstractPrintDialog::PrintPageRange, true);
+    d->setMinMax(1, pageCount);
+  }
   d->setWindowTitle(qs(q.caption));
   d->setWindowModality(Qt::NonModal);
   QObject::connect(d, &QObject::destroyed, [printer] { delete printer; });
-  answerOnFinish(r, q, d, [printer] { return ss(printer->printerName()); });
+  answerOnFinish(r, q, d, [printer, pageCount] {
+    if (pageCount <= 0) return ss(printer->printerName());
+    ui::PrintChoice c;
+    c.printer = ss(printer->printerName());
+    c.copies = printer->copyCount();
+    if (printer->printRange() == QPrinter::PageRange)
+      for (const QPageRanges::Range& span : printer->pageRanges().toRangeList()) c.pages.push_back({span.from, span.to});
+    return ui::printChoiceText(c);
+  });
   d->show();
   return d;
 }

@@ -85,6 +85,20 @@ Control* ReportLayout::control(std::string_view id) {
   return nullptr;
 }
 
+std::string ReportLayout::heading() const {
+  const Control* best = nullptr;
+  double bestSize = 0;
+  for (const Band& b : bands) {
+    if (b.kind != BandKind::PageHeader) continue;
+    for (const Control& c : b.controls) {
+      if (c.kind != ControlKind::String || c.text.empty()) continue;
+      const double size = (c.font ? *c.font : b.font ? *b.font : font).size;
+      if (!best || size > bestSize) best = &c, bestSize = size;
+    }
+  }
+  return best ? best->text : std::string();
+}
+
 void ReportLayout::setFontEverywhere(const Font& f) {
   font = f;
   for (auto& b : bands) {

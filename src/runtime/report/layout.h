@@ -167,6 +167,9 @@ struct ReportLayout {
   }
   Band* band(std::string_view name);
   Control* control(std::string_view id);
+  // The report's heading: the page header's fixed text in the largest font
+  // (the first of equals); blank when the page header has no fixed text.
+  std::string heading() const;
   // Gives every control of every band this font (a custom font for the
   // whole report).
   void setFontEverywhere(const Font& f);

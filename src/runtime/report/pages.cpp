@@ -84,6 +84,20 @@ int PageQueue::addBlock(std::shared_ptr<const RichBlock> b) {
   return static_cast<int>(blocks_.size()) - 1;
 }
 
+PageQueue PageQueue::sheets(const std::vector<int>& indexes) const {
+  PageQueue out;
+  out.pageWidth_ = pageWidth_;
+  out.pageHeight_ = pageHeight_;
+  out.reportPages_ = reportPages();
+  out.fonts_ = fonts_;
+  out.bandNames_ = bandNames_;
+  out.images_ = images_;
+  out.blocks_ = blocks_;  // shared, not copied
+  out.pages_.reserve(indexes.size());
+  for (int i : indexes) out.pages_.push_back(page(i));
+  return out;
+}
+
 void PageQueue::clear() {
   recycle(pages_);
   blocks_.clear();

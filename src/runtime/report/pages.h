@@ -69,6 +69,9 @@ class PageQueue {
   PageQueue& operator=(PageQueue&&) noexcept = default;
 
   int size() const { return static_cast<int>(pages_.size()); }
+  // The report's page count, as page-count fields show it: the pages of the
+  // queue, or of the report it holds sheets of.
+  int reportPages() const { return reportPages_ >= 0 ? reportPages_ : size(); }
   bool empty() const { return pages_.empty(); }
   const Page& page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
   int pageWidth() const { return pageWidth_; }
@@ -88,10 +91,14 @@ class PageQueue {
   std::string_view text(const Page& p, const Op& op) const { return std::string_view(p.strings).substr(op.a, op.b); }
 
   void push(Page p) { pages_.push_back(std::move(p)); }
+  // The pages at these indexes (from 0), in this order, each as many times
+  // as it is named: what a printer is sent for chosen pages and copies.
+  PageQueue sheets(const std::vector<int>& indexes) const;
   void clear();  // discards every page (and what only they referred to)
 
  private:
   int pageWidth_ = 8268, pageHeight_ = 11693;
+  int reportPages_ = -1;
   std::vector<Page> pages_;
   std::vector<Font> fonts_;
   std::vector<std::string> bandNames_;

@@ -62,7 +62,7 @@ void PagePainter::paint(int index, QPainter& p) {
         const Font& font = queue_.font(op.font);
         QString text = op.kind == OpKind::Text
                            ? qs(queue_.text(page, op))
-                           : qs(formatValue(Value{std::int64_t{queue_.size()}}, base::Picture(queue_.text(page, op))));
+                           : qs(formatValue(Value{std::int64_t{queue_.reportPages()}}, base::Picture(queue_.text(page, op))));
         p.setFont(c.fonts[op.font]);
         p.setPen(colorOf(font.color));
         double h = std::max<double>(op.h, c.lineSpacing[op.font]);

@@ -41,7 +41,7 @@ void eachDrawn(const PageQueue& q, int index, F&& f) {
         f(band, op.x, op.y, q.text(p, op), true);
         break;
       case OpKind::PageCount:
-        f(band, op.x, op.y, formatValue(Value{std::int64_t{q.size()}}, base::Picture(q.text(p, op))), true);
+        f(band, op.x, op.y, formatValue(Value{std::int64_t{q.reportPages()}}, base::Picture(q.text(p, op))), true);
         break;
       case OpKind::Line:
         f(band, op.x, op.y, "line " + size(op) + ((op.flags & Op::Dashed) ? " dashed" : ""), false);

@@ -48,6 +48,7 @@ struct Question {
   FileMode fileMode = FileMode::Open;
   std::string filters;
   std::string value;  // proposal on the way in, choice on the way out
+  int pageCount = 0;  // printer dialog: the pages that may be chosen (0: no choice of pages)
   // The answer: the 1-based button or item (0 = closed without one); for
   // dialogs 1 = chosen, 0 = cancelled.
   bool answered = false;

@@ -1,5 +1,6 @@
 #include "runtime/ui/dialogs.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "runtime/ui/desktop.h"
@@ -93,6 +94,62 @@ bool folderDialog(std::string_view title, std::string& folder) {
 
 bool printerDialog(std::string_view caption, std::string& printer) {
   return valueDialog(Question::Kind::Printer, caption, printer);
+}
+
+bool printerDialog(std::string_view caption, PrintChoice& choice, int pageCount) {
+  Question q;
+  q.kind = Question::Kind::Printer;
+  q.caption = std::string(caption);
+  q.value = printChoiceText(choice);
+  q.pageCount = pageCount;
+  q = ask(std::move(q));
+  if (q.answer != 1) return false;
+  readPrintChoice(q.value, choice, pageCount);
+  return true;
+}
+
+std::string printChoiceText(const PrintChoice& c) {
+  std::string s = c.printer + "," + std::to_string(c.copies) + ",";
+  for (std::size_t i = 0; i < c.pages.size(); ++i) {
+    if (i > 0) s += ';';
+    s += std::to_string(c.pages[i].from);
+    if (c.pages[i].to != c.pages[i].from) s += "-" + std::to_string(c.pages[i].to);
+  }
+  return s;
+}
+
+void readPrintChoice(std::string_view text, PrintChoice& c, int pageCount) {
+  auto part = [&](std::string_view& rest, char sep) {
+    const std::size_t at = rest.find(sep);
+    std::string_view p = rest.substr(0, at);
+    rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 1);
+    return p;
+  };
+  auto number = [](std::string_view s) {
+    int n = 0;
+    for (char ch : s) {
+      if (ch == ' ') continue;
+      if (ch < '0' || ch > '9' || n > 99999) return -1;
+      n = n * 10 + (ch - '0');
+    }
+    return n;
+  };
+  const bool copiesGiven = text.find(',') != std::string_view::npos;
+  const bool pagesGiven = copiesGiven && text.find(',', text.find(',') + 1) != std::string_view::npos;
+  c.printer = std::string(part(text, ','));
+  if (!copiesGiven) return;
+  const int copies = number(part(text, ','));
+  if (copies >= 1) c.copies = std::min(copies, 999);
+  if (!pagesGiven) return;
+  c.pages.clear();
+  while (!text.empty()) {
+    std::string_view span = part(text, ';');
+    const std::size_t dash = span.find('-');
+    const int from = number(span.substr(0, dash));
+    const int to = dash == std::string_view::npos ? from : number(span.substr(dash + 1));
+    if (from < 1 || to < from || from > pageCount) continue;
+    c.pages.push_back({from, std::min(to, pageCount)});
+  }
 }
 
 // A font travels as "name,size,colour,weight,italic,underline,strikeout";

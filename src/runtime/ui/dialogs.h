@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/ui/font.h"
 
@@ -34,6 +35,25 @@ bool fileDialog(std::string_view title, std::string& file, std::string_view filt
                 FileMode mode = FileMode::Open);
 bool folderDialog(std::string_view title, std::string& folder);
 bool printerDialog(std::string_view caption, std::string& printer);
+// The printer dialog before printing a report of pageCount pages: the
+// printer, the number of copies and the pages to print (none named: every
+// page), each proposed on the way in.
+struct PageSpan {
+  int from = 1, to = 1;
+  friend bool operator==(const PageSpan&, const PageSpan&) = default;
+};
+struct PrintChoice {
+  std::string printer;
+  int copies = 1;
+  std::vector<PageSpan> pages;
+};
+bool printerDialog(std::string_view caption, PrintChoice& choice, int pageCount);
+// A print choice as a printer dialog's value travels: "printer,copies,pages"
+// with the pages as "2-3;5" (blank: every page). A printer's name holds no
+// comma. Reading takes what it is given: an answer that stops early leaves
+// the later parts as they were, and pages outside 1..pageCount are dropped.
+std::string printChoiceText(const PrintChoice& c);
+void readPrintChoice(std::string_view text, PrintChoice& c, int pageCount);
 bool fontDialog(std::string_view title, Font& font);
 bool colourDialog(std::string_view title, int& colour);
 // The calendar "Select a Date"; date is a day number.

@@ -311,5 +311,24 @@ TEST_F(Damage, APositionKeptAsTextIsReadBackOrRefused) {
   }
 }
 
+// A data file cut down to nothing, or to less than a database header, is
+// there: it is damaged, not missing.
+TEST_F(Damage, AFileTooShortToBeADatabaseIsDamaged) {
+  for (std::size_t size : {0u, 1u}) {
+    SCOPED_TRACE(size);
+    File<Members> m;
+    createOpen(m);
+    fill(m);
+    db::close(m);
+    db::releaseIdleConnections();
+    std::filesystem::resize_file(path("members2.tps"), size);
+    EXPECT_EQ(db::open(m), db::FileSystemError);
+    EXPECT_EQ(db::lastError().systemText, "The file is damaged");
+    EXPECT_FALSE(m.isOpen());
+    db::releaseIdleConnections();
+    ASSERT_EQ(db::remove("members2.tps"), 0);
+  }
+}
+
 }  // namespace
 }  // namespace qv::dbtest

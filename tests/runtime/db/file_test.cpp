@@ -12,6 +12,7 @@
 #include "records.h"
 #include "runtime/db/file.h"
 #include "runtime/db/internal.h"
+#include "runtime/db/transaction.h"
 #include "runtime/db/view.h"
 
 namespace qv::dbtest {
@@ -830,6 +831,41 @@ TEST_F(Files, APutWritesOnlyTheFieldsThatChanged) {
   addMember(m, 2, 2, "Jones", "Al");
   m.MemberNumber = 1;
   EXPECT_EQ(db::put(m), db::DuplicateKey);
+}
+
+// A read span takes the file's read lock once for its reads and lets it go
+// at its end: another station's commit waits for it meanwhile, and the
+// program counts as not at rest (it may not yield) while it is open.
+TEST_F(Files, AReadSpanHoldsOneReadLockUntilItEnds) {
+  File<Members> m;
+  createOpen(m);
+  addMember(m, 1, 1, "Smith", "Anne");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path("members2.tps").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  auto otherWrites = [&] {
+    if (sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE records SET FirstName = 'Other'", nullptr, nullptr, nullptr))
+      return false;
+    const bool committed = sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!committed) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    return committed;
+  };
+  {
+    db::ReadSpan span(m);
+    EXPECT_TRUE(span.holding());
+    EXPECT_FALSE(db::quiescent());
+    m.MemberID = 1;
+    ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+    EXPECT_FALSE(otherWrites());
+    ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+    EXPECT_EQ(m.FirstName.str(), "Anne");
+  }
+  EXPECT_TRUE(db::quiescent());
+  EXPECT_TRUE(otherWrites());
+  // Inside a transaction on the file its reads hold the locks already.
+  ASSERT_EQ(db::begin({&m}), 0);
+  EXPECT_FALSE(db::ReadSpan(m).holding());
+  ASSERT_EQ(db::commit(), 0);
+  sqlite3_close(other);
 }
 
 }  // namespace

@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "fixture.h"
 #include "runtime/base/cooperative.h"
 #include "records.h"
+#include "runtime/db/files.h"
 #include "runtime/db/view.h"
 
 namespace qv::dbtest {
@@ -337,6 +341,61 @@ TEST_F(Stations, AReaderHoldsUpAWriterForOneReadAtMost) {
   }
   EXPECT_LT(longest, std::chrono::milliseconds(500));
   EXPECT_EQ(other.wait(), 0);
+}
+
+// Stations killed over and over in the middle of commits over two files,
+// each time while the others have the files open shared: the commit journals
+// the kills leave behind do not pile up; only one a hot journal still names
+// may stay.
+TEST_F(Stations, CommitJournalsLeftByKilledStationsGoAtTheNextSharedOpen) {
+  auto inFolder = [&](const std::string& tail) {
+    std::vector<std::string> out;
+    for (auto& e : std::filesystem::directory_iterator(dir_)) {
+      const std::string n = e.path().filename().string();
+      if (n.find(tail) != std::string::npos) out.push_back(n);
+    }
+    return out;
+  };
+  unsigned seed = 7;
+  int left = 0;
+  for (int kill = 0; kill < 150; ++kill) {
+    const int first = 1000 + kill * 100000;
+    Station other([first](Station& s) {
+      File<Members> m;
+      File<Phones> p;
+      if (db::open(m) || db::open(p)) return 1;
+      for (int i = first;; ++i) {
+        if (db::begin({&m, &p})) return 2;
+        db::clear(m);
+        m.MemberID = i;
+        m.LastName = "Station";
+        p.MemberID = i;
+        p.PhoneNumber = "555";
+        if (db::add(m) || db::add(p) || db::commit()) return 3;
+        if (i == first) s.signal();
+      }
+    });
+    ASSERT_TRUE(other.await()) << "kill " << kill << ": station ended with " << other.wait();
+    seed = seed * 1103515245 + 12345;
+    std::this_thread::sleep_for(std::chrono::microseconds(seed >> 16 & 2047));
+    other.killNow();
+    left += int(inFolder("-mj").size());
+    File<Members> m;
+    ASSERT_EQ(db::open(m), 0) << db::lastError().text;  // shared, as every station opens it
+    File<Phones> p;
+    ASSERT_EQ(db::open(p), 0) << db::lastError().text;
+    db::close(p);
+    db::close(m);
+    db::releaseIdleConnections();
+  }
+  EXPECT_GT(left, 0);  // the kills did leave commit journals behind
+  const auto kept = inFolder("-mj");
+  EXPECT_LE(kept.size(), 1u) << kept.size() << " commit journals left";
+  for (auto& j : kept) {
+    bool named = false;
+    for (auto& hot : inFolder("-journal")) named = named || db::commitJournalOf(dir_ + "/" + hot).find(j) != std::string::npos;
+    EXPECT_TRUE(named) << j;
+  }
 }
 
 }  // namespace

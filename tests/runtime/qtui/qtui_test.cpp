@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QCalendarWidget>
 #include <QTabWidget>
@@ -529,6 +531,30 @@ TEST_F(QtUi, DialogsAndPopupMenusAnswerTheWaitingThread) {
   settle();
   EXPECT_EQ(item, 3);
   fiber::unregisterProcedure("Asker");
+}
+
+// Before a report prints, the printer dialog offers its pages, 1 to the
+// report's page count, and the copies proposed.
+TEST_F(QtUi, ThePrinterDialogOffersTheReportsPages) {
+  bool chose = true;
+  fiber::registerProcedure("Printing", [&](fiber::Thread&) {
+    ui::PrintChoice c;
+    c.copies = 2;
+    chose = ui::printerDialog("Choose Printer", c, 4);
+  });
+  start("Printing");
+  ASSERT_EQ(desktop_->questions().size(), 1u);
+  auto* dialog = qobject_cast<QPrintDialog*>(renderer_->question(*desktop_->questions().front()));
+  ASSERT_TRUE(dialog);
+  EXPECT_FALSE(dialog->isModal());
+  EXPECT_EQ(dialog->minPage(), 1);
+  EXPECT_EQ(dialog->maxPage(), 4);
+  EXPECT_TRUE(dialog->testOption(QAbstractPrintDialog::PrintPageRange));
+  EXPECT_EQ(dialog->printer()->copyCount(), 2);
+  QMetaObject::invokeMethod(dialog, "reject");
+  settle();
+  EXPECT_FALSE(chose);
+  fiber::unregisterProcedure("Printing");
 }
 
 TEST_F(QtUi, FocusColourEnterAsTabAndTimers) {
