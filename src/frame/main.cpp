@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "common/codes.h"
 #include "common/globals.h"
 #include "common/opendatafile.h"
 #include "common/placement.h"
@@ -239,7 +240,7 @@ void ApplyChildGating(Window& w, FrameState& s, bool force) {
 }
 
 void Main(Thread& t) {
-  t.CallResponse = 2;
+  t.CallResponse = RequestCancelled;
   // 1. One copy per user and display.
   OtherCopy other = FindRunningCopy(kFrameTitle);
   if (other != OtherCopy::None) {
@@ -292,7 +293,7 @@ void Main(Thread& t) {
     GLO.UserID = "Password Off";
   }
   GLO.LogOnTime = base::Clock::now();
-  if (protectedRun && t.CallResponse == 2) {
+  if (protectedRun && t.CallResponse == RequestCancelled) {
     CloseFrame(t, w, s);
     return;
   }
@@ -306,7 +307,7 @@ void Main(Thread& t) {
   ApplyUserSettings(w, s, protectedRun);
 
   RunFrame(t, w, s);
-  t.CallResponse = 2;
+  t.CallResponse = RequestCancelled;
 }
 
 void CloseFrame(Thread& t, Window& w, FrameState& s) {
@@ -330,7 +331,7 @@ void LogOn(Thread& t) {
   ui::message("Password protection is on for this folder,|but this program has no log-on yet.||The program will "
               "close.",
               "Log on", Icon::Exclamation);
-  t.CallResponse = 2;
+  t.CallResponse = RequestCancelled;
 }
 
 void registerFrame() {

@@ -144,9 +144,9 @@ int memberSortOrder(int tab, std::string_view browseFilter) {
   return tab >= 4 && tab <= 21 ? tab + 6 : 1;
 }
 
-BrowseOrder memberBrowseOrder(int sortOrder) {
+ViewOrder memberBrowseOrder(int sortOrder) {
   static const char* const kStatus[] = {"MBR:Active=1", "MBR:Active=0", ""};
-  BrowseOrder o;
+  ViewOrder o;
   if (sortOrder >= 1 && sortOrder <= 3) {
     o.key = &Members2::NameKey;
     o.filter = kStatus[sortOrder - 1];

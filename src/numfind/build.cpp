@@ -49,19 +49,15 @@ void ProcessBuildRegister(Thread& t) {
   auto& UNU = db::use<UNUSED>(t);
   std::int32_t REMAINING = 0;
 
-  PassRun pass(t, "ProcessBuildRegister");
+  PassRun pass(t, "ProcessBuildRegister", DUM);
   pass.title = "Processing Records";
   pass.cancelTip = "Aborts then Closes Utility";
   pass.files = {&DUM, &MBRX, &UNU};
-  pass.primary = &DUM;
   // The adds of one tick go to the disk together.
   pass.transaction = {&UNU};
   pass.watchWrites = false;
   declareControls(pass.window(), DUM, UNU, REMAINING);
-  pass.view = [&](db::View& v) {
-    v.order(DUMMY::KEYMEMBERNUMBER);
-    return 0;
-  };
+  pass.order = {.key = &DUMMY::KEYMEMBERNUMBER};
   pass.record = [&] {
     if (DUM.MEMBERNUMBER < GLO.START) return PassStep::skip();
     // One keyed look-up finds what a scan from the lowest number would.
