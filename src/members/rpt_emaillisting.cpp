@@ -3,6 +3,7 @@
 
 #include "common/reportframe.h"
 #include "common/reportrun.h"
+#include "data/memberlines.h"
 #include "data/use.h"
 #include "members/memberslists.h"
 #include "runtime/base/text.h"
@@ -61,12 +62,7 @@ void Rpt_EmailListing(Thread& t) {
   run.nothingToPrint = "There are no members with an e-mail address.";
   run.layout = [&] { return emailLayout(CLIPMEMBER, run, MBR); };
   run.order = {.key = &Members2::NameKey, .filter = "CLIP(MBR:EmailAddress) > ' '"};
-  run.record = [&] {
-    std::string name(base::clip(MBR.LastName.str()));
-    name += ", ";
-    name += base::clip(MBR.FirstName.str());
-    CLIPMEMBER = name;
-  };
+  run.record = [&] { CLIPMEMBER = lastFirstName(MBR); };
   run.run();
 }
 

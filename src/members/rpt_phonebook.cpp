@@ -4,6 +4,7 @@
 
 #include "common/reportframe.h"
 #include "common/reportrun.h"
+#include "data/memberlines.h"
 #include "data/use.h"
 #include "members/memberslists.h"
 #include "runtime/base/text.h"
@@ -53,38 +54,6 @@ report::ReportLayout phoneBookLayout(const PhoneBookLocals& loc, ReportRun& run,
 
 }  // namespace
 
-std::string phoneBookMember(const Members2& m) {
-  using base::clip;
-  std::string s(clip(m.LastName.str()));
-  s += ", ";
-  s += clip(m.FirstName.str());
-  s += ' ';
-  s += clip(m.MIDDLENAME.str());
-  s += ' ';
-  s += clip(m.SALUTATION.str());
-  return s;
-}
-
-std::string phoneBookAddress(const Members2& m) {
-  using base::clip;
-  std::string s(clip(m.ADDRESS.str()));
-  s += ", ";
-  if (clip(m.ADDRESS2.str()).empty()) {
-    s += clip(m.CITY.str());
-    s += ' ';
-  } else {
-    // The state code belongs to the long form only.
-    s += clip(m.ADDRESS2.str());
-    s += ", ";
-    s += clip(m.CITY.str());
-    s += "  ";
-    s += clip(m.STATECODE.str());
-    s += ' ';
-  }
-  s += clip(m.ZIPCODE.str());
-  return s;
-}
-
 std::string phoneBookNumber(const MPhones& p) {
   std::string s(base::clip(p.PhoneNumber.str()));
   s += "     ";
@@ -111,8 +80,8 @@ void Rpt_PhoneBook(Thread& t) {
     return 0;
   };
   run.record = [&] {
-    loc.CLIPMEMBER = phoneBookMember(MBR);
-    loc.CLIPADDRESS = phoneBookAddress(MBR);
+    loc.CLIPMEMBER = fullNameLine(MBR);
+    loc.CLIPADDRESS = addressLine(MBR);
     loc.CLIPNUMEXT = phoneBookNumber(MPH);
   };
   run.run();

@@ -5,6 +5,7 @@
 
 #include "common/globals.h"
 #include "common/passrun.h"
+#include "data/memberlines.h"
 #include "data/members.h"
 #include "numfind/files.h"
 #include "numfind/numfind.h"
@@ -69,8 +70,7 @@ void ProcessBuildRegister(Thread& t) {
     UNU.MemberNumber = DUM.MEMBERNUMBER;
     UNU.FILECREATED = base::Clock::today();
     if (found == 0) {
-      UNU.ClipName = std::string(base::clip(MBRX.LastName.str())) + ", " + std::string(base::clip(MBRX.FirstName.str())) +
-                     " " + std::string(base::clip(MBRX.SALUTATION.str()));
+      UNU.ClipName = lastFirstName(MBRX) + " " + std::string(base::clip(MBRX.SALUTATION.str()));
       // Only 1 is an active member; nothing else carries over from the last one.
       UNU.ACTIVEYN = MBRX.Active == 1 ? 1 : 0;
     } else {

@@ -222,21 +222,7 @@ TEST_F(MembersListsTest, PhoneDirectoryListsEachMemberWithANumberOnceWithItsNumb
   test::expectGolden("Rpt_PhoneBook", printed[0].text);
 }
 
-TEST_F(MembersListsTest, PhoneDirectoryLines) {
-  const Member& adams = kDirectory[0];
-  Members2 m;
-  m.LastName = adams.last;
-  m.FirstName = adams.first;
-  m.MIDDLENAME = adams.middle;
-  m.SALUTATION = adams.salutation;
-  m.ADDRESS = "1 High St";
-  m.CITY = "Ashby";
-  m.STATECODE = "VIC";
-  m.ZIPCODE = "1234";
-  EXPECT_EQ(phoneBookMember(m), "Adams, John J Mr");
-  EXPECT_EQ(phoneBookAddress(m), "1 High St, Ashby 1234") << "no state code without a second line";
-  m.ADDRESS2 = "Flat 2";
-  EXPECT_EQ(phoneBookAddress(m), "1 High St, Flat 2, Ashby  VIC 1234");
+TEST_F(MembersListsTest, PhoneDirectoryNumberLine) {
   MPhones p;
   p.PhoneNumber = "555 1234";
   EXPECT_EQ(phoneBookNumber(p), "555 1234     ");
