@@ -36,8 +36,8 @@ void makeData() {
                      [](Members2& m, const bench::SampleMember&) { m.Notes = "Some notes about the member."; });
 }
 
-const BrowseOrder kByName{.key = &Members2::NameKey, .thumb = ThumbStops::Keys};
-const BrowseOrder kByNumber{.key = &Members2::MEMBERNUMBERKEY, .thumb = ThumbStops::Numbers};
+const ViewOrder kByName{.key = &Members2::NameKey, .thumb = ThumbStops::Keys};
+const ViewOrder kByNumber{.key = &Members2::MEMBERNUMBERKEY, .thumb = ThumbStops::Numbers};
 
 BrowseCore* theBrowse = nullptr;
 

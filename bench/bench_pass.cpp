@@ -47,16 +47,11 @@ void BM_PassRunTagEveryMember(benchmark::State& state) {
     d.start(
         [&](fiber::Thread& t) {
           auto& MBR = t.local<db::File<Members2>>();
-          PassRun pass(t, "ProcessSwapTagging");
+          PassRun pass(t, "ProcessSwapTagging", MBR);
           pass.cancel = CancelButton::Hidden;
-          pass.files = {&MBR};
-          pass.primary = &MBR;
           pass.transaction = {&MBR};
           pass.recordsPerTick = kPerTick;
-          pass.view = [&](db::View& v) {
-            v.order(Members2::PRIMARYKEY);
-            return 0;
-          };
+          pass.order = {.key = &Members2::PRIMARYKEY};
           pass.record = [&] {
             MBR.TagMember = MBR.TagMember ? 0 : 1;
             return PassStep::save();

@@ -15,4 +15,6 @@ bool RefusedAtLevel(double limit) {
   return true;
 }
 
+bool MayMaintain() { return !RefusedAtLevel(2.0); }
+
 }  // namespace qv

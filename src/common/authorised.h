@@ -10,4 +10,9 @@ void ShowNotAuthorised();
 // True (after ShowNotAuthorised) when the user's level is above `limit`.
 bool RefusedAtLevel(double limit);
 
+// Whether the logged-on user may change the program's tables (member types,
+// categories, revenue items ...: level 2.0 or lower); otherwise the security
+// message has been shown.
+bool MayMaintain();
+
 }  // namespace qv

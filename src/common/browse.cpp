@@ -91,7 +91,7 @@ namespace {
 
 // The fields of an order, first part first (key parts, or the fields and
 // keys of an order text).
-std::vector<int> orderFields(const db::Layout& l, const BrowseOrder& o) {
+std::vector<int> orderFields(const db::Layout& l, const ViewOrder& o) {
   std::vector<int> out;
   auto addKey = [&](int ki) {
     for (const db::KeyPart& p : l.keys[std::size_t(ki)].parts) out.push_back(p.field);
@@ -115,7 +115,7 @@ std::vector<int> orderFields(const db::Layout& l, const BrowseOrder& o) {
 
 }  // namespace
 
-void BrowseCore::setOrder(const BrowseOrder& order, bool aroundSelected) {
+void BrowseCore::setOrder(const ViewOrder& order, bool aroundSelected) {
   const db::Position was = aroundSelected ? selectedPosition() : db::Position{};
   order_ = order;
   if (!started_ || closed_) return;
@@ -132,16 +132,7 @@ void BrowseCore::setOrder(const BrowseOrder& order, bool aroundSelected) {
 void BrowseCore::resetView() {
   db::View& v = *view_;
   v.close();
-  viewOk_ = true;
-  if (order_.key) {
-    v.order(*order_.key);
-  } else if (v.order(std::string_view(order_.text)) != 0) {
-    viewOk_ = false;
-  }
-  if (!order_.rangeEquals.empty()) v.rangeEquals(order_.rangeEquals);
-  else if (!order_.rangeFrom.empty() || !order_.rangeTo.empty()) v.rangeFromTo(order_.rangeFrom, order_.rangeTo);
-  else v.noRange();
-  if (viewOk_ && v.filter(order_.filter) != 0) viewOk_ = false;
+  viewOk_ = applyOrder(v, order_) == 0;
   if (viewOk_ && v.open() != 0) viewOk_ = false;
   // The view stays closed: its first read fails, and the window ends with
   // warning 35 rather than list records outside the selection.

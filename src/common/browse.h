@@ -49,6 +49,7 @@
 
 #include "common/codes.h"
 #include "common/stops.h"
+#include "common/vieworder.h"
 #include "runtime/db/view.h"
 #include "runtime/ui/list.h"
 
@@ -69,31 +70,6 @@ enum class BrowseRole {
   Procedure,  // the browse is its procedure's window: it takes the thread's request and leaves its response
   Inner,      // a list inside another procedure's window (a form's phones, a browse's detail list): the
               // thread's codes are that procedure's, and the browse leaves them alone
-};
-
-// What the scroll thumb of an order stands on.
-enum class ThumbStops {
-  None,     // 0 at the top, 100 at the bottom, 50 elsewhere; a drag in between does nothing
-  Keys,     // 100 key stops between the first and last record's first order part (a text)
-  Numbers,  // 100 number stops between them (a number or date)
-  Fixed,    // the order's own list of stops, as given
-};
-
-// An order of the browse: a key (or an order text), an optional range on
-// its leading parts and a filter. The thumb and the locator work on one
-// part of the order: the first, or when a range holds the leading parts
-// equal, the first part after them (the files of one set by name: the name). The filter is compiled by the expression
-// evaluator over the view's files and bound names; it never reaches SQL.
-struct BrowseOrder {
-  const db::KeyDecl* key = nullptr;  // a key of the file, or
-  std::string text{};                // an order text ("+MBR:STREETCODE,MBR:NameKey"); both empty: file order
-  std::string filter{};
-  std::vector<expr::Ref> rangeEquals{};          // leading parts equal to these (read again at every reset)
-  std::vector<expr::Ref> rangeFrom{}, rangeTo{};  // or between these
-  ThumbStops thumb = ThumbStops::None;
-  bool locator = true;  // typed characters seek the order's thumb part
-  int part = -1;        // that part (0 = the first); -1: the first after the rangeEquals parts
-  std::vector<std::string> stops{};  // ThumbStops::Fixed: 100 texts, upper case, ascending
 };
 
 class BrowseCore {
@@ -161,14 +137,14 @@ class BrowseCore {
   // A joined file whose record is kept with each row and loaded back with it.
   void keep(db::FileHandle& partner);
 
-  // Sets order, range and filter. Before start() it is only remembered;
+  // Sets order, range and filter (the view's joins stay). Before start() it is only remembered;
   // afterwards the view is reset and the page read from the start. A filter
   // that does not compile shows standard warning 36 and leaves the view
   // closed, so the first read ends the window with warning 35.
   // `aroundSelected`: the page is read around the selected record's place
   // in the new order (the record read again), not from the start.
-  void setOrder(const BrowseOrder& order, bool aroundSelected = false);
-  const BrowseOrder& order() const { return order_; }
+  void setOrder(const ViewOrder& order, bool aroundSelected = false);
+  const ViewOrder& order() const { return order_; }
 
   // Sets the alert keys and buttons, opens the view and reads the first
   // page. Call it after the window opened. (The browse took the thread's
@@ -244,7 +220,7 @@ class BrowseCore {
   db::FileHandle& file_;
   std::unique_ptr<db::View> view_;
   std::vector<db::FileHandle*> partners_;
-  BrowseOrder order_;
+  ViewOrder order_;
   bool viewOk_ = false, started_ = false, closed_ = false, inner_ = false;
   int startRequest_ = NoRequest, response_ = RequestCancelled;
 

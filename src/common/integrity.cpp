@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "common/opendatafile.h"
@@ -13,6 +14,7 @@
 #include "data/reference.h"
 #include "data/use.h"
 #include "runtime/db/file.h"
+#include "runtime/db/transaction.h"
 #include "runtime/fiber/scheduler.h"
 
 namespace qv {
@@ -26,12 +28,29 @@ struct MemberSnapshot {
   std::int32_t id = 0;
 };
 
-using Step = std::function<bool()>;  // false: failed, its warning shown
+// A step inside a transaction that failed: its error is saved, and the
+// warning it names is shown once the transaction has been rolled back (a
+// logical thread never waits in a box with a transaction open).
+struct Failure {
+  int warning = 0;
+  std::string label;
+};
+
+// Saves the last file error and names the warning; false, for the step to
+// return.
+bool failed(Failure& out, int warning, std::string label) {
+  SaveLastFileError();
+  out = {warning, std::move(label)};
+  return false;
+}
+
+using Step = std::function<bool(Failure&)>;  // false: failed
 
 int updateFramed(db::FileHandle& f, const std::vector<db::FileHandle*>& frames, bool fromForm,
                  const Step& cascade) {
   const std::string& label = f.layout().label;
-  if (db::begin(frames, kLockWaitSeconds) != db::NoError) {
+  db::Transaction tx(frames, kLockWaitSeconds);
+  if (tx.begun() != db::NoError) {
     SaveLastFileError();
     ShowFileWarning(34, "Update", label);
     return 1;
@@ -39,7 +58,8 @@ int updateFramed(db::FileHandle& f, const std::vector<db::FileHandle*>& frames, 
   const db::Position saved = db::position(f);
   if (db::put(f) != db::NoError) {
     const int code = db::errorCode();
-    SaveLastFileError();  // also rolls the transaction back
+    SaveLastFileError();
+    tx.rollback();
     if (code == db::ChangedByOther) {
       if (fromForm)
         ShowFileWarning(38);
@@ -52,13 +72,15 @@ int updateFramed(db::FileHandle& f, const std::vector<db::FileHandle*>& frames, 
     ShowFileWarning(15, label);
     return 1;
   }
-  if (cascade && !cascade()) {
-    if (db::inTransaction()) db::rollback();
+  Failure failure;
+  if (cascade && !cascade(failure)) {
+    tx.rollback();
+    ShowFileWarning(failure.warning, failure.label);
     return 1;
   }
   // A commit that fails leaves nothing written: say so rather than report
   // the record as saved.
-  if (db::commit() != db::NoError) {
+  if (tx.commit() != db::NoError) {
     SaveLastFileError();
     ShowFileWarning(15, label);
     return 1;
@@ -69,26 +91,24 @@ int updateFramed(db::FileHandle& f, const std::vector<db::FileHandle*>& frames, 
 int deleteFramed(db::FileHandle& f, const std::vector<db::FileHandle*>& frames, const Step& dependants) {
   const std::string& label = f.layout().label;
   const db::Position saved = db::position(f);
-  if (db::begin(frames, kLockWaitSeconds) != db::NoError) {
+  db::Transaction tx(frames, kLockWaitSeconds);
+  if (tx.begun() != db::NoError) {
     SaveLastFileError();
     ShowFileWarning(34, "Delete", label);
     return 1;
   }
+  Failure failure;
   if (db::reget(f, saved) != db::NoError) {
-    SaveLastFileError();
-    ShowFileWarning(17, label);
-    return 1;
+    failed(failure, 17, label);
+  } else if (dependants && !dependants(failure)) {
+  } else if (db::erase(f) != db::NoError || tx.commit() != db::NoError) {
+    failed(failure, 17, label);
+  } else {
+    return 0;
   }
-  if (dependants && !dependants()) {
-    if (db::inTransaction()) db::rollback();
-    return 1;
-  }
-  if (db::erase(f) != db::NoError || db::commit() != db::NoError) {
-    SaveLastFileError();
-    ShowFileWarning(17, label);
-    return 1;
-  }
-  return 0;
+  tx.rollback();
+  ShowFileWarning(failure.warning, failure.label);
+  return 1;
 }
 
 // The positions of the dependants of member `id` in `key` (whose first part
@@ -98,18 +118,14 @@ int deleteFramed(db::FileHandle& f, const std::vector<db::FileHandle*>& frames, 
 // new place would skip the rest. False after warning 35.
 template <class D>
 bool collect(db::File<D>& f, const db::KeyDecl& key, std::int32_t D::*idField, std::int32_t id,
-             std::vector<db::Position>& found) {
+             std::vector<db::Position>& found, Failure& failure) {
   db::clear(f);
   f.*idField = id;
   db::set(f, key, db::At::Values);
   for (;;) {
     int rc = db::next(f);
     if (rc == db::NoRecord) return true;
-    if (rc != db::NoError) {
-      SaveLastFileError();
-      ShowFileWarning(35, f.layout().label);
-      return false;
-    }
+    if (rc != db::NoError) return failed(failure, 35, f.layout().label);
     if (f.*idField != id) return true;
     found.push_back(db::position(f));
   }
@@ -118,43 +134,27 @@ bool collect(db::File<D>& f, const db::KeyDecl& key, std::int32_t D::*idField, s
 // Carries a changed member id to one dependant file.
 template <class D>
 bool carryMemberId(fiber::Thread& t, const db::KeyDecl& key, std::int32_t D::*idField, std::int32_t oldId,
-                   std::int32_t newId) {
+                   std::int32_t newId, Failure& failure) {
   auto& f = use<D>(t);
   std::vector<db::Position> found;
-  if (!collect(f, key, idField, oldId, found)) return false;
+  if (!collect(f, key, idField, oldId, found, failure)) return false;
   for (const db::Position& p : found) {
-    if (db::reget(f, p) != db::NoError) {
-      SaveLastFileError();
-      ShowFileWarning(35, f.layout().label);
-      return false;
-    }
+    if (db::reget(f, p) != db::NoError) return failed(failure, 35, f.layout().label);
     IntegritySnapshot<D>(t);
     f.*idField = newId;
-    if (db::put(f) != db::NoError) {
-      SaveLastFileError();
-      ShowFileWarning(15, f.layout().label);
-      return false;
-    }
+    if (db::put(f) != db::NoError) return failed(failure, 15, f.layout().label);
   }
   return true;
 }
 
 // Deletes every phone of member `id`.
-bool deletePhones(fiber::Thread& t, std::int32_t id) {
+bool deletePhones(fiber::Thread& t, std::int32_t id, Failure& failure) {
   auto& MPH = use<MPhones>(t);
   std::vector<db::Position> found;
-  if (!collect(MPH, MPhones::MEMBERIDKEY, &MPhones::MemberID, id, found)) return false;
+  if (!collect(MPH, MPhones::MEMBERIDKEY, &MPhones::MemberID, id, found, failure)) return false;
   for (const db::Position& p : found) {
-    if (db::reget(MPH, p) != db::NoError) {
-      SaveLastFileError();
-      ShowFileWarning(35, "MPhones");
-      return false;
-    }
-    if (db::erase(MPH) != db::NoError) {
-      SaveLastFileError();
-      ShowFileWarning(17, "MPhones");
-      return false;
-    }
+    if (db::reget(MPH, p) != db::NoError) return failed(failure, 35, "MPhones");
+    if (db::erase(MPH) != db::NoError) return failed(failure, 17, "MPhones");
   }
   return true;
 }
@@ -164,43 +164,32 @@ bool deletePhones(fiber::Thread& t, std::int32_t id) {
 // file order, then each record is read again and rewritten. Sets `held` when
 // the file holds any record. False after a warning.
 template <class D>
-bool renumber(fiber::Thread& t, std::int32_t D::*numberField, std::int32_t from, std::int32_t to, bool& held) {
+bool renumber(fiber::Thread& t, std::int32_t D::*numberField, std::int32_t from, std::int32_t to, bool& held,
+              Failure& failure) {
   auto& f = use<D>(t);
   std::vector<db::Position> found;
   db::set(f);
   for (;;) {
     int rc = db::next(f);
     if (rc == db::NoRecord) break;
-    if (rc != db::NoError) {
-      SaveLastFileError();
-      ShowFileWarning(35, f.layout().label);
-      return false;
-    }
+    if (rc != db::NoError) return failed(failure, 35, f.layout().label);
     held = true;
     if (f.*numberField == from) found.push_back(db::position(f));
   }
   for (const db::Position& p : found) {
-    if (db::reget(f, p) != db::NoError) {
-      SaveLastFileError();
-      ShowFileWarning(35, f.layout().label);
-      return false;
-    }
+    if (db::reget(f, p) != db::NoError) return failed(failure, 35, f.layout().label);
     f.*numberField = to;
-    if (db::put(f) != db::NoError) {
-      SaveLastFileError();
-      ShowFileWarning(15, f.layout().label);
-      return false;
-    }
+    if (db::put(f) != db::NoError) return failed(failure, 15, f.layout().label);
   }
   return true;
 }
 
-bool renumberMember(fiber::Thread& t, MemberRenumbering& r) {
+bool renumberMember(fiber::Thread& t, MemberRenumbering& r, Failure& failure) {
   if (r.from == r.to) return true;
   bool phones = false, subs = false, sundry = false;
-  if (!renumber(t, &MPhones::MEMBERNUMBER, r.from, r.to, phones)) return false;
-  if (r.receipts && (!renumber(t, &SubsRC::MemberNumber, r.from, r.to, subs) ||
-                     !renumber(t, &SundryRC::MemNumber, r.from, r.to, sundry)))
+  if (!renumber(t, &MPhones::MEMBERNUMBER, r.from, r.to, phones, failure)) return false;
+  if (r.receipts && (!renumber(t, &SubsRC::MemberNumber, r.from, r.to, subs, failure) ||
+                     !renumber(t, &SundryRC::MemNumber, r.from, r.to, sundry, failure)))
     return false;
   r.phonesHeld = phones;
   r.subsHeld = subs;
@@ -231,15 +220,15 @@ int IntegrityUpdate(fiber::Thread& t, bool fromForm) {
     DataFileUse phones(MPH), subs(REC), sundry(REC2);
     MemberRenumbering& renumbering = memberRenumbering(t);
     renumbering.phonesHeld = renumbering.subsHeld = renumbering.sundryHeld = false;
-    int rc = updateFramed(f, {&f, &MPH, &REC, &REC2}, fromForm, [&t, &f, &renumbering] {
+    int rc = updateFramed(f, {&f, &MPH, &REC, &REC2}, fromForm, [&t, &f, &renumbering](Failure& failure) {
       const std::int32_t oldId = t.local<MemberSnapshot>().id;
       const std::int32_t newId = f.MemberID;
       if (newId != oldId &&
-          !(carryMemberId(t, MPhones::MEMBERIDKEY, &MPhones::MemberID, oldId, newId) &&
-            carryMemberId(t, SubsRC::Foreign_TransSUBKey, &SubsRC::MemberID, oldId, newId) &&
-            carryMemberId(t, SundryRC::FOREIGN_TRANSSUNKEY, &SundryRC::Members2ID, oldId, newId)))
+          !(carryMemberId(t, MPhones::MEMBERIDKEY, &MPhones::MemberID, oldId, newId, failure) &&
+            carryMemberId(t, SubsRC::Foreign_TransSUBKey, &SubsRC::MemberID, oldId, newId, failure) &&
+            carryMemberId(t, SundryRC::FOREIGN_TRANSSUNKEY, &SundryRC::Members2ID, oldId, newId, failure)))
         return false;
-      return renumberMember(t, renumbering);
+      return renumberMember(t, renumbering, failure);
     });
     if (rc != 0) renumbering.phonesHeld = renumbering.subsHeld = renumbering.sundryHeld = false;
     return rc;
@@ -254,7 +243,7 @@ int IntegrityDelete(fiber::Thread& t) {
   if constexpr (std::is_same_v<R, Members2>) {
     auto& MPH = use<MPhones>(t);
     DataFileUse phones(MPH);
-    return deleteFramed(f, {&f, &MPH}, [&t, &f] { return deletePhones(t, f.MemberID); });
+    return deleteFramed(f, {&f, &MPH}, [&t, &f](Failure& failure) { return deletePhones(t, f.MemberID, failure); });
   } else {
     return deleteFramed(f, {&f}, {});
   }

@@ -1,30 +1,38 @@
-// Numbering of new members: the next member id and number, and the add that
-// numbers again when another station took them first.
+// Numbering of new records: the next member id and number, category number
+// and (later) receipt number.
 #pragma once
-#include <cstdint>
-
-#include "data/members.h"
+#include "runtime/db/errors.h"
 #include "runtime/db/file.h"
 
 namespace qv {
 
-// The next MBR:MemberID and MBR:MemberNumber: the highest in use plus one
-// (1 when none is in use), so the number of a deleted member is not reused.
-// They read the member file named by MBR through an instance of their own,
-// leaving MBR's buffer and position as they were. Nothing reserves the
-// number: two stations may get the same one, and the add of the second then
-// fails on the unique key and numbers again. Return 0, or the error of
-// opening or reading the file (never 33).
-int nextMemberID(const db::File<Members2>& MBR, std::int32_t& id);
-int nextMemberNumber(const db::File<Members2>& MBR, std::int32_t& number);
-
-// Numbers the primed member in MBR's buffer and adds it: MemberID and
-// MemberNumber the highest in use plus one, then the add. An add that fails
-// (another station took the numbers first) numbers again; after every third
-// failure standard warning 25 offers Retry, which starts the count again, or
-// Cancel. A read error while numbering shows warning 35 with "Members2".
-// Returns 0 added, 1 cancelled at warning 25, 2 after warning 35 (the form
-// closes).
-int AddNumberedMember(db::File<Members2>& MBR);
+// The next value of a numbered field: the highest in use plus one (1 when
+// none is in use), read as the last entry of `key`, whose only part is
+// `field` (a record without a value has no entry in an optional key), so
+// the number of a deleted record is not reused. The file named by `file`
+// is read through an instance of its own, leaving `file`'s buffer and
+// position as they were. Nothing reserves the number: two stations may get
+// the same one, and the add of the second then fails on the unique key.
+// Returns 0, or the error of opening or reading the file (never 33), which
+// stays the last error for the caller's warning.
+//
+//   nextNumber(MBR, Members2::MEMBERNUMBERKEY, &Members2::MemberNumber, number);
+template <class R, class B, class T>
+int nextNumber(const db::File<R>& file, const db::KeyDecl& key, T B::*field, T& next) {
+  db::File<R> scratch;
+  scratch.setName(file.name());
+  int rc = db::open(scratch, db::ReadOnly | db::DenyNone);
+  if (rc != 0) return rc;
+  rc = db::set(scratch, key);
+  if (rc == 0) rc = db::previous(scratch);
+  if (rc == 0)
+    next = static_cast<T>(scratch.*field + 1);
+  else if (rc == db::NoRecord)
+    next = 1, rc = 0;
+  const db::FileError error = db::lastError();
+  db::close(scratch);
+  if (rc != 0) db::fail(error.code, error.file, error.key, error.systemCode, error.systemText);
+  return rc;
+}
 
 }  // namespace qv

@@ -22,9 +22,12 @@ void restoreError(const db::FileError& e) { db::fail(e.code, e.file, e.key, e.sy
 
 }  // namespace
 
-PassRun::PassRun(fiber::Thread& t, std::string procedure) : t_(t), procedure_(std::move(procedure)) {}
+PassRun::PassRun(fiber::Thread& t, std::string procedure, db::FileHandle& primary)
+    : t_(t), procedure_(std::move(procedure)), primary_(primary) {}
 
 PassRun::~PassRun() = default;
+
+const std::string& PassRun::label() const { return fileLabel.empty() ? primary_.layout().label : fileLabel; }
 
 ProgressWindow& PassRun::progress() {
   if (!progress_) progress_ = std::make_unique<ProgressWindow>(procedure_, cancel, cancelTip);
@@ -34,8 +37,8 @@ ProgressWindow& PassRun::progress() {
 ui::Window& PassRun::window() { return progress().window(); }
 
 bool PassRun::openView() {
-  view_ = std::make_unique<db::View>(*primary);
-  int err = view ? view(*view_) : 0;
+  view_ = std::make_unique<db::View>(primary_);
+  int err = applyOrder(*view_, order, view);
   if (err == 0) err = view_->open();
   if (err != 0) {
     ShowFileWarning(36);
@@ -47,12 +50,12 @@ bool PassRun::openView() {
 // Reads the next record of the view and moves the percentage. Nothing here
 // shows a box: it may run inside the tick's transaction.
 int PassRun::readNext() {
-  if (watchWrites) db::watch(*primary);
+  if (watchWrites) db::watch(primary_);
   int err = view_->next();
   if (err != 0) return err;
   ++counts_.read;
   if (afterRead) afterRead();
-  if (count_.add(progressBase == ProgressBase::Bytes ? db::recordSize(*primary) : 1)) progress_->show(count_.percent());
+  if (count_.add(progressBase == ProgressBase::Bytes ? db::recordSize(primary_) : 1)) progress_->show(count_.percent());
   return 0;
 }
 
@@ -61,7 +64,7 @@ int PassRun::reread() {
   db::Position here = view_->position();
   int rc = view_->reset(here);
   if (rc != 0) return rc;
-  if (watchWrites) db::watch(*primary);
+  if (watchWrites) db::watch(primary_);
   rc = view_->next();
   if (rc == 0 && view_->position().pos != here.pos) {
     ++counts_.read;
@@ -83,7 +86,7 @@ void PassRun::readEnded(int code, const db::FileError& error) {
     return;
   }
   restoreError(error);
-  ShowFileWarning(35, fileName.empty() ? primary->layout().label : fileName);
+  ShowFileWarning(35, label());
   closeWindow(PassCounts::End::ReadError);
 }
 
@@ -110,11 +113,11 @@ void PassRun::tick() {
   for (int i = 0; i < std::max(recordsPerTick, 1); ++i) {
     PassStep step = record ? record() : PassStep::skip();
     if (step.write) {
-      int rc = write ? write() : db::put(*primary);
+      int rc = write ? write() : db::put(primary_);
       if (rc == 0) {
         pending.push_back(step.tally);
       } else if (rc == db::ChangedByOther) {
-        kept.push_back(db::position(*primary));
+        kept.push_back(db::position(primary_));
       } else {
         failure = rc;
         failureError = db::lastError();
@@ -159,8 +162,8 @@ void PassRun::tick() {
     if (changedElsewhere) {
       changedElsewhere(p);
     } else {
-      db::fail(db::ChangedByOther, primary->name());
-      ShowFileWarning(15, fileName.empty() ? primary->layout().label : fileName);
+      db::fail(db::ChangedByOther, primary_.name());
+      ShowFileWarning(15, label());
     }
   }
   if (failure != 0) {
@@ -183,20 +186,21 @@ void PassRun::run() {
   ended_ = false;
   progress();
   FileUses uses;
+  if (files.empty()) uses.use(primary_);
   for (db::FileHandle* f : files) uses.use(*f);
-  std::int64_t records = primary ? std::max<std::int64_t>(db::records(*primary), 0) : 0;
+  std::int64_t records = std::max<std::int64_t>(db::records(primary_), 0);
   switch (progressBase) {
     case ProgressBase::Records:
       count_.start(records);
       break;
     case ProgressBase::Bytes:
-      count_.start(records * (primary ? db::recordSize(*primary) : 0));
+      count_.start(records * db::recordSize(primary_));
       break;
     case ProgressBase::Fixed:
       count_.start(fixedBase);
       break;
   }
-  if (!primary || (before && !before())) return;
+  if (before && !before()) return;
 
   ui::Window& w = progress_->window();
   if (!keepPlacement) KeepNoPlacement(procedure_);
@@ -205,7 +209,7 @@ void PassRun::run() {
   w.title(title);
   w.waitCursor(true);
   progress_->start(userText);
-  if (quickScan) db::send(*primary, "QUICKSCAN=on");
+  if (quickScan) db::send(primary_, "QUICKSCAN=on");
   if (opened) opened();
   while (auto e = w.accept()) {
     if (e.is(ui::EventKind::OpenWindow)) {
@@ -229,7 +233,7 @@ void PassRun::run() {
     }
   }
   if (!ended_) counts_.end = PassCounts::End::Cancelled;  // the window was closed, or the program closes down
-  if (quickScan) db::send(*primary, "QUICKSCAN=off");
+  if (quickScan) db::send(primary_, "QUICKSCAN=off");
   view_.reset();
   uses.release();
   if (end) end(counts_);

@@ -2,14 +2,12 @@
 // progress window, a number of records per tick, with an optional write of
 // each record. Every bulk change, check, build and report run is one:
 //
-//   PassRun pass(t, "ProcessTagAllMembers");
+//   PassRun pass(t, "ProcessTagAllMembers", MBR);   // the file the view reads
 //   pass.title = "Please wait...";
 //   pass.userText = "Tagging all members...";
 //   pass.cancel = CancelButton::Hidden;
-//   pass.files = {&MBR};
-//   pass.primary = &MBR;
 //   pass.transaction = {&MBR};            // each tick's writes commit together
-//   pass.view = [&](db::View& v) { v.order(Members2::PRIMARYKEY); return 0; };
+//   pass.order = {.key = &Members2::PRIMARYKEY};
 //   pass.record = [&] {
 //     if (MBR.TagMember != 0) return PassStep::skip();
 //     MBR.TagMember = 1;
@@ -54,6 +52,7 @@
 #include <vector>
 
 #include "common/progress.h"
+#include "common/vieworder.h"
 
 namespace qv::fiber {
 class Thread;
@@ -99,8 +98,9 @@ struct PassCounts {
 
 class PassRun {
  public:
-  // procedure: the name the progress window is found by.
-  PassRun(fiber::Thread& t, std::string procedure);
+  // procedure: the name the progress window is found by; primary: the file
+  // the view reads.
+  PassRun(fiber::Thread& t, std::string procedure, db::FileHandle& primary);
   ~PassRun();
   PassRun(const PassRun&) = delete;
   PassRun& operator=(const PassRun&) = delete;
@@ -121,12 +121,12 @@ class PassRun {
   ProgressWindow& progress();
 
   // ---- reading -----------------------------------------------------------
-  std::vector<db::FileHandle*> files;  // used for the pass, in this order
-  db::FileHandle* primary = nullptr;   // the file the view reads
+  std::vector<db::FileHandle*> files;  // used for the pass, in this order; empty: the primary file
+  ViewOrder order;                     // default: the order records were added
   int recordsPerTick = 25;
   ProgressBase progressBase = ProgressBase::Records;
   std::int64_t fixedBase = 0;
-  std::string fileName;  // inserted in warning 35; default: the primary file's label
+  std::string fileLabel;  // inserted in warnings 35 and 15; default: the primary file's label
   bool quickScan = true;
 
   // ---- writing -----------------------------------------------------------
@@ -142,9 +142,9 @@ class PassRun {
   std::function<bool()> before;
   // The window has opened, before the view is set up.
   std::function<void()> opened;
-  // Sets the view's order, range and filter; 0, or the code of the failure.
-  // Empty: the primary file in the order records were added.
-  std::function<int(db::View&)> view;
+  // Sets up the view beyond `order` (joins, bound names, or an order of its
+  // own; see applyOrder); 0, or the code of the failure.
+  ViewSetUp view;
   // The first record has been read (there is one).
   std::function<void()> first;
   // After every successful read, the first included.
@@ -172,6 +172,7 @@ class PassRun {
   const PassCounts& counts() const { return counts_; }
   int percent() const { return count_.percent(); }
   fiber::Thread& thread() { return t_; }
+  db::FileHandle& primary() { return primary_; }
   db::View* currentView() { return view_.get(); }
 
  private:
@@ -182,8 +183,11 @@ class PassRun {
   void readEnded(int code, const db::FileError& error);
   void closeWindow(PassCounts::End how);
 
+  const std::string& label() const;
+
   fiber::Thread& t_;
   std::string procedure_;
+  db::FileHandle& primary_;
   std::unique_ptr<ProgressWindow> progress_;
   std::unique_ptr<db::View> view_;
   ProgressCount count_;

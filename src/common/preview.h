@@ -3,7 +3,7 @@
 // print; it tells the caller what the user chose:
 //
 //   PreviewReport(t, report.pages());
-//   if (t.CallResponse == 1) PrintReportPages(t, report.pages(), "Choose Printer");
+//   if (t.CallResponse == RequestCompleted) PrintReportPages(t, report.pages(), "Choose Printer");
 //
 // The window is a window of the model. Its page image and thumbnails are
 // image controls whose file is a page reference (runtime/report/pageref.h);

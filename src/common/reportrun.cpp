@@ -56,7 +56,8 @@ const report::FontMetrics& installedFonts() {
 
 void setReportMetrics(const report::FontMetrics* metrics) { testMetrics = metrics; }
 
-ReportRun::ReportRun(fiber::Thread& t, std::string procedure) : t_(t), procedure_(std::move(procedure)) {}
+ReportRun::ReportRun(fiber::Thread& t, std::string procedure, db::FileHandle& primary)
+    : t_(t), procedure_(std::move(procedure)), primary_(primary) {}
 
 ReportRun::~ReportRun() = default;
 
@@ -65,36 +66,36 @@ int ReportRun::percent() const { return pass_ ? pass_->percent() : percent_; }
 bool ReportRun::openView(db::View& v) {
   names_ = std::make_unique<FileNames>(files);
   v.bind(*names_);
-  return view ? view(v) : 0;
+  return applyOrder(v, order, view);
 }
 
 void ReportRun::run() {
-  localResponse_ = 2;
+  localResponse_ = RequestCancelled;
   printed_ = 0;
-  t_.CallRequest = 0;
-  t_.CallResponse = 0;
+  TakeRequest(t_);
   previewOff_ = defaults().USERNOTWANTPREVIEW != 0 && !alwaysPreview;
 
   // The report's files stay open until its pages are shown and printed.
+  if (files.empty()) files = {&primary_};
   FileUses uses;
   for (db::FileHandle* f : files) uses.use(*f);
 
-  PassRun pass(t_, procedure_);
+  PassRun pass(t_, procedure_, primary_);
   pass_ = &pass;
-  pass.title = progressTitle.empty() ? "Generating Report" : progressTitle;
+  pass.title = title.empty() ? "Generating Report" : title;
   pass.completedText.clear();
-  pass.hidden = progressHidden;
+  pass.hidden = hidden;
   pass.keepPlacement = true;
-  pass.primary = primary;
+  pass.files = files;  // already in use: the pass only counts them once more
   pass.recordsPerTick = recordsPerTick;
   pass.progressBase = progressBase;
   pass.fixedBase = fixedBase;
-  pass.fileName = fileName;
+  pass.fileLabel = fileLabel;
   pass.watchWrites = false;
   pass.before = [&] {
     if (selectAndSort && fiber::available(kSelectAndSort)) {
       fiber::call(kSelectAndSort, t_);
-      if (t_.CallResponse == 2) return false;
+      if (t_.CallResponse == RequestCancelled) return false;
     }
     return !questions || questions();
   };
@@ -107,13 +108,15 @@ void ReportRun::run() {
     if (layout) report_ = std::make_unique<report::Report>(layout(), metrics ? *metrics : installedFonts());
   };
   pass.afterRead = [&] {
-    if (record) record();
+    if (afterRead) afterRead();
   };
   pass.record = [&] {
-    if (compute) compute();
+    if (record) record();
     if (report_) {
-      if (printDetail) printDetail(*report_);
-      else report_->print(detailBand);
+      if (printDetail)
+        printDetail(*report_);
+      else
+        report_->print(detailBand);
     }
     ++printed_;
     return PassStep::skip();
@@ -124,7 +127,7 @@ void ReportRun::run() {
   pass_ = nullptr;
   report_.reset();
   uses.release();
-  t_.CallResponse = localResponse_ != 0 ? localResponse_ : 2;
+  t_.CallResponse = localResponse_ != NoResponse ? localResponse_ : RequestCancelled;
 }
 
 void ReportRun::finish(const PassCounts& counts) {
@@ -132,21 +135,21 @@ void ReportRun::finish(const PassCounts& counts) {
   if (counts.end == End::ViewError) {
     // The view could not be set up as asked: nothing is printed or written.
     if (report_) report_->cancel();
-    localResponse_ = 2;
+    localResponse_ = RequestCancelled;
     return;
   }
   // A read error after the first record ends the run as its end would.
-  localResponse_ = counts.end == End::Completed || counts.end == End::ReadError ? 1 : 2;
+  localResponse_ = counts.end == End::Completed || counts.end == End::ReadError ? RequestCompleted : RequestCancelled;
   if (printed_ > 0) {
     if (report_) report_->print(summaryBand);
   } else {
     if (!nothingToPrint.empty())
       ui::message(nothingToPrint, "Nothing to print...", ui::Icon::Exclamation, ui::Ok);
     if (report_) report_->cancel();
-    localResponse_ = 2;
+    localResponse_ = RequestCancelled;
     return;
   }
-  if (localResponse_ == 1) {
+  if (localResponse_ == RequestCompleted) {
     if (finished) finished();
     if (report_) {
       report_->finish();
@@ -159,15 +162,16 @@ void ReportRun::finish(const PassCounts& counts) {
 
 void ReportRun::printPages() {
   const report::PageQueue& pages = report_->pages();
-  if (previewOff_) t_.CallResponse = 1;
+  if (previewOff_)
+    t_.CallResponse = RequestCompleted;
   else PreviewReport(t_, pages, previewStart);
-  if (t_.CallResponse != 1) {
-    localResponse_ = 2;
+  if (t_.CallResponse != RequestCompleted) {
+    localResponse_ = RequestCancelled;
     return;
   }
   PrintJob job = printJobOf(report_->layout());
   bool done = printerCaption.empty() ? PrintReportPages(t_, pages, job) : PrintReportPages(t_, pages, printerCaption, job);
-  if (!done) localResponse_ = 2;
+  if (!done) localResponse_ = RequestCancelled;
 }
 
 }  // namespace qv

@@ -8,15 +8,16 @@
 //
 // A report fills in its settings and hooks and runs:
 //
-//   ReportRun run(t, "Rpt_MemLowDetail");
-//   run.progressTitle = "Creating a low detail members report ...";
+//   ReportRun run(t, "Rpt_MemLowDetail", MBR);   // the file the view reads
+//   run.title = "Creating a low detail members report ...";
 //   run.files = {&MPH, &MBR};
-//   run.primary = &MBR;
 //   run.selectAndSort = true;
 //   run.layout = [&] { return lowDetailLayout(locals, run); };
-//   run.view = [&](db::View& v) { return MemberOrderAndFilter(v); };
-//   run.compute = [&] { ... the report's own fields ... };
+//   run.view = [&](db::View& v) { return MemberOrderAndFilter(v); };   // or run.order = {...}
+//   run.record = [&] { ... the report's own fields ... };
 //   run.run();                      // leaves the outcome in t.CallResponse
+//
+// Settings and hooks mean what the pass's of the same name mean.
 //
 // A view whose filter does not compile, or that does not open, gives
 // standard warning 36 and ends the run with nothing printed or written:
@@ -29,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codes.h"
 #include "common/passrun.h"
 #include "common/preview.h"
 #include "common/progress.h"
@@ -55,22 +57,23 @@ namespace qv {
 
 class ReportRun {
  public:
-  // procedure: the report's name, also its progress window's placement section.
-  ReportRun(fiber::Thread& t, std::string procedure);
+  // procedure: the report's name, also its progress window's placement
+  // section; primary: the file the view reads.
+  ReportRun(fiber::Thread& t, std::string procedure, db::FileHandle& primary);
   ~ReportRun();
   ReportRun(const ReportRun&) = delete;
   ReportRun& operator=(const ReportRun&) = delete;
 
   // ---- settings -------------------------------------------------------------
-  std::string progressTitle;                 // empty: the window keeps "Generating Report"
-  bool progressHidden = false;               // the progress window opens hidden
-  std::vector<db::FileHandle*> files;        // opened in this order
-  db::FileHandle* primary = nullptr;         // the file the view reads (one of files)
+  std::string title;                         // of the progress window; empty: "Generating Report"
+  bool hidden = false;                       // the progress window opens hidden
+  std::vector<db::FileHandle*> files;        // opened in this order; empty: the primary file
+  ViewOrder order;                           // default: the order records were added
   bool selectAndSort = false;                // calls Win_SelectNSort (when it is registered)
   int recordsPerTick = 25;
   ProgressBase progressBase = ProgressBase::Records;
   std::int64_t fixedBase = 0;
-  std::string fileName;  // inserted in warning 35; default: the primary file's label
+  std::string fileLabel;  // inserted in warning 35; default: the primary file's label
   std::string nothingToPrint = "There are no records to print.";
   // The printer dialog's caption; empty prints on the default printer
   // without asking.
@@ -90,24 +93,26 @@ class ReportRun {
   std::function<report::ReportLayout()> layout;
   // The report's own questions before the progress window; false cancels.
   std::function<bool()> questions;
-  // Sets the view's order, range, joins and filter; returns the code of
-  // setting the filter (0, or the file layer's error).
-  std::function<int(db::View&)> view;
-  // After every record read (counting, the members-listed line).
+  // Sets up the view beyond `order` (joins, bound names, or an order of its
+  // own; see applyOrder); 0, or the file layer's code of the failure.
+  ViewSetUp view;
+  // After every successful read, the first included (counting, the
+  // members-listed line).
+  std::function<void()> afterRead;
+  // The work on the record in hand: the report's own fields, just before
+  // its detail band prints (a pass without a report does its work here).
   std::function<void()> record;
-  // Computes the report's fields for the current record, just before its
-  // detail band prints (a pass does its work here).
-  std::function<void()> compute;
   // Prints the record's band(s); the default prints detailBand.
   std::function<void(report::Report&)> printDetail;
   // Once after the last record, before the summary band.
   std::function<void()> finished;
 
   // ---- the run --------------------------------------------------------------
-  // The whole run: its outcome is in the thread's CallResponse: 1 when it
-  // completed (and, for a report, its pages were printed), 2 otherwise.
-  // Leaving the preview or cancelling the printer dialog counts as 2, so a
-  // caller never takes an unprinted report for a printed one.
+  // The whole run: its outcome is in the thread's CallResponse:
+  // RequestCompleted when it completed (and, for a report, its pages were
+  // printed), RequestCancelled otherwise. Leaving the preview or cancelling
+  // the printer dialog counts as cancelled, so a caller never takes an
+  // unprinted report for a printed one.
   void run();
 
   // ---- state the hooks and the report's controls may read --------------------
@@ -118,6 +123,7 @@ class ReportRun {
   int localResponse() const { return localResponse_; }
   report::Report* report() { return report_.get(); }
   fiber::Thread& thread() { return t_; }
+  db::FileHandle& primary() { return primary_; }
   const std::string& procedure() const { return procedure_; }
 
  private:
@@ -127,10 +133,11 @@ class ReportRun {
 
   fiber::Thread& t_;
   std::string procedure_;
+  db::FileHandle& primary_;
   std::unique_ptr<expr::Resolver> names_;
   std::unique_ptr<report::Report> report_;
   PassRun* pass_ = nullptr;
-  int localResponse_ = 2;
+  int localResponse_ = RequestCancelled;
   int printed_ = 0, percent_ = 0;
   bool previewOff_ = false;
 };

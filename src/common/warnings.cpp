@@ -127,7 +127,6 @@ void SaveLastFileError() {
   s.text = e.text;
   s.systemCode = e.systemCode;
   s.systemText = e.systemText;
-  if (db::inTransaction()) db::rollback();
 }
 
 int ShowFileWarning(int number, std::string_view t1, std::string_view t2) {

@@ -16,8 +16,9 @@ namespace qv {
 int ShowFileWarning(int number, std::string_view t1 = {}, std::string_view t2 = {});
 
 // Keeps the file layer's last error for the next warning of this logical
-// thread, then rolls back the transaction in progress. Each logical thread
-// keeps its own saved error, so one thread never shows another's failure.
+// thread. Each logical thread keeps its own saved error, so one thread
+// never shows another's failure. It leaves a transaction in progress alone:
+// its owner rolls it back (db::Transaction) before any warning shows.
 void SaveLastFileError();
 
 // The saved error of the calling logical thread (code 0: nothing saved).

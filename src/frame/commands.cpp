@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/codes.h"
 #include "common/globals.h"
 #include "data/control.h"
 #include "data/use.h"
@@ -177,7 +178,7 @@ void wallpaper(Thread& t, Window& w) {
 
 FrameOutcome programDefaults(Thread& t, Window& w, FrameState& s) {
   GLO.RestartRequired = 0;
-  t.CallRequest = 1;  // the window, not only the load of the record
+  t.CallRequest = InsertRecord;  // code 1: the window, not only the load of the record
   fiber::call("Win_Preferences", t);
   FrameOutcome out = FrameOutcome::Stay;
   if (GLO.RestartRequired == 1) {

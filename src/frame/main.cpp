@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/clubrecord.h"
+#include "common/codes.h"
 #include "common/globals.h"
 #include "common/opendatafile.h"
 #include "common/placement.h"
@@ -235,7 +236,7 @@ void ApplyChildGating(Window& w, FrameState& s, bool force) {
 }
 
 void Main(Thread& t) {
-  t.CallResponse = 2;
+  t.CallResponse = RequestCancelled;
   // 1. One copy per user and display. Without a folder of its own for the
   // check, a copy could neither be found nor find the others: it refuses.
   if (CopySocketPath(kFrameTitle).empty()) {
@@ -296,7 +297,7 @@ void Main(Thread& t) {
     GLO.UserID = "Password Off";
   }
   GLO.LogOnTime = base::Clock::now();
-  if (protectedRun && t.CallResponse == 2) {
+  if (protectedRun && t.CallResponse == RequestCancelled) {
     CloseFrame(t, w, s);
     return;
   }
@@ -310,7 +311,7 @@ void Main(Thread& t) {
   ApplyUserSettings(w, s, protectedRun);
 
   RunFrame(t, w, s);
-  t.CallResponse = 2;
+  t.CallResponse = RequestCancelled;
 }
 
 void CloseFrame(Thread& t, Window& w, FrameState& s) {
@@ -334,7 +335,7 @@ void LogOn(Thread& t) {
   ui::message("Password protection is on for this folder,|but this program has no log-on yet.||The program will "
               "close.",
               "Log on", Icon::Exclamation);
-  t.CallResponse = 2;
+  t.CallResponse = RequestCancelled;
 }
 
 void registerFrame() {

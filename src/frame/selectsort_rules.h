@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/globals_selectsort.h"
 #include "frame/preferences_rules.h"
 
 namespace qv {
@@ -35,7 +36,7 @@ bool isSpecialKey(std::string_view key);
 std::string sortLine(std::string_view key);
 
 // The window title for a run kind.
-std::string selectTitle(int runKind);
+std::string selectTitle(SelectRun runKind);
 
 // The filter of a selection: the status choice, the month joined (0: any)
 // and the member-types condition ("" or "(MBR:MemberType='A' OR ..."

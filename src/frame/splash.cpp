@@ -1,4 +1,5 @@
 // Win_Splash and Win_About: the frame's two small windows.
+#include "common/codes.h"
 #include "common/globals.h"
 #include "common/placement.h"
 #include "frame/frame.h"
@@ -46,7 +47,7 @@ void Win_Splash(Thread& t) {
       w.close();
     }
   }
-  t.CallResponse = 2;
+  t.CallResponse = RequestCancelled;
 }
 
 void Win_About(Thread& t) {
@@ -79,7 +80,7 @@ void Win_About(Thread& t) {
       w.close();
     }
   }
-  t.CallResponse = 2;
+  t.CallResponse = RequestCancelled;
 }
 
 void Win_ViewAgreementText(Thread& t);

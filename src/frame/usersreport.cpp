@@ -2,7 +2,7 @@
 // It prints no password: the column shows the same mask as the users list.
 #include <string>
 
-#include "common/globals.h"
+#include "common/reportframe.h"
 #include "common/reportrun.h"
 #include "data/control.h"
 #include "data/use.h"
@@ -19,26 +19,22 @@ namespace {
 report::ReportLayout usersLayout(db::File<Receipts>& USE, ReportRun& run) {
   using namespace report;
   ReportLayout l;
-  l.title = "Confidential";
-  l.font = {"Arial", 10};
-  const Font bold{"Arial", 10, true};
-  const Font headline{"Times New Roman", 20, true};
-  Band& head = l.addBand("header", BandKind::PageHeader, {500, 400, 7300, 1700});
-  head.add(fixedText({0, 0, 1300, 200}, "Report Created:"));
-  head.add(textField({1350, 0, 1000, 200}, bound(run.RPTDATE), "@D17B"));
-  head.add(textField({2400, 0, 900, 200}, bound(run.RPTTIME), "@T7"));
+  PageFrame frame(l, run, {}, "Confidential");
+  const Font bold{.bold = true};
+  Band& head = frame.header(1700);
+  frame.created(head);
   head.add(textField({5300, 0, 2000, 200}, bound(USE.UserName), "@s15"));
-  head.add(textField({0, 300, 7300, 220}, bound(GLO.ClubName), "@s60"));
-  head.add(fixedText({0, 600, 7300, 400}, "CONFIDENTIAL").withFont(headline).aligned(Align::Center));
+  frame.clubName(head, {0, 300, 7300, 220});
+  head.add(fixedText({0, 600, 7300, 400}, "CONFIDENTIAL")
+               .withFont({.face = "Times New Roman", .size = 20, .bold = true})
+               .aligned(Align::Center));
   head.add(fixedText({0, 1050, 3000, 220}, "Authorized Users ").withFont(bold));
   head.add(fixedText({0, 1400, 1500, 200}, "Users Logon Name").withFont(bold));
   head.add(fixedText({1600, 1400, 2500, 200}, "Users Full Name").withFont(bold));
   head.add(fixedText({4200, 1400, 1800, 200}, "Password").withFont(bold));
   head.add(fixedText({6100, 1400, 1200, 200}, "Security Level").withFont(bold));
-  head.add(lineControl({0, 1650, 7300, 0}));
-  l.setMargins(500, 400, 500, 500);
-  l.body.y = 2200;
-  l.body.h = 11693 - 2200 - 500;
+  frame.rule(head, 1650);
+  frame.body(2200);
   Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 240});
   detail.add(textField({0, 0, 1500, 200}, bound(USE.UserName), "@s14"));
   detail.add(textField({1600, 0, 2500, 200}, bound(USE.USERFULLNAME), "@s25"));
@@ -51,17 +47,12 @@ report::ReportLayout usersLayout(db::File<Receipts>& USE, ReportRun& run) {
 
 void Rpt_AuthorizedUsers(Thread& t) {
   auto& USE = use<Receipts>(t);
-  ReportRun run(t, "Rpt_AuthorizedUsers");
-  run.files = {&USE};
-  run.primary = &USE;
+  ReportRun run(t, "Rpt_AuthorizedUsers", USE);
   run.recordsPerTick = 25;
   run.nothingToPrint.clear();  // no users: the window closes without a word
   run.alwaysPreview = true;
   run.layout = [&] { return usersLayout(USE, run); };
-  run.view = [&](db::View& v) {
-    v.order(Receipts::K_UserName);
-    return 0;
-  };
+  run.order = {.key = &Receipts::K_UserName};
   run.run();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codes.h"
 #include "common/globals.h"
 #include "common/printing.h"
 #include "common/steprun.h"
@@ -207,7 +208,7 @@ void Win_ViewAgreementText(Thread& t) {
       w.close();
     }
   }
-  t.CallResponse = 2;
+  t.CallResponse = RequestCancelled;
 }
 
 }  // namespace qv

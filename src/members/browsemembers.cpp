@@ -62,9 +62,9 @@ int memberSortOrder(int tab, std::string_view browseFilter) {
   return tab >= 4 && tab <= 21 ? tab + 6 : 1;
 }
 
-BrowseOrder memberBrowseOrder(int sortOrder) {
+ViewOrder memberBrowseOrder(int sortOrder) {
   static const char* const kStatus[] = {"MBR:Active=1", "MBR:Active=0", ""};
-  BrowseOrder o;
+  ViewOrder o;
   if (sortOrder >= 1 && sortOrder <= 3) {
     o.key = &Members2::NameKey;
     o.filter = kStatus[sortOrder - 1];
@@ -508,7 +508,7 @@ bool MemberBrowse::handle(const ui::Event& e) {
   if (e.control == id::Invoice || e.control == id::SubAC) {
     setFeeGlobals();
     GLO.RunFlag = 1;
-    GLO.SelectRunKind = 3;
+    GLO.SelectRunKind = SelectRun::Invoices;
   }
   if (e.control == id::Photo && !e.selected(id::Photo))
     GLO.MULTIUSESTRG = std::string(clip(MBR.FirstName.str())) + " " + std::string(clip(MBR.LastName.str()));
@@ -555,7 +555,7 @@ bool MemberBrowse::handle(const ui::Event& e) {
     const bool invoice = c == id::Invoice;
     callOn(invoice ? proc::Invoice : proc::SubAC, false);
     if (!invoice) {
-      GLO.SelectRunKind = 5;
+      GLO.SelectRunKind = SelectRun::Letters;
       GLO.RunFlag = 1;
     }
     std::string_view address = clip(MBR.EmailAddress.str());

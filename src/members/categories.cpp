@@ -3,10 +3,13 @@
 // names member flag N.
 #include <string>
 
+#include "common/authorised.h"
 #include "common/browse.h"
+#include "common/entrychecks.h"
 #include "common/fileuses.h"
 #include "common/formrows.h"
 #include "common/globals.h"
+#include "common/numbering.h"
 #include "common/recordform.h"
 #include "common/warnings.h"
 #include "data/reference.h"
@@ -140,13 +143,11 @@ void Update_Categories(fiber::Thread& t) {
   // The new category is added at once with the number after the highest,
   // so two stations adding at the same time get different numbers.
   form.number = [&] {
-    db::set(CAT, Cats::CATIDKEY);
-    int rc = db::previous(CAT);
-    if (rc != db::NoError && rc != db::NoRecord) {
+    std::int32_t next = 0;
+    if (nextNumber(CAT, Cats::CATIDKEY, &Cats::CatID, next) != db::NoError) {
       ShowFileWarning(35, "Cats");
       return false;
     }
-    std::int32_t next = rc == db::NoError ? CAT.CatID + 1 : 1;
     form.primeDefaults();
     CAT.CatID = next;
     return true;

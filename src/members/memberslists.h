@@ -26,9 +26,8 @@ void ProcessTagAllMembers(fiber::Thread& t);
 void ProcessSwapTagging(fiber::Thread& t);
 void ProcessRemoveHighlighting(fiber::Thread& t);
 
-// The lines the phone directory prints for a member and for a phone.
-std::string phoneBookMember(const Members2& m);
-std::string phoneBookAddress(const Members2& m);
+// The line the phone directory prints for a phone (a member's name and
+// address lines are in data/memberlines.h).
 std::string phoneBookNumber(const MPhones& p);
 
 }  // namespace qv

@@ -4,12 +4,15 @@
 // deleted.
 #include <string>
 
+#include "common/authorised.h"
 #include "common/browse.h"
+#include "common/entrychecks.h"
 #include "common/fileuses.h"
 #include "common/formrows.h"
 #include "common/globals.h"
 #include "common/recordform.h"
 #include "data/control.h"
+#include "data/gst.h"
 #include "data/reference.h"
 #include "data/use.h"
 #include "members/reftables.h"

@@ -1,11 +1,11 @@
 // The printed lists of the reference tables: sundry revenue items,
-// categories and member types. The three are built alike (a header with the
-// date, title and club, one line per record, a footer) and differ only in
-// the table below each one's procedure.
+// categories and member types. The three are built alike (the list frame's
+// header with the date, title and club, one line per record, a footer) and
+// differ only in the table below each one's procedure.
 #include <string>
 #include <vector>
 
-#include "common/globals.h"
+#include "common/reportframe.h"
 #include "common/reportrun.h"
 #include "data/reference.h"
 #include "data/use.h"
@@ -28,34 +28,29 @@ struct ListLayout {
   int ruleX = 5500;                                   // the short rule in the right part of each line
 };
 
-constexpr int kPageWidth = 8268;  // A4
-constexpr int kLeft = 500, kWidth = 7250;
+constexpr int kWidth = kListFrame.width;
 constexpr int kLine = 200;
 
 // The page header, the page footer and an empty detail band for the
 // list's columns.
 ReportLayout listLayout(const ListLayout& list, const ReportRun& run) {
   ReportLayout l;
-  l.title = list.jobName;
-  l.pageWidth = kPageWidth;
-  l.body = {kLeft, 1600, kWidth, list.notesBox ? 7900 : 9000};
-  Band& header = l.addBand("header", BandKind::PageHeader, {kLeft, 300, kWidth, 1250});
-  header.add(fixedText({0, 0, 1150, kLine}, "Report Created:"));
-  header.add(textField({1200, 0, 1100, kLine}, bound(run.RPTDATE), "@D06B"));
-  header.add(textField({2350, 0, 1000, kLine}, bound(run.RPTTIME), "@T3"));
-  header.add(fixedText({0, 300, kWidth, 300}, list.title).aligned(Align::Center).withFont({.size = 14, .bold = true}));
-  header.add(textField({0, 650, kWidth, kLine}, bound(GLO.ClubName), "@s60").aligned(Align::Center));
+  PageFrame frame(l, run, kListFrame, list.jobName);
+  frame.body(1600, list.notesBox ? 7900 : 9000);
+  Band& header = frame.header(1250);
+  frame.created(header);
+  frame.title(header, {0, 300, kWidth, 300}, list.title, {.size = 14, .bold = true}, Align::Center);
+  frame.clubName(header, {0, 650, kWidth, kLine}, Align::Center);
   for (auto& [x, text] : list.headings) header.add(fixedText({x, 950, 2000, kLine}, text).withFont({.bold = true}));
-  header.add(lineControl({0, 1200, kWidth, 0}));
+  frame.rule(header, 1200);
   if (list.notesBox) {
-    Band& footer = l.addBand("footer", BandKind::PageFooter, {kLeft, 9600, kWidth, 1400});
+    Band& footer = l.addBand("footer", BandKind::PageFooter, {kListFrame.left, 9600, kWidth, 1400});
     footer.add(boxControl({0, 0, kWidth, 1300}));
     footer.add(fixedText({100, 80, 1000, kLine}, "Notes:"));
   } else {
-    Band& footer = l.addBand("footer", BandKind::PageFooter, {kLeft, 10700, kWidth, 450});
-    footer.add(lineControl({0, 0, kWidth, 0}));
+    Band& footer = frame.footer(450, 10700);
     footer.add(fixedText({kWidth - 1300, 100, 500, kLine}, "Page"));
-    footer.add(pageNumberField({kWidth - 750, 100, 700, kLine}, "@n4"));
+    frame.pageNumber(footer, {kWidth - 750, 100, 700, kLine}, "@n4");
   }
   l.addBand("detail", BandKind::Detail, {0, 0, 0, 250}).add(lineControl({list.ruleX, 200, kWidth - list.ruleX, 0}));
   return l;
@@ -65,9 +60,7 @@ ReportLayout listLayout(const ListLayout& list, const ReportRun& run) {
 
 void Rpt_ListRevenueTypes(fiber::Thread& t) {
   auto& PTYP = use<PTypes>(t);
-  ReportRun run(t, "Rpt_ListRevenueTypes");
-  run.files = {&PTYP};
-  run.primary = &PTYP;
+  ReportRun run(t, "Rpt_ListRevenueTypes", PTYP);
   run.recordsPerTick = 1000;
   run.progressBase = ProgressBase::Bytes;
   run.nothingToPrint = "There are no sundry items defined.||To insert see 'Maintenance' then 'Sundry Revenue Items'.";
@@ -81,18 +74,12 @@ void Rpt_ListRevenueTypes(fiber::Thread& t) {
     d->add(textField({2600, 0, 1300, kLine}, bound(PTYP.ITEMAMOUNT), "@n12.2-").aligned(Align::Right));
     return l;
   };
-  run.view = [](db::View& v) {
-    v.fileOrder();
-    return 0;
-  };
   run.run();
 }
 
 void Rpt_ListCategories(fiber::Thread& t) {
   auto& CAT = use<Cats>(t);
-  ReportRun run(t, "Rpt_ListCategories");
-  run.files = {&CAT};
-  run.primary = &CAT;
+  ReportRun run(t, "Rpt_ListCategories", CAT);
   run.nothingToPrint = "There are no categories defined.||To insert see 'Maintenance' then 'Category Types'.";
   run.layout = [&] {
     ReportLayout l = listLayout({.jobName = "List Catergories",
@@ -106,18 +93,13 @@ void Rpt_ListCategories(fiber::Thread& t) {
     d->add(textField({700, 0, 3000, kLine}, bound(CAT.CATEGORY), "@s25"));
     return l;
   };
-  run.view = [](db::View& v) {
-    v.order(Cats::CATIDKEY);
-    return 0;
-  };
+  run.order = {.key = &Cats::CATIDKEY};
   run.run();
 }
 
 void Rpt_ListMemberTypes(fiber::Thread& t) {
   auto& TYP = use<MTypes>(t);
-  ReportRun run(t, "Rpt_ListMemberTypes");
-  run.files = {&TYP};
-  run.primary = &TYP;
+  ReportRun run(t, "Rpt_ListMemberTypes", TYP);
   run.nothingToPrint = "There are no types defined.||To insert see 'Maintenance' then 'Member Types'.";
   run.layout = [&] {
     ReportLayout l = listLayout({.jobName = "List Member Types",
@@ -132,10 +114,7 @@ void Rpt_ListMemberTypes(fiber::Thread& t) {
     d->add(textField({2800, 0, 1500, kLine}, bound(TYP.SUBSCRIPTIONFEE), "@n12.2-").aligned(Align::Right));
     return l;
   };
-  run.view = [](db::View& v) {
-    v.order(MTypes::MEMBERTYPEKEY);
-    return 0;
-  };
+  run.order = {.key = &MTypes::MEMBERTYPEKEY};
   run.run();
 }
 

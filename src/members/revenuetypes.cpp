@@ -4,7 +4,9 @@
 // description.
 #include <string>
 
+#include "common/authorised.h"
 #include "common/browse.h"
+#include "common/entrychecks.h"
 #include "common/codes.h"
 #include "common/fileuses.h"
 #include "common/formrows.h"

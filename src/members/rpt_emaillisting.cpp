@@ -1,8 +1,9 @@
 // Rpt_EmailListing: every member who has an e-mail address, in name order.
 #include <string>
 
-#include "common/globals.h"
+#include "common/reportframe.h"
 #include "common/reportrun.h"
+#include "data/memberlines.h"
 #include "data/use.h"
 #include "members/memberslists.h"
 #include "runtime/base/text.h"
@@ -15,7 +16,6 @@ using fiber::Thread;
 
 namespace {
 
-constexpr int kWidth = 7268;  // A4 less two half-inch margins
 constexpr std::uint32_t kNavy = report::rgb(0, 0, 128);
 constexpr std::uint32_t kGrey = report::rgb(128, 128, 128);
 constexpr std::uint32_t kLightGrey = report::rgb(192, 192, 192);
@@ -23,25 +23,21 @@ constexpr std::uint32_t kLightGrey = report::rgb(192, 192, 192);
 report::ReportLayout emailLayout(const base::FixedText<55>& CLIPMEMBER, ReportRun& run, db::File<Members2>& MBR) {
   using namespace report;
   ReportLayout l;
-  l.title = "Email";
-  l.font = {"Arial", 10};
-  const Font grey{"Arial", 8, false, false, false, false, kGrey};
-  Band& head = l.addBand("header", BandKind::PageHeader, {500, 400, kWidth, 1000});
-  head.add(fixedText({0, 0, 1300, 200}, "Report Created:"));
-  const Font title{"Arial", 14, false, false, false, false, kNavy};
-  head.add(fixedText({0, 250, 3000, 320}, "e-mail listing:").withFont(title));
-  head.add(textField({3100, 300, 4168, 220}, bound(GLO.ClubName), "@s60"));
-  head.add(textField({1350, 0, 1000, 200}, bound(run.RPTDATE), "@D17B"));
-  head.add(textField({2400, 0, 900, 200}, bound(run.RPTTIME), "@T7"));
-  head.add(lineControl({0, 700, kWidth, 0}));
-  Band& foot = l.addBand("footer", BandKind::PageFooter, {500, 11693 - 500 - 350, kWidth, 350});
-  foot.add(lineControl({0, 0, kWidth, 0}));
+  PageFrame frame(l, run, {}, "Email");
+  const int kWidth = frame.width();
+  const Font grey{.size = 8, .color = kGrey};
+  Band& head = frame.header(1000);
+  // The title and the club's name stand between the label and the date.
+  frame.createdLabel(head);
+  frame.title(head, {0, 250, 3000, 320}, "e-mail listing:", {.size = 14, .color = kNavy});
+  frame.clubName(head, {3100, 300, 4168, 220});
+  frame.createdStamp(head);
+  frame.rule(head, 700);
+  Band& foot = frame.footer(350);
   foot.add(fixedText({0, 100, 2500, 200}, "Sorted by: Member name.").withFont(grey));
-  foot.add(pageNumberField({3000, 100, 1300, 200}, "@pPage <<<#p"));
+  frame.pageNumber(foot, {3000, 100, 1300, 200});
   foot.add(fixedText({4400, 100, 2868, 200}, "Sort Status: Only members with an e-mail address").withFont(grey));
-  l.setMargins(500, 400, 500, 500);
-  l.body.y = 1500;
-  l.body.h = 11693 - 500 - 350 - 1500;
+  frame.body(1500);
 
   Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 260});
   detail.add(textField({0, 0, 3000, 200}, bound(CLIPMEMBER), "@s55"));
@@ -57,26 +53,16 @@ report::ReportLayout emailLayout(const base::FixedText<55>& CLIPMEMBER, ReportRu
 void Rpt_EmailListing(Thread& t) {
   auto& MBR = use<Members2>(t);
   base::FixedText<55> CLIPMEMBER;
-  ReportRun run(t, "Rpt_EmailListing");
-  run.progressTitle = "Creating an e-mail listing...";
-  run.files = {&MBR};
-  run.primary = &MBR;
+  ReportRun run(t, "Rpt_EmailListing", MBR);
+  run.title = "Creating an e-mail listing...";
   // Members are not counted first: 500 rows stand for the whole.
   run.progressBase = ProgressBase::Fixed;
   run.fixedBase = 500;
-  run.fileName = "Members2";
+  run.fileLabel = "Members2";
   run.nothingToPrint = "There are no members with an e-mail address.";
   run.layout = [&] { return emailLayout(CLIPMEMBER, run, MBR); };
-  run.view = [&](db::View& v) {
-    v.order(Members2::NameKey);
-    return v.filter("CLIP(MBR:EmailAddress) > ' '");
-  };
-  run.compute = [&] {
-    std::string name(base::clip(MBR.LastName.str()));
-    name += ", ";
-    name += base::clip(MBR.FirstName.str());
-    CLIPMEMBER = name;
-  };
+  run.order = {.key = &Members2::NameKey, .filter = "CLIP(MBR:EmailAddress) > ' '"};
+  run.record = [&] { CLIPMEMBER = lastFirstName(MBR); };
   run.run();
 }
 

@@ -2,8 +2,9 @@
 // the address and each of the member's numbers beneath the name.
 #include <string>
 
-#include "common/globals.h"
+#include "common/reportframe.h"
 #include "common/reportrun.h"
+#include "data/memberlines.h"
 #include "data/use.h"
 #include "members/memberslists.h"
 #include "runtime/base/text.h"
@@ -23,32 +24,25 @@ struct PhoneBookLocals {
   base::FixedText<30> CLIPNUMEXT;
 };
 
-constexpr int kWidth = 7268;  // A4 less two half-inch margins
 constexpr std::uint32_t kNavy = report::rgb(0, 0, 128);
 
 report::ReportLayout phoneBookLayout(const PhoneBookLocals& loc, ReportRun& run, db::File<Members2>& MBR,
                                      db::File<MPhones>& MPH) {
   using namespace report;
   ReportLayout l;
-  l.font = {"Arial", 10};
-  Band& head = l.addBand("header", BandKind::PageHeader, {500, 400, kWidth, 1100});
-  head.add(fixedText({0, 0, 1300, 200}, "Report Created:"));
-  head.add(textField({1350, 0, 1000, 200}, bound(run.RPTDATE), "@D17B"));
-  head.add(textField({2400, 0, 900, 200}, bound(run.RPTTIME), "@T7"));
-  head.add(textField({0, 280, kWidth, 220}, bound(GLO.ClubName), "@s60"));
-  const Font title{"Arial", 14, false, false, false, false, kNavy};
-  head.add(fixedText({0, 580, kWidth, 320}, "Phone Directory").withFont(title));
-  head.add(lineControl({0, 1000, kWidth, 0}));
-  Band& foot = l.addBand("footer", BandKind::PageFooter, {500, 11693 - 500 - 350, kWidth, 350});
-  foot.add(lineControl({0, 0, kWidth, 0}));
-  foot.add(pageNumberField({0, 100, 1500, 200}, "@pPage <<<#p"));
-  l.setMargins(500, 400, 500, 500);
-  l.body.y = 1600;
-  l.body.h = 11693 - 500 - 350 - 1600;
+  PageFrame frame(l, run);
+  const int kWidth = frame.width();
+  Band& head = frame.header(1100);
+  frame.created(head);
+  frame.clubName(head, {0, 280, kWidth, 220});
+  frame.title(head, {0, 580, kWidth, 320}, "Phone Directory", {.size = 14, .color = kNavy});
+  frame.rule(head, 1000);
+  frame.pageNumber(frame.footer(350), {0, 100, 1500, 200});
+  frame.body(1600);
 
   // One group per member: the name and address once, then a line per phone.
   Band& member = l.addBand("member", BandKind::GroupHeader, {0, 0, 0, 440});
-  member.add(textField({0, 0, 5000, 200}, bound(loc.CLIPMEMBER), "@s50").withFont({"Arial", 10, true}));
+  member.add(textField({0, 0, 5000, 200}, bound(loc.CLIPMEMBER), "@s50").withFont({.bold = true}));
   member.add(textField({0, 220, kWidth, 200}, bound(loc.CLIPADDRESS), "@s115"));
   Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
   detail.add(textField({300, 0, 1200, 200}, bound(MPH.DESCRIPTION), "@s10"));
@@ -59,38 +53,6 @@ report::ReportLayout phoneBookLayout(const PhoneBookLocals& loc, ReportRun& run,
 }
 
 }  // namespace
-
-std::string phoneBookMember(const Members2& m) {
-  using base::clip;
-  std::string s(clip(m.LastName.str()));
-  s += ", ";
-  s += clip(m.FirstName.str());
-  s += ' ';
-  s += clip(m.MIDDLENAME.str());
-  s += ' ';
-  s += clip(m.SALUTATION.str());
-  return s;
-}
-
-std::string phoneBookAddress(const Members2& m) {
-  using base::clip;
-  std::string s(clip(m.ADDRESS.str()));
-  s += ", ";
-  if (clip(m.ADDRESS2.str()).empty()) {
-    s += clip(m.CITY.str());
-    s += ' ';
-  } else {
-    // The state code belongs to the long form only.
-    s += clip(m.ADDRESS2.str());
-    s += ", ";
-    s += clip(m.CITY.str());
-    s += "  ";
-    s += clip(m.STATECODE.str());
-    s += ' ';
-  }
-  s += clip(m.ZIPCODE.str());
-  return s;
-}
 
 std::string phoneBookNumber(const MPhones& p) {
   std::string s(base::clip(p.PhoneNumber.str()));
@@ -103,24 +65,23 @@ void Rpt_PhoneBook(Thread& t) {
   auto& MBR = use<Members2>(t);
   auto& MPH = use<MPhones>(t);
   PhoneBookLocals loc;
-  ReportRun run(t, "Rpt_PhoneBook");
-  run.progressTitle = "Creating a phone listing...";
+  ReportRun run(t, "Rpt_PhoneBook", MBR);
+  run.title = "Creating a phone listing...";
   run.files = {&MPH, &MBR};
-  run.primary = &MBR;
   // Members are not counted first: 500 rows stand for the whole.
   run.progressBase = ProgressBase::Fixed;
   run.fixedBase = 500;
-  run.fileName = "MPhones";
+  run.fileLabel = "MPhones";
   run.nothingToPrint = "There are no records to print.||No members with phone numbers.";
   run.layout = [&] { return phoneBookLayout(loc, run, MBR, MPH); };
+  run.order = {.key = &Members2::NameKey, .filter = "CLIP(MPH:PhoneNumber)>' '"};
   run.view = [&](db::View& v) {
-    v.order(Members2::NameKey);
     v.join(MPH, MPhones::MEMBERIDKEY, {expr::Ref::of(&MBR.MemberID)}, true);
-    return v.filter("CLIP(MPH:PhoneNumber)>' '");
+    return 0;
   };
-  run.compute = [&] {
-    loc.CLIPMEMBER = phoneBookMember(MBR);
-    loc.CLIPADDRESS = phoneBookAddress(MBR);
+  run.record = [&] {
+    loc.CLIPMEMBER = fullNameLine(MBR);
+    loc.CLIPADDRESS = addressLine(MBR);
     loc.CLIPNUMEXT = phoneBookNumber(MPH);
   };
   run.run();

@@ -96,17 +96,12 @@ void runTagPass(Thread& t, const TagPass& p) {
   ui::message("Once started please do not interrupt until complete.", "About to process...", ui::Icon::Information);
 
   auto& MBR = use<Members2>(t);
-  PassRun pass(t, p.procedure);
+  PassRun pass(t, p.procedure, MBR);
   pass.title = "Please wait...";
   pass.userText = p.line;
   pass.cancel = CancelButton::Hidden;
-  pass.files = {&MBR};
-  pass.primary = &MBR;
   pass.transaction = {&MBR};
-  pass.view = [](db::View& v) {
-    v.order(Members2::PRIMARYKEY);
-    return 0;
-  };
+  pass.order = {.key = &Members2::PRIMARYKEY};
   pass.record = [&] { return p.rule(MBR); };
   pass.end = [&](const PassCounts& c) {
     ui::message(p.message(c), p.done, ui::Icon::Information);

@@ -29,16 +29,11 @@ bool typeInUse(fiber::Thread& t, const char* procedure, const char* title, const
   auto& file = use<R>(t);
   std::int64_t found = 0;
   bool wholeFile = false;
-  PassRun pass(t, procedure);
+  PassRun pass(t, procedure, file);
   pass.title = title;
-  pass.files = {&file};
-  pass.primary = &file;
   pass.recordsPerTick = 25;
-  pass.fileName = fileName;
-  pass.view = [&](db::View& v) {
-    v.order(order);
-    return 0;
-  };
+  pass.fileLabel = fileName;
+  pass.order = {.key = &order};
   pass.record = [&] {
     if (counts(file)) ++found;
     return PassStep::skip();

@@ -71,7 +71,8 @@ void MemberForm::onPrime() {
 
 bool MemberForm::onNumber() {
   std::int32_t id = 0, number = 0;
-  if (nextMemberID(MBR, id) != db::NoError || nextMemberNumber(MBR, number) != db::NoError) {
+  if (nextNumber(MBR, Members2::PRIMARYKEY, &Members2::MemberID, id) != db::NoError ||
+      nextNumber(MBR, Members2::MEMBERNUMBERKEY, &Members2::MemberNumber, number) != db::NoError) {
     SaveLastFileError();
     ShowFileWarning(35, "Members2");
     return false;

@@ -5,6 +5,7 @@
 
 #include "common/globals.h"
 #include "common/passrun.h"
+#include "data/memberlines.h"
 #include "data/members.h"
 #include "numfind/files.h"
 #include "numfind/numfind.h"
@@ -49,11 +50,10 @@ void ProcessBuildRegister(Thread& t) {
   auto& UNU = db::use<UNUSED>(t);
   std::int32_t REMAINING = 0;
 
-  PassRun pass(t, "ProcessBuildRegister");
+  PassRun pass(t, "ProcessBuildRegister", DUM);
   pass.title = "Processing Records";
   pass.cancelTip = "Aborts then Closes Utility";
   pass.files = {&DUM, &MBRX, &UNU};
-  pass.primary = &DUM;
   // The adds of one tick commit together. The register is built from
   // nothing and removed unless it reaches the end of the range, so its
   // ticks need not wait for the disk: it goes there once, when complete.
@@ -65,10 +65,7 @@ void ProcessBuildRegister(Thread& t) {
     return true;
   };
   declareControls(pass.window(), DUM, UNU, REMAINING);
-  pass.view = [&](db::View& v) {
-    v.order(DUMMY::KEYMEMBERNUMBER);
-    return 0;
-  };
+  pass.order = {.key = &DUMMY::KEYMEMBERNUMBER};
   pass.record = [&] {
     if (DUM.MEMBERNUMBER < GLO.START) return PassStep::skip();
     // One keyed look-up finds what a scan from the lowest number would.
@@ -80,8 +77,7 @@ void ProcessBuildRegister(Thread& t) {
     UNU.MemberNumber = DUM.MEMBERNUMBER;
     UNU.FILECREATED = base::Clock::today();
     if (found == 0) {
-      UNU.ClipName = std::string(base::clip(MBRX.LastName.str())) + ", " + std::string(base::clip(MBRX.FirstName.str())) +
-                     " " + std::string(base::clip(MBRX.SALUTATION.str()));
+      UNU.ClipName = lastFirstName(MBRX) + " " + std::string(base::clip(MBRX.SALUTATION.str()));
       // Only 1 is an active member; nothing else carries over from the last one.
       UNU.ACTIVEYN = MBRX.Active == 1 ? 1 : 0;
     } else {

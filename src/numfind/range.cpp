@@ -65,16 +65,11 @@ bool rangeRefused(ui::Window& w) {
 void ProcessNumberRange(Thread& t) {
   GLO.START = GLO.END = 0;
   auto& MBR = db::use<Members2>(t);
-  PassRun pass(t, "ProcessNumberRange");
+  PassRun pass(t, "ProcessNumberRange", MBR);
   pass.title = "Processing Records";
   pass.userText = "Please wait...";
   pass.cancelTip = "Aborts then Closes Utility";
-  pass.files = {&MBR};
-  pass.primary = &MBR;
-  pass.view = [&](db::View& v) {
-    v.order(Members2::MEMBERNUMBERKEY);
-    return 0;
-  };
+  pass.order = {.key = &Members2::MEMBERNUMBERKEY};
   pass.first = [&] { GLO.START = MBR.MemberNumber; };
   pass.afterRead = [&] { GLO.END = MBR.MemberNumber; };
   pass.cancelPressed = [&] {

@@ -103,9 +103,7 @@ void runRegisterReport(Thread& t, const RegisterReport& r) {
   }
   std::string USEDORFREE;
   bool noted = false;
-  ReportRun run(t, r.procedure);
-  run.files = {&UNU};
-  run.primary = &UNU;
+  ReportRun run(t, r.procedure, UNU);
   run.recordsPerTick = 25;
   if (r.freeOnly) {
     // How many are free is not known before the end: the bar counts to 500.
@@ -119,11 +117,8 @@ void runRegisterReport(Thread& t, const RegisterReport& r) {
   run.layout = [&] {
     return r.small ? smallLayout(UNU, USEDORFREE, !r.freeOnly) : largeLayout(UNU, run.RPTDATE, run.RPTTIME, r.freeOnly);
   };
-  run.view = [&](db::View& v) {
-    v.order(UNUSED::MEMNUMKEY);
-    return v.filter(r.freeOnly ? kFreeFilter : "");
-  };
-  run.compute = [&] {
+  run.order = {.key = &UNUSED::MEMNUMKEY, .filter = r.freeOnly ? kFreeFilter : ""};
+  run.record = [&] {
     if (r.small && !r.freeOnly) USEDORFREE = base::clip(UNU.ClipName.str()) != "Free" ? "*" : "";
     if (!noted) {
       noted = true;

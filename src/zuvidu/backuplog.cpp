@@ -106,10 +106,10 @@ void BrowseLog(Thread& t) {
       r.cell(v);
   };
   // Within the set: the thumb and the step locator work on the short name.
-  const BrowseOrder filesOrder{.key = &BFLOGI::K_NAME,
-                               .rangeEquals = {expr::Ref::of(&shown)},
-                               .thumb = ThumbStops::Fixed,
-                               .stops = shortNameStops()};
+  const ViewOrder filesOrder{.key = &BFLOGI::K_NAME,
+                             .rangeEquals = {expr::Ref::of(&shown)},
+                             .thumb = ThumbStops::Fixed,
+                             .stops = shortNameStops()};
   // The lower list follows the highlighted set; the set number is kept
   // whole (a set above 32767 prints itself, not another).
   sets.selected = [&] {
@@ -120,8 +120,8 @@ void BrowseLog(Thread& t) {
       files.setOrder(filesOrder);
     }
   };
-  auto bySet = [] { return BrowseOrder{.key = &BFLOGM::K_SETID, .thumb = ThumbStops::Numbers, .locator = false}; };
-  auto byDate = [] { return BrowseOrder{.key = &BFLOGM::K_DATE, .thumb = ThumbStops::Numbers}; };
+  auto bySet = [] { return ViewOrder{.key = &BFLOGM::K_SETID, .thumb = ThumbStops::Numbers, .locator = false}; };
+  auto byDate = [] { return ViewOrder{.key = &BFLOGM::K_DATE, .thumb = ThumbStops::Numbers}; };
   sets.setOrder(bySet());
   files.setOrder(filesOrder);
   if (!w.open()) return;
@@ -246,17 +246,15 @@ ReportLayout printSetFilesLayout(const BFLOGI& BFL2, const base::Date& runDate) 
 }
 
 void logReport(Thread& t, std::string procedure, db::FileHandle& file, std::function<ReportLayout(ReportRun&)> layout,
-               std::function<int(db::View&)> view) {
-  ReportRun run(t, procedure);
+               ViewOrder order) {
+  ReportRun run(t, procedure, file);
   FileUses uses(file);
-  run.files = {&file};
-  run.primary = &file;
   run.progressBase = ProgressBase::Fixed;
   run.fixedBase = 500;
   run.nothingToPrint = "";
   run.printerCaption = "";
   run.layout = [&] { return layout(run); };
-  run.view = view;
+  run.order = std::move(order);
   run.run();
 }
 
@@ -264,24 +262,15 @@ void logReport(Thread& t, std::string procedure, db::FileHandle& file, std::func
 
 void PrintLog(Thread& t) {
   auto& BFL1 = db::use<BFLOGM>(t);
-  logReport(
-      t, "PrintLog", BFL1, [&](ReportRun& run) { return printLogLayout(BFL1, run.RPTDATE); },
-      [](db::View& v) {
-        v.order(BFLOGM::K_SETID);
-        return 0;
-      });
+  logReport(t, "PrintLog", BFL1, [&](ReportRun& run) { return printLogLayout(BFL1, run.RPTDATE); },
+            {.key = &BFLOGM::K_SETID});
 }
 
 void PrintSetFiles(Thread& t) {
   auto& BFL2 = db::use<BFLOGI>(t);
   const std::int32_t set = GLO.RetainSetNum;
-  logReport(
-      t, "PrintSetFiles", BFL2, [&](ReportRun& run) { return printSetFilesLayout(BFL2, run.RPTDATE); },
-      [&set](db::View& v) {
-        v.order(BFLOGI::K_SETID);
-        v.rangeEquals({expr::Ref::of(&set)});
-        return 0;
-      });
+  logReport(t, "PrintSetFiles", BFL2, [&](ReportRun& run) { return printSetFilesLayout(BFL2, run.RPTDATE); },
+            {.key = &BFLOGI::K_SETID, .rangeEquals = {expr::Ref::of(&set)}});
   GLO.RetainSetNum = 0;
 }
 
@@ -319,19 +308,14 @@ int PurgeCheck(Thread&) {
 void PurgeProcess(Thread& t) {
   auto& BFL1 = db::use<BFLOGM>(t);
   auto& BFL2 = db::use<BFLOGI>(t);
-  PassRun pass(t, "PurgeProcess");
+  PassRun pass(t, "PurgeProcess", BFL1);
   pass.title = "Processing Records";
   pass.userText = "Deleting";
   pass.files = {&BFL2, &BFL1};
-  pass.primary = &BFL1;
   pass.watchWrites = false;
-  pass.fileName = "BFLOGM";
+  pass.fileLabel = "BFLOGM";
   const std::int32_t from = GLO.Purgestart, last = INT32_MAX;
-  pass.view = [&](db::View& v) {
-    v.order(BFLOGM::K_SETID);
-    v.rangeFromTo({expr::Ref::of(&from)}, {expr::Ref::of(&last)});
-    return 0;
-  };
+  pass.order = {.key = &BFLOGM::K_SETID, .rangeFrom = {expr::Ref::of(&from)}, .rangeTo = {expr::Ref::of(&last)}};
   bool failed = false;
   // A set's files and its record go in one transaction: never half a set.
   pass.record = [&] {

@@ -68,15 +68,10 @@ void BrowseRestoreLog(Thread& t) {
 void Rpt_PrintRestoreLog(Thread& t) {
   auto& RES = db::use<RESTLOG>(t);
   FileUses uses(RES);
-  ReportRun run(t, "Rpt_PrintRestoreLog");
-  run.files = {&RES};
-  run.primary = &RES;
+  ReportRun run(t, "Rpt_PrintRestoreLog", RES);
   run.nothingToPrint = "";
   run.printerCaption = "";
-  run.view = [](db::View& v) {
-    v.order(RESTLOG::DATEKEY);
-    return 0;
-  };
+  run.order = {.key = &RESTLOG::DATEKEY};
   run.layout = [&] {
     ReportLayout l;
     l.title = "Quorvale - Restore Log";

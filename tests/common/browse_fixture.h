@@ -42,7 +42,7 @@ struct FormDouble {
 
 // How the browse procedure sets its browse up.
 struct BrowseSetup {
-  BrowseOrder order{.key = &Members2::NameKey, .thumb = ThumbStops::Keys};
+  ViewOrder order{.key = &Members2::NameKey, .thumb = ThumbStops::Keys};
   int pageRows = 10;
   bool multiMark = false;
   std::function<bool(BrowseAction)> allowed;

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "common/opendatafile.h"
+#include "common/warnings.h"
 #include "common_fixture.h"
 #include "data/letters.h"
 #include "data/members.h"
 #include "data/receipts.h"
 #include "data/use.h"
+#include "runtime/db/transaction.h"
 #include "runtime/fiber/scheduler.h"
 
 namespace qv::commontest {
@@ -347,6 +349,23 @@ TEST_F(IntegrityTest, FileWithoutDependants) {
   EXPECT_EQ(changed, 2);
   EXPECT_EQ(deleted, 0);
   EXPECT_EQ(column("letters.tps", "LetterType"), Ids{"Welcome"});
+}
+
+// Keeping the last error for the next warning is all SaveLastFileError
+// does: the transaction stays with its owner, who decides when it ends.
+TEST_F(IntegrityTest, SavingTheLastErrorLeavesTheTransactionOpen) {
+  bool stillOpen = false;
+  run([&] {
+    addMembers();
+    auto& MBR = use<Members2>(T());
+    db::Transaction tx({&MBR});
+    ASSERT_EQ(tx.begun(), 0);
+    db::fail(db::AccessDenied, "members2.tps");
+    SaveLastFileError();
+    stillOpen = db::inTransaction();
+  });
+  EXPECT_TRUE(stillOpen);
+  EXPECT_FALSE(box());
 }
 
 }  // namespace

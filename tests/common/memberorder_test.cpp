@@ -118,11 +118,9 @@ TEST_F(MemberOrderTest, AFilterThatDoesNotCompileEndsTheRunWithNothingDone) {
   run([&] {
     fiber::Thread& t = fiber::currentThread();
     auto& MBR = use<Members2>(t);
-    ReportRun r(t, "Rpt_Members");
-    r.files = {&MBR};
-    r.primary = &MBR;
+    ReportRun r(t, "Rpt_Members", MBR);
     r.view = [](db::View& v) { return MemberOrderAndFilter(v); };
-    r.compute = [&] { ++computed; };
+    r.record = [&] { ++computed; };
     r.run();
     response = t.CallResponse;
   });

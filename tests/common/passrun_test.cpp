@@ -98,17 +98,12 @@ class PassRunTest : public commontest::DataFolderTest {
     driver_.start(
         [this, s](fiber::Thread& t) {
           auto& ITM = t.local<db::File<Items>>();
-          PassRun pass(t, "ProcessMarkItems");
+          PassRun pass(t, "ProcessMarkItems", ITM);
           pass.userText = "Marking all items...";
           pass.cancel = s.cancel;
           pass.hidden = s.hidden;
-          pass.files = {&ITM};
-          pass.primary = &ITM;
           if (s.transaction) pass.transaction = {&ITM};
-          pass.view = [&](db::View& v) {
-            v.order(Items::NumberKey);
-            return v.filter(s.filter);
-          };
+          pass.order = {.key = &Items::NumberKey, .filter = s.filter};
           pass.record = [&] {
             handled.push_back(ITM.Number);
             if (ITM.Number == s.failPutAt) db::failNext(db::FaultOp::Put, db::FileSystemError);

@@ -103,21 +103,16 @@ class ReportRunTest : public ::testing::Test {
     d.start(
         [this, filter, configure, name](fiber::Thread& t) {
           auto& THG = t.local<db::File<Things>>();
-          ReportRun run(t, name);
-          run.progressTitle = "Listing things ...";
-          run.files = {&THG};
-          run.primary = &THG;
+          ReportRun run(t, name, THG);
+          run.title = "Listing things ...";
           run.metrics = &metrics;
           run.printerCaption = "Choose Print Device";
           run.layout = [&] {
             ++layouts;
             return layout(THG);
           };
-          run.view = [&, filter](db::View& v) {
-            v.order(Things::NumberKey);
-            return v.filter(filter);
-          };
-          run.compute = [&] { ++computed; };
+          run.order = {.key = &Things::NumberKey, .filter = filter};
+          run.record = [&] { ++computed; };
           if (configure) configure(run);
           run.run();
           responses[name] = t.CallResponse;
@@ -231,7 +226,7 @@ TEST_F(ReportRunTest, TheCopiesAndPagesChosenInThePrinterDialogArePrinted) {
 TEST_F(ReportRunTest, AHiddenProgressWindowStillRunsTheReport) {
   seed(30);
   d.holdTimers("Rpt_Things");
-  start("", [](ReportRun& r) { r.progressHidden = true; });
+  start("", [](ReportRun& r) { r.hidden = true; });
   EXPECT_TRUE(d.window("Rpt_Things").hidden());
   d.timer(2);
   ASSERT_NE(d.find("PreviewReport"), nullptr);
@@ -377,8 +372,8 @@ TEST_F(ReportRunTest, APassWithoutAReportRunsItsHooks) {
   int finishedCalls = 0;
   start("THG:Active = 1", [&](ReportRun& r) {
     r.layout = nullptr;
-    auto* file = r.primary;
-    r.compute = [&numbers, file] { numbers.push_back(static_cast<db::File<Things>*>(file)->Number); };
+    auto* file = &r.primary();
+    r.record = [&numbers, file] { numbers.push_back(static_cast<db::File<Things>*>(file)->Number); };
     r.finished = [&] { ++finishedCalls; };
   });
   EXPECT_EQ(numbers.size(), 20u);
@@ -392,7 +387,7 @@ TEST_F(ReportRunTest, APassWithoutAReportRunsItsHooks) {
 TEST_F(ReportRunTest, TheFieldsOfEveryFileOfTheReportAreNamesForTheFilter) {
   seed(9);
   start("THG:Active = 1 AND OTH:Flag = 0", [](ReportRun& r) {
-    r.files.insert(r.files.begin(), &r.thread().local<db::File<Others>>());
+    r.files = {&r.thread().local<db::File<Others>>(), &r.primary()};
   });
   EXPECT_TRUE(d.asked().empty()) << "no view warning";
   ASSERT_TRUE(d.press("?Exit"));

@@ -1,4 +1,4 @@
-// The member types browse and form: the GST breakdown, the name rules,
+// The member types browse and form: the fee and its GST, the name rules,
 // saving and the level test. The delete checks are in typeinuse_test.cpp.
 #include <gtest/gtest.h>
 
@@ -10,23 +10,6 @@ namespace qv::memberstest {
 namespace {
 
 base::Decimal dec(const char* s) { return *base::Decimal::parse(s); }
-
-TEST(GstBreakdown, TheFeeIncludesTheGstAtTheThreeRatesAndNoneAtOthers) {
-  struct Case {
-    const char *fee, *rate, *gst, *net;
-  } cases[] = {
-      {"20.00", "15.0", "2.61", "17.39"},          {"20.00", "12.5", "2.22", "17.78"},
-      {"20.00", "10.0", "1.82", "18.18"},          {"20.00", "0", "0.00", "20.00"},
-      {"20.00", "7.5", "0.00", "20.00"},           {"0.01", "15.0", "0.00", "0.01"},
-      {"-20.00", "15.0", "-2.61", "-17.39"},       {"0.23", "15.0", "0.03", "0.20"},
-      {"99999.99", "10.0", "9090.91", "90909.08"},
-  };
-  for (const Case& c : cases) {
-    GstBreakdown b = BreakDownGst(dec(c.fee), dec(c.rate));
-    EXPECT_EQ(b.gst, dec(c.gst)) << c.fee << " at " << c.rate;
-    EXPECT_EQ(b.net, dec(c.net)) << c.fee << " at " << c.rate;
-  }
-}
 
 class MemberTypesTest : public RefTablesTest {
  protected:

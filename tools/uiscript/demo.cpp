@@ -123,19 +123,15 @@ void ProcessThings(Thread& t) {
   auto& THG = use<Things>(t);
   auto& LG = use<LOG>(t);  // used with the pass, so that the audit record has its file
   std::int32_t next = 0;
-  PassRun pass(t, "ProcessThings");
+  PassRun pass(t, "ProcessThings", THG);
   pass.userText = "Numbering things...";
   pass.files = {&THG, &LG};
-  pass.primary = &THG;
   pass.transaction = {&THG};
   pass.before = [&] {
     next = highestNumber(THG) + 1;
     return true;
   };
-  pass.view = [&](db::View& v) {
-    v.order(Things::NameKey);
-    return 0;
-  };
+  pass.order = {.key = &Things::NameKey};
   pass.record = [&] {
     if (THG.Number != 0) return PassStep::skip();
     THG.Number = next++;

@@ -1,0 +1,59 @@
+#include "common/reportframe.h"
+
+#include "common/globals.h"
+#include "common/reportrun.h"
+
+namespace qv {
+
+using namespace report;
+
+PageFrame::PageFrame(ReportLayout& l, const ReportRun& run, const FrameStyle& style, std::string jobName)
+    : l_(l), run_(run), style_(style) {
+  l_.pageWidth = kA4Width;
+  l_.pageHeight = kA4Height;
+  if (!jobName.empty()) l_.title = std::move(jobName);
+}
+
+Band& PageFrame::header(int height) {
+  return l_.addBand("header", BandKind::PageHeader, {style_.left, style_.top, style_.width, height});
+}
+
+Band& PageFrame::footer(int height, std::optional<int> y) {
+  footerHeight_ = height;
+  const int at = y ? *y : l_.pageHeight - style_.bottom - height;
+  Band& band = l_.addBand("footer", BandKind::PageFooter, {style_.left, at, style_.width, height});
+  rule(band, 0);
+  return band;
+}
+
+void PageFrame::createdLabel(Band& band) {
+  band.add(fixedText({0, 0, style_.createdWidth, style_.lineHeight}, "Report Created:"));
+}
+
+void PageFrame::createdStamp(Band& band) {
+  band.add(textField({style_.dateX, 0, style_.dateWidth, style_.lineHeight}, bound(run_.RPTDATE), style_.datePicture));
+  band.add(textField({style_.timeX, 0, style_.timeWidth, style_.lineHeight}, bound(run_.RPTTIME), style_.timePicture));
+}
+
+void PageFrame::created(Band& band) {
+  createdLabel(band);
+  createdStamp(band);
+}
+
+void PageFrame::clubName(Band& band, Rect at, Align align) {
+  band.add(textField(at, bound(GLO.ClubName), "@s60").aligned(align));
+}
+
+void PageFrame::title(Band& band, Rect at, std::string text, Font font, Align align) {
+  band.add(fixedText(at, std::move(text)).withFont(std::move(font)).aligned(align));
+}
+
+void PageFrame::rule(Band& band, int y) { band.add(lineControl({0, y, style_.width, 0})); }
+
+void PageFrame::pageNumber(Band& band, Rect at, const char* picture) { band.add(pageNumberField(at, picture)); }
+
+void PageFrame::body(int y) { body(y, l_.pageHeight - style_.bottom - footerHeight_ - y); }
+
+void PageFrame::body(int y, int height) { l_.body = {style_.left, y, style_.width, height}; }
+
+}  // namespace qv

@@ -1,0 +1,21 @@
+#include "common/vieworder.h"
+
+#include <string_view>
+
+#include "runtime/db/view.h"
+
+namespace qv {
+
+int applyOrder(db::View& v, const ViewOrder& order, const ViewSetUp& setUp) {
+  int rc = 0;
+  if (order.key) v.order(*order.key);
+  else rc = v.order(std::string_view(order.text));
+  if (!order.rangeEquals.empty()) v.rangeEquals(order.rangeEquals);
+  else if (!order.rangeFrom.empty() || !order.rangeTo.empty()) v.rangeFromTo(order.rangeFrom, order.rangeTo);
+  else v.noRange();
+  if (rc == 0 && setUp) rc = setUp(v);
+  if (rc == 0 && (!setUp || !order.filter.empty())) rc = v.filter(order.filter);
+  return rc;
+}
+
+}  // namespace qv

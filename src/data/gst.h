@@ -1,0 +1,15 @@
+// The GST a fee or price includes.
+#pragma once
+#include "runtime/base/decimal.h"
+
+namespace qv {
+
+// The GST a fee includes at `rate` percent (15.0: 3/23 of it, 12.5: 1/9,
+// 10.0: 1/11, any other rate none), held to cents; the net is the fee less
+// that GST.
+struct GstBreakdown {
+  base::Decimal gst, net;
+};
+GstBreakdown BreakDownGst(const base::Decimal& fee, const base::Decimal& rate);
+
+}  // namespace qv

@@ -1,0 +1,43 @@
+#include "data/memberlines.h"
+
+#include "runtime/base/text.h"
+
+namespace qv {
+
+using base::clip;
+
+std::string lastFirstName(const Members2& m) {
+  std::string s(clip(m.LastName.str()));
+  s += ", ";
+  s += clip(m.FirstName.str());
+  return s;
+}
+
+std::string fullNameLine(const Members2& m) {
+  std::string s = lastFirstName(m);
+  s += ' ';
+  s += clip(m.MIDDLENAME.str());
+  s += ' ';
+  s += clip(m.SALUTATION.str());
+  return s;
+}
+
+std::string addressLine(const Members2& m) {
+  std::string s(clip(m.ADDRESS.str()));
+  s += ", ";
+  if (clip(m.ADDRESS2.str()).empty()) {
+    s += clip(m.CITY.str());
+    s += ' ';
+  } else {
+    s += clip(m.ADDRESS2.str());
+    s += ", ";
+    s += clip(m.CITY.str());
+    s += "  ";
+    s += clip(m.STATECODE.str());
+    s += ' ';
+  }
+  s += clip(m.ZIPCODE.str());
+  return s;
+}
+
+}  // namespace qv

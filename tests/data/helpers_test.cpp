@@ -1,0 +1,48 @@
+// The pure helpers on records: the GST in a fee, a member's name and
+// address lines.
+#include <gtest/gtest.h>
+
+#include "data/gst.h"
+#include "data/memberlines.h"
+
+namespace qv::datatest {
+namespace {
+
+base::Decimal dec(const char* s) { return *base::Decimal::parse(s); }
+
+TEST(GstBreakdown, TheFeeIncludesTheGstAtTheThreeRatesAndNoneAtOthers) {
+  struct Case {
+    const char *fee, *rate, *gst, *net;
+  } cases[] = {
+      {"20.00", "15.0", "2.61", "17.39"},          {"20.00", "12.5", "2.22", "17.78"},
+      {"20.00", "10.0", "1.82", "18.18"},          {"20.00", "0", "0.00", "20.00"},
+      {"20.00", "7.5", "0.00", "20.00"},           {"0.01", "15.0", "0.00", "0.01"},
+      {"-20.00", "15.0", "-2.61", "-17.39"},       {"0.23", "15.0", "0.03", "0.20"},
+      {"99999.99", "10.0", "9090.91", "90909.08"},
+  };
+  for (const Case& c : cases) {
+    GstBreakdown b = BreakDownGst(dec(c.fee), dec(c.rate));
+    EXPECT_EQ(b.gst, dec(c.gst)) << c.fee << " at " << c.rate;
+    EXPECT_EQ(b.net, dec(c.net)) << c.fee << " at " << c.rate;
+  }
+}
+
+TEST(MemberLines, NameAndAddress) {
+  Members2 m;
+  m.LastName = "Adams";
+  m.FirstName = "John";
+  m.MIDDLENAME = "J";
+  m.SALUTATION = "Mr";
+  m.ADDRESS = "1 High St";
+  m.CITY = "Ashby";
+  m.STATECODE = "VIC";
+  m.ZIPCODE = "1234";
+  EXPECT_EQ(lastFirstName(m), "Adams, John");
+  EXPECT_EQ(fullNameLine(m), "Adams, John J Mr");
+  EXPECT_EQ(addressLine(m), "1 High St, Ashby 1234") << "no state code without a second line";
+  m.ADDRESS2 = "Flat 2";
+  EXPECT_EQ(addressLine(m), "1 High St, Flat 2, Ashby  VIC 1234");
+}
+
+}  // namespace
+}  // namespace qv::datatest
