@@ -92,6 +92,7 @@ void BrowseTrans1(fiber::Thread& t) {
     list.order = {
         .key = &SubsRC::Foreign_TransSUBKey, .rangeEquals = {expr::Ref::of(&list.memberId)}, .locator = false};
     browse.formProcedure = "Update_SubscriptionReceipts";
+    browse.closeButton = "";  // Close clears the type fee before the window goes
     browse.row = [&](ui::Row& r) {
       receiptRow(r, REC.DatePaid, REC.TimePaid, REC.ReceiptNumber, REC.MemberNumber, &REC.MemberType.str(),
                  REC.DESCRIPTION.str(), REC.CashCheque.str(), REC.Amount.value());

@@ -163,22 +163,19 @@ void printReceipts(fiber::Thread& t, const Twin& twin, db::File<R>& file, const 
   expr::Bindings saved;
   saved.bind(twin.saveName, expr::Ref::of(&loc.memberNumber));
 
-  ReportRun run(t, twin.procedure);
-  run.progressTitle = twin.progressTitle;
-  run.files = {&file};
-  run.primary = &file;
-  run.fileName = twin.fileName;
+  ReportRun run(t, twin.procedure, file);
+  run.title = twin.progressTitle;
+  run.fileLabel = twin.fileName;
   run.progressBase = ProgressBase::Fixed;
   run.fixedBase = 500;         // the receipts a member is assumed to have
   run.printerCaption.clear();  // the default printer, no dialog
+  run.order = {.key = &key, .filter = twin.filter, .rangeEquals = {expr::Ref::of(&loc.memberNumber)}};
   run.view = [&](db::View& v) {
-    v.order(key);
-    v.rangeEquals({expr::Ref::of(&loc.memberNumber)});
     v.bind(saved);
-    return v.filter(twin.filter);
+    return 0;
   };
   run.layout = [&] { return receiptLayout(twin, loc, d, memberType, run); };
-  run.compute = [&] {
+  run.record = [&] {
     loc.BATCHTOTAL += amount;
     loc.PRINTRCCOUNT = std::to_string(++loc.count) + " receipts";
     loc.CLIPPEDNAME = printedName(MBR);

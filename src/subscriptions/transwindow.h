@@ -62,7 +62,7 @@ class ReceiptList {
               const ReceiptListSpec& spec, base::Decimal& total);
 
   std::int32_t memberId = 0;  // the member of the last reset: the list's range
-  BrowseOrder order;          // set by the window, ranged on memberId
+  ViewOrder order;            // set by the window, ranged on memberId
 
   // The list read again for the member the thread holds (`member`), from
   // the start or around the highlighted receipt, and its total.

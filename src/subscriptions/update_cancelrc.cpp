@@ -113,6 +113,7 @@ void cancelReceipt(fiber::Thread& t, const CancelTwin<R>& twin) {
   auto& rec = use<R>(t);
   auto& MBR = use<Members2>(t);
   RecordForm<R> form(t);
+  form.askBeforeCancel = true;  // unsaved changes are asked about (warning 23)
   if (isCancelledReceipt((rec.*twin.description).str())) {
     ui::message(" This receipt has already been cancelled.", "Invalid selection...", ui::Icon::Exclamation);
     return;

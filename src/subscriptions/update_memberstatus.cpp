@@ -81,6 +81,7 @@ void Update_MemberStatus(fiber::Thread& t) {
   auto& TYP = use<MTypes>(t);
   auto& REC = use<SubsRC>(t);
   RecordForm<Members2> form(t);
+  form.askBeforeCancel = true;  // unsaved changes are asked about (warning 23)
   FileUses uses(TYP, MBR, REC);
   std::string DISPLAYSTATUS;
   ui::Window w = statusFormWindow(MBR, DISPLAYSTATUS);

@@ -90,6 +90,7 @@ void Update_SubscriptionReceipts(fiber::Thread& t) {
   auto& TYP = use<MTypes>(t);
   ReceiptFormOutcome outcome(t);
   RecordForm<SubsRC> form(t);
+  form.askBeforeCancel = true;  // unsaved changes are asked about (warning 23)
   if (isCancelledReceipt(REC.DESCRIPTION)) {
     refuseCancelledReceipt();
     return;

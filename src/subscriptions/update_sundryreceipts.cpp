@@ -65,6 +65,7 @@ void Update_SundryReceipts(fiber::Thread& t) {
   auto& PTYP = use<PTypes>(t);
   ReceiptFormOutcome outcome(t);
   RecordForm<SundryRC> form(t);
+  form.askBeforeCancel = true;  // unsaved changes are asked about (warning 23)
   if (isCancelledReceipt(REC2.Description2)) {
     refuseCancelledReceipt();
     return;

@@ -169,7 +169,7 @@ TEST_F(MembersListsTest, PhoneDirectoryListsEachMemberWithANumberOnceWithItsNumb
   ASSERT_TRUE(driver_.dialog("Office"));
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0].printer, "Office");
-  EXPECT_EQ(printed[0].job, "Phone Directory") << "a report without a title goes by its heading";
+  EXPECT_EQ(printed[0].name, "Phone Directory") << "a report without a title goes by its heading";
   test::expectGolden("Rpt_PhoneBook", printed[0].text);
 }
 
