@@ -13,6 +13,7 @@
 #include "members/register.h"
 #include "members/reftables.h"
 #include "runtime/fiber/scheduler.h"
+#include "subscriptions/register.h"
 #include "runtime/ui/desktop.h"
 
 namespace qv {
@@ -42,6 +43,7 @@ void registerQVale4() {
   registerMemberForm();
   registerReftables();
   registerMemberslists();
+  registerSubscriptions();
   fiber::registerProcedure("QVale4", startQVale4);
 }
 

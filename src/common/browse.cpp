@@ -229,6 +229,17 @@ std::string BrowseCore::countKey() const {
   return std::to_string(key) + '\n' + order_.text + '\n' + order_.filter;
 }
 
+int BrowseCore::total(std::string_view field, base::Decimal& sum) {
+  sum = base::Decimal();
+  if (!viewOk_) return db::NotOpen;
+  if (!view_->isOpen()) {
+    int rc = view_->open();
+    if (rc != 0) return rc;
+  }
+  std::int64_t count = 0;
+  return view_->totals(field, count, sum);
+}
+
 std::int64_t BrowseCore::records() {
   if (!viewOk_ || !view_->isOpen()) return 0;
   std::uint64_t now = db::changeCount(file_);

@@ -191,6 +191,10 @@ class BrowseCore {
   // Rows of the view (range and filter), counted once per order and file
   // state.
   std::int64_t records();
+  // The sum of a number or decimal field over the rows of the view (range
+  // and filter), exact: the total a window shows beside its list. 0, or
+  // the file layer's error (the view could not be read).
+  int total(std::string_view field, base::Decimal& sum);
   // Rows this browse has read from its view (page rows and stop ends).
   std::uint64_t rowsRead() const { return rowsRead_; }
   const std::vector<std::string>& stops() const { return stopTexts_; }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "common/clubrecord.h"
 #include "common/globals.h"
 #include "common/opendatafile.h"
 #include "common/placement.h"
@@ -56,12 +57,7 @@ void closeOffReminders(base::Date closeOff, base::Date today) {
 // The club's name, from the club details record.
 void readClubName(Thread& t) {
   auto& CLB = use<ClubData>(t);
-  if (!db::exists(CLB.name())) return;
-  bool wasOpen = CLB.isOpen();
-  if (!wasOpen && db::open(CLB, db::SharedReadWrite) != 0) return;
-  db::set(CLB);
-  if (db::next(CLB) == 0) GLO.ClubName = CLB.CLUBNAME;
-  if (!wasOpen) db::close(CLB);
+  if (ReadClubRecord(CLB) == ClubRead::Read) GLO.ClubName = CLB.CLUBNAME;
 }
 
 ui::ImageMode wallpaperMode(std::string_view style) {
@@ -240,7 +236,15 @@ void ApplyChildGating(Window& w, FrameState& s, bool force) {
 
 void Main(Thread& t) {
   t.CallResponse = 2;
-  // 1. One copy per user and display.
+  // 1. One copy per user and display. Without a folder of its own for the
+  // check, a copy could neither be found nor find the others: it refuses.
+  if (CopySocketPath(kFrameTitle).empty()) {
+    ui::message(
+        "The check that only one copy runs needs a folder of this user's own,|but the ones for it in the "
+        "temporary folder belong to another user or are open to others.||Press Ok to end this copy",
+        "Can not run", Icon::Cross);
+    return;
+  }
   OtherCopy other = FindRunningCopy(kFrameTitle);
   if (other != OtherCopy::None) {
     ui::message(other == OtherCopy::Minimized

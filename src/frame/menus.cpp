@@ -49,8 +49,8 @@ class Builder {
     return a;
   }
   FrameAction& help(std::string_view menu, std::string_view text, std::string_view topic,
-                    std::string_view notFound = "Not Found") {
-    FrameAction& a = item(menu, text);
+                    std::string_view notFound = "Not Found", std::string_view status = {}) {
+    FrameAction& a = item(menu, text, status);
     a.kind = ActionKind::Help;
     a.topic = topic;
     a.notFound = notFound;
@@ -362,8 +362,9 @@ void declareWindowAndHelp(Builder& b) {
 
   std::string h = b.menu("", "&Help", "Windows Help");
   std::string ph = b.menu(h, "Program Help          ");
-  b.help(ph, "Main Help Contents", "Main Help Contents").topic = "index";
-  b.help(ph, "Main Help Index...", "Main Help Index").topic = "index";
+  // The help file's table of contents and its index are pages of their own.
+  b.help(ph, "Main Help Contents", "contents", "Not Found", "View the contents of the help file");
+  b.help(ph, "Main Help Index...", "index", "Not Found", "View the help index");
   b.help(ph, "Quick Help", "Quick Help", "Not found");
   b.help(ph, "Browse Members tour", "Browse members window tour", "Not found");
   b.help(ph, "User Tutorial", "User Tutorial", "Not found");

@@ -17,6 +17,8 @@ namespace qv {
 
 namespace {
 
+constexpr int kFolderNames = 10;  // quorvale-UID, then quorvale-UID-1 ...
+
 // The display the frame shows on. A program without a screen (the headless
 // driver, the offscreen platform) is its own display, one per data folder,
 // so scripted runs in different folders never see each other.
@@ -32,17 +34,24 @@ std::string displayName() {
 }
 
 // A folder only this user can enter: the socket's name is then ours alone.
+// A folder of the name that is not the user's own with mode 0700 (made
+// first by someone else, or opened to others) is never used: the next name
+// is tried, and every copy of the program tries them in the same order.
 std::string userFolder() {
   if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r) {
     struct stat st {};
     if (::stat(r, &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 077) == 0) return r;
   }
-  std::string f = "/tmp/quorvale-" + std::to_string(::getuid());
-  ::mkdir(f.c_str(), 0700);
-  struct stat st {};
-  if (::lstat(f.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
-    return {};
-  return f;
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string stem = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvale-" + std::to_string(::getuid());
+  for (int n = 0; n < kFolderNames; ++n) {
+    std::string f = n == 0 ? stem : stem + "-" + std::to_string(n);
+    ::mkdir(f.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(f.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0)
+      return f;
+  }
+  return {};
 }
 
 // A short stable name for a long text (a socket path holds ~100 bytes).

@@ -30,7 +30,10 @@ class CopyListener {
   std::unique_ptr<State> s_;
 };
 
-// Where the socket of `title` lies (for tests).
+// Where the socket of `title` lies: in XDG_RUNTIME_DIR when that is the
+// user's alone, else in a folder of the user's own with mode 0700 named
+// quorvale-UID under TMPDIR (or /tmp). Blank when no such folder can be had
+// (every name is taken by another user): the check cannot be made.
 std::string CopySocketPath(std::string_view title);
 
 }  // namespace qv

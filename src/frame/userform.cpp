@@ -91,6 +91,7 @@ void UpdateAuthorisedUsers(Thread& t) {
   form.insertCaption = "Adding a Users Record";
   form.changeCaption = "Changing a Users Record";
   form.firstField = "?USE:UserName";
+  form.askBeforeCancel = false;  // Cancel ends the form, unsaved changes and all
   // The ditto key copies name, full name and level; the password entry
   // takes nothing from another user.
   form.ditto("?USE:UserName", &Receipts::UserName);

@@ -737,6 +737,11 @@ void MemberBrowse::callReceipts(bool subscription, bool fromButton) {
     if (RefusedAtLevel(kChangeLevel)) return;
   }
   commonStart();
+  if (subscription) {
+    // F10 hands over the member's payments and fee as the button does.
+    GLO.TOTALSUBSPAID = p_.TOTALSUBSPAID;
+    GLO.TYPEFEE = TYP.SUBSCRIPTIONFEE.value();
+  }
   fiber::call(procedure, t_);
   if (fromButton && GLO.ReceiptSaved == 1) {
     // The totals are read again from the files below; this shows the
@@ -862,6 +867,10 @@ bool MemberBrowse::handle(const ui::Event& e) {
     bool subs = c == id::SubsMenu;
     if (!fiber::available(subs ? proc::SubsReceipts : proc::SundryReceipts) || members_.empty()) return true;
     commonStart();
+    if (subs) {
+      GLO.TOTALSUBSPAID = p_.TOTALSUBSPAID;
+      GLO.TYPEFEE = TYP.SUBSCRIPTIONFEE.value();
+    }
     fiber::call(subs ? proc::SubsReceipts : proc::SundryReceipts, t_);
     afterCommand(!subs);
     w_.select(id::List);

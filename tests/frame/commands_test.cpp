@@ -1,10 +1,12 @@
-// File menu items that call windows on the frame's thread, and printing the
-// agreement text.
+// File menu items that call windows on the frame's thread, printing the
+// agreement text, and the Help menu's contents and index.
+#include <filesystem>
 #include <fstream>
 
 #include "common/printing.h"
 #include "frame_fixture.h"
 #include "runtime/report/pages.h"
+#include "runtime/ui/desktop.h"
 #include "runtime/ui/window.h"
 
 namespace qv::frametest {
@@ -74,6 +76,26 @@ TEST_F(FrameTest, PrintSendsEveryLineInAFixedPitchFace) {
   EXPECT_EQ(printed.back(), "line 100");
   EXPECT_EQ(pages, 2);
   EXPECT_EQ(face, "Courier New");
+}
+
+TEST_F(FrameTest, HelpContentsAndIndexSayWhatTheyDoAndOpenTheirOwnPages) {
+  struct Shown : ui::Observer {
+    std::vector<std::string> pages;
+    void showHelp(const std::string& file) override { pages.push_back(std::filesystem::path(file).filename()); }
+  } shown;
+  std::filesystem::create_directories("help");
+  std::ofstream("help/contents.html") << "<p>Contents</p>";
+  std::ofstream("help/index.html") << "<p>Index</p>";
+  driver_.desktop().helpFolder = std::filesystem::absolute("help").string();
+  driver_.show(&shown);
+  start();
+  EXPECT_EQ(frame()["?MainHelpContents"].statusText(), "View the contents of the help file");
+  EXPECT_EQ(frame()["?MainHelpIndex"].statusText(), "View the help index");
+  press("?MainHelpContents");
+  press("?MainHelpIndex");
+  driver_.show(nullptr);
+  EXPECT_EQ(shown.pages, (std::vector<std::string>{"contents.html", "index.html"}));
+  EXPECT_FALSE(box());
 }
 
 }  // namespace

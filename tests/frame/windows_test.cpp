@@ -1,5 +1,8 @@
 // The splash, About, the agreement viewer and its search, and the second
 // copy of the program.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +187,70 @@ TEST_F(FrameTest, AMinimizedCopyIsNamedAsSuch) {
   minimized = false;
   EXPECT_EQ(FindRunningCopy(kFrameTitle), OtherCopy::Shown);
   EXPECT_EQ(FindRunningCopy("Another title"), OtherCopy::None);
+}
+
+// The second-copy check's folder under a temporary folder of the test's
+// own (TMPDIR), XDG_RUNTIME_DIR out of the way.
+class CopyFolderTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    for (const char* name : {"TMPDIR", "XDG_RUNTIME_DIR"})
+      if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    std::filesystem::create_directories("tmp");
+    ::setenv("TMPDIR", std::filesystem::absolute("tmp").c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("TMPDIR");
+    for (auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+    FrameTest::TearDown();
+  }
+  // The folder's n-th name (0: quorvale-UID).
+  static std::string folder(int n) {
+    std::string f = std::filesystem::absolute("tmp/quorvale-" + std::to_string(::getuid())).string();
+    return n == 0 ? f : f + "-" + std::to_string(n);
+  }
+  // A folder of the name that is not this user's alone: open to others, or,
+  // where the test may give it away, another user's.
+  static void squat(int n) {
+    std::filesystem::create_directory(folder(n));
+    if (::geteuid() == 0 && n % 2 == 1) {
+      ASSERT_EQ(::chown(folder(n).c_str(), 65534, 65534), 0);
+      ::chmod(folder(n).c_str(), 0700);
+    } else {
+      ::chmod(folder(n).c_str(), 0777);
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(CopyFolderTest, AFolderNotTheUsersOwnIsPassedOverForAPrivateOne) {
+  squat(0);
+  squat(1);
+  std::string socket = CopySocketPath(kFrameTitle);
+  ASSERT_EQ(std::filesystem::path(socket).parent_path(), folder(2));
+  struct stat st {};
+  ASSERT_EQ(::stat(folder(2).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // The check still works there: a running copy is found.
+  CopyListener running(kFrameTitle, [] { return false; });
+  ASSERT_TRUE(running.listening());
+  EXPECT_EQ(FindRunningCopy(kFrameTitle), OtherCopy::Shown);
+}
+
+TEST_F(CopyFolderTest, WithEveryNameTakenTheProgramRefusesToRun) {
+  for (int n = 0; n < 10; ++n) squat(n);
+  EXPECT_EQ(CopySocketPath(kFrameTitle), "");
+  start();
+  expectBox("Can not run",
+            "The check that only one copy runs needs a folder of this user's own,|but the ones for it in the temporary "
+            "folder belong to another user or are open to others.||Press Ok to end this copy",
+            "OK");
+  EXPECT_FALSE(driver_.find("Main"));
+  EXPECT_FALSE(driver_.find("Win_Splash"));
 }
 
 }  // namespace

@@ -355,3 +355,37 @@ TEST_F(BrowseMembersTest, RowColoursShowStatusAndReminders) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// What the subscription window found handed over, by road.
+std::vector<std::string>& handedOver() {
+  static std::vector<std::string> h;
+  return h;
+}
+void SubscriptionWindowDouble(fiber::Thread&) {
+  handedOver().push_back(GLO.TOTALSUBSPAID.value().toString() + " " + GLO.TYPEFEE.value().toString());
+}
+
+// The button, F10 and the menu item hand the subscription window the same
+// payments and fee (a statement printed from it showed no fee otherwise).
+TEST_F(BrowseMembersTest, EveryRoadToSubscriptionsHandsOverPaymentsAndFee) {
+  handedOver().clear();
+  fiber::registerProcedure("BrowseTrans1", SubscriptionWindowDouble);
+  receipt(1, 20, 1);
+  open();
+  select("Adams");
+  ASSERT_TRUE(driver_.press("?ProcessSubscriptionreceipt"));
+  GLO.TOTALSUBSPAID = 0;
+  GLO.TYPEFEE = 0;
+  ASSERT_TRUE(driver_.key("?MEMBERSLIST", ui::Key::F10));
+  GLO.TOTALSUBSPAID = 0;
+  GLO.TYPEFEE = 0;
+  ASSERT_TRUE(driver_.press("?Subscriptionreceiptsforselectedmember."));
+  EXPECT_EQ(handedOver(), (std::vector<std::string>(3, "20.00 120.00")));
+  fiber::unregisterProcedure("BrowseTrans1");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,5 +1,6 @@
 // uiscript SCRIPT: runs a script of steps against the headless window
-// runtime and prints a transcript; exit 0 when every expect holds.
+// runtime and prints a transcript; exit 0 when every step did what it says
+// and every expect holds (the steps: runtime/ui/script.h, or uiscript --help).
 // `start QVale4` runs the real program's start-up.
 // uiscript --screen DIR [--size WxH] SCRIPT: the same steps while the Qt
 // backend shows the windows; `shot NAME` saves DIR/NAME.png.
@@ -10,17 +11,22 @@
 #include <iostream>
 #include <string>
 
+#include "common/halt.h"
 #include "common/runtime_setup.h"
 #include "demo.h"
 #include "memberform_caller.h"
 #include "numfind/numfind.h"
 #include "numfind_data.h"
-#include "zuvidu_data.h"
+#include "receipts_data.h"
 #include "qvale4.h"
+#include "runtime/fiber/scheduler.h"
+#include "runtime/report/pageref.h"
+#include "runtime/report/text_render.h"
 #include "runtime/ui/script.h"
 #include "screen.h"
 #include "taborder.h"
 #include "zuvidu/zuvidu.h"
+#include "zuvidu_data.h"
 
 int main(int argc, char** argv) {
   std::string screen, file;
@@ -28,6 +34,11 @@ int main(int argc, char** argv) {
   bool ok = true, tabOrder = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--help") {
+      std::cout << "usage: uiscript [--screen SHOTDIR [--size WxH] | --tab-order] SCRIPT\n\nSteps:\n"
+                << qv::ui::scriptSteps();
+      return 0;
+    }
     if (a == "--screen" && i + 1 < argc) screen = argv[++i];
     else if (a == "--tab-order") tabOrder = true;
     else if (a == "--size" && i + 1 < argc) ok = ok && std::sscanf(argv[++i], "%dx%d", &width, &height) == 2;
@@ -35,7 +46,7 @@ int main(int argc, char** argv) {
     else ok = false;
   }
   if (!ok || file.empty() || width < 200 || height < 200) {
-    std::cerr << "usage: uiscript [--screen SHOTDIR [--size WxH] | --tab-order] SCRIPT\n";
+    std::cerr << "usage: uiscript [--screen SHOTDIR [--size WxH] | --tab-order] SCRIPT (uiscript --help: the steps)\n";
     return 2;
   }
   std::ifstream in(file);
@@ -44,12 +55,25 @@ int main(int argc, char** argv) {
     return 2;
   }
   qv::InstallRuntimeHooks();
+  // A program that ends its process (a "Halt") ends the script's threads
+  // instead of the driver; the process's status is the one the real end
+  // gives.
+  qv::setProgramEnd([](std::string_view) {
+    if (auto* s = qv::fiber::Scheduler::current(); s && s->running()) s->exitProcess(1);
+  });
+  qv::ui::registerPageReader([](std::string_view image, int page, std::vector<std::string>& lines) {
+    qv::report::ResolvedPage shown = qv::report::resolvePageRef(image);
+    if (!shown) return 0;
+    if (page >= 1 && page <= shown.queue->size()) lines = qv::report::pageLines(*shown.queue, page - 1);
+    return shown.queue->size();
+  });
   qv::demo::registerDemo();
   qv::registerQVale4();
   qv::zuvidu::registerZuvidu();
   qv::demo::registerMemberFormCaller();
   qv::numfind::registerNumfind();
   qv::demo::registerNumfindData();
+  qv::demo::registerReceiptsData();
   qv::demo::registerZuviduData();
   if (tabOrder) return qv::demo::runCheckingTabOrder(in, std::cout) == 0 ? 0 : 1;
   if (!screen.empty()) return qv::demo::runOnScreen(in, std::cout, screen, width, height, argc, argv) == 0 ? 0 : 1;

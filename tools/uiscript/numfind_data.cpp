@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/members.h"
+#include "data_args.h"
 #include "numfind/numfind.h"
 #include "runtime/db/file.h"
 #include "runtime/ui/script.h"
@@ -13,19 +14,12 @@ namespace qv::demo {
 
 namespace {
 
-std::vector<std::string> parts(const std::string& s) {
-  std::vector<std::string> out;
-  std::stringstream in(s);
-  for (std::string p; std::getline(in, p, ':');) out.push_back(p);
-  return out;
-}
-
 void makeData(fiber::Thread&, const std::vector<std::string>& args) {
   db::File<Members2> MBR;
   if (db::create(MBR) != 0 || db::open(MBR) != 0) return;
   std::int32_t id = 0;
   for (const std::string& a : args) {
-    const std::vector<std::string> p = parts(a);
+    const std::vector<std::string> p = colonParts(a);
     db::clear(MBR);
     MBR.MemberID = ++id;
     MBR.MemberNumber = std::stoi(p.at(0));

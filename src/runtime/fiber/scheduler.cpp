@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "runtime/base/cooperative.h"
 
@@ -38,7 +39,7 @@ bool hookCanYield() { return gCurrent && gCurrent->running(); }
 
 }  // namespace
 
-enum class State { Ready, Running, Waiting, Sleeping, Joining, Done };
+enum class State { Ready, Running, Waiting, Sleeping, Joining, Done, Exited };
 
 struct Scheduler::Fiber {
   std::unique_ptr<Thread> thread;
@@ -55,8 +56,15 @@ Scheduler::Scheduler() : previous_(gCurrent) {
 }
 
 Scheduler::~Scheduler() {
-  // Unwind the fibers that never ended, newest first, so that the windows
-  // and files on their stacks are released.
+  unwindAll();
+  gCurrent = previous_;
+  if (!gCurrent) base::setCooperativeHooks({});
+}
+
+void Scheduler::unwindAll() {
+  assert(!running_ && "threads are unwound from the main context");
+  // Newest first, so that the windows and files on their stacks are released.
+  ready_.clear();
   while (!fibers_.empty()) {
     std::unique_ptr<Fiber> f = std::move(fibers_.back());
     fibers_.pop_back();
@@ -65,9 +73,21 @@ Scheduler::~Scheduler() {
     f->context = ctx::fiber();  // forced unwind of a suspended fiber
     running_ = saved;
   }
-  gCurrent = previous_;
-  if (!gCurrent) base::setCooperativeHooks({});
+  ready_.clear();  // what an unwinding thread made ready has gone with it
+  closingDown_ = false;
 }
+
+void Scheduler::exitProcess(int status) {
+  Fiber* f = running_;
+  if (!f) throw std::logic_error("exitProcess outside a fiber");
+  exit_ = Exit{f->thread->program(), status};
+  // Never made ready again: the thread waits here until it is unwound.
+  f->state = State::Exited;
+  f->caller = std::move(f->caller).resume();
+  throw std::logic_error("a thread resumed after its process ended");
+}
+
+std::optional<Scheduler::Exit> Scheduler::takeExit() { return std::exchange(exit_, std::nullopt); }
 
 Scheduler* Scheduler::current() { return gCurrent; }
 
@@ -76,6 +96,7 @@ int Scheduler::start(Procedure procedure, std::string name, std::size_t stackSiz
   while (thread(number)) ++number;
   auto f = std::make_unique<Fiber>();
   f->thread.reset(new Thread(number, std::move(name)));
+  f->thread->program_ = running_ ? running_->thread->program_ : f->thread->procedure_;
   f->thread->closingDown_ = closingDown_;
   Fiber* raw = f.get();
   ctx::protected_fixedsize_stack stack(std::max(stackSize, kMinStackSize));
@@ -117,6 +138,7 @@ void Scheduler::resume(Fiber& f) {
   std::unique_ptr<Fiber> done = std::move(*it);
   fibers_.erase(it);
   done.reset();
+  if (fibers_.empty()) closingDown_ = false;
   // A thread joining the others goes on when it is the last one left.
   if (fibers_.size() == 1 && fibers_.front()->state == State::Joining) makeReady(*fibers_.front());
 }
@@ -130,7 +152,7 @@ void Scheduler::run() {
     auto now = Clock::now();
     for (auto& p : fibers_)
       if (p->state == State::Sleeping && p->wakeAt <= now) makeReady(*p);
-    if (ready_.empty()) break;
+    if (ready_.empty() || exit_) break;
     Fiber* f = ready_.front();
     ready_.erase(ready_.begin());
     if (f->state == State::Ready) resume(*f);

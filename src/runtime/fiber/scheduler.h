@@ -54,9 +54,27 @@ class Scheduler {
   // From a fiber: waits until every other thread has ended.
   void joinOthers();
 
-  // Marks every thread but except as closing down and wakes it.
+  // Marks every thread but except as closing down and wakes it. The
+  // close-down is over once the last thread has ended: a thread started
+  // after that starts the program afresh.
   void closeDown(const Thread* except);
   bool closingDown() const { return closingDown_; }
+
+  // From a fiber: the process ends at once with this status (a "Halt"),
+  // where the program's end does not stop the real process (a test driver).
+  // The calling thread never runs again and run() returns at once; the
+  // caller of run() then takes the end and unwinds every thread.
+  [[noreturn]] void exitProcess(int status);
+  struct Exit {
+    std::string program;
+    int status = 0;
+  };
+  // The end of the process, once; nothing when it has not ended (or the
+  // end was taken).
+  std::optional<Exit> takeExit();
+  // Main context only: unwinds every thread, newest first, releasing what
+  // lies on their stacks, as if the process had ended.
+  void unwindAll();
 
   Thread* running() const;  // null in the main context
   Thread* thread(int number) const;
@@ -86,6 +104,7 @@ class Scheduler {
   Fiber* running_ = nullptr;
   bool inRun_ = false;
   bool closingDown_ = false;
+  std::optional<Exit> exit_;
   Scheduler* previous_ = nullptr;
 };
 

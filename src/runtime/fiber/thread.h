@@ -31,6 +31,10 @@ class Thread {
 
   int number() const { return number_; }
   const std::string& procedure() const { return procedure_; }
+  // The program this thread belongs to: the procedure of the thread started
+  // from outside every fiber (the process's first), inherited by the
+  // threads it and they start.
+  const std::string& program() const { return program_; }
   // True once the frame closes: questions then take their Cancel/No answer
   // and no new window opens.
   bool closingDown() const { return closingDown_; }
@@ -64,6 +68,7 @@ class Thread {
   };
   int number_;
   std::string procedure_;
+  std::string program_;
   bool closingDown_ = false;
   std::vector<Local> locals_;
   std::deque<int> posted_;

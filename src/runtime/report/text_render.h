@@ -3,11 +3,17 @@
 // thousandths of an inch.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "runtime/report/pages.h"
 
 namespace qv::report {
 
 std::string renderText(const PageQueue& queue);
+
+// The printed texts of one page (index from 0) as lines: the texts drawn at
+// one height, left to right, blank-trimmed and joined by a blank; lines top
+// to bottom. Rules, boxes, check marks and images are left out.
+std::vector<std::string> pageLines(const PageQueue& queue, int index);
 
 }  // namespace qv::report

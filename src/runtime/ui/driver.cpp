@@ -22,11 +22,15 @@ class Driver::Recorder : public Observer {
     if (next) next->asked(q);
   }
   void closed(Window& w) override {
-    if (d_.current_ == &w) d_.current_ = nullptr;
+    if (d_.current_ == &w) {
+      d_.current_ = nullptr;
+      d_.closedCurrent_ = w.procedure();
+    }
     if (next) next->closed(w);
   }
   // The rest only passes on to a renderer showing the run.
   void opened(Window& w) override {
+    ++d_.opened_;
     if (next) next->opened(w);
   }
   void changed(Window& w, const Control* c) override {
@@ -54,7 +58,7 @@ Driver::Driver()
       recorder_(std::make_unique<Recorder>(*this)) {
   desktop_->observe(recorder_.get());
   desktop_->holdTimer = [this](const Window& w) {
-    return std::find(held_.begin(), held_.end(), w.procedure()) != held_.end();
+    return holdAll_ || std::find(held_.begin(), held_.end(), w.procedure()) != held_.end();
   };
 }
 
@@ -70,12 +74,14 @@ void Driver::show(Observer* renderer) {
 }
 
 int Driver::start(std::string_view procedure) {
+  closedCurrent_.clear();
   int n = fiber::start(procedure);
   run();
   return n;
 }
 
 int Driver::start(fiber::Procedure p, std::string name) {
+  closedCurrent_.clear();
   int n = scheduler_->start(std::move(p), std::move(name));
   run();
   return n;
@@ -85,6 +91,13 @@ void Driver::run() {
   // A pass of a million ticks means a procedure that never stops its timer.
   for (long guard = 0; guard < 10'000'000; ++guard) {
     scheduler_->run();
+    if (auto end = scheduler_->takeExit()) {
+      // The program ended its process: nothing of it runs on.
+      scheduler_->unwindAll();
+      exit_ = std::move(end);
+      scripted_.clear();
+      return;
+    }
     if (!scripted_.empty() && question()) {
       std::string a = scripted_.front();
       scripted_.pop_front();
@@ -115,13 +128,17 @@ Window& Driver::window(std::string_view procedure) {
   Window* w = find(procedure);
   if (!w) throw std::out_of_range("no open window of " + std::string(procedure));
   current_ = w;
+  closedCurrent_.clear();
   return *w;
 }
 
 Window& Driver::window(std::string_view procedure, int n) {
   int seen = 0;
   for (Window* w : desktop_->windows())
-    if (w->procedure() == procedure && ++seen == n) return *(current_ = w);
+    if (w->procedure() == procedure && ++seen == n) {
+      closedCurrent_.clear();
+      return *(current_ = w);
+    }
   throw std::out_of_range("no window " + std::to_string(n) + " of " + std::string(procedure));
 }
 
@@ -153,6 +170,11 @@ bool Driver::press(std::string_view id) { return act(input::press(current(), id)
 bool Driver::key(std::string_view id, Key k) { return act(input::key(current(), id, k)); }
 bool Driver::tab(std::string_view sheet, int n) { return act(input::chooseTab(current(), sheet, n)); }
 bool Driver::row(std::string_view list, int n) { return act(input::chooseRow(current(), list, n)); }
+bool Driver::mark(std::string_view list, int n, bool on) {
+  // The click chooses the row, then marks it, before the procedure sees either.
+  Window& w = current();
+  return act(input::chooseRow(w, list, n) && input::mark(w, list, n, on));
+}
 bool Driver::focus(std::string_view id) { return act(input::focus(current(), id)); }
 bool Driver::close() { return act(input::close(current())); }
 
@@ -173,6 +195,11 @@ int Driver::timer(int n) {
 }
 
 void Driver::holdTimers(std::string_view procedure, bool hold) {
+  if (procedure.empty()) {
+    holdAll_ = hold;
+    if (!hold) held_.clear();
+    return;
+  }
   std::erase(held_, std::string(procedure));
   if (hold) held_.emplace_back(procedure);
 }

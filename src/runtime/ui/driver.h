@@ -5,8 +5,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/fiber/scheduler.h"
@@ -42,6 +44,14 @@ class Driver {
   Window& window(std::string_view procedure, int n);  // the n-th open one, in opening order
   // The window later calls act on (set by window(), else the newest).
   Window& current();
+  // The procedure of the window window() chose, once that window has
+  // closed (blank while it is open, or when none was chosen since).
+  const std::string& closedCurrent() const { return closedCurrent_; }
+  // Windows opened so far (for a step that must open something).
+  int opened() const { return opened_; }
+  // The end of the process a program brought about (a "Halt"), once: its
+  // threads were unwound, and a later start begins afresh.
+  std::optional<fiber::Scheduler::Exit> takeExit() { return std::exchange(exit_, std::nullopt); }
 
   // Acting as the user on the current window; each runs the fibers after.
   // False when the input was refused (beep) or the control is unknown.
@@ -50,11 +60,15 @@ class Driver {
   bool key(std::string_view id, Key k);
   bool tab(std::string_view sheet, int n);
   bool row(std::string_view list, int n);
+  // A click on a row of a multi-mark list: chooses the row and marks (or
+  // unmarks) it.
+  bool mark(std::string_view list, int n, bool on);
   bool focus(std::string_view id);
   bool close();
   // Fires n timer ticks of the current window (held or not).
   int timer(int n = 1);
-  // Keeps the timers of a procedure's windows from firing by themselves.
+  // Keeps the timers of a procedure's windows from firing by themselves
+  // ("" holds or releases every window's, whatever a procedure holds).
   void holdTimers(std::string_view procedure, bool hold = true);
 
   // Questions. The one the current window's thread waits in, else the
@@ -84,7 +98,11 @@ class Driver {
   std::deque<std::string> scripted_;
   std::vector<std::string> asked_;
   std::vector<std::string> held_;
+  bool holdAll_ = false;
+  std::string closedCurrent_;
+  std::optional<fiber::Scheduler::Exit> exit_;
   int beeps_ = 0;
+  int opened_ = 0;
   friend class Recorder;
 };
 

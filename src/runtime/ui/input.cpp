@@ -24,6 +24,10 @@ bool gate(Window& w) { return w.takesInput(); }
 Control* usable(Window& w, std::string_view id) {
   Control* c = w.find(id);
   if (!c || !c->visible() || !c->enabled()) return nullptr;
+  // An item of a menu that is disabled or hidden cannot be reached.
+  if (c->kind() == ControlKind::Item || c->kind() == ControlKind::Menu)
+    for (Control* m = w.find(c->parent()); m && m->kind() == ControlKind::Menu; m = w.find(m->parent()))
+      if (!m->visible() || !m->enabled()) return nullptr;
   return c;
 }
 

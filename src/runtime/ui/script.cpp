@@ -1,14 +1,17 @@
 #include "runtime/ui/script.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <istream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "runtime/base/date.h"
 #include "runtime/ui/driver.h"
+#include "runtime/ui/list.h"
 
 namespace qv::ui {
 
@@ -17,6 +20,11 @@ namespace {
 std::map<std::string, Program, std::less<>>& programs() {
   static std::map<std::string, Program, std::less<>> p;
   return p;
+}
+
+PageReader& pageReader() {
+  static PageReader r;
+  return r;
 }
 
 std::string trim(std::string s) {
@@ -39,6 +47,37 @@ std::string unquote(std::string s) {
   s = trim(s);
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
   return s;
+}
+
+int number(const std::string& s) {
+  std::size_t used = 0;
+  int n = 0;
+  try {
+    n = std::stoi(s, &used);
+  } catch (const std::exception&) {
+  }
+  if (s.empty() || used != s.size()) throw std::invalid_argument("not a number: \"" + s + "\"");
+  return n;
+}
+
+// Keys the window model acts on whether or not the window alerted them;
+// any other key does something only where alerted.
+bool modelKey(Key k) {
+  switch (k) {
+    case Key::Enter:
+    case Key::Tab:
+    case Key::Escape:
+    case Key::F1:
+    case Key::Up:
+    case Key::Down:
+    case Key::PageUp:
+    case Key::PageDown:
+    case Key::Home:
+    case Key::End:
+      return true;
+    default:
+      return false;
+  }
 }
 
 struct Failure {
@@ -65,11 +104,17 @@ class Runner {
       try {
         step(line);
       } catch (const Failure& f) {
-        ++failures_;
-        out_ << "FAIL (line " << number << "): " << f.what << '\n';
+        fail(number, f.what);
       } catch (const std::exception& e) {
         ++failures_;
         out_ << "ERROR (line " << number << "): " << e.what() << '\n';
+      }
+      if (auto end = d_.takeExit()) {
+        uncheckedEnd();
+        endedStatus_ = *end;
+        endedAt_ = number;
+        endChecked_ = false;
+        out_ << "  " << end->program << " ended its process with status " << end->status << '\n';
       }
       return true;
     }
@@ -77,6 +122,7 @@ class Runner {
   }
 
   int finish() {
+    uncheckedEnd();
     out_ << (failures_ ? std::to_string(failures_) + " failed\n" : std::string("all steps passed\n"));
     base::Clock::reset();
     return failures_;
@@ -86,8 +132,54 @@ class Runner {
   std::function<void(const std::string&)> onShot;
 
  private:
-  void acted(bool ok) {
-    if (!ok) out_ << "  refused\n";
+  // An end of the process that no `expect ended` named is a failure.
+  void uncheckedEnd() {
+    if (endedStatus_ && !endChecked_)
+      fail(endedAt_, endedStatus_->program + " ended its process with status " + std::to_string(endedStatus_->status) +
+                         " and no `expect ended` followed");
+    endChecked_ = true;
+  }
+
+  void fail(int line, const std::string& what) {
+    ++failures_;
+    out_ << "FAIL (line " << line << "): " << what << '\n';
+  }
+
+  // The window a step acts on or looks at: the one `window` chose, which
+  // must still be open, else the newest.
+  Window& target() {
+    if (!d_.closedCurrent().empty()) throw Failure{"the window of " + d_.closedCurrent() + " is not open (it closed)"};
+    if (d_.windows().empty()) throw Failure{"no window is open"};
+    return d_.current();
+  }
+
+  // Why the window would refuse input to control id, in words; blank when
+  // nothing in sight refuses it. Taken before the step acts.
+  std::string whyRefused(Window& w, std::string_view id) const {
+    std::string win = "the window of " + w.procedure();
+    if (!w.takesInput()) {
+      if (Question* q = d_.question(); q && q->thread == w.thread())
+        return win + " waits for an answer to \"" + q->caption + "\"";
+      return win + " takes no input now (its thread is busy or waits in another window)";
+    }
+    if (id.empty()) return {};
+    Control* c = w.find(id);
+    if (!c) return win + " has no control " + std::string(id);
+    std::string what = (c->kind() == ControlKind::Item ? "the menu item " : "") + std::string(id);
+    if (!c->visible()) return what + " is hidden";
+    if (!c->enabled()) return what + " is disabled";
+    if (c->kind() == ControlKind::Item || c->kind() == ControlKind::Menu)
+      for (Control* m = w.find(c->parent()); m && m->kind() == ControlKind::Menu; m = w.find(m->parent()))
+        if (!m->visible() || !m->enabled())
+          return what + " lies in the menu " + m->id() + ", which is " + (m->visible() ? "disabled" : "hidden");
+    if (c->readOnly()) return what + " is read-only";
+    return {};
+  }
+
+  // A step the window refused fails with the reason seen before it acted,
+  // else with the step's own.
+  static void acted(bool ok, const std::string& before, const std::string& otherwise) {
+    if (!ok) throw Failure{"refused: " + (before.empty() ? otherwise : before)};
   }
 
   void step(std::string rest) {
@@ -101,59 +193,135 @@ class Runner {
       if (std::sscanf(rest.c_str(), "%d-%d-%d %d:%d", &y, &mo, &d, &h, &mi) < 3) throw Failure{"clock YYYY-MM-DD HH:MM"};
       base::Clock::set(base::makeDate(mo, d, y), base::makeTime(h, mi));
     } else if (verb == "start") {
-      std::string name = word(rest);
-      std::vector<std::string> args;
-      while (!rest.empty()) args.push_back(word(rest));
-      auto it = programs().find(name);
-      if (it != programs().end()) {
-        Program p = it->second;
-        d_.start([p, args](fiber::Thread& t) { p(t, args); }, name);
-      } else if (!d_.start(name)) {
-        throw Failure{"no program or procedure " + name};
-      }
+      start(rest);
     } else if (verb == "window") {
       std::string proc = word(rest);
       if (rest.empty()) d_.window(proc);
-      else d_.window(proc, std::stoi(rest));
-    } else if (verb == "set") {
-      std::string id = word(rest);
-      acted(d_.set(id, unquote(rest)));
-    } else if (verb == "press") {
-      acted(d_.press(unquote(rest)));
-    } else if (verb == "key") {
-      std::string id = word(rest);
-      Key k = keyFromName(unquote(rest));
-      if (k == Key::None) throw Failure{"unknown key " + rest};
-      acted(d_.key(id == "-" ? "" : id, k));
-    } else if (verb == "tab") {
-      std::string id = word(rest);
-      acted(d_.tab(id, std::stoi(rest)));
-    } else if (verb == "row") {
-      std::string id = word(rest);
-      acted(d_.row(id, std::stoi(rest)));
+      else
+        d_.window(proc, number(rest));
     } else if (verb == "answer") {
       if (!d_.question()) throw Failure{"no question waits"};
       if (!d_.answer(unquote(rest))) throw Failure{"no button " + rest};
     } else if (verb == "dialog") {
       if (!d_.question()) throw Failure{"no dialog waits"};
       d_.dialog(unquote(rest), !rest.empty());
-    } else if (verb == "timer") {
-      acted(d_.timer(rest.empty() ? 1 : std::stoi(rest)) > 0);  // no timer, or its thread is away
-    } else if (verb == "close") {
-      acted(d_.close());
+    } else if (verb == "hold" || verb == "release") {
+      d_.holdTimers(unquote(rest), verb == "hold");
     } else if (verb == "shot") {
       std::string name = unquote(rest);
       if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.front() == '.')
         throw Failure{"shot NAME (a plain file name)"};
       if (onShot) onShot(name);
     } else if (verb == "dump") {
-      if (!d_.windows().empty()) out_ << d_.dump(d_.current());
+      if (!d_.windows().empty() && d_.closedCurrent().empty()) out_ << d_.dump(d_.current());
       if (Question* q = d_.question()) out_ << d_.dump(*q);
     } else if (verb == "expect") {
       expect(rest);
     } else {
-      throw Failure{"unknown step " + verb};
+      act(verb, rest);
     }
+  }
+
+  void start(std::string rest) {
+    std::string name = word(rest);
+    std::vector<std::string> args;
+    while (!rest.empty()) args.push_back(word(rest));
+    auto it = programs().find(name);
+    if (it != programs().end()) {
+      Program p = it->second;
+      d_.start([p, args](fiber::Thread& t) { p(t, args); }, name);
+      return;
+    }
+    // A procedure that opens nothing and asks nothing did nothing a script
+    // could go on with (a program that cannot start again, say).
+    int before = d_.opened() + static_cast<int>(d_.asked().size());
+    if (!d_.start(name)) throw Failure{"no program or procedure " + name};
+    if (d_.opened() + static_cast<int>(d_.asked().size()) == before)
+      throw Failure{name + " opened no window and asked nothing"};
+  }
+
+  // The steps that act on the current window as the user would.
+  void act(const std::string& verb, std::string rest) {
+    if (verb != "set" && verb != "press" && verb != "key" && verb != "tab" && verb != "row" && verb != "mark" &&
+        verb != "timer" && verb != "close")
+      throw Failure{"unknown step " + verb};
+    Window& w = target();
+    if (verb == "set") {
+      std::string id = word(rest);
+      std::string why = whyRefused(w, id);
+      std::string was = shown(w, id);
+      bool asking = d_.question() != nullptr;
+      bool ok = d_.set(id, unquote(rest));
+      // Only a step that did nothing is refused: a change made that then
+      // brought up a question (a check of the value) went through.
+      if (!ok && stillOpen(w) && shown(w, id) != was && !asking && d_.question()) ok = true;
+      acted(ok, why, id + " did not take \"" + unquote(rest) + "\"");
+    } else if (verb == "press") {
+      std::string id = unquote(rest);
+      std::string why = whyRefused(w, id);
+      acted(d_.press(id), why, id + " cannot be pressed");
+    } else if (verb == "key") {
+      std::string id = word(rest);
+      if (id == "-") id.clear();
+      Key k = keyFromName(unquote(rest));
+      if (k == Key::None) throw Failure{"unknown key " + rest};
+      std::string why = whyRefused(w, id);
+      if (why.empty() && !modelKey(k) && !w.alerted(id, k))
+        throw Failure{"refused: " + std::string(keyName(k)) + " does nothing on " + (id.empty() ? "the window" : id)};
+      acted(d_.key(id, k), why, std::string(keyName(k)) + " was refused");
+    } else if (verb == "tab") {
+      std::string id = word(rest);
+      std::string why = whyRefused(w, id);
+      acted(d_.tab(id, number(rest)), why, "tab " + rest + " of " + id + " cannot be chosen");
+    } else if (verb == "row") {
+      std::string id = word(rest);
+      std::string why = whyRefused(w, id);
+      acted(d_.row(id, number(rest)), why, rowRefused(w, id, number(rest)));
+    } else if (verb == "mark") {
+      mark(w, rest);
+    } else if (verb == "timer") {
+      int n = rest.empty() ? 1 : number(rest);
+      std::string why = w.timer() <= 0 ? "the window of " + w.procedure() + " has no timer" : whyRefused(w, "");
+      acted(d_.timer(n) > 0, why, "the timer did not tick");
+    } else {
+      d_.close();  // never refused: it waits until the window's thread waits there again
+    }
+  }
+
+  bool stillOpen(const Window& w) const {
+    auto ws = d_.windows();
+    return std::find(ws.begin(), ws.end(), &w) != ws.end();
+  }
+
+  // What a control shows, for telling whether a step changed it.
+  static std::string shown(Window& w, const std::string& id) {
+    Control* c = w.find(id);
+    return c ? c->screen() + (c->checked() ? "[x]" : "[ ]") : std::string();
+  }
+
+  static std::string rowRefused(Window& w, const std::string& id, int n) {
+    auto* l = dynamic_cast<List*>(w.find(id));
+    if (!l) return id + " is not a list";
+    return id + " has " + std::to_string(l->count()) + " rows, not a row " + std::to_string(n);
+  }
+
+  void mark(Window& w, std::string rest) {
+    std::string id = word(rest);
+    int n = number(word(rest));
+    bool on = rest.empty();
+    if (!on && rest != "off") throw Failure{"mark ?LIST N [off]"};
+    std::string why = whyRefused(w, id);
+    if (why.empty()) {
+      auto* l = dynamic_cast<List*>(w.find(id));
+      if (!l || !l->multiMark())
+        why = id + " is not a multi-mark list";
+      else if (n < 1 || n > l->count())
+        why = rowRefused(w, id, n);
+      else if (l->rows()[n - 1].marked == on)
+        why = "row " + std::to_string(n) + " of " + id + " is " + (on ? "already marked" : "not marked");
+      if (!why.empty()) throw Failure{"refused: " + why};
+    }
+    acted(d_.mark(id, n, on), why, "the click was refused");
   }
 
   void expect(std::string rest) {
@@ -169,36 +337,80 @@ class Runner {
       if (!q) throw Failure{"no message waits"};
       if (q->text.find(text) == std::string::npos && q->caption.find(text) == std::string::npos)
         throw Failure{"the message is \"" + q->caption + "\" / \"" + q->text + "\""};
-    } else if (what == "field") {
+    } else if (what == "ended") {
+      expectEnded(rest);
+    } else {
+      expectOnWindow(what, rest);
+    }
+    out_ << "  ok\n";
+  }
+
+  void expectEnded(std::string rest) {
+    std::string program = word(rest);
+    if (!endedStatus_) throw Failure{"no program has ended its process"};
+    std::string got = endedStatus_->program + " " + std::to_string(endedStatus_->status);
+    if (got != program + " " + trim(rest)) throw Failure{"the process ended as " + got};
+    endChecked_ = true;
+  }
+
+  void expectOnWindow(const std::string& what, std::string rest) {
+    Window& w = target();
+    if (what == "field") {
       std::string id = word(rest);
       std::string want = unquote(rest);
-      const std::string& got = d_.current()[id].screen();
+      const std::string& got = w[id].screen();
       if (trim(got) != trim(want)) throw Failure{id + " shows \"" + got + "\""};
     } else if (what == "row") {
       std::string id = word(rest);
-      int n = std::stoi(word(rest));
+      int n = number(word(rest));
       std::string want = unquote(rest);
-      List& l = d_.current().list(id);
+      List& l = w.list(id);
       if (n < 1 || n > l.count()) throw Failure{id + " has " + std::to_string(l.count()) + " rows"};
       std::string got;
       for (int c = 1; c <= static_cast<int>(l.rows()[n - 1].cells.size()); ++c)
         got += (c > 1 ? " | " : "") + trim(l.shown(n, c));
       if (got.find(want) == std::string::npos) throw Failure{id + " row " + std::to_string(n) + " is \"" + got + "\""};
+    } else if (what == "marked") {
+      std::string id = word(rest);
+      int n = number(word(rest));
+      bool want = rest != "no";
+      List& l = w.list(id);
+      if (n < 1 || n > l.count()) throw Failure{id + " has " + std::to_string(l.count()) + " rows"};
+      if (l.rows()[n - 1].marked != want)
+        throw Failure{id + " row " + std::to_string(n) + (want ? " is not" : " is") + " marked"};
     } else if (what == "hidden" || what == "enabled") {
       std::string id = word(rest);
       bool want = rest != "no";
-      Control& c = d_.current()[id];
+      Control& c = w[id];
       bool got = what == "hidden" ? !c.visible() : c.enabled();
       if (got != want) throw Failure{id + (got ? " is " : " is not ") + what};
     } else if (what == "placement") {
-      const Placement& p = d_.current().placement();
+      const Placement& p = w.placement();
       std::string got = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.width) + " " +
                         std::to_string(p.height);
       if (got != trim(rest)) throw Failure{"the window is placed at " + got};
+    } else if (what == "page") {
+      expectPage(w, rest);
     } else {
       throw Failure{"unknown expect " + what};
     }
-    out_ << "  ok\n";
+  }
+
+  void expectPage(Window& w, std::string rest) {
+    int page = number(word(rest));
+    std::string want = unquote(rest);
+    if (!pageReader()) throw Failure{"this driver cannot read report pages"};
+    std::vector<std::string> lines;
+    int pages = 0;
+    for (auto& c : w.controls())
+      if (c->kind() == ControlKind::Image && (pages = pageReader()(c->icon(), page, lines)) > 0) break;
+    if (pages == 0) throw Failure{"the window of " + w.procedure() + " shows no report pages"};
+    if (page < 1 || page > pages) throw Failure{"the report has " + std::to_string(pages) + " pages"};
+    for (auto& l : lines)
+      if (l.find(want) != std::string::npos) return;
+    std::string shown;
+    for (auto& l : lines) shown += "\n    " + l;
+    throw Failure{"no line of page " + std::to_string(page) + " holds \"" + want + "\"; the page reads:" + shown};
   }
 
   std::ostream& out_;
@@ -206,6 +418,9 @@ class Runner {
   std::vector<std::string> lines_;
   std::size_t at_ = 0;
   int failures_ = 0;
+  std::optional<fiber::Scheduler::Exit> endedStatus_;
+  int endedAt_ = 0;
+  bool endChecked_ = false;
 };
 
 }  // namespace
@@ -223,7 +438,48 @@ bool ScriptRun::step() { return d_->next(); }
 int ScriptRun::finish() { return d_->finish(); }
 void ScriptRun::onShot(std::function<void(const std::string&)> take) { d_->onShot = std::move(take); }
 
+std::string_view scriptSteps() {
+  return R"(  folder PATH            work in PATH (made when missing)
+  clock 2024-03-01 09:30 fix today and now
+  start PROGRAM [ARGS]   a registered program (or procedure) on a new thread;
+                         a procedure must open a window or ask something
+  window PROCEDURE [N]   make its window (the N-th open one) the current one
+  set ?CONTROL VALUE     type, then leave the field
+  press ?CONTROL         key ?CONTROL KEY   tab ?SHEET N   row ?LIST N
+                         (KEY: Insert, Delete, CtrlEnter, MouseLeft, MouseLeft2,
+                         CtrlApostrophe, CtrlGrave, F2 ...;
+                         ?CONTROL "-" for the window itself)
+  mark ?LIST N [off]     a click on row N of a multi-mark list: marks it
+                         (off: unmarks it)
+  answer BUTTON          the waiting message box or pop-up menu
+  dialog VALUE           the waiting common dialog ("dialog" alone cancels)
+  timer N                N ticks of the current window's timer
+  hold [PROCEDURE]       its windows' timers (every window's) tick only
+  release [PROCEDURE]    by `timer` steps, until released
+  close                  the current window's close box
+  expect window PROC [closed] | message TEXT | field ?C TEXT | row ?L N TEXT
+       | hidden ?C [no] | enabled ?C [no] | marked ?L N [no]
+       | page N TEXT (a line of page N of the report the window shows)
+       | placement X Y WIDTH HEIGHT (the current window's, in dialog units)
+       | ended PROGRAM STATUS (the program ended its process)
+  dump                   the current window (and a waiting question) as text
+  shot NAME              a picture of the screen as NAME.png, when the run
+                         is shown on a screen (uiscript --screen); else nothing
+
+Lines starting with # are comments. A value may be written in quotes.
+
+A step that does nothing fails with its line and the reason: input the
+window refuses (a disabled, hidden or missing control or menu item, a
+window whose thread does not wait in it), a step on a window that has
+closed, a key nobody takes, a timer that does not tick. A program that
+ends its process (a "Halt") ends every thread; the transcript says which
+program ended with what status, and the script fails unless a later
+`expect ended` names that end.
+)";
+}
+
 void registerProgram(std::string name, Program program) { programs()[std::move(name)] = std::move(program); }
+void registerPageReader(PageReader reader) { pageReader() = std::move(reader); }
 
 int runScript(std::istream& script, std::ostream& transcript) {
   ScriptRun r(script, transcript);

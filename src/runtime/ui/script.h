@@ -1,30 +1,11 @@
-// Test scripts against the headless driver, one step a line:
-//
-//   folder PATH            work in PATH (made when missing)
-//   clock 2024-03-01 09:30 fix today and now
-//   start PROGRAM [ARGS]   a registered program (or procedure) on a new thread
-//   window PROCEDURE [N]   make its window (the N-th open one) the current one
-//   set ?CONTROL VALUE     type, then leave the field
-//   press ?CONTROL         key ?CONTROL KEY   tab ?SHEET N   row ?LIST N
-//                          (KEY: Insert, Delete, CtrlEnter, MouseLeft, MouseLeft2,
-//                          CtrlApostrophe, CtrlGrave, F2 ...;
-//                          ?CONTROL "-" for the window itself)
-//   answer BUTTON          the waiting message box or pop-up menu
-//   dialog VALUE           the waiting common dialog ("dialog" alone cancels)
-//   timer N                close
-//   expect window PROC [closed] | message TEXT | field ?C TEXT | row ?L N TEXT
-//        | hidden ?C [no] | enabled ?C [no]
-//        | placement X Y WIDTH HEIGHT (the current window's, in dialog units)
-//   dump                   the current window (and a waiting question) as text
-//   shot NAME              a picture of the screen as NAME.png, when the run
-//                          is shown on a screen (uiscript --screen); else nothing
-//
-// Lines starting with # are comments. A value may be written in quotes.
+// Test scripts against the headless driver, one step a line; the steps
+// and what makes one fail are in scriptSteps() (uiscript --help prints them).
 #pragma once
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv::fiber {
@@ -59,6 +40,16 @@ class ScriptRun {
   struct Impl;
   std::unique_ptr<Impl> d_;
 };
+
+// How `expect page` reads a page of a report: given the text of an image
+// control and a page number from 1, the page's text lines (each line the
+// texts printed on one line of the page, left to right); returns the number
+// of pages of the report the image shows, 0 when it shows none.
+using PageReader = std::function<int(std::string_view image, int page, std::vector<std::string>& lines)>;
+void registerPageReader(PageReader reader);
+
+// The steps a script may take, as help text.
+std::string_view scriptSteps();
 
 // Runs the script on a fresh driver and writes a transcript. Returns 0
 // when every step ran and every expect held, else the number of failures.

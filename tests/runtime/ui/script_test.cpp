@@ -60,7 +60,7 @@ dump
   EXPECT_NE(t.find("3 failed"), std::string::npos);
 }
 
-TEST_F(Script, ARefusedStepShowsInTheTranscript) {
+TEST_F(Script, AStepThatDoesNothingFailsWithItsReason) {
   std::string t;
   EXPECT_EQ(run(R"(start BrowseThings
 press ?Delete
@@ -69,12 +69,19 @@ press ?Insert
 answer No
 expect window UpdateThing closed
 timer 2
+press ?Print
 )",
                 t),
-            0)
+            3)
       << t;
-  EXPECT_NE(t.find("> press ?Insert\n  refused\n"), std::string::npos) << t;
-  EXPECT_NE(t.find("> timer 2\n  refused\n"), std::string::npos) << "the browse has no timer\n" << t;
+  EXPECT_NE(t.find("> press ?Insert\nFAIL (line 5): refused: the window of BrowseThings waits for an answer to"),
+            std::string::npos)
+      << t;
+  EXPECT_NE(t.find("> timer 2\nFAIL (line 8): refused: the window of BrowseThings has no timer"), std::string::npos)
+      << t;
+  EXPECT_NE(t.find("> press ?Print\nFAIL (line 9): refused: the window of BrowseThings has no control ?Print"),
+            std::string::npos)
+      << t;
 }
 
 }  // namespace

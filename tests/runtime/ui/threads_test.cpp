@@ -306,14 +306,25 @@ TEST_F(Threads, FrameCloseDownRunsEveryThreadToItsEnd) {
     Window w("LateWindow", "Late");
     opened = w.open();
   });
+  d.scheduler().start(
+      [](fiber::Thread&) {
+        fiber::Scheduler::current()->suspend();  // until the close-down wakes it
+        fiber::start("LateWindow");
+      },
+      "Late");
+  d.run();
   d.window("DemoMain");
   ASSERT_TRUE(d.press("?Exit"));
   EXPECT_TRUE(d.windows().empty());
   EXPECT_EQ(d.scheduler().count(), 0u);
   EXPECT_EQ(demo::things().size(), 2u) << "the form's question took No, the delete's No";
+  EXPECT_FALSE(opened);
+  // Once every thread has ended, the close-down is over: a program started
+  // again opens its windows.
   d.scheduler().start([](fiber::Thread&) { fiber::start("LateWindow"); }, "Late");
   d.run();
-  EXPECT_FALSE(opened);
+  EXPECT_TRUE(opened);
+  fiber::unregisterProcedure("LateWindow");
 }
 
 TEST_F(Threads, AProcedureThatFailsEndsItsThreadAndClosesItsWindows) {
@@ -331,6 +342,43 @@ TEST_F(Threads, AProcedureThatFailsEndsItsThreadAndClosesItsWindows) {
   EXPECT_EQ(d.find("Broken"), nullptr);
   EXPECT_NE(logged.find("bad record"), std::string::npos);
   EXPECT_TRUE(d.window("BrowseThings").waiting());
+}
+
+TEST_F(Threads, AProgramThatEndsItsProcessEndsEveryThreadAndNamesItself) {
+  // The program's first thread starts a browse and a thread that ends the
+  // process from a window of its own; the end is the program's, not the
+  // thread's, and nothing of it runs on.
+  bool unwound = false;
+  d.start(
+      [&](fiber::Thread&) {
+        fiber::start("BrowseThings");
+        fiber::Scheduler::current()->start(
+            [&](fiber::Thread&) {
+              struct Mark {
+                bool& set;
+                ~Mark() { set = true; }
+              } mark{unwound};
+              Window w("Halting", "Halting");
+              w.open();
+              fiber::Scheduler::current()->exitProcess(3);
+            },
+            "Halting");
+        Window w("Program", "Program");
+        w.open();
+        while (w.accept()) {
+        }
+      },
+      "Program");
+  auto end = d.takeExit();
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->program, "Program");
+  EXPECT_EQ(end->status, 3);
+  EXPECT_TRUE(unwound);
+  EXPECT_TRUE(d.windows().empty());
+  EXPECT_EQ(d.scheduler().count(), 0u);
+  EXPECT_FALSE(d.takeExit()) << "taken once";
+  d.start("BrowseThings");
+  EXPECT_TRUE(d.find("BrowseThings")) << "a program starts afresh after the end";
 }
 
 TEST_F(Threads, ATimerStepThatEndsItsWindowLeavesTheDriverStanding) {

@@ -1,0 +1,48 @@
+#include "common/statusclock.h"
+
+#include <string>
+
+#include "runtime/base/date.h"
+#include "runtime/base/folder.h"
+#include "runtime/base/ini.h"
+#include "runtime/base/launch.h"
+#include "runtime/base/text.h"
+#include "runtime/ui/value.h"
+#include "runtime/ui/window.h"
+
+namespace qv {
+
+namespace {
+constexpr int kDateSection = 2, kTimeSection = 3;
+constexpr int kSecond = 100;                      // hundredths
+constexpr const char* kSettings = ".\\QVal.ini";  // the program's settings file
+}  // namespace
+
+void DeclareStatusClock(ui::Window& w) { w.statusSections({-1, 170, 70}); }
+
+void ShowStatusClock(ui::Window& w) {
+  const base::Date today = base::Clock::today();
+  w.status(kDateSection,
+           std::string(base::clip(base::dayName(today))) + ", " + ui::format(ui::Value(std::int64_t(today)), "@D4"));
+  w.status(kTimeSection, ui::format(ui::Value(std::int64_t(base::Clock::now())), "@T3"));
+}
+
+void StartStatusClock(ui::Window& w) {
+  if (w.timer() <= 0 || w.timer() > kSecond) w.timer(kSecond);
+  ShowStatusClock(w);
+}
+
+void StartCalculator() {
+  std::string program(base::clip(base::readIni(kSettings, "Calculator", "Program")));
+  if (program.empty()) {
+    for (const char* installed : {"/usr/bin/gnome-calculator", "/usr/bin/kcalc", "/usr/bin/galculator",
+                                  "/usr/bin/qalculate-gtk", "/usr/bin/xcalc"})
+      if (base::fileExists(installed)) {
+        program = installed;
+        break;
+      }
+  }
+  if (!program.empty()) base::launchProgram(program, {});
+}
+
+}  // namespace qv

@@ -1,0 +1,133 @@
+// What the subscription and the sundry receipt forms share: the member
+// checks, the numbering of a new receipt, the payment-method choice, the
+// "Received from ..." lines and what every way out of a form leaves for
+// its caller.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/recordform.h"
+#include "common/warnings.h"
+#include "runtime/base/date.h"
+#include "runtime/base/text.h"
+#include "runtime/db/errors.h"
+#include "runtime/db/file.h"
+#include "runtime/ui/value.h"
+#include "subscriptions/receiptrules.h"
+
+namespace qv::fiber {
+class Thread;
+}
+namespace qv::ui {
+class Window;
+struct Event;
+}  // namespace qv::ui
+
+namespace qv {
+
+struct Members2;
+
+// On every way out of a receipt form: GLO:ReceiptSaved is 1 only when the
+// form saved its receipt (its response is completed), 0 otherwise, so the
+// caller neither counts nor prints an abandoned receipt; and
+// GLO:TOTALSUBSPAID goes back to 0. Made before the form, so it reads the
+// response the form leaves.
+class ReceiptFormOutcome {
+ public:
+  explicit ReceiptFormOutcome(fiber::Thread& t) : t_(t) {}
+  ~ReceiptFormOutcome();
+  ReceiptFormOutcome(const ReceiptFormOutcome&) = delete;
+  ReceiptFormOutcome& operator=(const ReceiptFormOutcome&) = delete;
+
+ private:
+  fiber::Thread& t_;
+};
+
+// The thread's member is still the one the member browse selected. When
+// not: a beep and "Program has trapped an ERROR"; false.
+bool receiptMemberMatches(const Members2& MBR);
+
+// The receipt's description says it was cancelled.
+bool isCancelledReceipt(std::string_view description);
+// " This receipt has been cancelled,| cancelled receipts can not be edited."
+void refuseCancelledReceipt();
+
+// "Receipt amount is zero or negative!..." with a beep.
+void refuseAmount();
+
+// "Date entered is a future date. Is this correct?": true for Yes.
+bool futureDateConfirmed();
+
+// The next receipt number: the highest in `key` (a one-field key) plus one,
+// 1 for an empty file, read through an instance of its own so the form's
+// buffer stays as it is. False after standard warning 35 with `label`.
+template <class R>
+bool nextReceiptNumber(const db::File<R>& file, const db::KeyDecl& key, std::int32_t R::*field, const char* label,
+                       std::int32_t& out) {
+  db::File<R> scratch;
+  scratch.setName(file.name());
+  int rc = db::open(scratch, db::ReadOnly | db::DenyNone);
+  if (rc == db::NoError) rc = db::set(scratch, key);
+  if (rc == db::NoError) rc = db::previous(scratch);
+  if (rc == db::NoError)
+    out = scratch.*field + 1;
+  else if (rc == db::NoRecord)
+    out = 1, rc = db::NoError;
+  const db::FileError error = db::lastError();
+  if (scratch.isOpen()) db::close(scratch);
+  if (rc == db::NoError) return true;
+  db::fail(error.code, error.file, error.key, error.systemCode, error.systemText);
+  SaveLastFileError();
+  ShowFileWarning(35, label);
+  return false;
+}
+
+// The "Received from ..." lines a form shows, and the auto-print note.
+struct ReceivedFrom {
+  std::string ADDRESS1, ADDRESS2, ADDRESS3;
+  std::string ADVISEPRINTONOFF;
+  // From the member as its record is now; the receipt's own name and
+  // address fields take their snapshot too.
+  void fill(const Members2& m, base::FixedText<40>& name, base::FixedText<45>& addressName, base::FixedText<35>& add1,
+            base::FixedText<35>& add2, base::FixedText<35>& cityTown);
+};
+
+// The controls of a receipt form that both forms have, with the receipt's
+// fields they show.
+struct ReceiptControls {
+  const char *number, *member, *name, *date, *method;
+  ui::Binding numberField, memberField, nameField, dateField, methodField;
+};
+
+// The top of a receipt form: number, member number and type, then
+// "Received from ..." with the name and the address lines.
+void declareReceiptTop(ui::Window& w, const ReceiptControls& c, Members2& MBR, std::string_view typeCaption,
+                       ReceivedFrom& from);
+// The date with its calendar button at x, y.
+void declareReceiptDate(ui::Window& w, const ReceiptControls& c, int x, int y);
+// The payment method from methodY down, the auto-print note, and the
+// buttons along the bottom (OK, Cancel, calculator, Help).
+void declareReceiptBottom(ui::Window& w, const ReceiptControls& c, ReceivedFrom& from, int methodY);
+
+// The events both forms handle alike: the clock, the stored method text,
+// the calendar, the calculator and Help. True when one was used up.
+bool takeReceiptFormEvent(ui::Window& w, const ui::Event& e, const ReceiptControls& c, base::Date& date,
+                          std::string_view help);
+
+// A form's checks run when OK receives the focus, and again before a save
+// whose press OK's focus did not precede (or that followed an edit): no
+// receipt is saved unchecked. `pressed` runs after them on the press.
+class SaveChecks {
+ public:
+  SaveChecks(RecordFormCore& form, std::function<bool()> checks, std::function<bool()> pressed = {});
+  // Any field accepted since: the checks run again on the press.
+  void seen(const ui::Event& e);
+
+ private:
+  std::function<bool()> checks_, pressed_;
+  bool passed_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,19 @@
+#include "subscriptions/register.h"
+
+#include "runtime/fiber/scheduler.h"
+
+namespace qv {
+
+void registerSubscriptions() {
+  fiber::registerProcedure("BrowseTrans1", BrowseTrans1);
+  fiber::registerProcedure("BrowseTrans2", BrowseTrans2);
+  fiber::registerProcedure("Update_SubscriptionReceipts", Update_SubscriptionReceipts);
+  fiber::registerProcedure("Update_SundryReceipts", Update_SundryReceipts);
+  fiber::registerProcedure("Update_MemberStatus", Update_MemberStatus);
+  fiber::registerProcedure("Update_CancelSubscriptionRC", Update_CancelSubscriptionRC);
+  fiber::registerProcedure("Update_CancelSundryRC", Update_CancelSundryRC);
+  fiber::registerProcedure("Rpt_MembersSubReceipts", Rpt_MembersSubReceipts);
+  fiber::registerProcedure("Rpt_MembersSundryReceipts", Rpt_MembersSundryReceipts);
+}
+
+}  // namespace qv

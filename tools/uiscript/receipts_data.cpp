@@ -1,0 +1,115 @@
+#include "receipts_data.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/club.h"
+#include "data/lookups.h"
+#include "data/members.h"
+#include "data/receipts.h"
+#include "data_args.h"
+#include "runtime/base/date.h"
+#include "runtime/base/decimal.h"
+#include "runtime/db/file.h"
+#include "runtime/ui/script.h"
+
+namespace qv::demo {
+
+namespace {
+
+base::Decimal money(const std::string& s) { return base::Decimal::parse(s).value_or(base::Decimal()); }
+
+template <class R>
+bool ready(db::File<R>& f) {
+  if (f.isOpen()) return true;
+  if (!db::exists(f.name()) && db::create(f) != 0) return false;
+  return db::open(f) == 0;
+}
+
+void makeData(fiber::Thread&, const std::vector<std::string>& args) {
+  db::File<MTypes> TYP;
+  db::File<Members2> MBR;
+  db::File<SubsRC> REC;
+  db::File<SundryRC> REC2;
+  db::File<PTypes> PTYP;
+  db::File<ClubData> CLB;
+  for (const std::string& a : args) {
+    const std::vector<std::string> p = colonParts(a);
+    const std::string& kind = p.at(0);
+    if (kind == "type" && ready(TYP)) {
+      db::clear(TYP);
+      TYP.MemberType = p.at(1);
+      TYP.SUBSCRIPTIONFEE = money(p.at(2));
+      TYP.SPAREBYTE1 = 1;
+      db::add(TYP);
+    } else if (kind == "member" && ready(MBR)) {
+      db::clear(MBR);
+      MBR.MemberID = std::stoi(p.at(1));
+      MBR.MemberNumber = std::stoi(p.at(2));
+      MBR.LastName = p.at(3);
+      MBR.FirstName = p.at(4);
+      MBR.MemberType = p.at(5);
+      MBR.Active = p.size() > 6 ? static_cast<std::uint8_t>(std::stoi(p[6])) : 1;
+      if (p.size() > 7) MBR.SubOverride = money(p[7]);
+      MBR.SALUTATION = "Ms";
+      MBR.ADDRESS = "12 Harbour Road";
+      MBR.CITY = "Ashby";
+      MBR.ZIPCODE = "9016";
+      db::add(MBR);
+    } else if ((kind == "sub" || kind == "sundry") && ready(MBR)) {
+      db::clear(MBR);
+      MBR.MemberID = std::stoi(p.at(1));
+      if (db::get(MBR, Members2::PRIMARYKEY) != 0) continue;
+      const int number = std::stoi(p.at(2));
+      const base::Date date = base::Clock::today() - number;
+      const std::string name = MBR.LastName.str() + ", " + MBR.FirstName.str();
+      if (kind == "sub" && ready(REC)) {
+        db::clear(REC);
+        REC.MemberID = MBR.MemberID;
+        REC.ReceiptNumber = number;
+        REC.DatePaid = date;
+        REC.TimePaid = 100 * 60 * 60 * 9 + 1;
+        REC.MemberNumber = MBR.MemberNumber;
+        REC.MemberType = MBR.MemberType;
+        REC.MemberName = name;
+        REC.DESCRIPTION = "Subscription";
+        REC.CashCheque = "Cash";
+        REC.Amount = money(p.at(3));
+        db::add(REC);
+      } else if (kind == "sundry" && ready(REC2)) {
+        db::clear(REC2);
+        REC2.Members2ID = MBR.MemberID;
+        REC2.RCnumber = number;
+        REC2.DateProcessed = date;
+        REC2.TimePaid2 = 100 * 60 * 60 * 9 + 1;
+        REC2.MemNumber = MBR.MemberNumber;
+        REC2.MemName = name;
+        REC2.Description2 = p.size() > 4 ? p[4] : "Raffle";
+        REC2.CashOrCheque = "Cash";
+        REC2.AMOUNT2 = money(p.at(3));
+        db::add(REC2);
+      }
+    } else if (kind == "item" && ready(PTYP)) {
+      db::clear(PTYP);
+      PTYP.DESCRIPTION = p.at(1);
+      PTYP.ITEMAMOUNT = money(p.at(2));
+      PTYP.SPAREBYTE1 = 1;
+      db::add(PTYP);
+    } else if (kind == "club" && ready(CLB)) {
+      db::clear(CLB);
+      CLB.RecordNumber = 1;
+      CLB.GST = p.at(1);
+      if (p.size() > 2) CLB.CLUBNAME = p[2];
+      db::add(CLB);
+    }
+  }
+  for (db::FileHandle* f : std::initializer_list<db::FileHandle*>{&TYP, &MBR, &REC, &REC2, &PTYP, &CLB})
+    if (f->isOpen()) db::close(*f);
+}
+
+}  // namespace
+
+void registerReceiptsData() { ui::registerProgram("ReceiptsData", makeData); }
+
+}  // namespace qv::demo
