@@ -1,6 +1,7 @@
 #include "frame/menus.h"
 
 #include <cctype>
+#include <optional>
 
 #include "common/globals.h"
 #include "runtime/base/folder.h"
@@ -109,26 +110,26 @@ void declareFile(Builder& b) {
 
   std::string exp = b.menu(file, "&Export Data ");
   b.action(exp).levelGated = b.action(exp).childGated = true;
-  auto exportRun = [](std::uint8_t kind, const char* file, int runKind) {
+  auto exportRun = [](CsvKind kind, const char* file, std::optional<SelectRun> runKind) {
     return [=] {
       GLO.CSVKind = kind;
       GLO.SelectionAccepted = 1;
       removeIfThere(file);
-      if (runKind >= 0) GLO.SelectRunKind = static_cast<std::uint8_t>(runKind);
+      if (runKind) GLO.SelectRunKind = *runKind;
     };
   };
   FrameAction* a = &b.start(exp, "Create a Mail Merge file (CSV file)", "ProcessCreateMembersCSV");
   a->limit = 2.0;
-  a->before = exportRun(2, "merge.csv", 6);
+  a->before = exportRun(CsvKind::MailMerge, "merge.csv", SelectRun::MailMerge);
   a = &b.start(exp, "Exp&ort Data. (Create CSV file of members)", "WIN_CSVselectFields");
   a->limit = 2.0;
-  a->before = exportRun(1, "export.csv", 7);
+  a->before = exportRun(CsvKind::Export, "export.csv", SelectRun::ExportData);
   a = &b.start(exp, "Export Subscription Receipts to CSV file", "ProcessSubReceiptsCSV");
   a->limit = 2.0;
-  a->before = exportRun(3, "subcsv.csv", -1);
+  a->before = exportRun(CsvKind::SubsReceipts, "subcsv.csv", std::nullopt);
   a = &b.start(exp, "Export Email (Members email address to CSV file)", "ProcessCreateMembersCSV");
   a->limit = 2.0;
-  a->before = exportRun(4, "exprtm.csv", 8);
+  a->before = exportRun(CsvKind::Email, "exprtm.csv", SelectRun::ExportEmail);
   b.help(exp, "Help on Data Export", "Export files to *.csv");
   b.frame(file, "Run Export to CSV text Utility");
   b.separator(file);
@@ -163,28 +164,28 @@ void declareMembers(Builder& b) {
 
 void declareMemberLists(Builder& b, const std::string& reports) {
   std::string ml = b.menu(reports, "&Members List", "Print a Members list.");
-  auto list = [](int kind) {
+  auto list = [](SelectRun kind) {
     return [kind] {
-      GLO.SelectRunKind = static_cast<std::uint8_t>(kind);
+      GLO.SelectRunKind = kind;
       GLO.AllowRangeOptions = 0;
       GLO.ShowOverrideOptions = 0;
     };
   };
-  b.start(ml, "&Low Detail (single line)", "Rpt_MemLowDetail", "Print a single line report.").before = list(4);
-  b.start(ml, "&Med. Detail (multi line)", "Rpt_MemMedDetail").before = list(4);
-  b.start(ml, "&High Detail (multi line)", "Rpt_MemHighDetail", "Print a multi-line report.").before = list(4);
-  b.start(ml, "&Grouped by Area (by Street Code)", "Rpt_MemLowDetail_ByStreetCode").before = list(11);
+  b.start(ml, "&Low Detail (single line)", "Rpt_MemLowDetail", "Print a single line report.").before = list(SelectRun::MembersList);
+  b.start(ml, "&Med. Detail (multi line)", "Rpt_MemMedDetail").before = list(SelectRun::MembersList);
+  b.start(ml, "&High Detail (multi line)", "Rpt_MemHighDetail", "Print a multi-line report.").before = list(SelectRun::MembersList);
+  b.start(ml, "&Grouped by Area (by Street Code)", "Rpt_MemLowDetail_ByStreetCode").before = list(SelectRun::StreetCode);
   b.start(ml, "Members with an alternative address name", "Rpt_WithALTERNATIVEaddress");
-  b.start(ml, "Members Memo/Reminder Report", "Rpt_MemoList").before = [] { GLO.SelectRunKind = 13; };
+  b.start(ml, "Members Memo/Reminder Report", "Rpt_MemoList").before = [] { GLO.SelectRunKind = SelectRun::MemoList; };
   b.start(ml, "Members Notes Report", "Rpt_MemberNotes");
   b.start(ml, "Members by Date &Joined   (Term of membership)", "Rpt_MembersByDateJoined").after = [] {
-    GLO.SelectRunKind = 3;
+    GLO.SelectRunKind = SelectRun::Invoices;
   };
   b.start(ml, "Members by Date Joined for a Selected Month only", "Rpt_MembersDateJoinedForSelMonth");
   b.start(ml, "Membership &Register", "Rpt_MembershipRegister");
   b.start(ml, "Membership by Member &Number", "Rpt_MembershipByNumber");
   b.start(ml, "Membership Grouped by Member Type", "Rpt_MemGroupedByType");
-  b.start(ml, "&Birthdays for a selected Month", "Win_BirthMonthSelection").before = [] { GLO.SelectRunKind = 1; };
+  b.start(ml, "&Birthdays for a selected Month", "Win_BirthMonthSelection").before = [] { GLO.SelectRunKind = SelectRun::NameBadges; };
   b.start(ml, "Birthdays for the full Year", "Rpt_Birthdays_FullYear");
   b.start(ml, "&Phone List (All members with a phone number)", "Rpt_PhoneBook");
   b.start(ml, "Phone List (Single line  Home-Work-Mobile-email)", "Rpt_PhoneListSingleLine");
@@ -213,7 +214,7 @@ void declareReports(Builder& b) {
 
   std::string bal = b.menu(r, "     Subscription Balance Reports");
   b.start(bal, "All members or a Selection only.", "Rpt_SubscriptionBalancesReport").before = [] {
-    GLO.SelectRunKind = 18;
+    GLO.SelectRunKind = SelectRun::SubscriptionBalances;
   };
   b.start(bal, "Exclude All Zero Balances", "Rpt_SubscriptionBalancesRpt_NonZeroOnly");
   b.start(r, "     Members &with a Subscription Override", "Rpt_MemHasSubOverride");
@@ -251,7 +252,7 @@ void declareReports(Builder& b) {
   };
   b.start(st, "&Valuation of All Subscription fees", "Rpt_Statistics_ValuationOfSubscriptionsFull");
   b.start(st, "&Valuation Subscription fees by Selection", "Rpt_Statistics_ValuationOfSubscriptionsSelection")
-      .before = [] { GLO.SelectRunKind = 12; };
+      .before = [] { GLO.SelectRunKind = SelectRun::SubscriptionValuation; };
 
   std::string integ = b.menu(r, "Data &Integrity or Status Check");
   b.start(integ, "Data Integrity Check", "Win_Integrity", {}, ActionKind::Inline);
@@ -264,37 +265,37 @@ void declareReports(Builder& b) {
   b.start(r, "     Categ&ory Types", "Rpt_ListCategories", "Print a list of the member categories.");
   b.start(r, "     &Asset Register", "Rpt_AssetList");
 
-  auto letters = [](int kind) {
+  auto letters = [](SelectRun kind) {
     return [kind] {
-      GLO.SelectRunKind = static_cast<std::uint8_t>(kind);
+      GLO.SelectRunKind = kind;
       GLO.RunFlag = 1;
     };
   };
   std::string normal = b.menu(r, "Letters/Sub advice N&ormal format");
   b.action(normal).childGated = true;
   b.start(normal, "&Window Envelope", "Rpt_LettersNormalWindowEnv", "Print a letter in normal format.").before =
-      letters(5);
-  b.start(normal, "&Plain Envelope", "Rpt_LettersNormal").before = letters(5);
+      letters(SelectRun::Letters);
+  b.start(normal, "&Plain Envelope", "Rpt_LettersNormal").before = letters(SelectRun::Letters);
   std::string account = b.menu(r, "Letters/Sub advice A&ccount format");
   b.action(account).childGated = true;
   b.start(account, "&Window Envelope", "Rpt_LettersACFormatWindowEnv", "Print a letter in account format.").before =
-      letters(5);
-  b.start(account, "&Plain Envelope", "Rpt_LettersACFormat").before = letters(5);
+      letters(SelectRun::Letters);
+  b.start(account, "&Plain Envelope", "Rpt_LettersACFormat").before = letters(SelectRun::Letters);
   std::string gst = b.menu(account, "GST Tax Invoices (subscription)");
   FrameAction& small = b.start(gst, "Small GST Tax Invoices ", "Rpt_Tax_Invoices");
-  small.before = letters(3);
+  small.before = letters(SelectRun::Invoices);
   small.childGated = true;
   FrameAction& large = b.start(gst, "Large GST Tax Invoices ", "Rpt_Tax_InvoicesPlus");
-  large.before = letters(3);
+  large.before = letters(SelectRun::Invoices);
   large.childGated = true;
   b.help(account, "Help on GST Tax Invoices", "Printing Tax Invoices");
   b.frame(account, "Using Mail Merge");
 
   std::string labels = b.menu(r, "Print &Labels");
   b.start(labels, "&Mailing Labels", "StartLabelPrintRun", "Print mailing labels.").before = [] {
-    GLO.SelectRunKind = 0;
+    GLO.SelectRunKind = SelectRun::Labels;
   };
-  b.start(labels, "&Name Badges", "StartLabelPrintRun", "Print Name Badges").before = [] { GLO.SelectRunKind = 1; };
+  b.start(labels, "&Name Badges", "StartLabelPrintRun", "Print Name Badges").before = [] { GLO.SelectRunKind = SelectRun::NameBadges; };
   b.start(labels, "          &Label Types", "Rpt_LabelTypes");
   b.start(r, "Membership Application Forms", "Rpt_ApplicationForm");
   b.help(r, "Help on Reports", "Reports");

@@ -159,14 +159,14 @@ class SelectNSort {
   void run() {
     GLO.PRINTPAGERANGEYN = 0;
     GLO.PRINTMEMNUMRANGEYN = 0;
-    loc_.LOCALMEMBERFILTER = GLO.SelectRunKind == 12 ? std::string(kBothStatuses) : openingStatus();
+    loc_.LOCALMEMBERFILTER = GLO.SelectRunKind == SelectRun::SubscriptionValuation ? std::string(kBothStatuses) : openingStatus();
     TakeRequest(t_);
     GLO.FORCEIGNOREALTNAME = GLO.FORCEIGNOREEXCLUFROMLETTERS = GLO.FORCEIGNOREEXCLUFROMLABELS = 0;
     {
       FileUses uses(CTRL, TYP);
       Window w = selectWindow(loc_);
       w[kMonths].hide();
-      w["?STREETCODESTRG"].hide(GLO.SelectRunKind != 11);
+      w["?STREETCODESTRG"].hide(GLO.SelectRunKind != SelectRun::StreetCode);
       loc_.key = openingKey(key_.str());
       showRangeBoxes(w);
       enableOverrides(w);
@@ -195,9 +195,9 @@ class SelectNSort {
   void enableOverrides(Window& w) {
     std::array<bool, 3> on;
     on.fill(GLO.ShowOverrideOptions == 1);
-    if (GLO.SelectRunKind == 1) on = {false, false, false};
-    if (GLO.SelectRunKind == 0) on = {true, false, true};
-    if (GLO.SelectRunKind == 3) {
+    if (GLO.SelectRunKind == SelectRun::NameBadges) on = {false, false, false};
+    if (GLO.SelectRunKind == SelectRun::Labels) on = {true, false, true};
+    if (GLO.SelectRunKind == SelectRun::Invoices) {
       on = {true, true, true};
       GLO.FORCEIGNOREALTNAME = GLO.FORCEIGNOREEXCLUFROMLETTERS = GLO.FORCEIGNOREEXCLUFROMLABELS = 1;
     }

@@ -55,22 +55,22 @@ std::string sortLine(std::string_view key) {
   return c ? std::string(c->line) : "Unable to determine sort used.";
 }
 
-std::string selectTitle(int runKind) {
+std::string selectTitle(SelectRun runKind) {
   switch (runKind) {
-    case 0: return "Select & Sort - Mailing Labels";
-    case 1: return "Select & Sort - Name Badges";
-    case 3: return "Select & Sort - Invoices";
-    case 4: return "Select & Sort - Members List";
-    case 5: return "Select & Sort - Letters";
-    case 6: return "Select & Sort - Mail Merge";
-    case 7: return "Select & Sort - Export Data";
-    case 8: return "Select & Sort - Export E-Mail";
-    case 9: return "Select & Sort - Phone List";
-    case 10: return "Select & Sort - E-Mail List";
-    case 11: return "Select & Sort - Street/Area Code";
-    case 12: return "Select & Sort - Subscription Valuation";
-    case 13: return "Select & Sort - Memo List";
-    case 18: return "Select & Sort - Subscription Balances";
+    case SelectRun::Labels: return "Select & Sort - Mailing Labels";
+    case SelectRun::NameBadges: return "Select & Sort - Name Badges";
+    case SelectRun::Invoices: return "Select & Sort - Invoices";
+    case SelectRun::MembersList: return "Select & Sort - Members List";
+    case SelectRun::Letters: return "Select & Sort - Letters";
+    case SelectRun::MailMerge: return "Select & Sort - Mail Merge";
+    case SelectRun::ExportData: return "Select & Sort - Export Data";
+    case SelectRun::ExportEmail: return "Select & Sort - Export E-Mail";
+    case SelectRun::PhoneList: return "Select & Sort - Phone List";
+    case SelectRun::EmailList: return "Select & Sort - E-Mail List";
+    case SelectRun::StreetCode: return "Select & Sort - Street/Area Code";
+    case SelectRun::SubscriptionValuation: return "Select & Sort - Subscription Valuation";
+    case SelectRun::MemoList: return "Select & Sort - Memo List";
+    case SelectRun::SubscriptionBalances: return "Select & Sort - Subscription Balances";
     default: return "Select & Sort";
   }
 }

@@ -2,6 +2,7 @@
 // choices there are and what each writes, the window title of each run
 // kind, the filter and the two description lines a selection gives.
 #pragma once
+#include "common/globals_selectsort.h"
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,7 +36,7 @@ bool isSpecialKey(std::string_view key);
 std::string sortLine(std::string_view key);
 
 // The window title for a run kind.
-std::string selectTitle(int runKind);
+std::string selectTitle(SelectRun runKind);
 
 // The filter of a selection: the status choice, the month joined (0: any)
 // and the member-types condition ("" or "(MBR:MemberType='A' OR ..."

@@ -827,7 +827,7 @@ bool MemberBrowse::handle(const ui::Event& e) {
   if (e.control == id::Invoice || e.control == id::SubAC) {
     setFeeGlobals();
     GLO.RunFlag = 1;
-    GLO.SelectRunKind = 3;
+    GLO.SelectRunKind = SelectRun::Invoices;
   }
   if (e.control == id::Photo && !e.selected(id::Photo))
     GLO.MULTIUSESTRG = std::string(clip(MBR.FirstName.str())) + " " + std::string(clip(MBR.LastName.str()));
@@ -870,7 +870,7 @@ bool MemberBrowse::handle(const ui::Event& e) {
     const bool invoice = c == id::Invoice;
     callOn(invoice ? proc::Invoice : proc::SubAC, false);
     if (!invoice) {
-      GLO.SelectRunKind = 5;
+      GLO.SelectRunKind = SelectRun::Letters;
       GLO.RunFlag = 1;
     }
     std::string_view address = clip(MBR.EmailAddress.str());

@@ -210,9 +210,9 @@ TEST_F(GatingTest, ExportItemRemovesTheOldFileAndSetsItsGlobals) {
   start();
   press("?ExportEmailMembersemailaddresstoCSVfile");
   EXPECT_FALSE(std::filesystem::exists("exprtm.csv"));
-  EXPECT_EQ(GLO.CSVKind, 4);
+  EXPECT_EQ(GLO.CSVKind, CsvKind::Email);
   EXPECT_EQ(GLO.SelectionAccepted, 1);
-  EXPECT_EQ(GLO.SelectRunKind, 8);
+  EXPECT_EQ(GLO.SelectRunKind, SelectRun::ExportEmail);
 }
 
 TEST_F(GatingTest, MonthlyRunKeepsTheMonthOfItsReport) {

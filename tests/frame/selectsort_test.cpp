@@ -142,7 +142,7 @@ TEST_F(SelectNSortTest, OkGivesTheSelectionAndItsDescription) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GLO.SelectRunKind = static_cast<std::uint8_t>(c.runKind);
+    GLO.SelectRunKind = static_cast<SelectRun>(c.runKind);
     // A type file of the case's own.
     run([] {
       auto& TYP = use<MTypes>(fiber::currentThread());
@@ -225,7 +225,7 @@ TEST_F(SelectNSortTest, RunKindsSetTitleNoteAndOverrides) {
                  Kind{18, 0, "Select & Sort - Subscription Balances", false, false, false, false},
                  Kind{2, 0, "Select & Sort", false, false, false, false}}) {
     SCOPED_TRACE(k.kind);
-    GLO.SelectRunKind = static_cast<std::uint8_t>(k.kind);
+    GLO.SelectRunKind = static_cast<SelectRun>(k.kind);
     GLO.ShowOverrideOptions = k.showOverrides;
     GLO.FORCEIGNOREALTNAME = GLO.FORCEIGNOREEXCLUFROMLETTERS = GLO.FORCEIGNOREEXCLUFROMLABELS = 1;
     ui::Window& w = open();

@@ -6,6 +6,7 @@
 
 #include "common/codes.h"
 #include "common/fileuses.h"
+#include "common/opendatafile.h"
 #include "common/globals.h"
 #include "data/control.h"
 #include "data/members.h"
@@ -16,6 +17,7 @@
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/window.h"
 #include "support/desktop.h"
+#include "support/records.h"
 
 namespace qv::memberstest {
 
@@ -41,84 +43,40 @@ class MemberFolderTest : public test::DataFolderTest {
 
   fiber::Thread& thread() { return fiber::currentThread(); }
 
-  void addType(const std::string& type, int fee) {
-    run([&] {
-      auto& TYP = use<MTypes>(thread());
-      FileUses uses(TYP);
-      db::clear(TYP);
-      TYP.MemberType = type;
-      TYP.SUBSCRIPTIONFEE = fee;
-      ASSERT_EQ(db::add(TYP), 0);
-    });
-  }
+  void addType(const std::string& type, int fee) { test::seedTypes({{.type = type, .fee = std::to_string(fee)}}); }
   void addMember(int id, int number, const std::string& last, const std::string& first,
                  const std::string& type = "Full") {
-    run([&] {
-      auto& MBR = use<Members2>(thread());
-      FileUses uses(MBR);
-      db::clear(MBR);
-      MBR.MemberID = id;
-      MBR.MemberNumber = number;
-      MBR.LastName = last;
-      MBR.FirstName = first;
-      MBR.MemberType = type;
-      MBR.Active = 1;
-      ASSERT_EQ(db::add(MBR), 0);
-    });
+    test::seedMembers({{.id = id, .number = number, .last = last, .first = first, .type = type}});
   }
   void addPhone(int memberId, int number, const std::string& phone, const std::string& type = "Home") {
-    run([&] {
-      auto& MPH = use<MPhones>(thread());
-      FileUses uses(MPH);
-      db::clear(MPH);
-      MPH.MemberID = memberId;
-      MPH.MEMBERNUMBER = number;
-      MPH.DESCRIPTION = type;
-      MPH.PhoneNumber = phone;
-      ASSERT_EQ(db::add(MPH), 0);
-    });
+    test::seedPhones({{.memberId = memberId, .memberNumber = number, .description = type, .number = phone}});
   }
   void addReceipts(int memberId, int number, int receipt) {
-    run([&] {
-      auto& REC = use<SubsRC>(thread());
-      auto& REC2 = use<SundryRC>(thread());
-      FileUses uses(REC, REC2);
-      db::clear(REC);
-      REC.MemberID = memberId;
-      REC.MemberNumber = number;
-      REC.ReceiptNumber = receipt;
-      REC.DatePaid = base::makeDate(2, 1, 2024);
-      ASSERT_EQ(db::add(REC), 0);
-      db::clear(REC2);
-      REC2.Members2ID = memberId;
-      REC2.MemNumber = number;
-      REC2.RCnumber = receipt;
-      REC2.DateProcessed = base::makeDate(2, 1, 2024);
-      ASSERT_EQ(db::add(REC2), 0);
-    });
+    test::seedReceipts({{.memberId = memberId, .memberNumber = number, .receipt = receipt, .paid = base::makeDate(2, 1, 2024)}});
   }
 
   // Calls the form as the member browse does: a change, view or delete
   // loads the member under watch; an insert hands over a blank record.
   void call(int request, int memberId = 0) {
     returned = false;
-    run([this, request, memberId] {
-      fiber::Thread& t = thread();
-      auto& MBR = use<Members2>(t);
-      FileUses uses(MBR);
-      db::clear(MBR);
-      if (memberId) {
-        MBR.MemberID = memberId;
-        db::watch(MBR);
-        ASSERT_EQ(db::get(MBR, Members2::PRIMARYKEY), 0);
-      }
-      t.CallRequest = request;
-      t.CallNavRequest = 0;
-      fiber::call("Update_Members", t);
-      response = t.CallResponse;
-      after = MBR.buffer();
-      returned = true;
-    });
+    callWith(
+        "Update_Members", request,
+        [memberId](fiber::Thread& t) {
+          auto& MBR = use<Members2>(t);
+          UseDataFile(MBR);
+          db::clear(MBR);
+          if (memberId) {
+            MBR.MemberID = memberId;
+            db::watch(MBR);
+            ASSERT_EQ(db::get(MBR, Members2::PRIMARYKEY), 0);
+          }
+        },
+        [this](fiber::Thread& t) {
+          response = t.CallResponse;
+          after = use<Members2>(t).buffer();
+          ReleaseDataFile(use<Members2>(t));
+          returned = true;
+        });
   }
 
   // "number last first" of every member, in number order.
@@ -147,7 +105,7 @@ class MemberFolderTest : public test::DataFolderTest {
   }
 
   ui::Window& form() { return driver_.window("Update_Members"); }
-  bool open() const { return driver_.find("Update_Members") != nullptr; }
+  bool open() const { return isOpen("Update_Members"); }
   std::string caption() {
     auto b = box();
     return b ? b->caption : std::string();

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "common/globals.h"
-#include "common/printing.h"
 #include "common/reportrun.h"
 #include "data/control.h"
 #include "data/use.h"
@@ -20,20 +19,15 @@
 #include "runtime/db/file.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/report/metrics.h"
-#include "runtime/report/text_render.h"
 #include "support/desktop.h"
 #include "support/golden.h"
+#include "support/printed.h"
+#include "support/records.h"
 
 namespace qv {
 namespace {
 
-struct Member {
-  int id = 0, number = 0;
-  std::string last, first, middle, salutation;
-  std::string address, address2, city, state, zip;
-  std::string email;
-  int tag = 0, hl = 0;
-};
+using Member = test::MemberSeed;
 
 struct Phone {
   int memberId = 0;
@@ -41,11 +35,6 @@ struct Phone {
 };
 
 Member member(int id, std::string last, std::string first, std::string email = {});
-
-struct Printed {
-  std::string printer;
-  std::string text;
-};
 
 class MembersListsTest : public test::DataFolderTest {
  protected:
@@ -58,13 +47,8 @@ class MembersListsTest : public test::DataFolderTest {
     GLO.LogOnTime = base::makeTime(8, 0);
     createLog();
     setReportMetrics(&metrics_);
-    setPrinterOutput([this](const report::PageQueue& q, const std::string& printer, const report::BetweenPages&) {
-      printed.push_back({printer, report::renderText(q)});
-      return true;
-    });
   }
   void TearDown() override {
-    setPrinterOutput(nullptr);
     setReportMetrics(nullptr);
     db::clear(defaults());
     resetGlobals();
@@ -78,45 +62,11 @@ class MembersListsTest : public test::DataFolderTest {
   }
 
   void seed(const std::vector<Member>& members, const std::vector<Phone>& phones = {}) {
-    db::File<Members2> MBR;
-    db::File<MPhones> MPH;
-    ASSERT_EQ(db::create(MBR), 0);
-    ASSERT_EQ(db::create(MPH), 0);
-    ASSERT_EQ(db::open(MBR), 0);
-    ASSERT_EQ(db::open(MPH), 0);
-    ASSERT_EQ(db::begin({&MBR, &MPH}), 0);
-    for (const Member& m : members) {
-      db::clear(MBR);
-      MBR.MemberID = m.id;
-      MBR.MemberNumber = m.number;
-      MBR.LastName = m.last;
-      MBR.FirstName = m.first;
-      MBR.MIDDLENAME = m.middle;
-      MBR.SALUTATION = m.salutation;
-      MBR.ADDRESS = m.address;
-      MBR.ADDRESS2 = m.address2;
-      MBR.CITY = m.city;
-      MBR.STATECODE = m.state;
-      MBR.ZIPCODE = m.zip;
-      MBR.EmailAddress = m.email;
-      MBR.TagMember = static_cast<std::uint8_t>(m.tag);
-      MBR.HL = static_cast<std::uint8_t>(m.hl);
-      MBR.HL2 = 1;
-      MBR.HL3 = 1;
-      MBR.Active = 1;
-      ASSERT_EQ(db::add(MBR), 0) << db::lastError().text;
-    }
-    for (const Phone& p : phones) {
-      db::clear(MPH);
-      MPH.MemberID = p.memberId;
-      MPH.DESCRIPTION = p.kind;
-      MPH.PhoneNumber = p.number;
-      MPH.PHONEEXTENSION = p.extension;
-      ASSERT_EQ(db::add(MPH), 0) << db::lastError().text;
-    }
-    ASSERT_EQ(db::commit(), 0);
-    db::close(MPH);
-    db::close(MBR);
+    test::seedMembers(members);
+    std::vector<test::PhoneSeed> seeds;
+    for (const Phone& p : phones)
+      seeds.push_back({.memberId = p.memberId, .description = p.kind, .number = p.number, .extension = p.extension});
+    test::seedPhones(seeds);
   }
 
   // `count` members numbered 1.., every one with an e-mail address.
@@ -161,13 +111,13 @@ class MembersListsTest : public test::DataFolderTest {
   }
 
   report::FixedMetrics metrics_;
-  std::vector<Printed> printed;
+  test::PrintedReports printed;  // while the test lives
 };
 
 // ---- the listings -----------------------------------------------------------
 
 Member member(int id, std::string last, std::string first, std::string email) {
-  Member m;
+  Member m{.type = "", .hl2 = 1, .hl3 = 1};
   m.id = id;
   m.number = 10 + id;
   m.last = std::move(last);

@@ -2,11 +2,10 @@
 // the runs that print nothing.
 #include <gtest/gtest.h>
 
-#include "common/printing.h"
 #include "data/control.h"
 #include "reftables_fixture.h"
-#include "runtime/report/text_render.h"
 #include "support/golden.h"
+#include "support/printed.h"
 
 namespace qv::memberstest {
 namespace {
@@ -17,15 +16,8 @@ class ListsTest : public RefTablesTest {
     RefTablesTest::SetUp();
     GLO.ClubName = "Tessmere Bowling Club";
     defaults().USERNOTWANTPREVIEW = 1;  // straight to the printer dialog
-    setPrintJobOutput(
-        [this](const report::PageQueue& q, const std::string&, const std::string& job, const report::BetweenPages&) {
-          jobs.push_back(job);
-          pages.push_back(report::renderText(q));
-          return true;
-        });
   }
   void TearDown() override {
-    setPrintJobOutput(nullptr);
     defaults().USERNOTWANTPREVIEW = 0;
     RefTablesTest::TearDown();
   }
@@ -36,7 +28,17 @@ class ListsTest : public RefTablesTest {
     EXPECT_EQ(driver_.question()->caption, "Choose Printer");
     ASSERT_TRUE(driver_.dialog("Office"));
   }
-  std::vector<std::string> jobs, pages;
+  std::vector<std::string> jobs() const {
+    std::vector<std::string> out;
+    for (const auto& j : printed.jobs()) out.push_back(j.name);
+    return out;
+  }
+  std::vector<std::string> pages() const {
+    std::vector<std::string> out;
+    for (const auto& j : printed.jobs()) out.push_back(j.text);
+    return out;
+  }
+  test::PrintedReports printed;
 };
 
 TEST_F(ListsTest, MemberTypesAlphabeticallyWithARunningCount) {
@@ -45,15 +47,15 @@ TEST_F(ListsTest, MemberTypesAlphabeticallyWithARunningCount) {
   addType("Life", "0", 3);
   addType("Refund", "-10.00");
   print("Rpt_ListMemberTypes");
-  ASSERT_EQ(jobs, (std::vector<std::string>{"List Member Types"}));
-  test::expectGolden("Rpt_ListMemberTypes", pages[0]);
+  ASSERT_EQ(jobs(), (std::vector<std::string>{"List Member Types"}));
+  test::expectGolden("Rpt_ListMemberTypes", pages()[0]);
 }
 
 TEST_F(ListsTest, CategoriesByNumberWithANotesBox) {
   addCategories({12, 1, 5});
   print("Rpt_ListCategories");
-  ASSERT_EQ(jobs, (std::vector<std::string>{"List Catergories"}));
-  test::expectGolden("Rpt_ListCategories", pages[0]);
+  ASSERT_EQ(jobs(), (std::vector<std::string>{"List Catergories"}));
+  test::expectGolden("Rpt_ListCategories", pages()[0]);
 }
 
 TEST_F(ListsTest, RevenueItemsInTheOrderAddedOverSeveralPages) {
@@ -64,8 +66,8 @@ TEST_F(ListsTest, RevenueItemsInTheOrderAddedOverSeveralPages) {
   driver_.timer(1);  // 1000 records a tick: all of them
   ASSERT_NE(driver_.question(), nullptr);
   ASSERT_TRUE(driver_.dialog("Office"));
-  ASSERT_EQ(jobs, (std::vector<std::string>{"List Payment Types"}));
-  test::expectGolden("Rpt_ListRevenueTypes", pages[0]);
+  ASSERT_EQ(jobs(), (std::vector<std::string>{"List Payment Types"}));
+  test::expectGolden("Rpt_ListRevenueTypes", pages()[0]);
 }
 
 TEST_F(ListsTest, AnEmptyFileHasNothingToPrint) {
@@ -82,7 +84,7 @@ TEST_F(ListsTest, AnEmptyFileHasNothingToPrint) {
     EXPECT_EQ(box(), std::string("Nothing to print...: ") + c.text);
     EXPECT_FALSE(isOpen(c.procedure));
   }
-  EXPECT_TRUE(jobs.empty());
+  EXPECT_TRUE(jobs().empty());
 }
 
 TEST_F(ListsTest, CancelAtOnceHasNothingToPrint) {
@@ -92,7 +94,7 @@ TEST_F(ListsTest, CancelAtOnceHasNothingToPrint) {
   win("Rpt_ListCategories");
   driver_.press("?PROGRESS:CANCEL");
   EXPECT_EQ(box().substr(0, 19), "Nothing to print...");
-  EXPECT_TRUE(jobs.empty());
+  EXPECT_TRUE(jobs().empty());
 }
 
 }  // namespace

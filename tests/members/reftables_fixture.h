@@ -18,6 +18,7 @@
 #include "runtime/ui/driver.h"
 #include "runtime/ui/window.h"
 #include "support/desktop.h"
+#include "support/records.h"
 
 namespace qv::memberstest {
 
@@ -51,11 +52,7 @@ class RefTablesTest : public test::DataFolderTest {
     });
   }
   void addType(const std::string& name, const char* fee, int gst = 1) {
-    add<MTypes>(1, [&](MTypes& r, int) {
-      r.MemberType = name;
-      r.SUBSCRIPTIONFEE = *base::Decimal::parse(fee);
-      r.SPAREBYTE1 = static_cast<std::uint8_t>(gst);
-    });
+    test::seedTypes({{.type = name, .fee = fee, .gst = gst}});
   }
   void addCategories(const std::vector<int>& ids) {
     for (int id : ids)
@@ -113,17 +110,6 @@ class RefTablesTest : public test::DataFolderTest {
     return s;
   }
   ui::Window& win(std::string_view procedure) { return driver_.window(procedure); }
-  bool isOpen(std::string_view procedure) const { return driver_.find(procedure) != nullptr; }
-  std::vector<std::string> shown(std::string_view procedure, std::string_view list) {
-    std::vector<std::string> out;
-    ui::List& l = driver_.window(procedure).list(list);
-    for (int i = 1; i <= l.count(); ++i) {
-      std::string row;
-      for (int c = 1; c <= int(l.columns().size()); ++c) row += (c > 1 ? "|" : "") + l.shown(i, c);
-      out.push_back(row);
-    }
-    return out;
-  }
 };
 
 }  // namespace qv::memberstest

@@ -6,6 +6,9 @@
 #include "common/runtime_setup.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
+#include "runtime/fiber/scheduler.h"
+#include "runtime/ui/list.h"
+#include "runtime/ui/window.h"
 
 namespace qv::test {
 
@@ -39,6 +42,32 @@ void DesktopTest::expectBox(std::string_view caption, std::string_view text, std
   EXPECT_EQ(b->caption, caption);
   EXPECT_EQ(b->text, text);
   EXPECT_TRUE(answer(button)) << "the box has no button " << button;
+}
+
+bool DesktopTest::isOpen(std::string_view procedure) const { return driver_.find(procedure) != nullptr; }
+
+std::vector<std::string> DesktopTest::shown(std::string_view procedure, std::string_view list) {
+  std::vector<std::string> out;
+  ui::List& l = driver_.window(procedure).list(list);
+  for (int i = 1; i <= l.count(); ++i) {
+    std::string row;
+    for (int c = 1; c <= int(l.columns().size()); ++c) row += (c > 1 ? "|" : "") + l.shown(i, c);
+    out.push_back(row);
+  }
+  return out;
+}
+
+void DesktopTest::callWith(std::string procedure, int request, std::function<void(fiber::Thread&)> prepare,
+                           std::function<void(fiber::Thread&)> done) {
+  driver_.start(
+      [procedure = std::move(procedure), request, prepare = std::move(prepare), done = std::move(done)](fiber::Thread& t) {
+        if (prepare) prepare(t);
+        t.CallRequest = request;
+        t.CallNavRequest = 0;
+        fiber::call(procedure, t);
+        if (done) done(t);
+      },
+      "Test");
 }
 
 void DataFolderTest::SetUp() {

@@ -46,6 +46,19 @@ class DesktopTest : public ::testing::Test {
   // procedure goes on.
   void expectBox(std::string_view caption, std::string_view text, std::string_view button);
 
+  // ---- what the desktop shows -------------------------------------------------
+  // Whether a window of `procedure` is open.
+  bool isOpen(std::string_view procedure) const;
+  // The rows the list `list` of the procedure's window shows, each one's
+  // cells as shown, joined by "|".
+  std::vector<std::string> shown(std::string_view procedure, std::string_view list);
+  // Calls `procedure` on a new logical thread with `request`, as a browse
+  // calls its form: `prepare` runs first on that thread (loads the record
+  // under watch), `done` once the procedure has returned, with the thread's
+  // CallResponse still as it left it.
+  void callWith(std::string procedure, int request, std::function<void(fiber::Thread&)> prepare = {},
+                std::function<void(fiber::Thread&)> done = {});
+
   ui::Driver driver_;
   std::optional<std::string> halted;  // the "Halt" text when the program ended
   std::vector<std::string> logged;    // procedures ended by an error

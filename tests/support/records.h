@@ -1,0 +1,48 @@
+// Seeding the data files a test starts from: member types, members, their
+// phones and receipts. Each call opens the file through an instance of its
+// own (creating it when missing), adds the records in one transaction and
+// closes it again, so it works from the test's body or from a logical
+// thread alike and leaves no file in use behind.
+//
+//   test::seedMembers({{.id = 1, .number = 10, .last = "Adams", .first = "John"}});
+#pragma once
+#include <string>
+#include <vector>
+
+#include "runtime/base/date.h"
+
+namespace qv::test {
+
+struct MemberSeed {
+  int id = 0, number = 0;
+  std::string last{}, first{}, middle{}, salutation{};
+  std::string address{}, address2{}, city{}, state{}, zip{};
+  std::string email{};
+  std::string type = "Full";
+  int active = 1;
+  int tag = 0, hl = 0, hl2 = 0, hl3 = 0;
+};
+void seedMembers(const std::vector<MemberSeed>& members);
+
+struct TypeSeed {
+  std::string type{};
+  std::string fee = "0";  // a decimal
+  int gst = 0;            // the fee's GST treatment
+};
+void seedTypes(const std::vector<TypeSeed>& types);
+
+struct PhoneSeed {
+  int memberId = 0, memberNumber = 0;
+  std::string description = "Home";
+  std::string number{}, extension{};
+};
+void seedPhones(const std::vector<PhoneSeed>& phones);
+
+// One subscription and one sundry receipt numbered `receipt`.
+struct ReceiptSeed {
+  int memberId = 0, memberNumber = 0, receipt = 0;
+  base::Date paid = 0;
+};
+void seedReceipts(const std::vector<ReceiptSeed>& receipts);
+
+}  // namespace qv::test
