@@ -1,6 +1,7 @@
 #include "reports/members/layoutparts.h"
 
 #include "common/globals.h"
+#include "reports/members/composers.h"
 
 namespace qv::memberreports {
 
@@ -31,6 +32,10 @@ void fixedFooter(PageFrame& f, const std::string& text) {
   Band& foot = f.footer(350);
   foot.add(fixedText({0, 100, 4500, 200}, text).withFont({.size = 8, .color = kGrey}));
   f.pageNumber(foot, {f.width() - 1300, 100, 1300, 200});
+}
+
+Source activeBox(const Members2& m) {
+  return compute([&m] { return static_cast<std::int64_t>(flagBox(m.Active)); });
 }
 
 void underline(PageFrame& f, Band& band, int y) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/reportframe.h"
+#include "data/members.h"
 #include "runtime/report/layout.h"
 
 namespace qv::memberreports {
@@ -23,6 +24,9 @@ int pageHeader(PageFrame& f, report::Band& head, const std::string& title,
 void selectionFooter(PageFrame& f);
 // A footer with one fixed text and the page number.
 void fixedFooter(PageFrame& f, const std::string& text);
+// The member's status as a check box: a value other than 0 or 1 shows an
+// empty box.
+report::Source activeBox(const Members2& m);
 // A light rule across a detail band at y.
 void underline(PageFrame& f, report::Band& band, int y);
 

@@ -57,7 +57,7 @@ report::ReportLayout lowLayout(const LowLocals& loc, ReportRun& run, Members2& M
               {6100, "Status"}, {6500, "Exclu."}, {6950, "Email"}});
   head.add(report::fixedText({6500, 800, 500, 150}, "Let/Lab").withFont({.size = 6}));
   selectionFooter(f);
-  f.body(1100);
+  f.body(1450);
   Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
   d.font = report::Font{.size = 8};
   d.add(textField({0, 0, 2300, 200}, bound(loc.CLIPMEMBER), "@s55"));
@@ -65,7 +65,7 @@ report::ReportLayout lowLayout(const LowLocals& loc, ReportRun& run, Members2& M
   d.add(textField({3300, 0, 1600, 200}, bound(loc.CATEGORIESSTRING), "@s30"));
   d.add(textField({4950, 0, 750, 200}, bound(MBR.DateJoin), kDate));
   d.add(textField({5750, 0, 350, 200}, bound(MBR.MemberNumber), kNumber));
-  d.add(checkBox({6200, 20, 160, 160}, bound(MBR.Active)));
+  d.add(checkBox({6200, 20, 160, 160}, activeBox(MBR)));
   d.add(checkBox({6500, 20, 160, 160}, bound(loc.EXCLULETTERS)));
   d.add(checkBox({6700, 20, 160, 160}, bound(loc.EXCLULABELS)));
   d.add(checkBox({6990, 20, 160, 160}, bound(loc.EMAILYN)));
@@ -86,7 +86,7 @@ report::ReportLayout medLayout(const MedLocals& loc, ReportRun& run, Members2& M
   Band& head = f.header(1000);
   pageHeader(f, head, "Member list", {{0, "Name"}, {1900, "Address"}, {4800, "Categories"}, {5700, "Type/Joined/No./Status"}});
   selectionFooter(f);
-  f.body(1100);
+  f.body(1450);
   Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 480});
   d.font = report::Font{.size = 8};
   d.add(textField({0, 0, 1850, 200}, bound(MBR.LastName), "@s25"));
@@ -97,7 +97,7 @@ report::ReportLayout medLayout(const MedLocals& loc, ReportRun& run, Members2& M
   d.add(textField({4800, 210, 850, 200}, bound(loc.CATS), "@s15"));
   d.add(textField({5700, 210, 750, 200}, bound(MBR.DateJoin), kDate));
   d.add(textField({6500, 210, 350, 200}, bound(MBR.MemberNumber), kNumber));
-  d.add(checkBox({6950, 230, 160, 160}, bound(MBR.Active)));
+  d.add(checkBox({6950, 230, 160, 160}, activeBox(MBR)));
   underline(f, d, 440);
   grandTotal(f, l, run, false);
   return l;
@@ -116,7 +116,7 @@ report::ReportLayout highLayout(const HighLocals& loc, ReportRun& run, Members2&
   Band& head = f.header(1000);
   pageHeader(f, head, "Member List", {{0, "Name\\Address"}, {2900, "Occupation\\email"}, {5400, "Type\\Cats\\Status\\Joined\\HC"}});
   selectionFooter(f);
-  f.body(1100);
+  f.body(1450);
   Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 900});
   d.font = report::Font{.size = 8};
   d.add(textField({0, 0, 1500, 200}, bound(loc.LASTNAME), "@s25"));
@@ -125,7 +125,7 @@ report::ReportLayout highLayout(const HighLocals& loc, ReportRun& run, Members2&
   d.add(textField({6500, 0, 400, 200}, bound(MBR.MemberNumber), kNumber));
   d.add(textField({0, 210, 2800, 200}, bound(MBR.ADDRESS), "@s35"));
   d.add(textField({5400, 210, 1500, 200}, bound(loc.CATEGORIESSTRING), "@s30"));
-  d.add(checkBox({6950, 230, 160, 160}, bound(MBR.Active)));
+  d.add(checkBox({6950, 230, 160, 160}, activeBox(MBR)));
   d.add(textField({0, 420, 2800, 200}, bound(MBR.ADDRESS2), "@s35"));
   d.add(textField({2900, 420, 1500, 200}, bound(MBR.OCCUPATION), "@s20"));
   d.add(textField({5400, 420, 750, 200}, bound(MBR.DateJoin), kDate));

@@ -41,7 +41,7 @@ report::ReportLayout registerLayout(const RegisterLocals& loc, ReportRun& run, M
   pageHeader(f, head, "Membership register",
              {{0, "Member"}, {3500, "Occupation"}, {5000, "No."}, {5500, "Status"}, {6300, "Joined"}});
   fixedFooter(f, "Sort Status: All Members Alphabetically.");
-  f.body(1100);
+  f.body(1450);
   Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 480});
   d.font = report::Font{.size = 8};
   d.add(textField({0, 0, 3450, 200}, bound(loc.CLIPFIRSTNAMES), "@s55"));
@@ -67,7 +67,7 @@ report::ReportLayout byNumberLayout(const ByNumberLocals& loc, ReportRun& run, M
   pageHeader(f, head, "All Members by Member Number",
              {{0, "No."}, {450, "Name"}, {3100, "Type"}, {4100, "Categories"}, {5800, "Joined"}, {6700, "Status"}});
   fixedFooter(f, "Sorted by: All members by Member Number.");
-  f.body(1100);
+  f.body(1450);
   Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
   d.font = report::Font{.size = 8};
   d.add(textField({0, 0, 400, 200}, bound(MBR.MemberNumber), "@N04"));
@@ -75,7 +75,7 @@ report::ReportLayout byNumberLayout(const ByNumberLocals& loc, ReportRun& run, M
   d.add(textField({3100, 0, 950, 200}, bound(MBR.MemberType), "@s15"));
   d.add(textField({4100, 0, 1650, 200}, bound(loc.CATEGORIESSTRING), "@s30"));
   d.add(textField({5800, 0, 850, 200}, bound(MBR.DateJoin), "@D017B"));
-  d.add(checkBox({6800, 20, 160, 160}, bound(MBR.Active)));
+  d.add(checkBox({6800, 20, 160, 160}, activeBox(MBR)));
   totalBand(f, l, run, true);
   return l;
 }

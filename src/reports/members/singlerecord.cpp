@@ -10,6 +10,7 @@
 #include "reports/members/layoutparts.h"
 #include "reports/members/memberreports.h"
 #include "runtime/base/text.h"
+#include "runtime/report/engine.h"
 
 namespace qv {
 
@@ -56,17 +57,20 @@ report::ReportLayout singleLayout(const SingleLocals& loc, ReportRun& run, Membe
   head.add(fixedText({0, 1480, 600, 200}, "Memo:").withFont(bold));
   head.add(textField({650, 1480, 4000, 200}, bound(MBR.SpareStrg3), "@s50"));
   head.add(fixedText({5000, 1480, 700, 200}, "Status:").withFont(bold));
-  head.add(report::checkBox({5750, 1500, 160, 160}, bound(MBR.Active)));
+  head.add(report::checkBox({5750, 1500, 160, 160}, activeBox(MBR)));
   head.add(textField({6000, 1480, 900, 200}, bound(loc.SHOWSTATUS), "@s10"));
   f.rule(head, 1800);
   f.pageNumber(f.footer(350), {f.width() - 1300, 100, 1300, 200});
-  f.body(2000);
-  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 920});
+  f.body(2350);
+  // Each note in a band of its own, so that a long first note pushes the
+  // second down instead of running into it.
+  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 450});
   d.add(fixedText({0, 0, 1000, 200}, "Notes 1:").withFont(bold));
   d.add(report::memoField({0, 220, f.width(), 200}, bound(MBR.Notes.str())));
-  underline(f, d, 450);
-  d.add(fixedText({0, 480, 1000, 200}, "Notes 2:").withFont(bold));
-  d.add(report::memoField({0, 700, f.width(), 200}, bound(MBR.HONOURSAWARDS.str())));
+  Band& notes2 = l.addBand("notes2", BandKind::Detail, {0, 0, 0, 480});
+  underline(f, notes2, 30);
+  notes2.add(fixedText({0, 60, 1000, 200}, "Notes 2:").withFont(bold));
+  notes2.add(report::memoField({0, 280, f.width(), 200}, bound(MBR.HONOURSAWARDS.str())));
   return l;
 }
 
@@ -86,6 +90,10 @@ void Rpt_MemSingleRecord(Thread& t) {
   run.names.bind("Report:Save::MBR:MemberNumber", expr::Ref::of(&loc.saveMemberNumber));
   run.order = {.key = &Members2::MEMBERNUMBERKEY, .filter = "MBR:MemberNumber = Report:Save::MBR:MemberNumber"};
   run.layout = [&] { return singleLayout(loc, run, MBR); };
+  run.printDetail = [](report::Report& r) {
+    r.print("detail");
+    r.print("notes2");
+  };
   run.record = [&] {
     loc.SHOWSTATUS = statusText(MBR.Active);
     loc.ADDLINE1 = std::string(base::clip(MBR.ADDRESS.str()));

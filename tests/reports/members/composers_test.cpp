@@ -78,11 +78,12 @@ TEST(MemberReportComposers, CategoryMarksAndCells) {
     std::string marks, cells;
   } cases[] = {
       {{1, 3, 10}, {}, "1 - 3 - - - - - - 10 -  -", "1-3------10- - "},
-      {{}, {}, "- - - - - - - - - -  -  -", "------------   "},
+      {{}, {}, "- - - - - - - - - -  -  -", "---------- - - "},
       {{12}, {}, "- - - - - - - - - -  -  12", "---------- - 12"},
-      // A value other than 0 or 1 is a blank mark, never the last member's.
-      {{}, {2}, "- - - - - - - - - -  -  -", "------------   "},
-      {{}, {1, 12}, "- - - - - - - - -  -", "------------   "},
+      // A value other than 0 or 1 is a blank mark, never the last member's;
+      // side by side it stays "-".
+      {{}, {2}, "-   - - - - - - - -  -  -", "---------- - - "},
+      {{}, {1, 12}, "- - - - - - - - -  -", "---------- - - "},
   };
   for (const Case& c : cases) {
     Members2 m{};

@@ -10,6 +10,7 @@
 #include "common/printing.h"
 #include "common/reportrun.h"
 #include "data/control.h"
+#include "data/members.h"
 #include "data/use.h"
 #include "reports/members/memberreports.h"
 #include "runtime/db/file.h"
@@ -18,6 +19,7 @@
 #include "runtime/report/text_render.h"
 #include "support/desktop.h"
 #include "support/golden.h"
+#include "support/printed.h"
 
 namespace qv {
 namespace {
@@ -33,13 +35,8 @@ class MemberReportsTest : public test::DataFolderTest {
     GLO.REPORTSORTMSG2 = "Member name";
     GLO.REPORTSORTMSG1 = "All members";
     setReportMetrics(&metrics_);
-    setPrinterOutput([this](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
-      printed.push_back(report::renderText(q));
-      return true;
-    });
   }
   void TearDown() override {
-    setPrinterOutput(nullptr);
     setReportMetrics(nullptr);
     db::clear(defaults());
     resetGlobals();
@@ -115,14 +112,14 @@ class MemberReportsTest : public test::DataFolderTest {
 
   // Runs a report, takes the printer dialog's default printer.
   std::string print(fiber::Procedure procedure) {
-    printed.clear();
+    const std::size_t before = printed.size();
     start(procedure);
     if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
-    return printed.empty() ? std::string() : printed.back();
+    return printed.size() > before ? printed.jobs().back().text : std::string();
   }
 
   report::FixedMetrics metrics_;
-  std::vector<std::string> printed;
+  test::PrintedReports printed;
 };
 
 TEST_F(MemberReportsTest, EachReportMatchesItsGolden) {
@@ -165,8 +162,11 @@ TEST_F(MemberReportsTest, FilterThatCannotBeSetPrintsNothing) {
   defaults().REPORTFILTER = "MBR:NoSuchField = 1";
   start(Rpt_MemLowDetail);
   ASSERT_NE(driver_.question(), nullptr);
-  EXPECT_NE(driver_.question()->text.find("36"), std::string::npos) << driver_.question()->text;
-  driver_.press("OK");
+  EXPECT_EQ(driver_.question()->caption, "View Open Error");
+  EXPECT_EQ(driver_.question()->text,
+            "Error: (Invalid Filter Expression (801)) attempting to open the current VIEW. Filter and Range Limits "
+            "ignored.");
+  ASSERT_TRUE(driver_.answer("OK"));
   EXPECT_TRUE(printed.empty());
 }
 
@@ -188,7 +188,7 @@ TEST_F(MemberReportsTest, SingleRecordReadsTheLoadedMemberAgain) {
   });
   if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
   ASSERT_EQ(printed.size(), 1u);
-  test::expectGolden("Rpt_MemSingleRecord", printed[0]);
+  test::expectGolden("Rpt_MemSingleRecord", printed[0].text);
 }
 
 TEST_F(MemberReportsTest, SingleRecordOfAMemberGoneIsSilent) {
