@@ -50,17 +50,59 @@ std::string singleRecordName(const Members2& m) {
   return clipped(m.LastName) + ", " + clipped(m.FirstName) + "  " + clipped(m.SALUTATION);
 }
 
-std::string categoryMarks(const Members2& m) {
+std::string dateJoinedName(const Members2& m) {
+  return clipped(m.LastName) + ", " + clipped(m.FirstName) + ' ' + m.SALUTATION.str();
+}
+
+namespace {
+
+// The marks one blank apart: the number for a set flag, `clear` for a clear
+// one (padded to the mark's width), a blank for any other value.
+std::string marks(const Members2& m, const char* clear) {
   std::string s;
   for (int i = 0; i < 12; ++i) {
     const int n = i + 1;
     const std::size_t width = n < 10 ? 1 : 2;
-    std::string mark = m.Cat[i] == 1 ? number(n) : m.Cat[i] == 0 ? "-" : "";
+    std::string mark = m.Cat[i] == 1 ? number(n) : m.Cat[i] == 0 ? clear : "";
     mark.resize(width, ' ');
     if (i > 0) s += ' ';
     s += mark;
   }
   return clipped(base::leftTrim(s));
+}
+
+}  // namespace
+
+std::string categoryMarks(const Members2& m) { return marks(m, "-"); }
+std::string categoryDots(const Members2& m) { return marks(m, "."); }
+
+namespace {
+
+std::string count(int n, const char* unit) {
+  if (n <= 0) return {};
+  return std::to_string(n) + ' ' + unit + (n > 1 ? "s" : "");
+}
+
+}  // namespace
+
+std::string termOfMembership(base::Date joined, base::Date today) {
+  using namespace base;
+  if (joined <= 0 || monthOf(joined) == 0) return "   [ no join date ]";
+  int years = yearOf(today) - yearOf(joined);
+  const Date anniversary = makeDate(monthOf(joined), dayOf(joined), yearOf(joined) + years);
+  int months = monthOf(today) - monthOf(anniversary);
+  if (months < 0) {
+    --years;
+    months += 12;
+  }
+  const Date probe = makeDate(monthOf(today) + months, dayOf(today), yearOf(today));
+  if (dayOf(probe) < dayOf(anniversary) && --months < 0) {
+    --years;
+    months += 12;
+  }
+  // A join date after today counts no term at all.
+  if (years < 0) return " ";
+  return count(years, "year") + ' ' + count(months, "month");
 }
 
 std::string categoryCells(const Members2& m) {

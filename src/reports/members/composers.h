@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/members.h"
+#include "runtime/base/date.h"
 
 namespace qv::memberreports {
 
@@ -28,11 +29,23 @@ std::string registerAddress(const Members2& m);
 // The single record's name: "Last, First  Title".
 std::string singleRecordName(const Members2& m);
 
+// The date-joined lists' name: "Last, First Title", the title as stored.
+std::string dateJoinedName(const Members2& m);
+
 // The twelve category marks one blank apart, trimmed: the digit (or 10, 11,
 // 12) for a set flag, "-" for a clear one, a blank for any other value.
 std::string categoryMarks(const Members2& m);
+// As categoryMarks, with "." for a clear flag (the list by member type).
+std::string categoryDots(const Members2& m);
 // The twelve categories side by side: the digit or "-", "10" or "- " ...
 std::string categoryCells(const Members2& m);
+// The term of membership from `joined` to `today` in whole years and
+// months, "13 years 11 months", counted the way the club's lists always
+// have: a month ends on the day of the month of joining as it falls in the
+// month so many months on. A single blank for no whole month (and for a
+// join date after today); "   [ no join date ]" without a join date.
+std::string termOfMembership(base::Date joined, base::Date today);
+
 // "Active", "Inactive", or blank for any other value.
 std::string statusText(std::uint8_t active);
 // A check box's value: a flag other than 0 or 1 shows an empty box.

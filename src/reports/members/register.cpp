@@ -12,6 +12,8 @@ void registerMemberReports() {
   fiber::registerProcedure("Rpt_MembershipRegister", Rpt_MembershipRegister);
   fiber::registerProcedure("Rpt_MembershipByNumber", Rpt_MembershipByNumber);
   fiber::registerProcedure("Rpt_MemSingleRecord", Rpt_MemSingleRecord);
+  fiber::registerProcedure("Rpt_MemGroupedByType", Rpt_MemGroupedByType);
+  fiber::registerProcedure("Rpt_MembersByDateJoined", Rpt_MembersByDateJoined);
 }
 
 }  // namespace qv

@@ -94,6 +94,32 @@ TEST(MemberReportComposers, CategoryMarksAndCells) {
   }
 }
 
+TEST(MemberReportComposers, DotsAndDateJoinedName) {
+  Members2 m = person("Bloggs", "Joe", "", "Mr");
+  EXPECT_EQ(categoryDots(m), ". . . . . . . . . .  .  .");
+  m.Cat[1] = m.Cat[10] = 1;
+  EXPECT_EQ(categoryDots(m), ". 2 . . . . . . . .  11 .");
+  EXPECT_EQ(dateJoinedName(m), "Bloggs, Joe Mr");
+}
+
+TEST(MemberReportComposers, TermOfMembership) {
+  using base::makeDate;
+  struct Case {
+    base::Date joined, today;
+    std::string want;
+  } cases[] = {
+      {makeDate(3, 15, 2010), makeDate(3, 10, 2024), "13 years 11 months"},
+      {makeDate(2, 1, 2024), makeDate(3, 10, 2024), " 1 month"},
+      {makeDate(3, 10, 2024), makeDate(3, 10, 2024), " "},
+      {makeDate(4, 20, 2023), makeDate(3, 31, 2024), " 10 months"},  // not the calendar's 11
+      {makeDate(2, 29, 2020), makeDate(2, 28, 2023), "2 years 11 months"},
+      {makeDate(3, 10, 2023), makeDate(3, 10, 2024), "1 year "},
+      {makeDate(5, 1, 2024), makeDate(3, 10, 2024), " "},  // joined after the day of the run
+      {0, makeDate(3, 10, 2024), "   [ no join date ]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(termOfMembership(c.joined, c.today), c.want);
+}
+
 TEST(MemberReportComposers, StatusAndBoxes) {
   EXPECT_EQ(statusText(1), "Active");
   EXPECT_EQ(statusText(0), "Inactive");

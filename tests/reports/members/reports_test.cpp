@@ -76,6 +76,7 @@ class MemberReportsTest : public test::DataFolderTest {
       MBR.STATECODE = "NSW";
       MBR.ZIPCODE = "2000";
       MBR.Cat[0] = MBR.Cat[2] = MBR.Cat[9] = 1;
+      MBR.DateJoin = base::makeDate(4, 20, 2023);
       MBR.EXCLUFROMLETTERS = 1;
       MBR.EmailAddress = "john@example.nz";
       MBR.OCCUPATION = "Builder";
@@ -97,12 +98,14 @@ class MemberReportsTest : public test::DataFolderTest {
     });
     add(3, 3, "Clark", "Sam", [&] {
       MBR.Active = 0;
+      MBR.MemberType = "Junior";
+      MBR.DateJoin = 0;
       MBR.HandicapNumber = -4;
       MBR.Notes = std::string(
           "Founding member of the greens committee, who has served as captain, treasurer and selector "
           "for many seasons and still rolls up on Saturdays.");
     });
-    add(4, 0, "Dean", "Ann", [] {});
+    add(4, 0, "Dean", "Ann", [&] { MBR.DateJoin = base::makeDate(2, 29, 2020); });
     add(5, 9, "", "", [] {});
   }
 
@@ -130,6 +133,8 @@ TEST_F(MemberReportsTest, EachReportMatchesItsGolden) {
       {"Rpt_MemHighDetail", Rpt_MemHighDetail},
       {"Rpt_MembershipRegister", Rpt_MembershipRegister},
       {"Rpt_MembershipByNumber", Rpt_MembershipByNumber},
+      {"Rpt_MemGroupedByType", Rpt_MemGroupedByType},
+      {"Rpt_MembersByDateJoined", Rpt_MembersByDateJoined},
   };
   for (const auto& [name, procedure] : reports) {
     SCOPED_TRACE(name);
