@@ -47,13 +47,13 @@ struct SelectSortGlobals {
   // The member type or sundry item last picked for a receipt report.
   base::FixedText<20> GetForReportFilter;
   std::uint8_t SelectionAccepted = 0;
-  std::uint8_t NoMemNumRange = 0;     // 1: the member-number range box shows anyway
+  std::uint8_t NoMemNumRange = 0;  // 1: the member-number range box shows anyway
   std::uint8_t FORCEIGNOREALTNAME = 0;
   std::uint8_t FORCEIGNOREEXCLUFROMLETTERS = 0;
   std::uint8_t FORCEIGNOREEXCLUFROMLABELS = 0;
-  std::uint8_t PRINTPAGERANGEYN = 0;  // print only pages PrintFromPage..PrintToPage
+  std::uint8_t PRINTPAGERANGEYN = 0;    // print only pages PrintFromPage..PrintToPage
   std::uint8_t PRINTMEMNUMRANGEYN = 0;  // print only member numbers PrintFromPage..PrintToPage
-  std::int32_t PrintFromPage = 0;     // the range of the number-range window
+  std::int32_t PrintFromPage = 0;       // the range of the number-range window
   std::int32_t PrintToPage = 0;
   CsvKind CSVKind = CsvKind::None;
   std::uint8_t RunFlag = 0;

@@ -11,7 +11,6 @@
 
 namespace qv {
 
-
 struct WindowGlobals {
   std::uint8_t CategoriesViewOnly = 0;
   std::uint8_t StatsToWindow = 0;
@@ -21,10 +20,10 @@ struct WindowGlobals {
   std::uint8_t BrowseMemberTypesThread = 0;   // the running member types browse
   std::uint8_t BrowseCategoriesThread = 0;    // the running categories browse
   std::uint8_t BrowseRevenueTypesThread = 0;  // the running revenue items browse
-  std::uint8_t BirthdayMonth = 0;     // 1..12; 13 = that month's report found nothing
+  std::uint8_t BirthdayMonth = 0;             // 1..12; 13 = that month's report found nothing
   std::int32_t SelMemberID = 0;
   std::int32_t SelMemberNumber = 0;
-  std::string ViewerFileName;         // the text file a viewer shows
+  std::string ViewerFileName;  // the text file a viewer shows
 };
 
 }  // namespace qv

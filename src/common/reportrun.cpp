@@ -118,8 +118,10 @@ void ReportRun::run() {
   pass.record = [&] {
     if (record) record();
     if (report_) {
-      if (printDetail) printDetail(*report_);
-      else report_->print(detailBand);
+      if (printDetail)
+        printDetail(*report_);
+      else
+        report_->print(detailBand);
     }
     ++printed_;
     return PassStep::skip();
@@ -166,7 +168,8 @@ void ReportRun::finish(const PassCounts& counts) {
 
 void ReportRun::printPages() {
   const report::PageQueue& pages = report_->pages();
-  if (previewOff_) t_.CallResponse = RequestCompleted;
+  if (previewOff_)
+    t_.CallResponse = RequestCompleted;
   else PreviewReport(t_, pages, previewStart);
   if (t_.CallResponse != RequestCompleted) {
     localResponse_ = RequestCancelled;

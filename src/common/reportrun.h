@@ -66,10 +66,10 @@ class ReportRun {
   ReportRun& operator=(const ReportRun&) = delete;
 
   // ---- settings -------------------------------------------------------------
-  std::string title;                   // of the progress window; empty: "Generating Report"
-  bool hidden = false;                 // the progress window opens hidden
-  std::vector<db::FileHandle*> files;  // opened in this order; empty: the primary file
-  ViewOrder order;                     // default: the order records were added
+  std::string title;                         // of the progress window; empty: "Generating Report"
+  bool hidden = false;                       // the progress window opens hidden
+  std::vector<db::FileHandle*> files;        // opened in this order; empty: the primary file
+  ViewOrder order;                           // default: the order records were added
   bool selectAndSort = false;                // calls Win_SelectNSort (when it is registered)
   int recordsPerTick = 25;
   ProgressBase progressBase = ProgressBase::Records;

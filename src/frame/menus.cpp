@@ -171,10 +171,13 @@ void declareMemberLists(Builder& b, const std::string& reports) {
       GLO.ShowOverrideOptions = 0;
     };
   };
-  b.start(ml, "&Low Detail (single line)", "Rpt_MemLowDetail", "Print a single line report.").before = list(SelectRun::MembersList);
+  b.start(ml, "&Low Detail (single line)", "Rpt_MemLowDetail", "Print a single line report.").before =
+      list(SelectRun::MembersList);
   b.start(ml, "&Med. Detail (multi line)", "Rpt_MemMedDetail").before = list(SelectRun::MembersList);
-  b.start(ml, "&High Detail (multi line)", "Rpt_MemHighDetail", "Print a multi-line report.").before = list(SelectRun::MembersList);
-  b.start(ml, "&Grouped by Area (by Street Code)", "Rpt_MemLowDetail_ByStreetCode").before = list(SelectRun::StreetCode);
+  b.start(ml, "&High Detail (multi line)", "Rpt_MemHighDetail", "Print a multi-line report.").before =
+      list(SelectRun::MembersList);
+  b.start(ml, "&Grouped by Area (by Street Code)", "Rpt_MemLowDetail_ByStreetCode").before =
+      list(SelectRun::StreetCode);
   b.start(ml, "Members with an alternative address name", "Rpt_WithALTERNATIVEaddress");
   b.start(ml, "Members Memo/Reminder Report", "Rpt_MemoList").before = [] { GLO.SelectRunKind = SelectRun::MemoList; };
   b.start(ml, "Members Notes Report", "Rpt_MemberNotes");
@@ -185,7 +188,9 @@ void declareMemberLists(Builder& b, const std::string& reports) {
   b.start(ml, "Membership &Register", "Rpt_MembershipRegister");
   b.start(ml, "Membership by Member &Number", "Rpt_MembershipByNumber");
   b.start(ml, "Membership Grouped by Member Type", "Rpt_MemGroupedByType");
-  b.start(ml, "&Birthdays for a selected Month", "Win_BirthMonthSelection").before = [] { GLO.SelectRunKind = SelectRun::NameBadges; };
+  b.start(ml, "&Birthdays for a selected Month", "Win_BirthMonthSelection").before = [] {
+    GLO.SelectRunKind = SelectRun::NameBadges;
+  };
   b.start(ml, "Birthdays for the full Year", "Rpt_Birthdays_FullYear");
   b.start(ml, "&Phone List (All members with a phone number)", "Rpt_PhoneBook");
   b.start(ml, "Phone List (Single line  Home-Work-Mobile-email)", "Rpt_PhoneListSingleLine");
@@ -251,8 +256,8 @@ void declareReports(Builder& b) {
     GLO.StatsToWindow = 0;
   };
   b.start(st, "&Valuation of All Subscription fees", "Rpt_Statistics_ValuationOfSubscriptionsFull");
-  b.start(st, "&Valuation Subscription fees by Selection", "Rpt_Statistics_ValuationOfSubscriptionsSelection")
-      .before = [] { GLO.SelectRunKind = SelectRun::SubscriptionValuation; };
+  b.start(st, "&Valuation Subscription fees by Selection", "Rpt_Statistics_ValuationOfSubscriptionsSelection").before =
+      [] { GLO.SelectRunKind = SelectRun::SubscriptionValuation; };
 
   std::string integ = b.menu(r, "Data &Integrity or Status Check");
   b.start(integ, "Data Integrity Check", "Win_Integrity", {}, ActionKind::Inline);
@@ -295,7 +300,9 @@ void declareReports(Builder& b) {
   b.start(labels, "&Mailing Labels", "StartLabelPrintRun", "Print mailing labels.").before = [] {
     GLO.SelectRunKind = SelectRun::Labels;
   };
-  b.start(labels, "&Name Badges", "StartLabelPrintRun", "Print Name Badges").before = [] { GLO.SelectRunKind = SelectRun::NameBadges; };
+  b.start(labels, "&Name Badges", "StartLabelPrintRun", "Print Name Badges").before = [] {
+    GLO.SelectRunKind = SelectRun::NameBadges;
+  };
   b.start(labels, "          &Label Types", "Rpt_LabelTypes");
   b.start(r, "Membership Application Forms", "Rpt_ApplicationForm");
   b.help(r, "Help on Reports", "Reports");

@@ -159,7 +159,8 @@ class SelectNSort {
   void run() {
     GLO.PRINTPAGERANGEYN = 0;
     GLO.PRINTMEMNUMRANGEYN = 0;
-    loc_.LOCALMEMBERFILTER = GLO.SelectRunKind == SelectRun::SubscriptionValuation ? std::string(kBothStatuses) : openingStatus();
+    loc_.LOCALMEMBERFILTER =
+        GLO.SelectRunKind == SelectRun::SubscriptionValuation ? std::string(kBothStatuses) : openingStatus();
     TakeRequest(t_);
     GLO.FORCEIGNOREALTNAME = GLO.FORCEIGNOREEXCLUFROMLETTERS = GLO.FORCEIGNOREEXCLUFROMLABELS = 0;
     {

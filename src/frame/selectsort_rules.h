@@ -2,12 +2,12 @@
 // choices there are and what each writes, the window title of each run
 // kind, the filter and the two description lines a selection gives.
 #pragma once
-#include "common/globals_selectsort.h"
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/globals_selectsort.h"
 #include "frame/preferences_rules.h"
 
 namespace qv {

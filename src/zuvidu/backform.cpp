@@ -96,6 +96,7 @@ void backform(Thread& t) {
   GLO.BFLFLOPPYSIZE = static_cast<std::int32_t>(base::readIniInt(kIniFile, "setup", "floppy", 1));
 
   ui::Window w = backformWindow(s);
+  offerMappedDrives(w, s.L_DRIVE, s.OTHERDRIVE);
   if (s.L_DRIVE == 3) {
     w["?DiskNote1"].hide();
     w["?DiskNote2"].hide();
@@ -124,8 +125,7 @@ void backform(Thread& t) {
           letter = folder[0];
           rest = folder.substr(2);
         } else if (!drives().locate(folder, letter, rest)) {
-          ui::message("The folder chosen is on no drive of the drive table in zuvidu.ini.", "Select Folder",
-                      Icon::Exclamation);
+          ui::message(unknownFolderMessage(folder), "Select Folder", Icon::Exclamation);
           continue;
         }
         s.OTHERDRIVE = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));

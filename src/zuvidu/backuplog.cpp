@@ -107,9 +107,9 @@ void BrowseLog(Thread& t) {
   };
   // Within the set: the thumb and the step locator work on the short name.
   const ViewOrder filesOrder{.key = &BFLOGI::K_NAME,
-                               .rangeEquals = {expr::Ref::of(&shown)},
-                               .thumb = ThumbStops::Fixed,
-                               .stops = shortNameStops()};
+                             .rangeEquals = {expr::Ref::of(&shown)},
+                             .thumb = ThumbStops::Fixed,
+                             .stops = shortNameStops()};
   // The lower list follows the highlighted set; the set number is kept
   // whole (a set above 32767 prints itself, not another).
   sets.selected = [&] {
@@ -264,17 +264,15 @@ void logReport(Thread& t, std::string procedure, db::FileHandle& file, std::func
 
 void PrintLog(Thread& t) {
   auto& BFL1 = db::use<BFLOGM>(t);
-  logReport(
-      t, "PrintLog", BFL1, [&](ReportRun& run) { return printLogLayout(BFL1, run.RPTDATE); },
-      {.key = &BFLOGM::K_SETID});
+  logReport(t, "PrintLog", BFL1, [&](ReportRun& run) { return printLogLayout(BFL1, run.RPTDATE); },
+            {.key = &BFLOGM::K_SETID});
 }
 
 void PrintSetFiles(Thread& t) {
   auto& BFL2 = db::use<BFLOGI>(t);
   const std::int32_t set = GLO.RetainSetNum;
-  logReport(
-      t, "PrintSetFiles", BFL2, [&](ReportRun& run) { return printSetFilesLayout(BFL2, run.RPTDATE); },
-      {.key = &BFLOGI::K_SETID, .rangeEquals = {expr::Ref::of(&set)}});
+  logReport(t, "PrintSetFiles", BFL2, [&](ReportRun& run) { return printSetFilesLayout(BFL2, run.RPTDATE); },
+            {.key = &BFLOGI::K_SETID, .rangeEquals = {expr::Ref::of(&set)}});
   GLO.RetainSetNum = 0;
 }
 

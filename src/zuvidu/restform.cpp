@@ -220,9 +220,7 @@ void restform(Thread& t) {
   GLO.OVERRIDEPATH = "";
   GLO.SELECTIVERESTORE = 0;
   ui::Window w = restformWindow(s);
-  reloadDrives();
-  // Drive B is offered only when the drive table maps it.
-  if (drives().GetDriveTypeA('B') == base::DriveUnmapped) w["?DriveB"].disable();
+  offerMappedDrives(w, s.L_DRIVE, s.OTHERDRIVE);
   w["?GLO:SELECTIVERESTORE"].hide();
   w["?Start"].hide();
   w.helpTopic("Restore Data");
@@ -231,7 +229,7 @@ void restform(Thread& t) {
     return;
   }
   diskInfoShown() = 0;
-  w.select("?DriveA");
+  w.select(w["?DriveA"].enabled() ? "?DriveA" : "?OtherDrive");
   bool ran = false;
   restoreEndsProgram() = false;
   showForChoices(w, s);
@@ -245,8 +243,7 @@ void restform(Thread& t) {
           letter = folder[0];
           rest = folder.substr(2);
         } else if (!drives().locate(folder, letter, rest)) {
-          ui::message("The folder chosen is on no drive of the drive table in zuvidu.ini.",
-                      "Select a Folder to restore FROM", Icon::Exclamation);
+          ui::message(unknownFolderMessage(folder), "Select a Folder to restore FROM", Icon::Exclamation);
           continue;
         }
         s.OTHERDRIVE = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));

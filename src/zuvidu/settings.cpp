@@ -1,10 +1,17 @@
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "common/globals.h"
 #include "runtime/base/folderlist.h"
+#include "runtime/base/ini.h"
 #include "runtime/base/text.h"
+#include "runtime/ui/window.h"
 #include "zuvidu/zuvidu.h"
 
 namespace qv::zuvidu {
@@ -56,6 +63,63 @@ base::DriveTable& table() {
 
 const base::DriveTable& drives() { return table(); }
 void reloadDrives() { table() = base::DriveTable::load(kIniFile); }
+
+namespace {
+
+// The user's login name, as the desktop names the folder it mounts disks in.
+std::string userName() {
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name) return pw->pw_name;
+  if (const char* u = std::getenv("USER"); u && *u) return u;
+  return "USER";
+}
+
+std::string homeFolder() {
+  if (const char* h = std::getenv("HOME"); h && *h) return h;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return {};
+}
+
+std::string iniPath() { return std::filesystem::absolute(base::resolveName(kIniFile)).lexically_normal().string(); }
+
+}  // namespace
+
+void writeFirstDriveTable() {
+  const std::string home = homeFolder();
+  if (home.empty()) return;  // nothing sound to map C: to: the table stays for the user to write
+  base::addIniSection(kIniFile, "drives",
+                      {"; The drive table: each drive letter the backup utility offers is a folder of",
+                       "; this computer. \"Other Drive\" C: is your home folder; a path such as \\BACKUP\\",
+                       "; in the backup form is a folder below it.",
+                       "; Drives A: and B: are for removable disks (a USB stick or disk) and stay",
+                       "; unavailable until they are mapped. To map one, name the folder the disk is",
+                       "; mounted on (lsblk -o NAME,MOUNTPOINT shows it), for example:",
+                       ";   A=/media/" + userName() + "/USBSTICK",
+                       ";   A.Removable=1",
+                       "; Any other letter from D to Z may name a folder the same way. The table is",
+                       "; read again each time the backup or restore form opens.",
+                       "C=" + home});
+  reloadDrives();
+}
+
+std::string unknownFolderMessage(const std::string& folder) {
+  char letter = 'D';
+  while (letter < 'Z' && drives().GetDriveTypeA(letter) != base::DriveUnmapped) ++letter;
+  return "The folder chosen is on no drive of the drive table.||To use it, add the line|     " +
+         std::string(1, letter) + "=" + folder + "|to the section [drives] of " + iniPath() +
+         "|(A= or B= for a removable disk), then open this window again.";
+}
+
+void offerMappedDrives(ui::Window& w, std::int32_t& choice, std::string& other) {
+  reloadDrives();
+  const bool a = drives().GetDriveTypeA('A') != base::DriveUnmapped;
+  const bool b = drives().GetDriveTypeA('B') != base::DriveUnmapped;
+  w["?DriveA"].enable(a);
+  w["?DriveB"].enable(b);
+  if ((choice == 1 && !a) || (choice == 2 && !b)) {
+    choice = 3;
+    other = "C";
+  }
+}
 
 std::string buildDestination(std::string_view drive) {
   const std::string letter = drive == "1" ? "A" : drive == "2" ? "B" : std::string(base::clip(drive));

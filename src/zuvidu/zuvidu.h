@@ -14,6 +14,9 @@
 namespace qv::fiber {
 class Thread;
 }
+namespace qv::ui {
+class Window;
+}
 
 namespace qv::zuvidu {
 
@@ -47,6 +50,17 @@ bool isPathSwitch(std::string_view arg);
 // The drive table, re-read from the settings file.
 const base::DriveTable& drives();
 void reloadDrives();
+// A first start with no drive table writes one that works: drive C: is the
+// user's home folder, A: and B: stay unmapped, and comments in the file say
+// how to map a removable disk's mount folder to A: or B:.
+void writeFirstDriveTable();
+// What to tell the user when a folder chosen lies on no drive: the settings
+// file and the line that maps it.
+std::string unknownFolderMessage(const std::string& folder);
+// The drive choice of the backup and restore forms: drives A: and B: are
+// offered only when the table maps them; a choice of an unmapped one (the
+// first start's) becomes "Other Drive" C:.
+void offerMappedDrives(ui::Window& w, std::int32_t& choice, std::string& other);
 
 // ---- the list of files to back up ----------------------------------------------
 

@@ -1,5 +1,7 @@
 // Numbering new records: the highest in use plus one, read through an
 // instance of the file's own.
+#include "common/numbering.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <utility>
 
 #include "common_fixture.h"
-#include "common/numbering.h"
 #include "data/members.h"
 #include "runtime/db/file.h"
 
@@ -74,7 +75,6 @@ TEST_F(AddMemberTest, AReadErrorIsReturned) {
   missing.setName("nothere.tps");
   EXPECT_EQ(nextMemberNumber(missing, id), db::FileNotFound);
 }
-
 
 }  // namespace
 }  // namespace qv::commontest

@@ -6,8 +6,8 @@
 
 #include "common/codes.h"
 #include "common/fileuses.h"
-#include "common/opendatafile.h"
 #include "common/globals.h"
+#include "common/opendatafile.h"
 #include "data/control.h"
 #include "data/members.h"
 #include "data/reference.h"
@@ -52,7 +52,8 @@ class MemberFolderTest : public test::DataFolderTest {
     test::seedPhones({{.memberId = memberId, .memberNumber = number, .description = type, .number = phone}});
   }
   void addReceipts(int memberId, int number, int receipt) {
-    test::seedReceipts({{.memberId = memberId, .memberNumber = number, .receipt = receipt, .paid = base::makeDate(2, 1, 2024)}});
+    test::seedReceipts(
+        {{.memberId = memberId, .memberNumber = number, .receipt = receipt, .paid = base::makeDate(2, 1, 2024)}});
   }
 
   // Calls the form as the member browse does: a change, view or delete

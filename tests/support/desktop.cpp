@@ -60,7 +60,8 @@ std::vector<std::string> DesktopTest::shown(std::string_view procedure, std::str
 void DesktopTest::callWith(std::string procedure, int request, std::function<void(fiber::Thread&)> prepare,
                            std::function<void(fiber::Thread&)> done) {
   driver_.start(
-      [procedure = std::move(procedure), request, prepare = std::move(prepare), done = std::move(done)](fiber::Thread& t) {
+      [procedure = std::move(procedure), request, prepare = std::move(prepare),
+       done = std::move(done)](fiber::Thread& t) {
         if (prepare) prepare(t);
         t.CallRequest = request;
         t.CallNavRequest = 0;

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "common/globals.h"
 #include "common/runtime_setup.h"
@@ -76,13 +78,13 @@ class Restoring : public testing::WorkFolder {
     for (const auto& [n, d] : like) out[n] = get(base::resolveName(folder + "/" + n));
     return digest(out);
   }
-  // The set with the real backup run, to drive E.
-  void backup(bool compress) {
+  // The set with the real backup run, to drive E (or another fixed drive).
+  void backup(bool compress, const std::string& drive = "E") {
     driver().window("Main");
     ASSERT_TRUE(driver().press("?BackupData"));
     driver().window("backform");
     ASSERT_TRUE(driver().press("?OtherDrive"));
-    ASSERT_TRUE(driver().set("?OTHERDRIVE", "E"));
+    ASSERT_TRUE(driver().set("?OTHERDRIVE", drive));
     ASSERT_TRUE(driver().set("?GLO:PATH", ""));
     if ((GLO.CompressYN == 1) != compress) {
       ASSERT_TRUE(driver().press("?GLO:CompressYN"));
@@ -263,6 +265,68 @@ TEST_F(Restoring, ASetComesBackByteForByteToEitherPlaceCompressedOrNot) {
   EXPECT_EQ(log[0].RESTOREDTO.str(), base::lower(GLO.COMMANDSTRING.str()));
   EXPECT_EQ(log[1].RESTOREDTO.str(), base::lower((dir() / "other").string() + "\\"));
   EXPECT_EQ(log[1].TAGIFPATHDIFF, 1);
+}
+
+// A fresh install: no drive table until the first start writes one, and a
+// home folder of the test's own.
+class FreshInstall : public Restoring {
+ protected:
+  void SetUp() override {
+    Restoring::SetUp();
+    std::filesystem::remove("zuvidu.ini");
+    std::filesystem::create_directory("home");
+    if (const char* h = std::getenv("HOME")) home_ = h;
+    ::setenv("HOME", (dir() / "home").c_str(), 1);
+  }
+  void TearDown() override {
+    if (home_)
+      ::setenv("HOME", home_->c_str(), 1);
+    else
+      ::unsetenv("HOME");
+    Restoring::TearDown();
+  }
+  std::optional<std::string> home_;
+};
+
+TEST_F(FreshInstall, TheFirstStartMapsCToTheHomeFolderWhereABackupIsMadeAndRestored) {
+  const std::string home = (dir() / "home").string();
+  const Files files = originals();
+  putAll(files);
+  start();
+  EXPECT_EQ(base::readIni("zuvidu.ini", "drives", "C"), home);
+  EXPECT_EQ(base::readIni("zuvidu.ini", "drives", "A"), "");
+  EXPECT_EQ(base::readIni("zuvidu.ini", "drives", "B"), "");
+  EXPECT_NE(get("zuvidu.ini").find("\n;   A=/media/"), std::string::npos) << get("zuvidu.ini");
+
+  // The form offers Other Drive C: and leaves the unmapped disk drives out.
+  driver().window("Main");
+  ASSERT_TRUE(driver().press("?BackupData"));
+  ui::Window& form = driver().window("backform");
+  EXPECT_EQ(form["?L:DRIVE"].screen(), "3");
+  EXPECT_EQ(form["?OTHERDRIVE"].screen(), "C");
+  EXPECT_FALSE(form["?DriveA"].enabled());
+  EXPECT_FALSE(form["?DriveB"].enabled());
+  ASSERT_TRUE(driver().press("?Cancel"));
+  ASSERT_TRUE(driver().answer("OK"));
+  ASSERT_TRUE(driver().answer("Stay"));
+
+  backup(true, "C");
+  EXPECT_TRUE(std::filesystem::exists("home/1.BKP"));
+  putAll({{"MEMBERS2.TPS", bytes(9000, 9)}, {"SMALL.TPS", "x"}, {"EXPORT.CSV", ""}});
+  restore("C");
+  done();
+  EXPECT_EQ(getAll(files), digest(files));
+
+  // A second start leaves the table as the user keeps it.
+  base::writeIni("zuvidu.ini", "drives", "A", "/media/stick");
+  const std::string table = get("zuvidu.ini");
+  start();
+  EXPECT_EQ(get("zuvidu.ini"), table);
+  // A folder chosen on no drive: the message names the file and the line that maps it.
+  EXPECT_EQ(unknownFolderMessage("/srv/club"),
+            "The folder chosen is on no drive of the drive table.||To use it, add the line|     D=/srv/club|to the "
+            "section [drives] of " + (dir() / "zuvidu.ini").string() +
+                "|(A= or B= for a removable disk), then open this window again.");
 }
 
 TEST_F(Restoring, ASetAcrossDisksComesBackWhereverTheDiskChangeFalls) {

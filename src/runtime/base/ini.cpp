@@ -74,6 +74,53 @@ bool keyLine(std::string_view line, std::string_view& key, std::string_view& val
   return true;
 }
 
+// Writes the lines beside the file and moves them over it, so that a
+// failure never leaves a half-written settings file.
+FileError saveLines(const std::string& path, const std::vector<Line>& lines) {
+  std::string out;
+  for (const Line& l : lines) out += l.text + l.end;
+  const std::string tmp = path + ".qvtmp" + std::to_string(::getpid());
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return FileError::fromErrno(errno, true);
+  std::size_t done = 0;
+  int err = 0;
+  while (done < out.size()) {
+    const ssize_t w = ::write(fd, out.data() + done, out.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) ::unlink(tmp.c_str());
+  return FileError::fromErrno(err);
+}
+
+// The line end the file uses ("\r\n" for a new file).
+std::string lineEnd(const std::vector<Line>& lines) {
+  for (const Line& l : lines)
+    if (!l.end.empty()) return l.end;
+  return "\r\n";
+}
+
+bool hasSection(const std::vector<Line>& lines, std::string_view section) {
+  for (const Line& l : lines) {
+    std::string_view name;
+    if (sectionName(l.text, name) && equalsNoCase(name, trim(section))) return true;
+  }
+  return false;
+}
+
+// Starts a new section at the end of the file, after a blank line.
+void appendHeader(std::vector<Line>& lines, std::string_view section, const std::string& eol) {
+  if (!lines.empty() && lines.back().end.empty()) lines.back().end = eol;
+  if (!lines.empty() && !trim(lines.back().text).empty()) lines.push_back(Line{"", eol});
+  lines.push_back(Line{"[" + std::string(trim(section)) + "]", eol});
+}
+
 }  // namespace
 
 std::string readIni(std::string_view file, std::string_view section, std::string_view key, std::string_view def) {
@@ -108,12 +155,7 @@ FileError writeIni(std::string_view file, std::string_view section, std::string_
   const std::string path = resolveName(file);
   std::vector<Line> lines;
   loadLines(path, lines);
-  std::string eol = "\r\n";
-  for (const Line& l : lines)
-    if (!l.end.empty()) {
-      eol = l.end;
-      break;
-    }
+  const std::string eol = lineEnd(lines);
   const std::string keyText(trim(key));
   const std::string newLine = keyText + "=" + std::string(trim(value));
 
@@ -142,34 +184,22 @@ FileError writeIni(std::string_view file, std::string_view section, std::string_
     if (lines[at].end.empty()) lines[at].end = eol;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at) + 1, Line{newLine, eol});
   } else {
-    if (!lines.empty() && lines.back().end.empty()) lines.back().end = eol;
-    if (!lines.empty() && !trim(lines.back().text).empty()) lines.push_back(Line{"", eol});
-    lines.push_back(Line{"[" + std::string(trim(section)) + "]", eol});
+    appendHeader(lines, section, eol);
     lines.push_back(Line{newLine, eol});
   }
 
-  std::string out;
-  for (const Line& l : lines) out += l.text + l.end;
-  // Written beside the file and moved over it, so that a failure never
-  // leaves a half-written settings file.
-  const std::string tmp = path + ".qvtmp" + std::to_string(::getpid());
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return FileError::fromErrno(errno, true);
-  std::size_t done = 0;
-  int err = 0;
-  while (done < out.size()) {
-    const ssize_t w = ::write(fd, out.data() + done, out.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(w);
-  }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) ::unlink(tmp.c_str());
-  return FileError::fromErrno(err);
+  return saveLines(path, lines);
+}
+
+FileError addIniSection(std::string_view file, std::string_view section, const std::vector<std::string>& body) {
+  const std::string path = resolveName(file);
+  std::vector<Line> lines;
+  loadLines(path, lines);
+  if (hasSection(lines, section)) return {};
+  const std::string eol = lineEnd(lines);
+  appendHeader(lines, section, eol);
+  for (const std::string& b : body) lines.push_back(Line{b, eol});
+  return saveLines(path, lines);
 }
 
 }  // namespace qv::base

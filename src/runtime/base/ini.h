@@ -11,6 +11,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/base/folder.h"
 
@@ -21,5 +22,9 @@ std::string readIni(std::string_view file, std::string_view section, std::string
 // def when the key is missing or does not start with a number.
 long long readIniInt(std::string_view file, std::string_view section, std::string_view key, long long def = 0);
 FileError writeIni(std::string_view file, std::string_view section, std::string_view key, std::string_view value);
+// Adds the section at the end of the file with its lines as given (keys
+// and ";" comments), creating the file when it is missing; a file that has
+// the section already is left as it is.
+FileError addIniSection(std::string_view file, std::string_view section, const std::vector<std::string>& body);
 
 }  // namespace qv::base

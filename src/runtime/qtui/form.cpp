@@ -41,6 +41,7 @@
 #include "runtime/report/qfonts.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/input.h"
+#include "runtime/ui/layout.h"
 #include "runtime/ui/window.h"
 
 namespace qv::qtui {
@@ -70,48 +71,12 @@ QString tabCaption(const Control& tab) { return qs(tab.text()).trimmed(); }
 
 QString lines(const std::string& s) { return qs(s).replace('|', '\n'); }
 
-bool isMenuPart(const Control& c) {
-  return c.kind() == ControlKind::Menu || c.kind() == ControlKind::Item || c.kind() == ControlKind::Separator;
-}
-bool onToolbar(const Control& c) { return c.parent() == ui::kToolbar; }
-
-// The container a control is laid out in: a group, a tab or an option
-// group; anything else puts it on the window itself.
-std::string containerOf(const Window& w, const Control& c) {
-  if (c.parent().empty()) return {};
-  Control* p = w.find(c.parent());
-  if (!p) return {};
-  switch (p->kind()) {
-    case ControlKind::Group: case ControlKind::Tab: case ControlKind::Option: case ControlKind::Region:
-      return p->id();
-    default: return {};
-  }
-}
-
-// A container whose every control has a position and a size is drawn as
-// declared, each control where the window puts it (positions count from
-// the window's corner in dialog units, as they are written); any other
-// container is laid out in rows by Qt layouts.
-bool isLaid(const Control& c) { return !isMenuPart(c) && !onToolbar(c) && c.kind() != ControlKind::Tab; }
-
-bool isArea(const Window& w, const Control& c);
-
-// A window that is one area (a document view) is not placed: the area
-// fills it edge to edge whatever size it was declared with.
-bool isPlaced(const Window& w, const std::string& container) {
-  int count = 0;
-  const Control* only = nullptr;
-  for (auto& cp : w.controls()) {
-    const Control& c = *cp;
-    if (!isLaid(c) || containerOf(w, c) != container) continue;
-    // An image showing no picture (a photo not found) takes no room.
-    if (c.kind() == ControlKind::Image && c.icon().empty() && c.at().width <= 0) continue;
-    if (c.at().width <= 0 || c.at().height <= 0) return false;
-    only = &c;
-    ++count;
-  }
-  return count > 1 || (count == 1 && !isArea(w, *only));
-}
+using ui::containerOf;
+using ui::isArea;
+using ui::isLaid;
+using ui::isMenuPart;
+using ui::isPlaced;
+using ui::onToolbar;
 
 // A date entry declared with a "..." button of its own right after it opens
 // its calendar from that button: the renderer adds no second one.
@@ -129,15 +94,6 @@ class PlacedCanvas : public QWidget {
   QSize sizeHint() const override { return want; }
   QSize minimumSizeHint() const override { return {0, 0}; }
 };
-
-// A region that holds controls: an area that places them at their own
-// positions and scrolls what does not fit.
-bool isArea(const Window& w, const Control& c) {
-  if (c.kind() != ControlKind::Region) return false;
-  for (auto& cp : w.controls())
-    if (cp->parent() == c.id()) return true;
-  return false;
-}
 
 // An image drawn as its mode says; a click presses it. A report page
 // (a page reference) is painted to fill the control.
@@ -247,6 +203,25 @@ class AreaView : public QScrollArea {
     QScrollArea::resizeEvent(e);
     if (onResize) onResize();
   }
+};
+
+// A toolbar button shows its hint in the status bar while the pointer is
+// on it (as a highlighted menu item does); the hint goes when it leaves.
+class PointerLeaves : public QObject {
+ public:
+  PointerLeaves(Renderer& r, int serial, QWidget* button) : QObject(button), r_(r), serial_(serial) {
+    button->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Leave) r_.input(serial_, [](Window& x) { return ui::input::highlight(x, ""); });
+    return false;
+  }
+
+ private:
+  Renderer& r_;
+  int serial_;
 };
 
 struct Builder {
@@ -716,6 +691,7 @@ struct Builder {
         if (!icon.isNull()) a->setIcon(QIcon(QPixmap::fromImage(icon)));
         else if (c.text().empty()) a->setText(withoutMnemonic(c.tip()).left(12));
         itemActions(a, c);
+        if (QWidget* button = tools->widgetForAction(a)) new PointerLeaves(r, v.serial, button);
       } else if (onToolbar(c) && tools && c.kind() != ControlKind::Button) {
         if (QWidget* widget = make(c)) tools->addWidget(widget);
       }

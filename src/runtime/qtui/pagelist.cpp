@@ -138,12 +138,6 @@ class CellDelegate : public QStyledItemDelegate {
     int indent = r_.units().x(c.indent);
     if (c.align == Align::Left) o.rect.adjust(indent, 0, 0, 0);
     else if (c.align != Align::Centre) o.rect.adjust(0, 0, -indent, 0);
-    QVariant sel = index.data(Qt::UserRole);
-    if (sel.isValid()) {
-      QPoint s = sel.toPoint();
-      if (s.x() != ui::kDefaultColour) o.palette.setColor(QPalette::HighlightedText, colourOf(s.x()));
-      if (s.y() != ui::kDefaultColour) o.palette.setColor(QPalette::Highlight, colourOf(s.y()));
-    }
     if (index.data(Qt::UserRole + 1).toBool()) {
       p->fillRect(option.rect, option.palette.color(QPalette::Highlight).lighter(160));
     }
@@ -156,7 +150,27 @@ class CellDelegate : public QStyledItemDelegate {
     }
   }
 
+ protected:
+  // A selected cell reads whatever its row's colours: the selection's
+  // background (or the cell's own selected one) replaces the row's.
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(o, index);
+    if (!(o->state & QStyle::State_Selected)) return;
+    ui::Colours cell;
+    if (QVariant sel = index.data(Qt::UserRole); sel.isValid()) {
+      cell.selectedText = sel.toPoint().x();
+      cell.selectedBackground = sel.toPoint().y();
+    }
+    const QPalette::ColorGroup group = o->state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    const ui::Colours shown = ui::selectedCellColours(cell, colourValue(o->palette.color(group, QPalette::HighlightedText)),
+                                                      colourValue(o->palette.color(group, QPalette::Highlight)));
+    o->backgroundBrush = QBrush(colourOf(shown.background));
+    o->palette.setColor(QPalette::Highlight, colourOf(shown.background));
+    o->palette.setColor(QPalette::HighlightedText, colourOf(shown.text));
+  }
+
  private:
+  static int colourValue(const QColor& c) { return c.red() + 256 * c.green() + 65536 * c.blue(); }
   Renderer& r_;
   PageModel& model_;
 };

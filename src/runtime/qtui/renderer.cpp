@@ -214,7 +214,10 @@ ui::Key keyOf(const QKeyEvent& e) {
   bool ctrl = e.modifiers() & Qt::ControlModifier;
   switch (e.key()) {
     case Qt::Key_Return: case Qt::Key_Enter: return ctrl ? ui::Key::CtrlEnter : ui::Key::Enter;
-    case Qt::Key_Tab: return ui::Key::Tab;
+    case Qt::Key_Tab: return e.modifiers() & Qt::ShiftModifier ? ui::Key::BackTab : ui::Key::Tab;
+    case Qt::Key_Backtab: return ui::Key::BackTab;
+    case Qt::Key_Left: return ui::Key::Left;
+    case Qt::Key_Right: return ui::Key::Right;
     case Qt::Key_Escape: return ui::Key::Escape;
     case Qt::Key_Insert: return ui::Key::Insert;
     case Qt::Key_Delete: return ui::Key::Delete;
@@ -303,6 +306,7 @@ struct Renderer::Impl {
   void sync();
   void applyActive();
   void applyFocus(WindowView& v);
+  void centre(WindowView& v);
   void scheduleTimers();
 };
 
@@ -758,6 +762,32 @@ void Renderer::Impl::syncWindow(WindowView& v) {
   }
 }
 
+// A window with no placement of its own opens centred where the model says.
+void Renderer::Impl::centre(WindowView& v) {
+  const ui::Opening o = desktop.opening(*v.window);
+  QScreen* screen = v.top->screen() ? v.top->screen() : QGuiApplication::primaryScreen();
+  QRect room = screen ? screen->availableGeometry() : QRect();
+  auto onScreen = [](const QWidget* t) {
+    return t->isWindow() ? t->frameGeometry() : QRect(t->mapToGlobal(QPoint(0, 0)), t->size());
+  };
+  switch (o.on) {
+    case ui::Centring::None:
+      return;
+    case ui::Centring::Owner:
+      if (auto it = views.find(o.owner); it != views.end() && it->second->top && it->second->shown)
+        room = onScreen(it->second->top);
+      break;
+    case ui::Centring::ClientArea:
+      if (WindowView* f = frameView(); f && f->mdi && f->shown) room = onScreen(f->mdi->viewport());
+      break;
+    case ui::Centring::Screen:
+      break;
+  }
+  if (room.isEmpty()) return;
+  const QSize outer = v.top->frameGeometry().size();
+  v.top->move(room.center() - QPoint(outer.width() / 2, outer.height() / 2));
+}
+
 void Renderer::Impl::applyFocus(WindowView& v) {
   if (!v.body) return;
   bool active = v.top->isActiveWindow();
@@ -783,6 +813,11 @@ void Renderer::Impl::applyActive() {
     v.top->raise();
     v.top->activateWindow();
   }
+  // The frame (for itself or its child) takes the keyboard and shows its
+  // toolbar's tips, which Qt shows only in the active window; it is not
+  // raised over the dialogs of the program.
+  if (a->kind() == WindowKind::Frame || a->kind() == WindowKind::MdiChild)
+    if (WindowView* f = frameView(); f && f->top && !f->top->isActiveWindow()) f->top->activateWindow();
 }
 
 void Renderer::Impl::sync() {
@@ -854,6 +889,7 @@ void Renderer::Impl::sync() {
           sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
         v.top->setFixedSize(v.top->size());
       }
+      centre(v);
       if (w->hidden()) v.top->hide();
       else if (w->placement().maximized) {
         // The screen's whole room first: without a window manager (a
@@ -872,10 +908,6 @@ void Renderer::Impl::sync() {
         QPoint at(std::max(0, std::min(sub->x(), room.width() - sub->width())),
                   std::max(0, std::min(sub->y(), room.height() - sub->height())));
         if (at != sub->pos()) sub->move(at);
-      }
-      if (w->kind() != WindowKind::Frame && w->kind() != WindowKind::MdiChild && v.top->parentWidget()) {
-        QRect pr = v.top->parentWidget()->frameGeometry();
-        if (w->placement().width <= 0) v.top->move(pr.center() - v.top->rect().center());
       }
       if (desktop.active() == w) lastActive = nullptr;
     } else if (v.top->isHidden() != w->hidden()) {
@@ -995,23 +1027,6 @@ bool Renderer::keyPressed(QObject* target, QKeyEvent* e) {
   Window& win = *v->window;
   std::string id = c ? c->id() : std::string();
   bool isList = c && c->kind() == ControlKind::List;
-  bool shift = e->modifiers() & Qt::ShiftModifier;
-  if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && shift)) {
-    // Back to the previous control that takes the focus.
-    auto& cs = win.controls();
-    std::size_t at = 0;
-    for (; at < cs.size(); ++at)
-      if (cs[at]->id() == id) break;
-    for (std::size_t i = 1; i <= cs.size(); ++i) {
-      Control& p = *cs[(at + cs.size() * 2 - i) % cs.size()];
-      if (p.takesFocus()) {
-        std::string pid = p.id();
-        input(v->serial, [&](Window& x) { return ui::input::focus(x, pid); });
-        break;
-      }
-    }
-    return true;
-  }
   ui::Key k = keyOf(*e);
   if (k == ui::Key::None) {
     bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
@@ -1031,6 +1046,7 @@ bool Renderer::keyPressed(QObject* target, QKeyEvent* e) {
   if (win.kind() == WindowKind::Frame && k != ui::Key::F1) return false;
   switch (k) {
     case ui::Key::Tab:
+    case ui::Key::BackTab:
     case ui::Key::Escape:
     case ui::Key::F1:  // the window's help topic
       input(v->serial, [&](Window& x) { return ui::input::key(x, id, k); });
@@ -1041,6 +1057,12 @@ bool Renderer::keyPressed(QObject* target, QKeyEvent* e) {
       input(v->serial, [&](Window& x) { return ui::input::key(x, id, ui::Key::Enter); });
       return true;
     default:
+      // The arrows move within an option group (radio buttons are one Tab stop).
+      if (c && c->kind() == ControlKind::Radio &&
+          (k == ui::Key::Up || k == ui::Key::Down || k == ui::Key::Left || k == ui::Key::Right)) {
+        input(v->serial, [&](Window& x) { return ui::input::key(x, id, k); });
+        return true;
+      }
       if (isList && isNavigation(k)) {
         input(v->serial, [&](Window& x) { return ui::input::key(x, id, k); });
         return true;

@@ -239,6 +239,10 @@ bool Control::takesFocus() const {
     case ControlKind::Progress: case ControlKind::Tab: case ControlKind::Menu: case ControlKind::Item:
     case ControlKind::Separator: case ControlKind::Region: case ControlKind::Option:
       return false;
+    case ControlKind::Button:
+      // A toolbar's buttons are clicked, never tabbed to: the focus (and the
+      // hint its control shows in the status bar) stays where it was.
+      return parent_ != kToolbar && visible() && enabled();
     default:
       return visible() && enabled();
   }

@@ -57,6 +57,28 @@ Window* Desktop::active() const {
   return windows_.empty() ? nullptr : windows_.back();
 }
 
+Opening Desktop::opening(const Window& w) const {
+  const Placement& p = w.placement();
+  if (p.positioned || p.x > 0 || p.y > 0 || p.maximized || w.kind() == WindowKind::MdiChild) return {};
+  Window* frame = this->frame();
+  switch (w.kind()) {
+    case WindowKind::Modal:
+    case WindowKind::FrameModal: {
+      // Over the window its thread opened before it, else over the frame.
+      Window* owner = nullptr;
+      for (Window* o : windows_)
+        if (o != &w && o->thread() == w.thread() && !o->hidden() && o->number() < w.number()) owner = o;
+      if (!owner && frame != &w) owner = frame;
+      if (owner) return {Centring::Owner, owner};
+      return {Centring::Screen};
+    }
+    case WindowKind::Window:
+      return {frame ? Centring::ClientArea : Centring::Screen};
+    default:
+      return {Centring::Screen};
+  }
+}
+
 Window* Desktop::windowOf(const fiber::Thread* t) const {
   for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
     if ((*it)->thread() == t) return *it;

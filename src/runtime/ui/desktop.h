@@ -85,6 +85,17 @@ struct ClientArea {
   int iconWidth = 130, iconHeight = 14;  // a minimized child
 };
 
+// Where a window with no placement of its own opens, centred: a dialog
+// over the window it opens over (its owner), an ordinary window within the
+// frame's client area (and no larger), the frame and a window before any
+// other (the splash) on the screen. The frame's MDI children are placed by
+// the client area.
+enum class Centring { None, Owner, ClientArea, Screen };
+struct Opening {
+  Centring on = Centring::None;
+  Window* owner = nullptr;  // for Centring::Owner
+};
+
 // How the frame's Window menu arranges the MDI children.
 enum class Arrangement {
   Tile,     // every child that is not minimized, side by side in a grid filling the area
@@ -143,6 +154,10 @@ class Desktop {
   // arrangement stacked (a cascade's, back to front; none for the others).
   int arrangements() const { return arrangements_; }
   const std::vector<Window*>& stacked() const { return stacked_; }
+
+  // Where a window opening now is centred (Centring::None when it has a
+  // placement: a stored one, or one its procedure set).
+  Opening opening(const Window& w) const;
 
   // The colours a control shows: with the focus highlight when it has the
   // focus (never on lists, drop lists and combos).

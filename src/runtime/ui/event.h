@@ -32,6 +32,8 @@ enum class Key {
   MouseLeft,       // a single left click
   CtrlApostrophe,  // Ctrl+' : the forms' ditto key
   CtrlGrave,       // Ctrl+` : the ditto key of the categories form
+  BackTab,         // Shift+Tab
+  Left, Right,     // arrow keys (Up and Down above): they move within an option group
 };
 // "Insert", "CtrlEnter", "F2", "MouseLeft2", "CtrlApostrophe" ... and back
 // (Key::None when unknown).

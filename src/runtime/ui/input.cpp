@@ -2,6 +2,7 @@
 
 #include "runtime/base/text.h"
 #include "runtime/ui/desktop.h"
+#include "runtime/ui/layout.h"
 #include "runtime/ui/window.h"
 
 namespace qv::ui {
@@ -38,19 +39,6 @@ void moveFocus(Window& w, std::string_view id) {
   leaveFocused(w);
   w.setFocus(id);
   w.queue({EventKind::Selected, std::string(id)});
-}
-
-// The control after id in window order that takes the focus.
-std::string nextFocus(Window& w, std::string_view id) {
-  auto& cs = w.controls();
-  std::size_t at = 0;
-  for (; at < cs.size(); ++at)
-    if (cs[at]->id() == id) break;
-  for (std::size_t i = 1; i <= cs.size(); ++i) {
-    Control& c = *cs[(at + i) % cs.size()];
-    if (c.takesFocus()) return c.id();
-  }
-  return std::string(id);
 }
 
 }  // namespace
@@ -173,7 +161,7 @@ bool key(Window& w, std::string_view id, Key k) {
   switch (k) {
     case Key::Enter:
       if (c && c->multiLine()) return type(w, c->id(), c->screen() + "\n");
-      if (Desktop::current().enterAsTab && c) return focus(w, nextFocus(w, c->id()));
+      if (Desktop::current().enterAsTab && c) return focus(w, nextTabStop(w, c->id()));
       // A button with the focus is the one Enter presses, not the default.
       if (c && c->kind() == ControlKind::Button) return press(w, c->id());
       for (auto& b : w.controls())
@@ -181,13 +169,27 @@ bool key(Window& w, std::string_view id, Key k) {
       if (c && c->isField()) return acceptField(w, c->id());
       return true;
     case Key::Tab:
-      return c ? focus(w, nextFocus(w, c->id())) : true;
+    case Key::BackTab: {
+      const std::string next = nextTabStop(w, c ? c->id() : std::string(), k == Key::BackTab);
+      return next.empty() || focus(w, next);
+    }
     case Key::Escape:
       w.queue({EventKind::CloseWindow});
       return true;
     case Key::F1:
       return requestHelp(w) || true;
+    case Key::Left: case Key::Right:
+      // In an option group the arrows choose the radio before or after.
+      if (c && c->kind() == ControlKind::Radio) {
+        const std::string to = nextRadio(w, c->id(), k == Key::Left);
+        return to.empty() || to == c->id() || press(w, to);
+      }
+      return true;
     case Key::Up: case Key::Down:
+      if (c && c->kind() == ControlKind::Radio) {
+        const std::string to = nextRadio(w, c->id(), k == Key::Up);
+        return to.empty() || to == c->id() || press(w, to);
+      }
       if (c && c->kind() == ControlKind::Spin) return spin(w, c->id(), k == Key::Up ? 1 : -1);
       [[fallthrough]];
     case Key::PageUp: case Key::PageDown: case Key::Home: case Key::End:

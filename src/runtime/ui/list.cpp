@@ -2,12 +2,67 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <stdexcept>
 
 #include "runtime/base/text.h"
 #include "runtime/ui/window.h"
 
 namespace qv::ui {
+
+namespace {
+
+double luminance(int colour) {
+  auto channel = [](int v) {
+    const double c = v / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour & 0xff) + 0.7152 * channel((colour >> 8) & 0xff) +
+         0.0722 * channel((colour >> 16) & 0xff);
+}
+
+// `colour` moved a share of the way to `target`, channel by channel.
+int mix(int colour, int target, double share) {
+  int out = 0;
+  for (int shift : {0, 8, 16}) {
+    const int a = (colour >> shift) & 0xff, b = (target >> shift) & 0xff;
+    out |= static_cast<int>(std::lround(a + (b - a) * share)) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+double contrastRatio(int colourA, int colourB) {
+  double a = luminance(colourA), b = luminance(colourB);
+  if (a < b) std::swap(a, b);
+  return (a + 0.05) / (b + 0.05);
+}
+
+Colours selectedCellColours(const Colours& cell, int selectionText, int selectionBackground) {
+  constexpr int kBlack = 0, kWhite = 0xffffff;
+  Colours out;
+  out.background = cell.selectedBackground != kDefaultColour ? cell.selectedBackground : selectionBackground;
+  out.text = cell.selectedText != kDefaultColour ? cell.selectedText : selectionText;
+  if (contrastRatio(out.text, out.background) < kReadableContrast) {
+    // A coloured text keeps as much of its colour as reading allows; a
+    // white or grey one becomes black (or white): a grey name would read as
+    // an inactive member's.
+    const int target = contrastRatio(kBlack, out.background) >= contrastRatio(kWhite, out.background) ? kBlack : kWhite;
+    const int r = out.text & 0xff, g = (out.text >> 8) & 0xff, b = (out.text >> 16) & 0xff;
+    const bool grey = r == g && g == b;
+    int text = target;
+    for (int step = 1; step < 20 && !grey; ++step)
+      if (int c = mix(out.text, target, step / 20.0); contrastRatio(c, out.background) >= kReadableContrast) {
+        text = c;
+        break;
+      }
+    out.text = text;
+  }
+  out.selectedText = out.text;
+  out.selectedBackground = out.background;
+  return out;
+}
 
 namespace {
 

@@ -37,6 +37,16 @@ struct Cell {
   Colours colours;
 };
 
+// Lowest contrast a text keeps against its background (the ratio of their
+// relative luminances, 1 to 21): readable for text of any size.
+inline constexpr double kReadableContrast = 4.5;
+double contrastRatio(int colourA, int colourB);
+// The colours a cell shows on the selected row, for every list: the
+// selection's colours (they win over the row's own background), or the
+// selected colours the cell names; a text that would not read against
+// that background darkens until it does (lightens on a dark background).
+Colours selectedCellColours(const Colours& cell, int selectionText, int selectionBackground);
+
 struct Row {
   // Appends a cell (filled in place: a braced Cell pushed into the vector
   // sets off a false "may be used uninitialized" from the compiler).

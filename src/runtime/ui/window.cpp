@@ -7,6 +7,7 @@
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/dialogs.h"
+#include "runtime/ui/layout.h"
 
 namespace qv::ui {
 
@@ -191,11 +192,8 @@ bool Window::open() {
   open_ = true;
   closing_ = lastWasClose_ = closeDownSent_ = false;
   for (auto& c : controls_) c->display();
-  for (auto& c : controls_)
-    if (c->takesFocus()) {
-      focus_ = c->id();
-      break;
-    }
+  // The first stop of Tab: the first control the window is read at.
+  focus_ = nextTabStop(*this, {});
   events_.push_back({{EventKind::OpenWindow}, false});
   events_.push_back({{EventKind::OpenedWindow}, false});
   lastTick_ = nowMs();
@@ -204,6 +202,13 @@ bool Window::open() {
     number_ = ++d->opened_;
     if (d->chooseBackground) d->chooseBackground(*this);
     if (d->restorePlacement) d->restorePlacement(*this);
+    // An ordinary window opening within the frame's client area is no larger than it.
+    if (d->opening(*this).on == Centring::ClientArea) {
+      const ClientArea& a = d->clientArea();
+      if (placement_.width > 0) placement_.width = std::min(placement_.width, std::max(1, a.width - a.borderWidth));
+      if (placement_.height > 0)
+        placement_.height = std::min(placement_.height, std::max(1, a.height - a.borderHeight));
+    }
   }
   return true;
 }

@@ -37,6 +37,21 @@ TEST_F(IniTest, ANumberTakesOneSignOnly) {
   EXPECT_EQ(readIniInt("n.ini", "S", "E", 7), 7);
 }
 
+TEST_F(IniTest, ASectionIsAddedWithItsCommentsOnlyWhenTheFileLacksIt) {
+  put("z.ini", "[setup]\nvalid=valid\n");
+  ASSERT_FALSE(addIniSection("Z.INI", "drives", {"; C: is the home folder", "C=/home/x"}));
+  EXPECT_EQ(get("z.ini"), "[setup]\nvalid=valid\n\n[drives]\n; C: is the home folder\nC=/home/x\n");
+  EXPECT_EQ(readIni("z.ini", "drives", "C"), "/home/x");
+  // Once there, the section is the user's: a second call changes nothing.
+  ASSERT_FALSE(writeIni("z.ini", "drives", "A", "/media/stick"));
+  const std::string mapped = get("z.ini");
+  ASSERT_FALSE(addIniSection("z.ini", "DRIVES", {"C=/elsewhere"}));
+  EXPECT_EQ(get("z.ini"), mapped);
+  EXPECT_EQ(readIni("z.ini", "drives", "A"), "/media/stick");
+  ASSERT_FALSE(addIniSection("new.ini", "drives", {"C=/home/x"}));
+  EXPECT_EQ(get("new.ini"), "[drives]\r\nC=/home/x\r\n");
+}
+
 TEST_F(IniTest, WritingAKeyKeepsTheRestOfTheFile) {
   const std::string before =
       "; settings\r\n"

@@ -21,8 +21,11 @@ namespace {
 constexpr int kRed = 255;  // 0xBBGGRR
 constexpr int kLightYellow = 8912121;
 
-// Pixels of the cell of the given colour (red text, a yellow background).
-int pixels(QTableView* table, int row, int column, bool yellow) {
+enum class Shade { Red, DarkRed, Yellow };
+
+// Pixels of the cell in the given shade: red text, red darkened (redder
+// than it is green or blue, whatever its brightness), a yellow background.
+int pixels(QTableView* table, int row, int column, Shade shade) {
   QImage img = table->viewport()->grab().toImage();
   QRect r = table->visualRect(table->model()->index(row - 1, column - 1));
   int n = 0;
@@ -30,9 +33,17 @@ int pixels(QTableView* table, int row, int column, bool yellow) {
     for (int x = r.left(); x <= r.right(); ++x) {
       QColor c =
           img.pixelColor(x * img.width() / table->viewport()->width(), y * img.height() / table->viewport()->height());
-      if (yellow ? c.red() > 200 && c.green() > 200 && c.blue() < 200 && c.blue() > 100
-                 : c.red() > 160 && c.green() < 90 && c.blue() < 90)
-        ++n;
+      switch (shade) {
+        case Shade::Red:
+          n += c.red() > 160 && c.green() < 90 && c.blue() < 90;
+          break;
+        case Shade::DarkRed:
+          n += c.red() > c.green() + 30 && c.red() > c.blue() + 30;
+          break;
+        case Shade::Yellow:
+          n += c.red() > 200 && c.green() > 200 && c.blue() < 200 && c.blue() > 100;
+          break;
+      }
     }
   return n;
 }
@@ -61,11 +72,14 @@ TEST_F(QtUi, AColouredCellKeepsItsColoursOnTheSelectedRow) {
   ASSERT_TRUE(table);
   table->setFocus();
   settle();
-  // A row not selected, and the selected row: both keep the model's colours.
-  for (int row : {2, 1}) {
-    EXPECT_GT(pixels(table, row, 2, false), 0) << row;
-    EXPECT_GT(pixels(table, row, 1, true), 100) << row;
-  }
+  // A row not selected keeps the model's colours. The selected row keeps
+  // the yellow its cell names for the selection; the red text, unreadable
+  // on the selection's blue, darkens until it reads.
+  EXPECT_GT(pixels(table, 2, 2, Shade::Red), 0);
+  EXPECT_GT(pixels(table, 2, 1, Shade::Yellow), 100);
+  EXPECT_GT(pixels(table, 1, 1, Shade::Yellow), 100);
+  EXPECT_EQ(pixels(table, 1, 2, Shade::Red), 0);
+  EXPECT_GT(pixels(table, 1, 2, Shade::DarkRed), 0);
   renderer_->widget(*w)->close();
   settle();
   fiber::unregisterProcedure("Colours");

@@ -464,8 +464,7 @@ TEST_F(FormFixture, TheStatusBarFollowsFocusAndMenusAndAHiddenToolbarTakesNoClic
       },
       "Frame");
   Window& w = d.window("Frame");
-  EXPECT_EQ(w.status(1), "Ready");
-  ASSERT_TRUE(d.focus("?Name"));
+  EXPECT_EQ(w.focus(), "?Name") << "the first control Tab reaches: a toolbar's buttons are never tabbed to";
   EXPECT_EQ(w.status(1), "The name") << "the focused control's status text";
   ASSERT_TRUE(input::highlight(w, "?Browse"));
   EXPECT_EQ(w.status(1), "Browse the members") << "the highlighted menu item's";

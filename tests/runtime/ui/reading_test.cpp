@@ -1,0 +1,203 @@
+// How a window is read, headless: Tab in reading order with an option
+// group as one stop, the arrows within the group, the first focus; where a
+// window with no placement opens; the colours of a selected list row.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/ui/driver.h"
+#include "runtime/ui/layout.h"
+#include "runtime/ui/list.h"
+
+namespace qv::ui {
+namespace {
+
+struct Reading : ::testing::Test {
+  Driver d;
+  int gst = 1;
+  std::string name, fee, note;
+
+  // A form declared in another order than it is read: the fee stands under
+  // the name, the option group of three radios under the fee, the buttons
+  // in a row at the bottom (Help left of OK).
+  void placedForm(fiber::Thread&) {
+    Window w("Form", "Form", WindowKind::Modal);
+    w.button("?OK", "&OK").at(60, 90, 40, 14);
+    w.option("?GST", gst, "GST").at(8, 40, 100, 44);
+    w.radio("?GST", "?Inclusive", "Inclusive", "1").at(14, 50, 80, 10);
+    w.radio("?GST", "?Exclusive", "Exclusive", "2").at(14, 60, 80, 10);
+    w.radio("?GST", "?Exempt", "Exempt", "3").at(14, 70, 80, 10);
+    w.prompt("?Name:Prompt", "&Name:").at(8, 9, 40, 10);
+    w.entry("?Name", name, "@s15").at(50, 8, 60, 11);
+    w.prompt("?Fee:Prompt", "&Fee:").at(8, 24, 40, 10);
+    w.entry("?Fee", fee, "@s9").at(50, 23, 40, 11);
+    w.button("?Help", "Help").at(8, 90, 40, 14);
+    w.button("?Cancel", "&Cancel").at(104, 90, 40, 14);
+    if (!w.open()) return;
+    while (auto e = w.accept())
+      if (e.accepted("?OK") || e.accepted("?Cancel")) w.close();
+  }
+
+  // A form laid out in rows by the renderer: read as declared.
+  void laidForm(fiber::Thread&) {
+    Window w("Rows", "Rows", WindowKind::Modal);
+    w.prompt("?Name:Prompt", "Name:");
+    w.entry("?Name", name, "@s15");
+    w.text("?Note", note);
+    w.button("?OK", "OK");
+    if (!w.open()) return;
+    while (auto e = w.accept())
+      if (e.accepted("?OK")) w.close();
+  }
+
+  std::vector<std::string> walk(Key k, int steps) {
+    std::vector<std::string> seen{d.current().focus()};
+    for (int i = 0; i < steps; ++i) {
+      EXPECT_TRUE(d.key(d.current().focus(), k));
+      seen.push_back(d.current().focus());
+    }
+    return seen;
+  }
+};
+
+TEST_F(Reading, TabFollowsTheLinesTopToBottomLeftToRightWithTheOptionGroupOneStop) {
+  d.start([this](fiber::Thread& t) { placedForm(t); }, "Form");
+  d.window("Form");
+  EXPECT_EQ(d.current().focus(), "?Name");
+  EXPECT_EQ(walk(Key::Tab, 6),
+            (std::vector<std::string>{"?Name", "?Fee", "?Inclusive", "?Help", "?OK", "?Cancel", "?Name"}));
+  EXPECT_EQ(walk(Key::BackTab, 2), (std::vector<std::string>{"?Name", "?Cancel", "?OK"}));
+
+  // Typing into the fee after the name's Tab lands in the fee.
+  ASSERT_TRUE(d.focus("?Name"));
+  ASSERT_TRUE(d.set("?Name", "Senior"));
+  ASSERT_TRUE(d.key("?Name", Key::Tab));
+  ASSERT_TRUE(d.set(d.current().focus(), "85"));
+  EXPECT_EQ(fee, "85");
+
+  // Into the group the focus goes to the chosen radio; the arrows choose
+  // round the group; Tab leaves it for the next line.
+  ASSERT_TRUE(d.key("?Fee", Key::Tab));
+  EXPECT_EQ(d.current().focus(), "?Inclusive");
+  ASSERT_TRUE(d.key("?Inclusive", Key::Down));
+  EXPECT_EQ(d.current().focus(), "?Exclusive");
+  EXPECT_EQ(gst, 2);
+  ASSERT_TRUE(d.key("?Exclusive", Key::Right));
+  ASSERT_TRUE(d.key("?Exempt", Key::Down));
+  EXPECT_EQ(d.current().focus(), "?Inclusive");
+  EXPECT_EQ(gst, 1);
+  ASSERT_TRUE(d.key("?Inclusive", Key::Up));
+  EXPECT_EQ(gst, 3);
+  ASSERT_TRUE(d.key("?Exempt", Key::Tab));
+  EXPECT_EQ(d.current().focus(), "?Help");
+  ASSERT_TRUE(d.key("?Help", Key::BackTab));
+  EXPECT_EQ(d.current().focus(), "?Exempt");
+  // A radio that cannot take the focus is passed over by the arrows.
+  d.current()["?Inclusive"].disable();
+  ASSERT_TRUE(d.key("?Exempt", Key::Down));
+  EXPECT_EQ(d.current().focus(), "?Exclusive");
+}
+
+TEST_F(Reading, AFormLaidOutInRowsIsReadAsDeclaredAndAStopThatWentIsSteppedOver) {
+  d.start([this](fiber::Thread& t) { laidForm(t); }, "Rows");
+  d.window("Rows");
+  EXPECT_EQ(walk(Key::Tab, 3), (std::vector<std::string>{"?Name", "?Note", "?OK", "?Name"}));
+  // The focused control disabled under it: Tab goes on from its place.
+  ASSERT_TRUE(d.focus("?Note"));
+  d.current()["?Note"].disable();
+  ASSERT_TRUE(d.key("", Key::Tab));
+  EXPECT_EQ(d.current().focus(), "?OK");
+  EXPECT_EQ(nextTabStop(d.current(), "?Note", true), "?Name");
+}
+
+// ---- where a window with no placement opens ------------------------------------
+
+struct Opens : ::testing::Test {
+  Driver d;
+  // Opens a window of `kind` on a thread of its own (over `under`, a window
+  // of the same thread, when given) and leaves both open.
+  void open(std::string name, WindowKind kind, std::string under = {}, Placement at = {}) {
+    d.start(
+        [name, kind, under, at](fiber::Thread&) {
+          std::unique_ptr<Window> first;
+          if (!under.empty()) {
+            first = std::make_unique<Window>(under, under, WindowKind::MdiChild);
+            first->open();
+          }
+          Window w(name, name, kind);
+          w.placement(at);
+          if (!w.open()) return;
+          while (w.accept()) {
+          }
+        },
+        name);
+  }
+  Opening of(std::string_view name) { return d.desktop().opening(d.window(name)); }
+};
+
+TEST_F(Opens, CentredOverItsOwnerWithinTheClientAreaOrOnTheScreen) {
+  open("Splash", WindowKind::Modal);  // before any other window
+  EXPECT_EQ(of("Splash").on, Centring::Screen);
+  open("Main", WindowKind::Frame);
+  EXPECT_EQ(of("Main").on, Centring::Screen);
+  open("Dialog", WindowKind::Modal, "Browse");
+  EXPECT_EQ(of("Dialog").on, Centring::Owner);
+  EXPECT_EQ(of("Dialog").owner, &d.window("Browse"));
+  open("Question", WindowKind::FrameModal);  // nothing of its own under it: the frame
+  EXPECT_EQ(of("Question").owner, &d.window("Main"));
+  EXPECT_EQ(of("Browse").on, Centring::None);  // the client area places its children
+
+  // An ordinary window (the preview) within the client area, no larger than it.
+  d.desktop().clientArea({300, 200, 4, 18, 14, 120, 14});
+  open("Preview", WindowKind::Window, {}, {0, 0, 460, 320});
+  EXPECT_EQ(of("Preview").on, Centring::ClientArea);
+  EXPECT_EQ(d.window("Preview").placement().width, 296);
+  EXPECT_EQ(d.window("Preview").placement().height, 182);
+
+  // A placement of its own (stored, or set by its procedure) is kept.
+  open("Placed", WindowKind::Modal, {}, {20, 30, 100, 80});
+  EXPECT_EQ(of("Placed").on, Centring::None);
+}
+
+// ---- the selected row of a list --------------------------------------------------
+
+TEST(SelectedRow, ReadsAgainstTheSelectionWhateverTheRowsColours) {
+  constexpr int kWhite = 0xffffff, kBlack = 0, kGrey = 8421504, kLightYellow = 8912121, kGreen = 65280, kRed = 255;
+  // The selections of the desktops' usual themes: text colour, background.
+  const std::vector<std::pair<int, int>> selections{
+      {kWhite, 48 + 140 * 256 + 198 * 65536},  // a blue selection
+      {kWhite, 0 + 120 * 256 + 215 * 65536},
+      {kBlack, 173 + 214 * 256 + 255 * 65536},  // a pale one with dark text
+      {kWhite, 233 + 84 * 256 + 32 * 65536},    // an orange one
+  };
+  // Each row colour the lists use, as the cell declares it.
+  std::vector<Colours> cells;
+  for (int text : {kDefaultColour, kGrey, kRed})
+    for (int back : {kDefaultColour, kLightYellow, kGreen, kRed}) cells.push_back({text, back});
+  cells.push_back({kDefaultColour, kLightYellow, kDefaultColour, kLightYellow});  // a highlighted member
+  cells.push_back({kRed, kDefaultColour, kRed, kDefaultColour});                  // red also when selected
+  cells.push_back({kDefaultColour, kRed, kRed, kDefaultColour});                  // a reminder due
+  for (auto [selText, selBack] : selections)
+    for (const Colours& c : cells) {
+      const Colours shown = selectedCellColours(c, selText, selBack);
+      SCOPED_TRACE(testing::Message() << "selection " << selText << "/" << selBack << ", cell " << c.text << "/"
+                                      << c.background << "/" << c.selectedText << "/" << c.selectedBackground);
+      EXPECT_GE(contrastRatio(shown.text, shown.background), kReadableContrast);
+      // The selection's colour wins over the row's, unless the cell names its own.
+      EXPECT_EQ(shown.background, c.selectedBackground != kDefaultColour ? c.selectedBackground : selBack);
+    }
+  // The white selected text on a highlighted member's pale yellow turns
+  // black; a red one darkens, staying red.
+  EXPECT_EQ(selectedCellColours({kDefaultColour, kLightYellow, kDefaultColour, kLightYellow}, kWhite, 0).text, kBlack);
+  const int darkRed = selectedCellColours({kRed, kDefaultColour, kRed, kDefaultColour}, kWhite, 0x808080).text;
+  EXPECT_GT(darkRed & 0xff, 0);
+  EXPECT_EQ(darkRed & 0xffff00, 0);
+  // A colour that already reads is kept as it is.
+  constexpr int kBlue = 0xff0000;
+  EXPECT_EQ(selectedCellColours({kBlue, kDefaultColour, kBlue, kDefaultColour}, kBlack, kWhite).text, kBlue);
+}
+
+}  // namespace
+}  // namespace qv::ui
