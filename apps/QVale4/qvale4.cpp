@@ -9,6 +9,7 @@
 #include "frame/security.h"
 #include "frame/selectsort.h"
 #include "members/register.h"
+#include "reports/members/register.h"
 #include "runtime/fiber/scheduler.h"
 #include "subscriptions/register.h"
 #include "runtime/ui/desktop.h"
@@ -38,6 +39,7 @@ void registerQVale4() {
   registerSelectsort();
   registerMembers();
   registerSubscriptions();
+  registerMemberReports();
   fiber::registerProcedure("QVale4", startQVale4);
 }
 

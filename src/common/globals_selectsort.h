@@ -44,6 +44,8 @@ struct SelectSortGlobals {
   std::uint8_t ShowOverrideOptions = 0;
   base::FixedText<35> REPORTSORTMSG1;
   base::FixedText<30> REPORTSORTMSG2;
+  // The member type or sundry item last picked for a receipt report.
+  base::FixedText<20> GetForReportFilter;
   std::uint8_t SelectionAccepted = 0;
   std::uint8_t NoMemNumRange = 0;  // 1: the member-number range box shows anyway
   std::uint8_t FORCEIGNOREALTNAME = 0;

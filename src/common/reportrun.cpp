@@ -56,6 +56,10 @@ const report::FontMetrics& installedFonts() {
 
 void setReportMetrics(const report::FontMetrics* metrics) { testMetrics = metrics; }
 
+std::string membersListedLine(std::int64_t listed, std::int64_t total) {
+  return std::to_string(listed) + " members listed from a total membership of " + std::to_string(total);
+}
+
 ReportRun::ReportRun(fiber::Thread& t, std::string procedure, db::FileHandle& primary)
     : t_(t), procedure_(std::move(procedure)), primary_(primary) {}
 
@@ -66,6 +70,7 @@ int ReportRun::percent() const { return pass_ ? pass_->percent() : percent_; }
 bool ReportRun::openView(db::View& v) {
   names_ = std::make_unique<FileNames>(files);
   v.bind(*names_);
+  v.bind(names);
   return applyOrder(v, order, view);
 }
 
@@ -141,7 +146,8 @@ void ReportRun::finish(const PassCounts& counts) {
   // A read error after the first record ends the run as its end would.
   localResponse_ = counts.end == End::Completed || counts.end == End::ReadError ? RequestCompleted : RequestCancelled;
   if (printed_ > 0) {
-    if (report_) report_->print(summaryBand);
+    if (membersListed) GRANDTOTALSTRING = membersListedLine(printed_, db::records(primary_));
+    if (report_ && !summaryBand.empty()) report_->print(summaryBand);
   } else {
     if (!nothingToPrint.empty())
       ui::message(nothingToPrint, "Nothing to print...", ui::Icon::Exclamation, ui::Ok);

@@ -35,6 +35,7 @@
 #include "common/preview.h"
 #include "common/progress.h"
 #include "runtime/base/date.h"
+#include "runtime/expr/bindings.h"
 #include "runtime/report/layout.h"
 
 namespace qv::fiber {
@@ -80,12 +81,19 @@ class ReportRun {
   std::string printerCaption = "Choose Printer";
   // Shows the preview even when the defaults say to print without it.
   bool alwaysPreview = false;
+  // Fills GRANDTOTALSTRING before the summary band prints: how many
+  // members were listed out of the primary file's record count.
+  bool membersListed = false;
   std::string detailBand = "detail";
-  std::string summaryBand = "DETAIL2";
+  std::string summaryBand = "DETAIL2";  // empty: none
   // How the preview opens.
   PreviewStart previewStart{};
   // Null: the installed fonts.
   const report::FontMetrics* metrics = nullptr;
+
+  // Names the view's filter may use besides the files' fields: report
+  // locals such as "Report:Save::MBR:MemberNumber", bound by reference.
+  expr::Bindings names;
 
   // ---- hooks (an empty hook does nothing) -----------------------------------
   // The report structure, made when the first record has been read. A pass
@@ -118,6 +126,7 @@ class ReportRun {
   // ---- state the hooks and the report's controls may read --------------------
   base::Date RPTDATE = 0;  // date and time of the run, set before the first record
   base::Time RPTTIME = 0;
+  std::string GRANDTOTALSTRING;  // the members-listed line (membersListed)
   int printed() const { return printed_; }
   int percent() const;
   int localResponse() const { return localResponse_; }
@@ -141,6 +150,9 @@ class ReportRun {
   int printed_ = 0, percent_ = 0;
   bool previewOff_ = false;
 };
+
+// "N members listed from a total membership of M".
+std::string membersListedLine(std::int64_t listed, std::int64_t total);
 
 // Tests lay every report out with these metrics instead of the installed
 // fonts, so that golden files do not change with the machine's fonts; null

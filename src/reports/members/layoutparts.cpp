@@ -1,0 +1,47 @@
+#include "reports/members/layoutparts.h"
+
+#include "common/globals.h"
+#include "reports/members/composers.h"
+
+namespace qv::memberreports {
+
+using namespace report;
+
+int pageHeader(PageFrame& f, Band& head, const std::string& title,
+               std::initializer_list<std::pair<int, const char*>> headings) {
+  f.created(head);
+  f.clubName(head, {3400, 0, f.width() - 3400, 200});
+  f.title(head, {0, 250, 3000, 320}, title, {.size = 14, .color = kNavy});
+  const Font bold{.size = 8, .bold = true};
+  for (const auto& [x, text] : headings) head.add(fixedText({x, 650, 1500, 200}, text).withFont(bold));
+  f.rule(head, 880);
+  return 950;
+}
+
+void selectionFooter(PageFrame& f) {
+  Band& foot = f.footer(550);
+  const Font grey{.size = 8, .color = kGrey};
+  foot.add(fixedText({0, 100, 900, 200}, "Sorted by:").withFont(grey));
+  foot.add(textField({950, 100, 3000, 200}, bound(GLO.REPORTSORTMSG2), "@s30").withFont(grey));
+  foot.add(fixedText({0, 320, 900, 200}, "Sort Status:").withFont(grey));
+  foot.add(textField({950, 320, 3000, 200}, bound(GLO.REPORTSORTMSG1), "@s35").withFont(grey));
+  f.pageNumber(foot, {f.width() - 1300, 100, 1300, 200});
+}
+
+void fixedFooter(PageFrame& f, const std::string& text) {
+  Band& foot = f.footer(350);
+  foot.add(fixedText({0, 100, 4500, 200}, text).withFont({.size = 8, .color = kGrey}));
+  f.pageNumber(foot, {f.width() - 1300, 100, 1300, 200});
+}
+
+Source activeBox(const Members2& m) {
+  return compute([&m] { return static_cast<std::int64_t>(flagBox(m.Active)); });
+}
+
+void underline(PageFrame& f, Band& band, int y) {
+  Control rule = lineControl({0, y, f.width(), 0});
+  rule.color = kLightGrey;
+  band.add(rule);
+}
+
+}  // namespace qv::memberreports

@@ -1,0 +1,33 @@
+// The parts the member reports' pages share: the header's first line, the
+// title, the column headings, the rules and the sorted-by footer.
+#pragma once
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "common/reportframe.h"
+#include "data/members.h"
+#include "runtime/report/layout.h"
+
+namespace qv::memberreports {
+
+inline constexpr std::uint32_t kNavy = report::rgb(0, 0, 128);
+inline constexpr std::uint32_t kGrey = report::rgb(128, 128, 128);
+inline constexpr std::uint32_t kLightGrey = report::rgb(192, 192, 192);
+
+// "Report Created:" with the date, time and club name, the title under it,
+// the headings (text at x) under that and a rule: the header's depth.
+int pageHeader(PageFrame& f, report::Band& head, const std::string& title,
+               std::initializer_list<std::pair<int, const char*>> headings);
+// A footer with "Sorted by:" and "Sort Status:" from the user's Select &
+// Sort choice and the page number.
+void selectionFooter(PageFrame& f);
+// A footer with one fixed text and the page number.
+void fixedFooter(PageFrame& f, const std::string& text);
+// The member's status as a check box: a value other than 0 or 1 shows an
+// empty box.
+report::Source activeBox(const Members2& m);
+// A light rule across a detail band at y.
+void underline(PageFrame& f, report::Band& band, int y);
+
+}  // namespace qv::memberreports

@@ -1,0 +1,207 @@
+// Rpt_MemLowDetail, Rpt_MemMedDetail, Rpt_MemHighDetail: the members picked
+// in Select & Sort, in the order chosen there, on one, two or four lines.
+#include <string>
+
+#include "common/globals.h"
+#include "common/memberorder.h"
+#include "common/reportframe.h"
+#include "common/reportrun.h"
+#include "data/use.h"
+#include "reports/members/composers.h"
+#include "reports/members/layoutparts.h"
+#include "reports/members/memberreports.h"
+#include "runtime/base/text.h"
+#include "runtime/db/view.h"
+
+namespace qv {
+
+using namespace memberreports;
+using fiber::Thread;
+using report::Band;
+using report::BandKind;
+using report::bound;
+using report::checkBox;
+using report::textField;
+
+namespace {
+
+constexpr const char* kDate = "@D017B";
+constexpr const char* kNumber = "@N04";
+
+struct LowLocals {
+  base::FixedText<55> CLIPMEMBER;
+  base::FixedText<30> CATEGORIESSTRING;
+  std::uint8_t EMAILYN = 0, EXCLULETTERS = 0, EXCLULABELS = 0;
+};
+
+// The settings every Select & Sort member list shares.
+void selectedMembers(ReportRun& run) {
+  run.selectAndSort = true;
+  run.membersListed = true;
+  run.view = [](db::View& v) { return MemberOrderAndFilter(v); };
+}
+
+// The members-listed line after a rule, or without one.
+void grandTotal(PageFrame& f, report::ReportLayout& l, ReportRun& run, bool withRule) {
+  Band& total = l.addBand("DETAIL2", BandKind::Detail, {0, 0, 0, 400});
+  if (withRule) underline(f, total, 50);
+  total.add(textField({0, 150, 4500, 200}, bound(run.GRANDTOTALSTRING), "@s60"));
+}
+
+report::ReportLayout lowLayout(const LowLocals& loc, ReportRun& run, Members2& MBR) {
+  report::ReportLayout l;
+  PageFrame f(l, run, {}, "Members Short List");
+  Band& head = f.header(1000);
+  pageHeader(f, head, "Member list",
+             {{0, "Name"}, {2350, "Type"}, {3300, "Categories"}, {4950, "Joined"}, {5750, "No."},
+              {6100, "Status"}, {6500, "Exclu."}, {6950, "Email"}});
+  head.add(report::fixedText({6500, 800, 500, 150}, "Let/Lab").withFont({.size = 6}));
+  selectionFooter(f);
+  f.body(1450);
+  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
+  d.font = report::Font{.size = 8};
+  d.add(textField({0, 0, 2300, 200}, bound(loc.CLIPMEMBER), "@s55"));
+  d.add(textField({2350, 0, 900, 200}, bound(MBR.MemberType), "@s15"));
+  d.add(textField({3300, 0, 1600, 200}, bound(loc.CATEGORIESSTRING), "@s30"));
+  d.add(textField({4950, 0, 750, 200}, bound(MBR.DateJoin), kDate));
+  d.add(textField({5750, 0, 350, 200}, bound(MBR.MemberNumber), kNumber));
+  d.add(checkBox({6200, 20, 160, 160}, activeBox(MBR)));
+  d.add(checkBox({6500, 20, 160, 160}, bound(loc.EXCLULETTERS)));
+  d.add(checkBox({6700, 20, 160, 160}, bound(loc.EXCLULABELS)));
+  d.add(checkBox({6990, 20, 160, 160}, bound(loc.EMAILYN)));
+  grandTotal(f, l, run, true);
+  return l;
+}
+
+struct MedLocals {
+  base::FixedText<25> FIRSTNAMES;
+  base::FixedText<60> ADDRESS;
+  base::FixedText<40> CITY;
+  base::FixedText<15> CATS;  // CAT1 to CAT12 side by side
+};
+
+report::ReportLayout medLayout(const MedLocals& loc, ReportRun& run, Members2& MBR) {
+  report::ReportLayout l;
+  PageFrame f(l, run, {}, "Members List");
+  Band& head = f.header(1000);
+  pageHeader(f, head, "Member list", {{0, "Name"}, {1900, "Address"}, {4800, "Categories"}, {5700, "Type/Joined/No./Status"}});
+  selectionFooter(f);
+  f.body(1450);
+  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 480});
+  d.font = report::Font{.size = 8};
+  d.add(textField({0, 0, 1850, 200}, bound(MBR.LastName), "@s25"));
+  d.add(textField({1900, 0, 3700, 200}, bound(loc.ADDRESS), "@s60"));
+  d.add(textField({5700, 0, 1000, 200}, bound(MBR.MemberType), "@s15"));
+  d.add(textField({0, 210, 1850, 200}, bound(loc.FIRSTNAMES), "@s25"));
+  d.add(textField({1900, 210, 2850, 200}, bound(loc.CITY), "@s40"));
+  d.add(textField({4800, 210, 850, 200}, bound(loc.CATS), "@s15"));
+  d.add(textField({5700, 210, 750, 200}, bound(MBR.DateJoin), kDate));
+  d.add(textField({6500, 210, 350, 200}, bound(MBR.MemberNumber), kNumber));
+  d.add(checkBox({6950, 230, 160, 160}, activeBox(MBR)));
+  underline(f, d, 440);
+  grandTotal(f, l, run, false);
+  return l;
+}
+
+struct HighLocals {
+  base::FixedText<25> LASTNAME;
+  base::FixedText<35> CLIPFIRSTNAMES;
+  base::FixedText<40> CITY;
+  base::FixedText<30> CATEGORIESSTRING;
+};
+
+report::ReportLayout highLayout(const HighLocals& loc, ReportRun& run, Members2& MBR) {
+  report::ReportLayout l;
+  PageFrame f(l, run, {}, "Members List");
+  Band& head = f.header(1000);
+  pageHeader(f, head, "Member List", {{0, "Name\\Address"}, {2900, "Occupation\\email"}, {5400, "Type\\Cats\\Status\\Joined\\HC"}});
+  selectionFooter(f);
+  f.body(1450);
+  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 900});
+  d.font = report::Font{.size = 8};
+  d.add(textField({0, 0, 1500, 200}, bound(loc.LASTNAME), "@s25"));
+  d.add(textField({1550, 0, 2300, 200}, bound(loc.CLIPFIRSTNAMES), "@s35"));
+  d.add(textField({5400, 0, 1000, 200}, bound(MBR.MemberType), "@s15"));
+  d.add(textField({6500, 0, 400, 200}, bound(MBR.MemberNumber), kNumber));
+  d.add(textField({0, 210, 2800, 200}, bound(MBR.ADDRESS), "@s35"));
+  d.add(textField({5400, 210, 1500, 200}, bound(loc.CATEGORIESSTRING), "@s30"));
+  d.add(checkBox({6950, 230, 160, 160}, activeBox(MBR)));
+  d.add(textField({0, 420, 2800, 200}, bound(MBR.ADDRESS2), "@s35"));
+  d.add(textField({2900, 420, 1500, 200}, bound(MBR.OCCUPATION), "@s20"));
+  d.add(textField({5400, 420, 750, 200}, bound(MBR.DateJoin), kDate));
+  d.add(textField({0, 630, 2800, 200}, bound(loc.CITY), "@s40"));
+  d.add(textField({2900, 630, 2450, 200}, bound(MBR.EmailAddress), "@s60"));
+  d.add(textField({5400, 630, 400, 200}, bound(MBR.HandicapNumber), "@N(5)B"));
+  d.add(textField({5850, 630, 600, 200}, bound(MBR.HandicapString), "@s10"));
+  d.add(textField({6500, 630, 750, 200}, bound(MBR.HandicapDate), kDate));
+  underline(f, d, 860);
+  grandTotal(f, l, run, false);
+  return l;
+}
+
+}  // namespace
+
+void Rpt_MemLowDetail(Thread& t) {
+  auto& MBR = use<Members2>(t);
+  LowLocals loc;
+  ReportRun run(t, "Rpt_MemLowDetail", MBR);
+  run.title = "Creating a low detail members report ...";
+  run.files = {&use<MPhones>(t), &MBR};
+  selectedMembers(run);
+  run.printerCaption = "Choose Print Device";
+  run.layout = [&] { return lowLayout(loc, run, MBR); };
+  run.record = [&] {
+    loc.CLIPMEMBER = clipMember(MBR);
+    loc.CATEGORIESSTRING = categoryMarks(MBR);
+    loc.EMAILYN = base::clip(MBR.EmailAddress.str()).empty() ? 0 : 1;
+    loc.EXCLULETTERS = flagBox(MBR.EXCLUFROMLETTERS);
+    loc.EXCLULABELS = flagBox(MBR.EXCLUFROMMAILINGLABELS);
+  };
+  run.run();
+}
+
+void Rpt_MemMedDetail(Thread& t) {
+  GLO.AllowRangeOptions = 0;
+  auto& MBR = use<Members2>(t);
+  MedLocals loc;
+  ReportRun run(t, "Rpt_MemMedDetail", MBR);
+  run.title = "Creating a detailed members report ...";
+  selectedMembers(run);
+  run.recordsPerTick = 1000;
+  run.progressBase = ProgressBase::Bytes;
+  run.layout = [&] { return medLayout(loc, run, MBR); };
+  run.record = [&] {
+    loc.FIRSTNAMES = firstNames(MBR);
+    loc.ADDRESS = addressAndSecond(MBR);
+    loc.CITY = cityLine(MBR);
+    loc.CATS = categoryCells(MBR);
+  };
+  run.run();
+}
+
+void Rpt_MemHighDetail(Thread& t) {
+  GLO.AllowRangeOptions = 0;
+  auto& MBR = use<Members2>(t);
+  HighLocals loc;
+  ReportRun run(t, "Rpt_MemHighDetail", MBR);
+  run.title = "Creating a detailed members report ...";
+  selectedMembers(run);
+  run.recordsPerTick = 1000;
+  run.progressBase = ProgressBase::Bytes;
+  run.layout = [&] { return highLayout(loc, run, MBR); };
+  run.record = [&] {
+    loc.LASTNAME = std::string(base::clip(MBR.LastName.str()));
+    loc.CLIPFIRSTNAMES = firstNames(MBR);
+    loc.CATEGORIESSTRING = categoryMarks(MBR);
+    loc.CITY = cityLine(MBR);
+    // The city line moves up into an empty second address line (in the
+    // buffer only: the record is not written back).
+    if (base::clip(MBR.ADDRESS2.str()).empty()) {
+      MBR.ADDRESS2 = std::string(base::firstChars(loc.CITY.str(), 35));
+      loc.CITY = "";
+    }
+  };
+  run.run();
+}
+
+}  // namespace qv
