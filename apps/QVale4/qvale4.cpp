@@ -12,6 +12,7 @@
 #include "members/memberslists.h"
 #include "members/register.h"
 #include "members/reftables.h"
+#include "reports/receipts/receiptlistings.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/desktop.h"
 
@@ -42,6 +43,7 @@ void registerQVale4() {
   registerMemberForm();
   registerReftables();
   registerMemberslists();
+  registerReceiptReports();
   fiber::registerProcedure("QVale4", startQVale4);
 }
 

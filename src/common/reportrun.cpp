@@ -66,6 +66,7 @@ int ReportRun::percent() const { return pass_ ? pass_->percent() : percent_; }
 bool ReportRun::openView(db::View& v) {
   names_ = std::make_unique<FileNames>(files);
   v.bind(*names_);
+  v.bind(names);
   return applyOrder(v, order, view);
 }
 
@@ -141,7 +142,7 @@ void ReportRun::finish(const PassCounts& counts) {
   // A read error after the first record ends the run as its end would.
   localResponse_ = counts.end == End::Completed || counts.end == End::ReadError ? RequestCompleted : RequestCancelled;
   if (printed_ > 0) {
-    if (report_) report_->print(summaryBand);
+    if (report_ && !summaryBand.empty()) report_->print(summaryBand);
   } else {
     if (!nothingToPrint.empty())
       ui::message(nothingToPrint, "Nothing to print...", ui::Icon::Exclamation, ui::Ok);

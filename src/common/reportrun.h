@@ -35,6 +35,7 @@
 #include "common/preview.h"
 #include "common/progress.h"
 #include "runtime/base/date.h"
+#include "runtime/expr/bindings.h"
 #include "runtime/report/layout.h"
 
 namespace qv::fiber {
@@ -81,11 +82,15 @@ class ReportRun {
   // Shows the preview even when the defaults say to print without it.
   bool alwaysPreview = false;
   std::string detailBand = "detail";
-  std::string summaryBand = "DETAIL2";
+  std::string summaryBand = "DETAIL2";  // empty: none
   // How the preview opens.
   PreviewStart previewStart{};
   // Null: the installed fonts.
   const report::FontMetrics* metrics = nullptr;
+
+  // Names the view's filter may use besides the files' fields: report
+  // locals such as "Report:Save::MBR:MemberNumber", bound by reference.
+  expr::Bindings names;
 
   // ---- hooks (an empty hook does nothing) -----------------------------------
   // The report structure, made when the first record has been read. A pass

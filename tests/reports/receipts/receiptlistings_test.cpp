@@ -1,0 +1,173 @@
+// The receipt listings: their printed pages against golden files on small
+// receipt files, the common line rules, nothing to print, and the running
+// count of the cancelled lists' footers.
+#include "reports/receipts/receiptlistings.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/globals.h"
+#include "common/reportrun.h"
+#include "data/control.h"
+#include "data/use.h"
+#include "runtime/db/file.h"
+#include "runtime/fiber/scheduler.h"
+#include "runtime/report/metrics.h"
+#include "support/desktop.h"
+#include "support/golden.h"
+#include "support/printed.h"
+#include "support/records.h"
+
+namespace qv {
+namespace {
+
+using Receipt = test::ReceiptSeed;
+
+class ReceiptListingsTest : public test::DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    resetGlobals();
+    db::clear(defaults());
+    defaults().USERNOTWANTPREVIEW = 1;
+    GLO.ClubName = "Ashby Bowling Club";
+    setReportMetrics(&metrics_);
+    registerReceiptReports();
+  }
+  void TearDown() override {
+    setReportMetrics(nullptr);
+    db::clear(defaults());
+    resetGlobals();
+    DataFolderTest::TearDown();
+  }
+
+  // Runs the listing to the printer and returns its pages.
+  std::string print(const std::string& procedure) {
+    const std::size_t before = printed.size();
+    run([procedure] { fiber::call(procedure, fiber::currentThread()); });
+    EXPECT_NE(driver_.question(), nullptr) << procedure << " printed nothing";
+    if (!driver_.question()) return {};
+    EXPECT_EQ(driver_.question()->caption, "Choose Printer");
+    EXPECT_TRUE(driver_.dialog("Office"));
+    EXPECT_EQ(printed.size(), before + 1);
+    return printed.size() > before ? printed[printed.size() - 1].text : std::string();
+  }
+
+  report::FixedMetrics metrics_;
+  test::PrintedReports printed;
+};
+
+base::Date day(int d) { return base::makeDate(3, d, 2026); }
+
+// 50.00, a cancelled receipt of a member with a 30-character name, 20.00
+// from a member whose stored name is blank, and a receipt of the same name
+// as the first but another letter case.
+const std::vector<Receipt> kReceipts = {
+    {.memberId = 1,
+     .memberNumber = 12,
+     .receipt = 101,
+     .paid = day(2),
+     .name = "Adams, John",
+     .kind = "Full",
+     .method = "Cash",
+     .amount = "50.00"},
+    {.memberId = 2,
+     .memberNumber = 7,
+     .receipt = 102,
+     .paid = day(3),
+     .name = "Brownlow-Smithers, Mary Louise",
+     .kind = "Cancelled",
+     .method = "n/a",
+     .amount = "0"},
+    {.memberId = 3,
+     .memberNumber = 1234,
+     .receipt = 103,
+     .paid = day(4),
+     .name = "",
+     .kind = "Junior",
+     .method = "DP",
+     .amount = "20.00"},
+};
+
+TEST_F(ReceiptListingsTest, EveryListingMatchesItsGolden) {
+  test::seedReceipts(kReceipts);
+  for (const char* procedure : {"Rpt_SubscriptionALLRC", "Rpt_SubscriptionALLByName", "Rpt_SundryALLRC",
+                                "Rpt_SundryALLRCbyName", "Rpt_SubscriptionCancelledRC", "Rpt_SundryCancelledRC"}) {
+    SCOPED_TRACE(procedure);
+    test::expectGolden(procedure, print(procedure));
+  }
+}
+
+TEST_F(ReceiptListingsTest, CancelledFootersCountEveryLineSinceTheStart) {
+  std::vector<Receipt> cancelled;
+  for (int i = 1; i <= 50; ++i)
+    cancelled.push_back({.memberId = i,
+                         .memberNumber = i,
+                         .receipt = i,
+                         .paid = day(1),
+                         .name = "Member",
+                         .kind = "Cancelled",
+                         .method = "n/a"});
+  test::seedReceipts(cancelled);
+  std::string pages = print("Rpt_SubscriptionCancelledRC");
+  // The count at the left of each page's footer.
+  std::vector<std::string> counts;
+  static const std::regex kFooterCount(R"(^\d+ footer 500 \d+ (\d{4})$)");
+  std::istringstream lines(pages);
+  for (std::string line; std::getline(lines, line);)
+    if (std::smatch m; std::regex_match(line, m, kFooterCount)) counts.push_back(m[1]);
+  ASSERT_EQ(counts.size(), 2u) << pages;
+  EXPECT_EQ(counts.back(), "0050") << "the last footer counts every line";
+  EXPECT_GT(counts.front(), "0025") << "the first counts the lines of its page";
+  EXPECT_LT(counts.front(), "0050");
+}
+
+TEST_F(ReceiptListingsTest, NothingToPrint) {
+  struct Case {
+    const char* procedure;
+    std::vector<Receipt> receipts;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Rpt_SubscriptionALLRC",
+       {},
+       "There are no Subscription Receipts on file.||Receipts are processed from the 'Browse Members' window."},
+      {"Rpt_SundryALLRCbyName",
+       {},
+       "There are no Sundry Receipts on file.||Receipts are processed from the 'Browse Members' window."},
+      {"Rpt_SubscriptionCancelledRC", {kReceipts[0]}, "There are currently no cancelled subscription receipts."},
+      {"Rpt_SundryCancelledRC", {kReceipts[2]}, "There are currently no cancelled sundry receipts."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    test::seedReceipts(c.receipts);
+    run([&c] { fiber::call(c.procedure, fiber::currentThread()); });
+    expectBox("Nothing to print...", c.text, "OK");
+    EXPECT_TRUE(printed.empty());
+    db::releaseIdleConnections();
+    db::remove("subsrc.tps");
+    db::remove("sundryrc.tps");
+  }
+}
+
+TEST(ReceiptLines, NameCountAndSubtitle) {
+  EXPECT_EQ(receiptLineName("Adams, John     ", 35, false), "Adams, John");
+  EXPECT_EQ(receiptLineName("Brownlow-Smithers, Mary Louise", 35, true), "* Cancelled - Brownlow-Smithers, Ma");
+  EXPECT_EQ(receiptLineName("Brownlow-Smithers, Mary Louise", 35, true).size(), 35u);
+  EXPECT_EQ(receiptLineName("Brownlow-Smithers, Mary Louise", 25, false), "Brownlow-Smithers, Mary L");
+  EXPECT_EQ(receiptCountText(1), "1 receipts");
+  EXPECT_EQ(receiptCountText(57), "57 receipts");
+  EXPECT_EQ(receiptCountText(123456), "123456 receipts");
+  EXPECT_EQ(receiptCountText(1234567), "1234567 receipt");
+  EXPECT_EQ(methodSubtitle("DP", true), "Subscription direct credit receipt transactions only");
+  EXPECT_EQ(methodSubtitle("eftpos", false), "Sundry eftpos only subscription receipts");
+  EXPECT_EQ(methodSubtitle("Other", false), "'Other' types of Sundry receipt transactions only");
+  EXPECT_EQ(methodSubtitle("cash", true), "") << "letter case counts";
+}
+
+}  // namespace
+}  // namespace qv
