@@ -285,10 +285,9 @@ void Rpt_SundryBySelPaymentType(Thread& t) { runListing(t, "Rpt_SundryBySelPayme
 void Rpt_SundryCancelledRC(Thread& t) { runListing(t, "Rpt_SundryCancelledRC"); }
 
 void registerReceiptReports() {
-  // The by-method listings wait for their method window.
-  for (const char* name : {"Rpt_SubscriptionALLRC", "Rpt_SubscriptionALLByName", "Rpt_SubscriptionCancelledRC",
-                           "Rpt_SundryALLRC", "Rpt_SundryALLRCbyName", "Rpt_SundryCancelledRC"})
-    fiber::registerProcedure(name, [name](Thread& t) { runListing(t, name); });
+  for (const Listing& l : kListings)
+    fiber::registerProcedure(l.procedure, [name = l.procedure](Thread& t) { runListing(t, name); });
+  fiber::registerProcedure("Win_SelectRptReceiptMethod", Win_SelectRptReceiptMethod);
 }
 
 }  // namespace qv

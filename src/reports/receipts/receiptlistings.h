@@ -29,6 +29,9 @@ void Rpt_SundryALLRCbyName(fiber::Thread& t);
 void Rpt_SundryBySelPaymentType(fiber::Thread& t);
 void Rpt_SundryCancelledRC(fiber::Thread& t);
 
+// Leaves the chosen method's code in GLO.PaymentMethod.
+void Win_SelectRptReceiptMethod(fiber::Thread& t);
+
 void registerReceiptReports();
 
 }  // namespace qv

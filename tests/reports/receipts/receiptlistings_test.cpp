@@ -126,6 +126,60 @@ TEST_F(ReceiptListingsTest, CancelledFootersCountEveryLineSinceTheStart) {
   EXPECT_LT(counts.front(), "0050");
 }
 
+// 50.00 cash, 20.00 direct credit and 30.00 other; the cancelled receipt is
+// in no method's list.
+std::vector<Receipt> methods() {
+  std::vector<Receipt> r = kReceipts;
+  r[2].name = "Clark, Sam";
+  r.push_back({.memberId = 4,
+               .memberNumber = 40,
+               .receipt = 104,
+               .paid = day(5),
+               .name = "Dean, Ann",
+               .kind = "Raffle",
+               .method = "Other",
+               .amount = "30.00"});
+  return r;
+}
+
+TEST_F(ReceiptListingsTest, ByMethodListingsFollowTheMethodWindow) {
+  test::seedReceipts(methods());
+  struct Case {
+    const char* procedure;
+    std::vector<const char*> presses;  // in the method window
+    const char* golden;
+  };
+  const Case cases[] = {
+      {"Rpt_SubscriptionBySelPaymentType", {"?Continue"}, "Rpt_SubscriptionBySelPaymentType.Cash"},
+      {"Rpt_SubscriptionBySelPaymentType", {"?DirectCredit", "?Continue"}, "Rpt_SubscriptionBySelPaymentType.DP"},
+      {"Rpt_SundryBySelPaymentType", {"?Other", "?Cancel"}, "Rpt_SundryBySelPaymentType.Other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    GLO.PaymentMethod = "Other";
+    const std::size_t before = printed.size();
+    run([&c] { fiber::call(c.procedure, fiber::currentThread()); });
+    ui::Window& w = driver_.window("Win_SelectRptReceiptMethod");
+    EXPECT_EQ(w.title(), "Receipts...");
+    EXPECT_EQ(GLO.PaymentMethod.str(), "Cash") << "every opening starts at Cash";
+    for (const char* id : c.presses) ASSERT_TRUE(driver_.press(id));
+    ASSERT_NE(driver_.question(), nullptr);
+    ASSERT_TRUE(driver_.dialog("Office"));
+    ASSERT_EQ(printed.size(), before + 1);
+    test::expectGolden(c.golden, printed[before].text);
+    EXPECT_EQ(GLO.PaymentMethod.str(), "") << "blanked when the listing closes";
+  }
+}
+
+TEST_F(ReceiptListingsTest, AMethodWithNoReceiptsHasNothingToPrint) {
+  test::seedReceipts(methods());
+  run([] { fiber::call("Rpt_SubscriptionBySelPaymentType", fiber::currentThread()); });
+  ASSERT_TRUE(driver_.press("?eftpos"));
+  ASSERT_TRUE(driver_.close()) << "the close box goes on to the listing too";
+  expectBox("Nothing to print...", "There are currently no subscription receipts|for the selected payment type.", "OK");
+  EXPECT_TRUE(printed.empty());
+}
+
 TEST_F(ReceiptListingsTest, NothingToPrint) {
   struct Case {
     const char* procedure;
