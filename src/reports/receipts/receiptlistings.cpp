@@ -288,6 +288,7 @@ void registerReceiptReports() {
   for (const Listing& l : kListings)
     fiber::registerProcedure(l.procedure, [name = l.procedure](Thread& t) { runListing(t, name); });
   fiber::registerProcedure("Win_SelectRptReceiptMethod", Win_SelectRptReceiptMethod);
+  fiber::registerProcedure("Rpt_MemNoSubsPaid", Rpt_MemNoSubsPaid);
 }
 
 }  // namespace qv

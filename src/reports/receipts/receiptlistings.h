@@ -10,6 +10,8 @@ class Thread;
 
 namespace qv {
 
+struct Members2;
+
 // The name as a line prints it (CLIPMEMBER): the stored name without
 // trailing blanks, cut to `width`; a cancelled subscription receipt gets
 // "* Cancelled - " before it, cut to 35.
@@ -28,6 +30,11 @@ void Rpt_SundryALLRC(fiber::Thread& t);
 void Rpt_SundryALLRCbyName(fiber::Thread& t);
 void Rpt_SundryBySelPaymentType(fiber::Thread& t);
 void Rpt_SundryCancelledRC(fiber::Thread& t);
+
+// Members with no subscription receipt and the cancelled receipts.
+void Rpt_MemNoSubsPaid(fiber::Thread& t);
+// Its name column: "Last, First Middle Salutation", cut to 55.
+std::string noSubsMemberName(const Members2& m);
 
 // Leaves the chosen method's code in GLO.PaymentMethod.
 void Win_SelectRptReceiptMethod(fiber::Thread& t);

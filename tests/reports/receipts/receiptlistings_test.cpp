@@ -13,6 +13,8 @@
 #include "common/globals.h"
 #include "common/reportrun.h"
 #include "data/control.h"
+#include "data/members.h"
+#include "data/receipts.h"
 #include "data/use.h"
 #include "runtime/db/file.h"
 #include "runtime/fiber/scheduler.h"
@@ -206,6 +208,50 @@ TEST_F(ReceiptListingsTest, NothingToPrint) {
     db::remove("subsrc.tps");
     db::remove("sundryrc.tps");
   }
+}
+
+// Adams has no receipt; Brown only a cancelled one; Clark a paid and a
+// cancelled one; Dean two cancelled; Evans only paid; Ford an odd status.
+TEST_F(ReceiptListingsTest, MembersWithNoSubscriptionPaid) {
+  test::seedMembers({{.id = 1, .number = 11, .last = "Adams", .first = "John", .salutation = "Mr"},
+                     {.id = 2, .number = 12, .last = "Brown", .first = "Mary", .middle = "K", .active = 0},
+                     {.id = 3, .number = 13, .last = "Clark", .first = "Sam"},
+                     {.id = 4, .number = 14, .last = "Dean", .first = "Ann"},
+                     {.id = 5, .number = 15, .last = "Evans", .first = "Tom"},
+                     {.id = 6, .number = 16, .last = "Ford", .first = "Liz", .active = 7}});
+  auto receipt = [](int member, int number, const char* amount) {
+    const bool cancelled = std::string(amount) == "0";
+    return Receipt{.memberId = member,
+                   .memberNumber = 10 + member,
+                   .receipt = number,
+                   .paid = day(number % 20 + 1),
+                   .name = "x",
+                   .kind = cancelled ? "Cancelled" : "Subscription",
+                   .method = cancelled ? "n/a" : "Cash",
+                   .amount = amount};
+  };
+  test::seedReceipts({receipt(2, 1, "0"), receipt(3, 2, "40.00"), receipt(3, 3, "0"), receipt(4, 4, "0"),
+                      receipt(4, 5, "0"), receipt(5, 6, "40.00"), receipt(6, 7, "0")});
+  // The sundry file is not read: a cancelled subscription's description is.
+  {
+    db::File<SubsRC> REC;
+    ASSERT_EQ(db::open(REC), 0);
+    db::set(REC);
+    while (db::next(REC) == 0) {
+      REC.DESCRIPTION = REC.MemberType;
+      ASSERT_EQ(db::put(REC), 0);
+    }
+    db::close(REC);
+  }
+  test::expectGolden("Rpt_MemNoSubsPaid", print("Rpt_MemNoSubsPaid"));
+}
+
+TEST_F(ReceiptListingsTest, EveryMemberPaidHasNothingToPrint) {
+  test::seedMembers({{.id = 1, .number = 11, .last = "Adams", .first = "John"},
+                     {.id = 2, .number = 12, .last = "Brown", .first = "Mary"}});
+  test::seedReceipts({{.memberId = 1, .receipt = 1, .amount = "10"}, {.memberId = 2, .receipt = 2, .amount = "10"}});
+  run([] { fiber::call("Rpt_MemNoSubsPaid", fiber::currentThread()); });
+  expectBox("Nothing to print...", "2  (All) members have a subscription receipt.", "OK");
 }
 
 TEST(ReceiptLines, NameCountAndSubtitle) {
