@@ -10,6 +10,7 @@
 #include "frame/selectsort.h"
 #include "members/register.h"
 #include "reports/members/register.h"
+#include "reports/receipts/receiptlistings.h"
 #include "runtime/fiber/scheduler.h"
 #include "subscriptions/register.h"
 #include "runtime/ui/desktop.h"
@@ -40,6 +41,7 @@ void registerQVale4() {
   registerMembers();
   registerSubscriptions();
   registerMemberReports();
+  registerReceiptReports();
   fiber::registerProcedure("QVale4", startQVale4);
 }
 

@@ -19,6 +19,7 @@
 #include "common/globals_member.h"
 #include "common/globals_numfind.h"
 #include "common/globals_program.h"
+#include "common/globals_receipts.h"
 #include "common/globals_selectsort.h"
 #include "common/globals_windows.h"
 #include "common/globals_zuvidu.h"
@@ -30,7 +31,8 @@ struct Globals : ProgramGlobals,
                  WindowGlobals,
                  SelectedMemberGlobals,
                  ZuviduGlobals,
-                 NumfindGlobals {};
+                 NumfindGlobals,
+                 ReceiptReportGlobals {};
 
 // The one Globals object of the process.
 Globals& globals();

@@ -83,12 +83,22 @@ void seedReceipts(const std::vector<ReceiptSeed>& receipts) {
     r.MemberNumber = s.memberNumber;
     r.ReceiptNumber = s.receipt;
     r.DatePaid = s.paid;
+    r.TimePaid = s.receipt;
+    r.MemberName = s.name;
+    r.MemberType = s.kind;
+    r.CashCheque = s.method;
+    r.Amount = *base::Decimal::parse(s.amount);
   });
   seed<SundryRC>(receipts, [](SundryRC& r, const ReceiptSeed& s) {
     r.Members2ID = s.memberId;
     r.MemNumber = s.memberNumber;
     r.RCnumber = s.receipt;
     r.DateProcessed = s.paid;
+    r.TimePaid2 = s.receipt;
+    r.MemName = s.name;
+    r.Description2 = s.kind;
+    r.CashOrCheque = s.method;
+    r.AMOUNT2 = *base::Decimal::parse(s.amount);
   });
 }
 

@@ -38,10 +38,14 @@ struct PhoneSeed {
 };
 void seedPhones(const std::vector<PhoneSeed>& phones);
 
-// One subscription and one sundry receipt numbered `receipt`.
+// One subscription and one sundry receipt numbered `receipt`; `kind` is the
+// member type of the one and the sundry item of the other. Each has a time
+// of its own, so one member may pay twice on one day.
 struct ReceiptSeed {
   int memberId = 0, memberNumber = 0, receipt = 0;
   base::Date paid = 0;
+  std::string name{}, kind{}, method{};
+  std::string amount = "0";  // a decimal
 };
 void seedReceipts(const std::vector<ReceiptSeed>& receipts);
 
