@@ -114,8 +114,6 @@ void BrowseTrans2(fiber::Thread& t) {
     if (e.accepted("?Print")) {
       if (fiber::available(kPrint)) fiber::call(kPrint, t);
       browse.refresh();
-    } else if (e.accepted("?Close")) {
-      w.close();
     }
   }
 }
