@@ -9,6 +9,10 @@
 #include "data/members.h"
 #include "runtime/report/layout.h"
 
+namespace qv {
+class ReportRun;
+}
+
 namespace qv::memberreports {
 
 inline constexpr std::uint32_t kNavy = report::rgb(0, 0, 128);
@@ -29,5 +33,13 @@ void fixedFooter(PageFrame& f, const std::string& text);
 report::Source activeBox(const Members2& m);
 // A light rule across a detail band at y.
 void underline(PageFrame& f, report::Band& band, int y);
+
+// The list reports' page header 1000 deep, filled by pageHeader.
+report::Band& listHeader(PageFrame& f, const std::string& title,
+                         std::initializer_list<std::pair<int, const char*>> headings);
+// The body under that header and its detail band, `height` deep, in 8 point.
+report::Band& listDetail(PageFrame& f, report::ReportLayout& l, int height);
+// The members-listed line after the details, under a rule or without one.
+void grandTotal(PageFrame& f, report::ReportLayout& l, ReportRun& run, bool withRule);
 
 }  // namespace qv::memberreports

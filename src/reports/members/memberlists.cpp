@@ -41,25 +41,29 @@ void selectedMembers(ReportRun& run) {
   run.view = [](db::View& v) { return MemberOrderAndFilter(v); };
 }
 
-// The members-listed line after a rule, or without one.
-void grandTotal(PageFrame& f, report::ReportLayout& l, ReportRun& run, bool withRule) {
-  Band& total = l.addBand("DETAIL2", BandKind::Detail, {0, 0, 0, 400});
-  if (withRule) underline(f, total, 50);
-  total.add(textField({0, 150, 4500, 200}, bound(run.GRANDTOTALSTRING), "@s60"));
+// The two detailed lists read more per record: progress by bytes read, a
+// tick every thousand records.
+void detailedMembers(ReportRun& run) {
+  selectedMembers(run);
+  run.recordsPerTick = 1000;
+  run.progressBase = ProgressBase::Bytes;
 }
 
 report::ReportLayout lowLayout(const LowLocals& loc, ReportRun& run, Members2& MBR) {
   report::ReportLayout l;
   PageFrame f(l, run, {}, "Members Short List");
-  Band& head = f.header(1000);
-  pageHeader(f, head, "Member list",
-             {{0, "Name"}, {2350, "Type"}, {3300, "Categories"}, {4950, "Joined"}, {5750, "No."},
-              {6100, "Status"}, {6500, "Exclu."}, {6950, "Email"}});
+  Band& head = listHeader(f, "Member list",
+                          {{0, "Name"},
+                           {2350, "Type"},
+                           {3300, "Categories"},
+                           {4950, "Joined"},
+                           {5750, "No."},
+                           {6100, "Status"},
+                           {6500, "Exclu."},
+                           {6950, "Email"}});
   head.add(report::fixedText({6500, 800, 500, 150}, "Let/Lab").withFont({.size = 6}));
   selectionFooter(f);
-  f.body(1450);
-  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
-  d.font = report::Font{.size = 8};
+  Band& d = listDetail(f, l, 220);
   d.add(textField({0, 0, 2300, 200}, bound(loc.CLIPMEMBER), "@s55"));
   d.add(textField({2350, 0, 900, 200}, bound(MBR.MemberType), "@s15"));
   d.add(textField({3300, 0, 1600, 200}, bound(loc.CATEGORIESSTRING), "@s30"));
@@ -83,12 +87,10 @@ struct MedLocals {
 report::ReportLayout medLayout(const MedLocals& loc, ReportRun& run, Members2& MBR) {
   report::ReportLayout l;
   PageFrame f(l, run, {}, "Members List");
-  Band& head = f.header(1000);
-  pageHeader(f, head, "Member list", {{0, "Name"}, {1900, "Address"}, {4800, "Categories"}, {5700, "Type/Joined/No./Status"}});
+  listHeader(f, "Member list",
+             {{0, "Name"}, {1900, "Address"}, {4800, "Categories"}, {5700, "Type/Joined/No./Status"}});
   selectionFooter(f);
-  f.body(1450);
-  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 480});
-  d.font = report::Font{.size = 8};
+  Band& d = listDetail(f, l, 480);
   d.add(textField({0, 0, 1850, 200}, bound(MBR.LastName), "@s25"));
   d.add(textField({1900, 0, 3700, 200}, bound(loc.ADDRESS), "@s60"));
   d.add(textField({5700, 0, 1000, 200}, bound(MBR.MemberType), "@s15"));
@@ -113,12 +115,10 @@ struct HighLocals {
 report::ReportLayout highLayout(const HighLocals& loc, ReportRun& run, Members2& MBR) {
   report::ReportLayout l;
   PageFrame f(l, run, {}, "Members List");
-  Band& head = f.header(1000);
-  pageHeader(f, head, "Member List", {{0, "Name\\Address"}, {2900, "Occupation\\email"}, {5400, "Type\\Cats\\Status\\Joined\\HC"}});
+  listHeader(f, "Member List",
+             {{0, "Name\\Address"}, {2900, "Occupation\\email"}, {5400, "Type\\Cats\\Status\\Joined\\HC"}});
   selectionFooter(f);
-  f.body(1450);
-  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 900});
-  d.font = report::Font{.size = 8};
+  Band& d = listDetail(f, l, 900);
   d.add(textField({0, 0, 1500, 200}, bound(loc.LASTNAME), "@s25"));
   d.add(textField({1550, 0, 2300, 200}, bound(loc.CLIPFIRSTNAMES), "@s35"));
   d.add(textField({5400, 0, 1000, 200}, bound(MBR.MemberType), "@s15"));
@@ -166,9 +166,7 @@ void Rpt_MemMedDetail(Thread& t) {
   MedLocals loc;
   ReportRun run(t, "Rpt_MemMedDetail", MBR);
   run.title = "Creating a detailed members report ...";
-  selectedMembers(run);
-  run.recordsPerTick = 1000;
-  run.progressBase = ProgressBase::Bytes;
+  detailedMembers(run);
   run.layout = [&] { return medLayout(loc, run, MBR); };
   run.record = [&] {
     loc.FIRSTNAMES = firstNames(MBR);
@@ -185,9 +183,7 @@ void Rpt_MemHighDetail(Thread& t) {
   HighLocals loc;
   ReportRun run(t, "Rpt_MemHighDetail", MBR);
   run.title = "Creating a detailed members report ...";
-  selectedMembers(run);
-  run.recordsPerTick = 1000;
-  run.progressBase = ProgressBase::Bytes;
+  detailedMembers(run);
   run.layout = [&] { return highLayout(loc, run, MBR); };
   run.record = [&] {
     loc.LASTNAME = std::string(base::clip(MBR.LastName.str()));
