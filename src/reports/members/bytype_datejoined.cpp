@@ -78,39 +78,33 @@ report::ReportLayout dateJoinedLayout(const ListLocals& loc, ReportRun& run, Mem
 }  // namespace
 
 void Rpt_MemGroupedByType(Thread& t) {
-  auto& MBR = use<Members2>(t);
-  ListLocals loc;
-  ReportRun run(t, "Rpt_MemGroupedByType", MBR);
-  run.title = "Grouped by Type report ...";
-  run.files = {&use<MPhones>(t), &MBR};
-  run.membersListed = true;
-  run.nothingToPrint = "There are no members to print.";
-  run.order = {.key = &Members2::TypeKey};
-  run.layout = [&] { return byTypeLayout(loc, run, MBR); };
-  run.record = [&] {
-    loc.CLIPMEMBER = clipMember(MBR);
-    loc.CATEGORIESSTRING = categoryDots(MBR);
-  };
-  run.run();
+  runMembersReport<ListLocals>(t, "Rpt_MemGroupedByType", "Grouped by Type report ...", byTypeLayout,
+                               [&](ReportRun& run, ListLocals& loc, auto& MBR) {
+                                 run.files = {&use<MPhones>(t), &MBR};
+                                 run.membersListed = true;
+                                 run.nothingToPrint = "There are no members to print.";
+                                 run.order = {.key = &Members2::TypeKey};
+                                 run.record = [&] {
+                                   loc.CLIPMEMBER = clipMember(MBR);
+                                   loc.CATEGORIESSTRING = categoryDots(MBR);
+                                 };
+                               });
 }
 
 void Rpt_MembersByDateJoined(Thread& t) {
-  auto& MBR = use<Members2>(t);
-  ListLocals loc;
-  ReportRun run(t, "Rpt_MembersByDateJoined", MBR);
-  run.title = "Creating a membership report ...";
-  run.membersListed = true;
-  // The progress stays at "0% Completed": the members are not counted first.
-  run.progressBase = ProgressBase::Fixed;
-  run.fixedBase = 0;
-  run.order = {.key = &Members2::DATEJOINEDKEY, .filter = "MBR:DateJoin > 0"};
-  run.layout = [&] { return dateJoinedLayout(loc, run, MBR); };
-  run.record = [&] {
-    loc.CLIPMEMBER = dateJoinedName(MBR);
-    loc.CATEGORIESSTRING = categoryMarks(MBR);
-    loc.DATESTRING = termOfMembership(MBR.DateJoin, run.RPTDATE);
-  };
-  run.run();
+  runMembersReport<ListLocals>(t, "Rpt_MembersByDateJoined", "Creating a membership report ...", dateJoinedLayout,
+                               [&](ReportRun& run, ListLocals& loc, auto& MBR) {
+                                 run.membersListed = true;
+                                 // The progress stays at "0% Completed": the members are not counted first.
+                                 run.progressBase = ProgressBase::Fixed;
+                                 run.fixedBase = 0;
+                                 run.order = {.key = &Members2::DATEJOINEDKEY, .filter = "MBR:DateJoin > 0"};
+                                 run.record = [&] {
+                                   loc.CLIPMEMBER = dateJoinedName(MBR);
+                                   loc.CATEGORIESSTRING = categoryMarks(MBR);
+                                   loc.DATESTRING = termOfMembership(MBR.DateJoin, run.RPTDATE);
+                                 };
+                               });
 }
 
 }  // namespace qv

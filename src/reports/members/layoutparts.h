@@ -6,12 +6,10 @@
 #include <utility>
 
 #include "common/reportframe.h"
+#include "common/reportrun.h"
 #include "data/members.h"
+#include "data/use.h"
 #include "runtime/report/layout.h"
-
-namespace qv {
-class ReportRun;
-}
 
 namespace qv::memberreports {
 
@@ -41,5 +39,25 @@ report::Band& listHeader(PageFrame& f, const std::string& title,
 report::Band& listDetail(PageFrame& f, report::ReportLayout& l, int height);
 // The members-listed line after the details, under a rule or without one.
 void grandTotal(PageFrame& f, report::ReportLayout& l, ReportRun& run, bool withRule);
+
+// What a member report's layout is built from: its locals, its run and the
+// members' buffer.
+template <class Locals>
+using MembersLayout = report::ReportLayout (*)(const Locals&, ReportRun&, Members2&);
+
+// Runs a member report on this thread's Members2: its locals, the run named
+// `name` with its progress title and layout; `setup(run, loc, MBR)` fills in
+// what is the report's own (order, files, record hook).
+template <class Locals, class Setup>
+void runMembersReport(fiber::Thread& t, const char* name, const char* title, MembersLayout<Locals> layout,
+                      Setup&& setup) {
+  auto& MBR = use<Members2>(t);
+  Locals loc;
+  ReportRun run(t, name, MBR);
+  run.title = title;
+  run.layout = [&] { return layout(loc, run, MBR); };
+  setup(run, loc, MBR);
+  run.run();
+}
 
 }  // namespace qv::memberreports

@@ -142,62 +142,53 @@ report::ReportLayout highLayout(const HighLocals& loc, ReportRun& run, Members2&
 }  // namespace
 
 void Rpt_MemLowDetail(Thread& t) {
-  auto& MBR = use<Members2>(t);
-  LowLocals loc;
-  ReportRun run(t, "Rpt_MemLowDetail", MBR);
-  run.title = "Creating a low detail members report ...";
-  run.files = {&use<MPhones>(t), &MBR};
-  selectedMembers(run);
-  run.printerCaption = "Choose Print Device";
-  run.layout = [&] { return lowLayout(loc, run, MBR); };
-  run.record = [&] {
-    loc.CLIPMEMBER = clipMember(MBR);
-    loc.CATEGORIESSTRING = categoryMarks(MBR);
-    loc.EMAILYN = base::clip(MBR.EmailAddress.str()).empty() ? 0 : 1;
-    loc.EXCLULETTERS = flagBox(MBR.EXCLUFROMLETTERS);
-    loc.EXCLULABELS = flagBox(MBR.EXCLUFROMMAILINGLABELS);
-  };
-  run.run();
+  runMembersReport<LowLocals>(t, "Rpt_MemLowDetail", "Creating a low detail members report ...", lowLayout,
+                              [&](ReportRun& run, LowLocals& loc, auto& MBR) {
+                                run.files = {&use<MPhones>(t), &MBR};
+                                selectedMembers(run);
+                                run.printerCaption = "Choose Print Device";
+                                run.record = [&] {
+                                  loc.CLIPMEMBER = clipMember(MBR);
+                                  loc.CATEGORIESSTRING = categoryMarks(MBR);
+                                  loc.EMAILYN = base::clip(MBR.EmailAddress.str()).empty() ? 0 : 1;
+                                  loc.EXCLULETTERS = flagBox(MBR.EXCLUFROMLETTERS);
+                                  loc.EXCLULABELS = flagBox(MBR.EXCLUFROMMAILINGLABELS);
+                                };
+                              });
 }
 
 void Rpt_MemMedDetail(Thread& t) {
   GLO.AllowRangeOptions = 0;
-  auto& MBR = use<Members2>(t);
-  MedLocals loc;
-  ReportRun run(t, "Rpt_MemMedDetail", MBR);
-  run.title = "Creating a detailed members report ...";
-  detailedMembers(run);
-  run.layout = [&] { return medLayout(loc, run, MBR); };
-  run.record = [&] {
-    loc.FIRSTNAMES = firstNames(MBR);
-    loc.ADDRESS = addressAndSecond(MBR);
-    loc.CITY = cityLine(MBR);
-    loc.CATS = categoryCells(MBR);
-  };
-  run.run();
+  runMembersReport<MedLocals>(t, "Rpt_MemMedDetail", "Creating a detailed members report ...", medLayout,
+                              [&](ReportRun& run, MedLocals& loc, auto& MBR) {
+                                detailedMembers(run);
+                                run.record = [&] {
+                                  loc.FIRSTNAMES = firstNames(MBR);
+                                  loc.ADDRESS = addressAndSecond(MBR);
+                                  loc.CITY = cityLine(MBR);
+                                  loc.CATS = categoryCells(MBR);
+                                };
+                              });
 }
 
 void Rpt_MemHighDetail(Thread& t) {
   GLO.AllowRangeOptions = 0;
-  auto& MBR = use<Members2>(t);
-  HighLocals loc;
-  ReportRun run(t, "Rpt_MemHighDetail", MBR);
-  run.title = "Creating a detailed members report ...";
-  detailedMembers(run);
-  run.layout = [&] { return highLayout(loc, run, MBR); };
-  run.record = [&] {
-    loc.LASTNAME = std::string(base::clip(MBR.LastName.str()));
-    loc.CLIPFIRSTNAMES = firstNames(MBR);
-    loc.CATEGORIESSTRING = categoryMarks(MBR);
-    loc.CITY = cityLine(MBR);
-    // The city line moves up into an empty second address line (in the
-    // buffer only: the record is not written back).
-    if (base::clip(MBR.ADDRESS2.str()).empty()) {
-      MBR.ADDRESS2 = std::string(base::firstChars(loc.CITY.str(), 35));
-      loc.CITY = "";
-    }
-  };
-  run.run();
+  runMembersReport<HighLocals>(t, "Rpt_MemHighDetail", "Creating a detailed members report ...", highLayout,
+                               [&](ReportRun& run, HighLocals& loc, auto& MBR) {
+                                 detailedMembers(run);
+                                 run.record = [&] {
+                                   loc.LASTNAME = std::string(base::clip(MBR.LastName.str()));
+                                   loc.CLIPFIRSTNAMES = firstNames(MBR);
+                                   loc.CATEGORIESSTRING = categoryMarks(MBR);
+                                   loc.CITY = cityLine(MBR);
+                                   // The city line moves up into an empty second address line (in the
+                                   // buffer only: the record is not written back).
+                                   if (base::clip(MBR.ADDRESS2.str()).empty()) {
+                                     MBR.ADDRESS2 = std::string(base::firstChars(loc.CITY.str(), 35));
+                                     loc.CITY = "";
+                                   }
+                                 };
+                               });
 }
 
 }  // namespace qv

@@ -72,35 +72,29 @@ report::ReportLayout byNumberLayout(const ByNumberLocals& loc, ReportRun& run, M
 
 void Rpt_MembershipRegister(Thread& t) {
   GLO.AllowRangeOptions = 0;
-  auto& MBR = use<Members2>(t);
-  RegisterLocals loc;
-  ReportRun run(t, "Rpt_MembershipRegister", MBR);
-  run.title = "Creating a membership report ...";
-  run.membersListed = true;
-  run.order = {.key = &Members2::NameKey};
-  run.layout = [&] { return registerLayout(loc, run, MBR); };
-  run.record = [&] {
-    loc.SHOWSTATUS2 = statusText(MBR.Active);
-    loc.CLIPFIRSTNAMES = registerName(MBR);
-    loc.CLIPADDRESS = registerAddress(MBR);
-  };
-  run.run();
+  runMembersReport<RegisterLocals>(t, "Rpt_MembershipRegister", "Creating a membership report ...", registerLayout,
+                                   [&](ReportRun& run, RegisterLocals& loc, auto& MBR) {
+                                     run.membersListed = true;
+                                     run.order = {.key = &Members2::NameKey};
+                                     run.record = [&] {
+                                       loc.SHOWSTATUS2 = statusText(MBR.Active);
+                                       loc.CLIPFIRSTNAMES = registerName(MBR);
+                                       loc.CLIPADDRESS = registerAddress(MBR);
+                                     };
+                                   });
 }
 
 void Rpt_MembershipByNumber(Thread& t) {
-  auto& MBR = use<Members2>(t);
-  ByNumberLocals loc;
-  ReportRun run(t, "Rpt_MembershipByNumber", MBR);
-  run.title = "Creating a membership report ...";
-  run.files = {&use<MPhones>(t), &MBR};
-  run.membersListed = true;
-  run.order = {.key = &Members2::MEMBERNUMBERKEY};
-  run.layout = [&] { return byNumberLayout(loc, run, MBR); };
-  run.record = [&] {
-    loc.CLIPMEMBER = clipMember(MBR);
-    loc.CATEGORIESSTRING = categoryMarks(MBR);
-  };
-  run.run();
+  runMembersReport<ByNumberLocals>(t, "Rpt_MembershipByNumber", "Creating a membership report ...", byNumberLayout,
+                                   [&](ReportRun& run, ByNumberLocals& loc, auto& MBR) {
+                                     run.files = {&use<MPhones>(t), &MBR};
+                                     run.membersListed = true;
+                                     run.order = {.key = &Members2::MEMBERNUMBERKEY};
+                                     run.record = [&] {
+                                       loc.CLIPMEMBER = clipMember(MBR);
+                                       loc.CATEGORIESSTRING = categoryMarks(MBR);
+                                     };
+                                   });
 }
 
 }  // namespace qv
