@@ -14,18 +14,10 @@
 namespace qv {
 
 using namespace memberreports;
-using fiber::Thread;
-using report::Band;
-using report::BandKind;
-using report::bound;
-using report::checkBox;
-using report::textField;
 
 namespace {
 
-struct ListLocals {
-  base::FixedText<55> CLIPMEMBER;
-  base::FixedText<30> CATEGORIESSTRING;
+struct ListLocals : ShortListLocals {
   base::FixedText<30> DATESTRING;
 };
 

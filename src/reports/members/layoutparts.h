@@ -13,6 +13,20 @@
 
 namespace qv::memberreports {
 
+// The names every member report's layout is written in.
+using fiber::Thread;
+using report::Band;
+using report::BandKind;
+using report::bound;
+using report::checkBox;
+using report::textField;
+
+// The name and category marks of the one-line lists.
+struct ShortListLocals {
+  base::FixedText<55> CLIPMEMBER;
+  base::FixedText<30> CATEGORIESSTRING;
+};
+
 inline constexpr std::uint32_t kNavy = report::rgb(0, 0, 128);
 inline constexpr std::uint32_t kGrey = report::rgb(128, 128, 128);
 inline constexpr std::uint32_t kLightGrey = report::rgb(192, 192, 192);

@@ -16,21 +16,13 @@
 namespace qv {
 
 using namespace memberreports;
-using fiber::Thread;
-using report::Band;
-using report::BandKind;
-using report::bound;
-using report::checkBox;
-using report::textField;
 
 namespace {
 
 constexpr const char* kDate = "@D017B";
 constexpr const char* kNumber = "@N04";
 
-struct LowLocals {
-  base::FixedText<55> CLIPMEMBER;
-  base::FixedText<30> CATEGORIESSTRING;
+struct LowLocals : ShortListLocals {
   std::uint8_t EMAILYN = 0, EXCLULETTERS = 0, EXCLULABELS = 0;
 };
 

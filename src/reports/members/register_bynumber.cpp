@@ -13,12 +13,6 @@
 namespace qv {
 
 using namespace memberreports;
-using fiber::Thread;
-using report::Band;
-using report::BandKind;
-using report::bound;
-using report::checkBox;
-using report::textField;
 
 namespace {
 
@@ -46,10 +40,7 @@ report::ReportLayout registerLayout(const RegisterLocals& loc, ReportRun& run, M
   return l;
 }
 
-struct ByNumberLocals {
-  base::FixedText<55> CLIPMEMBER;
-  base::FixedText<30> CATEGORIESSTRING;
-};
+using ByNumberLocals = ShortListLocals;
 
 report::ReportLayout byNumberLayout(const ByNumberLocals& loc, ReportRun& run, Members2& MBR) {
   report::ReportLayout l;

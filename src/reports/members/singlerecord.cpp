@@ -15,12 +15,7 @@
 namespace qv {
 
 using namespace memberreports;
-using fiber::Thread;
-using report::Band;
-using report::BandKind;
-using report::bound;
 using report::fixedText;
-using report::textField;
 
 namespace {
 
