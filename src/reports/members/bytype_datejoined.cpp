@@ -14,32 +14,17 @@
 namespace qv {
 
 using namespace memberreports;
-using fiber::Thread;
-using report::Band;
-using report::BandKind;
-using report::bound;
-using report::checkBox;
-using report::textField;
 
 namespace {
 
-struct ListLocals {
-  base::FixedText<55> CLIPMEMBER;
-  base::FixedText<30> CATEGORIESSTRING;
+struct ListLocals : ShortListLocals {
   base::FixedText<30> DATESTRING;
 };
-
-void totalBand(PageFrame& f, report::ReportLayout& l, ReportRun& run) {
-  Band& total = l.addBand("DETAIL2", BandKind::Detail, {0, 0, 0, 400});
-  underline(f, total, 50);
-  total.add(textField({0, 150, 4500, 200}, bound(run.GRANDTOTALSTRING), "@s60"));
-}
 
 report::ReportLayout byTypeLayout(const ListLocals& loc, ReportRun& run, Members2& MBR) {
   report::ReportLayout l;
   PageFrame f(l, run, {}, "Members Short List");
-  Band& head = f.header(1000);
-  pageHeader(f, head, "All Members Grouped by Member Type",
+  listHeader(f, "All Members Grouped by Member Type",
              {{0, "Name"}, {3000, "Type"}, {4000, "Categories"}, {5700, "Joined"}, {6500, "No."}, {6900, "Status"}});
   Band& foot = f.footer(550);
   const report::Font grey{.size = 8, .color = kGrey};
@@ -47,30 +32,30 @@ report::ReportLayout byTypeLayout(const ListLocals& loc, ReportRun& run, Members
   foot.add(report::fixedText({0, 320, 900, 200}, "Sort Status:").withFont(grey));
   foot.add(textField({950, 320, 2000, 200}, bound(GLO.GetForReportFilter), "@s20").withFont(grey));
   f.pageNumber(foot, {f.width() - 1300, 100, 1300, 200});
-  f.body(1450);
-  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
-  d.font = report::Font{.size = 8};
+  Band& d = listDetail(f, l, 220);
   d.add(textField({0, 0, 2950, 200}, bound(loc.CLIPMEMBER), "@s55"));
   d.add(textField({3000, 0, 950, 200}, bound(MBR.MemberType), "@s15"));
   d.add(textField({4000, 0, 1650, 200}, bound(loc.CATEGORIESSTRING), "@s30"));
   d.add(textField({5700, 0, 750, 200}, bound(MBR.DateJoin), "@D017B"));
   d.add(textField({6500, 0, 350, 200}, bound(MBR.MemberNumber), "@N04"));
   d.add(checkBox({6950, 20, 160, 160}, activeBox(MBR)));
-  totalBand(f, l, run);
+  grandTotal(f, l, run, true);
   return l;
 }
 
 report::ReportLayout dateJoinedLayout(const ListLocals& loc, ReportRun& run, Members2& MBR) {
   report::ReportLayout l;
   PageFrame f(l, run, {}, "Members Short List");
-  Band& head = f.header(1000);
-  pageHeader(f, head, "Members by date joined",
-             {{0, "Joined"}, {750, "Term to date"}, {2200, "Name"}, {4300, "Type"}, {5250, "Categories"},
-              {6550, "No."}, {6900, "Status"}});
+  listHeader(f, "Members by date joined",
+             {{0, "Joined"},
+              {750, "Term to date"},
+              {2200, "Name"},
+              {4300, "Type"},
+              {5250, "Categories"},
+              {6550, "No."},
+              {6900, "Status"}});
   fixedFooter(f, "Sorted by: Term   (Excludes members with no date joined)");
-  f.body(1450);
-  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
-  d.font = report::Font{.size = 8};
+  Band& d = listDetail(f, l, 220);
   d.add(textField({0, 0, 700, 200}, bound(MBR.DateJoin), "@D017B"));
   d.add(textField({750, 0, 1400, 200}, bound(loc.DATESTRING), "@s30"));
   d.add(textField({2200, 0, 2050, 200}, bound(loc.CLIPMEMBER), "@s50"));
@@ -78,46 +63,40 @@ report::ReportLayout dateJoinedLayout(const ListLocals& loc, ReportRun& run, Mem
   d.add(textField({5250, 0, 1250, 200}, bound(loc.CATEGORIESSTRING), "@s30"));
   d.add(textField({6550, 0, 350, 200}, bound(MBR.MemberNumber), "@N04"));
   d.add(checkBox({6950, 20, 160, 160}, activeBox(MBR)));
-  totalBand(f, l, run);
+  grandTotal(f, l, run, true);
   return l;
 }
 
 }  // namespace
 
 void Rpt_MemGroupedByType(Thread& t) {
-  auto& MBR = use<Members2>(t);
-  ListLocals loc;
-  ReportRun run(t, "Rpt_MemGroupedByType", MBR);
-  run.title = "Grouped by Type report ...";
-  run.files = {&use<MPhones>(t), &MBR};
-  run.membersListed = true;
-  run.nothingToPrint = "There are no members to print.";
-  run.order = {.key = &Members2::TypeKey};
-  run.layout = [&] { return byTypeLayout(loc, run, MBR); };
-  run.record = [&] {
-    loc.CLIPMEMBER = clipMember(MBR);
-    loc.CATEGORIESSTRING = categoryDots(MBR);
-  };
-  run.run();
+  runMembersReport<ListLocals>(t, "Rpt_MemGroupedByType", "Grouped by Type report ...", byTypeLayout,
+                               [&](ReportRun& run, ListLocals& loc, auto& MBR) {
+                                 run.files = {&use<MPhones>(t), &MBR};
+                                 run.membersListed = true;
+                                 run.nothingToPrint = "There are no members to print.";
+                                 run.order = {.key = &Members2::TypeKey};
+                                 run.record = [&] {
+                                   loc.CLIPMEMBER = clipMember(MBR);
+                                   loc.CATEGORIESSTRING = categoryDots(MBR);
+                                 };
+                               });
 }
 
 void Rpt_MembersByDateJoined(Thread& t) {
-  auto& MBR = use<Members2>(t);
-  ListLocals loc;
-  ReportRun run(t, "Rpt_MembersByDateJoined", MBR);
-  run.title = "Creating a membership report ...";
-  run.membersListed = true;
-  // The progress stays at "0% Completed": the members are not counted first.
-  run.progressBase = ProgressBase::Fixed;
-  run.fixedBase = 0;
-  run.order = {.key = &Members2::DATEJOINEDKEY, .filter = "MBR:DateJoin > 0"};
-  run.layout = [&] { return dateJoinedLayout(loc, run, MBR); };
-  run.record = [&] {
-    loc.CLIPMEMBER = dateJoinedName(MBR);
-    loc.CATEGORIESSTRING = categoryMarks(MBR);
-    loc.DATESTRING = termOfMembership(MBR.DateJoin, run.RPTDATE);
-  };
-  run.run();
+  runMembersReport<ListLocals>(t, "Rpt_MembersByDateJoined", "Creating a membership report ...", dateJoinedLayout,
+                               [&](ReportRun& run, ListLocals& loc, auto& MBR) {
+                                 run.membersListed = true;
+                                 // The progress stays at "0% Completed": the members are not counted first.
+                                 run.progressBase = ProgressBase::Fixed;
+                                 run.fixedBase = 0;
+                                 run.order = {.key = &Members2::DATEJOINEDKEY, .filter = "MBR:DateJoin > 0"};
+                                 run.record = [&] {
+                                   loc.CLIPMEMBER = dateJoinedName(MBR);
+                                   loc.CATEGORIESSTRING = categoryMarks(MBR);
+                                   loc.DATESTRING = termOfMembership(MBR.DateJoin, run.RPTDATE);
+                                 };
+                               });
 }
 
 }  // namespace qv

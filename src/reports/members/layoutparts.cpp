@@ -1,6 +1,7 @@
 #include "reports/members/layoutparts.h"
 
 #include "common/globals.h"
+#include "common/reportrun.h"
 #include "reports/members/composers.h"
 
 namespace qv::memberreports {
@@ -42,6 +43,25 @@ void underline(PageFrame& f, Band& band, int y) {
   Control rule = lineControl({0, y, f.width(), 0});
   rule.color = kLightGrey;
   band.add(rule);
+}
+
+Band& listHeader(PageFrame& f, const std::string& title, std::initializer_list<std::pair<int, const char*>> headings) {
+  Band& head = f.header(1000);
+  pageHeader(f, head, title, headings);
+  return head;
+}
+
+Band& listDetail(PageFrame& f, ReportLayout& l, int height) {
+  f.body(1450);
+  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, height});
+  d.font = Font{.size = 8};
+  return d;
+}
+
+void grandTotal(PageFrame& f, ReportLayout& l, ReportRun& run, bool withRule) {
+  Band& total = l.addBand("DETAIL2", BandKind::Detail, {0, 0, 0, 400});
+  if (withRule) underline(f, total, 50);
+  total.add(textField({0, 150, 4500, 200}, bound(run.GRANDTOTALSTRING), "@s60"));
 }
 
 }  // namespace qv::memberreports

@@ -6,10 +6,26 @@
 #include <utility>
 
 #include "common/reportframe.h"
+#include "common/reportrun.h"
 #include "data/members.h"
+#include "data/use.h"
 #include "runtime/report/layout.h"
 
 namespace qv::memberreports {
+
+// The names every member report's layout is written in.
+using fiber::Thread;
+using report::Band;
+using report::BandKind;
+using report::bound;
+using report::checkBox;
+using report::textField;
+
+// The name and category marks of the one-line lists.
+struct ShortListLocals {
+  base::FixedText<55> CLIPMEMBER;
+  base::FixedText<30> CATEGORIESSTRING;
+};
 
 inline constexpr std::uint32_t kNavy = report::rgb(0, 0, 128);
 inline constexpr std::uint32_t kGrey = report::rgb(128, 128, 128);
@@ -29,5 +45,33 @@ void fixedFooter(PageFrame& f, const std::string& text);
 report::Source activeBox(const Members2& m);
 // A light rule across a detail band at y.
 void underline(PageFrame& f, report::Band& band, int y);
+
+// The list reports' page header 1000 deep, filled by pageHeader.
+report::Band& listHeader(PageFrame& f, const std::string& title,
+                         std::initializer_list<std::pair<int, const char*>> headings);
+// The body under that header and its detail band, `height` deep, in 8 point.
+report::Band& listDetail(PageFrame& f, report::ReportLayout& l, int height);
+// The members-listed line after the details, under a rule or without one.
+void grandTotal(PageFrame& f, report::ReportLayout& l, ReportRun& run, bool withRule);
+
+// What a member report's layout is built from: its locals, its run and the
+// members' buffer.
+template <class Locals>
+using MembersLayout = report::ReportLayout (*)(const Locals&, ReportRun&, Members2&);
+
+// Runs a member report on this thread's Members2: its locals, the run named
+// `name` with its progress title and layout; `setup(run, loc, MBR)` fills in
+// what is the report's own (order, files, record hook).
+template <class Locals, class Setup>
+void runMembersReport(fiber::Thread& t, const char* name, const char* title, MembersLayout<Locals> layout,
+                      Setup&& setup) {
+  auto& MBR = use<Members2>(t);
+  Locals loc;
+  ReportRun run(t, name, MBR);
+  run.title = title;
+  run.layout = [&] { return layout(loc, run, MBR); };
+  setup(run, loc, MBR);
+  run.run();
+}
 
 }  // namespace qv::memberreports

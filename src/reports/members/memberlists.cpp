@@ -16,21 +16,13 @@
 namespace qv {
 
 using namespace memberreports;
-using fiber::Thread;
-using report::Band;
-using report::BandKind;
-using report::bound;
-using report::checkBox;
-using report::textField;
 
 namespace {
 
 constexpr const char* kDate = "@D017B";
 constexpr const char* kNumber = "@N04";
 
-struct LowLocals {
-  base::FixedText<55> CLIPMEMBER;
-  base::FixedText<30> CATEGORIESSTRING;
+struct LowLocals : ShortListLocals {
   std::uint8_t EMAILYN = 0, EXCLULETTERS = 0, EXCLULABELS = 0;
 };
 
@@ -41,25 +33,29 @@ void selectedMembers(ReportRun& run) {
   run.view = [](db::View& v) { return MemberOrderAndFilter(v); };
 }
 
-// The members-listed line after a rule, or without one.
-void grandTotal(PageFrame& f, report::ReportLayout& l, ReportRun& run, bool withRule) {
-  Band& total = l.addBand("DETAIL2", BandKind::Detail, {0, 0, 0, 400});
-  if (withRule) underline(f, total, 50);
-  total.add(textField({0, 150, 4500, 200}, bound(run.GRANDTOTALSTRING), "@s60"));
+// The two detailed lists read more per record: progress by bytes read, a
+// tick every thousand records.
+void detailedMembers(ReportRun& run) {
+  selectedMembers(run);
+  run.recordsPerTick = 1000;
+  run.progressBase = ProgressBase::Bytes;
 }
 
 report::ReportLayout lowLayout(const LowLocals& loc, ReportRun& run, Members2& MBR) {
   report::ReportLayout l;
   PageFrame f(l, run, {}, "Members Short List");
-  Band& head = f.header(1000);
-  pageHeader(f, head, "Member list",
-             {{0, "Name"}, {2350, "Type"}, {3300, "Categories"}, {4950, "Joined"}, {5750, "No."},
-              {6100, "Status"}, {6500, "Exclu."}, {6950, "Email"}});
+  Band& head = listHeader(f, "Member list",
+                          {{0, "Name"},
+                           {2350, "Type"},
+                           {3300, "Categories"},
+                           {4950, "Joined"},
+                           {5750, "No."},
+                           {6100, "Status"},
+                           {6500, "Exclu."},
+                           {6950, "Email"}});
   head.add(report::fixedText({6500, 800, 500, 150}, "Let/Lab").withFont({.size = 6}));
   selectionFooter(f);
-  f.body(1450);
-  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
-  d.font = report::Font{.size = 8};
+  Band& d = listDetail(f, l, 220);
   d.add(textField({0, 0, 2300, 200}, bound(loc.CLIPMEMBER), "@s55"));
   d.add(textField({2350, 0, 900, 200}, bound(MBR.MemberType), "@s15"));
   d.add(textField({3300, 0, 1600, 200}, bound(loc.CATEGORIESSTRING), "@s30"));
@@ -83,12 +79,10 @@ struct MedLocals {
 report::ReportLayout medLayout(const MedLocals& loc, ReportRun& run, Members2& MBR) {
   report::ReportLayout l;
   PageFrame f(l, run, {}, "Members List");
-  Band& head = f.header(1000);
-  pageHeader(f, head, "Member list", {{0, "Name"}, {1900, "Address"}, {4800, "Categories"}, {5700, "Type/Joined/No./Status"}});
+  listHeader(f, "Member list",
+             {{0, "Name"}, {1900, "Address"}, {4800, "Categories"}, {5700, "Type/Joined/No./Status"}});
   selectionFooter(f);
-  f.body(1450);
-  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 480});
-  d.font = report::Font{.size = 8};
+  Band& d = listDetail(f, l, 480);
   d.add(textField({0, 0, 1850, 200}, bound(MBR.LastName), "@s25"));
   d.add(textField({1900, 0, 3700, 200}, bound(loc.ADDRESS), "@s60"));
   d.add(textField({5700, 0, 1000, 200}, bound(MBR.MemberType), "@s15"));
@@ -113,12 +107,10 @@ struct HighLocals {
 report::ReportLayout highLayout(const HighLocals& loc, ReportRun& run, Members2& MBR) {
   report::ReportLayout l;
   PageFrame f(l, run, {}, "Members List");
-  Band& head = f.header(1000);
-  pageHeader(f, head, "Member List", {{0, "Name\\Address"}, {2900, "Occupation\\email"}, {5400, "Type\\Cats\\Status\\Joined\\HC"}});
+  listHeader(f, "Member List",
+             {{0, "Name\\Address"}, {2900, "Occupation\\email"}, {5400, "Type\\Cats\\Status\\Joined\\HC"}});
   selectionFooter(f);
-  f.body(1450);
-  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 900});
-  d.font = report::Font{.size = 8};
+  Band& d = listDetail(f, l, 900);
   d.add(textField({0, 0, 1500, 200}, bound(loc.LASTNAME), "@s25"));
   d.add(textField({1550, 0, 2300, 200}, bound(loc.CLIPFIRSTNAMES), "@s35"));
   d.add(textField({5400, 0, 1000, 200}, bound(MBR.MemberType), "@s15"));
@@ -142,66 +134,53 @@ report::ReportLayout highLayout(const HighLocals& loc, ReportRun& run, Members2&
 }  // namespace
 
 void Rpt_MemLowDetail(Thread& t) {
-  auto& MBR = use<Members2>(t);
-  LowLocals loc;
-  ReportRun run(t, "Rpt_MemLowDetail", MBR);
-  run.title = "Creating a low detail members report ...";
-  run.files = {&use<MPhones>(t), &MBR};
-  selectedMembers(run);
-  run.printerCaption = "Choose Print Device";
-  run.layout = [&] { return lowLayout(loc, run, MBR); };
-  run.record = [&] {
-    loc.CLIPMEMBER = clipMember(MBR);
-    loc.CATEGORIESSTRING = categoryMarks(MBR);
-    loc.EMAILYN = base::clip(MBR.EmailAddress.str()).empty() ? 0 : 1;
-    loc.EXCLULETTERS = flagBox(MBR.EXCLUFROMLETTERS);
-    loc.EXCLULABELS = flagBox(MBR.EXCLUFROMMAILINGLABELS);
-  };
-  run.run();
+  runMembersReport<LowLocals>(t, "Rpt_MemLowDetail", "Creating a low detail members report ...", lowLayout,
+                              [&](ReportRun& run, LowLocals& loc, auto& MBR) {
+                                run.files = {&use<MPhones>(t), &MBR};
+                                selectedMembers(run);
+                                run.printerCaption = "Choose Print Device";
+                                run.record = [&] {
+                                  loc.CLIPMEMBER = clipMember(MBR);
+                                  loc.CATEGORIESSTRING = categoryMarks(MBR);
+                                  loc.EMAILYN = base::clip(MBR.EmailAddress.str()).empty() ? 0 : 1;
+                                  loc.EXCLULETTERS = flagBox(MBR.EXCLUFROMLETTERS);
+                                  loc.EXCLULABELS = flagBox(MBR.EXCLUFROMMAILINGLABELS);
+                                };
+                              });
 }
 
 void Rpt_MemMedDetail(Thread& t) {
   GLO.AllowRangeOptions = 0;
-  auto& MBR = use<Members2>(t);
-  MedLocals loc;
-  ReportRun run(t, "Rpt_MemMedDetail", MBR);
-  run.title = "Creating a detailed members report ...";
-  selectedMembers(run);
-  run.recordsPerTick = 1000;
-  run.progressBase = ProgressBase::Bytes;
-  run.layout = [&] { return medLayout(loc, run, MBR); };
-  run.record = [&] {
-    loc.FIRSTNAMES = firstNames(MBR);
-    loc.ADDRESS = addressAndSecond(MBR);
-    loc.CITY = cityLine(MBR);
-    loc.CATS = categoryCells(MBR);
-  };
-  run.run();
+  runMembersReport<MedLocals>(t, "Rpt_MemMedDetail", "Creating a detailed members report ...", medLayout,
+                              [&](ReportRun& run, MedLocals& loc, auto& MBR) {
+                                detailedMembers(run);
+                                run.record = [&] {
+                                  loc.FIRSTNAMES = firstNames(MBR);
+                                  loc.ADDRESS = addressAndSecond(MBR);
+                                  loc.CITY = cityLine(MBR);
+                                  loc.CATS = categoryCells(MBR);
+                                };
+                              });
 }
 
 void Rpt_MemHighDetail(Thread& t) {
   GLO.AllowRangeOptions = 0;
-  auto& MBR = use<Members2>(t);
-  HighLocals loc;
-  ReportRun run(t, "Rpt_MemHighDetail", MBR);
-  run.title = "Creating a detailed members report ...";
-  selectedMembers(run);
-  run.recordsPerTick = 1000;
-  run.progressBase = ProgressBase::Bytes;
-  run.layout = [&] { return highLayout(loc, run, MBR); };
-  run.record = [&] {
-    loc.LASTNAME = std::string(base::clip(MBR.LastName.str()));
-    loc.CLIPFIRSTNAMES = firstNames(MBR);
-    loc.CATEGORIESSTRING = categoryMarks(MBR);
-    loc.CITY = cityLine(MBR);
-    // The city line moves up into an empty second address line (in the
-    // buffer only: the record is not written back).
-    if (base::clip(MBR.ADDRESS2.str()).empty()) {
-      MBR.ADDRESS2 = std::string(base::firstChars(loc.CITY.str(), 35));
-      loc.CITY = "";
-    }
-  };
-  run.run();
+  runMembersReport<HighLocals>(t, "Rpt_MemHighDetail", "Creating a detailed members report ...", highLayout,
+                               [&](ReportRun& run, HighLocals& loc, auto& MBR) {
+                                 detailedMembers(run);
+                                 run.record = [&] {
+                                   loc.LASTNAME = std::string(base::clip(MBR.LastName.str()));
+                                   loc.CLIPFIRSTNAMES = firstNames(MBR);
+                                   loc.CATEGORIESSTRING = categoryMarks(MBR);
+                                   loc.CITY = cityLine(MBR);
+                                   // The city line moves up into an empty second address line (in the
+                                   // buffer only: the record is not written back).
+                                   if (base::clip(MBR.ADDRESS2.str()).empty()) {
+                                     MBR.ADDRESS2 = std::string(base::firstChars(loc.CITY.str(), 35));
+                                     loc.CITY = "";
+                                   }
+                                 };
+                               });
 }
 
 }  // namespace qv

@@ -13,12 +13,6 @@
 namespace qv {
 
 using namespace memberreports;
-using fiber::Thread;
-using report::Band;
-using report::BandKind;
-using report::bound;
-using report::checkBox;
-using report::textField;
 
 namespace {
 
@@ -28,22 +22,13 @@ struct RegisterLocals {
   base::FixedText<105> CLIPADDRESS;
 };
 
-void totalBand(PageFrame& f, report::ReportLayout& l, ReportRun& run, bool withRule) {
-  Band& total = l.addBand("DETAIL2", BandKind::Detail, {0, 0, 0, 400});
-  if (withRule) underline(f, total, 50);
-  total.add(textField({0, 150, 4500, 200}, bound(run.GRANDTOTALSTRING), "@s60"));
-}
-
 report::ReportLayout registerLayout(const RegisterLocals& loc, ReportRun& run, Members2& MBR) {
   report::ReportLayout l;
   PageFrame f(l, run, {}, "Members List");
-  Band& head = f.header(1000);
-  pageHeader(f, head, "Membership register",
+  listHeader(f, "Membership register",
              {{0, "Member"}, {3500, "Occupation"}, {5000, "No."}, {5500, "Status"}, {6300, "Joined"}});
   fixedFooter(f, "Sort Status: All Members Alphabetically.");
-  f.body(1450);
-  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 480});
-  d.font = report::Font{.size = 8};
+  Band& d = listDetail(f, l, 480);
   d.add(textField({0, 0, 3450, 200}, bound(loc.CLIPFIRSTNAMES), "@s55"));
   d.add(textField({3500, 0, 1450, 200}, bound(MBR.OCCUPATION), "@s20"));
   d.add(textField({5000, 0, 450, 200}, bound(MBR.MemberNumber), "@N04"));
@@ -51,32 +36,26 @@ report::ReportLayout registerLayout(const RegisterLocals& loc, ReportRun& run, M
   d.add(textField({6300, 0, 900, 200}, bound(MBR.DateJoin), "@D017B"));
   d.add(textField({200, 210, 7000, 200}, bound(loc.CLIPADDRESS), "@s105"));
   underline(f, d, 440);
-  totalBand(f, l, run, false);
+  grandTotal(f, l, run, false);
   return l;
 }
 
-struct ByNumberLocals {
-  base::FixedText<55> CLIPMEMBER;
-  base::FixedText<30> CATEGORIESSTRING;
-};
+using ByNumberLocals = ShortListLocals;
 
 report::ReportLayout byNumberLayout(const ByNumberLocals& loc, ReportRun& run, Members2& MBR) {
   report::ReportLayout l;
   PageFrame f(l, run, {}, "Members Short List");
-  Band& head = f.header(1000);
-  pageHeader(f, head, "All Members by Member Number",
+  listHeader(f, "All Members by Member Number",
              {{0, "No."}, {450, "Name"}, {3100, "Type"}, {4100, "Categories"}, {5800, "Joined"}, {6700, "Status"}});
   fixedFooter(f, "Sorted by: All members by Member Number.");
-  f.body(1450);
-  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
-  d.font = report::Font{.size = 8};
+  Band& d = listDetail(f, l, 220);
   d.add(textField({0, 0, 400, 200}, bound(MBR.MemberNumber), "@N04"));
   d.add(textField({450, 0, 2600, 200}, bound(loc.CLIPMEMBER), "@s55"));
   d.add(textField({3100, 0, 950, 200}, bound(MBR.MemberType), "@s15"));
   d.add(textField({4100, 0, 1650, 200}, bound(loc.CATEGORIESSTRING), "@s30"));
   d.add(textField({5800, 0, 850, 200}, bound(MBR.DateJoin), "@D017B"));
   d.add(checkBox({6800, 20, 160, 160}, activeBox(MBR)));
-  totalBand(f, l, run, true);
+  grandTotal(f, l, run, true);
   return l;
 }
 
@@ -84,35 +63,29 @@ report::ReportLayout byNumberLayout(const ByNumberLocals& loc, ReportRun& run, M
 
 void Rpt_MembershipRegister(Thread& t) {
   GLO.AllowRangeOptions = 0;
-  auto& MBR = use<Members2>(t);
-  RegisterLocals loc;
-  ReportRun run(t, "Rpt_MembershipRegister", MBR);
-  run.title = "Creating a membership report ...";
-  run.membersListed = true;
-  run.order = {.key = &Members2::NameKey};
-  run.layout = [&] { return registerLayout(loc, run, MBR); };
-  run.record = [&] {
-    loc.SHOWSTATUS2 = statusText(MBR.Active);
-    loc.CLIPFIRSTNAMES = registerName(MBR);
-    loc.CLIPADDRESS = registerAddress(MBR);
-  };
-  run.run();
+  runMembersReport<RegisterLocals>(t, "Rpt_MembershipRegister", "Creating a membership report ...", registerLayout,
+                                   [&](ReportRun& run, RegisterLocals& loc, auto& MBR) {
+                                     run.membersListed = true;
+                                     run.order = {.key = &Members2::NameKey};
+                                     run.record = [&] {
+                                       loc.SHOWSTATUS2 = statusText(MBR.Active);
+                                       loc.CLIPFIRSTNAMES = registerName(MBR);
+                                       loc.CLIPADDRESS = registerAddress(MBR);
+                                     };
+                                   });
 }
 
 void Rpt_MembershipByNumber(Thread& t) {
-  auto& MBR = use<Members2>(t);
-  ByNumberLocals loc;
-  ReportRun run(t, "Rpt_MembershipByNumber", MBR);
-  run.title = "Creating a membership report ...";
-  run.files = {&use<MPhones>(t), &MBR};
-  run.membersListed = true;
-  run.order = {.key = &Members2::MEMBERNUMBERKEY};
-  run.layout = [&] { return byNumberLayout(loc, run, MBR); };
-  run.record = [&] {
-    loc.CLIPMEMBER = clipMember(MBR);
-    loc.CATEGORIESSTRING = categoryMarks(MBR);
-  };
-  run.run();
+  runMembersReport<ByNumberLocals>(t, "Rpt_MembershipByNumber", "Creating a membership report ...", byNumberLayout,
+                                   [&](ReportRun& run, ByNumberLocals& loc, auto& MBR) {
+                                     run.files = {&use<MPhones>(t), &MBR};
+                                     run.membersListed = true;
+                                     run.order = {.key = &Members2::MEMBERNUMBERKEY};
+                                     run.record = [&] {
+                                       loc.CLIPMEMBER = clipMember(MBR);
+                                       loc.CATEGORIESSTRING = categoryMarks(MBR);
+                                     };
+                                   });
 }
 
 }  // namespace qv

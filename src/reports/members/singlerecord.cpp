@@ -15,12 +15,7 @@
 namespace qv {
 
 using namespace memberreports;
-using fiber::Thread;
-using report::Band;
-using report::BandKind;
-using report::bound;
 using report::fixedText;
-using report::textField;
 
 namespace {
 
@@ -43,8 +38,8 @@ report::ReportLayout singleLayout(const SingleLocals& loc, ReportRun& run, Membe
   head.add(textField({0, 550, 3000, 200}, bound(loc.ADDLINE1), "@s35"));
   head.add(textField({0, 760, 3000, 200}, bound(loc.ADDLINE2), "@s35"));
   head.add(textField({0, 970, 3000, 200}, bound(loc.ADDLINE3), "@s35"));
-  const std::pair<const char*, int> labels[] = {{"Occupation:", 300}, {"Member Type:", 510}, {"Member Number:", 720},
-                                                {"Categories:", 930}};
+  const std::pair<const char*, int> labels[] = {
+      {"Occupation:", 300}, {"Member Type:", 510}, {"Member Number:", 720}, {"Categories:", 930}};
   for (const auto& [text, y] : labels) head.add(fixedText({3500, y, 1300, 200}, text).withFont(bold));
   head.add(textField({4850, 300, 2000, 200}, bound(MBR.OCCUPATION), "@s20"));
   head.add(textField({4850, 510, 1500, 200}, bound(MBR.MemberType), "@s15"));
@@ -77,36 +72,34 @@ report::ReportLayout singleLayout(const SingleLocals& loc, ReportRun& run, Membe
 }  // namespace
 
 void Rpt_MemSingleRecord(Thread& t) {
-  auto& MBR = use<Members2>(t);
-  SingleLocals loc;
-  ReportRun run(t, "Rpt_MemSingleRecord", MBR);
-  run.title = "Creating a single members report ...";
-  run.progressBase = ProgressBase::Fixed;
-  run.fixedBase = 500;
-  run.nothingToPrint.clear();  // a member deleted meanwhile prints nothing, silently
-  run.summaryBand.clear();
-  // The member the browse loaded, read again from the file by its number.
-  loc.saveMemberNumber = MBR.MemberNumber;
-  run.names.bind("Report:Save::MBR:MemberNumber", expr::Ref::of(&loc.saveMemberNumber));
-  run.order = {.key = &Members2::MEMBERNUMBERKEY, .filter = "MBR:MemberNumber = Report:Save::MBR:MemberNumber"};
-  run.layout = [&] { return singleLayout(loc, run, MBR); };
-  run.printDetail = [](report::Report& r) {
-    r.print("detail");
-    r.print("notes2");
-  };
-  run.record = [&] {
-    loc.SHOWSTATUS = statusText(MBR.Active);
-    loc.ADDLINE1 = std::string(base::clip(MBR.ADDRESS.str()));
-    loc.ADDLINE2 = std::string(base::clip(MBR.ADDRESS2.str()));
-    loc.ADDLINE3 = cityLine(MBR);
-    if (base::clip(loc.ADDLINE2.str()).empty()) {
-      loc.ADDLINE2 = loc.ADDLINE3.str();
-      loc.ADDLINE3 = "";
-    }
-    loc.CLIPMEMBER2 = singleRecordName(MBR);
-    loc.CATS = categoryCells(MBR);
-  };
-  run.run();
+  runMembersReport<SingleLocals>(
+      t, "Rpt_MemSingleRecord", "Creating a single members report ...", singleLayout,
+      [&](ReportRun& run, SingleLocals& loc, auto& MBR) {
+        run.progressBase = ProgressBase::Fixed;
+        run.fixedBase = 500;
+        run.nothingToPrint.clear();  // a member deleted meanwhile prints nothing, silently
+        run.summaryBand.clear();
+        // The member the browse loaded, read again from the file by its number.
+        loc.saveMemberNumber = MBR.MemberNumber;
+        run.names.bind("Report:Save::MBR:MemberNumber", expr::Ref::of(&loc.saveMemberNumber));
+        run.order = {.key = &Members2::MEMBERNUMBERKEY, .filter = "MBR:MemberNumber = Report:Save::MBR:MemberNumber"};
+        run.printDetail = [](report::Report& r) {
+          r.print("detail");
+          r.print("notes2");
+        };
+        run.record = [&] {
+          loc.SHOWSTATUS = statusText(MBR.Active);
+          loc.ADDLINE1 = std::string(base::clip(MBR.ADDRESS.str()));
+          loc.ADDLINE2 = std::string(base::clip(MBR.ADDRESS2.str()));
+          loc.ADDLINE3 = cityLine(MBR);
+          if (base::clip(loc.ADDLINE2.str()).empty()) {
+            loc.ADDLINE2 = loc.ADDLINE3.str();
+            loc.ADDLINE3 = "";
+          }
+          loc.CLIPMEMBER2 = singleRecordName(MBR);
+          loc.CATS = categoryCells(MBR);
+        };
+      });
 }
 
 }  // namespace qv
