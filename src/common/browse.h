@@ -2,7 +2,7 @@
 // window of the program (members, member types, revenue items ...) is one,
 // filled in by its procedure:
 //
-//   auto& MBR = db::use<Members2>(t);
+//   auto& MBR = use<Members2>(t);
 //   FileUses uses(MBR, TYP);
 //   Window w("BrowseMembers", "Browse Members - By name", WindowKind::MdiChild);
 //   w.list("?MEMBERSLIST", "...");

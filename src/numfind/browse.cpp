@@ -3,6 +3,7 @@
 #include "common/browse.h"
 #include "common/fileuses.h"
 #include "common/globals.h"
+#include "data/use.h"
 #include "numfind/files.h"
 #include "numfind/numfind.h"
 #include "runtime/base/text.h"
@@ -51,7 +52,7 @@ void BrowseUsedUnused(Thread& t, Variant variant) {
   const VariantRules rule = rules(variant);
   SingleInstance single(rule.marker, t);
   if (!single.first()) return;
-  auto& UNU = db::use<UNUSED>(t);
+  auto& UNU = use<UNUSED>(t);
   FileUses uses(UNU);
   if (db::records(UNU) <= 0) {
     ui::message("Please select the [Create Register File] button.", "File Not Found", ui::Icon::Exclamation);

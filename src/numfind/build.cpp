@@ -7,6 +7,7 @@
 #include "common/passrun.h"
 #include "data/memberlines.h"
 #include "data/members.h"
+#include "data/use.h"
 #include "numfind/files.h"
 #include "numfind/numfind.h"
 #include "runtime/base/date.h"
@@ -45,9 +46,9 @@ void declareControls(ui::Window& w, db::File<DUMMY>& DUM, db::File<UNUSED>& UNU,
 
 void ProcessBuildRegister(Thread& t) {
   const base::Time started = base::Clock::now();
-  auto& DUM = db::use<DUMMY>(t);
-  auto& MBRX = db::use<TEMPMEM>(t);
-  auto& UNU = db::use<UNUSED>(t);
+  auto& DUM = use<DUMMY>(t);
+  auto& MBRX = use<TEMPMEM>(t);
+  auto& UNU = use<UNUSED>(t);
   std::int32_t REMAINING = 0;
 
   PassRun pass(t, "ProcessBuildRegister", DUM);

@@ -64,7 +64,7 @@ bool rangeRefused(ui::Window& w) {
 
 void ProcessNumberRange(Thread& t) {
   GLO.START = GLO.END = 0;
-  auto& MBR = db::use<Members2>(t);
+  auto& MBR = use<Members2>(t);
   PassRun pass(t, "ProcessNumberRange", MBR);
   pass.title = "Processing Records";
   pass.userText = "Please wait...";

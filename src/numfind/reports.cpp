@@ -5,6 +5,7 @@
 #include "common/fileuses.h"
 #include "common/globals.h"
 #include "common/reportrun.h"
+#include "data/use.h"
 #include "numfind/files.h"
 #include "numfind/numfind.h"
 #include "numfind/reports.h"
@@ -93,7 +94,7 @@ struct RegisterReport {
 };
 
 void runRegisterReport(Thread& t, const RegisterReport& r) {
-  auto& UNU = db::use<UNUSED>(t);
+  auto& UNU = use<UNUSED>(t);
   FileUses uses(UNU);
   if (db::records(UNU) <= 0) {
     ui::message("Please [Close] the report selection window then |click on the [Create Register File] button.",

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "common/globals.h"
+#include "data/use.h"
 #include "runtime/base/cooperative.h"
 #include "runtime/base/ini.h"
 #include "runtime/base/text.h"
@@ -85,7 +86,7 @@ void showForDrive(ui::Window& w, const FormState& s) {
 }  // namespace
 
 void backform(Thread& t) {
-  auto& CFG_ = db::use<CFG>(t);
+  auto& CFG_ = use<CFG>(t);
   FormState s;
   const std::string drive(base::clip(CFG_.DRIVE.str()));
   s.L_DRIVE = drive == "1" ? 1 : drive == "2" ? 2 : 3;

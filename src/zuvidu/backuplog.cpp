@@ -8,6 +8,7 @@
 #include "common/passrun.h"
 #include "common/reportrun.h"
 #include "common/warnings.h"
+#include "data/use.h"
 #include "runtime/base/text.h"
 #include "runtime/db/file.h"
 #include "runtime/db/transaction.h"
@@ -83,8 +84,8 @@ Font title() { return {"Arial", 18, true, false, false, false, rgb(0, 0, 128)}; 
 }  // namespace
 
 void BrowseLog(Thread& t) {
-  auto& BFL1 = db::use<BFLOGM>(t);
-  auto& BFL2 = db::use<BFLOGI>(t);
+  auto& BFL1 = use<BFLOGM>(t);
+  auto& BFL2 = use<BFLOGI>(t);
   FileUses uses(BFL2, BFL1);
   std::int32_t locator = 0, shown = -1;
   ui::Window w = browseLogWindow(locator);
@@ -261,13 +262,13 @@ void logReport(Thread& t, std::string procedure, db::FileHandle& file, std::func
 }  // namespace
 
 void PrintLog(Thread& t) {
-  auto& BFL1 = db::use<BFLOGM>(t);
+  auto& BFL1 = use<BFLOGM>(t);
   logReport(t, "PrintLog", BFL1, [&](ReportRun& run) { return printLogLayout(BFL1, run.RPTDATE); },
             {.key = &BFLOGM::K_SETID});
 }
 
 void PrintSetFiles(Thread& t) {
-  auto& BFL2 = db::use<BFLOGI>(t);
+  auto& BFL2 = use<BFLOGI>(t);
   const std::int32_t set = GLO.RetainSetNum;
   logReport(t, "PrintSetFiles", BFL2, [&](ReportRun& run) { return printSetFilesLayout(BFL2, run.RPTDATE); },
             {.key = &BFLOGI::K_SETID, .rangeEquals = {expr::Ref::of(&set)}});
@@ -306,8 +307,8 @@ int PurgeCheck(Thread&) {
 }
 
 void PurgeProcess(Thread& t) {
-  auto& BFL1 = db::use<BFLOGM>(t);
-  auto& BFL2 = db::use<BFLOGI>(t);
+  auto& BFL1 = use<BFLOGM>(t);
+  auto& BFL2 = use<BFLOGI>(t);
   PassRun pass(t, "PurgeProcess", BFL1);
   pass.title = "Processing Records";
   pass.userText = "Deleting";

@@ -12,6 +12,7 @@
 
 #include "common/globals.h"
 #include "common/steprun.h"
+#include "data/use.h"
 #include "runtime/base/bytefile.h"
 #include "runtime/base/cooperative.h"
 #include "runtime/base/folderlist.h"
@@ -168,7 +169,7 @@ void writeFailed(const SetWriter& writer) {
 
 class Run {
  public:
-  Run(Thread& t, RunWindow& ui) : t_(t), ui_(ui), CFG_(db::use<CFG>(t)) {}
+  Run(Thread& t, RunWindow& ui) : t_(t), ui_(ui), CFG_(use<CFG>(t)) {}
   // The checks and the first disk: Completed when files can follow.
   Ending start(std::int32_t uncompressedTotal);
   Ending copyFile(const BackupFile& entry) { return copyFile(*writer_, entry); }
@@ -207,7 +208,7 @@ Ending Run::abandon() {
 }
 
 bool Run::addSetRecord(std::int32_t total) {
-  auto& BFL1 = db::use<BFLOGM>(t_);
+  auto& BFL1 = use<BFLOGM>(t_);
   db::clear(BFL1);
   BFL1.SetID = set_;
   BFL1.DATE = base::Clock::today();
@@ -227,7 +228,7 @@ bool Run::addSetRecord(std::int32_t total) {
 
 // The set record learns how many disks the set took once it is written.
 void Run::recordDisks(int disks) {
-  auto& BFL1 = db::use<BFLOGM>(t_);
+  auto& BFL1 = use<BFLOGM>(t_);
   if (setPosition_.empty() || db::reget(BFL1, setPosition_) != 0) return;
   BFL1.TOTALDISKS = static_cast<std::int16_t>(disks);
   db::put(BFL1);
@@ -383,7 +384,7 @@ Ending Run::copyFile(SetWriter& writer, const BackupFile& entry) {
   h.COMPRESSIONTYPE = GLO.CompressMethod;
   h.BKPID = "";  // written blank: a restore compares only an identity that is set
 
-  auto& BFL2 = db::use<BFLOGI>(t_);
+  auto& BFL2 = use<BFLOGI>(t_);
   db::clear(BFL2);
   BFL2.SetID = set_;
   BFL2.DATE = entry.FDATE;
@@ -454,7 +455,7 @@ Ending writeSet(Thread& t, std::int32_t total) {
 }  // namespace
 
 void BackupProcess(Thread& t) {
-  auto& CFG_ = db::use<CFG>(t);
+  auto& CFG_ = use<CFG>(t);
   GLO.BackupID = kBackupIdentity;
   const std::int32_t total = GLO.FSIZES;
   if (GLO.CompressYN == 1)
@@ -494,7 +495,7 @@ void BackupProcess(Thread& t) {
 }
 
 double getnext(Thread& t, int disk, ByteFile& out) {
-  auto& CFG_ = db::use<CFG>(t);
+  auto& CFG_ = use<CFG>(t);
   double result = 0;
   ui::Window w("getnext", "Data Back Up", ui::WindowKind::Modal);
   std::string prompt = "Please insert disk " + std::to_string(disk);

@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "common/opendatafile.h"
 #include "common/placement.h"
+#include "data/use.h"
 #include "runtime/base/ini.h"
 #include "runtime/base/text.h"
 #include "runtime/db/file.h"
@@ -77,10 +78,10 @@ bool singleCopyCheck() {
 
 // Step 6: the frame's data files, and the configuration record in the buffer.
 bool openFiles(Thread& t) {
-  OpenDataFile(db::use<BFLOGI>(t), true);
-  OpenDataFile(db::use<BFLOGM>(t), true);
-  OpenDataFile(db::use<BFLSels>(t), true);
-  auto& CFG_ = db::use<CFG>(t);
+  OpenDataFile(use<BFLOGI>(t), true);
+  OpenDataFile(use<BFLOGM>(t), true);
+  OpenDataFile(use<BFLSels>(t), true);
+  auto& CFG_ = use<CFG>(t);
   if (!CFG_.isOpen()) OpenDataFile(CFG_, true);
   db::set(CFG_, CFG::K_SYSID);
   const int rc = db::next(CFG_);
@@ -241,7 +242,7 @@ void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
     ~ConfigHeld() {
       if (f.isOpen()) db::close(f);
     }
-  } held{db::use<CFG>(t)};
+  } held{use<CFG>(t)};
   // A restore cut off by a crash is finished (or undone) before anything of
   // the folder is read or backed up.
   if (db::finishSwap(db::dataFolder().empty() ? std::filesystem::current_path().string() : db::dataFolder()) != 0) {

@@ -5,6 +5,7 @@
 #include "common/browse.h"
 #include "common/globals.h"
 #include "common/opendatafile.h"
+#include "data/use.h"
 #include "runtime/base/bytefile.h"
 #include "runtime/base/text.h"
 #include "runtime/db/file.h"
@@ -39,7 +40,7 @@ bool rebuildSelections(db::File<BFLSels>& BFLS) {
 
 // The set's files from the log, tagged, in one transaction: all or none.
 bool copySetFiles(Thread& t, db::File<BFLSels>& BFLS, std::int32_t set) {
-  auto& BFL2 = db::use<BFLOGI>(t);
+  auto& BFL2 = use<BFLOGI>(t);
   OpenDataFile(BFL2, true);
   std::vector<BFLOGI> files;
   db::clear(BFL2);
@@ -91,8 +92,8 @@ void tagAll(db::File<BFLSels>& BFLS, bool on) {
 }  // namespace
 
 int PickRestoreFiles(Thread& t) {
-  auto& CFG_ = db::use<CFG>(t);
-  auto& BFLS = db::use<BFLSels>(t);
+  auto& CFG_ = use<CFG>(t);
+  auto& BFLS = use<BFLSels>(t);
   OpenDataFile(BFLS, true);
   BackupHeader header;
   if (!readFirstBackupHeader(base::clip(CFG_.DRIVE.str()), header)) return 1;
@@ -100,7 +101,7 @@ int PickRestoreFiles(Thread& t) {
   // A selection file that cannot be made would let the run restore every
   // file the user meant to leave out: no restore then.
   if (!rebuildSelections(BFLS)) return 0;
-  auto& BFL1 = db::use<BFLOGM>(t);
+  auto& BFL1 = use<BFLOGM>(t);
   OpenDataFile(BFL1, true);
   BFL1.SetID = set;
   if (db::get(BFL1, BFLOGM::K_SETID) != 0) {

@@ -4,6 +4,7 @@
 
 #include "common/globals.h"
 #include "common/opendatafile.h"
+#include "data/use.h"
 #include "runtime/base/bytefile.h"
 #include "runtime/base/folderlist.h"
 #include "runtime/base/ini.h"
@@ -207,14 +208,14 @@ std::string firstBackupFile(const std::string& folder) {
 }
 
 void restform(Thread& t) {
-  auto& CFG_ = db::use<CFG>(t);
+  auto& CFG_ = use<CFG>(t);
   FormState s;
   const std::string drive(base::clip(CFG_.DRIVE.str()));
   s.L_DRIVE = drive == "1" ? 1 : drive == "2" ? 2 : 3;
   if (s.L_DRIVE == 3) s.OTHERDRIVE = drive;
   if (base::clip(s.OTHERDRIVE).empty()) s.OTHERDRIVE = "C";
   GLO.PATH = base::readIni(kIniFile, "setup", "path");
-  OpenDataFile(db::use<RESTLOG>(t), true);
+  OpenDataFile(use<RESTLOG>(t), true);
   s.TEMPSYSID = CFG_.SPARE11 - 1;
   GLO.OVERRIDEOPTION = 1;
   GLO.OVERRIDEPATH = "";
@@ -225,7 +226,7 @@ void restform(Thread& t) {
   w["?Start"].hide();
   w.helpTopic("Restore Data");
   if (!w.open()) {
-    db::close(db::use<RESTLOG>(t));
+    db::close(use<RESTLOG>(t));
     return;
   }
   diskInfoShown() = 0;
@@ -305,7 +306,7 @@ void restform(Thread& t) {
     }
     if (w.isOpen()) showForChoices(w, s);
   }
-  db::close(db::use<RESTLOG>(t));
+  db::close(use<RESTLOG>(t));
   diskInfoShown() = 0;
   if (!ran) {
     ui::message("  NO FILES HAVE BEEN RESTORED | |        Process cancelled by user", "Restore aborted",
@@ -327,7 +328,7 @@ bool& restoreEndsProgram() {
 }
 
 void diskinfo(Thread& t) {
-  auto& CFG_ = db::use<CFG>(t);
+  auto& CFG_ = use<CFG>(t);
   BackupHeader h;
   h.DISKNO = 0;
   h.VERSION = "";

@@ -4,6 +4,7 @@
 #include "common/fileuses.h"
 #include "common/globals.h"
 #include "common/reportrun.h"
+#include "data/use.h"
 #include "runtime/db/file.h"
 #include "runtime/db/view.h"
 #include "runtime/fiber/scheduler.h"
@@ -20,7 +21,7 @@ using fiber::Thread;
 using namespace report;
 
 void BrowseRestoreLog(Thread& t) {
-  auto& RES = db::use<RESTLOG>(t);
+  auto& RES = use<RESTLOG>(t);
   FileUses uses(RES);
   ui::Window w("BrowseRestoreLog", "Browse the Restore Log File", ui::WindowKind::MdiChild);
   w.icon("USB.ico");
@@ -66,7 +67,7 @@ void BrowseRestoreLog(Thread& t) {
 }
 
 void Rpt_PrintRestoreLog(Thread& t) {
-  auto& RES = db::use<RESTLOG>(t);
+  auto& RES = use<RESTLOG>(t);
   FileUses uses(RES);
   ReportRun run(t, "Rpt_PrintRestoreLog", RES);
   run.nothingToPrint = "";

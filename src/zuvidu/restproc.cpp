@@ -21,6 +21,7 @@
 #include "common/globals.h"
 #include "common/opendatafile.h"
 #include "common/steprun.h"
+#include "data/use.h"
 #include "runtime/base/bytefile.h"
 #include "runtime/base/folder.h"
 #include "runtime/base/folderlist.h"
@@ -118,7 +119,7 @@ class OutFile {
 
 class Restore {
  public:
-  explicit Restore(Thread& t) : t_(t), CFG_(db::use<CFG>(t)), run_(t, "RestProc") {}
+  explicit Restore(Thread& t) : t_(t), CFG_(use<CFG>(t)), run_(t, "RestProc") {}
   void go();
 
  private:
@@ -261,7 +262,7 @@ bool Restore::startFile(const BackupHeader& h) {
                 "Restore Aborting!", Icon::Stop, ui::Abort);
   auto selected = [&] {
     if (GLO.SELECTIVERESTORE == 0) return true;
-    auto& BFLS = db::use<BFLSels>(t_);
+    auto& BFLS = use<BFLSels>(t_);
     BFLS.Filename = base::clip(h.FNAME);
     return db::get(BFLS, BFLSels::K_NAME) != 0 || BFLS.TAGFIELD.str() == "1";
   };
@@ -427,7 +428,7 @@ void Restore::closingStep(StepRun::End how) {
   if (!stage_.empty() && stage_ != db::findInFolder(kStageFolder)) ::rmdir(stage_.c_str());
   db::set(CFG_, CFG::K_SYSID);
   db::next(CFG_);
-  db::close(db::use<BFLSels>(t_));
+  db::close(use<BFLSels>(t_));
   reader_.reset();
 }
 
@@ -484,7 +485,7 @@ std::string restoreDiskName(std::string_view drive, int disk) {
 void RestProc(Thread& t) { Restore(t).go(); }
 
 int getnext2(Thread& t, int disk, std::int32_t set) {
-  auto& CFG_ = db::use<CFG>(t);
+  auto& CFG_ = use<CFG>(t);
   int result = 0;
   ui::Window w("getnext2", "Restoring Data", ui::WindowKind::Modal);
   std::string prompt = "Please insert disk " + std::to_string(disk);

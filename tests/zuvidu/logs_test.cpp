@@ -7,6 +7,7 @@
 #include "common/globals.h"
 #include "common/printing.h"
 #include "common/runtime_setup.h"
+#include "data/use.h"
 #include "runtime/base/ini.h"
 #include "runtime/db/errors.h"
 #include "runtime/report/text_render.h"
@@ -310,7 +311,7 @@ class Pick : public Logs {
     int result = -1;
     d.start(
         [&result](fiber::Thread& t) {
-          db::use<CFG>(t).DRIVE = "E";
+          use<CFG>(t).DRIVE = "E";
           result = PickRestoreFiles(t);
         },
         "pick");
@@ -333,7 +334,7 @@ TEST_F(Pick, UntagAllThenTagOneLeavesOnlyThatFile) {
   int result = -1;
   d.start(
       [&result](fiber::Thread& t) {
-        db::use<CFG>(t).DRIVE = "E";
+        use<CFG>(t).DRIVE = "E";
         result = PickRestoreFiles(t);
       },
       "pick");
@@ -355,7 +356,7 @@ TEST_F(Pick, NothingTaggedCancelsTheCloseBoxGoesOnAndAPurgedSetRestoresAll) {
   auto start = [&] {
     d.start(
         [&result](fiber::Thread& t) {
-          db::use<CFG>(t).DRIVE = "E";
+          use<CFG>(t).DRIVE = "E";
           result = PickRestoreFiles(t);
         },
         "pick");

@@ -14,6 +14,7 @@
 
 #include "common/globals.h"
 #include "common/runtime_setup.h"
+#include "data/use.h"
 #include "runtime/base/filefault.h"
 #include "runtime/base/ini.h"
 #include "runtime/ui/driver.h"
@@ -163,7 +164,7 @@ TEST_F(Restoring, GetNextTellsWhatTheNewDiskGoesOnWith) {
   int result = -1;
   auto probe = [&](int disk) {
     return [&result, disk](fiber::Thread& th) {
-      db::use<CFG>(th).DRIVE = "1";
+      use<CFG>(th).DRIVE = "1";
       result = getnext2(th, disk, 1);
     };
   };
@@ -299,7 +300,7 @@ class Selective : public Restoring {
     GLO.TimePicture = "@T1";
     driver().start(
         [this](fiber::Thread& t) {
-          db::use<CFG>(t).DRIVE = "1";
+          use<CFG>(t).DRIVE = "1";
           if ((result = PickRestoreFiles(t)) == 1) RestProc(t);
         },
         "selective");

@@ -11,7 +11,8 @@
 //
 // A File<R> is the record struct R (fields read as MBR.LastName) plus a
 // FileHandle. It is the per-thread instance the application keeps in each
-// logical thread's store (thread.local<db::File<Members2>>()); everything
+// logical thread's store (thread.local<db::File<Members2>>(), which use<R>(t)
+// of data/use.h returns, so the layer names no store of its own); everything
 // process-wide (the SQLite connection of each data file, the transaction
 // connections) lives in the layer and is shared by the instances.
 //
@@ -127,14 +128,6 @@ class File : public R, public FileHandle {
   R& buffer() { return *this; }
   const R& buffer() const { return *this; }
 };
-
-// The calling logical thread's instance of file R from any per-thread store
-// with a `local<T>()` that makes T on first use (the thread's context):
-//   auto& MBR = db::use<Members2>(t);
-template <class R, class Store>
-File<R>& use(Store& store) {
-  return store.template local<File<R>>();
-}
 
 // ---- open, create, close and whole-file verbs -----------------------------
 

@@ -518,8 +518,8 @@ struct Store {
 
 TEST_F(Files, UseGivesTheThreadsInstance) {
   Store t;
-  auto& MBR = db::use<Members>(t);
-  EXPECT_EQ(&MBR, &db::use<Members>(t));
+  auto& MBR = t.local<File<Members>>();
+  EXPECT_EQ(&MBR, &t.local<File<Members>>());
   createOpen(MBR);
   MBR.MemberID = 1;
   EXPECT_EQ(db::add(MBR), 0);
