@@ -29,7 +29,7 @@ namespace {
 constexpr const char* kPrint = "Rpt_MembersSubReceipts";
 constexpr const char* kStatement = "Rpt_TaxStatement";
 
-const ReceiptListSpec kSpec{"SubsRC",
+const ReceiptListTexts kTexts{"SubsRC",
                             "Amount",
                             "?MEMBERPAYMENTS",
                             "Update_CancelSubscriptionRC",
@@ -87,7 +87,7 @@ void BrowseTrans1(fiber::Thread& t) {
     Browse<SubsRC> browse(t, w, "?Browse:1", REC);
     if (!transactionMemberMatches(MBR)) return;
     loc.CLIPNAME = std::string(base::clip(MBR.LastName.str())) + ", " + MBR.FirstName.str();
-    ReceiptList list(t, w, browse, REC, TYP, kSpec, loc.MEMBERPAYMENTS);
+    ReceiptList list(t, w, browse, REC, TYP, kTexts, loc.MEMBERPAYMENTS);
     list.memberId = MBR.MemberID;
     list.order = {
         .key = &SubsRC::Foreign_TransSUBKey, .rangeEquals = {expr::Ref::of(&list.memberId)}, .locator = false};

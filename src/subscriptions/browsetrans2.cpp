@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kPrint = "Rpt_MembersSundryReceipts";
 
-const ReceiptListSpec kSpec{"SundryRC",
+const ReceiptListTexts kTexts{"SundryRC",
                             "AMOUNT2",
                             "?TOTALFORMEMBER",
                             "Update_CancelSundryRC",
@@ -77,7 +77,7 @@ void BrowseTrans2(fiber::Thread& t) {
   Browse<SundryRC> browse(t, w, "?Browse:1", REC2);
   if (!transactionMemberMatches(MBR)) return;
   loc.CLIPNAME2 = std::string(base::clip(MBR.LastName.str())) + ", " + MBR.FirstName.str();
-  ReceiptList list(t, w, browse, REC2, PTYP, kSpec, loc.TOTALFORMEMBER);
+  ReceiptList list(t, w, browse, REC2, PTYP, kTexts, loc.TOTALFORMEMBER);
   list.memberId = MBR.MemberID;
   list.order = {.key = &SundryRC::FOREIGN_TRANSSUNKEY,
                 .rangeEquals = {expr::Ref::of(&list.memberId)},

@@ -54,10 +54,10 @@ int declareReceiptCommands(ui::Window& w, int x, int y) {
 }
 
 ReceiptList::ReceiptList(fiber::Thread& t, ui::Window& w, BrowseCore& browse, db::FileHandle& receipts,
-                         db::FileHandle& source, const ReceiptListSpec& spec, base::Decimal& total)
-    : t_(t), w_(w), browse_(browse), receipts_(receipts), source_(source), spec_(spec), total_(total) {
+                         db::FileHandle& source, const ReceiptListTexts& texts, base::Decimal& total)
+    : t_(t), w_(w), browse_(browse), receipts_(receipts), source_(source), texts_(texts), total_(total) {
   browse_.insertButton = kAddReceipt;
-  browse_.fileLabel = spec_.fileLabel;
+  browse_.fileLabel = texts_.fileLabel;
   browse_.popupItems = {{"&Add Receipt Transaction", BrowseAction::Insert},
                         {"Change", BrowseAction::Change},
                         {"Delete", BrowseAction::Delete},
@@ -69,15 +69,15 @@ ReceiptList::ReceiptList(fiber::Thread& t, ui::Window& w, BrowseCore& browse, db
 void ReceiptList::showTotal() {
   base::Decimal sum;
   w_.waitCursor(true);
-  int rc = browse_.total(spec_.amountField, sum);
+  int rc = browse_.total(texts_.amountField, sum);
   w_.waitCursor(false);
   if (rc != 0) {
-    ShowFileWarning(35, spec_.fileLabel);
+    ShowFileWarning(35, texts_.fileLabel);
     w_.close();
     return;
   }
   total_ = sum;
-  w_.display(spec_.totalId);
+  w_.display(texts_.totalId);
 }
 
 void ReceiptList::reset(std::int32_t member, bool aroundSelected) {
@@ -90,7 +90,7 @@ void ReceiptList::reset(std::int32_t member, bool aroundSelected) {
 // event of the add button.
 bool ReceiptList::sourceExists() {
   if (db::records(source_) > 0) return true;
-  ui::message(spec_.noSourceText, "No records...", ui::Icon::Exclamation);
+  ui::message(texts_.noSourceText, "No records...", ui::Icon::Exclamation);
   w_.close();
   return false;
 }
@@ -103,7 +103,7 @@ bool ReceiptList::allowed(BrowseAction a) {
       return !RefusedAtLevel(kReceiptLevel);
     case BrowseAction::Delete:
       // Receipts are cancelled, never deleted.
-      ui::message(spec_.deleteText, "Access denied...", ui::Icon::Exclamation);
+      ui::message(texts_.deleteText, "Access denied...", ui::Icon::Exclamation);
       w_.close();
       return false;
     default:
@@ -119,9 +119,9 @@ void ReceiptList::cancelSelected(std::int32_t member) {
   // The receipt as stored now, watched: the cancellation's write sees
   // another station's change.
   db::watch(receipts_);
-  if (db::reget(receipts_, browse_.selectedPosition()) == 0 && fiber::available(spec_.cancelForm)) {
+  if (db::reget(receipts_, browse_.selectedPosition()) == 0 && fiber::available(texts_.cancelForm)) {
     t_.CallRequest = ChangeRecord;
-    fiber::call(spec_.cancelForm, t_);
+    fiber::call(texts_.cancelForm, t_);
     t_.CallRequest = NoRequest;
     t_.CallResponse = NoResponse;
     cancelled_ = true;
@@ -140,7 +140,7 @@ bool ReceiptList::take(const ui::Event& e, std::int32_t member) {
   else if (e.control == "?Calculator")
     StartCalculator();
   else if (e.control == "?Help")
-    ui::help(spec_.help);
+    ui::help(texts_.help);
   else
     return false;
   return true;

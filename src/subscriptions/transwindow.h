@@ -45,7 +45,7 @@ void receiptRow(ui::Row& r, base::Date date, base::Time time, std::int32_t numbe
 int declareReceiptCommands(ui::Window& w, int x, int y);
 
 // What tells the two windows apart here.
-struct ReceiptListSpec {
+struct ReceiptListTexts {
   const char* fileLabel;    // in warning 35
   const char* amountField;  // the field the total adds
   const char* totalId;      // the control that shows it
@@ -59,7 +59,7 @@ class ReceiptList {
   // `source`: the file whose records a receipt needs (member types, revenue
   // items); `total` the window's total variable.
   ReceiptList(fiber::Thread& t, ui::Window& w, BrowseCore& browse, db::FileHandle& receipts, db::FileHandle& source,
-              const ReceiptListSpec& spec, base::Decimal& total);
+              const ReceiptListTexts& texts, base::Decimal& total);
 
   std::int32_t memberId = 0;  // the member of the last reset: the list's range
   ViewOrder order;            // set by the window, ranged on memberId
@@ -83,7 +83,7 @@ class ReceiptList {
   BrowseCore& browse_;
   db::FileHandle& receipts_;
   db::FileHandle& source_;
-  ReceiptListSpec spec_;
+  ReceiptListTexts texts_;
   base::Decimal& total_;
   bool cancelled_ = false;
 };
