@@ -3,11 +3,13 @@
 #include <string>
 
 #include "common/globals.h"
+#include "club/register.h"
 #include "common/placement.h"
 #include "frame/background.h"
 #include "frame/frame.h"
 #include "frame/security.h"
 #include "frame/selectsort.h"
+#include "letters/register.h"
 #include "members/register.h"
 #include "reports/members/register.h"
 #include "reports/receipts/receiptlistings.h"
@@ -42,6 +44,8 @@ void registerQVale4() {
   registerSubscriptions();
   registerMemberReports();
   registerReceiptReports();
+  registerLetters();
+  registerClub();
   fiber::registerProcedure("QVale4", startQVale4);
 }
 

@@ -1,0 +1,7 @@
+#include "club/register.h"
+
+namespace qv {
+
+void registerClub() {}
+
+}  // namespace qv

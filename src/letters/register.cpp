@@ -1,0 +1,10 @@
+#include "letters/register.h"
+
+namespace qv {
+
+void registerLetters() {
+  registerTemplatesAndLabels();
+  registerCsvExports();
+}
+
+}  // namespace qv

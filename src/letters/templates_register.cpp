@@ -1,0 +1,7 @@
+#include "letters/register.h"
+
+namespace qv {
+
+void registerTemplatesAndLabels() {}
+
+}  // namespace qv
