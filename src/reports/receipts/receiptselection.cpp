@@ -80,11 +80,11 @@ void receiptSelectionText(report::Band& head, ReceiptSelection s, int titleEnd, 
     head.add(textField({titleEnd, y, right - titleEnd, 220}, bound(range), "@s35").withFont(font).aligned(Align::Right));
   } else if (s == ReceiptSelection::DateRange) {
     // Read from the globals themselves, so every page shows them as they are.
-    const int x = right - kReceiptSelectionWidth;
-    head.add(fixedText({x, y, 600, 220}, "Period:").withFont(font));
-    head.add(textField({x + 600, y, 850, 220}, bound(GLO.FromDate), "@D06").withFont(font));
-    head.add(fixedText({x + 1500, y, 250, 220}, "to").withFont(font));
-    head.add(textField({x + 1750, y, 850, 220}, bound(GLO.ToDate), "@D06").withFont(font).aligned(Align::Right));
+    const int x = right - 2350;
+    head.add(fixedText({x, y, 560, 220}, "Period:").withFont(font));
+    head.add(textField({x + 560, y, 780, 220}, bound(GLO.FromDate), "@D06").withFont(font));
+    head.add(fixedText({x + 1340, y, 230, 220}, "to").withFont(font));
+    head.add(textField({x + 1570, y, 780, 220}, bound(GLO.ToDate), "@D06").withFont(font));
   }
 }
 
