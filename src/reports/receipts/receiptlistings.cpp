@@ -82,18 +82,19 @@ constexpr Listing kListings[] = {
      "Subscription receipts. (selected range only)", 500, "Subs RC", kSubsProgress, Line::Selected, "",
      Selection::NumberRange},
     {"Rpt_SundryRangeRC", Book::Sundry, Order::Number,
-     "REC2:RCnumber >= GLO:PrintFromPage AND REC2:RCnumber <= GLO:PrintToPage", "Sundry receipts. (selected range only)",
-     500, "Receipts (non subscription)", kSundryProgress, Line::Receipt, "", Selection::NumberRange},
-    {"Rpt_SubsDateRangeRC", Book::Subscriptions, Order::Date, "REC:DatePaid >= GLO:FromDate AND REC:DatePaid <= GLO:ToDate",
-     "Subscription receipts. (selected date range only)", 500, "Subs RC", kSubsProgress, Line::Selected, "",
-     Selection::DateRange},
+     "REC2:RCnumber >= GLO:PrintFromPage AND REC2:RCnumber <= GLO:PrintToPage",
+     "Sundry receipts. (selected range only)", 500, "Receipts (non subscription)", kSundryProgress, Line::Receipt, "",
+     Selection::NumberRange},
+    {"Rpt_SubsDateRangeRC", Book::Subscriptions, Order::Date,
+     "REC:DatePaid >= GLO:FromDate AND REC:DatePaid <= GLO:ToDate", "Subscription receipts. (selected date range only)",
+     500, "Subs RC", kSubsProgress, Line::Selected, "", Selection::DateRange},
     {"Rpt_SundryDateRangeRC", Book::Sundry, Order::Date,
      "REC2:DateProcessed >= GLO:FromDate AND REC2:DateProcessed <= GLO:ToDate",
      "Sundry receipts. (selected date range only)", 500, "Receipts (non subscription)", kSundryProgress, Line::Receipt,
      "", Selection::DateRange},
-    {"Rpt_SubscriptionRCByType", Book::Subscriptions, Order::Number, "CLIP(REC:MemberType)=CLIP(GLO:GetForReportFilter)",
-     "Subscription receipts. (for a selected member type only)", 500, "Subs RC", kSubsProgress, Line::Selected, "",
-     Selection::MemberType},
+    {"Rpt_SubscriptionRCByType", Book::Subscriptions, Order::Number,
+     "CLIP(REC:MemberType)=CLIP(GLO:GetForReportFilter)", "Subscription receipts. (for a selected member type only)",
+     500, "Subs RC", kSubsProgress, Line::Selected, "", Selection::MemberType},
     {"Rpt_SundryBySelectedItem", Book::Sundry, Order::Item, "CLIP(REC2:Description2)=CLIP(GLO:GetForReportFilter)",
      "Sundry receipts for a selected item", 500, "Receipts (non subscription)", kSundryProgress, Line::Receipt, "",
      Selection::Item},
@@ -231,17 +232,24 @@ report::ReportLayout listingLayout(const Listing& l, const ReceiptFields& r, con
 
 const db::KeyDecl* keyOf(Order order, const SubsRC*) {
   switch (order) {
-    case Order::Name: return &SubsRC::BYMEMNAMEKEY;
-    case Order::Date: return &SubsRC::DATEPAIDSUB;
-    default: return &SubsRC::ReceiptNumberKey;
+    case Order::Name:
+      return &SubsRC::BYMEMNAMEKEY;
+    case Order::Date:
+      return &SubsRC::DATEPAIDSUB;
+    default:
+      return &SubsRC::ReceiptNumberKey;
   }
 }
 const db::KeyDecl* keyOf(Order order, const SundryRC*) {
   switch (order) {
-    case Order::Name: return &SundryRC::BYMEMNAME2KEY;
-    case Order::Date: return &SundryRC::DATEPAID2KEY;
-    case Order::Item: return &SundryRC::DESCRIPTION2KEY;
-    default: return &SundryRC::RECEIPTNUMBER2KEY;
+    case Order::Name:
+      return &SundryRC::BYMEMNAME2KEY;
+    case Order::Date:
+      return &SundryRC::DATEPAID2KEY;
+    case Order::Item:
+      return &SundryRC::DESCRIPTION2KEY;
+    default:
+      return &SundryRC::RECEIPTNUMBER2KEY;
   }
 }
 

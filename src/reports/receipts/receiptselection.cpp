@@ -13,12 +13,18 @@ namespace {
 
 const char* windowOf(ReceiptSelection s) {
   switch (s) {
-    case ReceiptSelection::Method: return "Win_SelectRptReceiptMethod";
-    case ReceiptSelection::NumberRange: return "Win_SelectRangeToPrint";
-    case ReceiptSelection::DateRange: return "Win_DateRangePrintReceipts";
-    case ReceiptSelection::MemberType: return "Win_SelRECMemType";
-    case ReceiptSelection::Item: return "Win_SelSundryItem";
-    case ReceiptSelection::None: break;
+    case ReceiptSelection::Method:
+      return "Win_SelectRptReceiptMethod";
+    case ReceiptSelection::NumberRange:
+      return "Win_SelectRangeToPrint";
+    case ReceiptSelection::DateRange:
+      return "Win_DateRangePrintReceipts";
+    case ReceiptSelection::MemberType:
+      return "Win_SelRECMemType";
+    case ReceiptSelection::Item:
+      return "Win_SelSundryItem";
+    case ReceiptSelection::None:
+      break;
   }
   return nullptr;
 }
@@ -66,7 +72,8 @@ void receiptNothingToPrint(ReceiptSelection s, ReportRun& run) {
     case ReceiptSelection::Item:
       run.nothingToPrint = "There are no sundry receipts for: " + GLO.GetForReportFilter.str();
       return;
-    default: return;
+    default:
+      return;
   }
   run.nothingCaption = kNoReceipts;
   run.nothingIcon = ui::Icon::Question;
@@ -77,7 +84,8 @@ void receiptSelectionText(report::Band& head, ReceiptSelection s, int titleEnd, 
   using namespace report;
   const Font font{.size = 9, .bold = true};
   if (s == ReceiptSelection::NumberRange) {
-    head.add(textField({titleEnd, y, right - titleEnd, 220}, bound(range), "@s35").withFont(font).aligned(Align::Right));
+    head.add(
+        textField({titleEnd, y, right - titleEnd, 220}, bound(range), "@s35").withFont(font).aligned(Align::Right));
   } else if (s == ReceiptSelection::DateRange) {
     // Read from the globals themselves, so every page shows them as they are.
     const int x = right - 2350;
@@ -90,15 +98,22 @@ void receiptSelectionText(report::Band& head, ReceiptSelection s, int titleEnd, 
 
 void endReceiptSelection(ReceiptSelection s) {
   switch (s) {
-    case ReceiptSelection::Method: GLO.PaymentMethod = ""; break;
+    case ReceiptSelection::Method:
+      GLO.PaymentMethod = "";
+      break;
     case ReceiptSelection::NumberRange:
       GLO.PrintFromPage = 1;
       GLO.PrintToPage = 9999;
       break;
-    case ReceiptSelection::DateRange: GLO.FromDate = GLO.ToDate = 0; break;
+    case ReceiptSelection::DateRange:
+      GLO.FromDate = GLO.ToDate = 0;
+      break;
     case ReceiptSelection::MemberType:
-    case ReceiptSelection::Item: GLO.GetForReportFilter = ""; break;
-    case ReceiptSelection::None: break;
+    case ReceiptSelection::Item:
+      GLO.GetForReportFilter = "";
+      break;
+    case ReceiptSelection::None:
+      break;
   }
 }
 

@@ -31,7 +31,7 @@ constexpr const char* kList = "?List";
 struct PickList {
   const char* procedure;
   const char* title;
-  const char* format;  // the one column
+  const char* format;      // the one column
   const db::KeyDecl* key;  // the read order; null: record order
   const char* label;       // in warning 35
 };
@@ -99,12 +99,13 @@ void runPickList(const PickList& p, PickValue v) {
 
 void Win_SelSundryItem(Thread& t) {
   auto& PTYP = use<PTypes>(t);
-  runPickList({"Win_SelSundryItem", "Select sundry receipt item", "80L(2)~Payment description~@s20@", nullptr, "PTypes"},
-              {PTYP,
-               [](const db::FileHandle& f) -> const std::string& {
-                 return static_cast<const db::File<PTypes>&>(f).DESCRIPTION.str();
-               },
-               [&PTYP](std::string_view s) { PTYP.DESCRIPTION = s; }});
+  runPickList(
+      {"Win_SelSundryItem", "Select sundry receipt item", "80L(2)~Payment description~@s20@", nullptr, "PTypes"},
+      {PTYP,
+       [](const db::FileHandle& f) -> const std::string& {
+         return static_cast<const db::File<PTypes>&>(f).DESCRIPTION.str();
+       },
+       [&PTYP](std::string_view s) { PTYP.DESCRIPTION = s; }});
 }
 
 void Win_SelRECMemType(Thread& t) {

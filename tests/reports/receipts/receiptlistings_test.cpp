@@ -16,6 +16,7 @@
 #include "data/members.h"
 #include "data/receipts.h"
 #include "data/use.h"
+#include "listings_fixture.h"
 #include "runtime/db/file.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/report/metrics.h"
@@ -23,7 +24,6 @@
 #include "support/golden.h"
 #include "support/printed.h"
 #include "support/records.h"
-#include "listings_fixture.h"
 
 namespace qv {
 namespace {

@@ -224,8 +224,8 @@ TEST_F(ReceiptSelectionsTest, DateWindowChecksWhenPrintGetsTheFocus) {
 
 TEST_F(ReceiptSelectionsTest, CancelEndsTheListingSilently) {
   test::seedReceipts(numbered());
-  for (const auto& [procedure, window] : {std::pair{"Rpt_SubscriptionRangeRC", kRangeWindow},
-                                          std::pair{"Rpt_SundryDateRangeRC", kDateWindow}}) {
+  for (const auto& [procedure, window] :
+       {std::pair{"Rpt_SubscriptionRangeRC", kRangeWindow}, std::pair{"Rpt_SundryDateRangeRC", kDateWindow}}) {
     SCOPED_TRACE(procedure);
     GLO.PrintFromPage = 7;
     start(procedure);
