@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "runtime/ui/dialogs.h"
+#include "runtime/ui/event.h"
 #include "runtime/ui/window.h"
 
 namespace qv {
@@ -15,6 +16,16 @@ bool RangeChecksPass(ui::Window& w, std::string_view startField, std::initialize
   }
   if (!pass) w.select(startField);
   return pass;
+}
+
+bool RangeConfirmed(const ui::Event& e, std::string_view button, const std::function<bool()>& holds) {
+  if (e.selected(button)) {
+    holds();
+    return false;
+  }
+  // Pressed without having had the focus (Enter on the default button),
+  // the checks have not run yet; with it, they pass again unseen.
+  return e.accepted(button) && holds();
 }
 
 bool NumberRangeHolds(ui::Window& w, std::string_view startField) {

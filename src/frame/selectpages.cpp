@@ -38,12 +38,8 @@ void Win_SelectPagesToPrint(fiber::Thread& t) {
   if (w.open()) {
     w.select(kFrom);
     while (auto e = w.accept()) {
-      if (e.selected("?CLOSE")) {
-        NumberRangeHolds(w, kFrom);
-      } else if (e.accepted("?CLOSE")) {
-        // Reached without the focus (Enter on the default button), the
-        // checks have not run yet.
-        if (NumberRangeHolds(w, kFrom)) w.close();
+      if (RangeConfirmed(e, "?CLOSE", [&] { return NumberRangeHolds(w, kFrom); })) {
+        w.close();
       } else if (e.accepted("?CANCEL") || e.closing()) {
         // Closing by the close box is a cancel too: the caller would
         // otherwise take an unchecked range for a chosen one.

@@ -90,12 +90,8 @@ void Win_SelectRangeToPrint(Thread&) {
   if (!w.open()) return;
   w.select(kFromPage);
   while (auto e = w.accept()) {
-    if (e.selected("?OK")) {
-      NumberRangeHolds(w, kFromPage);
-    } else if (e.accepted("?OK")) {
-      // Reached without the focus (Enter on the default button), the checks
-      // have not run yet.
-      if (NumberRangeHolds(w, kFromPage)) w.close();
+    if (RangeConfirmed(e, "?OK", [&] { return NumberRangeHolds(w, kFromPage); })) {
+      w.close();
     } else if (e.accepted("?Cancel")) {
       GLO.RunFlag = 1;
       w.close();
@@ -112,10 +108,8 @@ void Win_DateRangePrintReceipts(Thread&) {
   w.select(kFromDate);
   while (auto e = w.accept()) {
     if (e.control == kFromDate || e.control == kToDate) showDefault(w);
-    if (e.selected("?Print")) {
-      datesHold(w);
-    } else if (e.accepted("?Print")) {
-      if (datesHold(w)) w.close();
+    if (RangeConfirmed(e, "?Print", [&] { return datesHold(w); })) {
+      w.close();
     } else if (e.accepted("?CalendarFrom")) {
       calendar(w, kFromDate, GLO.FromDate);
     } else if (e.accepted("?CalendarTo")) {
