@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "common/globals.h"
-#include "data/lookups.h"
 #include "listings_fixture.h"
-#include "runtime/db/file.h"
-#include "runtime/db/transaction.h"
 #include "runtime/ui/list.h"
 #include "support/golden.h"
 #include "support/records.h"
@@ -99,21 +96,9 @@ TEST_F(ReceiptSelectionsTest, DateListingsIncludeBothEndDates) {
   }
 }
 
-void seedItems(const std::vector<std::string>& items) {
-  db::File<PTypes> PTYP;
-  ASSERT_EQ(db::create(PTYP), 0);
-  ASSERT_EQ(db::open(PTYP), 0);
-  for (const std::string& item : items) {
-    db::clear(PTYP);
-    PTYP.DESCRIPTION = item;
-    ASSERT_EQ(db::add(PTYP), 0);
-  }
-  db::close(PTYP);
-}
-
 TEST_F(ReceiptSelectionsTest, PickListsOfferSortedNamesAndListTheOnePicked) {
   test::seedTypes({{.type = "Senior"}, {.type = "Full"}, {.type = "Junior"}});
-  seedItems({"Raffle", "Bar", "Locker"});
+  test::seedRevenueItems({"Raffle", "Bar", "Locker"});
   std::vector<Receipt> receipts;
   const char* kinds[] = {"Bar", "Full", "Raffle", "Bar", "Full", "Locker"};
   for (int i = 0; i < 6; ++i)
@@ -161,7 +146,7 @@ TEST_F(ReceiptSelectionsTest, ARowDoubleClickedIsPassedWithoutContinue) {
 }
 
 TEST_F(ReceiptSelectionsTest, AnEmptyPickListPassesABlankItem) {
-  seedItems({});
+  test::seedRevenueItems({});
   start("Rpt_SundryBySelectedItem");
   EXPECT_EQ(window("Win_SelSundryItem").list("?List").count(), 0);
   ASSERT_TRUE(driver_.press("?Continue"));
