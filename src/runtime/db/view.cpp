@@ -58,30 +58,6 @@ KeyValue refValue(const expr::Ref& r, const FieldInfo& target) {
 
 }  // namespace
 
-namespace {
-
-// Trades the fields of two records one by one, each text its storage: the
-// struct's own swap would move every field three times, and a pass hands
-// every row it read ahead to the file's buffer.
-void swapFields(const Layout& l, void* a, void* b) {
-  auto at = [](void* r, const FieldInfo& f) { return static_cast<char*>(r) + f.offset; };
-  for (const FieldInfo& f : l.fields) {
-    char* x = at(a, f);
-    char* y = at(b, f);
-    switch (f.kind) {
-      case FieldKind::UInt8: std::swap(*reinterpret_cast<std::uint8_t*>(x), *reinterpret_cast<std::uint8_t*>(y)); break;
-      case FieldKind::Int16: std::swap(*reinterpret_cast<std::int16_t*>(x), *reinterpret_cast<std::int16_t*>(y)); break;
-      case FieldKind::Int32: std::swap(*reinterpret_cast<std::int32_t*>(x), *reinterpret_cast<std::int32_t*>(y)); break;
-      case FieldKind::Decimal:
-        std::swap(*const_cast<base::Decimal*>(f.decimal(x)), *const_cast<base::Decimal*>(f.decimal(y)));
-        break;
-      default: const_cast<std::string*>(f.text(x))->swap(*const_cast<std::string*>(f.text(y))); break;
-    }
-  }
-}
-
-}  // namespace
-
 expr::Ref fieldRef(const FileHandle& f, int index) {
   const FieldInfo& fi = f.layout().fields[std::size_t(index)];
   const void* p = f.field(index);
@@ -652,21 +628,21 @@ int View::read(bool forward) {
   // of the file reads a new batch), and the next batch writes every field
   // of its slot: the record moves to the buffer rather than being copied.
   Row& row = m.rows[m.idx++];
-  swapFields(l, f.record(), row.record);
+  l.swap(f.record(), row.record);
   for (std::size_t j = 0; j < m.joins.size(); ++j) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), row.partners[j]);
     stateOf(*m.joins[j].file).current = row.partnerPos[j];
   }
-  m.delivered.pos = row.pos;
-  m.delivered.orderValues.swap(row.orderValues);  // the slot's values are written again with its next row
   Position& current = stateOf(f).current;
   current.pos = row.pos;
   current.key = m.keyIndex;
-  if (m.keyIndex >= 0) current.values = m.delivered.orderValues;
+  if (m.keyIndex >= 0) current.values = row.orderValues;
   else current.values.clear();
   stateOf(f).rowver = row.rowver;
   stateOf(f).watched = stateOf(f).watchNext;
   stateOf(f).watchNext = false;
+  m.delivered.pos = row.pos;
+  m.delivered.orderValues = row.orderValues;
   return succeed();
 }
 
