@@ -690,7 +690,7 @@ void BrowseCore::start() {
   if (ui::Control* s = selectButton.empty() ? nullptr : w_.find(selectButton)) s->hide(!selectMode());
   if (pollHundredths > 0 && w_.timer() == 0) w_.timer(pollHundredths);
   resetView();
-  show(fillFrom(nullptr, false));
+  show(fillFrom(nullptr, startAtBuffer));
 }
 
 bool BrowseCore::take(const ui::Event& e) {
@@ -769,11 +769,11 @@ std::map<const std::uint8_t*, int>& owners() {
 
 }  // namespace
 
-SingleInstance::SingleInstance(std::uint8_t& marker, fiber::Thread& t) : marker_(marker) {
+SingleInstance::SingleInstance(std::uint8_t& marker, fiber::Thread& t, Response secondStart) : marker_(marker) {
   auto it = owners().find(&marker_);
   if (marker_ != 0 && it != owners().end() && fiber::post(it->second, ui::posted::GainFocus)) {
     TakeRequest(t);
-    t.CallResponse = RequestCancelled;
+    t.CallResponse = secondStart;
     return;
   }
   // No marker, or one left by a thread that is gone: this one runs.
