@@ -80,14 +80,15 @@ ui::Window letterFormWindow(Letters& LTR) {
   return w;
 }
 
-// Whether another template than the one in the buffer has the description
-// (the key ignores letter case).
-bool descriptionTaken(const db::File<Letters>& LTR) {
+// Whether another template has the description (the key ignores letter
+// case): on a change, one other than the record in the buffer.
+bool descriptionTaken(const db::File<Letters>& LTR, bool inserting) {
   if (base::clip(LTR.LetterType.str()).empty()) return false;
   db::File<Letters> probe;
   if (db::open(probe) != db::NoError) return false;
   probe.LetterType = LTR.LetterType;
-  bool taken = db::get(probe, Letters::LETTERTYPEKEY) == db::NoError && db::position(probe).pos != db::position(LTR).pos;
+  bool taken = db::get(probe, Letters::LETTERTYPEKEY) == db::NoError &&
+               (inserting || db::position(probe).pos != db::position(LTR).pos);
   db::close(probe);
   return taken;
 }
@@ -155,7 +156,7 @@ void Update_Letters(fiber::Thread& t) {
   // does not test again, so the message never repeats on its own.
   bool returning = false;
   auto refuseDuplicate = [&] {
-    if (!descriptionTaken(LTR)) return;
+    if (!descriptionTaken(LTR, form.request() == InsertRecord)) return;
     ui::message("Please rename the letter description.||Duplicates are disallowed.", "Duplicate ID error...",
                 ui::Icon::Exclamation);
     returning = true;

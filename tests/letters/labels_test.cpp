@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/callargument.h"
+#include "common/reportrun.h"
 #include "common/runselection.h"
 #include "data/members.h"
 #include "letters_fixture.h"
@@ -23,7 +24,11 @@ class LabelsTest : public LettersTest {
   }
   void TearDown() override {
     setReportMetrics(nullptr);
-    defaults() = {};
+    auto& CTRL = defaults();
+    CTRL.USERNOTWANTPREVIEW = 0;
+    CTRL.SALUTATIONONOFF = 0;
+    CTRL.REPORTKEY = "";
+    CTRL.REPORTFILTER = "";
     LettersTest::TearDown();
   }
   // The members the runs print for, with what the seed cannot say.
@@ -34,8 +39,8 @@ class LabelsTest : public LettersTest {
                         .address2 = "RD 2", .city = "Tessmere", .zip = "3021", .type = "Junior"},
                        {.id = 3, .number = 250, .last = "Bloggs", .first = "Joe", .salutation = "Mr",
                         .address = "3 Side Lane", .city = "Orville", .zip = "3100"}});
-    sql("members2.tps", "UPDATE members2 SET DateJoin = " + std::to_string(base::makeDate(3, 14, 1998)) +
-                            " WHERE MemberID = 1; UPDATE members2 SET AltAddressName = 'Mr & Mrs Joe Bloggs' "
+    sql("members2.tps", "UPDATE records SET DateJoin = " + std::to_string(base::makeDate(3, 14, 1998)) +
+                            " WHERE MemberID = 1; UPDATE records SET AltAddressName = 'Mr & Mrs Joe Bloggs' "
                             "WHERE MemberID = 3;");
   }
   // The menu's starter with the kind, through the layout pick.
@@ -145,7 +150,7 @@ TEST_F(LabelsTest, NameBadgesInTheTitleFormatWithTypeAndYear) {
 
 TEST_F(LabelsTest, MailingLabelsFollowTheFormatExclusionAndAlternativeName) {
   seedClub();
-  sql("members2.tps", "UPDATE members2 SET EXCLUFROMMAILINGLABELS = 1 WHERE MemberID = 2;");
+  sql("members2.tps", "UPDATE records SET EXCLUFROMMAILINGLABELS = 1 WHERE MemberID = 2;");
   addLayout("Avery", "21.00", "7.00");  // 2760 wide: two across
   defaults().SALUTATIONONOFF = 1;
   startRun(SelectRun::Labels);
@@ -159,25 +164,28 @@ TEST_F(LabelsTest, MailingLabelsFollowTheFormatExclusionAndAlternativeName) {
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0].name, "Member Address Labels");
   test::expectGolden("Rpt_LabelsMailing", printed[0].text);
-  EXPECT_FALSE(box());  // Ann is excluded, not untitled on a label
+  // Ann has no title: counted, though her label is left out.
+  EXPECT_EQ(take(), "Please note...: 1 members do not have a title.");
 }
 
 TEST_F(LabelsTest, AnAllExcludedSelectionPrintsNoLabelsWithoutNothingToPrint) {
   test::seedMembers({{.id = 1, .number = 1, .last = "Jones", .first = "Jim"}});
-  sql("members2.tps", "UPDATE members2 SET EXCLUFROMMAILINGLABELS = 1;");
+  sql("members2.tps", "UPDATE records SET EXCLUFROMMAILINGLABELS = 1;");
   addLayout("Avery");
+  defaults().USERNOTWANTPREVIEW = 0;
   startRun(SelectRun::Labels);
   answer("&1.");
   answer("&Print");
-  print();
-  ASSERT_EQ(printed.size(), 1u);
-  EXPECT_EQ(printed[0].text.find("detail"), std::string::npos) << printed[0].text;
+  // No "Nothing to print...": the run ended with its sheet of no labels.
+  EXPECT_FALSE(box());
+  EXPECT_TRUE(printed.empty());
 }
 
 TEST_F(LabelsTest, MatchingLabelsTakeTheHeldSelectionNotTheSharedOne) {
   seedClub();
   addLayout("Avery");
   defaults().REPORTKEY = "MBR:NameKey";
+  GLO.SelectRunKind = SelectRun::Letters;
   GLO.PRINTPAGERANGEYN = 1;
   GLO.PrintFromPage = 2;
   GLO.PrintToPage = 3;
@@ -193,7 +201,7 @@ TEST_F(LabelsTest, MatchingLabelsTakeTheHeldSelectionNotTheSharedOne) {
   ASSERT_TRUE(isOpen("BrowseLabels"));
   EXPECT_TRUE(win("BrowseLabels")["?STRING1"].hidden());  // no banner after a letter run
   driver_.press("?SELECT:2");
-  answer("&3.");
+  answer("&1.");  // titles off: "Jim Jones"
   answer("&Print");
   print();
   ASSERT_EQ(printed.size(), 1u);
