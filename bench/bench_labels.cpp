@@ -21,6 +21,7 @@
 #include "data/letters.h"
 #include "data/members.h"
 #include "data/use.h"
+#include "letters/labelgeometry.h"
 #include "letters/register.h"
 #include "runtime/db/file.h"
 #include "runtime/report/metrics.h"
@@ -50,13 +51,7 @@ void makeData() {
   db::create(l);
   db::open(l);
   l.LabelType = "Avery L7163";
-  l.PAGEWIDTH = base::Decimal::fromUnits(2100, 2);
-  l.PAGEHEIGHT = base::Decimal::fromUnits(2970, 2);
-  l.LABELWIDTH = base::Decimal::fromUnits(1015, 2);
-  l.LABELHEIGHT = base::Decimal::fromUnits(380, 2);
-  l.TOPMARGIN = base::Decimal::fromUnits(1270, 2);
-  l.LEFTMARGIN = base::Decimal::fromUnits(1270, 2);
-  l.FONTSIZE = 11;
+  primeLabelDefaults(l);
   db::add(l);
   db::close(l);
 }

@@ -36,6 +36,16 @@ int labelThousandths(const base::Decimal& value, const base::Decimal& unitsPerIn
   return static_cast<int>(hundredths * 10);
 }
 
+void primeLabelDefaults(Labels& LAB) {
+  LAB.PAGEWIDTH = base::Decimal::fromUnits(2100, 2);
+  LAB.PAGEHEIGHT = base::Decimal::fromUnits(2970, 2);
+  LAB.LABELWIDTH = base::Decimal::fromUnits(1015, 2);
+  LAB.LABELHEIGHT = base::Decimal::fromUnits(380, 2);
+  LAB.TOPMARGIN = base::Decimal::fromUnits(1270, 2);
+  LAB.LEFTMARGIN = base::Decimal::fromUnits(1270, 2);
+  LAB.FONTSIZE = 11;
+}
+
 int LabelGeometry::across() const {
   return labelWidth > 0 && labelWidth < pageWidth ? std::max(1, pageWidth / labelWidth) : 1;
 }

@@ -21,6 +21,10 @@ struct Members2;
 // to hundredths of an inch.
 int labelThousandths(const base::Decimal& value, const base::Decimal& unitsPerInch);
 
+// A new layout's sizes: A4 with two columns of seven labels, half an inch
+// in, font size 11.
+void primeLabelDefaults(Labels& LAB);
+
 struct LabelGeometry {
   int pageWidth = 0, pageHeight = 0;    // the body area, from the margins
   int labelWidth = 0, labelHeight = 0;  // the pitch across and down

@@ -63,6 +63,21 @@ bool pickLabelLayout(fiber::Thread& t, LabelGeometry& g) {
   return false;
 }
 
+// What both runs share: the layout and member files, 1000 members a
+// tick, no summary, and the layout picked before Select & Sort (a menu run
+// offers the member-number range there).
+void setUpLabelRun(ReportRun& run, db::FileHandle& LAB, bool fromMenu, LabelGeometry& g) {
+  run.files = {&LAB, &run.primary()};
+  run.recordsPerTick = 1000;
+  run.selectAndSort = fromMenu;
+  run.summaryBand.clear();
+  run.beforeSelection = [&run, &g, fromMenu] {
+    if (!pickLabelLayout(run.thread(), g)) return false;
+    if (fromMenu) GLO.NoMemNumRange = 1;
+    return true;
+  };
+}
+
 bool printerReady(std::string_view buttons) {
   return ui::message(kReminder, "Reminder...", ui::Icon::Question, buttons, 2) == 1;
 }
@@ -183,15 +198,7 @@ void Rpt_LabelsNameBadge(fiber::Thread& t) {
   std::int32_t untitled = 0;
 
   ReportRun run(t, "Rpt_LabelsNameBadge", MBR);
-  run.files = {&LAB, &MBR};
-  run.recordsPerTick = 1000;
-  run.selectAndSort = fromMenu;
-  run.summaryBand.clear();
-  run.beforeSelection = [&] {
-    if (!pickLabelLayout(t, g)) return false;
-    if (fromMenu) GLO.NoMemNumRange = 1;
-    return true;
-  };
+  setUpLabelRun(run, LAB, fromMenu, g);
   run.questions = [&] {
     selection = RunSelection::shared();
     return askBadgeChoices(choices);
@@ -227,16 +234,8 @@ void Rpt_LabelsMailing(fiber::Thread& t) {
   std::int32_t untitled = 0;
 
   ReportRun run(t, "Rpt_LabelsMailing", MBR);
-  run.files = {&LAB, &MBR};
-  run.recordsPerTick = 1000;
+  setUpLabelRun(run, LAB, fromMenu, g);
   run.progressBase = ProgressBase::Bytes;
-  run.selectAndSort = fromMenu;
-  run.summaryBand.clear();
-  run.beforeSelection = [&] {
-    if (!pickLabelLayout(t, g)) return false;
-    if (fromMenu) GLO.NoMemNumRange = 1;
-    return true;
-  };
   run.questions = [&] {
     if (fromMenu) selection = RunSelection::shared();
     format = askMailingFormat();

@@ -33,20 +33,20 @@ ui::Window labelsBrowseWindow() {
   w.resizable(true);
   w.prompt("?STRING1:2", "Name Badge").at(28, 6, 120, 12);
   w.list("?BROWSE:1",
-         "120L(2)|M~Label Type~@s60@36R(2)|M~Page Width~@n-7.2@36R(2)|M~Page Height~@n-7.2@"
-         "36R(2)|M~Label Width~@n-7.2@36R(2)|M~Label Height~@n-7.2@36R(2)|M~Top Margin~@n-7.2@"
-         "36R(2)|M~Left Margin~@n-7.2@24R(2)|M~Font Size~@n3@")
+         "120L(2)|M~Label Type~@s60@44R(2)|M~Page Width~@n-7.2@44R(2)|M~Page Height~@n-7.2@"
+         "44R(2)|M~Label Width~@n-7.2@44R(2)|M~Label Height~@n-7.2@44R(2)|M~Top Margin~@n-7.2@"
+         "44R(2)|M~Left Margin~@n-7.2@30R(2)|M~Font Size~@n3@")
       .vcr(true)
-      .at(4, 22, 392, 130);
+      .at(4, 22, 414, 130);
   w.button(kSelect, "&Select").tip("Select the highlighted label").statusText("For Selecting the Label Type to use.")
       .at(4, 158, 50, 14);
-  w.button("?CLOSE", "Cl&ose").tip("Close window").at(354, 158, 42, 14);
+  w.button("?CLOSE", "Cl&ose").tip("Close window").at(376, 158, 42, 14);
   ButtonRow buttons(w, 62, 158);
   buttons.add("?INSERT:3", "&Insert").tip("Add new label type");
   buttons.add("?CHANGE:3", "Ch&ange").tip("Change Selected Label");
   buttons.add("?DELETE:3", "&Delete").tip("Delete Selected Label");
   w.image("?IMAGE1", "AddLab.ico").at(4, 4, 16, 16);
-  helpButton(w, 332, 158, "?HELP").tip("Call help file").statusText("Help on labels");
+  helpButton(w, 354, 158, "?HELP").tip("Call help file").statusText("Help on labels");
   w.prompt("?STRING1", "Mailing Labels").at(28, 6, 120, 12);
   w.image("?IMAGE1:2", "NamLab.ico").at(4, 4, 16, 16);
   return w;
@@ -109,17 +109,6 @@ ui::Window labelFormWindow(Labels& LAB) {
   buttons.add("?Cancel", "&Cancel").tip("Abort");
   helpButton(w, 312, 164);
   return w;
-}
-
-// A new layout: A4 with two columns of seven labels.
-void primeLabelDefaults(Labels& LAB) {
-  LAB.PAGEWIDTH = base::Decimal::fromUnits(2100, 2);
-  LAB.PAGEHEIGHT = base::Decimal::fromUnits(2970, 2);
-  LAB.LABELWIDTH = base::Decimal::fromUnits(1015, 2);
-  LAB.LABELHEIGHT = base::Decimal::fromUnits(380, 2);
-  LAB.TOPMARGIN = base::Decimal::fromUnits(1270, 2);
-  LAB.LEFTMARGIN = base::Decimal::fromUnits(1270, 2);
-  LAB.FONTSIZE = 11;
 }
 
 }  // namespace
