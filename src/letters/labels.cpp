@@ -33,7 +33,7 @@ ui::Window labelsBrowseWindow() {
   w.resizable(true);
   w.prompt("?STRING1:2", "Name Badge").at(28, 6, 120, 12);
   w.list("?BROWSE:1",
-         "120L(2)|M~Label Type~@s60@44R(2)|M~Page Width~@n-7.2@44R(2)|M~Page Height~@n-7.2@"
+         "104L(2)|M~Label Type~@s60@44R(2)|M~Page Width~@n-7.2@44R(2)|M~Page Height~@n-7.2@"
          "44R(2)|M~Label Width~@n-7.2@44R(2)|M~Label Height~@n-7.2@44R(2)|M~Top Margin~@n-7.2@"
          "44R(2)|M~Left Margin~@n-7.2@30R(2)|M~Font Size~@n3@")
       .vcr(true)
