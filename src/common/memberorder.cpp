@@ -1,5 +1,6 @@
 #include "common/memberorder.h"
 
+#include "common/runselection.h"
 #include "data/control.h"
 #include "data/members.h"
 #include "data/use.h"
@@ -22,11 +23,12 @@ MemberOrder memberOrderFor(std::string_view reportKey) {
 }
 
 int MemberOrderAndFilter(db::View& v) {
-  auto& CTRL = defaults();
-  MemberOrder order = memberOrderFor(CTRL.REPORTKEY.str());
-  if (order.filter) CTRL.REPORTFILTER = *order.filter;
-  v.order(*order.key);
-  return v.filter(CTRL.REPORTFILTER.str());
+  // The shared selection, whose rewritten filter the follow-up reports
+  // inherit.
+  RunSelection selection = RunSelection::shared();
+  int rc = MemberOrderAndFilter(v, selection);
+  defaults().REPORTFILTER = selection.reportFilter;
+  return rc;
 }
 
 }  // namespace qv

@@ -98,6 +98,7 @@ void ReportRun::run() {
   pass.fileLabel = fileLabel;
   pass.watchWrites = false;
   pass.before = [&] {
+    if (beforeSelection && !beforeSelection()) return false;
     if (selectAndSort && fiber::available(kSelectAndSort)) {
       fiber::call(kSelectAndSort, t_);
       if (t_.CallResponse == RequestCancelled) return false;
@@ -116,6 +117,7 @@ void ReportRun::run() {
     if (afterRead) afterRead();
   };
   pass.record = [&] {
+    if (include && !include()) return PassStep::skip();
     if (record) record();
     if (report_) {
       if (printDetail)
