@@ -56,6 +56,9 @@ void seedMembers(const std::vector<MemberSeed>& members) {
     r.HL = static_cast<std::uint8_t>(m.hl);
     r.HL2 = static_cast<std::uint8_t>(m.hl2);
     r.HL3 = static_cast<std::uint8_t>(m.hl3);
+    r.SubOverride = *base::Decimal::parse(m.subOverride);
+    r.DateJoin = m.joined;
+    for (int c : m.categories) r.Cat[std::size_t(c - 1)] = 1;
   });
 }
 
@@ -87,6 +90,7 @@ void seedReceipts(const std::vector<ReceiptSeed>& receipts) {
     r.MemberName = s.name;
     r.MemberType = s.kind;
     r.CashCheque = s.method;
+    r.DESCRIPTION = s.description;
     r.Amount = *base::Decimal::parse(s.amount);
   });
   seed<SundryRC>(receipts, [](SundryRC& r, const ReceiptSeed& s) {

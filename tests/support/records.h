@@ -21,6 +21,9 @@ struct MemberSeed {
   std::string type = "Full";
   int active = 1;
   int tag = 0, hl = 0, hl2 = 0, hl3 = 0;
+  std::string subOverride = "0";  // a decimal
+  base::Date joined = 0;
+  std::vector<int> categories{};  // the categories (1..12) the member is in
 };
 void seedMembers(const std::vector<MemberSeed>& members);
 
@@ -46,6 +49,7 @@ struct ReceiptSeed {
   base::Date paid = 0;
   std::string name{}, kind{}, method{};
   std::string amount = "0";  // a decimal
+  std::string description{};  // of the subscription receipt
 };
 void seedReceipts(const std::vector<ReceiptSeed>& receipts);
 
