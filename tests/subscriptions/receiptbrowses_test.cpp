@@ -60,7 +60,11 @@ class ReceiptBrowsesTest : public ReceiptsTest {
     return l.selected() ? numbers(procedure).at(std::size_t(l.selected() - 1)) : 0;
   }
   void tab(const char* procedure, int n) {
-    ASSERT_TRUE(driver_.tab("?CurrentTab", n));
+    ASSERT_TRUE(ui::input::chooseTab(win(procedure), "?CurrentTab", n));
+    driver_.run();
+  }
+  void row(const char* procedure, int n) {
+    ASSERT_TRUE(ui::input::chooseRow(win(procedure), kList, n));
     driver_.run();
   }
   void type(const char* procedure, char c) {
@@ -144,16 +148,14 @@ TEST_F(ReceiptBrowsesTest, StepLocator) {
     EXPECT_EQ(selectedNumber(kSubs), s.selected) << "typed " << s.typed;
   }
   tab(kSubs, 4);  // member numbers 40..49: a digit seeks its value, and steps by the first digit
-  ASSERT_TRUE(driver_.row(kList, 3));
-  driver_.run();
+  row(kSubs, 3);
   type(kSubs, '4');
   EXPECT_EQ(selectedNumber(kSubs), 4);
   type(kSubs, '7');
   EXPECT_EQ(selectedNumber(kSubs), 1);
 
   open(kSundry);  // the receipt number tab has no locator
-  ASSERT_TRUE(driver_.row(kList, 2));
-  driver_.run();
+  row(kSundry, 2);
   type(kSundry, '9');
   EXPECT_EQ(selectedNumber(kSundry), 2);
 }
@@ -168,8 +170,7 @@ TEST_F(ReceiptBrowsesTest, ThumbStopsOnFourSundryTabsOnly) {
   EXPECT_EQ(numbers(kSundry).front(), 1);  // a short list shows from its top
   EXPECT_EQ(selectedNumber(kSundry), 6);
   open(kSubs);
-  ASSERT_TRUE(driver_.row(kList, 3));
-  driver_.run();
+  row(kSubs, 3);
   ASSERT_TRUE(ui::input::scroll(win(kSubs), kList, ui::Scroll::Drag, 60));
   driver_.run();
   EXPECT_EQ(selectedNumber(kSubs), 3);  // between the ends nothing happens
@@ -188,7 +189,7 @@ TEST_F(ReceiptBrowsesTest, SecondStartBringsTheFirstForwardWithFreshFigures) {
   EXPECT_EQ(numbers(kSubs), (std::vector<int>{1, 10, 11}));
   EXPECT_EQ(figures(kSubs), "Cash receipts for a total  of: 3 20.00");
   EXPECT_NE(GLO.BrowseSubscriptionRCThread, 0);
-  ASSERT_TRUE(driver_.press("?Close"));
+  ASSERT_TRUE(ui::input::press(win(kSubs), "?Close"));
   driver_.run();
   EXPECT_FALSE(isOpen(kSubs));
   EXPECT_EQ(GLO.BrowseSubscriptionRCThread, 0);

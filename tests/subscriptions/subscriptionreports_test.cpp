@@ -158,12 +158,12 @@ TEST_F(SubscriptionReportsTest, AReceiptReadErrorStopsTheRunWithItsWarning) {
   driver_.holdTimers(kBalances);
   run([] { fiber::call(kBalances, fiber::currentThread()); });
   ASSERT_TRUE(isOpen(kBalances));  // its progress window, before the first member
-  sql("subsrc.tps", "ALTER TABLE records RENAME COLUMN Amount TO Amt;");
+  sql("subsrc.tps", "ALTER TABLE records RENAME TO gone;");
   driver_.holdTimers(kBalances, false);
   driver_.run();
   const auto b = box();
   ASSERT_TRUE(b.has_value());
-  EXPECT_NE(b->text.find("SubsRC"), std::string::npos) << b->text;
+  EXPECT_NE(b->text.find("SubsRC"), std::string::npos) << b->caption << ": " << b->text;
 }
 
 TEST(SubscriptionFees, Rules) {
