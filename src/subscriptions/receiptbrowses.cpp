@@ -81,7 +81,7 @@ Book subscriptionBook() {
          "Rpt_SubscriptionALLRC",
          "Print all subscription receipts",
          "Browse Subscription Receipts",
-         "18C|M*~RC~L@n04@66L(2)|M*~Name~L@s40@45C|M*~Date~L@d17b@23C|M*~Time~L@t1@19C|M*~No.~L@n04@"
+         "20C|M*~RC~L@n04@66L(2)|M*~Name~L@s40@45C|M*~Date~L@d17b@23C|M*~Time~L@t1@19C|M*~No.~L@n04@"
          "43L(2)|M*~Type~L@s15@48L(2)|M*~Description~L@s25@30L(2)|M*~Method~L@s8@44D(12)|M*~Amount~L@n12.2-@",
          362,
          400,
@@ -136,7 +136,7 @@ void layOut(ui::Window& w, int width, int height) {
   w["?Count"].at(width - 108, figuresY, 30, 10);
   w["?Total"].at(width - 74, figuresY, 62, 10);
   w["?Print"].at(4, buttonsY, 44, 14);
-  w["?Calculator"].at(52, buttonsY, 24, 14);
+  w["?Calculator"].at(52, buttonsY, 40, 14);
   w["?Help"].at(width - 70, buttonsY, 18, 14);
   w["?Close"].at(width - 48, buttonsY, 44, 14);
 }

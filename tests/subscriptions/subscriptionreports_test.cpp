@@ -99,12 +99,12 @@ void seedBalances() {
   test::seedTypes({{.type = "Full", .fee = "40"}});
   test::seedMembers({
       {.id = 1, .number = 1, .last = "Adams", .first = "Ann", .type = "Full", .joined = 80000},
-      {.id = 2, .number = 2, .last = "Brown", .first = "Bob", .type = "Full", .categories = {3}},
-      {.id = 3, .number = 3, .last = "Cole", .first = "Cal", .type = "Full", .subOverride = "25", .categories = {3}},
+      {.id = 2, .number = 2, .last = "Brown", .first = "Bob", .type = "Full", .cats = {3}},
+      {.id = 3, .number = 3, .last = "Cole", .first = "Cal", .type = "Full", .cats = {3}, .subOverride = "25"},
       {.id = 4, .number = 4, .last = "Dunn", .first = "Dee", .type = "Full"},
       {.id = 5, .number = 5, .last = "Evans", .first = "Eve", .type = "full"},
-      {.id = 6, .number = 6, .last = "Ford", .first = "Fay", .type = "Gone", .active = 0, .subOverride = "15",
-       .categories = {3}},
+      {.id = 6, .number = 6, .last = "Ford", .first = "Fay", .type = "Gone", .active = 0, .cats = {3},
+       .subOverride = "15"},
   });
   auto receipt = [](int member, int number, const char* amount, const char* description = "Subscription") {
     return test::ReceiptSeed{.memberId = member, .memberNumber = member, .receipt = number, .paid = 80100 + number,
