@@ -195,6 +195,18 @@ TEST_F(ReceiptBrowsesTest, SecondStartBringsTheFirstForwardWithFreshFigures) {
   EXPECT_EQ(GLO.BrowseSubscriptionRCThread, 0);
 }
 
+TEST_F(ReceiptBrowsesTest, ComingBackShowsWhatChangedMeanwhile) {
+  open(kSubs);
+  tab(kSubs, 5);
+  open(kSundry);  // in front of the subscription browse
+  test::seedReceipts({{.memberId = 1, .memberNumber = 40, .receipt = 11, .paid = base::Clock::today(),
+                       .name = "Adams, Ann", .method = "Cash", .amount = "4.5"}});
+  ASSERT_TRUE(ui::input::activate(win(kSubs)));
+  driver_.run();
+  EXPECT_EQ(figures(kSubs), "Cash receipts for a total  of: 3 20.00");
+  EXPECT_EQ(numbers(kSubs), (std::vector<int>{1, 10, 11}));
+}
+
 TEST_F(ReceiptBrowsesTest, AnEmptyFileShowsZerosOnEveryTab) {
   run([] {
     auto& REC = use<SubsRC>(thread());
