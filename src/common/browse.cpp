@@ -759,33 +759,43 @@ bool BrowseCore::take(const ui::Event& e) {
 
 namespace {
 
-// The whole thread number of each marker's owner: the marker is a byte
-// that other procedures read as "running", and thread numbers go past 255
-// in a long session.
-std::map<const std::uint8_t*, int>& owners() {
-  static auto* m = new std::map<const std::uint8_t*, int>;
+// The whole thread number of each marker's owner: a byte marker is read by
+// other procedures as "running", and thread numbers go past 255 in a long
+// session.
+std::map<const void*, int>& owners() {
+  static auto* m = new std::map<const void*, int>;
   return *m;
 }
 
 }  // namespace
 
-SingleInstance::SingleInstance(std::uint8_t& marker, fiber::Thread& t) : marker_(marker) {
-  auto it = owners().find(&marker_);
-  if (marker_ != 0 && it != owners().end() && fiber::post(it->second, ui::posted::GainFocus)) {
+SingleInstance::SingleInstance(std::uint8_t& marker, fiber::Thread& t)
+    : marker_(&marker), set_([&marker](int n) { marker = static_cast<std::uint8_t>(std::clamp(n, 0, 255)); }) {
+  claim(marker != 0, t);
+}
+
+SingleInstance::SingleInstance(std::int32_t& marker, fiber::Thread& t)
+    : marker_(&marker), set_([&marker](int n) { marker = n; }) {
+  claim(marker != 0, t);
+}
+
+void SingleInstance::claim(bool marked, fiber::Thread& t) {
+  auto it = owners().find(marker_);
+  if (marked && it != owners().end() && fiber::post(it->second, ui::posted::GainFocus)) {
     TakeRequest(t);
     t.CallResponse = RequestCancelled;
     return;
   }
   // No marker, or one left by a thread that is gone: this one runs.
-  owners()[&marker_] = t.number();
-  marker_ = static_cast<std::uint8_t>(std::clamp(t.number(), 1, 255));
+  owners()[marker_] = t.number();
+  set_(std::max(t.number(), 1));
   owner_ = true;
 }
 
 SingleInstance::~SingleInstance() {
   if (!owner_) return;
-  marker_ = 0;
-  owners().erase(&marker_);
+  set_(0);
+  owners().erase(marker_);
 }
 
 }  // namespace qv

@@ -265,13 +265,17 @@ class BrowseCore {
 class SingleInstance {
  public:
   SingleInstance(std::uint8_t& marker, fiber::Thread& t);
+  // A marker that holds the whole thread number.
+  SingleInstance(std::int32_t& marker, fiber::Thread& t);
   ~SingleInstance();  // the owner clears the marker
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
   bool first() const { return owner_; }
 
  private:
-  std::uint8_t& marker_;
+  void claim(bool marked, fiber::Thread& t);
+  const void* marker_;
+  std::function<void(int)> set_;  // writes the marker
   bool owner_ = false;
 };
 

@@ -21,6 +21,7 @@
 #include "common/globals_program.h"
 #include "common/globals_receipts.h"
 #include "common/globals_selectsort.h"
+#include "common/globals_stats.h"
 #include "common/globals_windows.h"
 #include "common/globals_zuvidu.h"
 
@@ -32,7 +33,8 @@ struct Globals : ProgramGlobals,
                  SelectedMemberGlobals,
                  ZuviduGlobals,
                  NumfindGlobals,
-                 ReceiptReportGlobals {};
+                 ReceiptReportGlobals,
+                 StatisticsGlobals {};
 
 // The one Globals object of the process.
 Globals& globals();

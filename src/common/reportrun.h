@@ -75,6 +75,9 @@ class ReportRun {
   ProgressBase progressBase = ProgressBase::Records;
   std::int64_t fixedBase = 0;
   std::string fileLabel;  // inserted in warning 35; default: the primary file's label
+  // Reads no file: the detail band prints once, with what the record hook
+  // fills in (see PassRun::single).
+  bool single = false;
   std::string nothingToPrint = "There are no records to print.";
   // The printer dialog's caption; empty prints on the default printer
   // without asking.
@@ -114,6 +117,9 @@ class ReportRun {
   std::function<void(report::Report&)> printDetail;
   // Once after the last record, before the summary band.
   std::function<void()> finished;
+  // No record was printed: says so in place of the nothing-to-print
+  // message.
+  std::function<void()> nothingPrinted;
 
   // ---- the run --------------------------------------------------------------
   // The whole run: its outcome is in the thread's CallResponse:

@@ -2,6 +2,7 @@
 // any row. Every listing prints one line per receipt of its file in its
 // order and filter, then (except the cancelled lists) the count and total.
 #include "reports/receipts/receiptlistings.h"
+#include "reports/receipts/statistics.h"
 
 #include <cstdint>
 #include <string>
@@ -289,6 +290,7 @@ void registerReceiptReports() {
     fiber::registerProcedure(l.procedure, [name = l.procedure](Thread& t) { runListing(t, name); });
   fiber::registerProcedure("Win_SelectRptReceiptMethod", Win_SelectRptReceiptMethod);
   fiber::registerProcedure("Rpt_MemNoSubsPaid", Rpt_MemNoSubsPaid);
+  registerStatistics();
 }
 
 }  // namespace qv
