@@ -56,6 +56,10 @@ void seedMembers(const std::vector<MemberSeed>& members) {
     r.HL = static_cast<std::uint8_t>(m.hl);
     r.HL2 = static_cast<std::uint8_t>(m.hl2);
     r.HL3 = static_cast<std::uint8_t>(m.hl3);
+    r.DateJoin = m.joined;
+    r.SubOverride = *base::Decimal::parse(m.override);
+    for (std::size_t i = 0; i < r.Cat.size(); ++i) r.Cat[i] = static_cast<std::uint8_t>(m.cats[i]);
+    r.SPAREBYTE1 = static_cast<std::uint8_t>(m.retain);
   });
 }
 
@@ -78,6 +82,11 @@ void seedPhones(const std::vector<PhoneSeed>& phones) {
 }
 
 void seedReceipts(const std::vector<ReceiptSeed>& receipts) {
+  seedSubsReceipts(receipts);
+  seedSundryReceipts(receipts);
+}
+
+void seedSubsReceipts(const std::vector<ReceiptSeed>& receipts) {
   seed<SubsRC>(receipts, [](SubsRC& r, const ReceiptSeed& s) {
     r.MemberID = s.memberId;
     r.MemberNumber = s.memberNumber;
@@ -89,6 +98,9 @@ void seedReceipts(const std::vector<ReceiptSeed>& receipts) {
     r.CashCheque = s.method;
     r.Amount = *base::Decimal::parse(s.amount);
   });
+}
+
+void seedSundryReceipts(const std::vector<ReceiptSeed>& receipts) {
   seed<SundryRC>(receipts, [](SundryRC& r, const ReceiptSeed& s) {
     r.Members2ID = s.memberId;
     r.MemNumber = s.memberNumber;

@@ -6,6 +6,7 @@
 //
 //   test::seedMembers({{.id = 1, .number = 10, .last = "Adams", .first = "John"}});
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct MemberSeed {
   std::string type = "Full";
   int active = 1;
   int tag = 0, hl = 0, hl2 = 0, hl3 = 0;
+  base::Date joined = 0;
+  std::string override = "0";  // a decimal: the fee in place of the type's
+  std::array<int, 12> cats{};  // Cat1..Cat12
+  int retain = 0;              // stays active through the inactivating passes
 };
 void seedMembers(const std::vector<MemberSeed>& members);
 
@@ -48,5 +53,8 @@ struct ReceiptSeed {
   std::string amount = "0";  // a decimal
 };
 void seedReceipts(const std::vector<ReceiptSeed>& receipts);
+// The same receipts in one book only.
+void seedSubsReceipts(const std::vector<ReceiptSeed>& receipts);
+void seedSundryReceipts(const std::vector<ReceiptSeed>& receipts);
 
 }  // namespace qv::test

@@ -8,6 +8,7 @@
 #include "common/reportframe.h"
 #include "common/reportrun.h"
 #include "data/control.h"
+#include "data/use.h"
 #include "reports/receipts/statistics.h"
 #include "runtime/report/layout.h"
 
