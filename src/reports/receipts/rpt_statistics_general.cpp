@@ -3,6 +3,7 @@
 // run ends (the printer dialog cancelled included) it clears the figures
 // and lets "View Statistics" run again.
 #include <string>
+#include <string_view>
 
 #include "common/globals.h"
 #include "common/reportframe.h"
@@ -33,9 +34,11 @@ int box(Band& band, int y, int rows, int width) {
   return y + rows * kRow + 200;
 }
 
+// A label and its figure; money takes the wider field.
 void labelled(Band& band, int x, int y, const std::string& label, Source value, const char* picture, int labelWidth) {
+  const int width = std::string_view(picture).find('.') != std::string_view::npos ? 1300 : 700;
   band.add(fixedText({x + 100, y, labelWidth, 200}, label));
-  band.add(textField({x + 100 + labelWidth, y, 700, 200}, std::move(value), picture).aligned(Align::Right));
+  band.add(textField({x + 100 + labelWidth, y, width, 200}, std::move(value), picture).aligned(Align::Right));
 }
 
 // One book's table at x: the heading, a row per method, cancelled, totals.

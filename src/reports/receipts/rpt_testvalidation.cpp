@@ -57,7 +57,6 @@ ReportLayout validationLayout(const ValidationLocals& loc, ReportRun& run, const
   frame.clubName(head, {0, 250, width, 220});
   frame.title(head, {0, 500, width, 320}, "Member status check", {.size = 14, .color = kNavy});
   const Font bold{.size = 8, .bold = true};
-  head.add(fixedText({0, 880, 250, 180}, "").withFont(bold));
   for (const Column& c : columns)
     head.add(fixedText({c.x, 880, c.width, 180}, c.heading).withFont(bold).aligned(c.right ? Align::Right : Align::Left));
   frame.rule(head, 1100);
