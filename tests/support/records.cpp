@@ -56,9 +56,10 @@ void seedMembers(const std::vector<MemberSeed>& members) {
     r.HL = static_cast<std::uint8_t>(m.hl);
     r.HL2 = static_cast<std::uint8_t>(m.hl2);
     r.HL3 = static_cast<std::uint8_t>(m.hl3);
+    for (int c : m.cats) r.Cat[static_cast<std::size_t>(c - 1)] = 1;
     r.DateJoin = m.joined;
-    r.SubOverride = *base::Decimal::parse(m.override);
-    for (std::size_t i = 0; i < r.Cat.size(); ++i) r.Cat[i] = static_cast<std::uint8_t>(m.cats[i]);
+    r.AltAddressName = m.alt;
+    r.SubOverride = *base::Decimal::parse(m.subOverride);
     r.SPAREBYTE1 = static_cast<std::uint8_t>(m.retain);
   });
 }
@@ -81,12 +82,7 @@ void seedPhones(const std::vector<PhoneSeed>& phones) {
   });
 }
 
-void seedReceipts(const std::vector<ReceiptSeed>& receipts) {
-  seedSubsReceipts(receipts);
-  seedSundryReceipts(receipts);
-}
-
-void seedSubsReceipts(const std::vector<ReceiptSeed>& receipts) {
+void seedSubscriptionReceipts(const std::vector<ReceiptSeed>& receipts) {
   seed<SubsRC>(receipts, [](SubsRC& r, const ReceiptSeed& s) {
     r.MemberID = s.memberId;
     r.MemberNumber = s.memberNumber;
@@ -98,6 +94,11 @@ void seedSubsReceipts(const std::vector<ReceiptSeed>& receipts) {
     r.CashCheque = s.method;
     r.Amount = *base::Decimal::parse(s.amount);
   });
+}
+
+void seedReceipts(const std::vector<ReceiptSeed>& receipts) {
+  seedSubscriptionReceipts(receipts);
+  seedSundryReceipts(receipts);
 }
 
 void seedSundryReceipts(const std::vector<ReceiptSeed>& receipts) {

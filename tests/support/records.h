@@ -6,7 +6,6 @@
 //
 //   test::seedMembers({{.id = 1, .number = 10, .last = "Adams", .first = "John"}});
 #pragma once
-#include <array>
 #include <string>
 #include <vector>
 
@@ -22,10 +21,11 @@ struct MemberSeed {
   std::string type = "Full";
   int active = 1;
   int tag = 0, hl = 0, hl2 = 0, hl3 = 0;
+  std::vector<int> cats{};  // the categories ticked, 1 to 12
   base::Date joined = 0;
-  std::string override = "0";  // a decimal: the fee in place of the type's
-  std::array<int, 12> cats{};  // Cat1..Cat12
-  int retain = 0;              // stays active through the inactivating passes
+  std::string alt{};              // the alternative address name
+  std::string subOverride = "0";  // a decimal
+  int retain = 0;                 // stays active through the inactivating passes
 };
 void seedMembers(const std::vector<MemberSeed>& members);
 
@@ -53,8 +53,9 @@ struct ReceiptSeed {
   std::string amount = "0";  // a decimal
 };
 void seedReceipts(const std::vector<ReceiptSeed>& receipts);
-// The same receipts in one book only.
-void seedSubsReceipts(const std::vector<ReceiptSeed>& receipts);
+// The subscription receipts alone.
+void seedSubscriptionReceipts(const std::vector<ReceiptSeed>& receipts);
+// The sundry receipts alone.
 void seedSundryReceipts(const std::vector<ReceiptSeed>& receipts);
 
 }  // namespace qv::test

@@ -87,27 +87,22 @@ class StatisticsTest : public test::DataFolderTest {
   test::PrintedReports printed;
 };
 
-std::array<int, 12> cats(std::initializer_list<std::pair<int, int>> set) {
-  std::array<int, 12> c{};
-  for (auto [n, v] : set) c[std::size_t(n - 1)] = v;
-  return c;
-}
-
 // ---- the passes -----------------------------------------------------------------------
 
 TEST_F(StatisticsTest, MembersAreCountedAndValued) {
   keepFigures();
   test::seedTypes({{.type = "Full", .fee = "120"}, {.type = "Junior", .fee = "50"}});
   test::seedMembers({
-      {.id = 1, .number = 1, .last = "Adams", .type = "Full", .active = 1, .tag = 1, .joined = 80000,
-       .cats = cats({{1, 1}, {2, 1}})},
-      {.id = 2, .number = 2, .last = "Brown", .type = "Junior", .active = 0, .hl = 1, .override = "60"},
+      {.id = 1, .number = 1, .last = "Adams", .type = "Full", .active = 1, .tag = 1, .cats = {1, 2},
+       .joined = 80000},
+      {.id = 2, .number = 2, .last = "Brown", .type = "Junior", .active = 0, .hl = 1, .subOverride = "60"},
       // Neither active nor inactive, of a type that is gone, no override:
       // counted everywhere but the membership and adds nothing.
-      {.id = 3, .number = 3, .last = "Clark", .type = "Ghost", .active = 2, .tag = 1, .hl = 1, .cats = cats({{3, 1}})},
+      {.id = 3, .number = 3, .last = "Clark", .type = "Ghost", .active = 2, .tag = 1, .hl = 1, .cats = {3}},
       // A negative override counts; a category byte of 2 is in neither count.
-      {.id = 4, .number = 4, .last = "Dean", .type = "Full", .active = 1, .override = "-10", .cats = cats({{5, 2}})},
+      {.id = 4, .number = 4, .last = "Dean", .type = "Full", .active = 1, .subOverride = "-10"},
   });
+  sql("members2.tps", "UPDATE records SET Cat5 = 2 WHERE MemberID = 4;");
   EXPECT_TRUE(chain().empty());
   ASSERT_EQ(shown, 1);
   EXPECT_EQ(seen.STATNOTYPES, 2);
@@ -167,7 +162,7 @@ TEST_F(StatisticsTest, ReceiptsAreTalliedAndChecked) {
     SCOPED_TRACE(c.name);
     if (&c != &cases.front())
       for (const char* f : {"subsrc.tps", "sundryrc.tps"}) sql(f, "DELETE FROM records;");
-    if (!c.subs.empty()) test::seedSubsReceipts(c.subs);
+    if (!c.subs.empty()) test::seedSubscriptionReceipts(c.subs);
     if (!c.sundry.empty()) test::seedSundryReceipts(c.sundry);
     EXPECT_EQ(chain(), c.boxes);
     EXPECT_EQ(seen.TAGPROBLEMRC, c.problem);
@@ -184,7 +179,7 @@ TEST_F(StatisticsTest, ReceiptsAreTalliedAndChecked) {
 
 TEST_F(StatisticsTest, EveryMethodLandsInItsOwnFigures) {
   keepFigures();
-  test::seedSubsReceipts({rc(1, "Cash", "50"), rc(2, "Cheque", "20"), rc(3, "eftpos", "10"), rc(4, "Cr/Card", "5"),
+  test::seedSubscriptionReceipts({rc(1, "Cash", "50"), rc(2, "Cheque", "20"), rc(3, "eftpos", "10"), rc(4, "Cr/Card", "5"),
                           rc(5, "DP", "7"), rc(6, "Other", "3"), rc(7, "n/a", "0")});
   test::seedSundryReceipts({rc(1, "DP", "4"), rc(2, "n/a", "0"), rc(3, "n/a", "0")});
   EXPECT_TRUE(chain().empty());
@@ -204,7 +199,7 @@ TEST_F(StatisticsTest, FortyThousandReceiptsCountRight) {
   keepFigures();
   std::vector<ReceiptSeed> many;
   for (int n = 1; n <= 40000; ++n) many.push_back(rc(n, n % 10 == 0 ? "n/a" : "Cash", n % 10 == 0 ? "0" : "1"));
-  test::seedSubsReceipts(many);
+  test::seedSubscriptionReceipts(many);
   EXPECT_TRUE(chain().empty());
   EXPECT_EQ(seen.STATNOCASHRC, 36000);
   EXPECT_EQ(seen.STATNOCANCELLEDSUB, 4000);
@@ -216,7 +211,7 @@ TEST_F(StatisticsTest, EachRunStartsFromZero) {
   keepFigures();
   test::seedTypes({{.type = "Full", .fee = "120"}});
   test::seedMembers({{.id = 1, .number = 1, .last = "Adams", .type = "Full"}});
-  test::seedSubsReceipts({rc(1, "Cash", "50")});
+  test::seedSubscriptionReceipts({rc(1, "Cash", "50")});
   chain();
   chain();  // the double clears nothing, as a window that is still open would
   EXPECT_EQ(shown, 2);
@@ -230,7 +225,7 @@ TEST_F(StatisticsTest, CancelInPassTwoGoesOnAndMarksTheRunIncomplete) {
   test::seedTypes({{.type = "Full", .fee = "120"}});
   test::seedMembers({{.id = 1, .number = 1, .last = "Adams", .type = "Full"},
                      {.id = 2, .number = 2, .last = "Brown", .type = "Full"}});
-  test::seedSubsReceipts({rc(1, "Cash", "50")});
+  test::seedSubscriptionReceipts({rc(1, "Cash", "50")});
   driver_.holdTimers("StatCountMembers");
   GLO.StatsToWindow = 1;
   run([] { fiber::call("StatCountTypes", fiber::currentThread()); });
@@ -306,7 +301,7 @@ TEST_F(StatisticsTest, TheWindowShowsTheFiguresAndClearsThemAsItCloses) {
   test::seedTypes({{.type = "Full", .fee = "200"}});
   test::seedMembers({{.id = 1, .number = 1, .last = "Adams", .type = "Full"},
                      {.id = 2, .number = 2, .last = "Brown", .type = "Full", .active = 0}});
-  test::seedSubsReceipts({rc(1, "Cash", "150"), rc(2, "", "10")});
+  test::seedSubscriptionReceipts({rc(1, "Cash", "150"), rc(2, "", "10")});
   EXPECT_EQ(chain(), (std::vector<std::string>{"Subscription $ total...", "Subscription Receipt count..."}));
   ui::Window& w = driver_.window("Win_Statistics");
   EXPECT_EQ(w.title(), "Statistics...");
@@ -394,9 +389,9 @@ TEST_F(StatisticsTest, ACancelledPrinterDialogStillClearsTheFigures) {
 TEST_F(StatisticsTest, ValuationOfTheSelection) {
   test::seedTypes({{.type = "Full", .fee = "120"}, {.type = "Junior", .fee = "50"}});
   test::seedMembers({{.id = 1, .number = 1, .last = "Adams", .first = "Ann", .type = "Full"},
-                     {.id = 2, .number = 2, .last = "Brown", .first = "Bob", .type = "Full", .override = "60"},
+                     {.id = 2, .number = 2, .last = "Brown", .first = "Bob", .type = "Full", .subOverride = "60"},
                      {.id = 3, .number = 3, .last = "Clark", .first = "Cy", .type = "Ghost"},
-                     {.id = 4, .number = 4, .last = "Dean", .first = "Di", .type = "Junior", .override = "-5"}});
+                     {.id = 4, .number = 4, .last = "Dean", .first = "Di", .type = "Junior", .subOverride = "-5"}});
   GLO.SelectRunKind = SelectRun::SubscriptionValuation;
   GLO.REPORTSORTMSG2 = "Member Number.";
   GLO.REPORTSORTMSG1 = "All Members";
@@ -427,7 +422,7 @@ TEST_F(StatisticsTest, StatusCheckListsEachIrregularity) {
     return ReceiptSeed{.memberId = member, .memberNumber = member, .receipt = n, .paid = 80000 + n,
                        .method = method, .amount = amount};
   };
-  test::seedSubsReceipts({paid(3, 10, "Cash", "20"), paid(3, 11, "Cheque", "25"), paid(4, 12, "Cash", "20"),
+  test::seedSubscriptionReceipts({paid(3, 10, "Cash", "20"), paid(3, 11, "Cheque", "25"), paid(4, 12, "Cash", "20"),
                           paid(4, 13, "n/a", "0"), paid(5, 14, "n/a", "0"), paid(6, 15, "Cash", "20")});
   std::string pages;
   {
@@ -447,7 +442,7 @@ TEST_F(StatisticsTest, StatusCheckListsEachIrregularity) {
 
 TEST_F(StatisticsTest, StatusCheckWithNothingIrregularSaysSo) {
   test::seedMembers({{.id = 1, .number = 1, .last = "Adams", .active = 1}});
-  test::seedSubsReceipts({rc(1, "Cash", "20")});
+  test::seedSubscriptionReceipts({rc(1, "Cash", "20")});
   run([] { fiber::call("Rpt_Statistics_TestValidation", fiber::currentThread()); });
   answer("OK");
   expectBox("Process complete...",
