@@ -1,8 +1,9 @@
 // The statistics passes over 10,000 members of six types, 100,000
 // subscription receipts and 20,000 sundry receipts (every tenth cancelled),
 // run as procedures on the headless desktop, beside plain passes over the
-// same files in the same orders; and the member status check beside a
-// plain pass over its join, for the ratios.
+// same files in the same orders, for the ratio. (The member status check
+// is measured with the receipt listings, beside the plain pass over the
+// same join.)
 //
 // Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>
@@ -11,20 +12,13 @@
 
 #include "benchdata.h"
 #include "common/globals.h"
-#include "common/printing.h"
-#include "common/reportrun.h"
 #include "common/runtime_setup.h"
-#include "data/control.h"
 #include "data/lookups.h"
 #include "data/members.h"
 #include "data/receipts.h"
-#include "data/use.h"
 #include "reports/receipts/statistics.h"
 #include "runtime/db/file.h"
 #include "runtime/db/view.h"
-#include "runtime/report/metrics.h"
-#include "runtime/report/pages.h"
-#include "runtime/report/text_render.h"
 #include "runtime/ui/driver.h"
 
 namespace {
@@ -138,53 +132,6 @@ void BM_PlainPasses(benchmark::State& state) {
   state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_PlainPasses)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-void BM_StatusCheck(benchmark::State& state) {
-  makeData();
-  static report::FixedMetrics metrics;
-  setReportMetrics(&metrics);
-  defaults().USERNOTWANTPREVIEW = 1;
-  std::size_t bytes = 0;
-  setPrinterOutput([&](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
-    bytes = report::renderText(q).size();
-    return true;
-  });
-  ui::Driver d;
-  for (auto _ : state) {
-    d.script("OK");
-    d.start([](fiber::Thread& t) { Rpt_Statistics_TestValidation(t); }, "Report");
-    d.dialog("Bench");
-  }
-  setPrinterOutput(nullptr);
-  setReportMetrics(nullptr);
-  if (bytes == 0) state.SkipWithError("nothing was printed");
-  state.counters["text bytes"] = double(bytes);
-}
-BENCHMARK(BM_StatusCheck)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-
-// The status check's join, read through a view without a filter or report.
-void BM_PlainStatusJoin(benchmark::State& state) {
-  makeData();
-  int rows = 0;
-  for (auto _ : state) {
-    db::File<Members2> m;
-    db::File<SubsRC> r;
-    db::open(m);
-    db::open(r);
-    {
-      db::View v(m);
-      v.order(Members2::NameKey);
-      v.join(r, SubsRC::Foreign_TransSUBKey, {expr::Ref::of(&m.MemberID)}, true);
-      v.open();
-      rows = 0;
-      while (v.next() == 0) ++rows;
-    }
-    db::close(r);
-    db::close(m);
-  }
-  state.counters["rows"] = rows;
-}
-BENCHMARK(BM_PlainStatusJoin)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
 

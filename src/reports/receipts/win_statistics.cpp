@@ -91,7 +91,7 @@ void receiptTable(Window& w, ReceiptBook book, int y) {
   rows.label("?" + tag + "Cancelled", "Cancelled");
   rows.field(g.string("?" + tag + "Cancelled:Count", subs ? GLO.STATNOCANCELLEDSUB : GLO.STATNOCANCELLEDSUNDRY, "@n-7"),
              36);
-  rows.beside(g.prompt("?" + tag + "NA", "n/a"), kRight + 170, 20);
+  rows.beside(g.prompt("?" + tag + "NA", "n/a"), kRight + 162, 20);
   rows.label("?" + tag + "Total", "TOTAL").font("", 0, ui::Bold);
   rows.field(g.string("?" + tag + "Total:Count", subs ? GLO.STATTOTALNORC : GLO.STATTOTALNOSUNDRYRC, "@n-7"), 36);
   rows.beside(g.string("?" + tag + "Total:Amount", subs ? GLO.STATRCSUBTOTALRC : GLO.STATSUNDRYTOTALRC, "@N14.2-"),
@@ -118,8 +118,8 @@ void balanceStatus(Window& w) {
   w.image("?CrossImage", "kbcross.ico").at(kLeft + 2, 254, 12, 12);
   w.prompt("?BalanceErrors", "Receipt balance errors found !").at(kLeft + 18, 256, 150, 10);
   w.prompt("?CheckReceipt", "Totals do not balance - Possible data corruption - check receipt:")
-      .at(kLeft + 18, 267, 230, 10);
-  w.string("?TAGPROBLEMRC", GLO.TAGPROBLEMRC, "@N04").at(kLeft + 250, 266, 30, 11);
+      .at(kLeft + 18, 267, 200, 10);
+  w.string("?TAGPROBLEMRC", GLO.TAGPROBLEMRC, "@N04").at(kLeft + 222, 266, 30, 11);
   w.prompt("?Incomplete", kIncompleteText).at(kLeft + 18, 278, 230, 10);
 }
 
