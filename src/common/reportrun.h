@@ -37,6 +37,7 @@
 #include "runtime/base/date.h"
 #include "runtime/expr/bindings.h"
 #include "runtime/report/layout.h"
+#include "runtime/ui/dialogs.h"
 
 namespace qv::fiber {
 class Thread;
@@ -79,6 +80,9 @@ class ReportRun {
   // fills in (see PassRun::single).
   bool single = false;
   std::string nothingToPrint = "There are no records to print.";
+  // The caption and icon of the nothing-to-print message (one OK button).
+  std::string nothingCaption = "Nothing to print...";
+  ui::Icon nothingIcon = ui::Icon::Exclamation;
   // The printer dialog's caption; empty prints on the default printer
   // without asking.
   std::string printerCaption = "Choose Printer";
