@@ -20,7 +20,7 @@ struct StatisticsFigures {
   std::int32_t STATNOTYPES = 0;
   std::int32_t STATACTIVE = 0;
   std::int32_t STATINACTIVE = 0;
-  std::int32_t STATBOTH = 0;             // active + inactive; other values are in neither
+  std::int32_t STATBOTH = 0;               // active + inactive; other values are in neither
   std::array<std::int32_t, 12> STATCAT{};  // STATCAT1..STATCAT12
   std::int32_t HASNOCATS = 0;
   std::int32_t STATTAGGED = 0;
@@ -47,9 +47,9 @@ struct StatisticsFigures {
   std::int32_t STATTOTALNOSUNDRYRC = 0;
 
   // ---- checks ----
-  std::int32_t TAGPROBLEMRC = 0;        // the receipt to check; 0 = none
-  std::uint8_t StatsBalanceError = 0;   // 1 = a receipt balance check failed
-  std::uint8_t StatsIncomplete = 0;     // 1 = a pass did not read its file to the end
+  std::int32_t TAGPROBLEMRC = 0;       // the receipt to check; 0 = none
+  std::uint8_t StatsBalanceError = 0;  // 1 = a receipt balance check failed
+  std::uint8_t StatsIncomplete = 0;    // 1 = a pass did not read its file to the end
 };
 
 struct StatisticsGlobals : StatisticsFigures {

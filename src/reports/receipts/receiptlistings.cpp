@@ -2,7 +2,6 @@
 // any row. Every listing prints one line per receipt of its file in its
 // order and filter, then (except the cancelled lists) the count and total.
 #include "reports/receipts/receiptlistings.h"
-#include "reports/receipts/statistics.h"
 
 #include <cstdint>
 #include <string>
@@ -13,6 +12,7 @@
 #include "data/receipts.h"
 #include "data/use.h"
 #include "reports/receipts/receiptselection.h"
+#include "reports/receipts/statistics.h"
 #include "runtime/base/text.h"
 #include "runtime/db/view.h"
 #include "runtime/fiber/scheduler.h"

@@ -44,8 +44,8 @@ void labelled(Band& band, int x, int y, const std::string& label, Source value, 
 // One book's table at x: the heading, a row per method, cancelled, totals.
 void bookTable(Band& band, int x, int y, ReceiptBook book) {
   const bool subs = book == ReceiptBook::Subscriptions;
-  band.add(fixedText({x + 100, y, 3300, 200},
-                     subs ? "Subscription:     Receipts          Amount" : "Sundry:            Receipts            Amount")
+  band.add(fixedText({x + 100, y, 3300, 200}, subs ? "Subscription:     Receipts          Amount"
+                                                   : "Sundry:            Receipts            Amount")
                .withFont({.bold = true}));
   StatisticsFigures& f = GLO;
   auto row = [&](int r, const std::string& label, Source count, Source amount, const char* amountPicture) {

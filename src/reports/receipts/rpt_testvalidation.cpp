@@ -58,7 +58,8 @@ ReportLayout validationLayout(const ValidationLocals& loc, ReportRun& run, const
   frame.title(head, {0, 500, width, 320}, "Member status check", {.size = 14, .color = kNavy});
   const Font bold{.size = 8, .bold = true};
   for (const Column& c : columns)
-    head.add(fixedText({c.x, 880, c.width, 180}, c.heading).withFont(bold).aligned(c.right ? Align::Right : Align::Left));
+    head.add(
+        fixedText({c.x, 880, c.width, 180}, c.heading).withFont(bold).aligned(c.right ? Align::Right : Align::Left));
   frame.rule(head, 1100);
   // No page number: the sort status on every page.
   Band& foot = frame.footer(350);
@@ -101,7 +102,8 @@ void Rpt_Statistics_TestValidation(fiber::Thread& t) {
   run.fileLabel = "SubsRC";
   // AND binds tighter than OR: an active member without a receipt or with
   // a cancelled one, an inactive member's receipt that carries an amount.
-  run.order = {.key = &Members2::NameKey, .filter = "MBR:Active=1 AND REC:Amount = 0 OR MBR:Active=0 AND REC:Amount > 0"};
+  run.order = {.key = &Members2::NameKey,
+               .filter = "MBR:Active=1 AND REC:Amount = 0 OR MBR:Active=0 AND REC:Amount > 0"};
   run.view = [&](db::View& v) {
     v.join(REC, SubsRC::Foreign_TransSUBKey, {expr::Ref::of(&MBR.MemberID)}, true);
     return 0;

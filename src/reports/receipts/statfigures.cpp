@@ -20,8 +20,7 @@ const MethodFigures kMethods[6] = {
     {"Cr/Card", "Credit Card", "Credit Card", &F::STATRCSUBCRCARD, &F::STATNOCRCARDRC, &F::STATSUNDRYCRCARDRC,
      &F::STATSUNDRYCRCARDNORC},
     {"DP", "Direct Payment", "Direct Pay", &F::STATRCSUBDCR, &F::STATNODCRC, &F::STATSUNDRYDCRC, &F::STATSUNDRYDCNORC},
-    {"Other", "Other", "Other", &F::STATRCSUBOTHER, &F::STATNOOTHERRC, &F::STATSUNDRYOTHERRC,
-     &F::STATSUNDRYOTHERNORC},
+    {"Other", "Other", "Other", &F::STATRCSUBOTHER, &F::STATNOOTHERRC, &F::STATSUNDRYOTHERRC, &F::STATSUNDRYOTHERNORC},
 };
 
 namespace {
@@ -79,13 +78,13 @@ std::int64_t receiptsPercent(const base::Decimal& receipts, const base::Decimal&
 
 StatisticsSentences statisticsSentences(const F& f) {
   StatisticsSentences s;
-  s.PERCENTMSG = "Active membership is " + std::to_string(activePercent(f.STATACTIVE, f.STATBOTH)) +
-                 "% of the total membership.";
+  s.PERCENTMSG =
+      "Active membership is " + std::to_string(activePercent(f.STATACTIVE, f.STATBOTH)) + "% of the total membership.";
   s.PERCENTMSG2 = "Subscription receipts are " +
                   std::to_string(receiptsPercent(f.STATRCSUBTOTALRC.value(), f.SUBSVALUATION.value())) +
                   "% of the subscription valuation.";
-  s.OVERRIDEMSG = f.StatsOverrideCount > 0 ? "Subscription valuation includes " +
-                                                 std::to_string(f.StatsOverrideCount) + " subscription overrides."
+  s.OVERRIDEMSG = f.StatsOverrideCount > 0 ? "Subscription valuation includes " + std::to_string(f.StatsOverrideCount) +
+                                                 " subscription overrides."
                                            : "There are no Subscription Overrides.";
   s.HASCAT = f.STATBOTH - f.HASNOCATS;
   return s;

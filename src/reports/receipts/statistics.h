@@ -37,8 +37,8 @@ enum class ReceiptBook { Subscriptions, Sundry };
 
 // One payment method's amount and count in either book.
 struct MethodFigures {
-  const char* code;  // as the receipt stores it
-  const char* label;  // on the window
+  const char* code;     // as the receipt stores it
+  const char* label;    // on the window
   const char* printed;  // on the report
   base::Dec<11, 2> StatisticsFigures::*subsAmount;
   std::int32_t StatisticsFigures::*subsCount;

@@ -176,8 +176,7 @@ void StatSundryTotals(Thread& t) {
   pass.record = [&] {
     // The first such receipt by number, and only when no subscription
     // receipt was named.
-    if (!tallyReceipt(GLO, ReceiptBook::Sundry, REC2.CashOrCheque.str(), REC2.AMOUNT2.value()) &&
-        GLO.TAGPROBLEMRC <= 0)
+    if (!tallyReceipt(GLO, ReceiptBook::Sundry, REC2.CashOrCheque.str(), REC2.AMOUNT2.value()) && GLO.TAGPROBLEMRC <= 0)
       GLO.TAGPROBLEMRC = REC2.RCnumber;
     return PassStep::skip();
   };

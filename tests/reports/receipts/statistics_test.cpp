@@ -93,8 +93,7 @@ TEST_F(StatisticsTest, MembersAreCountedAndValued) {
   keepFigures();
   test::seedTypes({{.type = "Full", .fee = "120"}, {.type = "Junior", .fee = "50"}});
   test::seedMembers({
-      {.id = 1, .number = 1, .last = "Adams", .type = "Full", .active = 1, .tag = 1, .cats = {1, 2},
-       .joined = 80000},
+      {.id = 1, .number = 1, .last = "Adams", .type = "Full", .active = 1, .tag = 1, .cats = {1, 2}, .joined = 80000},
       {.id = 2, .number = 2, .last = "Brown", .type = "Junior", .active = 0, .hl = 1, .subOverride = "60"},
       // Neither active nor inactive, of a type that is gone, no override:
       // counted everywhere but the membership and adds nothing.
@@ -128,7 +127,12 @@ struct ReceiptCase {
 };
 
 ReceiptSeed rc(int n, const char* method, const char* amount) {
-  return {.memberId = 1, .memberNumber = 1, .receipt = n, .paid = 80000, .name = "Adams, Ann", .method = method,
+  return {.memberId = 1,
+          .memberNumber = 1,
+          .receipt = n,
+          .paid = 80000,
+          .name = "Adams, Ann",
+          .method = method,
           .amount = amount};
 }
 
@@ -179,8 +183,8 @@ TEST_F(StatisticsTest, ReceiptsAreTalliedAndChecked) {
 
 TEST_F(StatisticsTest, EveryMethodLandsInItsOwnFigures) {
   keepFigures();
-  test::seedSubscriptionReceipts({rc(1, "Cash", "50"), rc(2, "Cheque", "20"), rc(3, "eftpos", "10"), rc(4, "Cr/Card", "5"),
-                          rc(5, "DP", "7"), rc(6, "Other", "3"), rc(7, "n/a", "0")});
+  test::seedSubscriptionReceipts({rc(1, "Cash", "50"), rc(2, "Cheque", "20"), rc(3, "eftpos", "10"),
+                                  rc(4, "Cr/Card", "5"), rc(5, "DP", "7"), rc(6, "Other", "3"), rc(7, "n/a", "0")});
   test::seedSundryReceipts({rc(1, "DP", "4"), rc(2, "n/a", "0"), rc(3, "n/a", "0")});
   EXPECT_TRUE(chain().empty());
   const char* amounts[] = {"50", "20", "10", "5", "7", "3"};
@@ -402,9 +406,8 @@ TEST_F(StatisticsTest, ValuationOfTheSelection) {
                {"0", "Totals exclusive of GST tax"}};
   for (const Case& c : cases) {
     GLO.GST = money(c.rate);
-    std::string pages = print([] {
-      fiber::call("Rpt_Statistics_ValuationOfSubscriptionsSelection", fiber::currentThread());
-    });
+    std::string pages =
+        print([] { fiber::call("Rpt_Statistics_ValuationOfSubscriptionsSelection", fiber::currentThread()); });
     EXPECT_NE(pages.find(c.note), std::string::npos) << c.rate;
     if (std::string(c.rate) == "15") test::expectGolden("Rpt_Statistics_ValuationOfSubscriptionsSelection", pages);
     EXPECT_EQ(GLO.SelectRunKind, SelectRun::Labels);
@@ -419,11 +422,15 @@ TEST_F(StatisticsTest, StatusCheckListsEachIrregularity) {
                      {.id = 5, .number = 5, .last = "Evans", .first = "Em", .active = 0},
                      {.id = 6, .number = 6, .last = "Fox", .first = "Fay", .active = 1}});
   auto paid = [](int member, int n, const char* method, const char* amount) {
-    return ReceiptSeed{.memberId = member, .memberNumber = member, .receipt = n, .paid = 80000 + n,
-                       .method = method, .amount = amount};
+    return ReceiptSeed{.memberId = member,
+                       .memberNumber = member,
+                       .receipt = n,
+                       .paid = 80000 + n,
+                       .method = method,
+                       .amount = amount};
   };
   test::seedSubscriptionReceipts({paid(3, 10, "Cash", "20"), paid(3, 11, "Cheque", "25"), paid(4, 12, "Cash", "20"),
-                          paid(4, 13, "n/a", "0"), paid(5, 14, "n/a", "0"), paid(6, 15, "Cash", "20")});
+                                  paid(4, 13, "n/a", "0"), paid(5, 14, "n/a", "0"), paid(6, 15, "Cash", "20")});
   std::string pages;
   {
     const std::size_t before = printed.size();
