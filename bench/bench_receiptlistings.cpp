@@ -19,6 +19,7 @@
 #include "data/receipts.h"
 #include "data/use.h"
 #include "reports/receipts/receiptlistings.h"
+#include "reports/receipts/statistics.h"
 #include "runtime/db/file.h"
 #include "runtime/db/view.h"
 #include "runtime/report/metrics.h"
@@ -67,9 +68,10 @@ void makeData() {
   db::close(r);
 }
 
-void runProcedure(benchmark::State& state, fiber::Procedure procedure) {
+// answer: given to the box the report shows before it runs, if any.
+void runProcedure(benchmark::State& state, fiber::Procedure procedure, const char* answer = nullptr) {
   makeData();
-  bench::runReportToText(state, procedure);
+  bench::runReportToText(state, procedure, answer);
 }
 
 void BM_SubscriptionALLByName(benchmark::State& state) {
@@ -97,6 +99,12 @@ void BM_MemNoSubsPaid(benchmark::State& state) {
   runProcedure(state, [](fiber::Thread& t) { Rpt_MemNoSubsPaid(t); });
 }
 BENCHMARK(BM_MemNoSubsPaid)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The member status check reads the same join (its opening notice answered).
+void BM_StatusCheck(benchmark::State& state) {
+  runProcedure(state, [](fiber::Thread& t) { Rpt_Statistics_TestValidation(t); }, "OK");
+}
+BENCHMARK(BM_StatusCheck)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // The same join, read through a view without a filter or report.
 void BM_PlainJoinPass(benchmark::State& state) {

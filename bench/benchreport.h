@@ -18,7 +18,8 @@
 
 namespace qv::bench {
 
-inline void runReportToText(benchmark::State& state, fiber::Procedure procedure) {
+// answer: given to the box the report shows before it runs, if any.
+inline void runReportToText(benchmark::State& state, fiber::Procedure procedure, const char* answer = nullptr) {
   static report::FixedMetrics metrics;
   setReportMetrics(&metrics);
   defaults().USERNOTWANTPREVIEW = 1;
@@ -29,6 +30,7 @@ inline void runReportToText(benchmark::State& state, fiber::Procedure procedure)
   });
   ui::Driver d;
   for (auto _ : state) {
+    if (answer) d.script(answer);
     d.start(procedure, "Report");
     d.dialog("Bench");
   }

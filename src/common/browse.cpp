@@ -783,11 +783,11 @@ bool BrowseCore::take(const ui::Event& e) {
 
 namespace {
 
-// The whole thread number of each marker's owner: the marker is a byte
-// that other procedures read as "running", and thread numbers go past 255
-// in a long session.
-std::map<const std::uint8_t*, int>& owners() {
-  static auto* m = new std::map<const std::uint8_t*, int>;
+// The whole thread number of each marker's owner: a byte marker is read by
+// other procedures as "running", and thread numbers go past 255 in a long
+// session.
+std::map<const void*, int>& owners() {
+  static auto* m = new std::map<const void*, int>;
   return *m;
 }
 

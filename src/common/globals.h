@@ -22,6 +22,7 @@
 #include "common/globals_program.h"
 #include "common/globals_receipts.h"
 #include "common/globals_selectsort.h"
+#include "common/globals_stats.h"
 #include "common/globals_subscriptions.h"
 #include "common/globals_windows.h"
 #include "common/globals_zuvidu.h"
@@ -36,7 +37,8 @@ struct Globals : ProgramGlobals,
                  NumfindGlobals,
                  ReceiptReportGlobals,
                  LettersGlobals,
-                 SubscriptionGlobals {};
+                 SubscriptionGlobals,
+                 StatisticsGlobals {};
 
 // The one Globals object of the process.
 Globals& globals();

@@ -37,6 +37,7 @@ ProgressWindow& PassRun::progress() {
 ui::Window& PassRun::window() { return progress().window(); }
 
 bool PassRun::openView() {
+  if (single) return true;
   view_ = std::make_unique<db::View>(primary_);
   int err = applyOrder(*view_, order, view);
   if (err == 0) err = view_->open();
@@ -50,6 +51,14 @@ bool PassRun::openView() {
 // Reads the next record of the view and moves the percentage. Nothing here
 // shows a box: it may run inside the tick's transaction.
 int PassRun::readNext() {
+  if (single) {
+    // The one record has been handled: the run is over.
+    if (counts_.read > 0) return db::NoRecord;
+    ++counts_.read;
+    if (afterRead) afterRead();
+    if (count_.add(1)) progress_->show(count_.percent());
+    return 0;
+  }
   if (watchWrites) db::watch(primary_);
   int err = view_->next();
   if (err != 0) return err;
@@ -77,6 +86,7 @@ void PassRun::closeWindow(PassCounts::End how) {
   counts_.end = how;
   ended_ = true;
   if (how == PassCounts::End::Completed && !completedText.empty()) progress_->text(completedText);
+  if (closing) closing(how);
   progress_->window().close();
 }
 
@@ -186,9 +196,9 @@ void PassRun::run() {
   ended_ = false;
   progress();
   FileUses uses;
-  if (files.empty()) uses.use(primary_);
+  if (files.empty() && !single) uses.use(primary_);
   for (db::FileHandle* f : files) uses.use(*f);
-  std::int64_t records = std::max<std::int64_t>(db::records(primary_), 0);
+  std::int64_t records = single ? 1 : std::max<std::int64_t>(db::records(primary_), 0);
   switch (progressBase) {
     case ProgressBase::Records:
       count_.start(records);
@@ -209,7 +219,8 @@ void PassRun::run() {
   w.title(title);
   w.waitCursor(true);
   progress_->start(userText);
-  if (quickScan) db::send(primary_, "QUICKSCAN=on");
+  const bool scan = quickScan && !single;
+  if (scan) db::send(primary_, "QUICKSCAN=on");
   if (opened) opened();
   while (auto e = w.accept()) {
     if (e.is(ui::EventKind::OpenWindow)) {
@@ -233,7 +244,7 @@ void PassRun::run() {
     }
   }
   if (!ended_) counts_.end = PassCounts::End::Cancelled;  // the window was closed, or the program closes down
-  if (quickScan) db::send(primary_, "QUICKSCAN=off");
+  if (scan) db::send(primary_, "QUICKSCAN=off");
   view_.reset();
   uses.release();
   if (end) end(counts_);

@@ -128,6 +128,10 @@ class PassRun {
   std::int64_t fixedBase = 0;
   std::string fileLabel;  // inserted in warnings 35 and 15; default: the primary file's label
   bool quickScan = true;
+  // A run over no file: the record hook runs once, as for one record read,
+  // and the primary file is neither used nor read (a report of one page
+  // of figures gathered elsewhere).
+  bool single = false;
 
   // ---- writing -----------------------------------------------------------
   // Files whose writes of one tick commit together; empty: each write on its own.
@@ -163,6 +167,10 @@ class PassRun {
   std::function<void(const db::Position&)> changedElsewhere;
   // Cancel was pressed, before the pass stops.
   std::function<void()> cancelPressed;
+  // The pass's last work while its window still shows, whatever ended it
+  // (the window closing by itself or by the program closing down aside):
+  // may show boxes and start what comes next.
+  std::function<void(PassCounts::End)> closing;
   // The end, whatever ended the pass.
   std::function<void(const PassCounts&)> end;
 

@@ -52,6 +52,17 @@ void PageFrame::rule(Band& band, int y) { band.add(lineControl({0, y, style_.wid
 
 void PageFrame::pageNumber(Band& band, Rect at, const char* picture) { band.add(pageNumberField(at, picture)); }
 
+Band& PageFrame::selectionFooter(const char* sortedBy) {
+  Band& foot = footer(550);
+  const Font grey{.size = 8, .color = rgb(128, 128, 128)};
+  foot.add(fixedText({0, 100, 900, 200}, sortedBy).withFont(grey));
+  foot.add(textField({950, 100, 3000, 200}, bound(GLO.REPORTSORTMSG2), "@s30").withFont(grey));
+  foot.add(fixedText({0, 320, 900, 200}, "Sort Status:").withFont(grey));
+  foot.add(textField({950, 320, 3000, 200}, bound(GLO.REPORTSORTMSG1), "@s35").withFont(grey));
+  pageNumber(foot, {style_.width - 1300, 100, 1300, 200});
+  return foot;
+}
+
 void PageFrame::body(int y) { body(y, l_.pageHeight - style_.bottom - footerHeight_ - y); }
 
 void PageFrame::body(int y, int height) { l_.body = {style_.left, y, style_.width, height}; }

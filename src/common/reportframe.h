@@ -78,6 +78,10 @@ class PageFrame {
   // A rule across the frame at `y`.
   void rule(report::Band& band, int y);
   void pageNumber(report::Band& band, report::Rect at, const char* picture = "@pPage <<<#p");
+  // The footer of a report of the user's Select & Sort choice: `sortedBy`
+  // with the order chosen, "Sort Status:" with the status or range chosen,
+  // in small grey letters, and the page number at the right.
+  report::Band& selectionFooter(const char* sortedBy = "Sorted by:");
 
   // The body from `y` down to the page footer (or the bottom margin), or
   // `height` deep.

@@ -82,7 +82,7 @@ void ReportRun::run() {
   previewOff_ = defaults().USERNOTWANTPREVIEW != 0 && !alwaysPreview;
 
   // The report's files stay open until its pages are shown and printed.
-  if (files.empty()) files = {&primary_};
+  if (files.empty() && !single) files = {&primary_};
   FileUses uses;
   for (db::FileHandle* f : files) uses.use(*f);
 
@@ -97,6 +97,7 @@ void ReportRun::run() {
   pass.progressBase = progressBase;
   pass.fixedBase = fixedBase;
   pass.fileLabel = fileLabel;
+  pass.single = single;
   pass.watchWrites = false;
   pass.before = [&] {
     if (beforeSelection && !beforeSelection()) return false;
@@ -154,17 +155,19 @@ void ReportRun::finish(const PassCounts& counts) {
   localResponse_ = counts.end == End::Completed || readError ? RequestCompleted : RequestCancelled;
   if (printed_ == 0 && summaryWhenEmpty && counts.end == End::Completed) makeReport();
   if (printed_ > 0 || (summaryWhenEmpty && report_)) {
+    if (finished) finished();
     if (membersListed) GRANDTOTALSTRING = membersListedLine(printed_, db::records(primary_));
     if (report_ && !summaryBand.empty()) report_->print(summaryBand);
   } else {
-    if (!nothingToPrint.empty())
+    if (nothingPrinted)
+      nothingPrinted();
+    else if (!nothingToPrint.empty())
       ui::message(nothingToPrint, nothingCaption, nothingIcon, ui::Ok);
     if (report_) report_->cancel();
     localResponse_ = RequestCancelled;
     return;
   }
   if (localResponse_ == RequestCompleted) {
-    if (finished) finished();
     if (report_) {
       report_->finish();
       printPages();

@@ -76,6 +76,9 @@ class ReportRun {
   ProgressBase progressBase = ProgressBase::Records;
   std::int64_t fixedBase = 0;
   std::string fileLabel;  // inserted in warning 35; default: the primary file's label
+  // Reads no file: the detail band prints once, with what the record hook
+  // fills in (see PassRun::single).
+  bool single = false;
   std::string nothingToPrint = "There are no records to print.";
   // The summary band prints, and the pages go out, also when the view gave
   // no record (a valuation of an empty file prints its zero totals).
@@ -128,6 +131,9 @@ class ReportRun {
   std::function<void(report::Report&)> printDetail;
   // Once after the last record, before the summary band.
   std::function<void()> finished;
+  // No record was printed: says so in place of the nothing-to-print
+  // message.
+  std::function<void()> nothingPrinted;
 
   // ---- the run --------------------------------------------------------------
   // The whole run: its outcome is in the thread's CallResponse:

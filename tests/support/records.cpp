@@ -60,6 +60,7 @@ void seedMembers(const std::vector<MemberSeed>& members) {
     r.DateJoin = m.joined;
     r.AltAddressName = m.alt;
     r.SubOverride = *base::Decimal::parse(m.subOverride);
+    r.SPAREBYTE1 = static_cast<std::uint8_t>(m.retain);
   });
 }
 
@@ -102,6 +103,10 @@ void seedSubscriptionReceipts(const std::vector<ReceiptSeed>& receipts) {
 
 void seedReceipts(const std::vector<ReceiptSeed>& receipts) {
   seedSubscriptionReceipts(receipts);
+  seedSundryReceipts(receipts);
+}
+
+void seedSundryReceipts(const std::vector<ReceiptSeed>& receipts) {
   seed<SundryRC>(receipts, [](SundryRC& r, const ReceiptSeed& s) {
     r.Members2ID = s.memberId;
     r.MemNumber = s.memberNumber;

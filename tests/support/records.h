@@ -25,6 +25,7 @@ struct MemberSeed {
   base::Date joined = 0;
   std::string alt{};              // the alternative address name
   std::string subOverride = "0";  // a decimal
+  int retain = 0;                 // stays active through the inactivating passes
 };
 void seedMembers(const std::vector<MemberSeed>& members);
 
@@ -57,5 +58,7 @@ struct ReceiptSeed {
 void seedReceipts(const std::vector<ReceiptSeed>& receipts);
 // The subscription receipts alone.
 void seedSubscriptionReceipts(const std::vector<ReceiptSeed>& receipts);
+// The sundry receipts alone.
+void seedSundryReceipts(const std::vector<ReceiptSeed>& receipts);
 
 }  // namespace qv::test

@@ -12,6 +12,7 @@
 #include "data/receipts.h"
 #include "data/use.h"
 #include "reports/receipts/receiptselection.h"
+#include "reports/receipts/statistics.h"
 #include "runtime/base/text.h"
 #include "runtime/db/view.h"
 #include "runtime/fiber/scheduler.h"
@@ -347,6 +348,7 @@ void registerReceiptReports() {
   fiber::registerProcedure("Win_SelectRptReceiptMethod", Win_SelectRptReceiptMethod);
   fiber::registerProcedure("Rpt_MemNoSubsPaid", Rpt_MemNoSubsPaid);
   registerReceiptSelectionWindows();
+  registerStatistics();
 }
 
 }  // namespace qv
