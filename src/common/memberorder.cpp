@@ -4,6 +4,7 @@
 #include "data/members.h"
 #include "data/use.h"
 #include "runtime/base/text.h"
+#include "runtime/db/record.h"
 #include "runtime/db/view.h"
 
 namespace qv {
@@ -21,11 +22,17 @@ MemberOrder memberOrderFor(std::string_view reportKey) {
   return {&Members2::MEMBERNUMBERKEY, std::nullopt};
 }
 
-int MemberOrderAndFilter(db::View& v) {
+int MemberOrderAndFilter(db::View& v) { return MemberOrderAndFilter(v, {}); }
+
+int MemberOrderAndFilter(db::View& v, std::string_view leading) {
   auto& CTRL = defaults();
   MemberOrder order = memberOrderFor(CTRL.REPORTKEY.str());
   if (order.filter) CTRL.REPORTFILTER = *order.filter;
-  v.order(*order.key);
+  if (leading.empty()) {
+    v.order(*order.key);
+  } else if (int err = v.order(std::string(leading) + ",MBR:" + order.key->name)) {
+    return err;
+  }
   return v.filter(base::clip(CTRL.REPORTFILTER.str()));
 }
 

@@ -55,7 +55,8 @@ int PassRun::readNext() {
   if (err != 0) return err;
   ++counts_.read;
   if (afterRead) afterRead();
-  if (count_.add(progressBase == ProgressBase::Bytes ? db::recordSize(primary_) : 1)) progress_->show(count_.percent());
+  const bool bytes = progressBase == ProgressBase::Bytes || progressBase == ProgressBase::FixedBytes;
+  if (count_.add(bytes ? db::recordSize(primary_) : 1)) progress_->show(count_.percent());
   return 0;
 }
 
@@ -197,6 +198,7 @@ void PassRun::run() {
       count_.start(records * db::recordSize(primary_));
       break;
     case ProgressBase::Fixed:
+    case ProgressBase::FixedBytes:
       count_.start(fixedBase);
       break;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/fileuses.h"
+#include "common/globalnames.h"
 #include "common/preview.h"
 #include "common/printing.h"
 #include "common/warnings.h"
@@ -71,12 +72,14 @@ bool ReportRun::openView(db::View& v) {
   names_ = std::make_unique<FileNames>(files);
   v.bind(*names_);
   v.bind(names);
+  v.bind(globalNames());
   return applyOrder(v, order, view);
 }
 
 void ReportRun::run() {
   localResponse_ = RequestCancelled;
   printed_ = 0;
+  counts_ = {};
   TakeRequest(t_);
   previewOff_ = defaults().USERNOTWANTPREVIEW != 0 && !alwaysPreview;
 
@@ -107,6 +110,7 @@ void ReportRun::run() {
   pass.opened = [&] {
     RPTDATE = base::Clock::today();
     RPTTIME = base::Clock::now();
+    if (opened) opened();
   };
   pass.view = [&](db::View& v) { return openView(v); };
   pass.first = [&] {
@@ -129,6 +133,7 @@ void ReportRun::run() {
   pass.end = [&](const PassCounts& c) { finish(c); };
   pass.run();
   percent_ = pass.percent();
+  counts_ = pass.counts();
   pass_ = nullptr;
   report_.reset();
   uses.release();
@@ -150,7 +155,7 @@ void ReportRun::finish(const PassCounts& counts) {
     if (report_ && !summaryBand.empty()) report_->print(summaryBand);
   } else {
     if (!nothingToPrint.empty())
-      ui::message(nothingToPrint, "Nothing to print...", ui::Icon::Exclamation, ui::Ok);
+      ui::message(nothingToPrint, "Nothing to print...", nothingToPrintIcon, ui::Ok);
     if (report_) report_->cancel();
     localResponse_ = RequestCancelled;
     return;

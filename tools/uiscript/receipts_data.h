@@ -4,7 +4,8 @@
 // type:NAME:FEE, member:ID:NUMBER:LAST:FIRST:TYPE[:ACTIVE[:OVERRIDE]],
 // sub:MEMBERID:RECEIPT:AMOUNT and sundry:MEMBERID:RECEIPT:AMOUNT:ITEM
 // (dated a receipt-number of days before today, the member's number and
-// name), item:DESCRIPTION:AMOUNT, club:GSTNUMBER.
+// name), item:DESCRIPTION:AMOUNT, club:GSTNUMBER, and for the member
+// reports dates:MEMBERID:JOINED:BORN[:STREETCODE] (YYYYMMDD, 0 for none).
 #pragma once
 
 namespace qv::demo {

@@ -210,8 +210,6 @@ void runListing(Thread& t, const Listing& l) {
     run.fixedBase = l.fixedBase;
   }
   if (l.line == Line::Cancelled) run.summaryBand.clear();
-  run.names.bind("GLO:PaymentMethod",
-                 expr::Ref::computed([] { return expr::Value{std::string(GLO.PaymentMethod.str())}; }));
   // A receipt with a blank name is not in the name keys.
   std::string filter = l.filter;
   if (l.byName) filter = subscriptions ? "CLIP(REC:MemberName) <> ''" : "CLIP(REC2:MemName) <> ''";
