@@ -116,7 +116,7 @@ class MemberReportsTest : public test::DataFolderTest {
       MBR.Notes = std::string(
           "Founding member of the greens committee, who has served as captain, treasurer and selector "
           "for many seasons and still rolls up on Saturdays.");
-      born(base::makeDate(10, 20, 2026));  // five months old
+      born(base::makeDate(10, 20, 2026));  // four months old
       MBR.STREETCODE = 3;
     });
     add(4, 0, "Dean", "Ann", [&] {
@@ -144,7 +144,9 @@ class MemberReportsTest : public test::DataFolderTest {
     start(procedure);
     EXPECT_TRUE(driver_.question() && driver_.question()->caption == "Report options...");
     EXPECT_TRUE(answer(layout));
-    if (driver_.question() && driver_.question()->caption != "Nothing to print...") EXPECT_TRUE(driver_.dialog("Office"));
+    if (driver_.question() && driver_.question()->caption != "Nothing to print...") {
+      EXPECT_TRUE(driver_.dialog("Office"));
+    }
     return printed.size() > before ? printed.jobs().back().text : std::string();
   }
 
@@ -236,7 +238,7 @@ TEST_F(MemberReportsTest, RunKind18KeepsTheMonth) {
   driver_.window("Win_BirthMonthSelection");
   EXPECT_EQ(GLO.BirthdayMonth, 5);
   ASSERT_TRUE(driver_.close());
-  EXPECT_FALSE(driver_.isOpen("Win_BirthMonthSelection"));
+  EXPECT_FALSE(isOpen("Win_BirthMonthSelection"));
   EXPECT_EQ(driver_.question(), nullptr);  // no birthday report
   EXPECT_EQ(GLO.BirthdayMonth, 5);
 }
@@ -269,7 +271,7 @@ TEST_F(MemberReportsTest, BirthdayMonthEndsOnTheCurrentMonth) {
   GLO.SelectRunKind = SelectRun::NameBadges;
   start(Rpt_Birthdays_Month);
   ASSERT_TRUE(answer("Yes"));
-  expectBox("Nothing to print...", " No Birthdays for August   || Have the members got a D.O.B entered?", "OK");
+  expectBox("Nothing to print...", " No Birthdays for August    || Have the members got a D.O.B entered?", "OK");
   EXPECT_EQ(GLO.BirthdayMonth, 3);
   EXPECT_EQ(GLO.SelectRunKind, SelectRun::Labels);
   GLO.BirthdayMonth = 8;
