@@ -80,7 +80,7 @@ report::ReportLayout birthdayLayout(const BirthdayLocals& loc, ReportRun& run, M
   const bool month = span == Span::Month;
   PageFrame f(l, run, {}, month ? "Birthdays Mth" : "Birthdays All");
   Band& head = listHeader(f, month ? "Birthdays for" : "Birthdays for all months", {{0, "Name"}});
-  if (month) head.add(textField({1700, 250, 1800, 320}, bound(loc.MTHNAME), "@s10").withFont(kTitleFont));
+  if (month) head.add(textField({1250, 250, 1800, 320}, bound(loc.MTHNAME), "@s10").withFont(kTitleFont));
   boundHeading(head, 3600, bound(loc.HDR2), "@s20");
   boundHeading(head, 4800, bound(loc.HDR1), "@s5");
   Band& foot = f.footer(550);
