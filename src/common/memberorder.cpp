@@ -33,7 +33,7 @@ int MemberOrderAndFilter(db::View& v, std::string_view leading) {
   } else if (int err = v.order(std::string(leading) + ",MBR:" + order.key->name)) {
     return err;
   }
-  return v.filter(base::clip(CTRL.REPORTFILTER.str()));
+  return v.filter(CTRL.REPORTFILTER.str());
 }
 
 }  // namespace qv
