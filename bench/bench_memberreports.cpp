@@ -106,14 +106,20 @@ void BM_PlainHighDetailPass(benchmark::State& state) {
           address2 = std::string(base::firstChars(city, 35));
           city.clear();
         }
-        const std::string fields[] = {
-            base::format(base::clip(m.LastName.str()), s25), base::format(firstNames(m), s35),
-            base::format(m.MemberType.str(), s15),           base::format(m.MemberNumber, n04),
-            base::format(m.ADDRESS.str(), s35),              base::format(categoryMarks(m), s30),
-            base::format(address2, s35),                     base::format(m.OCCUPATION.str(), s20),
-            base::format(m.DateJoin, date),                  base::format(city, s40),
-            base::format(m.EmailAddress.str(), s60),         base::format(m.HandicapNumber, n5),
-            base::format(m.HandicapString.str(), s10),       base::format(m.HandicapDate, date)};
+        const std::string fields[] = {base::format(base::clip(m.LastName.str()), s25),
+                                      base::format(firstNames(m), s35),
+                                      base::format(m.MemberType.str(), s15),
+                                      base::format(m.MemberNumber, n04),
+                                      base::format(m.ADDRESS.str(), s35),
+                                      base::format(categoryMarks(m), s30),
+                                      base::format(address2, s35),
+                                      base::format(m.OCCUPATION.str(), s20),
+                                      base::format(m.DateJoin, date),
+                                      base::format(city, s40),
+                                      base::format(m.EmailAddress.str(), s60),
+                                      base::format(m.HandicapNumber, n5),
+                                      base::format(m.HandicapString.str(), s10),
+                                      base::format(m.HandicapDate, date)};
         for (const std::string& f : fields) chars += f.size();
       }
     }

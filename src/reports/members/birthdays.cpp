@@ -35,13 +35,14 @@ ui::Window monthWindow() {
   struct Choice {
     const char *id, *text;
   };
-  constexpr Choice kMonths[] = {{"?January", " &January"},   {"?February", " &February"}, {"?March", " &March"},
-                                {"?April", " Apr&il"},       {"?May", " M&ay"},           {"?June", " Jun&e"},
-                                {"?July", " J&uly"},         {"?August", " Augu&st"},     {"?September", " Septem&ber"},
-                                {"?October", " &October"},   {"?November", " No&vember"}, {"?December", " &December"}};
+  constexpr Choice kMonths[] = {{"?January", " &January"}, {"?February", " &February"}, {"?March", " &March"},
+                                {"?April", " Apr&il"},     {"?May", " M&ay"},           {"?June", " Jun&e"},
+                                {"?July", " J&uly"},       {"?August", " Augu&st"},     {"?September", " Septem&ber"},
+                                {"?October", " &October"}, {"?November", " No&vember"}, {"?December", " &December"}};
   // Two columns of six, January to June at the left.
   for (int i = 0; i < 12; ++i)
-    w.radio(kMonth, kMonths[i].id, kMonths[i].text, std::to_string(i + 1)).at(14 + 70 * (i / 6), 12 + 12 * (i % 6), 64, 10);
+    w.radio(kMonth, kMonths[i].id, kMonths[i].text, std::to_string(i + 1))
+        .at(14 + 70 * (i / 6), 12 + 12 * (i % 6), 64, 10);
   w.button("?Continue", "&Continue...").makeDefault().at(6, 92, 148, 14);
   return w;
 }
@@ -84,10 +85,10 @@ report::ReportLayout birthdayLayout(const BirthdayLocals& loc, ReportRun& run, M
   boundHeading(head, 3600, bound(loc.HDR2), "@s20");
   boundHeading(head, 4800, bound(loc.HDR1), "@s5");
   Band& foot = f.footer(550);
-  const report::Font grey{.size = 8, .color = kGrey};
-  foot.add(report::fixedText({0, 100, 4000, 200}, "Excludes members with no Date of Birth entered.").withFont(grey));
+  foot.add(
+      report::fixedText({0, 100, 4000, 200}, "Excludes members with no Date of Birth entered.").withFont(kFooterFont));
   f.pageNumber(foot, {f.width() - 1300, 100, 1300, 200});
-  foot.add(report::fixedText({0, 320, 4000, 200}, "Sorted by: Members Date and Day of Birth").withFont(grey));
+  foot.add(report::fixedText({0, 320, 4000, 200}, "Sorted by: Members Date and Day of Birth").withFont(kFooterFont));
   Band& d = listDetail(f, l, 300);
   d.font = report::Font{.size = 12};
   d.add(textField({0, 0, 3500, 280}, bound(loc.CLIPMEMBER), "@s50"));
@@ -114,8 +115,8 @@ void runBirthdays(Thread& t) {
         run.order.filter = month ? "MONTH(MBR:DOB) = GLO:BirthdayMonth" : "MBR:DOB > 0";
         // Which layout decides the order, so it is asked before the view is set.
         run.opened = [&] {
-          loc.ageMode = ui::message(kLayoutQuestion, "Report options...", ui::Icon::Question, ui::Yes | ui::No,
-                                    ui::No) != ui::No;
+          loc.ageMode =
+              ui::message(kLayoutQuestion, "Report options...", ui::Icon::Question, ui::Yes | ui::No, ui::No) != ui::No;
           run.order.key = loc.ageMode ? &Members2::BIRTHDAYKEY : &Members2::DAYOFBIRTHKEY;
           loc.HDR1 = loc.ageMode ? "D.O.B" : "";
           loc.HDR2 = loc.ageMode ? "Age" : "Day of Month";

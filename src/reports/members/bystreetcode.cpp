@@ -3,7 +3,6 @@
 // order chosen there, with the address on the member's line.
 #include <string>
 
-#include "common/globals.h"
 #include "common/memberorder.h"
 #include "common/reportframe.h"
 #include "common/reportrun.h"
@@ -38,14 +37,8 @@ report::ReportLayout streetLayout(const StreetLocals& loc, ReportRun& run, Membe
   PageFrame f(l, run, {}, "Members Short List");
   listHeader(f, "Member list by Street Code",
              {{0, "St/Code"}, {600, "Name"}, {2900, "Address"}, {5650, "Type"}, {6550, "No./Status"}});
-  Band& foot = f.footer(550);
-  const report::Font grey{.size = 8, .color = kGrey};
-  foot.add(report::fixedText({0, 100, 900, 200}, "Sorted by:").withFont(grey));
-  foot.add(textField({950, 100, 2100, 200}, bound(GLO.REPORTSORTMSG2), "@s30").withFont(grey));
-  foot.add(report::fixedText({3100, 100, 3000, 200}, "Only members with a street code are included.").withFont(grey));
-  foot.add(report::fixedText({0, 320, 900, 200}, "Sort Status:").withFont(grey));
-  foot.add(textField({950, 320, 3000, 200}, bound(GLO.REPORTSORTMSG1), "@s35").withFont(grey));
-  f.pageNumber(foot, {f.width() - 1300, 100, 1300, 200});
+  selectionFooter(f).add(
+      report::fixedText({3100, 100, 3000, 200}, "Only members with a street code are included.").withFont(kFooterFont));
   Band& d = listDetail(f, l, 220);
   d.add(textField({0, 0, 500, 200}, bound(MBR.STREETCODE), "@N6B"));
   d.add(textField({600, 0, 2250, 200}, bound(loc.CLIPMEMBER), "@s55"));

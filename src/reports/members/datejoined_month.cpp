@@ -59,8 +59,7 @@ report::ReportLayout monthLayout(const MonthLocals& loc, ReportRun& run, Members
 void Rpt_MembersDateJoinedForSelMonth(Thread& t) {
   chooseMonthOnly(t);
   const MembersRunOutcome outcome = runMembersReport<MonthLocals>(
-      t, "Rpt_MembersDateJoinedForSelMonth", "", monthLayout,
-      [&](ReportRun& run, MonthLocals& loc, auto& MBR) {
+      t, "Rpt_MembersDateJoinedForSelMonth", "", monthLayout, [&](ReportRun& run, MonthLocals& loc, auto& MBR) {
         loc.month = GLO.BirthdayMonth;
         loc.HEADERSTRG = "Members with a Date Joined in " + std::string(base::monthName(loc.month));
         run.hidden = true;  // no progress and no Cancel: the monthly run goes straight on

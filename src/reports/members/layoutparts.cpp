@@ -29,14 +29,15 @@ void boundHeading(Band& head, int x, Source text, const char* picture) {
   head.add(textField({x, kHeadingY, 1500, 200}, std::move(text), picture).withFont(kHeadingFont));
 }
 
-void selectionFooter(PageFrame& f) {
+Band& selectionFooter(PageFrame& f) {
   Band& foot = f.footer(550);
-  const Font grey{.size = 8, .color = kGrey};
+  const Font& grey = kFooterFont;
   foot.add(fixedText({0, 100, 900, 200}, "Sorted by:").withFont(grey));
   foot.add(textField({950, 100, 3000, 200}, bound(GLO.REPORTSORTMSG2), "@s30").withFont(grey));
   foot.add(fixedText({0, 320, 900, 200}, "Sort Status:").withFont(grey));
   foot.add(textField({950, 320, 3000, 200}, bound(GLO.REPORTSORTMSG1), "@s35").withFont(grey));
   f.pageNumber(foot, {f.width() - 1300, 100, 1300, 200});
+  return foot;
 }
 
 void fixedFooter(PageFrame& f, const std::string& text) {

@@ -43,8 +43,10 @@ int pageHeader(PageFrame& f, report::Band& head, const std::string& title,
 // A heading that the run fills in, beside the fixed ones.
 void boundHeading(report::Band& head, int x, report::Source text, const char* picture);
 // A footer with "Sorted by:" and "Sort Status:" from the user's Select &
-// Sort choice and the page number.
-void selectionFooter(PageFrame& f);
+// Sort choice and the page number; a report may add to it.
+report::Band& selectionFooter(PageFrame& f);
+// The footers' grey 8 point.
+inline const report::Font kFooterFont{.size = 8, .color = kGrey};
 // A footer with one fixed text and the page number.
 void fixedFooter(PageFrame& f, const std::string& text);
 // The member's status as a check box: a value other than 0 or 1 shows an
@@ -76,8 +78,8 @@ struct MembersRunOutcome {
 // `name` with its progress title and layout; `setup(run, loc, MBR)` fills in
 // what is the report's own (order, files, record hook).
 template <class Locals, class Setup>
-MembersRunOutcome runMembersReport(fiber::Thread& t, const char* name, const char* title,
-                                   MembersLayout<Locals> layout, Setup&& setup) {
+MembersRunOutcome runMembersReport(fiber::Thread& t, const char* name, const char* title, MembersLayout<Locals> layout,
+                                   Setup&& setup) {
   auto& MBR = use<Members2>(t);
   Locals loc;
   ReportRun run(t, name, MBR);
