@@ -16,6 +16,7 @@
 #include "common/runtime_setup.h"
 #include "data/control.h"
 #include "data/members.h"
+#include "data/use.h"
 #include "reports/members/composers.h"
 #include "reports/members/memberreports.h"
 #include "runtime/base/picture.h"
