@@ -111,7 +111,7 @@ void runBirthdays(Thread& t) {
         if (month) loc.MTHNAME = monthText(GLO.BirthdayMonth);
         run.nothingToPrint = " No Birthdays for " + monthText(month ? GLO.BirthdayMonth : 0) +
                              "|| Have the members got a D.O.B entered?";
-        run.nothingToPrintIcon = ui::Icon::Information;
+        run.nothingIcon = ui::Icon::Information;
         run.order.filter = month ? "MONTH(MBR:DOB) = GLO:BirthdayMonth" : "MBR:DOB > 0";
         // Which layout decides the order, so it is asked before the view is set.
         run.opened = [&] {
