@@ -5,6 +5,7 @@
 #include "data/members.h"
 #include "data/use.h"
 #include "runtime/base/text.h"
+#include "runtime/db/record.h"
 #include "runtime/db/view.h"
 
 namespace qv {
@@ -22,11 +23,13 @@ MemberOrder memberOrderFor(std::string_view reportKey) {
   return {&Members2::MEMBERNUMBERKEY, std::nullopt};
 }
 
-int MemberOrderAndFilter(db::View& v) {
+int MemberOrderAndFilter(db::View& v) { return MemberOrderAndFilter(v, std::string_view{}); }
+
+int MemberOrderAndFilter(db::View& v, std::string_view leading) {
   // The shared selection, whose rewritten filter the follow-up reports
   // inherit.
   RunSelection selection = RunSelection::shared();
-  int rc = MemberOrderAndFilter(v, selection);
+  int rc = MemberOrderAndFilter(v, selection, leading);
   defaults().REPORTFILTER = selection.reportFilter;
   return rc;
 }

@@ -36,5 +36,10 @@ MemberOrder memberOrderFor(std::string_view reportKey);
 // when the filter does not compile: the run then shows standard warning 36
 // and ends without printing or writing anything.
 int MemberOrderAndFilter(db::View& v);
+// The same with fields of Members2 ordered before the chosen key (an order
+// text such as "+MBR:STREETCODE"): the key orders the members within one
+// value of those fields. Such an order is no key of the file, so members
+// missing from the chosen key are read too.
+int MemberOrderAndFilter(db::View& v, std::string_view leading);
 
 }  // namespace qv

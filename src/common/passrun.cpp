@@ -64,7 +64,8 @@ int PassRun::readNext() {
   if (err != 0) return err;
   ++counts_.read;
   if (afterRead) afterRead();
-  if (count_.add(progressBase == ProgressBase::Bytes ? db::recordSize(primary_) : 1)) progress_->show(count_.percent());
+  const bool bytes = progressBase == ProgressBase::Bytes || progressBase == ProgressBase::FixedBytes;
+  if (count_.add(bytes ? db::recordSize(primary_) : 1)) progress_->show(count_.percent());
   return 0;
 }
 
@@ -207,6 +208,7 @@ void PassRun::run() {
       count_.start(records * db::recordSize(primary_));
       break;
     case ProgressBase::Fixed:
+    case ProgressBase::FixedBytes:
       count_.start(fixedBase);
       break;
   }

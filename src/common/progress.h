@@ -21,6 +21,7 @@ enum class ProgressBase {
   Records,  // the primary file's record count when the run starts
   Bytes,    // its records times its declared record size
   Fixed,    // a number the caller names
+  FixedBytes,  // records read counted by their size, against a number the caller names
 };
 
 // The Cancel button of a progress window.

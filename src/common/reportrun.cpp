@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/fileuses.h"
+#include "common/globalnames.h"
 #include "common/preview.h"
 #include "common/printing.h"
 #include "common/warnings.h"
@@ -71,6 +72,7 @@ bool ReportRun::openView(db::View& v) {
   names_ = std::make_unique<FileNames>(files);
   v.bind(*names_);
   v.bind(names);
+  v.bind(globalNames());
   return applyOrder(v, order, view);
 }
 
@@ -78,6 +80,7 @@ void ReportRun::run() {
   localResponse_ = RequestCancelled;
   printed_ = 0;
   readFailed_ = false;
+  counts_ = {};
   TakeRequest(t_);
   previewOff_ = defaults().USERNOTWANTPREVIEW != 0 && !alwaysPreview;
 
@@ -110,6 +113,7 @@ void ReportRun::run() {
   pass.opened = [&] {
     RPTDATE = base::Clock::today();
     RPTTIME = base::Clock::now();
+    if (opened) opened();
   };
   pass.view = [&](db::View& v) { return openView(v); };
   pass.first = [&] { makeReport(); };
@@ -132,6 +136,7 @@ void ReportRun::run() {
   pass.end = [&](const PassCounts& c) { finish(c); };
   pass.run();
   percent_ = pass.percent();
+  counts_ = pass.counts();
   pass_ = nullptr;
   report_.reset();
   uses.release();

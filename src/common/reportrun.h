@@ -103,6 +103,8 @@ class ReportRun {
 
   // Names the view's filter may use besides the files' fields: report
   // locals such as "Report:Save::MBR:MemberNumber", bound by reference.
+  // The globals a filter names ("GLO:BirthdayMonth") are bound for every
+  // run (common/globalnames.h), after these.
   expr::Bindings names;
 
   // ---- hooks (an empty hook does nothing) -----------------------------------
@@ -114,6 +116,9 @@ class ReportRun {
   std::function<bool()> beforeSelection;
   // The report's own questions before the progress window; false cancels.
   std::function<bool()> questions;
+  // The progress window has opened, before the view is set up: a question
+  // whose answer sets the view's order is asked here.
+  std::function<void()> opened;
   // Sets up the view beyond `order` (joins, bound names, or an order of its
   // own; see applyOrder); 0, or the file layer's code of the failure.
   ViewSetUp view;
@@ -154,6 +159,9 @@ class ReportRun {
   base::Time RPTTIME = 0;
   std::string GRANDTOTALSTRING;  // the members-listed line (membersListed)
   int printed() const { return printed_; }
+  // How the last run's pass ended (NotStarted: Select & Sort or a question
+  // was cancelled).
+  const PassCounts& counts() const { return counts_; }
   int percent() const;
   int localResponse() const { return localResponse_; }
   report::Report* report() { return report_.get(); }
@@ -175,6 +183,7 @@ class ReportRun {
   PassRun* pass_ = nullptr;
   int localResponse_ = RequestCancelled;
   int printed_ = 0, percent_ = 0;
+  PassCounts counts_;
   bool previewOff_ = false;
   bool readFailed_ = false;
 };

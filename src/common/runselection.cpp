@@ -52,10 +52,14 @@ const RunSelection* heldRunSelection(fiber::Thread& t) {
   return held.selection ? &*held.selection : nullptr;
 }
 
-int MemberOrderAndFilter(db::View& v, RunSelection& selection) {
+int MemberOrderAndFilter(db::View& v, RunSelection& selection, std::string_view leading) {
   MemberOrder order = memberOrderFor(selection.reportKey);
   if (order.filter) selection.reportFilter = *order.filter;
-  v.order(*order.key);
+  if (leading.empty()) {
+    v.order(*order.key);
+  } else if (int err = v.order(std::string(leading) + ",MBR:" + order.key->name)) {
+    return err;
+  }
   return v.filter(base::clip(selection.reportFilter));
 }
 

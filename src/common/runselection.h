@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qv::fiber {
 class Thread;
@@ -54,8 +55,8 @@ const RunSelection* heldRunSelection(fiber::Thread& t);
 
 // MemberOrderAndFilter (common/memberorder.h) over a run's own selection: a
 // category, tag or highlight key rewrites the selection's filter, not the
-// shared record.
-int MemberOrderAndFilter(db::View& v, RunSelection& selection);
+// shared record; `leading` as in the shared one.
+int MemberOrderAndFilter(db::View& v, RunSelection& selection, std::string_view leading = {});
 
 // The range tests of a run that follows Select & Sort's number-range
 // window: the n-th member the view delivers (from 1) must lie in the range

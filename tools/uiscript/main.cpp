@@ -6,6 +6,8 @@
 // backend shows the windows; `shot NAME` saves DIR/NAME.png.
 // uiscript --tab-order SCRIPT: the steps without a screen; at each `shot`
 // the Tab order of every open window is compared with its layout.
+#include <QGuiApplication>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -75,7 +77,12 @@ int main(int argc, char** argv) {
   qv::demo::registerNumfindData();
   qv::demo::registerReceiptsData();
   qv::demo::registerZuviduData();
-  if (tabOrder) return qv::demo::runCheckingTabOrder(in, std::cout) == 0 ? 0 : 1;
   if (!screen.empty()) return qv::demo::runOnScreen(in, std::cout, screen, width, height, argc, argv) == 0 ? 0 : 1;
+  // Without a screen the report pages are still laid out with the installed
+  // fonts, as in the program: measuring them (a wrapped memo) needs the
+  // application object, here on the offscreen platform unless one is named.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication fonts(argc, argv);
+  if (tabOrder) return qv::demo::runCheckingTabOrder(in, std::cout) == 0 ? 0 : 1;
   return qv::ui::runScript(in, std::cout) == 0 ? 0 : 1;
 }

@@ -20,6 +20,11 @@ namespace {
 
 base::Decimal money(const std::string& s) { return base::Decimal::parse(s).value_or(base::Decimal()); }
 
+base::Date ymd(const std::string& s) {
+  const int n = std::stoi(s);
+  return n == 0 ? 0 : base::makeDate(n / 100 % 100, n % 100, n / 10000);
+}
+
 template <class R>
 bool ready(db::File<R>& f) {
   if (f.isOpen()) return true;
@@ -90,6 +95,16 @@ void makeData(fiber::Thread&, const std::vector<std::string>& args) {
         REC2.AMOUNT2 = money(p.at(3));
         db::add(REC2);
       }
+    } else if (kind == "dates" && ready(MBR)) {
+      // dates:ID:joined:born:streetcode, the dates as YYYYMMDD (0: none).
+      db::clear(MBR);
+      MBR.MemberID = std::stoi(p.at(1));
+      if (db::get(MBR, Members2::PRIMARYKEY) != 0) continue;
+      MBR.DateJoin = ymd(p.at(2));
+      MBR.DOB = ymd(p.at(3));
+      MBR.DAYOFBIRTH = static_cast<std::uint8_t>(base::dayOf(MBR.DOB));
+      MBR.STREETCODE = p.size() > 4 ? std::stoi(p[4]) : 0;
+      db::put(MBR);
     } else if (kind == "item" && ready(PTYP)) {
       db::clear(PTYP);
       PTYP.DESCRIPTION = p.at(1);

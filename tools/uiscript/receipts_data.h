@@ -5,7 +5,8 @@
 // sub:MEMBERID:RECEIPT:AMOUNT[:METHOD] and sundry:MEMBERID:RECEIPT:AMOUNT:ITEM[:METHOD]
 // (dated a receipt-number of days before today, the member's number and
 // name, paid in cash unless a method is given), item:DESCRIPTION:AMOUNT,
-// club:GSTNUMBER.
+// club:GSTNUMBER, and for the member reports
+// dates:MEMBERID:JOINED:BORN[:STREETCODE] (YYYYMMDD, 0 for none).
 #pragma once
 
 namespace qv::demo {

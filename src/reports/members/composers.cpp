@@ -54,6 +54,26 @@ std::string dateJoinedName(const Members2& m) {
   return clipped(m.LastName) + ", " + clipped(m.FirstName) + ' ' + m.SALUTATION.str();
 }
 
+std::string streetAddress(const Members2& m) {
+  std::string s = clipped(m.ADDRESS) + ' ';
+  if (!clipped(m.ADDRESS2).empty()) s += clipped(m.ADDRESS2) + ' ';
+  return s + clipped(m.CITY);
+}
+
+std::string birthdayName(const Members2& m) { return clipped(m.FirstName) + ' ' + clipped(m.LastName); }
+
+std::string monthText(int month) {
+  std::string s(base::monthName(month));
+  s.resize(10, ' ');
+  return s;
+}
+
+std::string monthJoinedLine(std::int64_t listed, int month) {
+  return std::to_string(listed) + " members listed for the month of " + monthText(month);
+}
+
+std::string ageColumn(base::Date born, base::Date on) { return base::ageText(born, on).substr(0, 3); }
+
 namespace {
 
 // The marks one blank apart: the number for a set flag, `clear` for a clear

@@ -31,6 +31,20 @@ std::string singleRecordName(const Members2& m);
 
 // The date-joined lists' name: "Last, First Title", the title as stored.
 std::string dateJoinedName(const Members2& m);
+// The street-code list's address on one line: "Address Address2 City",
+// the second line only when it is not blank.
+std::string streetAddress(const Members2& m);
+// The birthday lists' name: "First Last".
+std::string birthdayName(const Members2& m);
+
+// A month's name as the reports store it, ten wide: "May       "; blank
+// for a month outside 1 to 12.
+std::string monthText(int month);
+// "N members listed for the month of May       ".
+std::string monthJoinedLine(std::int64_t listed, int month);
+// The birthday lists' age column: the first three characters of the age
+// text ("42 ", "9 Y", "18 ").
+std::string ageColumn(base::Date born, base::Date on);
 
 // The twelve category marks one blank apart, trimmed: the digit (or 10, 11,
 // 12) for a set flag, "-" for a clear one, a blank for any other value.

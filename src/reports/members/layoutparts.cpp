@@ -8,18 +8,28 @@ namespace qv::memberreports {
 
 using namespace report;
 
+namespace {
+
+constexpr int kHeadingY = 650;
+const Font kHeadingFont{.size = 8, .bold = true};
+
+}  // namespace
+
 int pageHeader(PageFrame& f, Band& head, const std::string& title,
                std::initializer_list<std::pair<int, const char*>> headings) {
   f.created(head);
   f.clubName(head, {3400, 0, f.width() - 3400, 200});
-  f.title(head, {0, 250, 3000, 320}, title, {.size = 14, .color = kNavy});
-  const Font bold{.size = 8, .bold = true};
-  for (const auto& [x, text] : headings) head.add(fixedText({x, 650, 1500, 200}, text).withFont(bold));
+  if (!title.empty()) f.title(head, kTitleAt, title, kTitleFont);
+  for (const auto& [x, text] : headings) head.add(fixedText({x, kHeadingY, 1500, 200}, text).withFont(kHeadingFont));
   f.rule(head, 880);
   return 950;
 }
 
-void selectionFooter(PageFrame& f) { f.selectionFooter(); }
+void boundHeading(Band& head, int x, Source text, const char* picture) {
+  head.add(textField({x, kHeadingY, 1500, 200}, std::move(text), picture).withFont(kHeadingFont));
+}
+
+Band& selectionFooter(PageFrame& f) { return f.selectionFooter(); }
 
 void fixedFooter(PageFrame& f, const std::string& text) {
   Band& foot = f.footer(350);

@@ -31,13 +31,22 @@ inline constexpr std::uint32_t kNavy = report::rgb(0, 0, 128);
 inline constexpr std::uint32_t kGrey = report::rgb(128, 128, 128);
 inline constexpr std::uint32_t kLightGrey = report::rgb(192, 192, 192);
 
-// "Report Created:" with the date, time and club name, the title under it,
-// the headings (text at x) under that and a rule: the header's depth.
+// The list reports' title: 14 point navy, under "Report Created:".
+inline const report::Font kTitleFont{.size = 14, .color = kNavy};
+inline constexpr report::Rect kTitleAt{0, 250, 3000, 320};
+
+// "Report Created:" with the date, time and club name, the title under it
+// (none when empty: the report adds its own), the headings (text at x)
+// under that and a rule: the header's depth.
 int pageHeader(PageFrame& f, report::Band& head, const std::string& title,
                std::initializer_list<std::pair<int, const char*>> headings);
+// A heading that the run fills in, beside the fixed ones.
+void boundHeading(report::Band& head, int x, report::Source text, const char* picture);
 // A footer with "Sorted by:" and "Sort Status:" from the user's Select &
-// Sort choice and the page number.
-void selectionFooter(PageFrame& f);
+// Sort choice and the page number; a report may add to it.
+report::Band& selectionFooter(PageFrame& f);
+// The footers' grey 8 point.
+inline const report::Font kFooterFont{.size = 8, .color = kGrey};
 // A footer with one fixed text and the page number.
 void fixedFooter(PageFrame& f, const std::string& text);
 // The member's status as a check box: a value other than 0 or 1 shows an
@@ -59,12 +68,18 @@ void grandTotal(PageFrame& f, report::ReportLayout& l, ReportRun& run, bool with
 template <class Locals>
 using MembersLayout = report::ReportLayout (*)(const Locals&, ReportRun&, Members2&);
 
+// How a member report's run went, for what a report does after it.
+struct MembersRunOutcome {
+  PassCounts counts;  // how the pass ended
+  int handled = 0;    // members whose detail was handled
+};
+
 // Runs a member report on this thread's Members2: its locals, the run named
 // `name` with its progress title and layout; `setup(run, loc, MBR)` fills in
 // what is the report's own (order, files, record hook).
 template <class Locals, class Setup>
-void runMembersReport(fiber::Thread& t, const char* name, const char* title, MembersLayout<Locals> layout,
-                      Setup&& setup) {
+MembersRunOutcome runMembersReport(fiber::Thread& t, const char* name, const char* title, MembersLayout<Locals> layout,
+                                   Setup&& setup) {
   auto& MBR = use<Members2>(t);
   Locals loc;
   ReportRun run(t, name, MBR);
@@ -72,6 +87,7 @@ void runMembersReport(fiber::Thread& t, const char* name, const char* title, Mem
   run.layout = [&] { return layout(loc, run, MBR); };
   setup(run, loc, MBR);
   run.run();
+  return {run.counts(), run.printed()};
 }
 
 }  // namespace qv::memberreports

@@ -14,6 +14,11 @@ void registerMemberReports() {
   fiber::registerProcedure("Rpt_MemSingleRecord", Rpt_MemSingleRecord);
   fiber::registerProcedure("Rpt_MemGroupedByType", Rpt_MemGroupedByType);
   fiber::registerProcedure("Rpt_MembersByDateJoined", Rpt_MembersByDateJoined);
+  fiber::registerProcedure("Rpt_MemLowDetail_ByStreetCode", Rpt_MemLowDetail_ByStreetCode);
+  fiber::registerProcedure("Rpt_MembersDateJoinedForSelMonth", Rpt_MembersDateJoinedForSelMonth);
+  fiber::registerProcedure("Win_BirthMonthSelection", Win_BirthMonthSelection);
+  fiber::registerProcedure("Rpt_Birthdays_Month", Rpt_Birthdays_Month);
+  fiber::registerProcedure("Rpt_Birthdays_FullYear", Rpt_Birthdays_FullYear);
 }
 
 }  // namespace qv

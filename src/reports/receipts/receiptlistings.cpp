@@ -271,7 +271,6 @@ void runListing(Thread& t, const Listing& l) {
   }
   if (l.line == Line::Cancelled) run.summaryBand.clear();
   if (!*l.nothingToPrint) receiptNothingToPrint(l.selection, run);
-  bindReceiptSelection(run.names);
   if (l.selection == Selection::NumberRange) loc.FROMTOSTRG = receiptRangeText();
   // A receipt with a blank name is not in the name keys.
   std::string filter = l.filter;

@@ -42,15 +42,6 @@ bool askReceiptSelection(fiber::Thread& t, ReceiptSelection s) {
   return false;
 }
 
-void bindReceiptSelection(expr::Bindings& names) {
-  names.bind("GLO:PaymentMethod", expr::Ref::of(GLO.PaymentMethod.ptr()));
-  names.bind("GLO:PrintFromPage", expr::Ref::of(&GLO.PrintFromPage));
-  names.bind("GLO:PrintToPage", expr::Ref::of(&GLO.PrintToPage));
-  names.bind("GLO:FromDate", expr::Ref::of(&GLO.FromDate));
-  names.bind("GLO:ToDate", expr::Ref::of(&GLO.ToDate));
-  names.bind("GLO:GetForReportFilter", expr::Ref::of(GLO.GetForReportFilter.ptr()));
-}
-
 std::string receiptRangeText() {
   return "Range: " + std::to_string(GLO.PrintFromPage) + " to " + std::to_string(GLO.PrintToPage);
 }

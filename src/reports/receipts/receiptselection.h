@@ -12,9 +12,6 @@
 namespace qv::fiber {
 class Thread;
 }
-namespace qv::expr {
-class Bindings;
-}
 
 namespace qv {
 
@@ -27,9 +24,6 @@ enum class ReceiptSelection { None, Method, NumberRange, DateRange, MemberType, 
 // ends at once.
 bool askReceiptSelection(fiber::Thread& t, ReceiptSelection s);
 
-// The selection globals by the names the listings' filters use, read at
-// every record.
-void bindReceiptSelection(expr::Bindings& names);
 
 // "Range: 120 to 125", fixed when the window has closed.
 std::string receiptRangeText();

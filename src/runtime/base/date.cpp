@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <string>
 
 namespace qv::base {
 
@@ -93,6 +94,20 @@ std::string_view monthName(int month) {
   static constexpr std::string_view kNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                                 "July",    "August",   "September", "October", "November", "December"};
   return month >= 1 && month <= 12 ? kNames[month - 1] : std::string_view();
+}
+
+std::string ageText(Date birth, Date on) {
+  if (birth > on) birth = makeDate(monthOf(birth), dayOf(birth), yearOf(birth) - 100);
+  if (on - birth < 61) return std::to_string(on - birth) + " DAYS";
+  const int years = yearOf(on) - yearOf(birth);
+  const int monthsApart = monthOf(on) - monthOf(birth);
+  const bool dayNotReached = dayOf(on) < dayOf(birth);
+  if (years <= 2) {
+    const int months = years * 12 + monthsApart - (dayNotReached ? 1 : 0);
+    if (months <= 24) return std::to_string(months) + " MOS";
+  }
+  const bool birthdayToCome = monthsApart < 0 || (monthsApart == 0 && dayNotReached);
+  return std::to_string(years - (birthdayToCome ? 1 : 0)) + " YRS";
 }
 
 std::string_view dayName(Date d) {

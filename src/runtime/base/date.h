@@ -7,6 +7,7 @@
 // "Today" and "now" come from the Clock, which tests can set.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qv::base {
@@ -33,6 +34,10 @@ std::string_view monthName(int month);
 // "Sunday" .. "Saturday" by the day number modulo 7; "" for no date.
 std::string_view dayName(Date d);
 int daysInMonth(int month, int year);
+// A person's age on `on` born on `birth`: "45 DAYS" under 61 days, "18 MOS"
+// up to 24 months within two calendar years, else "42 YRS". A birth date
+// after `on` counts as a century earlier (a year typed short).
+std::string ageText(Date birth, Date on);
 
 // Hours, minutes, seconds and hundredths to a time (+1 applied here).
 Time makeTime(int hours, int minutes, int seconds = 0, int hundredths = 0);

@@ -129,6 +129,35 @@ TEST(MemberReportComposers, StatusAndBoxes) {
   EXPECT_EQ(flagBox(9), 0);
 }
 
+TEST(MemberReportComposers, StreetAndBirthdayLines) {
+  EXPECT_EQ(streetAddress(place("2 Low Rd ", "Flat 2", "Bayview", "NSW", "2000")), "2 Low Rd Flat 2 Bayview");
+  EXPECT_EQ(streetAddress(place("1 High St", "  ", "Ashby", "", "1234")), "1 High St Ashby");
+  EXPECT_EQ(birthdayName(person("Bloggs ", "Joe ", "J", "Mr")), "Joe Bloggs");
+  EXPECT_EQ(monthText(5), "May       ");
+  EXPECT_EQ(monthText(13), "          ");
+  EXPECT_EQ(monthJoinedLine(1, 9), "1 members listed for the month of September ");
+}
+
+// The age column keeps three characters of the age text: "9 Y", "5 M".
+TEST(MemberReportComposers, AgeColumn) {
+  using base::makeDate;
+  const base::Date run = makeDate(3, 15, 2027);
+  struct Case {
+    base::Date born;
+    std::string want;
+  } cases[] = {
+      {makeDate(1, 2, 1985), "42 "},
+      {makeDate(3, 16, 2017), "9 Y"},   // ten tomorrow
+      {makeDate(3, 15, 1922), "105"},
+      {makeDate(9, 1, 2025), "18 "},    // 18 months
+      {makeDate(10, 15, 2026), "5 M"},  // 5 months
+      {makeDate(1, 29, 2027), "45 "},   // 45 days
+      {makeDate(2, 22, 2027), "21 "},   // three weeks
+      {makeDate(6, 1, 2030), "96 "},    // typed in the future: 1930
+  };
+  for (const Case& c : cases) EXPECT_EQ(ageColumn(c.born, run), c.want) << base::ageText(c.born, run);
+}
+
 TEST(MemberReportComposers, MembersListedLine) {
   EXPECT_EQ(membersListedLine(1, 250), "1 members listed from a total membership of 250");
   EXPECT_EQ(membersListedLine(12000, 12000), "12000 members listed from a total membership of 12000");

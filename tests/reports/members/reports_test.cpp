@@ -33,10 +33,12 @@ class MemberReportsTest : public test::ReportFolderTest {
   }
 
   // Adams: every part, categories 1, 3 and 10, excluded from letters, a
-  // handicap; Brown: no second address line, no state, initials or title,
-  // an e-mail of blanks, odd flag values; Clark: no categories, inactive,
-  // a negative handicap, long notes; a member numbered 0 and one with blank
-  // names.
+  // handicap, born on 29 February, street code 12; Brown: no second address
+  // line, no state, initials or title, an e-mail of blanks, odd flag values,
+  // nine years old for one more day; Clark: no categories, inactive, a
+  // negative handicap, long notes, months old; a member numbered 0 born on
+  // 31 March whose day of birth was never filled in, and one with blank
+  // names born "in 2030".
   void seedFixture(bool withMembers = true) {
     db::File<Members2> MBR;
     db::File<MPhones> MPH;
@@ -44,6 +46,10 @@ class MemberReportsTest : public test::ReportFolderTest {
     ASSERT_EQ(db::create(MPH), 0);
     if (!withMembers) return;
     ASSERT_EQ(db::open(MBR), 0);
+    auto born = [&](base::Date dob) {
+      MBR.DOB = dob;
+      MBR.DAYOFBIRTH = static_cast<std::uint8_t>(base::dayOf(dob));
+    };
     auto add = [&](int id, int number, const char* last, const char* first, auto fill) {
       db::clear(MBR);
       MBR.MemberID = id;
@@ -74,6 +80,9 @@ class MemberReportsTest : public test::ReportFolderTest {
       MBR.HandicapDate = base::makeDate(1, 9, 2024);
       MBR.SpareStrg3 = "Pays by card";
       MBR.Notes = "Short note.";
+      born(base::makeDate(2, 29, 1960));
+      MBR.STREETCODE = 12;
+      MBR.SPAREBYTE1 = 1;
     });
     add(2, 12, "Brown", "Mary", [&] {
       MBR.ADDRESS = "9 Quay";
@@ -84,6 +93,9 @@ class MemberReportsTest : public test::ReportFolderTest {
       MBR.Active = 3;
       MBR.EXCLUFROMMAILINGLABELS = 2;
       MBR.MemberType = "Social";
+      born(base::makeDate(3, 16, 2017));  // ten tomorrow
+      MBR.STREETCODE = 3;
+      MBR.SPAREBYTE1 = 4;
     });
     add(3, 3, "Clark", "Sam", [&] {
       MBR.Active = 0;
@@ -93,9 +105,14 @@ class MemberReportsTest : public test::ReportFolderTest {
       MBR.Notes = std::string(
           "Founding member of the greens committee, who has served as captain, treasurer and selector "
           "for many seasons and still rolls up on Saturdays.");
+      born(base::makeDate(10, 20, 2026));  // four months old
+      MBR.STREETCODE = 3;
     });
-    add(4, 0, "Dean", "Ann", [&] { MBR.DateJoin = base::makeDate(2, 29, 2020); });
-    add(5, 9, "", "", [] {});
+    add(4, 0, "Dean", "Ann", [&] {
+      MBR.DateJoin = base::makeDate(2, 29, 2020);
+      MBR.DOB = base::makeDate(3, 31, 1990);  // no day of birth: missing from the day order
+    });
+    add(5, 9, "", "", [&] { born(base::makeDate(3, 1, 2030)); });  // typed in the future: 1930
   }
 
   void start(fiber::Procedure procedure) {
@@ -107,6 +124,18 @@ class MemberReportsTest : public test::ReportFolderTest {
     const std::size_t before = printed.size();
     start(procedure);
     if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+    return printed.size() > before ? printed.jobs().back().text : std::string();
+  }
+
+  // Runs a birthday report, answering its layout question (Yes: age).
+  std::string printBirthdays(fiber::Procedure procedure, const char* layout) {
+    const std::size_t before = printed.size();
+    start(procedure);
+    EXPECT_TRUE(driver_.question() && driver_.question()->caption == "Report options...");
+    EXPECT_TRUE(answer(layout));
+    if (driver_.question() && driver_.question()->caption != "Nothing to print...") {
+      EXPECT_TRUE(driver_.dialog("Office"));
+    }
     return printed.size() > before ? printed.jobs().back().text : std::string();
   }
 };
@@ -126,6 +155,133 @@ TEST_F(MemberReportsTest, EachReportMatchesItsGolden) {
     SCOPED_TRACE(name);
     test::expectGolden(name, print(procedure));
   }
+}
+
+// Street codes 12, 3 and 3 by name: 3 (Brown), 3 (Clark), 12; the members
+// without a code are read but not printed or counted.
+TEST_F(MemberReportsTest, StreetCodeListMatchesItsGolden) {
+  seedFixture();
+  defaults().REPORTKEY = "MBR:NameKey";
+  test::expectGolden("Rpt_MemLowDetail_ByStreetCode", print(Rpt_MemLowDetail_ByStreetCode));
+}
+
+TEST_F(MemberReportsTest, StreetCodeListWithNoCodesPrintsItsHeadingsAndSaysSo) {
+  seedFixture();
+  defaults().REPORTFILTER = "MBR:STREETCODE = 0";
+  const std::string text = print(Rpt_MemLowDetail_ByStreetCode);
+  EXPECT_NE(text.find("There are no members with a street code"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Adams"), std::string::npos);
+  EXPECT_EQ(driver_.question(), nullptr);
+}
+
+TEST_F(MemberReportsTest, StreetCodeListOfAnEmptySelectionGivesBothMessages) {
+  seedFixture();
+  defaults().REPORTFILTER = "MBR:MemberNumber = 4321";
+  start(Rpt_MemLowDetail_ByStreetCode);
+  expectBox("Nothing to print...", "There are no records to print.", "OK");
+  expectBox("Nothing to print because...",
+            "There are no Street/Area codes for the member selection.||If not in use this code can be entered under "
+            "Update Members |but only if it has been turned on (ticked). ||See the 'Extra fields' tab in 'Program "
+            "Defaults'.",
+            "OK");
+  EXPECT_TRUE(printed.empty());
+}
+
+// The month window proposes the current month (March): Brown and the member
+// without names joined in March of other years.
+TEST_F(MemberReportsTest, JoinedInAMonthMatchesItsGolden) {
+  seedFixture();
+  GLO.SelectRunKind = SelectRun::NameBadges;  // left over: the window must not print birthdays
+  start(Rpt_MembersDateJoinedForSelMonth);
+  driver_.window("Win_BirthMonthSelection");
+  EXPECT_EQ(GLO.BirthdayMonth, 3);
+  ASSERT_TRUE(driver_.press("?Continue"));
+  if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+  ASSERT_EQ(printed.size(), 1u);
+  test::expectGolden("Rpt_MembersDateJoinedForSelMonth", printed[0].text);
+  EXPECT_EQ(GLO.BirthdayMonth, 3);
+}
+
+TEST_F(MemberReportsTest, NobodyJoinedInTheMonthLeaves13) {
+  seedFixture();
+  start(Rpt_MembersDateJoinedForSelMonth);
+  driver_.window("Win_BirthMonthSelection");
+  ASSERT_TRUE(driver_.press("?June"));
+  EXPECT_EQ(GLO.BirthdayMonth, 6);
+  ASSERT_TRUE(driver_.press("?Continue"));
+  expectBox("Nothing to print...", "There are no records to print.", "OK");
+  EXPECT_EQ(GLO.BirthdayMonth, 13);
+  EXPECT_TRUE(printed.empty());
+}
+
+// Run kind 18 keeps the month the monthly run chose; closing the window by
+// its frame goes on as Continue does.
+TEST_F(MemberReportsTest, RunKind18KeepsTheMonth) {
+  seedFixture();
+  GLO.SelectRunKind = SelectRun::SubscriptionBalances;
+  GLO.BirthdayMonth = 5;
+  start(Win_BirthMonthSelection);
+  driver_.window("Win_BirthMonthSelection");
+  EXPECT_EQ(GLO.BirthdayMonth, 5);
+  ASSERT_TRUE(driver_.close());
+  EXPECT_FALSE(isOpen("Win_BirthMonthSelection"));
+  EXPECT_EQ(driver_.question(), nullptr);  // no birthday report
+  EXPECT_EQ(GLO.BirthdayMonth, 5);
+}
+
+TEST_F(MemberReportsTest, BirthdayReportsMatchTheirGoldens) {
+  seedFixture();
+  struct Case {
+    const char* golden;
+    fiber::Procedure procedure;
+    const char* layout;
+  } cases[] = {
+      {"Rpt_Birthdays_Month", Rpt_Birthdays_Month, "Yes"},
+      {"Rpt_Birthdays_Month_days", Rpt_Birthdays_Month, "No"},
+      {"Rpt_Birthdays_FullYear", Rpt_Birthdays_FullYear, "Yes"},
+      {"Rpt_Birthdays_FullYear_days", Rpt_Birthdays_FullYear, "No"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    GLO.BirthdayMonth = 3;
+    GLO.SelectRunKind = SelectRun::NameBadges;
+    test::expectGolden(c.golden, printBirthdays(c.procedure, c.layout));
+  }
+}
+
+// The month report puts the month back to the current one and the run kind
+// to 0 when it ends; the full year's report sets neither.
+TEST_F(MemberReportsTest, BirthdayMonthEndsOnTheCurrentMonth) {
+  seedFixture();
+  GLO.BirthdayMonth = 8;
+  GLO.SelectRunKind = SelectRun::NameBadges;
+  start(Rpt_Birthdays_Month);
+  ASSERT_TRUE(answer("Yes"));
+  expectBox("Nothing to print...", " No Birthdays for August    || Have the members got a D.O.B entered?", "OK");
+  EXPECT_EQ(GLO.BirthdayMonth, 3);
+  EXPECT_EQ(GLO.SelectRunKind, SelectRun::Labels);
+  GLO.BirthdayMonth = 8;
+  GLO.SelectRunKind = SelectRun::NameBadges;
+  printBirthdays(Rpt_Birthdays_FullYear, "No");
+  EXPECT_EQ(GLO.BirthdayMonth, 8);
+  EXPECT_EQ(GLO.SelectRunKind, SelectRun::NameBadges);
+}
+
+// The birthday item: the window proposes the current month and prints its
+// birthdays when it closes.
+TEST_F(MemberReportsTest, MonthWindowForTheBirthdayRunPrintsTheMonth) {
+  seedFixture();
+  GLO.SelectRunKind = SelectRun::NameBadges;
+  GLO.BirthdayMonth = 7;
+  start(Win_BirthMonthSelection);
+  driver_.window("Win_BirthMonthSelection");
+  EXPECT_EQ(GLO.BirthdayMonth, 3);
+  ASSERT_TRUE(driver_.press("?Continue"));
+  ASSERT_TRUE(answer("No"));
+  if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_NE(printed[0].text.find("Day of Month"), std::string::npos) << printed[0].text;
+  EXPECT_EQ(GLO.SelectRunKind, SelectRun::Labels);
 }
 
 TEST_F(MemberReportsTest, MedAndHighTurnRangesOffForTheirDialog) {

@@ -82,6 +82,26 @@ TEST(Date, LeapYearsWeekdaysAndNoDate) {
   EXPECT_EQ(yearOf(-5), 0);
 }
 
+TEST(Date, AgeText) {
+  struct Case {
+    Date born, on;
+    const char* want;
+  } cases[] = {
+      {makeDate(1, 15, 2027), makeDate(3, 16, 2027), "60 DAYS"},
+      {makeDate(1, 14, 2027), makeDate(3, 16, 2027), "2 MOS"},  // 61 days
+      {makeDate(3, 15, 2027), makeDate(3, 15, 2027), "0 DAYS"},
+      {makeDate(2, 29, 2024), makeDate(2, 28, 2025), "11 MOS"},
+      {makeDate(3, 16, 2025), makeDate(3, 15, 2027), "23 MOS"},
+      {makeDate(1, 1, 2025), makeDate(3, 15, 2027), "2 YRS"},  // 26 months
+      {makeDate(2, 29, 2020), makeDate(2, 28, 2024), "3 YRS"},
+      {makeDate(2, 29, 2020), makeDate(2, 29, 2024), "4 YRS"},
+      {makeDate(2, 29, 2020), makeDate(3, 1, 2023), "3 YRS"},
+      {makeDate(12, 31, 1950), makeDate(1, 1, 2027), "76 YRS"},
+      {makeDate(6, 1, 2030), makeDate(3, 15, 2027), "96 YRS"},  // a century earlier
+  };
+  for (const Case& c : cases) EXPECT_EQ(ageText(c.born, c.on), c.want);
+}
+
 TEST(Time, HundredthsPlusOne) {
   EXPECT_EQ(makeTime(0, 0), 1);
   EXPECT_EQ(makeTime(23, 59, 59, 99), 24 * 60 * 60 * 100);
