@@ -65,6 +65,18 @@ namespace qv {
 
 enum class BrowseAction { Insert, Change, Delete, View, Select };
 
+// What a form asks its browse for as it ends (the thread's CallNavRequest):
+// save and add another, or the record to show next.
+enum NavRequest : int {
+  kNavSaveAndAdd = 2000,
+  kNavLast = 2004,
+  kNavFirst = 2005,
+  kNavPageDown = 2006,
+  kNavPageUp = 2007,
+  kNavDown = 2008,
+  kNavUp = 2009,
+};
+
 // Whose request a browse answers.
 enum class BrowseRole {
   Procedure,  // the browse is its procedure's window: it takes the thread's request and leaves its response
@@ -211,6 +223,7 @@ class BrowseCore {
   void rebuildStops();
   bool checkChanges();
   void callForm(BrowseAction a);
+  int callFormOnce(BrowseAction a);  // the form's navigation request
   void popup();
   bool offers(BrowseAction a) const;
 

@@ -235,6 +235,9 @@ int get(FileHandle& f, const KeyDecl& key);
 // 0 when not (a blank value of an optional key never is), or a read error.
 // Nothing is read into the buffer.
 int duplicate(FileHandle& f, const KeyDecl& key, const Position& own = {});
+// Every part of the key in the buffer is blank or zero (an optional key
+// leaves such a record out).
+bool blankKey(const FileHandle& f, const KeyDecl& key);
 // The record at a kept position (its pos); 35 when it is gone.
 int reget(FileHandle& f, const Position& p);
 // Reading goes on from a kept position: next reads the record after it in

@@ -12,11 +12,7 @@ std::string keyLabel(const Layout& l, const KeyInfo& k) { return l.prefix + ":" 
 // is held by nobody.
 int keyHeldElsewhere(FileHandle& f, const Route& r, const KeyInfo& k, std::int64_t ownPos) {
   const Layout& l = f.layout();
-  if (k.optional()) {
-    bool blank = true;
-    for (auto& p : k.parts) blank = blank && fieldIsBlank(l.fields[std::size_t(p.field)], f.record());
-    if (blank) return 0;
-  }
+  if (k.optional() && keyIsBlank(l, k, f.record())) return 0;
   std::string sql = "SELECT pos FROM " + tableSql(l, r.schema).table + " WHERE ";
   if (k.optional()) sql += k.predicate + " AND ";
   for (std::size_t i = 0; i < k.parts.size(); ++i) sql += partExpr(l, k, i) + " = ?" + std::to_string(i + 1) + " AND ";
