@@ -56,6 +56,11 @@ void seedMembers(const std::vector<MemberSeed>& members) {
     r.HL = static_cast<std::uint8_t>(m.hl);
     r.HL2 = static_cast<std::uint8_t>(m.hl2);
     r.HL3 = static_cast<std::uint8_t>(m.hl3);
+    r.HandicapNumber = m.handicap;
+    r.HandicapString = m.handicapText;
+    r.HandicapDate = m.handicapDate;
+    r.HCap_Active = static_cast<std::uint8_t>(m.validated);
+    r.DateJoin = m.joined;
   });
 }
 

@@ -21,6 +21,12 @@ struct MemberSeed {
   std::string type = "Full";
   int active = 1;
   int tag = 0, hl = 0, hl2 = 0, hl3 = 0;
+  // The golf handicap: number, text, date and whether it is validated.
+  int handicap = 0;
+  std::string handicapText{};
+  base::Date handicapDate = 0;
+  int validated = 0;
+  base::Date joined = 0;
 };
 void seedMembers(const std::vector<MemberSeed>& members);
 
