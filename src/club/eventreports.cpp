@@ -40,7 +40,7 @@ report::ReportLayout eventsLayout(ReportRun& run, const Events& EVT, bool withNo
   Band& foot = f.footer(350);
   foot.add(fixedText({0, 100, 3000, 200}, "Sorted by date.").withFont({.size = 8}));
   f.pageNumber(foot, {width - 1300, 100, 1300, 200}, "@pPage <<<#p");
-  f.body(1100);
+  f.body(1500);
   Band& d = l.addBand("detail", report::BandKind::Detail, {0, 0, 0, withNotes ? 420 : 220});
   d.font = report::Font{.size = 8};
   d.add(textField({kColumns[0].x, 0, kColumns[0].w, 180}, bound(EVT.Event), "@s25"));

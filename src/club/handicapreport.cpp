@@ -74,22 +74,28 @@ report::ReportLayout handicapLayout(const HandicapReport& spec, const HandicapLo
   f.title(head, {0, 250, width, 320}, spec.heading, {.size = 14, .color = kNavy});
   if (spec.selection) spec.selection(head, 620);
   const report::Font bold{.size = 8, .bold = true};
-  Band& d = l.addBand("detail", report::BandKind::Detail, {0, 0, 0, 200});
-  d.font = report::Font{.size = 8};
   int x = 0;
   for (HandicapColumn c : spec.columns) {
     ColumnPlace p = placeOf(c);
     if (*p.heading) head.add(fixedText({x, 900, std::max(p.width, 900), 200}, p.heading).withFont(bold));
-    addCell(d, c, {x, 0, p.width - 50, 180}, MBR, loc);
     x += p.width;
   }
   f.rule(head, 1150);
+  // Bands are added after the header is complete: adding one moves the
+  // others.
   Band& foot = f.footer(600);
   const report::Font grey{.size = 8, .color = kGrey};
   foot.add(fixedText({0, 100, 5500, 200}, spec.sortStatus).withFont(grey));
   if (*spec.footNote) foot.add(fixedText({0, 320, 5500, 200}, spec.footNote).withFont(grey));
   f.pageNumber(foot, {width - 1300, 100, 1300, 200});
-  f.body(1300);
+  f.body(1750);
+  Band& d = l.addBand("detail", report::BandKind::Detail, {0, 0, 0, 200});
+  d.font = report::Font{.size = 8};
+  x = 0;
+  for (HandicapColumn c : spec.columns) {
+    addCell(d, c, {x, 0, placeOf(c).width - 50, 180}, MBR, loc);
+    x += placeOf(c).width;
+  }
   // The members-listed line as wide as the page: four-digit counts keep
   // every digit.
   Band& total = l.addBand("DETAIL2", report::BandKind::Detail, {0, 0, 0, 400});

@@ -95,12 +95,7 @@ std::string handicapSelection(std::int32_t number, const std::string& text) {
   return s;
 }
 
-std::string handicapText(std::string_view typed) {
-  std::string s(base::clip(typed));
-  s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string handicapText(std::string_view typed) { return base::upper(base::clip(base::leftTrim(typed))); }
 
 void Win_HC_ReviseByScore(fiber::Thread&) {
   std::uint8_t sel1 = 0, sel2 = 0;

@@ -5,6 +5,7 @@
 #include "common/codes.h"
 #include "data/club.h"
 #include "runtime/base/date.h"
+#include "runtime/base/picture.h"
 #include "runtime/db/file.h"
 #include "runtime/ui/input.h"
 #include "runtime/ui/list.h"
@@ -133,7 +134,8 @@ TEST_F(EventsTest, AddChangeAndTheNameRules) {
 TEST_F(EventsTest, ANewEventShowsTodayAndCancelWritesNothing) {
   driver_.start("BrowseEvents");
   ASSERT_TRUE(driver_.press("?Insert"));
-  EXPECT_EQ(driver_.window("UpdateEvents")["?EVT:Date"].value(), ui::Value(std::int64_t(base::Clock::today())));
+  EXPECT_EQ(driver_.window("UpdateEvents")["?EVT:Date"].screen(),
+            base::format(std::int64_t(base::Clock::today()), "@D017B"));
   ASSERT_TRUE(driver_.press("?Cancel"));
   EXPECT_FALSE(driver_.question()) << "Cancel asks nothing";
   EXPECT_TRUE(events().empty());

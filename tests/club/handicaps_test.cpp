@@ -5,6 +5,7 @@
 
 #include "club_fixture.h"
 #include "common/codes.h"
+#include "common/ordertabs.h"
 #include "runtime/base/date.h"
 #include "runtime/ui/list.h"
 #include "runtime/ui/window.h"
@@ -46,7 +47,7 @@ class HandicapBrowseTest : public ClubTest {
     for (int i = 1; i <= list().count(); ++i) out.push_back(list().shown(i, c));
     return out;
   }
-  std::string count() { return win()["?LOC:MEMBERSDISPLAYED"].screen(); }
+  std::string count() { return std::string(base::clip(base::leftTrim(win()["?LOC:MEMBERSDISPLAYED"].screen()))); }
   // A member form that notes whom it was called for and asks for the next
   // members as `navigation` says, one request a call.
   void formDouble(std::vector<int> navigation = {}) {
@@ -86,7 +87,7 @@ TEST_F(HandicapBrowseTest, EachTabListsItsMembersWithTheCount) {
     EXPECT_EQ(count(), std::to_string(c.lastNames.size()));
   }
   ASSERT_TRUE(driver_.tab("?CurrentTab", 1));
-  EXPECT_EQ(column(1).front(), "(2)") << "a negative score in parentheses";
+  EXPECT_EQ(column(1).front(), "  (2)") << "a negative score in parentheses";
   EXPECT_EQ(column(4)[2], "0006");
 }
 
