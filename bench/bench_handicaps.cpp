@@ -93,8 +93,10 @@ struct RawScoreTab {
     const std::string order = " ORDER BY HandicapNumber, HandicapDate, pos";
     std::string sql = "SELECT HCap_Active, HandicapNumber" + where + order;
     if (sqlite3_prepare_v3(c, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &walk, nullptr) != SQLITE_OK) std::abort();
-    sql = "SELECT pos, HCap_Active, HandicapNumber, HandicapString, HandicapDate, MemberNumber, LastName, FirstName, "
-          "SALUTATION" + where + order;
+    sql =
+        "SELECT pos, HCap_Active, HandicapNumber, HandicapString, HandicapDate, MemberNumber, LastName, FirstName, "
+        "SALUTATION" +
+        where + order;
     if (sqlite3_prepare_v3(c, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &page, nullptr) != SQLITE_OK) std::abort();
   }
   ~RawScoreTab() {

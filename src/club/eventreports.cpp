@@ -6,8 +6,8 @@
 #include "common/reportrun.h"
 #include "data/club.h"
 #include "data/use.h"
-#include "runtime/report/engine.h"
 #include "runtime/fiber/thread.h"
+#include "runtime/report/engine.h"
 
 namespace qv {
 
@@ -32,8 +32,8 @@ report::ReportLayout eventsLayout(ReportRun& run, const Events& EVT, bool withNo
     int x, w;
     const char* heading;
   };
-  constexpr Column kColumns[] = {{0, 2500, "Event"}, {2550, 1000, "Date"}, {3600, 900, "Start"},
-                                 {4550, 900, "Finish"}, {5500, 1768, "Venue"}};
+  constexpr Column kColumns[] = {
+      {0, 2500, "Event"}, {2550, 1000, "Date"}, {3600, 900, "Start"}, {4550, 900, "Finish"}, {5500, 1768, "Venue"}};
   const report::Font bold{.size = 8, .bold = true};
   for (const Column& c : kColumns) head.add(fixedText({c.x, 650, c.w, 200}, c.heading).withFont(bold));
   f.rule(head, 900);

@@ -41,9 +41,9 @@ ui::Window eventsBrowseWindow(std::string& notes) {
       .statusText("Browsing Records")
       .at(8, 22, 312, 120);
   w.prompt("?Notes:Prompt", "Notes").at(8, 146, 40, 10);
-  w.text("?Notes", ui::Binding([&notes] { return ui::Value(notes); }, [&notes](const ui::Value& v) {
-           notes = ui::toText(v);
-         })).at(8, 157, 312, 40);
+  w.text("?Notes",
+         ui::Binding([&notes] { return ui::Value(notes); }, [&notes](const ui::Value& v) { notes = ui::toText(v); }))
+      .at(8, 157, 312, 40);
   w.sheet("?CurrentTab").at(4, 4, 320, 16);
   w.tab("?CurrentTab", "?ByDate", "&By Date");
   w.tab("?CurrentTab", "?ByEvent", "By &Event");
@@ -142,7 +142,8 @@ void UpdateEvents(fiber::Thread& t) {
   form.changeCaption = "Change Event";
   form.firstField = "?EVT:Event";
   form.prime = [&] { EVT.Date = base::Clock::today(); };
-  form.uniqueField("?EVT:Event", Events::DISPLAY_EVENT, "Please rename, event already exists.||Duplicates are disallowed.",
+  form.uniqueField("?EVT:Event", Events::DISPLAY_EVENT,
+                   "Please rename, event already exists.||Duplicates are disallowed.",
                    "Please enter a name for the event.||Events are listed by their name.");
   form.duplicateKey = [](std::string_view) { return std::string("By Event"); };
   form.ditto("?EVT:Event", &Events::Event);

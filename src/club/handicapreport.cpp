@@ -5,8 +5,8 @@
 #include "club/club.h"
 #include "common/reportframe.h"
 #include "common/reportrun.h"
-#include "data/members.h"
 #include "data/memberlines.h"
+#include "data/members.h"
 #include "data/use.h"
 #include "runtime/base/text.h"
 
@@ -34,32 +34,57 @@ struct ColumnPlace {
 
 ColumnPlace placeOf(HandicapColumn c) {
   switch (c) {
-    case HandicapColumn::Number: return {600, "Handicap"};
-    case HandicapColumn::Text: return {1000, ""};
-    case HandicapColumn::Date: return {950, "Date"};
-    case HandicapColumn::Name: return {2650, "Member"};
-    case HandicapColumn::MemberNo: return {550, "No."};
-    case HandicapColumn::Status: return {750, "Status"};
-    case HandicapColumn::Joined: return {750, "Joined"};
-    case HandicapColumn::Validated: return {850, "Validated"};
-    case HandicapColumn::MarkBox: return {500, ""};
+    case HandicapColumn::Number:
+      return {600, "Handicap"};
+    case HandicapColumn::Text:
+      return {1000, ""};
+    case HandicapColumn::Date:
+      return {950, "Date"};
+    case HandicapColumn::Name:
+      return {2650, "Member"};
+    case HandicapColumn::MemberNo:
+      return {550, "No."};
+    case HandicapColumn::Status:
+      return {750, "Status"};
+    case HandicapColumn::Joined:
+      return {750, "Joined"};
+    case HandicapColumn::Validated:
+      return {850, "Validated"};
+    case HandicapColumn::MarkBox:
+      return {500, ""};
   }
   return {0, ""};
 }
 
 void addCell(Band& d, HandicapColumn c, report::Rect at, const Members2& MBR, const HandicapLocals& loc) {
   switch (c) {
-    case HandicapColumn::Number: d.add(textField(at, bound(MBR.HandicapNumber), "@N(5)")); break;
-    case HandicapColumn::Text: d.add(textField(at, bound(MBR.HandicapString), "@s10")); break;
-    case HandicapColumn::Date: d.add(textField(at, bound(MBR.HandicapDate), "@D017B")); break;
-    case HandicapColumn::Name: d.add(textField(at, bound(loc.CLIPFIRSTNAMES), "@s50")); break;
-    case HandicapColumn::MemberNo: d.add(textField(at, bound(MBR.MemberNumber), "@N04")); break;
-    case HandicapColumn::Status: d.add(textField(at, bound(loc.SHOWSTATUS2), "@s10")); break;
-    case HandicapColumn::Joined: d.add(textField(at, bound(MBR.DateJoin), "@D017B")); break;
+    case HandicapColumn::Number:
+      d.add(textField(at, bound(MBR.HandicapNumber), "@N(5)"));
+      break;
+    case HandicapColumn::Text:
+      d.add(textField(at, bound(MBR.HandicapString), "@s10"));
+      break;
+    case HandicapColumn::Date:
+      d.add(textField(at, bound(MBR.HandicapDate), "@D017B"));
+      break;
+    case HandicapColumn::Name:
+      d.add(textField(at, bound(loc.CLIPFIRSTNAMES), "@s50"));
+      break;
+    case HandicapColumn::MemberNo:
+      d.add(textField(at, bound(MBR.MemberNumber), "@N04"));
+      break;
+    case HandicapColumn::Status:
+      d.add(textField(at, bound(loc.SHOWSTATUS2), "@s10"));
+      break;
+    case HandicapColumn::Joined:
+      d.add(textField(at, bound(MBR.DateJoin), "@D017B"));
+      break;
     case HandicapColumn::Validated:
       d.add(report::checkBox({at.x + 250, at.y, 160, 160}, bound(MBR.HCap_Active)));
       break;
-    case HandicapColumn::MarkBox: d.add(fixedText(at, "[   ]")); break;
+    case HandicapColumn::MarkBox:
+      d.add(fixedText(at, "[   ]"));
+      break;
   }
 }
 

@@ -19,9 +19,10 @@
 namespace qv::clubtest {
 
 inline const std::vector<std::string> kClubProcedures = {
-    "BrowseHandicaps",    "Rpt_HC_ByScoreNumber", "Rpt_HC_ByScoreText",   "Rpt_HC_ByName",
-    "Rpt_HC_ByDate",      "Win_HC_ReviseByScore", "Win_HC_ReviseByDate",  "Rpt_HC_ReviseByScore",
-    "Rpt_HC_ReviseByDateRange", "BrowseEvents",   "UpdateEvents",         "Rpt_EventsShort",
+    "BrowseHandicaps",     "Rpt_HC_ByScoreNumber", "Rpt_HC_ByScoreText",
+    "Rpt_HC_ByName",       "Rpt_HC_ByDate",        "Win_HC_ReviseByScore",
+    "Win_HC_ReviseByDate", "Rpt_HC_ReviseByScore", "Rpt_HC_ReviseByDateRange",
+    "BrowseEvents",        "UpdateEvents",         "Rpt_EventsShort",
     "Rpt_EventsLong"};
 
 class ClubTest : public test::DataFolderTest {

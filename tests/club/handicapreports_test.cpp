@@ -22,15 +22,40 @@ const base::Date kJoined = base::makeDate(6, 15, 2019);
 // validated and has a one-letter text.
 std::vector<Member> reportMembers() {
   return {
-      {.id = 1, .number = 1, .last = "Adams", .first = "John", .middle = "Q", .salutation = "Mr", .handicap = 12,
-       .handicapDate = kMarch10, .validated = 1, .joined = kJoined},
+      {.id = 1,
+       .number = 1,
+       .last = "Adams",
+       .first = "John",
+       .middle = "Q",
+       .salutation = "Mr",
+       .handicap = 12,
+       .handicapDate = kMarch10,
+       .validated = 1,
+       .joined = kJoined},
       {.id = 2, .number = 2, .last = "Brown", .first = "Ann", .validated = 1, .joined = kJoined},
-      {.id = 3, .number = 3, .last = "Clark", .first = "Sam", .handicapText = "ace", .handicapDate = kMarch1,
+      {.id = 3,
+       .number = 3,
+       .last = "Clark",
+       .first = "Sam",
+       .handicapText = "ace",
+       .handicapDate = kMarch1,
        .validated = 1},
       {.id = 4, .number = 4, .last = "Dean", .first = "Tom", .handicapText = "ACE", .validated = 1},
-      {.id = 5, .number = 5, .last = "Evans", .first = "Kim", .active = 7, .handicap = -2, .handicapDate = kFeb1,
+      {.id = 5,
+       .number = 5,
+       .last = "Evans",
+       .first = "Kim",
+       .active = 7,
+       .handicap = -2,
+       .handicapDate = kFeb1,
        .validated = 1},
-      {.id = 8, .number = 8, .last = "Grey", .first = "Pat", .active = 0, .handicap = 12, .handicapText = "B",
+      {.id = 8,
+       .number = 8,
+       .last = "Grey",
+       .first = "Pat",
+       .active = 0,
+       .handicap = 12,
+       .handicapText = "B",
        .handicapDate = kMarch1},
   };
 }
@@ -109,7 +134,12 @@ TEST_F(HandicapReportsTest, TheFourListsPrintTheirMembersInTheirOrder) {
 }
 
 TEST_F(HandicapReportsTest, WithNothingValidatedEachListSaysWhy) {
-  test::seedMembers({{.id = 8, .number = 8, .last = "Grey", .first = "Pat", .handicap = 12, .handicapText = "XY",
+  test::seedMembers({{.id = 8,
+                      .number = 8,
+                      .last = "Grey",
+                      .first = "Pat",
+                      .handicap = 12,
+                      .handicapText = "XY",
                       .handicapDate = kMarch1}});
   const std::string reminder =
       "Please check that the handicap has been validated under Update Members.||Zero (0) handicaps require a "

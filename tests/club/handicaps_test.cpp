@@ -23,14 +23,26 @@ const base::Date kFeb1 = base::makeDate(2, 1, 2027);
 // member number 0, Grey is not validated.
 std::vector<Member> handicapMembers() {
   return {
-      {.id = 1, .number = 1, .last = "Adams", .first = "John", .handicap = 12, .handicapDate = kMarch10, .validated = 1},
+      {.id = 1,
+       .number = 1,
+       .last = "Adams",
+       .first = "John",
+       .handicap = 12,
+       .handicapDate = kMarch10,
+       .validated = 1},
       {.id = 2, .number = 2, .last = "Brown", .first = "Ann", .validated = 1},
       {.id = 3, .number = 3, .last = "Clark", .first = "Sam", .handicapDate = kFeb1, .validated = 1},
       {.id = 4, .number = 4, .last = "Dean", .first = "Tom", .handicapText = "ACE", .validated = 1},
       {.id = 5, .number = 5, .last = "Evans", .first = "Kim", .handicap = -2, .validated = 1},
       {.id = 6, .number = 6, .handicap = 5, .validated = 1},
       {.id = 7, .number = 0, .last = "Ford", .first = "Lee", .handicap = 8, .validated = 1},
-      {.id = 8, .number = 8, .last = "Grey", .first = "Pat", .handicap = 20, .handicapText = "B", .handicapDate = kFeb1},
+      {.id = 8,
+       .number = 8,
+       .last = "Grey",
+       .first = "Pat",
+       .handicap = 20,
+       .handicapText = "B",
+       .handicapDate = kFeb1},
   };
 }
 
@@ -71,9 +83,9 @@ TEST_F(HandicapBrowseTest, EachTabListsItsMembersWithTheCount) {
     int tab;
     std::vector<std::string> lastNames;
   } cases[] = {
-      {1, {"Evans", "Clark", "", "Ford", "Adams"}},  // zero without a date left out; negative first
-      {2, {"Dean"}},                                  // a text only
-      {3, {"Adams", "Clark"}},                        // newest date first
+      {1, {"Evans", "Clark", "", "Ford", "Adams"}},               // zero without a date left out; negative first
+      {2, {"Dean"}},                                              // a text only
+      {3, {"Adams", "Clark"}},                                    // newest date first
       {4, {"Adams", "Brown", "Clark", "Dean", "Evans", "Ford"}},  // no blank names
       {5, {"Adams", "Brown", "Clark", "Dean", "Evans", ""}},      // no member number 0
       {6, {"Adams", "Brown", "Clark", "Dean", "Evans", "Ford", "Grey"}},  // validated or not
@@ -94,7 +106,9 @@ TEST_F(HandicapBrowseTest, EachTabListsItsMembersWithTheCount) {
 TEST_F(HandicapBrowseTest, OrderColumnsAreDarkBlueAndUnvalidatedRowsGrey) {
   formDouble();
   driver_.start("BrowseHandicaps");
-  auto colour = [&](int row, int column) { return list().rows()[std::size_t(row - 1)].cells[std::size_t(column - 1)].colours.text; };
+  auto colour = [&](int row, int column) {
+    return list().rows()[std::size_t(row - 1)].cells[std::size_t(column - 1)].colours.text;
+  };
   EXPECT_EQ(colour(1, 1), kOrderColumnColour) << "the score on the first tab";
   EXPECT_EQ(colour(1, 5), ui::kDefaultColour);
   ASSERT_TRUE(driver_.tab("?CurrentTab", 4));
