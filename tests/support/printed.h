@@ -25,6 +25,7 @@ class PrintedReports {
   bool empty() const { return jobs_.empty(); }
   std::size_t size() const { return jobs_.size(); }
   const Job& operator[](std::size_t i) const { return jobs_.at(i); }
+  void clear() { jobs_.clear(); }
 
  private:
   std::vector<Job> jobs_;

@@ -21,12 +21,15 @@ struct MemberSeed {
   std::string type = "Full";
   int active = 1;
   int tag = 0, hl = 0, hl2 = 0, hl3 = 0;
+  std::vector<int> cats{};  // the categories ticked, 1 to 12
+  base::Date joined = 0;
+  std::string alt{};              // the alternative address name
+  std::string subOverride = "0";  // a decimal
   // The golf handicap: number, text, date and whether it is validated.
   int handicap = 0;
   std::string handicapText{};
   base::Date handicapDate = 0;
   int validated = 0;
-  base::Date joined = 0;
 };
 void seedMembers(const std::vector<MemberSeed>& members);
 
@@ -54,5 +57,7 @@ struct ReceiptSeed {
   std::string amount = "0";  // a decimal
 };
 void seedReceipts(const std::vector<ReceiptSeed>& receipts);
+// The subscription receipts alone.
+void seedSubscriptionReceipts(const std::vector<ReceiptSeed>& receipts);
 
 }  // namespace qv::test

@@ -229,7 +229,7 @@ void runListing(Thread& t, const Listing& l) {
     loc.PRINTRCCOUNT = receiptCountText(++loc.count);
     loc.CLIPMEMBER = receiptLineName(r.name.str(), 35, subscriptions && r.amount.value().isZero());
     if (l.selection) {
-      std::string subtitle = methodSubtitle(std::string(base::clip(GLO.PaymentMethod.str())), subscriptions);
+      std::string subtitle = methodSubtitle(GLO.PaymentMethod.str(), subscriptions);
       if (!subtitle.empty()) loc.RPTHEADER = subtitle;
     }
   };
