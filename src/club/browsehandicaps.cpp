@@ -123,7 +123,7 @@ void BrowseHandicaps(fiber::Thread& t) {
   browse.formProcedure = "Update_Members";
   browse.changeButton = "?ChangeHandicap";
   browse.fileLabel = "Members2";
-  browse.onFocus = BrowseCore::OnFocus::Rebuild;
+  browse.onFocus = browse.onResize = BrowseCore::OnFocus::Rebuild;
   OrderTabs tabs(w, browse, "?CurrentTab", handicapOrders());
   browse.row = [&](ui::Row& r) { handicapRow(r, MBR, tabs.current()); };
   browse.offered = [](BrowseAction a) { return a == BrowseAction::Change || a == BrowseAction::Delete; };
@@ -149,14 +149,9 @@ void BrowseHandicaps(fiber::Thread& t) {
     browse.start();
     count();
     while (auto e = w.accept()) {
-      if (e.is(ui::EventKind::Sized)) {
-        browse.refresh(true);
-        count();
-        continue;
-      }
       if (tabs.take(e)) continue;
       const bool taken = browse.take(e);
-      if (e.is(ui::EventKind::GainFocus)) count();
+      if (e.is(ui::EventKind::GainFocus) || e.is(ui::EventKind::Sized)) count();
       if (taken) continue;
       if (e.closing()) w.close();
     }

@@ -105,6 +105,7 @@ void BrowseEvents(fiber::Thread& t) {
   Browse<Events> browse(t, w, "?Browse:1", EVT);
   browse.formProcedure = "UpdateEvents";
   browse.fileLabel = "Events";
+  browse.onResize = BrowseCore::OnFocus::Rebuild;
   OrderTabs tabs(w, browse, "?CurrentTab",
                  {{.key = &Events::DISPLAY_EVENTDATE, .thumb = ThumbStops::Numbers},
                   {.key = &Events::DISPLAY_EVENT, .thumb = ThumbStops::Keys},
@@ -124,10 +125,6 @@ void BrowseEvents(fiber::Thread& t) {
   w.minSize(w.placement().width, w.placement().height);
   browse.start();
   while (auto e = w.accept()) {
-    if (e.is(ui::EventKind::Sized)) {
-      browse.refresh(true);
-      continue;
-    }
     if (tabs.take(e) || browse.take(e)) continue;
     if (e.closing()) w.close();
   }

@@ -82,6 +82,24 @@ bool datesRefused() {
   return true;
 }
 
+// Calls the report's choice window; false when it was cancelled (the flag
+// is cleared again).
+bool chosen(fiber::Thread& t, const char* window) {
+  fiber::call(window, t);
+  if (GLO.RunFlag != 1) return true;
+  GLO.RunFlag = 0;
+  return false;
+}
+
+// The revision reports' columns: the validated box and one to tick by hand.
+HandicapReport revisionReport(const char* procedure, const char* jobName) {
+  return {.procedure = procedure,
+          .jobName = jobName,
+          .heading = "Handicap's to revise.",
+          .columns = {C::Number, C::Text, C::Date, C::Name, C::MemberNo, C::Validated, C::MarkBox},
+          .progressTitle = "Revise Handicap report ..."};
+}
+
 // The number as plain digits, then " or " and the text when there is one.
 std::string scoreSelectionLine(std::int32_t number, const std::string& text) {
   return "Only members with a handicap score of: " + handicapSelection(number, text);
@@ -159,67 +177,49 @@ void Win_HC_ReviseByDate(fiber::Thread&) {
 }
 
 void Rpt_HC_ReviseByScore(fiber::Thread& t) {
-  fiber::call("Win_HC_ReviseByScore", t);
-  if (GLO.RunFlag == 1) {
-    GLO.RunFlag = 0;
-    return;
-  }
+  if (!chosen(t, "Win_HC_ReviseByScore")) return;
   std::int32_t number = GLO.HandicapNumber;
   std::string text(GLO.HandicapString.str());
   std::string selection = scoreSelectionLine(number, text);
   expr::Bindings names;
   names.bind("GLO:HandicapNumber", expr::Ref::of(&number));
   names.bind("GLO:HandicapString", expr::Ref::of(&text));
-  HandicapReport r{
-      .procedure = "Rpt_HC_ReviseByScore",
-      .jobName = "Revise HCap",
-      .heading = "Handicap's to revise.",
-      .columns = {C::Number, C::Text, C::Date, C::Name, C::MemberNo, C::Validated, C::MarkBox},
-      .order = {.key = &Members2::NameKey,
-                .filter = "MBR:HandicapNumber=GLO:HandicapNumber OR LEN(CLIP(MBR:HandicapString)) > 1 AND "
-                          "CLIP(UPPER(LEFT(MBR:HandicapString)))  = CLIP(UPPER(LEFT(GLO:HandicapString)))"},
-      .sortStatus = "Sort Status: By name for the selected range.",
-      .nothingToPrint = " No matching score.",
-      .progressTitle = "Revise Handicap report ...",
-      .selection = [&](report::Band& head, int y) {
-        head.add(report::textField({0, y, 7000, 200}, report::bound(selection), "@s75"));
-      }};
+  HandicapReport r = revisionReport("Rpt_HC_ReviseByScore", "Revise HCap");
+  r.order = {.key = &Members2::NameKey,
+             .filter =
+                 "MBR:HandicapNumber=GLO:HandicapNumber OR LEN(CLIP(MBR:HandicapString)) > 1 AND "
+                 "CLIP(UPPER(LEFT(MBR:HandicapString)))  = CLIP(UPPER(LEFT(GLO:HandicapString)))"};
+  r.sortStatus = "Sort Status: By name for the selected range.";
+  r.nothingToPrint = " No matching score.";
+  r.selection = [&](report::Band& head, int y) {
+    head.add(report::textField({0, y, 7000, 200}, report::bound(selection), "@s75"));
+  };
   RunHandicapReport(t, r, &names);
   GLO.HandicapNumber = 0;
   GLO.HandicapString.clear();
 }
 
 void Rpt_HC_ReviseByDateRange(fiber::Thread& t) {
-  fiber::call("Win_HC_ReviseByDate", t);
-  if (GLO.RunFlag == 1) {
-    GLO.RunFlag = 0;
-    return;
-  }
+  if (!chosen(t, "Win_HC_ReviseByDate")) return;
   std::int32_t from = GLO.FromDate, to = GLO.ToDate;
   expr::Bindings names;
   names.bind("GLO:FromDate", expr::Ref::of(&from));
   names.bind("GLO:ToDate", expr::Ref::of(&to));
   // In name order, as the foot says; only members with a handicap date, as
   // the date key would have read them.
-  HandicapReport r{
-      .procedure = "Rpt_HC_ReviseByDateRange",
-      .jobName = "HCap to Revise",
-      .heading = "Handicap's to revise.",
-      .columns = {C::Number, C::Text, C::Date, C::Name, C::MemberNo, C::Validated, C::MarkBox},
-      .order = {.key = &Members2::NameKey,
-                .filter = "MBR:HandicapDate > 0 AND MBR:HandicapDate >= GLO:FromDate AND MBR:HandicapDate <= "
-                          "GLO:ToDate"},
-      .sortStatus = "Sort Status:   Members by name for the selected date range.",
-      .footNote = "(Excludes members with no handicap date)",
-      .nothingToPrint = " No matching date range found.|| Was the correct date range keyed?",
-      .progressTitle = "Revise Handicap report ...",
-      .selection = [&](report::Band& head, int y) {
-        const report::Font f{.size = 9};
-        head.add(report::fixedText({0, y, 2300, 200}, "Using a selected date range of:").withFont(f));
-        head.add(report::textField({2350, y, 1000, 200}, report::bound(from), "@D017B").withFont(f));
-        head.add(report::fixedText({3400, y, 300, 200}, "to").withFont(f));
-        head.add(report::textField({3750, y, 1000, 200}, report::bound(to), "@D017B").withFont(f));
-      }};
+  HandicapReport r = revisionReport("Rpt_HC_ReviseByDateRange", "HCap to Revise");
+  r.order = {.key = &Members2::NameKey,
+             .filter = "MBR:HandicapDate > 0 AND MBR:HandicapDate >= GLO:FromDate AND MBR:HandicapDate <= GLO:ToDate"};
+  r.sortStatus = "Sort Status:   Members by name for the selected date range.";
+  r.footNote = "(Excludes members with no handicap date)";
+  r.nothingToPrint = " No matching date range found.|| Was the correct date range keyed?";
+  r.selection = [&](report::Band& head, int y) {
+    const report::Font f{.size = 9};
+    head.add(report::fixedText({0, y, 2300, 200}, "Using a selected date range of:").withFont(f));
+    head.add(report::textField({2350, y, 1000, 200}, report::bound(from), "@D017B").withFont(f));
+    head.add(report::fixedText({3400, y, 300, 200}, "to").withFont(f));
+    head.add(report::textField({3750, y, 1000, 200}, report::bound(to), "@D017B").withFont(f));
+  };
   RunHandicapReport(t, r, &names);
   GLO.FromDate = GLO.ToDate = 0;
 }

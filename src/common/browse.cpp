@@ -771,6 +771,8 @@ bool BrowseCore::take(const ui::Event& e) {
   // A page the change check just read again is not read a second time.
   if (e.kind == ui::EventKind::GainFocus && (onFocus == OnFocus::Rebuild || (onFocus == OnFocus::Refresh && !changed)))
     refresh(onFocus == OnFocus::Rebuild);
+  // A new size shows more or fewer rows: the page is read again for it.
+  if (e.kind == ui::EventKind::Sized && onResize != OnFocus::Nothing) refresh(onResize == OnFocus::Rebuild);
   if (!closeButton.empty() && e.accepted(closeButton)) {
     w_.close();
     return true;

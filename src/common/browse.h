@@ -112,6 +112,8 @@ class BrowseCore {
   // procedure. The event goes on to the procedure after it.
   enum class OnFocus { Refresh, Rebuild, Nothing };
   OnFocus onFocus = OnFocus::Refresh;
+  // The same when the window's size changed (Nothing: left to the procedure).
+  OnFocus onResize = OnFocus::Nothing;
   // The pop-up menu of the right mouse button ("" = none): items in this
   // order, each acting as its command.
   std::vector<std::pair<std::string, BrowseAction>> popupItems = {
