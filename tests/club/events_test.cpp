@@ -25,8 +25,10 @@ class EventsTest : public ClubTest {
  protected:
   void seed(const std::vector<EventSeed>& events) {
     db::File<Events> f;
-    if (db::open(f) != 0) ASSERT_EQ(db::create(f), 0);
-    if (!f.isOpen()) ASSERT_EQ(db::open(f), 0);
+    if (db::open(f) != 0) {
+      ASSERT_EQ(db::create(f), 0);
+      ASSERT_EQ(db::open(f), 0);
+    }
     for (const EventSeed& e : events) {
       db::clear(f);
       f.Event = e.name;

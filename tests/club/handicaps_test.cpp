@@ -94,7 +94,9 @@ TEST_F(HandicapBrowseTest, EachTabListsItsMembersWithTheCount) {
   driver_.start("BrowseHandicaps");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tab);
-    if (c.tab > 1) ASSERT_TRUE(driver_.tab("?CurrentTab", c.tab));
+    if (c.tab > 1) {
+      ASSERT_TRUE(driver_.tab("?CurrentTab", c.tab));
+    }
     EXPECT_EQ(column(5), c.lastNames);
     EXPECT_EQ(count(), std::to_string(c.lastNames.size()));
   }
