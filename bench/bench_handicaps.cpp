@@ -146,9 +146,19 @@ void BM_HandicapTabChangeOverRaw(benchmark::State& state) {
     layer += std::chrono::duration<double>(t1 - t0).count();
     plain += std::chrono::duration<double>(t2 - t1).count();
     state.PauseTiming();
-    if (d.win()["?LOC:MEMBERSDISPLAYED"].screen() != std::to_string(counted)) state.SkipWithError("counts differ");
+    const std::string shown = d.win()["?LOC:MEMBERSDISPLAYED"].screen();
+    std::string digits;
+    for (char ch : shown)
+      if (ch >= '0' && ch <= '9') digits += ch;
+    const bool same = !digits.empty() && std::stoll(digits) == counted;
     d.close();
     state.ResumeTiming();
+    if (!same) {
+      static std::string why;
+      why = "the browse and the raw side count differently: " + shown + " " + std::to_string(counted);
+      state.SkipWithError(why.c_str());
+      break;
+    }
   }
   state.counters["members"] = double(counted);
   state.counters["browse_ms"] = layer * 1000 / double(state.iterations());
