@@ -75,6 +75,10 @@ void seedTypes(const std::vector<TypeSeed>& types) {
   });
 }
 
+void seedRevenueItems(const std::vector<std::string>& descriptions) {
+  seed<PTypes>(descriptions, [](PTypes& r, const std::string& d) { r.DESCRIPTION = d; });
+}
+
 void seedPhones(const std::vector<PhoneSeed>& phones) {
   seed<MPhones>(phones, [](MPhones& r, const PhoneSeed& p) {
     r.MemberID = p.memberId;

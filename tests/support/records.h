@@ -39,6 +39,8 @@ struct TypeSeed {
   int gst = 0;            // the fee's GST treatment
 };
 void seedTypes(const std::vector<TypeSeed>& types);
+// Sundry revenue items by their descriptions, in this record order.
+void seedRevenueItems(const std::vector<std::string>& descriptions);
 
 struct PhoneSeed {
   int memberId = 0, memberNumber = 0;
