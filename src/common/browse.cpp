@@ -638,7 +638,27 @@ void BrowseCore::act(BrowseAction a) {
   callForm(a);
 }
 
+// The form may ask, as it ends, for the next record in the list (the
+// navigation codes of its buttons and keys): the browse moves its selection
+// and calls the form again, until a call ends without such a request.
 void BrowseCore::callForm(BrowseAction a) {
+  for (;;) {
+    const int nav = callFormOnce(a);
+    if (nav < kNavSaveAndAdd || nav > kNavUp || closed_ || !w_.isOpen()) return;
+    if (nav == kNavSaveAndAdd || (a == BrowseAction::Insert && nav == kNavDown)) {
+      a = BrowseAction::Insert;
+      continue;
+    }
+    if (a == BrowseAction::Insert) return;
+    static constexpr ui::Scroll kMove[] = {ui::Scroll::Bottom, ui::Scroll::Top, ui::Scroll::PageDown,
+                                          ui::Scroll::PageUp, ui::Scroll::Down, ui::Scroll::Up};
+    if (nav < kNavLast) return;
+    scroll(static_cast<int>(kMove[nav - kNavLast]), 0);
+    if (page_.empty()) return;
+  }
+}
+
+int BrowseCore::callFormOnce(BrowseAction a) {
   const db::Position was = selectedPosition();
   if (a == BrowseAction::Insert) {
     db::clear(file_);
@@ -649,7 +669,7 @@ void BrowseCore::callForm(BrowseAction a) {
     if (db::reget(file_, was) != 0) {
       // Gone since the page was read: the page shows what is there now.
       refresh(false);
-      return;
+      return 0;
     }
   }
   if (beforeForm) beforeForm(a);
@@ -659,9 +679,11 @@ void BrowseCore::callForm(BrowseAction a) {
   t_.CallNavRequest = 0;
   fiber::call(formProcedure, t_);
   const int response = t_.CallResponse;
+  const int nav = t_.CallNavRequest;
   t_.CallRequest = NoRequest;
   t_.CallResponse = NoResponse;
-  if (closed_ || !w_.isOpen()) return;
+  t_.CallNavRequest = 0;
+  if (closed_ || !w_.isOpen()) return 0;
   // The record the form saved, or the one that was selected.
   db::Position target = was;
   if (response == RequestCompleted && (a == BrowseAction::Insert || a == BrowseAction::Change))
@@ -671,6 +693,7 @@ void BrowseCore::callForm(BrowseAction a) {
   resetView();
   refill(&top, target);
   if (afterForm) afterForm(a, response);
+  return nav;
 }
 
 void BrowseCore::popup() {
@@ -772,6 +795,8 @@ bool BrowseCore::take(const ui::Event& e) {
   // A page the change check just read again is not read a second time.
   if (e.kind == ui::EventKind::GainFocus && (onFocus == OnFocus::Rebuild || (onFocus == OnFocus::Refresh && !changed)))
     refresh(onFocus == OnFocus::Rebuild);
+  // A new size shows more or fewer rows: the page is read again for it.
+  if (e.kind == ui::EventKind::Sized && onResize != OnFocus::Nothing) refresh(onResize == OnFocus::Rebuild);
   if (!closeButton.empty() && e.accepted(closeButton)) {
     w_.close();
     return true;

@@ -65,6 +65,18 @@ namespace qv {
 
 enum class BrowseAction { Insert, Change, Delete, View, Select };
 
+// What a form asks its browse for as it ends (the thread's CallNavRequest):
+// save and add another, or the record to show next.
+enum NavRequest : int {
+  kNavSaveAndAdd = 2000,
+  kNavLast = 2004,
+  kNavFirst = 2005,
+  kNavPageDown = 2006,
+  kNavPageUp = 2007,
+  kNavDown = 2008,
+  kNavUp = 2009,
+};
+
 // Whose request a browse answers.
 enum class BrowseRole {
   Procedure,  // the browse is its procedure's window: it takes the thread's request and leaves its response
@@ -100,6 +112,8 @@ class BrowseCore {
   // procedure. The event goes on to the procedure after it.
   enum class OnFocus { Refresh, Rebuild, Nothing };
   OnFocus onFocus = OnFocus::Refresh;
+  // The same when the window's size changed (Nothing: left to the procedure).
+  OnFocus onResize = OnFocus::Nothing;
   // The pop-up menu of the right mouse button ("" = none): items in this
   // order, each acting as its command.
   std::vector<std::pair<std::string, BrowseAction>> popupItems = {
@@ -219,6 +233,7 @@ class BrowseCore {
   void rebuildStops();
   bool checkChanges();
   void callForm(BrowseAction a);
+  int callFormOnce(BrowseAction a);  // the form's navigation request
   void popup();
   bool offers(BrowseAction a) const;
 

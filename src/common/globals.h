@@ -16,6 +16,7 @@
 #pragma once
 #include <cstdint>
 
+#include "common/globals_club.h"
 #include "common/globals_letters.h"
 #include "common/globals_member.h"
 #include "common/globals_numfind.h"
@@ -38,7 +39,8 @@ struct Globals : ProgramGlobals,
                  ReceiptReportGlobals,
                  LettersGlobals,
                  SubscriptionGlobals,
-                 StatisticsGlobals {};
+                 StatisticsGlobals,
+                 ClubGlobals {};
 
 // The one Globals object of the process.
 Globals& globals();

@@ -159,7 +159,10 @@ int RecordFormCore::run(ui::Window& w) {
   }
   // A request the form does not know can write nothing: it only shows.
   if (request_ != InsertRecord && request_ != ChangeRecord) request_ = ViewRecord;
-  if (request_ == ChangeRecord) watchForChange();
+  if (request_ == ChangeRecord) {
+    watchForChange();
+    own_ = db::position(file_);
+  }
   if (request_ == InsertRecord) {
     onPrime();
     if (numbersOnInsert() && !primeAndAdd()) return finish();
@@ -183,6 +186,7 @@ int RecordFormCore::run(ui::Window& w) {
   }
   onOpened();
   while (auto e = w.accept()) {
+    if (uniqueRefused(e)) continue;
     bool taken = onEvent(e);
     if (e.kind == ui::EventKind::CloseDown) {
       closeForm(true);  // accept() ends the loop next
@@ -207,6 +211,34 @@ int RecordFormCore::run(ui::Window& w) {
   // save goes all the same.
   if (!ended_) closeForm(true);
   return finish();
+}
+
+// ---- the unique field ------------------------------------------------------------
+
+void RecordFormCore::uniqueField(std::string control, const db::KeyDecl& key, std::string duplicateText,
+                                 std::string blankText) {
+  unique_ = {std::move(control), &key, std::move(duplicateText), std::move(blankText)};
+}
+
+bool RecordFormCore::uniqueRefused(const ui::Event& e) {
+  if (!unique_.key || request_ == ViewRecord || e.control != unique_.control) return false;
+  const bool focus = e.kind == ui::EventKind::Selected, accepted = e.kind == ui::EventKind::Accepted;
+  if (!focus && !accepted) return false;
+  if (focus && unique_.refocused) {
+    unique_.refocused = false;
+    return false;
+  }
+  const bool blank = accepted && db::blankKey(file_, *unique_.key);
+  // A look-up that fails says nothing here: the write's own test of the key
+  // still refuses a duplicate.
+  if (!blank && db::duplicate(file_, *unique_.key, own_) != db::DuplicateKey) return false;
+  if (blank)
+    ui::message(unique_.blankText, "Field blank", ui::Icon::Exclamation);
+  else
+    ui::message(unique_.duplicateText, "Duplicate ID error...", ui::Icon::Exclamation);
+  unique_.refocused = true;
+  w_->select(unique_.control);
+  return true;
 }
 
 // ---- insert: priming -----------------------------------------------------------

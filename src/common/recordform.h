@@ -113,6 +113,16 @@ class RecordFormCore {
   // without it, the key's name.
   std::function<std::string(std::string_view key)> duplicateKey;
 
+  // The field `control` holds the unique `key` (a name, a description):
+  // whenever the field takes the focus or its value is accepted (OK's pass
+  // included), the record layer is asked whether another record holds the
+  // value; when one does, `duplicateText` shows captioned "Duplicate ID
+  // error...", the focus goes back to the field and the rest of that
+  // event's handling (an OK in progress) stops. A blank value accepted is
+  // refused the same way with `blankText` captioned "Field blank": the key
+  // leaves a blank record out, so no list could show it again.
+  void uniqueField(std::string control, const db::KeyDecl& key, std::string duplicateText, std::string blankText);
+
   // The ditto key in `control` copies these fields (by their index in the
   // layout) from the record last saved by this form.
   void ditto(std::string control, std::vector<int> fields);
@@ -211,6 +221,15 @@ class RecordFormCore {
   bool dittoBound_ = false;
   std::vector<std::string> dittoExcept_;
   void dittoFromBindings();
+  bool uniqueRefused(const ui::Event& e);
+
+  struct Unique {
+    std::string control;
+    const db::KeyDecl* key = nullptr;
+    std::string duplicateText, blankText;
+    bool refocused = false;  // the focus came back from a refusal: not asked again
+  } unique_;
+  db::Position own_;  // the record a change started from: it does not duplicate itself
 };
 
 template <class R>

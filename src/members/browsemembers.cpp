@@ -9,6 +9,7 @@
 #include "common/codes.h"
 #include "common/fileuses.h"
 #include "common/globals.h"
+#include "common/memberreceipts.h"
 #include "common/warnings.h"
 #include "data/control.h"
 #include "data/members.h"
@@ -112,8 +113,7 @@ class MemberBrowse {
         CTRL(use<DEFAULTS>(t)),
         members_(t, w, id::List, MBR),
         phones_(t, w, id::Phones, MPH, BrowseRole::Inner),
-        subs_(REC),
-        sundry_(REC2) {}
+        receipts_(t) {}
 
   void setUp();
   void run();
@@ -152,9 +152,9 @@ class MemberBrowse {
   db::File<DEFAULTS>& CTRL;
   Browse<Members2> members_;
   Browse<MPhones> phones_;
-  db::View subs_, sundry_;
+  MemberReceipts receipts_;
   std::int32_t listsFor_ = -1;  // the member the dependent lists were built for
-  std::int32_t phonesFor_ = 0, totalsFor_ = 0;
+  std::int32_t phonesFor_ = 0;
   int sortOrder_ = 0;
   expr::Bindings names_;
 };
@@ -219,38 +219,14 @@ void MemberBrowse::setUp() {
     r.cell(MPH.DESCRIPTION).cell(MPH.PhoneNumber).cell(MPH.PHONEEXTENSION);
   };
   phones_.setOrder({.key = &MPhones::MEMBERIDKEY, .rangeEquals = {expr::Ref::of(&phonesFor_)}, .locator = false});
-
-  // The receipt totals of one member, read over the member's range of the
-  // receipt keys.
-  subs_.order(SubsRC::Foreign_TransSUBKey);
-  subs_.rangeEquals({expr::Ref::of(&totalsFor_)});
-  sundry_.order(SundryRC::FOREIGN_TRANSSUNKEY);
-  sundry_.rangeEquals({expr::Ref::of(&totalsFor_)});
 }
 
 // The receipt totals of the selected member from the files as they are now,
 // in exact decimals. False (after warning 35) when a file cannot be read.
 bool MemberBrowse::receiptsNow(base::Decimal& subs, base::Decimal& sundry) {
-  totalsFor_ = MBR.MemberID;
-  subs = sundry = base::Decimal();
-  struct Part {
-    db::View& v;
-    const char* field;
-    const char* label;
-    base::Decimal& sum;
-  } parts[] = {{subs_, "Amount", "SubsRC", subs}, {sundry_, "AMOUNT2", "SundryRC", sundry}};
-  for (Part& part : parts) {
-    std::int64_t n = 0;
-    int rc = part.v.open();
-    if (rc == 0) rc = part.v.totals(part.field, n, part.sum);
-    part.v.close();
-    if (rc != 0) {
-      ShowFileWarning(35, part.label);
-      w_.close();
-      return false;
-    }
-  }
-  return true;
+  if (receipts_.totals(MBR.MemberID, subs, sundry)) return true;
+  w_.close();
+  return false;
 }
 
 void MemberBrowse::loadType() {
@@ -375,14 +351,10 @@ bool MemberBrowse::allowed(BrowseAction a) {
   if (a == BrowseAction::View) return true;
   if (RefusedAtLevel(kChangeLevel)) return false;
   if (a != BrowseAction::Delete) return true;
-  base::Decimal subs, sundry;
-  if (!receiptsNow(subs, sundry)) return false;
-  if (subs > base::Decimal(0) || sundry > base::Decimal(0)) {
-    ui::message(
-        "This member has current receipt transactions.||Such members can not be deleted until after the receipts "
-        "|have been purged. (ie after the period end rollover)",
-        "Unable to delete...", Icon::Exclamation);
-    afterCommand(true);
+  bool readFailed = false;
+  if (RefusedForReceipts(receipts_, MBR.MemberID, &readFailed)) {
+    if (readFailed) w_.close();
+    else afterCommand(true);
     return false;
   }
   return true;

@@ -12,7 +12,8 @@ class Thread;
 }
 
 // Adds, changes, views or deletes the member in the thread's buffer, by the
-// thread's request; also the handicap change (GLO.HandicapEditMode 1).
+// thread's request; also the handicap change (GLO.HandicapEditMode 1, taken
+// and cleared when the form opens).
 void Update_Members(fiber::Thread& t);
 // Adds, changes or deletes one phone number of the member in the buffer.
 void UpdateMPhones(fiber::Thread& t);

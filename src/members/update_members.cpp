@@ -30,6 +30,10 @@ MemberForm::MemberForm(fiber::Thread& t)
   oldType_ = currentType_ = MBR.MemberType;
   oldNumber_ = newNumber_ = MBR.MemberNumber;
   retainConfirmed_ = MBR.SPAREBYTE1 == 1;
+  // The handicap browse asks for this opening only: a member form opened
+  // later from another window never finds the flag left behind.
+  handicapMode_ = GLO.HandicapEditMode == 1;
+  GLO.HandicapEditMode = 0;
 }
 
 MemberForm::~MemberForm() { memberRenumbering(t_) = {}; }
@@ -39,7 +43,7 @@ void MemberForm::run() {
   insertCaption = "Add Member";
   changeCaption = "Change Member";
   viewCaption = "View Only Mode";
-  firstField = "?MBR:LastName";
+  firstField = handicapMode_ ? "?MBR:HandicapNumber" : "?MBR:LastName";
   addAnother = true;
   registerDitto();
   RecordForm<Members2>::run(w_);
@@ -88,12 +92,12 @@ void MemberForm::onOpened() {
   setUpCategories();
   bool insert = request() == InsertRecord;
   phones_.show(!insert);
-  if (GLO.HandicapEditMode == 1 && CTRL.HANDICAPONOFF == 0)
+  if (handicapMode_ && CTRL.HANDICAPONOFF == 0)
     ui::message(
         "To enable select 'File - Program Setup - Program Defaults' then the 'Extra Entry Fields' tab and check "
         "the 'Enable Handicap Entry' box.",
         "Handicaps not enabled", ui::Icon::Exclamation);
-  if (GLO.HandicapEditMode == 1) setUpHandicapMode();
+  if (handicapMode_) setUpHandicapMode();
   bool handicaps = CTRL.HANDICAPONOFF == 1;
   w_["?HandicapGroup"].hide(!handicaps);
   handicapFields();
@@ -203,12 +207,12 @@ void MemberForm::buildNameLine() {
 
 void MemberForm::showStatus() {
   statusText_ = MBR.Active == 1 ? "Active" : "Inactive";
-  if (request() != ViewRecord && GLO.HandicapEditMode != 1) w_["?MBR:SPAREBYTE1"].enable(MBR.Active == 1);
+  if (request() != ViewRecord && !handicapMode_) w_["?MBR:SPAREBYTE1"].enable(MBR.Active == 1);
   w_.display("?StatusText");
 }
 
 void MemberForm::focusFirst() {
-  if (GLO.HandicapEditMode != 1) {
+  if (!handicapMode_) {
     w_.select("?MBR:LastName");
     return;
   }

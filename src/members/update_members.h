@@ -82,6 +82,7 @@ class MemberForm : public RecordForm<Members2> {
   std::int32_t oldNumber_ = 0, newNumber_ = 0;
   base::FixedText<15> oldType_, currentType_;
   bool retainConfirmed_ = false;
+  bool handicapMode_ = false;  // opened by the handicap browse to change a handicap
   bool receiptsConfirmed_ = false;  // the user agreed to carry the receipts to the new number
   base::FixedText<10> statusText_;
   base::FixedText<50> nameLine_;

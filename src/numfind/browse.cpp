@@ -79,7 +79,7 @@ void BrowseUsedUnused(Thread& t, Variant variant) {
   Browse<UNUSED> browse(t, w, "?Browse:1", UNU);
   browse.popupItems.clear();
   browse.fileLabel = "Unused";
-  browse.onFocus = Browse<UNUSED>::OnFocus::Rebuild;
+  browse.onFocus = browse.onResize = Browse<UNUSED>::OnFocus::Rebuild;
   browse.row = [&](ui::Row& r) {
     ui::Colours free;
     if (variant == Variant::Both && isFree(UNU)) free.text = kRed;
@@ -95,13 +95,8 @@ void BrowseUsedUnused(Thread& t, Variant variant) {
     browse.start();
     count();
     while (auto e = w.accept()) {
-      if (e.is(ui::EventKind::Sized)) {
-        browse.refresh(true);
-        count();
-        continue;
-      }
       bool taken = browse.take(e);
-      if (e.is(ui::EventKind::GainFocus)) count();
+      if (e.is(ui::EventKind::GainFocus) || e.is(ui::EventKind::Sized)) count();
       if (taken) continue;
       if (e.closing()) w.close();
     }

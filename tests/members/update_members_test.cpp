@@ -189,6 +189,23 @@ TEST_F(UpdateMembersTest, AChangeThatAltersNothingAnswersCompleted) {
   EXPECT_EQ(response, RequestCompleted);
 }
 
+// The handicap browse's flag is for the one opening it set it for: the form
+// takes it and clears it, so the next form opened elsewhere is a whole one.
+TEST_F(UpdateMembersTest, HandicapModeIsTakenOnOpeningAndLeavesTheNextFormWhole) {
+  defaults().HANDICAPONOFF = 1;
+  test::seedMembers({{.id = 1, .number = 1, .last = "Smith", .first = "Mary", .validated = 1}});
+  GLO.HandicapEditMode = 1;
+  call(ChangeRecord, 1);
+  EXPECT_EQ(GLO.HandicapEditMode, 0);
+  EXPECT_FALSE(form()["?MBR:LastName"].enabled());
+  EXPECT_TRUE(form()["?MBR:HCap_Active"].enabled());
+  EXPECT_EQ(form().focus(), "?MBR:HandicapNumber") << "the focus on the handicap";
+  driver_.press("?Cancel");
+  call(ChangeRecord, 1);
+  EXPECT_TRUE(form()["?MBR:LastName"].enabled()) << "no handicap mode left behind";
+  driver_.press("?Cancel");
+}
+
 TEST_F(UpdateMembersTest, ViewModeOkSavesNothingAndCancelLeaves) {
   addMember(1, 1, "Smith", "Mary");
   call(ViewRecord, 1);

@@ -61,6 +61,10 @@ void seedMembers(const std::vector<MemberSeed>& members) {
     r.AltAddressName = m.alt;
     r.SubOverride = *base::Decimal::parse(m.subOverride);
     r.SPAREBYTE1 = static_cast<std::uint8_t>(m.retain);
+    r.HandicapNumber = m.handicap;
+    r.HandicapString = m.handicapText;
+    r.HandicapDate = m.handicapDate;
+    r.HCap_Active = static_cast<std::uint8_t>(m.validated);
   });
 }
 

@@ -26,6 +26,11 @@ struct MemberSeed {
   std::string alt{};              // the alternative address name
   std::string subOverride = "0";  // a decimal
   int retain = 0;                 // stays active through the inactivating passes
+  // The golf handicap: number, text, date and whether it is validated.
+  int handicap = 0;
+  std::string handicapText{};
+  base::Date handicapDate = 0;
+  int validated = 0;
 };
 void seedMembers(const std::vector<MemberSeed>& members);
 

@@ -230,6 +230,14 @@ int next(FileHandle& f);       // 33 past the end
 int previous(FileHandle& f);   // 33 before the start
 // The record whose key parts equal the buffer's; 35 when none.
 int get(FileHandle& f, const KeyDecl& key);
+// Whether the buffer's value of `key` is held by a record other than the one
+// at `own` (empty: any record), as a write would find it: 40 when it is,
+// 0 when not (a blank value of an optional key never is), or a read error.
+// Nothing is read into the buffer.
+int duplicate(FileHandle& f, const KeyDecl& key, const Position& own = {});
+// Every part of the key in the buffer is blank or zero (an optional key
+// leaves such a record out).
+bool blankKey(const FileHandle& f, const KeyDecl& key);
 // The record at a kept position (its pos); 35 when it is gone.
 int reget(FileHandle& f, const Position& p);
 // Reading goes on from a kept position: next reads the record after it in

@@ -86,6 +86,8 @@ KeyValue fieldValue(const FieldInfo& f, const void* record);
 // for the field.
 bool sameAsStored(sqlite3_stmt* st, int col, const FieldInfo& f, const void* record);
 bool fieldIsBlank(const FieldInfo& f, const void* record);
+// Every part of the key blank or zero: an optional key has no entry for it.
+bool keyIsBlank(const Layout& l, const KeyInfo& k, const void* record);
 void bindValue(sqlite3_stmt* st, int index, const KeyValue& v);
 std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* record);
 // The key values of a row as the file holds them, from a SELECT of

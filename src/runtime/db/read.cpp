@@ -276,11 +276,7 @@ int get(FileHandle& f, const KeyDecl& key) {
   if (ki < 0) return fail(RecordNotFound, f.name());
   const KeyInfo& k = l.keys[std::size_t(ki)];
   auto values = keyValues(l, k, f.record());
-  if (k.optional()) {
-    bool blank = true;
-    for (auto& p : k.parts) blank = blank && fieldIsBlank(l.fields[std::size_t(p.field)], f.record());
-    if (blank) return fail(RecordNotFound, f.name());
-  }
+  if (k.optional() && keyIsBlank(l, k, f.record())) return fail(RecordNotFound, f.name());
   Route r = routeOf(f);
   const TableSql& t = tableSql(l, r.schema);
   std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE ";
@@ -335,5 +331,11 @@ void watch(FileHandle& f) { stateOf(f).watchNext = true; }
 bool watched(const FileHandle& f) { return stateOf(f).watched; }
 
 void clear(FileHandle& f) { f.layout().clear(f.record()); }
+
+bool blankKey(const FileHandle& f, const KeyDecl& key) {
+  const Layout& l = f.layout();
+  int ki = l.keyIndex(key);
+  return ki >= 0 && keyIsBlank(l, l.keys[std::size_t(ki)], f.record());
+}
 
 }  // namespace qv::db

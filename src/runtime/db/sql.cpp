@@ -192,6 +192,12 @@ KeyValue fieldValue(const FieldInfo& f, const void* record) {
   }
 }
 
+bool keyIsBlank(const Layout& l, const KeyInfo& k, const void* record) {
+  for (auto& p : k.parts)
+    if (!fieldIsBlank(l.fields[std::size_t(p.field)], record)) return false;
+  return true;
+}
+
 bool fieldIsBlank(const FieldInfo& f, const void* record) {
   KeyValue v = fieldValue(f, record);
   if (auto* i = std::get_if<std::int64_t>(&v)) return *i == 0;

@@ -7,11 +7,32 @@ namespace qv::db {
 
 std::string keyLabel(const Layout& l, const KeyInfo& k) { return l.prefix + ":" + k.name; }
 
+// 40 when the buffer's value of key k is held by a record other than the
+// one at `ownPos` (0: every record counts); an optional key's blank value
+// is held by nobody.
+int keyHeldElsewhere(FileHandle& f, const Route& r, const KeyInfo& k, std::int64_t ownPos) {
+  const Layout& l = f.layout();
+  if (k.optional() && keyIsBlank(l, k, f.record())) return 0;
+  std::string sql = "SELECT pos FROM " + tableSql(l, r.schema).table + " WHERE ";
+  if (k.optional()) sql += k.predicate + " AND ";
+  for (std::size_t i = 0; i < k.parts.size(); ++i) sql += partExpr(l, k, i) + " = ?" + std::to_string(i + 1) + " AND ";
+  sql += "pos <> ?" + std::to_string(k.parts.size() + 1) + " LIMIT 1";
+  sqlite3_stmt* st = r.conn->prepare(sql);
+  if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+  auto values = keyValues(l, k, f.record());
+  for (std::size_t i = 0; i < values.size(); ++i) bindValue(st, int(i + 1), values[i]);
+  sqlite3_bind_int64(st, int(values.size() + 1), ownPos);
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc == SQLITE_ROW) return fail(DuplicateKey, f.name(), keyLabel(l, k));
+  if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
+  return 0;
+}
+
 // 40 when a unique key of the buffer is held by another record. With
 // `changed` (a put), only keys with a changed part can have become duplicate.
 int checkUnique(FileHandle& f, const Route& r, std::int64_t ownPos, const std::vector<int>* changed = nullptr) {
   const Layout& l = f.layout();
-  const TableSql& t = tableSql(l, r.schema);
   for (auto& k : l.keys) {
     if (!k.unique()) continue;
     if (changed) {
@@ -19,24 +40,7 @@ int checkUnique(FileHandle& f, const Route& r, std::int64_t ownPos, const std::v
       for (auto& p : k.parts) touched = touched || std::find(changed->begin(), changed->end(), p.field) != changed->end();
       if (!touched) continue;
     }
-    if (k.optional()) {
-      bool blank = true;
-      for (auto& p : k.parts) blank = blank && fieldIsBlank(l.fields[std::size_t(p.field)], f.record());
-      if (blank) continue;
-    }
-    std::string sql = "SELECT pos FROM " + t.table + " WHERE ";
-    if (k.optional()) sql += k.predicate + " AND ";
-    for (std::size_t i = 0; i < k.parts.size(); ++i) sql += partExpr(l, k, i) + " = ?" + std::to_string(i + 1) + " AND ";
-    sql += "pos <> ?" + std::to_string(k.parts.size() + 1) + " LIMIT 1";
-    sqlite3_stmt* st = r.conn->prepare(sql);
-    if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
-    auto values = keyValues(l, k, f.record());
-    for (std::size_t i = 0; i < values.size(); ++i) bindValue(st, int(i + 1), values[i]);
-    sqlite3_bind_int64(st, int(values.size() + 1), ownPos);
-    int rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    if (rc == SQLITE_ROW) return fail(DuplicateKey, f.name(), keyLabel(l, k));
-    if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
+    if (int err = keyHeldElsewhere(f, r, k, ownPos)) return err;
   }
   return 0;
 }
@@ -68,6 +72,16 @@ void takeRow(FileHandle& f, sqlite3_stmt* st, int key) {
 
 int readWait(const FileHandle& f) { return stateOf(f).busyWaitMs > kDefaultWaitMs ? stateOf(f).busyWaitMs : kDefaultWaitMs; }
 
+
+int duplicate(FileHandle& f, const KeyDecl& key, const Position& own) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  const Layout& l = f.layout();
+  int ki = l.keyIndex(key);
+  if (ki < 0) return fail(RecordNotFound, f.name());
+  Route r = routeOf(f);
+  if (int err = keyHeldElsewhere(f, r, l.keys[std::size_t(ki)], own.pos)) return err;
+  return succeed();
+}
 
 // ---- writing --------------------------------------------------------------------------
 

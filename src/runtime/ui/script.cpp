@@ -11,6 +11,7 @@
 
 #include "runtime/base/date.h"
 #include "runtime/ui/driver.h"
+#include "runtime/ui/input.h"
 #include "runtime/ui/list.h"
 
 namespace qv::ui {
@@ -243,7 +244,7 @@ class Runner {
   // The steps that act on the current window as the user would.
   void act(const std::string& verb, std::string rest) {
     if (verb != "set" && verb != "press" && verb != "key" && verb != "tab" && verb != "row" && verb != "mark" &&
-        verb != "timer" && verb != "close")
+        verb != "type" && verb != "timer" && verb != "close")
       throw Failure{"unknown step " + verb};
     Window& w = target();
     if (verb == "set") {
@@ -279,6 +280,14 @@ class Runner {
       acted(d_.row(id, number(rest)), why, rowRefused(w, id, number(rest)));
     } else if (verb == "mark") {
       mark(w, rest);
+    } else if (verb == "type") {
+      std::string id = word(rest);
+      std::string c = unquote(rest);
+      if (c.size() != 1) throw Failure{"type ?LIST C (one character)"};
+      std::string why = whyRefused(w, id);
+      bool ok = input::locate(w, id, c[0]);
+      d_.run();
+      acted(ok, why, "typing " + c + " in " + id + " was refused");
     } else if (verb == "timer") {
       int n = rest.empty() ? 1 : number(rest);
       std::string why = w.timer() <= 0 ? "the window of " + w.procedure() + " has no timer" : whyRefused(w, "");
@@ -449,6 +458,7 @@ std::string_view scriptSteps() {
                          (KEY: Insert, Delete, CtrlEnter, MouseLeft, MouseLeft2,
                          CtrlApostrophe, CtrlGrave, F2 ...;
                          ?CONTROL "-" for the window itself)
+  type ?LIST C           the character C typed in a list (its locator)
   mark ?LIST N [off]     a click on row N of a multi-mark list: marks it
                          (off: unmarks it)
   answer BUTTON          the waiting message box or pop-up menu

@@ -267,6 +267,31 @@ TEST_F(Files, GetDuplicateKeysAndWritesCarryEveryField) {
   EXPECT_EQ(db::add(t), db::DuplicateKey);
 }
 
+// The look-up a form makes before it writes: whether the buffer's value is
+// held by another record, its own record left out, letter case ignored.
+TEST_F(Files, DuplicateLooksUpAKeyLeavingTheOwnRecordOut) {
+  File<Types> t;
+  createOpen(t);
+  t.MemberType = "Senior";
+  ASSERT_EQ(db::add(t), 0);
+  const db::Position senior = db::position(t);
+  t.MemberType = "Junior";
+  ASSERT_EQ(db::add(t), 0);
+
+  db::clear(t);
+  t.MemberType = "SENIOR";
+  EXPECT_EQ(db::duplicate(t, Types::MEMBERTYPEKEY), db::DuplicateKey) << "a new record collides";
+  EXPECT_EQ(db::duplicate(t, Types::MEMBERTYPEKEY, senior), 0) << "the record keeps its own name";
+  t.MemberType = "Junior";
+  EXPECT_EQ(db::duplicate(t, Types::MEMBERTYPEKEY, senior), db::DuplicateKey) << "another's name";
+  t.MemberType = "Veteran";
+  EXPECT_EQ(db::duplicate(t, Types::MEMBERTYPEKEY), 0);
+  EXPECT_EQ(t.MemberType.str(), "Veteran") << "nothing is read into the buffer";
+  t.MemberType = "";
+  EXPECT_TRUE(db::blankKey(t, Types::MEMBERTYPEKEY));
+  EXPECT_EQ(db::duplicate(t, Types::MEMBERTYPEKEY), 0) << "a blank value is in no optional key";
+}
+
 TEST_F(Files, EraseKeepsReadingInKeyOrderAndPositionsSurvive) {
   File<Members> m;
   createOpen(m);

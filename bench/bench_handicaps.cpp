@@ -1,0 +1,236 @@
+// The handicaps over 10,000 members, headless.
+//
+// A tab change of the handicap browse (the member count over the tab's key
+// and filter, the thumb's stops and the first page), the first time the tab
+// is shown, against a raw side on SQLite's own API that walks the same
+// index with its predicate, tests the filter in C (filters never reach
+// SQL), takes the first and last values for the stops and seeks the first
+// page. And the list by name, the whole report to a printer that keeps
+// nothing, against a plain pass that reads the same view and filter and
+// computes and formats the line's fields, with no layout. Each pair is
+// timed in turns in one run; "ratio" is the kit's time over the plain one.
+//
+// Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "benchdata.h"
+#include "club/club.h"
+#include "club/register.h"
+#include "common/printing.h"
+#include "common/reportrun.h"
+#include "common/runtime_setup.h"
+#include "data/control.h"
+#include "data/members.h"
+#include "data/use.h"
+#include "runtime/base/picture.h"
+#include "runtime/db/file.h"
+#include "runtime/db/view.h"
+#include "runtime/report/metrics.h"
+#include "runtime/report/pages.h"
+#include "runtime/ui/driver.h"
+#include "runtime/ui/list.h"
+
+namespace {
+
+using namespace qv;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMembers = 10000;
+
+// Seven in ten validated; scores from -4 to 35, every twentieth 0 without a
+// date, every third with a text.
+void makeData() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  bench::benchFolder("handicaps");
+  int i = 0;
+  bench::makeMembers(kMembers, [&i](Members2& m, const bench::SampleMember& s) {
+    ++i;
+    m.HCap_Active = i % 10 < 7 ? 1 : 0;
+    m.HandicapNumber = i % 20 == 0 ? 0 : i % 40 - 4;
+    m.HandicapDate = i % 20 == 0 ? 0 : s.dateJoined + i % 300;
+    if (i % 3 == 0) m.HandicapString = std::to_string(i % 36) + "A";
+  });
+}
+
+struct Desk {
+  Desk() {
+    makeData();
+    InstallRuntimeHooks();
+    registerClub();
+  }
+  ui::Driver driver;
+  ui::Window& win() { return driver.window("BrowseHandicaps"); }
+  void open() {
+    driver.start("BrowseHandicaps");
+    if (!driver.find("BrowseHandicaps")) std::abort();
+  }
+  void close() {
+    driver.window("BrowseHandicaps");
+    driver.press("?Close");
+  }
+};
+
+// The first tab as a raw reader would fill it: the members of the score
+// key's index (its predicate) in its order, validated ones counted, the
+// first and last scores, then the first page sought again.
+struct RawScoreTab {
+  sqlite3* c = nullptr;
+  sqlite3_stmt *walk = nullptr, *page = nullptr;
+  int rows = 0;
+  explicit RawScoreTab(int pageRows) : rows(pageRows) {
+    const std::string table = db::layoutOf<Members2>().table;
+    const std::string file = bench::benchFolder("handicaps") + "/members2.tps";
+    if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+      std::abort();
+    const std::string where = " FROM \"" + table + "\" WHERE (HandicapNumber<>0 OR HandicapDate<>0) ";
+    const std::string order = " ORDER BY HandicapNumber, HandicapDate, pos";
+    std::string sql = "SELECT HCap_Active, HandicapNumber" + where + order;
+    if (sqlite3_prepare_v3(c, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &walk, nullptr) != SQLITE_OK) std::abort();
+    sql =
+        "SELECT pos, HCap_Active, HandicapNumber, HandicapString, HandicapDate, MemberNumber, LastName, FirstName, "
+        "SALUTATION" +
+        where + order;
+    if (sqlite3_prepare_v3(c, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &page, nullptr) != SQLITE_OK) std::abort();
+  }
+  ~RawScoreTab() {
+    sqlite3_finalize(walk);
+    sqlite3_finalize(page);
+    sqlite3_close(c);
+  }
+  std::int64_t read() {
+    std::int64_t count = 0, first = 0, last = 0;
+    while (sqlite3_step(walk) == SQLITE_ROW) {
+      if (sqlite3_column_int(walk, 0) != 1) continue;
+      last = sqlite3_column_int64(walk, 1);
+      if (count++ == 0) first = last;
+    }
+    sqlite3_reset(walk);
+    benchmark::DoNotOptimize(first + last);
+    int n = 0;
+    while (n < rows && sqlite3_step(page) == SQLITE_ROW) {
+      if (sqlite3_column_int(page, 1) != 1) continue;
+      for (int col : {0, 2, 4, 5}) benchmark::DoNotOptimize(sqlite3_column_int64(page, col));
+      for (int col : {3, 6, 7, 8}) benchmark::DoNotOptimize(sqlite3_column_text(page, col));
+      ++n;
+    }
+    sqlite3_reset(page);
+    return count;
+  }
+};
+
+void BM_HandicapTabChangeOverRaw(benchmark::State& state) {
+  Desk d;
+  d.open();
+  const int rows = d.win().list("?Browse:1").count();
+  d.close();
+  RawScoreTab raw(rows);
+  double layer = 0, plain = 0;
+  std::int64_t counted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    d.open();
+    d.driver.tab("?CurrentTab", 4);
+    state.ResumeTiming();
+    auto t0 = Clock::now();
+    d.driver.tab("?CurrentTab", 1);  // counted, stops and first page, never shown before
+    auto t1 = Clock::now();
+    counted = raw.read();
+    auto t2 = Clock::now();
+    layer += std::chrono::duration<double>(t1 - t0).count();
+    plain += std::chrono::duration<double>(t2 - t1).count();
+    state.PauseTiming();
+    const std::string shown = d.win()["?LOC:MEMBERSDISPLAYED"].screen();
+    std::string digits;
+    for (char ch : shown)
+      if (ch >= '0' && ch <= '9') digits += ch;
+    const bool same = !digits.empty() && std::stoll(digits) == counted;
+    d.close();
+    state.ResumeTiming();
+    if (!same) {
+      static std::string why;
+      why = "the browse and the raw side count differently: " + shown + " " + std::to_string(counted);
+      state.SkipWithError(why.c_str());
+      break;
+    }
+  }
+  state.counters["members"] = double(counted);
+  state.counters["browse_ms"] = layer * 1000 / double(state.iterations());
+  state.counters["raw_ms"] = plain * 1000 / double(state.iterations());
+  state.counters["ratio"] = plain > 0 ? layer / plain : 0;
+}
+BENCHMARK(BM_HandicapTabChangeOverRaw)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+// The list by name's work without a report: the same view and filter, the
+// line's fields computed and formatted.
+std::int64_t plainByName() {
+  db::File<Members2> m;
+  if (db::open(m) != 0) std::abort();
+  db::send(m, "QUICKSCAN=on");
+  db::View v(m);
+  v.order(Members2::NameKey);
+  if (v.filter("MBR:HCap_Active=1") != 0 || v.open() != 0) std::abort();
+  std::int64_t n = 0;
+  std::size_t chars = 0;
+  while (v.next() == 0) {
+    chars += base::format(std::int64_t(m.HandicapNumber), "@N(5)").size();
+    chars += base::format(std::string(m.HandicapString.str()), "@s10").size();
+    chars += base::format(std::int64_t(m.HandicapDate), "@D017B").size();
+    chars += clipFirstNames(m).size();
+    chars += base::format(std::int64_t(m.MemberNumber), "@N04").size();
+    chars += showStatus(m).size();
+    chars += base::format(std::int64_t(m.DateJoin), "@D017B").size();
+    ++n;
+  }
+  v.close();
+  db::send(m, "QUICKSCAN=off");
+  db::close(m);
+  benchmark::DoNotOptimize(chars);
+  return n;
+}
+
+void BM_HandicapListByNameOverPlainPass(benchmark::State& state) {
+  makeData();
+  InstallRuntimeHooks();
+  registerClub();
+  static report::FixedMetrics metrics;
+  setReportMetrics(&metrics);
+  defaults().USERNOTWANTPREVIEW = 1;
+  int pages = 0;
+  setPrinterOutput([&](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
+    pages = q.size();
+    return true;
+  });
+  ui::Driver d;
+  double layer = 0, plain = 0;
+  std::int64_t listed = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    d.start("Rpt_HC_ByName");
+    d.dialog("Bench");
+    auto t1 = Clock::now();
+    listed = plainByName();
+    auto t2 = Clock::now();
+    layer += std::chrono::duration<double>(t1 - t0).count();
+    plain += std::chrono::duration<double>(t2 - t1).count();
+  }
+  setPrinterOutput(nullptr);
+  setReportMetrics(nullptr);
+  if (pages == 0) state.SkipWithError("nothing was printed");
+  state.counters["pages"] = pages;
+  state.counters["members"] = double(listed);
+  state.counters["report_ms"] = layer * 1000 / double(state.iterations());
+  state.counters["plain_ms"] = plain * 1000 / double(state.iterations());
+  state.counters["ratio"] = plain > 0 ? layer / plain : 0;
+}
+BENCHMARK(BM_HandicapListByNameOverPlainPass)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,50 @@
+// The procedures of the club's own records that the frame starts by name,
+// and the families' register functions (register.cpp).
+#pragma once
+#include <string>
+
+#include "data/members.h"
+
+namespace qv::fiber {
+class Thread;
+}
+
+namespace qv {
+
+void registerHandicaps();
+void registerEvents();
+
+// The members' golf handicaps: the list with six orders, changed through
+// the member form in its handicap mode.
+void BrowseHandicaps(fiber::Thread& t);
+// The four printed lists of validated handicaps.
+void Rpt_HC_ByScoreNumber(fiber::Thread& t);
+void Rpt_HC_ByScoreText(fiber::Thread& t);
+void Rpt_HC_ByName(fiber::Thread& t);
+void Rpt_HC_ByDate(fiber::Thread& t);
+// The handicaps to revise, by score or by a range of handicap dates, each
+// after its own choice window.
+void Win_HC_ReviseByScore(fiber::Thread& t);
+void Win_HC_ReviseByDate(fiber::Thread& t);
+void Rpt_HC_ReviseByScore(fiber::Thread& t);
+void Rpt_HC_ReviseByDateRange(fiber::Thread& t);
+
+// The club's events: the list with its three orders and the form.
+void BrowseEvents(fiber::Thread& t);
+void UpdateEvents(fiber::Thread& t);
+void Rpt_EventsShort(fiber::Thread& t);
+void Rpt_EventsLong(fiber::Thread& t);
+
+// The handicap lists' name line: "Last, First Middle Title", at most 50
+// characters.
+std::string clipFirstNames(const Members2& m);
+// "Active", "Inactive", or blank for any other status.
+std::string showStatus(const Members2& m);
+// The revision by score's heading: the number, and " or " and the text when
+// there is one.
+std::string handicapSelection(std::int32_t number, const std::string& text);
+// The text chosen in the revision window as the filter compares it: trimmed
+// on both sides, upper case.
+std::string handicapText(std::string_view typed);
+
+}  // namespace qv
