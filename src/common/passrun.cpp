@@ -1,11 +1,14 @@
 #include "common/passrun.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "common/audit.h"
 #include "common/fileuses.h"
 #include "common/placement.h"
 #include "common/warnings.h"
+#include "runtime/db/csvfile.h"
+#include "runtime/db/csvview.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
 #include "runtime/db/transaction.h"
@@ -19,6 +22,12 @@ namespace {
 // Puts a kept error back as the file layer's last one, for a warning shown
 // after other verbs (a commit, a rollback) have run.
 void restoreError(const db::FileError& e) { db::fail(e.code, e.file, e.key, e.systemCode, e.systemText); }
+
+std::int64_t csvBytes(db::CsvFileHandle& f) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(db::findInFolder(f.name()), ec);
+  return ec ? 0 : static_cast<std::int64_t>(size);
+}
 
 }  // namespace
 
@@ -36,7 +45,20 @@ ProgressWindow& PassRun::progress() {
 
 ui::Window& PassRun::window() { return progress().window(); }
 
+bool PassRun::openCsvView() {
+  csv_ = std::make_unique<db::CsvView>(primary_);
+  csvRead_ = 0;
+  int err = csv_->filter(order.filter);
+  if (err == 0) err = csv_->open();
+  if (err != 0) {
+    ShowFileWarning(36);
+    return false;
+  }
+  return true;
+}
+
 bool PassRun::openView() {
+  if (db::csvFile(primary_)) return openCsvView();
   view_ = std::make_unique<db::View>(primary_);
   int err = applyOrder(*view_, order, view);
   if (err == 0) err = view_->open();
@@ -50,12 +72,19 @@ bool PassRun::openView() {
 // Reads the next record of the view and moves the percentage. Nothing here
 // shows a box: it may run inside the tick's transaction.
 int PassRun::readNext() {
-  if (watchWrites) db::watch(primary_);
-  int err = view_->next();
-  if (err != 0) return err;
+  std::int64_t bytes = 0;
+  if (csv_) {
+    if (int err = csv_->next(); err != 0) return err;
+    bytes = csv_->position() - csvRead_;
+    csvRead_ = csv_->position();
+  } else {
+    if (watchWrites) db::watch(primary_);
+    if (int err = view_->next(); err != 0) return err;
+    bytes = db::recordSize(primary_);
+  }
   ++counts_.read;
   if (afterRead) afterRead();
-  if (count_.add(progressBase == ProgressBase::Bytes ? db::recordSize(primary_) : 1)) progress_->show(count_.percent());
+  if (count_.add(progressBase == ProgressBase::Bytes ? bytes : 1)) progress_->show(count_.percent());
   return 0;
 }
 
@@ -188,13 +217,14 @@ void PassRun::run() {
   FileUses uses;
   if (files.empty()) uses.use(primary_);
   for (db::FileHandle* f : files) uses.use(*f);
-  std::int64_t records = std::max<std::int64_t>(db::records(primary_), 0);
+  db::CsvFileHandle* csv = db::csvFile(primary_);
+  std::int64_t records = std::max<std::int64_t>(csv ? db::records(*csv) : db::records(primary_), 0);
   switch (progressBase) {
     case ProgressBase::Records:
       count_.start(records);
       break;
     case ProgressBase::Bytes:
-      count_.start(records * db::recordSize(primary_));
+      count_.start(csv ? csvBytes(*csv) : records * db::recordSize(primary_));
       break;
     case ProgressBase::Fixed:
       count_.start(fixedBase);
@@ -209,7 +239,8 @@ void PassRun::run() {
   w.title(title);
   w.waitCursor(true);
   progress_->start(userText);
-  if (quickScan) db::send(primary_, "QUICKSCAN=on");
+  const bool scan = quickScan && !csv;
+  if (scan) db::send(primary_, "QUICKSCAN=on");
   if (opened) opened();
   while (auto e = w.accept()) {
     if (e.is(ui::EventKind::OpenWindow)) {
@@ -233,8 +264,9 @@ void PassRun::run() {
     }
   }
   if (!ended_) counts_.end = PassCounts::End::Cancelled;  // the window was closed, or the program closes down
-  if (quickScan) db::send(primary_, "QUICKSCAN=off");
+  if (scan) db::send(primary_, "QUICKSCAN=off");
   view_.reset();
+  csv_.reset();
   uses.release();
   if (end) end(counts_);
 }

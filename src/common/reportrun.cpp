@@ -9,6 +9,7 @@
 #include "data/control.h"
 #include "data/use.h"
 #include "runtime/base/text.h"
+#include "runtime/db/csvfile.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
 #include "runtime/db/view.h"
@@ -108,7 +109,10 @@ void ReportRun::run() {
     RPTDATE = base::Clock::today();
     RPTTIME = base::Clock::now();
   };
-  pass.view = [&](db::View& v) { return openView(v); };
+  if (db::csvFile(primary_))
+    pass.order = order;  // a CSV file is read in its own order, through the filter
+  else
+    pass.view = [&](db::View& v) { return openView(v); };
   pass.first = [&] {
     if (layout) report_ = std::make_unique<report::Report>(layout(), metrics ? *metrics : installedFonts());
   };
@@ -124,7 +128,7 @@ void ReportRun::run() {
         report_->print(detailBand);
     }
     ++printed_;
-    return PassStep::skip();
+    return firstRecordOnly ? PassStep::skip().andStop() : PassStep::skip();
   };
   pass.end = [&](const PassCounts& c) { finish(c); };
   pass.run();
@@ -144,7 +148,7 @@ void ReportRun::finish(const PassCounts& counts) {
     return;
   }
   // A read error after the first record ends the run as its end would.
-  localResponse_ = counts.end == End::Completed || counts.end == End::ReadError ? RequestCompleted : RequestCancelled;
+  localResponse_ = counts.finished() || counts.end == End::ReadError ? RequestCompleted : RequestCancelled;
   if (printed_ > 0) {
     if (membersListed) GRANDTOTALSTRING = membersListedLine(printed_, db::records(primary_));
     if (report_ && !summaryBand.empty()) report_->print(summaryBand);
