@@ -37,8 +37,8 @@ void declareWindow(Window& w) {
     w.check(b.id, b.text, b.value).tip(kTick).statusText(kTick).at(10, y, 100, 10);
     y += 12;
   }
-  w.prompt("?DatesEitherOrBothIfApplicable", "Dates (either or both if applicable)");
-  w.check("?UseAFormattedName", " &Use a formatted name.", GLO.FORMATNAME)
+  w.prompt("?Dateseitherorbothifapplicable", "Dates (either or both if applicable)");
+  w.check("?Useaformattedname", " &Use a formatted name.", GLO.FORMATNAME)
       .tip("Tick to select a name format.")
       .statusText("Tick to select a name format.")
       .at(10, 90, 100, 10);
@@ -47,27 +47,26 @@ void declareWindow(Window& w) {
       .statusText("Mailing list  (ie. Formatted name and Address)")
       .at(10, 102, 100, 10);
   w.group("?DatesGroup").at(122, 4, 160, 52);
-  w["?DatesEitherOrBothIfApplicable"].at(128, 10, 148, 10);
+  w["?Dateseitherorbothifapplicable"].at(128, 10, 148, 10);
   const char* any = "Any format, 12 characters max. ";
-  w.prompt("?DateValidFrom:Prompt", "Date valid fr&om:").at(128, 24, 60, 10);
-  w.entry("?DateValidFrom", GLO.VALIDFROMCSV, "@s12").tip(any).statusText(any).at(192, 23, 70, 11);
-  w.prompt("?DateValidTo:Prompt", "Date &valid to:").at(128, 38, 60, 10);
-  w.entry("?DateValidTo", GLO.VALIDTOCSV, "@s12").tip(any).statusText(any).at(192, 37, 70, 11);
-  w.option("?NameFormatOptions", GLO.NAMEFORMATCSV, "Name format options ").at(122, 60, 160, 76);
+  w.prompt("?Datevalidfrom", "Date valid fr&om:").at(128, 24, 60, 10);
+  w.entry("?GLO:VALIDFROMCSV", GLO.VALIDFROMCSV, "@s12").tip(any).statusText(any).at(192, 23, 70, 11);
+  w.prompt("?Datevalidto", "Date &valid to:").at(128, 38, 60, 10);
+  w.entry("?GLO:VALIDTOCSV", GLO.VALIDTOCSV, "@s12").tip(any).statusText(any).at(192, 37, 70, 11);
+  w.option("?GLO:NAMEFORMATCSV", GLO.NAMEFORMATCSV, "Name format options ").at(122, 60, 160, 76);
   const char* radios[] = {" &1     ie.   Joe  J. Bloggs", " &2.    ie.   J. J. Bloggs",
                           " &3     ie.   Mr  Joe  J. Bloggs", " &4     ie.   Mr  J. J. Bloggs",
                           " &5     ie.   Bloggs,  Mr  J. J."};
-  for (int i = 0; i < 5; ++i) {
-    std::string value = std::to_string(i + 1);
-    w.radio("?NameFormatOptions", "?NameFormat" + value, radios[i], value).at(130, 72 + 12 * i, 146, 10);
-  }
+  const char* ids[] = {"?1ieJoeJBloggs", "?2ieJJBloggs", "?3ieMrJoeJBloggs", "?4ieMrJJBloggs", "?5ieBloggsMrJJ"};
+  for (int i = 0; i < 5; ++i)
+    w.radio("?GLO:NAMEFORMATCSV", ids[i], radios[i], std::to_string(i + 1)).at(130, 72 + 12 * i, 146, 10);
   w.button("?Continue", "&Continue...").statusText("Next step").at(160, 142, 70, 14);
   helpButton(w, 236, 142);
 }
 
 void showNameBoxes(Window& w, bool names) {
   for (const char* id : kNameBoxes) w[id].hide(!names);
-  w["?NameFormatOptions"].hide(names);
+  w["?GLO:NAMEFORMATCSV"].hide(names);
 }
 
 void setAll(std::uint8_t names, std::uint8_t numberAndType) {
@@ -133,11 +132,11 @@ void WIN_CSVselectFields(Thread& t) {
   if (!w.open()) return;
   setAll(1, 1);
   GLO.MEMBERTYPECSV = GLO.FORMATNAME = GLO.ADDRESSCSV = 0;
-  w["?NameFormatOptions"].hide();
+  w["?GLO:NAMEFORMATCSV"].hide();
   w.display();
   w.select("?MemberNumber");
   while (auto e = w.accept()) {
-    if (e.accepted("?UseAFormattedName") || e.selected("?UseAFormattedName")) {
+    if (e.accepted("?Useaformattedname") || e.selected("?Useaformattedname")) {
       formattedNameRule(w);
     } else if (e.accepted("?Address") || e.selected("?Address")) {
       addressRule(w);

@@ -84,7 +84,7 @@ Window& declareViewer(Window& w, ui::List*& list) {
   // row under it.
   list = &w.list("?List", "1020L(2)|M@s255@");
   w["?List"].at(0, 0, 420, 200);
-  w.button("?SaveAs", "&Save as");
+  w.button("?Saveas", "&Save as");
   w.button("?Close", "Cl&ose");
   w.button("?Help", "&Help");
   w.button("?Print", "&Print");
@@ -147,7 +147,7 @@ void Win_ViewCSVFile(Thread& t) {
       if (go) SearchTextLines(w, *list, lines, settings);
     } else if (e.accepted("?FindNext")) {
       SearchTextLines(w, *list, lines, settings);
-    } else if (e.accepted("?SaveAs")) {
+    } else if (e.accepted("?Saveas")) {
       saveAs(w, v);
     } else if (e.accepted("?Close")) {
       if (!v.saved) {
