@@ -81,9 +81,10 @@ void FillExportRecord(EXP& rec, const Members2& m, const FieldChoice& c) {
 std::string MergeFee(const base::Decimal& fee) {
   std::string text = base::format(fee, "@N$8.2");
   if (text.find('#') == std::string::npos) return text;
-  // A fee of a thousand or more does not fit the field's eight characters;
-  // a row of #s would lose it, so it is written whole.
-  return std::string(base::leftTrim(base::format(fee, "@N$16.2")));
+  // A fee of ten thousand or more does not fit the eight characters;
+  // a row of #s would lose it, so it is written whole, ungrouped as the
+  // picture writes a thousand.
+  return std::string(base::leftTrim(base::format(fee, "@N$_16.2")));
 }
 
 void FillMergeRecord(MER& rec, const Members2& m, const std::optional<base::Decimal>& fee) {

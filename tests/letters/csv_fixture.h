@@ -52,6 +52,13 @@ class CsvTest : public test::DataFolderTest {
     return out.str();
   }
   bool exists(std::string_view name) const { return std::ifstream(dir_ + "/" + std::string(name)).good(); }
+  // A box with this caption waits: answers it with `button`.
+  void expectCaption(std::string_view caption, std::string_view button) {
+    auto b = box();
+    ASSERT_TRUE(b) << "no box; expected " << caption;
+    EXPECT_EQ(b->caption, caption);
+    EXPECT_TRUE(answer(button));
+  }
   // Closes the viewer without saving: the file goes.
   void closeViewerUnsaved() {
     driver_.window("Win_ViewCSVFile");

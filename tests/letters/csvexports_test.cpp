@@ -41,7 +41,7 @@ class ExportTest : public CsvTest {
   // Runs the export to its viewer and returns the file as it stands there.
   std::string exportToViewer(CsvKind kind, const std::string& count) {
     startExport(kind);
-    if (kind == CsvKind::Email) expectBox("Add a header record?", "", "Yes");
+    if (kind == CsvKind::Email) expectCaption("Add a header record?", "Yes");
     if (auto b = box()) {
       EXPECT_EQ(b->caption, "Process complete...");
       EXPECT_EQ(b->text, count);

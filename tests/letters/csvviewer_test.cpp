@@ -4,6 +4,7 @@
 
 #include "common/codes.h"
 #include "csv_fixture.h"
+#include "common/reportrun.h"
 #include "runtime/report/metrics.h"
 #include "support/golden.h"
 #include "support/printed.h"
@@ -22,7 +23,7 @@ class ViewerTest : public CsvTest {
   }
   void toViewer(CsvKind kind) {
     startExport(kind);
-    if (kind == CsvKind::Email) expectBox("Add a header record?", "", "No");
+    if (kind == CsvKind::Email) expectCaption("Add a header record?", "No");
     ASSERT_TRUE(box());
     answer("OK");
     ASSERT_TRUE(isOpen("Win_ViewCSVFile"));
@@ -146,7 +147,7 @@ TEST_F(FieldWindowTest, ContinueChecksForSomethingAndTheMemberNumber) {
   driver_.window("WIN_CSVselectFields");
   driver_.press("?LastName");
   driver_.press("?Continue");
-  expectBox("No Member Number?", "", "Include");
+  expectCaption("No Member Number?", "Include");
   EXPECT_EQ(GLO.MEMBERNUMBERCSV, 1);
   EXPECT_TRUE(isOpen("WIN_CSVselectFields"));
 }
@@ -174,7 +175,7 @@ class PagesTest : public ViewerTest {
     EXPECT_TRUE(saveAs("/tmp/saved.csv"));
     driver_.window("Win_ViewCSVFile");
     driver_.press("?Close");
-    expectBox("CSV file report...", "", "Print");
+    expectCaption("CSV file report...", "Print");
     if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
     EXPECT_EQ(GLO.SAVEDCSVFILEPATH.str(), "");
     EXPECT_EQ(GLO.COUNT, 0);
