@@ -106,9 +106,10 @@ ReportLayout pageLayout(const ReportRun& run, const PageText& p, const std::stri
   y += kLine;
   b.add(fixedText({0, y, f.width(), kLine}, "General:").withFont({.bold = true}));
   y += kLine + 50;
+  // The advice in a smaller face, so that each line stays one line.
   for (const std::string& line : p.general) {
-    b.add(memoField({kLabelX, y, f.width() - kLabelX, 2 * kLine}, compute([line] { return line; })));
-    y += 2 * kLine;
+    b.add(fixedText({kLabelX, y, f.width() - kLabelX, kLine}, line).withFont({.size = 8}));
+    y += kLine + 20;
   }
   y += kLine;
   b.add(fixedText({0, y, f.width(), kLine}, "Your notes:").withFont({.bold = true}));
