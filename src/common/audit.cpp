@@ -12,7 +12,7 @@ namespace qv {
 
 AuditEntry ActionEntry(std::string_view action, std::string_view closeOk) {
   AuditEntry e;
-  e.userId = std::string(base::clip(GLO.UserID.str()));
+  e.userId = GLO.UserID.str();
   e.logDate = base::Clock::today();
   e.logOn = GLO.LogOnTime;
   e.logOff = base::Clock::now();

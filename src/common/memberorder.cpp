@@ -26,7 +26,7 @@ int MemberOrderAndFilter(db::View& v) {
   MemberOrder order = memberOrderFor(CTRL.REPORTKEY.str());
   if (order.filter) CTRL.REPORTFILTER = *order.filter;
   v.order(*order.key);
-  return v.filter(base::clip(CTRL.REPORTFILTER.str()));
+  return v.filter(CTRL.REPORTFILTER.str());
 }
 
 }  // namespace qv

@@ -154,7 +154,7 @@ void ReportRun::finish(const PassCounts& counts) {
     if (report_ && !summaryBand.empty()) report_->print(summaryBand);
   } else {
     if (!nothingToPrint.empty())
-      ui::message(nothingToPrint, "Nothing to print...", ui::Icon::Exclamation, ui::Ok);
+      ui::message(nothingToPrint, nothingCaption, nothingIcon, ui::Ok);
     if (report_) report_->cancel();
     localResponse_ = RequestCancelled;
     return;

@@ -37,6 +37,7 @@
 #include "runtime/base/date.h"
 #include "runtime/expr/bindings.h"
 #include "runtime/report/layout.h"
+#include "runtime/ui/dialogs.h"
 
 namespace qv::fiber {
 class Thread;
@@ -76,6 +77,9 @@ class ReportRun {
   std::int64_t fixedBase = 0;
   std::string fileLabel;  // inserted in warning 35; default: the primary file's label
   std::string nothingToPrint = "There are no records to print.";
+  // The caption and icon of the nothing-to-print message (one OK button).
+  std::string nothingCaption = "Nothing to print...";
+  ui::Icon nothingIcon = ui::Icon::Exclamation;
   // The printer dialog's caption; empty prints on the default printer
   // without asking.
   std::string printerCaption = "Choose Printer";

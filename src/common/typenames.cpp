@@ -5,23 +5,32 @@
 
 namespace qv {
 
-TypesRead ReadMemberTypeNames(db::File<MTypes>& TYP, std::vector<std::string>& names) {
+TypesRead ReadReferenceNames(db::FileHandle& f, const db::KeyDecl* key, std::string_view label,
+                             const std::string& (*name)(const db::FileHandle&), std::vector<std::string>& names) {
   names.clear();
-  if (db::set(TYP, MTypes::MEMBERTYPEKEY) != db::NoError) {
+  if ((key ? db::set(f, *key) : db::set(f)) != db::NoError) {
     SaveLastFileError();
     ShowFileWarning(36);
     return TypesRead::NotStarted;
   }
   for (;;) {
-    int rc = db::next(TYP);
+    int rc = db::next(f);
     if (rc == db::NoRecord) return TypesRead::Read;
     if (rc != db::NoError) {
       SaveLastFileError();
-      ShowFileWarning(35, "MTypes");
+      ShowFileWarning(35, label);
       return TypesRead::Failed;
     }
-    names.push_back(TYP.MemberType.str());
+    names.push_back(name(f));
   }
+}
+
+const std::string& memberTypeName(const db::FileHandle& f) {
+  return static_cast<const db::File<MTypes>&>(f).MemberType.str();
+}
+
+TypesRead ReadMemberTypeNames(db::File<MTypes>& TYP, std::vector<std::string>& names) {
+  return ReadReferenceNames(TYP, &MTypes::MEMBERTYPEKEY, "MTypes", memberTypeName, names);
 }
 
 }  // namespace qv

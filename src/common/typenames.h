@@ -1,7 +1,9 @@
-// The names of the member types, read the one way every window that offers
-// them (a drop list, a list to mark) reads them.
+// The names of the member types (and of other reference records), read the
+// one way every window that offers them (a drop list, a list to mark or
+// pick from) reads them.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/reference.h"
@@ -10,14 +12,22 @@
 namespace qv {
 
 enum class TypesRead {
-  Read,        // every type, in name order
-  NotStarted,  // the read could not start (standard warning 36 shown): no types
-  Failed,      // a read failed on the way (standard warning 35 with "MTypes" shown)
+  Read,        // every record, in the order asked
+  NotStarted,  // the read could not start (standard warning 36 shown): no names
+  Failed,      // a read failed on the way (standard warning 35 with the file's label shown)
 };
 
-// Every MTypes record's name in MEMBERTYPEKEY order, read through the
-// thread's buffer `TYP` (which then holds the last record read). A window
-// whose read Failed cannot trust its list and closes.
+// Every record's name through the thread's buffer `f` (which then holds the
+// last record read), in the order of `key`, or in record order when it is
+// null. `name` gives the text of the record in the buffer; `label` is the
+// file named in warning 35. A window whose read Failed cannot trust its
+// list and closes.
+TypesRead ReadReferenceNames(db::FileHandle& f, const db::KeyDecl* key, std::string_view label,
+                             const std::string& (*name)(const db::FileHandle&), std::vector<std::string>& names);
+
+// The name of the MTypes record in `f`'s buffer.
+const std::string& memberTypeName(const db::FileHandle& f);
+// Every MTypes record's name in MEMBERTYPEKEY order.
 TypesRead ReadMemberTypeNames(db::File<MTypes>& TYP, std::vector<std::string>& names);
 
 }  // namespace qv

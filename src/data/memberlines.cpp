@@ -7,36 +7,36 @@ namespace qv {
 using base::clip;
 
 std::string lastFirstName(const Members2& m) {
-  std::string s(clip(m.LastName.str()));
+  std::string s(m.LastName.str());
   s += ", ";
-  s += clip(m.FirstName.str());
+  s += m.FirstName.str();
   return s;
 }
 
 std::string fullNameLine(const Members2& m) {
   std::string s = lastFirstName(m);
   s += ' ';
-  s += clip(m.MIDDLENAME.str());
+  s += m.MIDDLENAME.str();
   s += ' ';
-  s += clip(m.SALUTATION.str());
+  s += m.SALUTATION.str();
   return s;
 }
 
 std::string addressLine(const Members2& m) {
-  std::string s(clip(m.ADDRESS.str()));
+  std::string s(m.ADDRESS.str());
   s += ", ";
-  if (clip(m.ADDRESS2.str()).empty()) {
-    s += clip(m.CITY.str());
+  if (m.ADDRESS2.empty()) {
+    s += m.CITY.str();
     s += ' ';
   } else {
-    s += clip(m.ADDRESS2.str());
+    s += m.ADDRESS2.str();
     s += ", ";
-    s += clip(m.CITY.str());
+    s += m.CITY.str();
     s += "  ";
-    s += clip(m.STATECODE.str());
+    s += m.STATECODE.str();
     s += ' ';
   }
-  s += clip(m.ZIPCODE.str());
+  s += m.ZIPCODE.str();
   return s;
 }
 

@@ -76,7 +76,7 @@ void BrowseLogFile(Thread& t) {
   browse.insertButton = browse.changeButton = browse.deleteButton = "";
   browse.row = [&](ui::Row& r) {
     ui::Colours flagged;
-    if (base::clip(LG.CLOSEOK.str()) == "NOT OK!") flagged.text = kRed;
+    if (LG.CLOSEOK.str() == "NOT OK!") flagged.text = kRed;
     r.cell(LG.USERID).cell(logDate(LG.LOGDATE)).cell(logTime(LG.LOGON)).cell(logTime(LG.LOGOFF.value().toInteger()));
     r.cell(logDuration(LG.DURATION)).cell(LG.CLOSEOK, flagged).cell(LG.WARNINGSTRG, flagged);
   };

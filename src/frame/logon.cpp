@@ -80,7 +80,7 @@ int logonRun(db::File<Receipts>& USE) {
   int attempts = 0;
   w.select("?LOC:USERNAME");
   while (auto e = w.accept()) {
-    if (e.accepted("?LOC:USERNAME") && base::clip(user.str()) == "ADMIN") {
+    if (e.accepted("?LOC:USERNAME") && user.str() == "ADMIN") {
       w.select("?Continue");
     } else if (e.accepted("?Continue")) {
       ++attempts;

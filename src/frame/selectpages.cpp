@@ -2,9 +2,9 @@
 // or member numbers, left in GLO.PrintFromPage and GLO.PrintToPage.
 #include "common/codes.h"
 #include "common/globals.h"
+#include "common/rangechecks.h"
 #include "frame/selectsort.h"
 #include "runtime/fiber/thread.h"
-#include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
 
 namespace qv {
@@ -28,22 +28,6 @@ Window rangeWindow() {
   return w;
 }
 
-// The range as entered holds: every failed check says why and sends the
-// user back to the start of the range.
-bool rangeHolds(Window& w) {
-  bool holds = true;
-  if (GLO.PrintToPage < GLO.PrintFromPage) {
-    ui::message("Start is greater than End ?", "Error...", ui::Icon::Cross);
-    holds = false;
-  }
-  if (GLO.PrintFromPage < 1) {
-    ui::message("Must be greater than zero.", "Start...", ui::Icon::Cross);
-    holds = false;
-  }
-  if (!holds) w.select(kFrom);
-  return holds;
-}
-
 }  // namespace
 
 void Win_SelectPagesToPrint(fiber::Thread& t) {
@@ -54,12 +38,8 @@ void Win_SelectPagesToPrint(fiber::Thread& t) {
   if (w.open()) {
     w.select(kFrom);
     while (auto e = w.accept()) {
-      if (e.selected("?CLOSE")) {
-        rangeHolds(w);
-      } else if (e.accepted("?CLOSE")) {
-        // Reached without the focus (Enter on the default button), the
-        // checks have not run yet.
-        if (rangeHolds(w)) w.close();
+      if (RangeConfirmed(e, "?CLOSE", [&] { return NumberRangeHolds(w, kFrom); })) {
+        w.close();
       } else if (e.accepted("?CANCEL") || e.closing()) {
         // Closing by the close box is a cancel too: the caller would
         // otherwise take an unchecked range for a chosen one.

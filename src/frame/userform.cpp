@@ -105,7 +105,7 @@ void UpdateAuthorisedUsers(Thread& t) {
   };
   form.event = [&](const ui::Event& e) {
     if (e.accepted("?USE:UserName")) {
-      std::string name(base::clip(USE.UserName.str()));
+      std::string name(USE.UserName.str());
       if (name == "ADMIN") {
         ui::message("Please use the users actual name.||ADMIN is reserved for use with the initial setup.",
                     "Reserved User Name...", Icon::Exclamation);
@@ -117,10 +117,10 @@ void UpdateAuthorisedUsers(Thread& t) {
         refuse("?USE:UserName");
       }
     } else if (e.accepted("?USE:PASSWORD")) {
-      std::string typed(base::clip(password.str()));
+      std::string typed(password.str());
       // Left blank, a change keeps the stored password; a user without one
       // (the first "ADMIN") must be given one.
-      bool keepsStored = typed.empty() && !base::clip(USE.PASSWORDHASH.str()).empty();
+      bool keepsStored = typed.empty() && !USE.PASSWORDHASH.empty();
       if (!keepsStored && typed.size() < kShortestPassword) {
         ui::message("Password must be at least 4 characters long.", "Invalid Password...", Icon::Cross);
         refuse("?USE:PASSWORD");
@@ -132,7 +132,7 @@ void UpdateAuthorisedUsers(Thread& t) {
     return false;
   };
   form.beforeSave = [&] {
-    std::string typed(base::clip(password.str()));
+    std::string typed(password.str());
     if (typed.empty()) return true;
     auto hash = hashPassword(typed);
     if (!hash) {

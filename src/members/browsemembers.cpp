@@ -277,7 +277,7 @@ void MemberBrowse::refresh(bool rebuild, bool resetMembers) {
   if (w_.acceptingAll() || !w_.isOpen()) return;
   GLO.SelMemberID = MBR.MemberID;
   GLO.SelMemberNumber = MBR.MemberNumber;
-  w_[id::Photo].hide(clip(MBR.PHOTOIMAGEPATH.str()).empty());
+  w_[id::Photo].hide(MBR.PHOTOIMAGEPATH.empty());
   {
     // One character is left as it was.
     int notes = base::len(base::leftTrim(MBR.HONOURSAWARDS.str()));
@@ -457,13 +457,13 @@ void MemberBrowse::copyAddress(bool withCommonStart) {
 }
 
 void MemberBrowse::email() {
-  std::string_view address = clip(MBR.EmailAddress.str());
+  std::string_view address = MBR.EmailAddress.str();
   if (!address.empty()) base::shellOpen("mailto:" + std::string(address));
   else ui::message("No e-mail address entered for this member.", p_.FORMATBOTHNAME, Icon::Cross);
 }
 
 void MemberBrowse::photoKey() {
-  if (clip(MBR.PHOTOIMAGEPATH.str()).empty()) {
+  if (MBR.PHOTOIMAGEPATH.empty()) {
     ui::message("Add an image file from the 'Photo' tab on the Update Members window", "No photo to display...",
                 Icon::Question);
     return;
@@ -511,8 +511,8 @@ bool MemberBrowse::handle(const ui::Event& e) {
     GLO.SelectRunKind = SelectRun::Invoices;
   }
   if (e.control == id::Photo && !e.selected(id::Photo))
-    GLO.MULTIUSESTRG = std::string(clip(MBR.FirstName.str())) + " " + std::string(clip(MBR.LastName.str()));
-  if (e.selected(id::Photo) && clip(MBR.PHOTOIMAGEPATH.str()).empty()) {
+    GLO.MULTIUSESTRG = MBR.FirstName.str() + " " + MBR.LastName.str();
+  if (e.selected(id::Photo) && MBR.PHOTOIMAGEPATH.empty()) {
     photoKey();
     return true;
   }
@@ -558,12 +558,12 @@ bool MemberBrowse::handle(const ui::Event& e) {
       GLO.SelectRunKind = SelectRun::Letters;
       GLO.RunFlag = 1;
     }
-    std::string_view address = clip(MBR.EmailAddress.str());
+    std::string_view address = MBR.EmailAddress.str();
     base::setClipboardText(address.empty() ? std::string_view("Member has no email address!") : address);
   } else if (c == id::Photo) {
     callOn(proc::Photo, false);
     w_.select(id::List);
-    GLO.MULTIUSESTRG = std::string(clip(MBR.FirstName.str())) + " " + std::string(clip(MBR.LastName.str()));
+    GLO.MULTIUSESTRG = MBR.FirstName.str() + " " + MBR.LastName.str();
   } else if (c == id::Notes2) {
     callOn(proc::Notes2, false);
     w_.select(id::List);

@@ -37,11 +37,11 @@ std::string plural(int n, std::string_view unit) {
 }  // namespace
 
 std::string memberNameLine(const Members2& m, int salutationOnOff) {
-  if (!clip(m.AltAddressName.str()).empty()) return cut(m.AltAddressName.str(), 45);
-  std::string first(clip(m.FirstName.str())), last(clip(m.LastName.str()));
+  if (!m.AltAddressName.empty()) return cut(m.AltAddressName.str(), 45);
+  std::string first(m.FirstName.str()), last(m.LastName.str());
   std::string line;
-  if (salutationOnOff == 1 && !clip(m.SALUTATION.str()).empty())
-    line = std::string(clip(leftTrim(m.SALUTATION.str()))) + " " + first + " " + last;
+  if (salutationOnOff == 1 && !m.SALUTATION.empty())
+    line = std::string(leftTrim(m.SALUTATION.str())) + " " + first + " " + last;
   else if (salutationOnOff == 1)
     line = first + " " + last;
   else
@@ -52,7 +52,7 @@ std::string memberNameLine(const Members2& m, int salutationOnOff) {
 AddressLines memberAddressLines(const Members2& m) {
   AddressLines a;
   std::string state = fitText(m.STATECODE.str(), 3);
-  a.line3 = std::string(clip(m.CITY.str())) + (clip(state).empty() ? " " : ", ") + state + " " +
+  a.line3 = m.CITY.str() + (clip(state).empty() ? " " : ", ") + state + " " +
             fitText(m.ZIPCODE.str(), 10);
   a.line3 = cut(a.line3, 40);
   a.line1 = cut(m.ADDRESS.str(), 30);
@@ -102,17 +102,17 @@ std::string addressCopyText(const Members2& m, base::Date today) {
   char date[16];
   std::snprintf(date, sizeof date, "%02d/%02d/%04d", base::dayOf(today), base::monthOf(today), base::yearOf(today));
   std::string name;
-  if (!clip(m.AltAddressName.str()).empty())
-    name = clip(m.AltAddressName.str());
+  if (!m.AltAddressName.empty())
+    name = m.AltAddressName.str();
   else
-    name = std::string(clip(m.SALUTATION.str())) + " " + std::string(base::firstChars(m.FirstName.str(), 1)) + ". " +
-           std::string(clip(m.LastName.str()));
+    name = m.SALUTATION.str() + " " + std::string(base::firstChars(m.FirstName.str(), 1)) + ". " +
+           m.LastName.str();
   AddressLines a = memberAddressLines(m);
   const std::string crlf = "\r\n";
   std::string text = fitText(date, 20) + crlf + crlf + fitText(name, 30) + crlf + fitText(a.line1, 30) + crlf +
                      fitText(a.line2, 30) + crlf + fitText(a.line3, 40) + crlf;
   if (!a.line3.empty()) text += crlf;
-  text += "Dear " + std::string(clip(m.FirstName.str())) + "," + crlf + crlf;
+  text += "Dear " + m.FirstName.str() + "," + crlf + crlf;
   return text;
 }
 

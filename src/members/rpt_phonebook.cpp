@@ -55,9 +55,9 @@ report::ReportLayout phoneBookLayout(const PhoneBookLocals& loc, ReportRun& run,
 }  // namespace
 
 std::string phoneBookNumber(const MPhones& p) {
-  std::string s(base::clip(p.PhoneNumber.str()));
+  std::string s(p.PhoneNumber.str());
   s += "     ";
-  s += base::clip(p.PHONEEXTENSION.str());
+  s += p.PHONEEXTENSION.str();
   return s;
 }
 

@@ -44,7 +44,7 @@ VariantRules rules(Variant v) {
           GLO.BrowseBothThread};
 }
 
-bool isFree(const UNUSED& u) { return base::clip(u.ClipName.str()) == "Free"; }
+bool isFree(const UNUSED& u) { return u.ClipName.str() == "Free"; }
 
 }  // namespace
 

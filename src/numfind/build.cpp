@@ -78,7 +78,7 @@ void ProcessBuildRegister(Thread& t) {
     UNU.MemberNumber = DUM.MEMBERNUMBER;
     UNU.FILECREATED = base::Clock::today();
     if (found == 0) {
-      UNU.ClipName = lastFirstName(MBRX) + " " + std::string(base::clip(MBRX.SALUTATION.str()));
+      UNU.ClipName = lastFirstName(MBRX) + " " + MBRX.SALUTATION.str();
       // Only 1 is an active member; nothing else carries over from the last one.
       UNU.ACTIVEYN = MBRX.Active == 1 ? 1 : 0;
     } else {

@@ -120,7 +120,7 @@ void runRegisterReport(Thread& t, const RegisterReport& r) {
   };
   run.order = {.key = &UNUSED::MEMNUMKEY, .filter = r.freeOnly ? kFreeFilter : ""};
   run.record = [&] {
-    if (r.small && !r.freeOnly) USEDORFREE = base::clip(UNU.ClipName.str()) != "Free" ? "*" : "";
+    if (r.small && !r.freeOnly) USEDORFREE = UNU.ClipName.str() != "Free" ? "*" : "";
     if (!noted) {
       noted = true;
       ui::message("The numbers will relate to the date the file was |created NOT the date printed if different.||The "

@@ -86,7 +86,7 @@ void BrowseTrans1(fiber::Thread& t) {
     ui::Window w = trans1Window(MBR, loc);
     Browse<SubsRC> browse(t, w, "?Browse:1", REC);
     if (!transactionMemberMatches(MBR)) return;
-    loc.CLIPNAME = std::string(base::clip(MBR.LastName.str())) + ", " + MBR.FirstName.str();
+    loc.CLIPNAME = MBR.LastName.str() + ", " + MBR.FirstName.str();
     ReceiptList list(t, w, browse, REC, TYP, kTexts, loc.MEMBERPAYMENTS);
     list.memberId = MBR.MemberID;
     list.order = {
@@ -133,7 +133,7 @@ void BrowseTrans1(fiber::Thread& t) {
       } else if (e.accepted("?PrintStatement") && fiber::available(kStatement)) {
         fiber::call(kStatement, t);
         browse.refresh();
-        std::string_view address = base::clip(MBR.EmailAddress.str());
+        std::string_view address = MBR.EmailAddress.str();
         base::setClipboardText(address.empty() ? std::string_view("Member has no email address!") : address);
       } else if (e.accepted("?Close")) {
         GLO.TYPEFEE = 0;

@@ -76,7 +76,7 @@ void BrowseTrans2(fiber::Thread& t) {
   ui::Window w = trans2Window(MBR, loc);
   Browse<SundryRC> browse(t, w, "?Browse:1", REC2);
   if (!transactionMemberMatches(MBR)) return;
-  loc.CLIPNAME2 = std::string(base::clip(MBR.LastName.str())) + ", " + MBR.FirstName.str();
+  loc.CLIPNAME2 = MBR.LastName.str() + ", " + MBR.FirstName.str();
   ReceiptList list(t, w, browse, REC2, PTYP, kTexts, loc.TOTALFORMEMBER);
   list.memberId = MBR.MemberID;
   list.order = {.key = &SundryRC::FOREIGN_TRANSSUNKEY,

@@ -88,7 +88,7 @@ ShownAddress receivedFromLines(const Members2& m) {
   ShownAddress a;
   a.line1 = clipped(m.ADDRESS.str());
   a.line2 = clipped(m.ADDRESS2.str());
-  const bool noState = base::clip(m.STATECODE.str()).empty();
+  const bool noState = m.STATECODE.empty();
   a.line3 = clipped(m.CITY.str()) + (noState ? " " : ", ") + fit(m.STATECODE.str(), 3) + " " + fit(m.ZIPCODE.str(), 10);
   a.line3 = clipped(base::firstChars(a.line3, 40));
   return moveUp(a);

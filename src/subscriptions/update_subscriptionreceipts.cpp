@@ -100,7 +100,7 @@ void Update_SubscriptionReceipts(fiber::Thread& t) {
   const base::Decimal override = MBR.SubOverride.value(), typeFee = TYP.SUBSCRIPTIONFEE.value();
   loc.SUBSCRIPTIONFEE = subscriptionFee(override, typeFee);
   if (noFeeToTake(override, typeFee)) {
-    ui::message("No default fee for " + std::string(base::clip(TYP.MemberType.str())) +
+    ui::message("No default fee for " + TYP.MemberType.str() +
                     " or override fee for this member. ||Either add a default fee under 'Maintenance' for this type "
                     "|or an override fee for the member in Update Members.||If necessary the members Status can be "
                     "changed using|the 'Status Override' in Update Members.",

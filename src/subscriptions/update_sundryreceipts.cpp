@@ -118,7 +118,7 @@ void Update_SundryReceipts(fiber::Thread& t) {
       form.cancel();
       return false;
     }
-    if (base::clip(REC2.Description2.str()).empty()) {
+    if (REC2.Description2.empty()) {
       base::beep();
       ui::message("Please use the 'Select Sundry Item' button.", "No Sundry Item Selected?", ui::Icon::Exclamation);
       w.select(kPick);

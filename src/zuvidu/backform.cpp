@@ -88,7 +88,7 @@ void showForDrive(ui::Window& w, const FormState& s) {
 void backform(Thread& t) {
   auto& CFG_ = use<CFG>(t);
   FormState s;
-  const std::string drive(base::clip(CFG_.DRIVE.str()));
+  const std::string drive(CFG_.DRIVE.str());
   s.L_DRIVE = drive == "1" ? 1 : drive == "2" ? 2 : 3;
   if (s.L_DRIVE == 3) s.OTHERDRIVE = drive;
   if (base::clip(s.OTHERDRIVE).empty()) s.OTHERDRIVE = "C";
@@ -137,7 +137,7 @@ void backform(Thread& t) {
       GLO.PATH = "";
       w.display();
     } else if (e.accepted("?Start")) {
-      std::string path(base::clip(GLO.PATH.str()));
+      std::string path(GLO.PATH.str());
       if (path.find(':') != std::string::npos) {
         ui::message("The optional path should not contain a drive letter. Please enter the drive letter using the "
                     "radio buttons above the optional path.||A typical Optional Path would be:||\\BACKUP|",

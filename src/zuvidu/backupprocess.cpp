@@ -241,7 +241,7 @@ Ending Run::prepare(double& space) {
     const char d = static_cast<char>(std::toupper(static_cast<unsigned char>(GLO.UnattendedDrive.str()[0])));
     CFG_.DRIVE = d == 'A' ? "1" : d == 'B' ? "2" : std::string(1, d);
   }
-  const std::string drive(base::clip(CFG_.DRIVE.str()));
+  const std::string drive(CFG_.DRIVE.str());
   reloadDrives();
   GLO.Destination = buildDestination(drive);
 
@@ -266,7 +266,7 @@ Ending Run::prepare(double& space) {
     }
   }
   ui_.busy(false);
-  if (!base::clip(GLO.PATH.str()).empty()) {
+  if (!GLO.PATH.empty()) {
     const std::string host = hostFolder(GLO.Destination);
     if (host.empty() || !base::folderExists(host)) {
       if (!GLO.Unattended &&
@@ -477,7 +477,7 @@ void BackupProcess(Thread& t) {
         if (GLO.Unattended) {
           go = true;
           w.close();
-        } else if (!isFloppy(base::clip(CFG_.DRIVE.str()))) {
+        } else if (!isFloppy(CFG_.DRIVE.str())) {
           for (auto id : {"?DisksLabel", "?L:DISKS", "?ContinuePrompt"}) w[id].hide();
         }
       } else if (e.accepted("?Continue")) {
@@ -516,7 +516,7 @@ double getnext(Thread& t, int disk, ByteFile& out) {
     if (e.accepted("?OK")) {
       w.waitCursor(true);
       reloadDrives();  // another disk may stand for the drive now
-      GLO.Destination = buildDestination(base::clip(CFG_.DRIVE.str()));
+      GLO.Destination = buildDestination(CFG_.DRIVE.str());
       const std::string host = hostFolder(GLO.Destination);
       // The disk just filled (or any disk of this set) is never erased.
       if (!host.empty() && holdsThisRun(host)) {
@@ -536,7 +536,7 @@ double getnext(Thread& t, int disk, ByteFile& out) {
       }
       w["?DiskFull"].hide();
       const std::string name = GLO.Destination + std::to_string(disk) + ".BKP";
-      if (!base::clip(GLO.PATH.str()).empty() && (host.empty() || !base::folderExists(host)) &&
+      if (!GLO.PATH.empty() && (host.empty() || !base::folderExists(host)) &&
           !makeDestination(GLO.Destination)) {
         folderNotCreated(GLO.Destination);
         w.close();

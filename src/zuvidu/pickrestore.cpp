@@ -96,7 +96,7 @@ int PickRestoreFiles(Thread& t) {
   auto& BFLS = use<BFLSels>(t);
   OpenDataFile(BFLS, true);
   BackupHeader header;
-  if (!readFirstBackupHeader(base::clip(CFG_.DRIVE.str()), header)) return 1;
+  if (!readFirstBackupHeader(CFG_.DRIVE.str(), header)) return 1;
   const std::int32_t set = header.SYSID;
   // A selection file that cannot be made would let the run restore every
   // file the user meant to leave out: no restore then.
@@ -173,7 +173,7 @@ int PickRestoreFiles(Thread& t) {
     } else if (e.accepted("?Continue")) {
       bool any = false;
       db::set(BFLS, BFLSels::K_NAME);
-      while (!any && db::next(BFLS) == 0) any = !base::clip(BFLS.TAGFIELD.str()).empty();
+      while (!any && db::next(BFLS) == 0) any = !BFLS.TAGFIELD.empty();
       if (!any) ui::message("No files have been selected for restore", "Restore Canceled", Icon::Information);
       result = any ? 1 : 0;
       w.close();

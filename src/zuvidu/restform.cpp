@@ -144,9 +144,9 @@ void writeRestoreLog() {
   db::clear(RES);
   RES.RDATE = base::Clock::today();
   RES.RTime = base::Clock::now();
-  RES.FIRSTFILE = base::lower(base::clip(GLO.RestoreFirstFile.str()));
-  const std::string path(base::clip(GLO.OVERRIDEPATH.str()));
-  RES.RESTOREDTO = base::lower(path.empty()       ? std::string(base::clip(GLO.COMMANDSTRING.str()))
+  RES.FIRSTFILE = base::lower(GLO.RestoreFirstFile.str());
+  const std::string path(GLO.OVERRIDEPATH.str());
+  RES.RESTOREDTO = base::lower(path.empty()       ? GLO.COMMANDSTRING.str()
                                : path.size() <= 2 ? std::string("No PATH defined!")
                                                   : path);
   RES.TAGIFPATHDIFF = 1;
@@ -159,7 +159,7 @@ void writeRestoreLog() {
 // The folder of the source drive and path ("E:\BACKUP\") as a folder of this system.
 std::string sourceFolder(std::string_view drive) {
   const std::string letter = drive == "1" ? "A" : drive == "2" ? "B" : std::string(base::clip(drive));
-  const std::string path(base::clip(GLO.PATH.str()));
+  const std::string path(GLO.PATH.str());
   std::string host;
   return drives().resolve(letter + ":" + (path.empty() ? "\\" : path), host) ? host : std::string();
 }
@@ -210,7 +210,7 @@ std::string firstBackupFile(const std::string& folder) {
 void restform(Thread& t) {
   auto& CFG_ = use<CFG>(t);
   FormState s;
-  const std::string drive(base::clip(CFG_.DRIVE.str()));
+  const std::string drive(CFG_.DRIVE.str());
   s.L_DRIVE = drive == "1" ? 1 : drive == "2" ? 2 : 3;
   if (s.L_DRIVE == 3) s.OTHERDRIVE = drive;
   if (base::clip(s.OTHERDRIVE).empty()) s.OTHERDRIVE = "C";
@@ -258,11 +258,11 @@ void restform(Thread& t) {
       GLO.OVERRIDEPATH = "";
       w.display();
     } else if ((e.newSelection("?GLO:OVERRIDEOPTION") || e.accepted("?GLO:OVERRIDEOPTION")) &&
-               GLO.OVERRIDEOPTION == 2 && base::clip(GLO.OVERRIDEPATH.str()).empty()) {
+               GLO.OVERRIDEOPTION == 2 && GLO.OVERRIDEPATH.empty()) {
       GLO.OVERRIDEPATH = std::filesystem::current_path().string();
       w.display();
     } else if (e.accepted("?...")) {
-      std::string folder(base::clip(GLO.OVERRIDEPATH.str()));
+      std::string folder(GLO.OVERRIDEPATH.str());
       if (ui::folderDialog("Select a Folder to restore TO", folder)) {
         GLO.OVERRIDEPATH = withTrailing(folder);
         w.display();
@@ -270,17 +270,17 @@ void restform(Thread& t) {
     } else if (e.accepted("?DiskInfoContinue")) {
       diskInfoShown() = 1;
       CFG_.DRIVE = driveOf(s);
-      GLO.PATH = withTrailing(std::string(base::clip(GLO.PATH.str())));
+      GLO.PATH = withTrailing(GLO.PATH.str());
       db::put(CFG_);
       Win_InformUser(t);
       diskinfo(t);
       w["?Start"].unhide();
     } else if (e.accepted("?Start")) {
       CFG_.DRIVE = driveOf(s);
-      std::string path = withTrailing(std::string(base::clip(GLO.PATH.str())));
+      std::string path = withTrailing(GLO.PATH.str());
       if (!path.empty() && path.front() != '\\') path.insert(path.begin(), '\\');
       GLO.PATH = path;
-      GLO.OVERRIDEPATH = withTrailing(std::string(base::clip(GLO.OVERRIDEPATH.str())));
+      GLO.OVERRIDEPATH = withTrailing(GLO.OVERRIDEPATH.str());
       w.display();
       if (s.L_DRIVE == 3 && base::clip(s.OTHERDRIVE).empty()) {
         ui::message(
@@ -290,7 +290,7 @@ void restform(Thread& t) {
         w.select("?L:DRIVE");
         continue;
       }
-      if (GLO.OVERRIDEOPTION == 2 && base::clip(GLO.OVERRIDEPATH.str()).empty()) {
+      if (GLO.OVERRIDEOPTION == 2 && GLO.OVERRIDEPATH.empty()) {
         ui::message("Enter an override path on the \"Restore To\" Tab", "Override Path not specified!",
                     Icon::Exclamation);
         w.select("?GLO:OVERRIDEPATH");
@@ -373,7 +373,7 @@ void diskinfo(Thread& t) {
   if (!std::filesystem::exists(db::findInFolder("mkdat.tps")))
     base::ByteFile().open(db::findInFolder("mkdat.tps"), 1, base::ByteFile::Mode::Create);
   if (!w.open()) return;
-  if (!readFirstBackupHeader(base::clip(CFG_.DRIVE.str()), h)) {
+  if (!readFirstBackupHeader(CFG_.DRIVE.str(), h)) {
     w.close();
   } else {
     DISKNO = h.DISKNO;

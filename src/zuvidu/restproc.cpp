@@ -159,7 +159,7 @@ class Restore {
 
 std::string Restore::diskFile(int disk) {
   std::string host;
-  if (!drives().resolve(restoreDiskName(base::clip(CFG_.DRIVE.str()), disk), host)) return {};
+  if (!drives().resolve(restoreDiskName(CFG_.DRIVE.str(), disk), host)) return {};
   return host;
 }
 
@@ -180,7 +180,7 @@ bool Restore::openDiskOne() {
       return diskFile(disk);
     });
     if (reader_->open()) return true;
-    const std::string name = restoreDiskName(base::clip(CFG_.DRIVE.str()), 1);
+    const std::string name = restoreDiskName(CFG_.DRIVE.str(), 1);
     switch (reader_->error()) {
       case SetReader::Error::NoDisk: {
         const auto& e = reader_->fileError();
@@ -206,7 +206,7 @@ bool Restore::checksOnDiskOne() {
   if (!openDiskOne()) return false;
   const BackupHeader& h = reader_->first();
   const std::string id(base::clip(h.BKPID));
-  if (!id.empty() && id != base::clip(GLO.BackupID.str()))
+  if (!id.empty() && id != GLO.BackupID.str())
     return stop(
         "This BKP file has not been backed up with this backup module.  For security reasons the backup "
         "will not be allowed to continue.",
@@ -452,9 +452,9 @@ void Restore::go() {
     const std::string folder = db::findInFolder(kStageFolder);
     if (!base::folderExists(folder)) base::makeFolder(folder);
     if (GLO.OVERRIDEOPTION == 2) {
-      destination_ = hostOfFolderText(std::string(base::clip(GLO.OVERRIDEPATH.str())));
+      destination_ = hostOfFolderText(GLO.OVERRIDEPATH.str());
       if (destination_.empty() || !base::folderExists(destination_))
-        return stop("Cannot Create File: " + std::string(base::clip(GLO.OVERRIDEPATH.str())), "Error Creating File!",
+        return stop("Cannot Create File: " + GLO.OVERRIDEPATH.str(), "Error Creating File!",
                     Icon::None, ui::Cancel);
       stage_ = destination_ + "/" + std::string(kStageFolder);
       if (!base::folderExists(stage_) && base::makeFolder(stage_))
@@ -478,7 +478,7 @@ int swapStaged(const std::vector<db::SwapPair>& files) { return db::swapIn(files
 
 std::string restoreDiskName(std::string_view drive, int disk) {
   const std::string letter = drive == "1" ? "A" : drive == "2" ? "B" : std::string(base::clip(drive));
-  const std::string path(base::clip(GLO.PATH.str()));
+  const std::string path(GLO.PATH.str());
   return letter + ":" + (path.empty() ? "\\" : path) + std::to_string(disk) + ".BKP";
 }
 
@@ -514,7 +514,7 @@ int getnext2(Thread& t, int disk, std::int32_t set) {
       std::string host;
       ByteFile in;
       base::FileError err = base::FileError::make(2);
-      if (!drives().resolve(restoreDiskName(base::clip(CFG_.DRIVE.str()), disk), host) ||
+      if (!drives().resolve(restoreDiskName(CFG_.DRIVE.str(), disk), host) ||
           (err = in.open(host, kRecordSize, ByteFile::Mode::ReadOnly))) {
         refuse(err.code);
         continue;

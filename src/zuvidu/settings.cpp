@@ -124,7 +124,7 @@ void offerMappedDrives(ui::Window& w, std::int32_t& choice, std::string& other) 
 
 std::string buildDestination(std::string_view drive) {
   const std::string letter = drive == "1" ? "A" : drive == "2" ? "B" : std::string(base::clip(drive));
-  const std::string path(base::clip(GLO.PATH.str()));
+  const std::string path(GLO.PATH.str());
   return letter + ":" + (path.empty() ? "\\" : path);
 }
 

@@ -14,6 +14,7 @@
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/list.h"
 #include "runtime/ui/window.h"
+#include "support/printed.h"
 
 namespace qv::frametest {
 namespace {
@@ -399,11 +400,7 @@ TEST_F(SecurityTest, NoPasswordCanBeReadFromTheListTheReportOrTheFile) {
   driver_.press("?Cancel");
   while (box()) answer("Yes");
 
-  std::string printedText;
-  setPrinterOutput([&](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
-    printedText = report::renderText(q);
-    return true;
-  });
+  test::PrintedReports printed;
   defaults().USERNOTWANTPREVIEW = 1;  // the list is previewed all the same
   driver_.window("BrowseAuthorisedUsers");
   driver_.press("?Print");
@@ -412,6 +409,8 @@ TEST_F(SecurityTest, NoPasswordCanBeReadFromTheListTheReportOrTheFile) {
   driver_.press("?Print");
   ASSERT_TRUE(driver_.dialog("Office"));
   defaults().USERNOTWANTPREVIEW = 0;
+  ASSERT_EQ(printed.size(), 1u);
+  const std::string& printedText = printed[0].text;
   EXPECT_NE(printedText.find("CONFIDENTIAL"), std::string::npos);
   EXPECT_NE(printedText.find("MARY"), std::string::npos);
   EXPECT_NE(printedText.find(std::string(kPasswordMask)), std::string::npos);

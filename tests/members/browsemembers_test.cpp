@@ -14,6 +14,7 @@
 #include "runtime/db/transaction.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/window.h"
+#include "support/records.h"
 
 namespace qv {
 namespace {
@@ -45,28 +46,16 @@ void FormDouble(fiber::Thread& t) {
   }
 }
 
-struct Fixture {
-  int id, number;
-  const char* last;
-  const char* first;
-  int active;
-  const char* type;
-  std::vector<int> cats;
-  int tag, hl;
-  int joined;  // day number, 0 none
-  const char* alt;
-  int overrideDollars;
-};
-
 // Name order: Adams, Brown, Clark, Davis, Evans; member 6 has no name and
 // member 3 no number.
-const Fixture kMembers[] = {
-    {1, 40, "Adams", "Ann", 1, "Senior", {1, 3}, 1, 0, 80000, "", 0},
-    {2, 10, "Brown", "Bob", 0, "Junior", {3}, 0, 1, 0, "Mr & Mrs Brown", 0},
-    {3, 0, "Clark", "Cy", 1, "Junior", {}, 1, 0, 70000, "", 50},
-    {4, 20, "Davis", "Di", 1, "Senior", {12}, 0, 1, 0, "", -10},
-    {5, 30, "Evans", "Ed", 0, "Senior", {}, 0, 0, 75000, "", 0},
-    {6, 50, "", "", 1, "Senior", {3}, 0, 0, 0, "", 0},
+const std::vector<test::MemberSeed> kMembers = {
+    {.id = 1, .number = 40, .last = "Adams", .first = "Ann", .type = "Senior", .tag = 1, .cats = {1, 3}, .joined = 80000},
+    {.id = 2, .number = 10, .last = "Brown", .first = "Bob", .type = "Junior", .active = 0, .hl = 1, .cats = {3},
+     .alt = "Mr & Mrs Brown"},
+    {.id = 3, .last = "Clark", .first = "Cy", .type = "Junior", .tag = 1, .joined = 70000, .subOverride = "50"},
+    {.id = 4, .number = 20, .last = "Davis", .first = "Di", .type = "Senior", .hl = 1, .cats = {12}, .subOverride = "-10"},
+    {.id = 5, .number = 30, .last = "Evans", .first = "Ed", .type = "Senior", .active = 0, .joined = 75000},
+    {.id = 6, .number = 50, .type = "Senior", .cats = {3}},
 };
 
 class BrowseMembersTest : public commontest::DataFolderTest {
@@ -77,34 +66,8 @@ class BrowseMembersTest : public commontest::DataFolderTest {
     seen() = {};
     registerMembersbrowse();
     fiber::registerProcedure("Update_Members", FormDouble);
-    db::File<Members2> m;
-    ASSERT_EQ(db::create(m), 0);
-    ASSERT_EQ(db::open(m), 0);
-    for (const Fixture& f : kMembers) {
-      db::clear(m);
-      m.MemberID = f.id;
-      m.MemberNumber = f.number;
-      m.LastName = f.last;
-      m.FirstName = f.first;
-      m.Active = std::uint8_t(f.active);
-      m.MemberType = f.type;
-      for (int c : f.cats) m.Cat[std::size_t(c - 1)] = 1;
-      m.TagMember = std::uint8_t(f.tag);
-      m.HL = std::uint8_t(f.hl);
-      m.DateJoin = f.joined;
-      m.AltAddressName = f.alt;
-      m.SubOverride = base::Decimal(f.overrideDollars);
-      ASSERT_EQ(db::add(m), 0);
-    }
-    db::close(m);
-    db::File<MTypes> typ;
-    ASSERT_EQ(db::create(typ), 0);
-    ASSERT_EQ(db::open(typ), 0);
-    db::clear(typ);
-    typ.MemberType = "Senior";
-    typ.SUBSCRIPTIONFEE = base::Decimal(120);
-    ASSERT_EQ(db::add(typ), 0);
-    db::close(typ);
+    test::seedMembers(kMembers);
+    test::seedTypes({{.type = "Senior", .fee = "120"}});
     db::clear(defaults());
   }
   void TearDown() override {
@@ -114,20 +77,10 @@ class BrowseMembersTest : public commontest::DataFolderTest {
     DataFolderTest::TearDown();
   }
 
-  void receipt(int memberId, int dollars, int time) {
-    db::File<SubsRC> r;
-    if (!db::exists("subsrc.tps")) {
-      ASSERT_EQ(db::create(r), 0);
-    }
-    ASSERT_EQ(db::open(r), 0);
-    db::clear(r);
-    r.MemberID = memberId;
-    r.DatePaid = 80000;
-    r.TimePaid = time;
-    r.ReceiptNumber = time;
-    r.Amount = base::Decimal(dollars);
-    ASSERT_EQ(db::add(r), 0);
-    db::close(r);
+  // A subscription receipt; `time` also numbers it.
+  static void receipt(int memberId, int dollars, int time) {
+    test::seedSubscriptionReceipts(
+        {{.memberId = memberId, .receipt = time, .paid = 80000, .amount = std::to_string(dollars)}});
   }
 
   void open(std::string_view reportFilter = "MBR:Active=1") {

@@ -9,6 +9,7 @@
 #include "data/control.h"
 #include "reftables_fixture.h"
 #include "runtime/db/errors.h"
+#include "support/records.h"
 
 namespace qv::memberstest {
 namespace {
@@ -21,24 +22,22 @@ class TypeInUseTest : public RefTablesTest {
     db::File<LOG> log;
     ASSERT_EQ(db::create(log), 0);
   }
-  void addReceipts(int n, std::function<void(SubsRC&, int)> fill) {
-    add<SubsRC>(n, [&](SubsRC& r, int i) {
-      r.MemberID = i + 1;
-      r.ReceiptNumber = i + 1;
-      r.MemberType = "Senior";
-      r.Amount = 20;
-      fill(r, i);
-    });
+  static void addReceipts(int n, const std::function<void(test::ReceiptSeed&, int)>& fill) {
+    std::vector<test::ReceiptSeed> receipts;
+    for (int i = 0; i < n; ++i) {
+      receipts.push_back({.memberId = i + 1, .receipt = i + 1, .kind = "Senior", .amount = "20"});
+      fill(receipts.back(), i);
+    }
+    test::seedSubscriptionReceipts(receipts);
   }
-  void addMembers(int n, std::function<void(Members2&, int)> fill) {
-    add<Members2>(n, [&](Members2& r, int i) {
-      r.MemberID = i + 1;
-      r.MemberNumber = i + 1;
-      r.LastName = "Member" + std::to_string(i + 1);
-      r.MemberType = "Senior";
-      r.Active = 1;
-      fill(r, i);
-    });
+  static void addMembers(int n, const std::function<void(test::MemberSeed&, int)>& fill) {
+    std::vector<test::MemberSeed> members;
+    for (int i = 0; i < n; ++i) {
+      members.push_back(
+          {.id = i + 1, .number = i + 1, .last = "Member" + std::to_string(i + 1), .type = "Senior", .active = 1});
+      fill(members.back(), i);
+    }
+    test::seedMembers(members);
   }
   // Starts a check on a thread of its own; its answer lands in `inUse`.
   void check(bool receipts, std::string type) {
@@ -56,9 +55,9 @@ class TypeInUseTest : public RefTablesTest {
 };
 
 TEST_F(TypeInUseTest, ReceiptsOfTheTypeWithAnAmountHoldIt) {
-  addReceipts(60, [](SubsRC& r, int i) {
-    r.MemberType = i == 45 ? "Junior" : "Senior";
-    r.Amount = i == 50 ? 0 : 20;
+  addReceipts(60, [](test::ReceiptSeed& r, int i) {
+    r.kind = i == 45 ? "Junior" : "Senior";
+    r.amount = i == 50 ? "0" : "20";
   });
   check(true, "Junior");
   EXPECT_TRUE(inUse.value_or(false));
@@ -68,10 +67,10 @@ TEST_F(TypeInUseTest, ReceiptsOfTheTypeWithAnAmountHoldIt) {
 }
 
 TEST_F(TypeInUseTest, OnlyCancelledReceiptsDoNotHoldTheType) {
-  addReceipts(3, [](SubsRC& r, int i) {
-    r.MemberType = "Junior";
-    r.Amount = 0;
-    r.ReceiptNumber = i + 10;
+  addReceipts(3, [](test::ReceiptSeed& r, int i) {
+    r.kind = "Junior";
+    r.amount = "0";
+    r.receipt = i + 10;
   });
   check(true, "Junior");
   EXPECT_FALSE(inUse.value_or(true));
@@ -85,10 +84,10 @@ TEST_F(TypeInUseTest, AnEmptyReceiptsFileEndsAtOnceAndIsAudited) {
 }
 
 TEST_F(TypeInUseTest, AnInactiveMemberHoldsTheType) {
-  addMembers(40, [](Members2& r, int i) {
+  addMembers(40, [](test::MemberSeed& r, int i) {
     if (i == 39) {
-      r.MemberType = "Junior";
-      r.Active = 0;
+      r.type = "Junior";
+      r.active = 0;
     }
   });
   check(false, "Junior");
@@ -100,7 +99,7 @@ TEST_F(TypeInUseTest, AnInactiveMemberHoldsTheType) {
 
 TEST_F(TypeInUseTest, ACancelledCheckCountsAsInUse) {
   // The only member of the type lies past the first tick.
-  addMembers(200, [](Members2& r, int i) { r.MemberType = i == 199 ? "Zeta" : "Alpha"; });
+  addMembers(200, [](test::MemberSeed& r, int i) { r.type = i == 199 ? "Zeta" : "Alpha"; });
   driver_.holdTimers("ProcessTypeInUseMembers");
   check(false, "Zeta");
   ASSERT_TRUE(isOpen("ProcessTypeInUseMembers"));
@@ -113,7 +112,7 @@ TEST_F(TypeInUseTest, ACancelledCheckCountsAsInUse) {
 }
 
 TEST_F(TypeInUseTest, ACheckEndedByAReadErrorCountsAsInUse) {
-  addReceipts(100, [](SubsRC& r, int) { r.MemberType = "Alpha"; });
+  addReceipts(100, [](test::ReceiptSeed& r, int) { r.kind = "Alpha"; });
   driver_.holdTimers("ProcessTypeInUseReceipts");
   check(true, "Zeta");
   ASSERT_TRUE(isOpen("ProcessTypeInUseReceipts"));
@@ -176,7 +175,7 @@ TEST_F(TypeDeleteTest, AbortRunsNoCheck) {
 }
 
 TEST_F(TypeDeleteTest, ATypeWithReceiptsIsRefusedBeforeTheMembersAreRead) {
-  addReceipts(1, [](SubsRC&, int) {});
+  addReceipts(1, [](test::ReceiptSeed&, int) {});
   del(2);
   EXPECT_EQ(box(), "Denied...: Senior can not be deleted just now because receipt transactions exist for this type.");
   EXPECT_EQ(audit(), (std::vector<std::string>{"Del Type test2 n/a"}));
@@ -184,7 +183,7 @@ TEST_F(TypeDeleteTest, ATypeWithReceiptsIsRefusedBeforeTheMembersAreRead) {
 }
 
 TEST_F(TypeDeleteTest, ATypeOfMembersIsRefusedWithTheMembersMessage) {
-  addMembers(1, [](Members2& r, int) { r.Active = 0; });
+  addMembers(1, [](test::MemberSeed& r, int) { r.active = 0; });
   del(2);
   EXPECT_EQ(box(),
             "Denied...: This Member Type can not be deleted just now because members are assigned to this "
@@ -194,8 +193,8 @@ TEST_F(TypeDeleteTest, ATypeOfMembersIsRefusedWithTheMembersMessage) {
 }
 
 TEST_F(TypeDeleteTest, AnUnusedTypeIsDeletedAfterBothChecksAndTheConfirmation) {
-  addMembers(1, [](Members2&, int) {});
-  addReceipts(1, [](SubsRC&, int) {});
+  addMembers(1, [](test::MemberSeed&, int) {});
+  addReceipts(1, [](test::ReceiptSeed&, int) {});
   del(1);
   EXPECT_EQ(box(),
             "Checks complete...: There are no members are assigned to: Junior|There are no subscription "

@@ -23,6 +23,7 @@
 #include "runtime/report/text_render.h"
 #include "support/desktop.h"
 #include "support/golden.h"
+#include "support/printed.h"
 
 namespace qv::numfind::testing {
 
@@ -42,12 +43,6 @@ struct Entry {
   }
 };
 
-struct Printed {
-  std::string printer;
-  int pages = 0;
-  std::string text;
-};
-
 class NumfindTest : public test::DataFolderTest {
  protected:
   void SetUp() override {
@@ -55,13 +50,8 @@ class NumfindTest : public test::DataFolderTest {
     registerNumfind();
     resetGlobals();
     reportMetrics() = &metrics;
-    setPrinterOutput([this](const report::PageQueue& q, const std::string& printer, const report::BetweenPages&) {
-      printed.push_back({printer, q.size(), report::renderText(q)});
-      return true;
-    });
   }
   void TearDown() override {
-    setPrinterOutput(nullptr);
     reportMetrics() = nullptr;
     DataFolderTest::TearDown();
   }
@@ -128,7 +118,7 @@ class NumfindTest : public test::DataFolderTest {
   ui::Driver& d() { return driver_; }
 
   report::FixedMetrics metrics;
-  std::vector<Printed> printed;
+  test::PrintedReports printed;
 };
 
 }  // namespace qv::numfind::testing

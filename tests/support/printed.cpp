@@ -1,6 +1,10 @@
 #include "support/printed.h"
 
+#include "common/globals.h"
 #include "common/printing.h"
+#include "common/reportrun.h"
+#include "data/control.h"
+#include "data/use.h"
 #include "runtime/report/text_render.h"
 
 namespace qv::test {
@@ -14,5 +18,21 @@ PrintedReports::PrintedReports() {
 }
 
 PrintedReports::~PrintedReports() { setPrintJobOutput(nullptr); }
+
+void ReportFolderTest::SetUp() {
+  DataFolderTest::SetUp();
+  resetGlobals();
+  db::clear(defaults());
+  defaults().USERNOTWANTPREVIEW = 1;
+  GLO.ClubName = "Ashby Bowling Club";
+  setReportMetrics(&metrics_);
+}
+
+void ReportFolderTest::TearDown() {
+  setReportMetrics(nullptr);
+  db::clear(defaults());
+  resetGlobals();
+  DataFolderTest::TearDown();
+}
 
 }  // namespace qv::test

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/report/metrics.h"
+#include "support/desktop.h"
+
 namespace qv::test {
 
 class PrintedReports {
@@ -25,9 +28,23 @@ class PrintedReports {
   bool empty() const { return jobs_.empty(); }
   std::size_t size() const { return jobs_.size(); }
   const Job& operator[](std::size_t i) const { return jobs_.at(i); }
+  void clear() { jobs_.clear(); }
 
  private:
   std::vector<Job> jobs_;
+};
+
+// A data folder for report tests: the globals reset, the defaults record
+// blank with the preview off (a report goes straight to the printer
+// dialog), the club named "Ashby Bowling Club", text measured with fixed
+// metrics, and the jobs printed captured in `printed`.
+class ReportFolderTest : public DataFolderTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  report::FixedMetrics metrics_;
+  PrintedReports printed;
 };
 
 }  // namespace qv::test

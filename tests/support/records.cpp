@@ -56,6 +56,10 @@ void seedMembers(const std::vector<MemberSeed>& members) {
     r.HL = static_cast<std::uint8_t>(m.hl);
     r.HL2 = static_cast<std::uint8_t>(m.hl2);
     r.HL3 = static_cast<std::uint8_t>(m.hl3);
+    for (int c : m.cats) r.Cat[static_cast<std::size_t>(c - 1)] = 1;
+    r.DateJoin = m.joined;
+    r.AltAddressName = m.alt;
+    r.SubOverride = *base::Decimal::parse(m.subOverride);
   });
 }
 
@@ -65,6 +69,10 @@ void seedTypes(const std::vector<TypeSeed>& types) {
     r.SUBSCRIPTIONFEE = *base::Decimal::parse(t.fee);
     r.SPAREBYTE1 = static_cast<std::uint8_t>(t.gst);
   });
+}
+
+void seedRevenueItems(const std::vector<std::string>& descriptions) {
+  seed<PTypes>(descriptions, [](PTypes& r, const std::string& d) { r.DESCRIPTION = d; });
 }
 
 void seedPhones(const std::vector<PhoneSeed>& phones) {
@@ -77,7 +85,7 @@ void seedPhones(const std::vector<PhoneSeed>& phones) {
   });
 }
 
-void seedReceipts(const std::vector<ReceiptSeed>& receipts) {
+void seedSubscriptionReceipts(const std::vector<ReceiptSeed>& receipts) {
   seed<SubsRC>(receipts, [](SubsRC& r, const ReceiptSeed& s) {
     r.MemberID = s.memberId;
     r.MemberNumber = s.memberNumber;
@@ -89,6 +97,10 @@ void seedReceipts(const std::vector<ReceiptSeed>& receipts) {
     r.CashCheque = s.method;
     r.Amount = *base::Decimal::parse(s.amount);
   });
+}
+
+void seedReceipts(const std::vector<ReceiptSeed>& receipts) {
+  seedSubscriptionReceipts(receipts);
   seed<SundryRC>(receipts, [](SundryRC& r, const ReceiptSeed& s) {
     r.Members2ID = s.memberId;
     r.MemNumber = s.memberNumber;

@@ -21,6 +21,10 @@ struct MemberSeed {
   std::string type = "Full";
   int active = 1;
   int tag = 0, hl = 0, hl2 = 0, hl3 = 0;
+  std::vector<int> cats{};  // the categories ticked, 1 to 12
+  base::Date joined = 0;
+  std::string alt{};              // the alternative address name
+  std::string subOverride = "0";  // a decimal
 };
 void seedMembers(const std::vector<MemberSeed>& members);
 
@@ -30,6 +34,8 @@ struct TypeSeed {
   int gst = 0;            // the fee's GST treatment
 };
 void seedTypes(const std::vector<TypeSeed>& types);
+// Sundry revenue items by their descriptions, in this record order.
+void seedRevenueItems(const std::vector<std::string>& descriptions);
 
 struct PhoneSeed {
   int memberId = 0, memberNumber = 0;
@@ -48,5 +54,7 @@ struct ReceiptSeed {
   std::string amount = "0";  // a decimal
 };
 void seedReceipts(const std::vector<ReceiptSeed>& receipts);
+// The subscription receipts alone.
+void seedSubscriptionReceipts(const std::vector<ReceiptSeed>& receipts);
 
 }  // namespace qv::test

@@ -14,6 +14,7 @@
 #include "runtime/ui/driver.h"
 #include "runtime/ui/input.h"
 #include "support/golden.h"
+#include "support/printed.h"
 #include "zuvidu/files.h"
 #include "zuvidu/restore.h"
 #include "zuvidu/zuvidu.h"
@@ -31,13 +32,8 @@ class Logs : public testing::WorkFolder {
     resetGlobals();
     GLO.COMMANDSTRING = "/data/club/*.tps";
     base::Clock::set(base::makeDate(3, 1, 2024), base::makeTime(9, 30));
-    setPrinterOutput([this](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
-      printed.push_back(report::renderText(q));
-      return true;
-    });
   }
   void TearDown() override {
-    setPrinterOutput(nullptr);
     db::clearFaults();
     base::Clock::reset();
     WorkFolder::TearDown();
@@ -104,7 +100,7 @@ class Logs : public testing::WorkFolder {
   }
 
   ui::Driver d;
-  std::vector<std::string> printed;
+  test::PrintedReports printed;
 };
 
 // ---- purge -----------------------------------------------------------------------
@@ -242,7 +238,7 @@ TEST_F(Logs, TheReportsListTheSetsAndTheFilesOfASetAbove32767) {
     d.window("PreviewReport");
     ASSERT_TRUE(d.press("?Print"));
     ASSERT_EQ(printed.size(), 1u);
-    test::expectGolden(procedure, printed[0]);
+    test::expectGolden(procedure, printed[0].text);
   }
   EXPECT_EQ(GLO.RetainSetNum, 0);
 }
@@ -287,7 +283,7 @@ TEST_F(Logs, TheRestoreLogListsAndPrintsEarliestFirst) {
   d.window("PreviewReport");
   ASSERT_TRUE(d.press("?Print"));
   ASSERT_EQ(printed.size(), 1u);
-  test::expectGolden("Rpt_PrintRestoreLog", printed[0]);
+  test::expectGolden("Rpt_PrintRestoreLog", printed[0].text);
 }
 
 // ---- the choice of files to restore -------------------------------------------------

@@ -142,7 +142,7 @@ void Rpt_MemLowDetail(Thread& t) {
                                 run.record = [&] {
                                   loc.CLIPMEMBER = clipMember(MBR);
                                   loc.CATEGORIESSTRING = categoryMarks(MBR);
-                                  loc.EMAILYN = base::clip(MBR.EmailAddress.str()).empty() ? 0 : 1;
+                                  loc.EMAILYN = MBR.EmailAddress.empty() ? 0 : 1;
                                   loc.EXCLULETTERS = flagBox(MBR.EXCLUFROMLETTERS);
                                   loc.EXCLULABELS = flagBox(MBR.EXCLUFROMMAILINGLABELS);
                                 };
@@ -169,13 +169,13 @@ void Rpt_MemHighDetail(Thread& t) {
                                [&](ReportRun& run, HighLocals& loc, auto& MBR) {
                                  detailedMembers(run);
                                  run.record = [&] {
-                                   loc.LASTNAME = std::string(base::clip(MBR.LastName.str()));
+                                   loc.LASTNAME = MBR.LastName.str();
                                    loc.CLIPFIRSTNAMES = firstNames(MBR);
                                    loc.CATEGORIESSTRING = categoryMarks(MBR);
                                    loc.CITY = cityLine(MBR);
                                    // The city line moves up into an empty second address line (in the
                                    // buffer only: the record is not written back).
-                                   if (base::clip(MBR.ADDRESS2.str()).empty()) {
+                                   if (MBR.ADDRESS2.empty()) {
                                      MBR.ADDRESS2 = std::string(base::firstChars(loc.CITY.str(), 35));
                                      loc.CITY = "";
                                    }

@@ -89,10 +89,10 @@ void Rpt_MemSingleRecord(Thread& t) {
         };
         run.record = [&] {
           loc.SHOWSTATUS = statusText(MBR.Active);
-          loc.ADDLINE1 = std::string(base::clip(MBR.ADDRESS.str()));
-          loc.ADDLINE2 = std::string(base::clip(MBR.ADDRESS2.str()));
+          loc.ADDLINE1 = MBR.ADDRESS.str();
+          loc.ADDLINE2 = MBR.ADDRESS2.str();
           loc.ADDLINE3 = cityLine(MBR);
-          if (base::clip(loc.ADDLINE2.str()).empty()) {
+          if (loc.ADDLINE2.empty()) {
             loc.ADDLINE2 = loc.ADDLINE3.str();
             loc.ADDLINE3 = "";
           }

@@ -11,6 +11,7 @@
 #include "common/reportrun.h"
 #include "data/receipts.h"
 #include "data/use.h"
+#include "reports/receipts/receiptselection.h"
 #include "runtime/base/text.h"
 #include "runtime/db/view.h"
 #include "runtime/fiber/scheduler.h"
@@ -23,21 +24,26 @@ using fiber::Thread;
 namespace {
 
 enum class Book { Subscriptions, Sundry };
-// The detail line a listing prints.
-enum class Line { Receipt, ReceiptByName, ByMethod, Cancelled };
+// The detail line a listing prints: a listing by selection shows the
+// subscription line's member number as "Mem/No." and its amount as the
+// sundry line's.
+enum class Line { Receipt, ReceiptByName, ByMethod, Cancelled, Selected };
+// The key a listing reads in.
+enum class Order { Number, Name, Date, Item };
+using Selection = ReceiptSelection;
 
 struct Listing {
   const char* procedure;
   Book book;
-  bool byName;             // the member-name key, else the receipt number's
+  Order order;
   const char* filter;      // over the record and the bound globals
   const char* title;       // null: the by-method subtitle
   std::int64_t fixedBase;  // 0: the file's record count
   const char* structure;   // the report's name in the printer's queue
   const char* progress;
   Line line;
-  const char* nothingToPrint;
-  const char* selection;  // the window called before the run, or null
+  const char* nothingToPrint;  // empty: the selection's own message
+  Selection selection;         // asked before the run
 };
 
 constexpr const char* kNoSubs =
@@ -47,28 +53,51 @@ constexpr const char* kNoSundry =
 constexpr const char* kSubsProgress = "Creating a Subscriptions Receipt report ...";
 constexpr const char* kSundryProgress = "Creating a Sundry Receipts report ...";
 constexpr const char* kGenerating = "Generating Report";
-constexpr const char* kMethodWindow = "Win_SelectRptReceiptMethod";
 
 constexpr Listing kListings[] = {
-    {"Rpt_SubscriptionALLRC", Book::Subscriptions, false, "", "Subscription receipts", 0, "Subs RC", kSubsProgress,
-     Line::Receipt, kNoSubs, nullptr},
-    {"Rpt_SubscriptionALLByName", Book::Subscriptions, true, "", "Subscription receipts by name.", 0, "Subs RC",
-     kSubsProgress, Line::ReceiptByName, kNoSubs, nullptr},
-    {"Rpt_SubscriptionBySelPaymentType", Book::Subscriptions, false, "REC:CashCheque = GLO:PaymentMethod", nullptr, 800,
-     "Cash Only", kGenerating, Line::ByMethod,
-     "There are currently no subscription receipts|for the selected payment type.", kMethodWindow},
-    {"Rpt_SubscriptionCancelledRC", Book::Subscriptions, false, "REC:CashCheque = 'n/a'",
+    {"Rpt_SubscriptionALLRC", Book::Subscriptions, Order::Number, "", "Subscription receipts", 0, "Subs RC",
+     kSubsProgress, Line::Receipt, kNoSubs, Selection::None},
+    {"Rpt_SubscriptionALLByName", Book::Subscriptions, Order::Name, "", "Subscription receipts by name.", 0, "Subs RC",
+     kSubsProgress, Line::ReceiptByName, kNoSubs, Selection::None},
+    {"Rpt_SubscriptionBySelPaymentType", Book::Subscriptions, Order::Number, "REC:CashCheque = GLO:PaymentMethod",
+     nullptr, 800, "Cash Only", kGenerating, Line::ByMethod,
+     "There are currently no subscription receipts|for the selected payment type.", Selection::Method},
+    {"Rpt_SubscriptionCancelledRC", Book::Subscriptions, Order::Number, "REC:CashCheque = 'n/a'",
      "Cancelled subscription receipts", 400, "Cancelled Subscription RC", kGenerating, Line::Cancelled,
-     "There are currently no cancelled subscription receipts.", nullptr},
-    {"Rpt_SundryALLRC", Book::Sundry, false, "", "Sundry receipts", 0, "Receipts (non subscription)", kSundryProgress,
-     Line::Receipt, kNoSundry, nullptr},
-    {"Rpt_SundryALLRCbyName", Book::Sundry, true, "", "Sundry receipts", 0, "Receipts (non subscription)",
-     kSundryProgress, Line::Receipt, kNoSundry, nullptr},
-    {"Rpt_SundryBySelPaymentType", Book::Sundry, false, "REC2:CashOrCheque = GLO:PaymentMethod", nullptr, 800,
+     "There are currently no cancelled subscription receipts.", Selection::None},
+    {"Rpt_SundryALLRC", Book::Sundry, Order::Number, "", "Sundry receipts", 0, "Receipts (non subscription)",
+     kSundryProgress, Line::Receipt, kNoSundry, Selection::None},
+    {"Rpt_SundryALLRCbyName", Book::Sundry, Order::Name, "", "Sundry receipts", 0, "Receipts (non subscription)",
+     kSundryProgress, Line::Receipt, kNoSundry, Selection::None},
+    {"Rpt_SundryBySelPaymentType", Book::Sundry, Order::Number, "REC2:CashOrCheque = GLO:PaymentMethod", nullptr, 800,
      "Receipts (non subscription)", kGenerating, Line::Receipt,
-     "There are currently no sundry receipts|for the selected payment type.", kMethodWindow},
-    {"Rpt_SundryCancelledRC", Book::Sundry, false, "REC2:CashOrCheque = 'n/a'", "Cancelled sundry receipts", 400,
-     "Cancelled Sundry RC", kGenerating, Line::Cancelled, "There are currently no cancelled sundry receipts.", nullptr},
+     "There are currently no sundry receipts|for the selected payment type.", Selection::Method},
+    {"Rpt_SundryCancelledRC", Book::Sundry, Order::Number, "REC2:CashOrCheque = 'n/a'", "Cancelled sundry receipts",
+     400, "Cancelled Sundry RC", kGenerating, Line::Cancelled, "There are currently no cancelled sundry receipts.",
+     Selection::None},
+    // The listings by selection: the range and date ones end at once when
+    // their window is cancelled.
+    {"Rpt_SubscriptionRangeRC", Book::Subscriptions, Order::Number,
+     "REC:ReceiptNumber >= GLO:PrintFromPage AND REC:ReceiptNumber <= GLO:PrintToPage",
+     "Subscription receipts. (selected range only)", 500, "Subs RC", kSubsProgress, Line::Selected, "",
+     Selection::NumberRange},
+    {"Rpt_SundryRangeRC", Book::Sundry, Order::Number,
+     "REC2:RCnumber >= GLO:PrintFromPage AND REC2:RCnumber <= GLO:PrintToPage",
+     "Sundry receipts. (selected range only)", 500, "Receipts (non subscription)", kSundryProgress, Line::Receipt, "",
+     Selection::NumberRange},
+    {"Rpt_SubsDateRangeRC", Book::Subscriptions, Order::Date,
+     "REC:DatePaid >= GLO:FromDate AND REC:DatePaid <= GLO:ToDate", "Subscription receipts. (selected date range only)",
+     500, "Subs RC", kSubsProgress, Line::Selected, "", Selection::DateRange},
+    {"Rpt_SundryDateRangeRC", Book::Sundry, Order::Date,
+     "REC2:DateProcessed >= GLO:FromDate AND REC2:DateProcessed <= GLO:ToDate",
+     "Sundry receipts. (selected date range only)", 500, "Receipts (non subscription)", kSundryProgress, Line::Receipt,
+     "", Selection::DateRange},
+    {"Rpt_SubscriptionRCByType", Book::Subscriptions, Order::Number,
+     "CLIP(REC:MemberType)=CLIP(GLO:GetForReportFilter)", "Subscription receipts. (for a selected member type only)",
+     500, "Subs RC", kSubsProgress, Line::Selected, "", Selection::MemberType},
+    {"Rpt_SundryBySelectedItem", Book::Sundry, Order::Item, "CLIP(REC2:Description2)=CLIP(GLO:GetForReportFilter)",
+     "Sundry receipts for a selected item", 500, "Receipts (non subscription)", kSundryProgress, Line::Receipt, "",
+     Selection::Item},
 };
 
 const Listing& listing(std::string_view procedure) {
@@ -104,6 +133,7 @@ struct Locals {
   std::int32_t count = 0;
   base::FixedText<15> PRINTRCCOUNT;
   base::FixedText<55> RPTHEADER;
+  base::FixedText<35> FROMTOSTRG;
 };
 
 constexpr std::uint32_t kNavy = report::rgb(0, 0, 128);
@@ -137,13 +167,14 @@ std::vector<Column> lineColumns(const Listing& l, const ReceiptFields& r, const 
             {"Amount", 6700, 550, bound(r.amount), "@N11.2-", true}};
   }
   const bool byMethod = l.line == Line::ByMethod;
+  const bool sundryAmount = byMethod || l.line == Line::Selected;
   return {{"RC", 0, 450, bound(r.number), "@N04"},
           {"Date", 500, 1050, bound(r.date), l.line == Line::ReceiptByName ? "@D06B" : "@D017B"},
           {"Name", 1600, 2150, byMethod ? bound(r.name) : bound(loc.CLIPMEMBER), byMethod ? "@s30" : "@s35"},
           {"Type", 3800, 1000, r.typeOrItem, "@s15"},
-          {byMethod ? "Mem/No." : "M/No.", 4850, 600, bound(r.memberNumber), "@N04"},
+          {sundryAmount ? "Mem/No." : "M/No.", 4850, 600, bound(r.memberNumber), "@N04"},
           {"Method", 5500, 650, bound(r.method), "@S8"},
-          {"Amount", 6200, 1050, bound(r.amount), byMethod ? "@N11.2-" : "@N_11.2-", true}};
+          {"Amount", 6200, 1050, bound(r.amount), sundryAmount ? "@N11.2-" : "@N_11.2-", true}};
 }
 
 report::ReportLayout listingLayout(const Listing& l, const ReceiptFields& r, const Locals& loc, ReportRun& run) {
@@ -156,10 +187,15 @@ report::ReportLayout listingLayout(const Listing& l, const ReceiptFields& r, con
   frame.created(head);
   frame.clubName(head, {0, 260, width, 220});
   Font titleFont{.size = 14, .color = kNavy};
+  // A range or period shares the title line: the title gives it room.
+  const bool selectionShown = l.selection == Selection::NumberRange || l.selection == Selection::DateRange;
+  const int titleWidth = selectionShown ? width - kReceiptSelectionWidth : width;
+  if (selectionShown) titleFont.size = 12;
   if (l.title)
-    frame.title(head, {0, 540, width, 320}, l.title, titleFont);
+    frame.title(head, {0, 540, titleWidth, 320}, l.title, titleFont);
   else
     head.add(textField({0, 540, width, 320}, bound(loc.RPTHEADER), "@s55").withFont(titleFont));
+  receiptSelectionText(head, l.selection, titleWidth, 600, width, loc.FROMTOSTRG);
   const std::vector<Column> columns = lineColumns(l, r, loc);
   for (const Column& c : columns)
     head.add(fixedText({c.x, 900, c.width, 200}, c.heading).withFont({.bold = true}).aligned(c.align()));
@@ -194,9 +230,32 @@ report::ReportLayout listingLayout(const Listing& l, const ReceiptFields& r, con
   return layout;
 }
 
+const db::KeyDecl* keyOf(Order order, const SubsRC*) {
+  switch (order) {
+    case Order::Name:
+      return &SubsRC::BYMEMNAMEKEY;
+    case Order::Date:
+      return &SubsRC::DATEPAIDSUB;
+    default:
+      return &SubsRC::ReceiptNumberKey;
+  }
+}
+const db::KeyDecl* keyOf(Order order, const SundryRC*) {
+  switch (order) {
+    case Order::Name:
+      return &SundryRC::BYMEMNAME2KEY;
+    case Order::Date:
+      return &SundryRC::DATEPAID2KEY;
+    case Order::Item:
+      return &SundryRC::DESCRIPTION2KEY;
+    default:
+      return &SundryRC::RECEIPTNUMBER2KEY;
+  }
+}
+
 template <class R>
 void runListing(Thread& t, const Listing& l) {
-  if (l.selection) fiber::call(l.selection, t);
+  if (!askReceiptSelection(t, l.selection)) return;
   auto& file = use<R>(t);
   ReceiptFields r = fields(file);
   Locals loc;
@@ -210,15 +269,13 @@ void runListing(Thread& t, const Listing& l) {
     run.fixedBase = l.fixedBase;
   }
   if (l.line == Line::Cancelled) run.summaryBand.clear();
-  run.names.bind("GLO:PaymentMethod",
-                 expr::Ref::computed([] { return expr::Value{std::string(GLO.PaymentMethod.str())}; }));
+  if (!*l.nothingToPrint) receiptNothingToPrint(l.selection, run);
+  bindReceiptSelection(run.names);
+  if (l.selection == Selection::NumberRange) loc.FROMTOSTRG = receiptRangeText();
   // A receipt with a blank name is not in the name keys.
   std::string filter = l.filter;
-  if (l.byName) filter = subscriptions ? "CLIP(REC:MemberName) <> ''" : "CLIP(REC2:MemName) <> ''";
-  if constexpr (std::is_same_v<R, SubsRC>)
-    run.order = {.key = l.byName ? &SubsRC::BYMEMNAMEKEY : &SubsRC::ReceiptNumberKey, .filter = filter};
-  else
-    run.order = {.key = l.byName ? &SundryRC::BYMEMNAME2KEY : &SundryRC::RECEIPTNUMBER2KEY, .filter = filter};
+  if (l.order == Order::Name) filter = subscriptions ? "CLIP(REC:MemberName) <> ''" : "CLIP(REC2:MemName) <> ''";
+  run.order = {.key = keyOf(l.order, static_cast<const R*>(nullptr)), .filter = filter};
   run.layout = [&] { return listingLayout(l, r, loc, run); };
   run.record = [&] {
     if (l.line == Line::Cancelled) {
@@ -228,13 +285,13 @@ void runListing(Thread& t, const Listing& l) {
     loc.BATCHTOTAL += r.amount.value();
     loc.PRINTRCCOUNT = receiptCountText(++loc.count);
     loc.CLIPMEMBER = receiptLineName(r.name.str(), 35, subscriptions && r.amount.value().isZero());
-    if (l.selection) {
-      std::string subtitle = methodSubtitle(std::string(base::clip(GLO.PaymentMethod.str())), subscriptions);
+    if (l.selection == Selection::Method) {
+      std::string subtitle = methodSubtitle(GLO.PaymentMethod.str(), subscriptions);
       if (!subtitle.empty()) loc.RPTHEADER = subtitle;
     }
   };
   run.run();
-  if (l.selection) GLO.PaymentMethod = "";
+  endReceiptSelection(l.selection);
 }
 
 void runListing(Thread& t, std::string_view procedure) {
@@ -289,6 +346,7 @@ void registerReceiptReports() {
     fiber::registerProcedure(l.procedure, [name = l.procedure](Thread& t) { runListing(t, name); });
   fiber::registerProcedure("Win_SelectRptReceiptMethod", Win_SelectRptReceiptMethod);
   fiber::registerProcedure("Rpt_MemNoSubsPaid", Rpt_MemNoSubsPaid);
+  registerReceiptSelectionWindows();
 }
 
 }  // namespace qv

@@ -83,7 +83,7 @@ std::string noSubsMemberName(const Members2& m) {
   name += ' ';
   name += trimmed(m.MIDDLENAME.str());
   name += ' ';
-  name += base::clip(m.SALUTATION.str());
+  name += m.SALUTATION.str();
   return name.substr(0, 55);
 }
 
@@ -105,7 +105,7 @@ void Rpt_MemNoSubsPaid(Thread& t) {
     return 0;
   };
   run.afterRead = [&] {
-    const bool cancelled = base::clip(REC.DESCRIPTION.str()) == "Cancelled";
+    const bool cancelled = REC.DESCRIPTION.str() == "Cancelled";
     ++(cancelled ? loc.cancelled : loc.noReceipt);
     loc.DESCRIPTION = cancelled ? "Receipt cancelled" : "No receipt";
     loc.GRANDTOTALSTRING1 = std::to_string(loc.noReceipt) + "  members do not have a subscription receipt at all.";

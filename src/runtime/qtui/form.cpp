@@ -35,6 +35,7 @@
 
 #include "runtime/base/date.h"
 #include "runtime/base/picture.h"
+#include "runtime/base/text.h"
 #include "runtime/qtui/guard.h"
 #include "runtime/qtui/renderer.h"
 #include "runtime/qtui/views.h"
@@ -42,6 +43,7 @@
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/input.h"
 #include "runtime/ui/layout.h"
+#include "runtime/ui/value.h"
 #include "runtime/ui/window.h"
 
 namespace qv::qtui {
@@ -147,12 +149,29 @@ class ImageView : public QWidget {
 class SpinBox : public QDoubleSpinBox {
  public:
   std::function<void(int)> onStep;
+  // A date or time, or a number shown blank when 0, shows through the
+  // control's picture (a day number is no text for the user); whether what
+  // was typed is a value is the model's to say when the field is accepted.
+  std::string picture;
+  bool pictured = false;
   void stepBy(int steps) override {
     if (onStep) onStep(steps);
   }
 
  protected:
   StepEnabled stepEnabled() const override { return isReadOnly() ? StepNone : (StepUpEnabled | StepDownEnabled); }
+  QString textFromValue(double v) const override {
+    if (!pictured) return QDoubleSpinBox::textFromValue(v);
+    return qs(std::string(base::clip(ui::format(ui::Value(v), picture)))).trimmed();
+  }
+  double valueFromText(const QString& text) const override {
+    if (!pictured) return QDoubleSpinBox::valueFromText(text);
+    ui::Value out;
+    return ui::deformat(ss(text), picture, ui::Value(0.0), out) ? ui::Binding::asReal(out) : 0;
+  }
+  QValidator::State validate(QString& input, int& pos) const override {
+    return pictured ? QValidator::Acceptable : QDoubleSpinBox::validate(input, pos);
+  }
 };
 
 // The range the spin box itself holds to. A spin that clamps typed values
@@ -160,6 +179,8 @@ class SpinBox : public QDoubleSpinBox {
 // field is accepted.
 std::pair<double, double> spinRange(const Control& c) {
   if (c.clampsInput()) return {-1e9, 1e9};
+  // Blank is no value, below the range: the box must be able to show it.
+  if (base::Picture(c.picture()).blankWhenZero()) return {std::min(c.low(), 0.0), c.high()};
   return {c.low(), c.high()};
 }
 
@@ -374,6 +395,9 @@ struct Builder {
         }
         base::Picture pic(c.picture());
         spin->setDecimals(pic.kind() == base::Picture::Kind::Number ? pic.places() : 0);
+        spin->picture = c.picture();
+        spin->pictured = pic.kind() == base::Picture::Kind::Date || pic.kind() == base::Picture::Kind::Time ||
+                         pic.blankWhenZero();
         spin->setRange(spinRange(c).first, spinRange(c).second);
         spin->setSingleStep(c.step() > 0 ? c.step() : 1);
         spin->setMaximumWidth(std::max(fieldWidth(c) + 24, 60));

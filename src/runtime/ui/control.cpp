@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/base/picture.h"
 #include "runtime/base/text.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/window.h"
@@ -279,7 +280,10 @@ bool Control::take() {
   if (!deformat(screen_, plain ? std::string_view() : std::string_view(picture_), like, out)) return false;
   if (kind_ == ControlKind::Spin) {
     double d = Binding::asReal(out);
-    if (d < low_ || d > high_) {
+    // A spin box that shows no value as blank takes a cleared field as no
+    // value: the window's own checks say what is missing.
+    const bool cleared = d == 0 && base::clip(screen_).empty() && base::Picture(picture_).blankWhenZero();
+    if ((d < low_ || d > high_) && !cleared) {
       if (!clampInput_) return false;
       out = Value(std::clamp(d, low_, high_));
     }

@@ -24,23 +24,12 @@
 namespace qv {
 namespace {
 
-class MemberReportsTest : public test::DataFolderTest {
+class MemberReportsTest : public test::ReportFolderTest {
  protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
-    resetGlobals();
-    db::clear(defaults());
-    defaults().USERNOTWANTPREVIEW = 1;
-    GLO.ClubName = "Ashby Bowling Club";
+    ReportFolderTest::SetUp();
     GLO.REPORTSORTMSG2 = "Member name";
     GLO.REPORTSORTMSG1 = "All members";
-    setReportMetrics(&metrics_);
-  }
-  void TearDown() override {
-    setReportMetrics(nullptr);
-    db::clear(defaults());
-    resetGlobals();
-    DataFolderTest::TearDown();
   }
 
   // Adams: every part, categories 1, 3 and 10, excluded from letters, a
@@ -120,9 +109,6 @@ class MemberReportsTest : public test::DataFolderTest {
     if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
     return printed.size() > before ? printed.jobs().back().text : std::string();
   }
-
-  report::FixedMetrics metrics_;
-  test::PrintedReports printed;
 };
 
 TEST_F(MemberReportsTest, EachReportMatchesItsGolden) {

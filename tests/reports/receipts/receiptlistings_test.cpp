@@ -16,6 +16,7 @@
 #include "data/members.h"
 #include "data/receipts.h"
 #include "data/use.h"
+#include "listings_fixture.h"
 #include "runtime/db/file.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/report/metrics.h"
@@ -28,42 +29,6 @@ namespace qv {
 namespace {
 
 using Receipt = test::ReceiptSeed;
-
-class ReceiptListingsTest : public test::DataFolderTest {
- protected:
-  void SetUp() override {
-    DataFolderTest::SetUp();
-    resetGlobals();
-    db::clear(defaults());
-    defaults().USERNOTWANTPREVIEW = 1;
-    GLO.ClubName = "Ashby Bowling Club";
-    setReportMetrics(&metrics_);
-    registerReceiptReports();
-  }
-  void TearDown() override {
-    setReportMetrics(nullptr);
-    db::clear(defaults());
-    resetGlobals();
-    DataFolderTest::TearDown();
-  }
-
-  // Runs the listing to the printer and returns its pages.
-  std::string print(const std::string& procedure) {
-    const std::size_t before = printed.size();
-    run([procedure] { fiber::call(procedure, fiber::currentThread()); });
-    EXPECT_NE(driver_.question(), nullptr) << procedure << " printed nothing";
-    if (!driver_.question()) return {};
-    EXPECT_EQ(driver_.question()->caption, "Choose Printer");
-    EXPECT_TRUE(driver_.dialog("Office"));
-    EXPECT_EQ(printed.size(), before + 1);
-    return printed.size() > before ? printed[printed.size() - 1].text : std::string();
-  }
-
-  report::FixedMetrics metrics_;
-  test::PrintedReports printed;
-};
-
-base::Date day(int d) { return base::makeDate(3, d, 2026); }
 
 // 50.00, a cancelled receipt of a member with a 30-character name, 20.00
 // from a member whose stored name is blank, and a receipt of the same name

@@ -126,7 +126,7 @@ TEST_F(FormFixture, ATypedValueWinsOverWhatTheFieldsSelectedHandlerProposed) {
 }
 
 TEST_F(FormFixture, ChecksOptionsDropListsAndSpins) {
-  int tick = 0, qty = 5, page = 3;
+  int tick = 0, qty = 5, page = 3, from = 7;
   std::string filter = "Active", status = "A";
   d.start(
       [&](fiber::Thread&) {
@@ -138,6 +138,7 @@ TEST_F(FormFixture, ChecksOptionsDropListsAndSpins) {
         w.dropList("?Status", status, "A|B|C");
         w.spin("?Qty", qty, "@n3", 1, 10);
         w.spin("?Page", page, "@n4", 1, 12).clampInput();
+        w.spin("?From", from, "@n7B", 1, 9999);
         w.open();
         while (auto e = w.accept()) record(e);
       },
@@ -175,6 +176,13 @@ TEST_F(FormFixture, ChecksOptionsDropListsAndSpins) {
   EXPECT_EQ(page, 1);
   EXPECT_EQ(events.back(), "accepted ?Page");
   EXPECT_EQ(d.beeps(), beeps);
+
+  // A spin that shows no value as blank may be cleared; a typed 0 is still
+  // outside its range.
+  EXPECT_TRUE(d.set("?From", ""));
+  EXPECT_EQ(from, 0);
+  EXPECT_FALSE(d.set("?From", "0"));
+  EXPECT_FALSE(d.set("?Qty", "")) << "a spin that shows 0 as 0 keeps its range";
 }
 
 TEST_F(FormFixture, UpperCasePasswordAndSpinButtons) {
