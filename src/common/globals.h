@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "common/globals_club.h"
+#include "common/globals_csv.h"
 #include "common/globals_letters.h"
 #include "common/globals_member.h"
 #include "common/globals_numfind.h"
@@ -40,7 +41,8 @@ struct Globals : ProgramGlobals,
                  LettersGlobals,
                  SubscriptionGlobals,
                  StatisticsGlobals,
-                 ClubGlobals {};
+                 ClubGlobals,
+                 CsvGlobals {};
 
 // The one Globals object of the process.
 Globals& globals();

@@ -1,11 +1,14 @@
 #include "common/passrun.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "common/audit.h"
 #include "common/fileuses.h"
 #include "common/placement.h"
 #include "common/warnings.h"
+#include "runtime/db/csvfile.h"
+#include "runtime/db/csvview.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
 #include "runtime/db/transaction.h"
@@ -19,6 +22,12 @@ namespace {
 // Puts a kept error back as the file layer's last one, for a warning shown
 // after other verbs (a commit, a rollback) have run.
 void restoreError(const db::FileError& e) { db::fail(e.code, e.file, e.key, e.systemCode, e.systemText); }
+
+std::int64_t csvBytes(db::CsvFileHandle& f) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(db::findInFolder(f.name()), ec);
+  return ec ? 0 : static_cast<std::int64_t>(size);
+}
 
 }  // namespace
 
@@ -36,8 +45,21 @@ ProgressWindow& PassRun::progress() {
 
 ui::Window& PassRun::window() { return progress().window(); }
 
+bool PassRun::openCsvView() {
+  csv_ = std::make_unique<db::CsvView>(primary_);
+  csvRead_ = 0;
+  int err = csv_->filter(order.filter);
+  if (err == 0) err = csv_->open();
+  if (err != 0) {
+    ShowFileWarning(36);
+    return false;
+  }
+  return true;
+}
+
 bool PassRun::openView() {
   if (single) return true;
+  if (db::csvFile(primary_)) return openCsvView();
   view_ = std::make_unique<db::View>(primary_);
   int err = applyOrder(*view_, order, view);
   if (err == 0) err = view_->open();
@@ -59,13 +81,20 @@ int PassRun::readNext() {
     if (count_.add(1)) progress_->show(count_.percent());
     return 0;
   }
-  if (watchWrites) db::watch(primary_);
-  int err = view_->next();
-  if (err != 0) return err;
+  std::int64_t bytes = 0;
+  if (csv_) {
+    if (int err = csv_->next(); err != 0) return err;
+    bytes = csv_->position() - csvRead_;
+    csvRead_ = csv_->position();
+  } else {
+    if (watchWrites) db::watch(primary_);
+    if (int err = view_->next(); err != 0) return err;
+    bytes = db::recordSize(primary_);
+  }
   ++counts_.read;
   if (afterRead) afterRead();
-  const bool bytes = progressBase == ProgressBase::Bytes || progressBase == ProgressBase::FixedBytes;
-  if (count_.add(bytes ? db::recordSize(primary_) : 1)) progress_->show(count_.percent());
+  const bool byBytes = progressBase == ProgressBase::Bytes || progressBase == ProgressBase::FixedBytes;
+  if (count_.add(byBytes ? bytes : 1)) progress_->show(count_.percent());
   return 0;
 }
 
@@ -199,13 +228,14 @@ void PassRun::run() {
   FileUses uses;
   if (files.empty() && !single) uses.use(primary_);
   for (db::FileHandle* f : files) uses.use(*f);
-  std::int64_t records = single ? 1 : std::max<std::int64_t>(db::records(primary_), 0);
+  db::CsvFileHandle* csv = db::csvFile(primary_);
+  std::int64_t records = single ? 1 : std::max<std::int64_t>(csv ? db::records(*csv) : db::records(primary_), 0);
   switch (progressBase) {
     case ProgressBase::Records:
       count_.start(records);
       break;
     case ProgressBase::Bytes:
-      count_.start(records * db::recordSize(primary_));
+      count_.start(csv ? csvBytes(*csv) : records * db::recordSize(primary_));
       break;
     case ProgressBase::Fixed:
     case ProgressBase::FixedBytes:
@@ -221,7 +251,7 @@ void PassRun::run() {
   w.title(title);
   w.waitCursor(true);
   progress_->start(userText);
-  const bool scan = quickScan && !single;
+  const bool scan = quickScan && !single && !csv;
   if (scan) db::send(primary_, "QUICKSCAN=on");
   if (opened) opened();
   while (auto e = w.accept()) {
@@ -248,6 +278,7 @@ void PassRun::run() {
   if (!ended_) counts_.end = PassCounts::End::Cancelled;  // the window was closed, or the program closes down
   if (scan) db::send(primary_, "QUICKSCAN=off");
   view_.reset();
+  csv_.reset();
   uses.release();
   if (end) end(counts_);
 }

@@ -39,6 +39,11 @@
 // The end hook runs after the window has closed and the files are released,
 // whatever ended the pass, with the counts.
 //
+// A primary file that is a comma-separated record file (db::CsvFile) is
+// read as a db::CsvView in the order of its lines, through the order's
+// filter only (no keys, ranges or view hook); the pass then only reads, and
+// a bytes base is the file's size.
+//
 // The record, write and afterRead hooks run inside the tick's transaction:
 // they may read and write files but show no window and ask nothing (a
 // logical thread never waits inside a transaction). What they find to say
@@ -60,6 +65,7 @@ class Thread;
 namespace qv::db {
 class FileHandle;
 class View;
+class CsvView;
 struct Position;
 struct FileError;
 }  // namespace qv::db
@@ -185,6 +191,7 @@ class PassRun {
 
  private:
   bool openView();
+  bool openCsvView();
   int readNext();
   int reread();
   void tick();
@@ -198,6 +205,8 @@ class PassRun {
   db::FileHandle& primary_;
   std::unique_ptr<ProgressWindow> progress_;
   std::unique_ptr<db::View> view_;
+  std::unique_ptr<db::CsvView> csv_;  // instead of view_ for a CSV primary file
+  std::int64_t csvRead_ = 0;          // bytes of it read so far
   ProgressCount count_;
   PassCounts counts_;
   bool ended_ = false;

@@ -10,6 +10,7 @@
 #include "data/control.h"
 #include "data/use.h"
 #include "runtime/base/text.h"
+#include "runtime/db/csvfile.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
 #include "runtime/db/view.h"
@@ -115,7 +116,10 @@ void ReportRun::run() {
     RPTTIME = base::Clock::now();
     if (opened) opened();
   };
-  pass.view = [&](db::View& v) { return openView(v); };
+  if (db::csvFile(primary_))
+    pass.order = order;  // a CSV file is read in its own order, through the filter
+  else
+    pass.view = [&](db::View& v) { return openView(v); };
   pass.first = [&] { makeReport(); };
   pass.afterRead = [&] {
     if (afterRead) afterRead();
@@ -131,7 +135,7 @@ void ReportRun::run() {
         report_->print(detailBand);
     }
     ++printed_;
-    return PassStep::skip();
+    return firstRecordOnly ? PassStep::skip().andStop() : PassStep::skip();
   };
   pass.end = [&](const PassCounts& c) { finish(c); };
   pass.run();
@@ -157,7 +161,8 @@ void ReportRun::finish(const PassCounts& counts) {
   }
   // A read error after the first record ends the run as its end would.
   const bool readError = counts.end == End::ReadError || (counts.end == End::Stopped && readFailed_);
-  localResponse_ = counts.end == End::Completed || readError ? RequestCompleted : RequestCancelled;
+  // A run stopped on purpose (after its first record) has done its work.
+  localResponse_ = counts.finished() || readError ? RequestCompleted : RequestCancelled;
   if (printed_ == 0 && summaryWhenEmpty && counts.end == End::Completed) makeReport();
   if (printed_ > 0 || (summaryWhenEmpty && report_)) {
     if (finished) finished();

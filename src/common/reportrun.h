@@ -94,6 +94,9 @@ class ReportRun {
   // Fills GRANDTOTALSTRING before the summary band prints: how many
   // members were listed out of the primary file's record count.
   bool membersListed = false;
+  // Prints the first record's detail band only and ends there (a one-page
+  // description of a file whose first record is its example).
+  bool firstRecordOnly = false;
   std::string detailBand = "detail";
   std::string summaryBand = "DETAIL2";  // empty: none
   // How the preview opens.

@@ -61,7 +61,7 @@ struct MER {
   QV_FIELD(DEAR_FIRSTNAME, base::FixedText<20>);
   QV_FIELD(DEAR_TITLE_LASTNAME, base::FixedText<30>);
   QV_FIELD(MEMBERTYPE, base::FixedText<15>);
-  QV_FIELD(SUBSCRIPTIONFEE, base::FixedText<8>);     // "$ 120.00", right-aligned
+  QV_FIELD(SUBSCRIPTIONFEE, base::FixedText<16>);    // "$  120.00" right-aligned in 8; wider fees whole
   QV_FIELD(MEMBERNUMBER, base::FixedText<4>);
 };
 

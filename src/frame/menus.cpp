@@ -3,6 +3,7 @@
 #include <cctype>
 #include <optional>
 
+#include "common/exportguard.h"
 #include "common/globals.h"
 #include "runtime/base/folder.h"
 #include "runtime/ui/control.h"
@@ -114,7 +115,9 @@ void declareFile(Builder& b) {
     return [=] {
       GLO.CSVKind = kind;
       GLO.SelectionAccepted = 1;
-      removeIfThere(file);
+      // The file of an export still open is left to it; the new one will
+      // refuse to start.
+      if (ExportGuard::running().empty()) removeIfThere(file);
       if (runKind) GLO.SelectRunKind = *runKind;
     };
   };

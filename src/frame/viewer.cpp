@@ -6,16 +6,10 @@
 
 #include "common/codes.h"
 #include "common/globals.h"
-#include "common/printing.h"
-#include "common/steprun.h"
-#include "common/warnings.h"
+#include "common/textlines.h"
 #include "frame/frameparts.h"
-#include "frame/viewersearch.h"
 #include "runtime/base/text.h"
-#include "runtime/base/textfile.h"
 #include "runtime/fiber/thread.h"
-#include "runtime/report/pages.h"
-#include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
 
 namespace qv {
@@ -26,141 +20,6 @@ using ui::Window;
 namespace {
 
 constexpr const char* kAgreementFile = "ViewLic.txt";
-constexpr std::uint64_t kBytesPerTick = 20000;
-constexpr int kWarningYes = 2;
-
-// Reads the file into lines behind the progress window, a tick's worth of
-// bytes at a time; false when the file could not be read at all (the list
-// then stays off). Cancel asks first: the lines read so far stay.
-bool loadLines(Thread& t, const std::string& file, std::vector<std::string>& lines) {
-  base::TextReader in;
-  if (in.open(file)) {
-    ShowFileWarning(26, file);
-    return false;
-  }
-  std::uint64_t size = in.size();
-  if (size == 0) {
-    in.close();
-    ShowFileWarning(28, file);
-    return false;
-  }
-  StepRun run(t, "Win_ReadingFile");
-  run.title = "Reading File";
-  run.base = static_cast<std::int64_t>(size);
-  run.cancelPressed = [&] { return ShowFileWarning(27, file) == ui::Ok; };
-  run.closeRequested = run.cancelPressed;
-  run.step = [&] {
-    std::uint64_t start = in.position();
-    std::string line;
-    bool more = true;
-    while (in.position() - start < kBytesPerTick && (more = in.readLine(line)))
-      lines.push_back(std::string(base::firstChars(line, 255)));
-    run.advance(static_cast<std::int64_t>(in.position() - start));
-    return !more || in.position() >= size ? StepRun::Step::Done : StepRun::Step::More;
-  };
-  run.run();
-  in.close();
-  return true;
-}
-
-void fill(ui::List& list, const std::vector<std::string>& lines) {
-  list.clear();
-  for (const auto& l : lines) list.add({l});
-  if (!lines.empty()) list.select(1);
-}
-
-// Every line, one row each in a fixed-pitch face, straight to the printer.
-void printLines(Thread& t, const std::vector<std::string>& lines) {
-  if (lines.empty()) return;
-  report::PageQueue q;
-  report::Font font;
-  font.face = "Courier New";
-  font.size = 10;
-  int f = q.internFont(font);
-  constexpr int kMargin = 500, kRow = 170;
-  int perPage = (q.pageHeight() - 2 * kMargin) / kRow;
-  report::Page page;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (static_cast<int>(i) % perPage == 0 && i) {
-      q.push(std::move(page));
-      page = report::Page{};
-    }
-    page.number = static_cast<int>(i) / perPage + 1;
-    report::Op op;
-    op.kind = report::OpKind::Text;
-    op.font = static_cast<std::uint16_t>(f);
-    op.x = kMargin;
-    op.y = kMargin + (static_cast<int>(i) % perPage) * kRow;
-    op.w = q.pageWidth() - 2 * kMargin;
-    op.h = kRow;
-    op.a = static_cast<std::uint32_t>(page.strings.size());
-    op.b = static_cast<std::uint32_t>(lines[i].size());
-    page.strings += lines[i];
-    page.ops.push_back(op);
-  }
-  q.push(std::move(page));
-  PrintReportPages(t, q);
-}
-
-// The search window: what to find and how; false when cancelled.
-bool askSearch(SearchSettings& s) {
-  std::string what;
-  std::uint8_t whole = s.wholeWord, matchCase = s.matchCase;
-  std::string direction = s.down ? "Down" : "Up";
-  Window w("Win_SearchText", "Searching Text...", ui::WindowKind::Modal);
-  // The text to find across the top, the two checks under it, the direction
-  // beside the buttons.
-  w.prompt("?FindWhat:Prompt", "Find What:").at(8, 9, 40, 10);
-  w.entry("?FindWhat", what, "@s80").at(50, 8, 150, 12);
-  w.check("?MatchWholeWordOnly", "Match &Whole Word Only", whole).at(50, 26, 120, 10);
-  w.check("?MatchCase", "Match &Case", matchCase).at(50, 38, 120, 10);
-  w.option("?Direction", direction, "Direction").at(8, 54, 100, 26);
-  w.radio("?Direction", "?Up", "Up", "Up").at(16, 66, 36, 10);
-  w.radio("?Direction", "?Down", "Down", "Down").at(58, 66, 44, 10);
-  w.button("?Find", "Find").makeDefault().at(118, 62, 40, 14);
-  w.button("?Cancel", "Cancel").at(160, 62, 40, 14);
-  if (!w.open()) return false;
-  bool found = false;
-  while (auto e = w.accept()) {
-    if (e.accepted("?Find")) {
-      found = true;
-      w.close();
-    } else if (e.accepted("?Cancel")) {
-      w.close();
-    }
-  }
-  if (!found) return false;
-  s.text = what;
-  s.wholeWord = whole;
-  s.matchCase = matchCase;
-  s.down = direction != "Up";
-  return true;
-}
-
-// Runs the search from the selected line, asking to wrap at either end.
-void search(Window& w, ui::List& list, const std::vector<std::string>& lines, const SearchSettings& s) {
-  if (lines.empty()) return;
-  w.waitCursor(true);
-  int n = static_cast<int>(lines.size());
-  int at = std::max(1, list.selected());
-  int steps = 0;
-  for (;;) {
-    at += s.down ? 1 : -1;
-    if (at > n || at < 1) {
-      w.waitCursor(false);
-      if (ShowFileWarning(29, s.down ? "Down" : "Up") != kWarningYes) return;
-      w.waitCursor(true);
-      at = s.down ? 1 : n;
-    }
-    if (LineMatches(lines[static_cast<std::size_t>(at - 1)], s)) {
-      list.select(at);
-      break;
-    }
-    // Once round the whole file after the wrap question is enough.
-    if (++steps > 2 * n + 2) break;
-  }
-  w.waitCursor(false);
-}
 
 }  // namespace
 
@@ -186,9 +45,9 @@ void Win_ViewAgreementText(Thread& t) {
     GLO.ViewerFileName = kAgreementFile;
     lines.clear();
     list.clear();
-    bool ok = !base::clip(GLO.ViewerFileName).empty() && loadLines(t, GLO.ViewerFileName, lines);
+    bool ok = !base::clip(GLO.ViewerFileName).empty() && LoadTextLines(t, GLO.ViewerFileName, lines);
     w["?List"].enable(ok);
-    fill(list, lines);
+    FillTextList(list, lines);
     loaded = kAgreementFile;
   };
   while (auto e = w.accept()) {
@@ -196,14 +55,14 @@ void Win_ViewAgreementText(Thread& t) {
       refresh();
     } else if (e.accepted("?Print")) {
       w.waitCursor(true);
-      printLines(t, lines);
+      PrintTextLines(t, lines);
       w.waitCursor(false);
     } else if (e.accepted("?Find")) {
-      bool go = askSearch(settings);
+      bool go = AskSearch(settings);
       w["?FindNext"].enable(go);
-      if (go) search(w, list, lines, settings);
+      if (go) SearchTextLines(w, list, lines, settings);
     } else if (e.accepted("?FindNext")) {
-      search(w, list, lines, settings);
+      SearchTextLines(w, list, lines, settings);
     } else if (e.accepted("?Close")) {
       w.close();
     }

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "frame/secondcopy.h"
-#include "frame/viewersearch.h"
+#include "common/textlines.h"
 #include "frame_fixture.h"
 #include "runtime/ui/window.h"
 

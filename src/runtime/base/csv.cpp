@@ -4,6 +4,19 @@
 
 namespace qv::base {
 
+bool csvNeedsQuotes(std::string_view field) {
+  // A line end inside a field would split the record; a leading = + - or @
+  // is quoted so that a spreadsheet opening the file sees it as text
+  // written by a reader that honours quotes, never as a bare formula.
+  if (field.find_first_of(",\"\r\n") != std::string_view::npos) return true;
+  if (field.empty() || std::string_view("=+-@").find(field.front()) == std::string_view::npos) return false;
+  // A signed number ("-12.50") is a number, not a formula.
+  const std::string_view rest = field.substr(1);
+  const bool number = (field.front() == '-' || field.front() == '+') && !rest.empty() &&
+                      rest.find_first_not_of("0123456789.") == std::string_view::npos;
+  return !number;
+}
+
 std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting) {
   std::string line;
   bool first = true;
@@ -11,7 +24,7 @@ std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting
     if (!first) line += ',';
     first = false;
     const std::string_view f = clip(raw);
-    const bool quote = quoting == CsvQuoting::Always || f.find_first_of(",\"") != std::string_view::npos;
+    const bool quote = quoting == CsvQuoting::Always || csvNeedsQuotes(f);
     if (quote) line += '"';
     for (const char c : f) {
       if (c == '"') line += '"';

@@ -5,8 +5,8 @@
 // Writing: one record per line, ending in CR LF; fields separated by a
 // comma; each field without its trailing blanks; a double quote inside a
 // field written twice. Whether fields are enclosed in double quotes is
-// told per file: always, or only when the field holds a comma or a double
-// quote. Nothing else is escaped.
+// told per file: always, or only when needed (csvNeedsQuotes). Nothing
+// else is escaped: a line end inside a quoted field stays as it is.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -20,6 +20,10 @@
 namespace qv::base {
 
 enum class CsvQuoting { Always, WhenNeeded };
+
+// Whether a field is enclosed when quoting only where needed: it holds a
+// comma, a double quote or a line end, or begins with = + - or @.
+bool csvNeedsQuotes(std::string_view field);
 
 // One record as its line, without the line end.
 std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting);

@@ -19,6 +19,10 @@ TEST(CsvLine, QuotesAlwaysOrOnlyWhenNeeded) {
       {{"Smith, J", "a@b.nz"}, "\"Smith, J\",\"a@b.nz\"", "\"Smith, J\",a@b.nz"},
       {{"Joe \"Bud\" Lee"}, "\"Joe \"\"Bud\"\" Lee\"", "\"Joe \"\"Bud\"\" Lee\""},
       {{"semi;colon", "tab\tx"}, "\"semi;colon\",\"tab\tx\"", "semi;colon,tab\tx"},
+      {{"Line\r\nbreak", "two\nlines"}, "\"Line\r\nbreak\",\"two\nlines\"", "\"Line\r\nbreak\",\"two\nlines\""},
+      {{"=SUM(A1)", "+1 555", "-x", "@me"}, "\"=SUM(A1)\",\"+1 555\",\"-x\",\"@me\"",
+       "\"=SUM(A1)\",\"+1 555\",\"-x\",\"@me\""},
+      {{"-12.50", "+3", "a=b", "x@y.nz"}, "\"-12.50\",\"+3\",\"a=b\",\"x@y.nz\"", "-12.50,+3,a=b,x@y.nz"},
       {{}, "", ""},
   };
   for (const auto& c : cases) {
@@ -28,7 +32,7 @@ TEST(CsvLine, QuotesAlwaysOrOnlyWhenNeeded) {
 }
 
 TEST(CsvLine, ParsesWhatEitherQuotingWrites) {
-  const std::vector<std::string_view> fields = {"1234", "Family", "Smith, \"Jo\"", "", "  lead", "9.50"};
+  const std::vector<std::string_view> fields = {"1234", "Family", "Smith, \"Jo\"", "", "  lead", "9.50", "=cmd", "a\r\nb"};
   std::vector<std::string> back;
   for (auto q : {CsvQuoting::Always, CsvQuoting::WhenNeeded}) {
     ASSERT_TRUE(parseCsvLine(csvLine(fields, q), back));

@@ -1,0 +1,38 @@
+// The CSV exports, their field selection window, the viewer of the file
+// written and its description pages; and what the exports share.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "common/globals_selectsort.h"
+
+namespace qv::fiber {
+class Thread;
+}
+
+namespace qv {
+
+void ProcessCreateMembersCSV(fiber::Thread& t);
+void ProcessSubReceiptsCSV(fiber::Thread& t);
+void WIN_CSVselectFields(fiber::Thread& t);
+void Win_ViewCSVFile(fiber::Thread& t);
+void RPT_CSV_ExportID(fiber::Thread& t);
+void RPT_CSV_MailMergeID(fiber::Thread& t);
+void RPT_CSV_SubReceiptsCSV(fiber::Thread& t);
+
+namespace csvexport {
+
+// The file an export of that kind writes in the working folder; empty for
+// no kind.
+std::string FileOfKind(CsvKind kind);
+
+// Where a file of the working folder is (the folder the data files are in).
+std::string WorkingPath(std::string_view name);
+
+// An export that could not write its file: the file layer's error text
+// (when there is one), then "CSV file not created.".
+void ShowNotCreated(std::string_view error = {});
+
+}  // namespace csvexport
+
+}  // namespace qv

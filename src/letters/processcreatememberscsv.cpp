@@ -1,0 +1,212 @@
+// ProcessCreateMembersCSV: the members of a Select & Sort selection into
+// export.csv (the fields ticked in the field selection window), merge.csv
+// (the mail-merge record) or exprtm.csv (name and e-mail address), then the
+// viewer of that file.
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "common/audit.h"
+#include "common/codes.h"
+#include "common/exportguard.h"
+#include "common/fileuses.h"
+#include "common/globals.h"
+#include "common/memberorder.h"
+#include "common/passrun.h"
+#include "data/csvfiles.h"
+#include "data/lookups.h"
+#include "data/members.h"
+#include "data/use.h"
+#include "letters/csvexports.h"
+#include "letters/csvrecords.h"
+#include "runtime/base/folder.h"
+#include "runtime/db/errors.h"
+#include "runtime/db/view.h"
+#include "runtime/fiber/scheduler.h"
+#include "runtime/fiber/thread.h"
+#include "runtime/ui/dialogs.h"
+
+namespace qv {
+
+using fiber::Thread;
+
+namespace {
+
+// The member types' fees by exact name, read once for the run: one shared
+// read instead of a deny-write open of MTypes per member, which fails while
+// another station has the file open. False when MTypes could not be read.
+bool readFees(Thread& t, std::map<std::string, base::Decimal>& fees) {
+  auto& TYP = use<MTypes>(t);
+  FileUses uses(TYP);
+  int rc = db::set(TYP);
+  while (rc == 0 && (rc = db::next(TYP)) == 0) fees.emplace(TYP.MemberType.str(), TYP.SUBSCRIPTIONFEE.value());
+  return rc == db::NoRecord;
+}
+
+bool askEmailHeader() {
+  return ui::message(
+             "Some programs expect a header record when 'Importing' a CSV file. |A header record describes the "
+             "fields within the file. In this case as...||                         FirstLastName, EmailAddress||"
+             "                      Include the above header record?",
+             "Add a header record?", ui::Icon::Question, "&Yes|&No", 1) == 1;
+}
+
+bool selectMembers(Thread& t) {
+  if (!fiber::available("Win_SelectNSort")) return true;
+  fiber::call("Win_SelectNSort", t);
+  return GLO.SelectionAccepted != 0 && t.CallResponse != RequestCancelled;
+}
+
+std::string countMessage(CsvKind kind, std::int64_t selected, std::int64_t emails) {
+  switch (kind) {
+    case CsvKind::Export: return std::to_string(selected) + " members total in this file.";
+    case CsvKind::MailMerge: return std::to_string(selected) + " members total in this mail merge file.";
+    default:
+      return std::to_string(emails) + " members found with an e-mail address from a selection of " +
+             std::to_string(selected);
+  }
+}
+
+// One member export: the file of its kind, how a member's record is made,
+// the counts and the first failure.
+struct MemberExport {
+  Thread& t;
+  CsvKind kind;
+  db::CsvFileHandle& out;
+  std::function<bool()> fill;  // builds the record of the member in hand; false: not written
+  std::int64_t selected = 0, emails = 0;
+  std::string failure;  // the text of a failed write: the export stops
+
+  bool append() {
+    if (db::add(out) == 0) return true;
+    failure = LastFileErrorText();
+    return false;
+  }
+  // The file is left out of the folder: a partial export is never shown
+  // as a complete one.
+  void discard() {
+    if (out.isOpen()) db::close(out);
+    db::remove(out);
+  }
+  bool prepare();
+  void run();
+};
+
+// Removes the old files, makes this kind's empty and writes its header;
+// false (with the file removed and the user told) when that failed or the
+// user cancelled.
+bool MemberExport::prepare() {
+  GLO.COUNT = 0;
+  // Every member export starts from none of the three files, so that one
+  // left by another kind is never taken for this one's.
+  for (const char* name : {"export.csv", "merge.csv", "exprtm.csv"})
+    if (base::fileExists(csvexport::WorkingPath(name))) base::removeFile(csvexport::WorkingPath(name));
+  // Created empty: records never go after an old file's content.
+  if (db::create(out) != 0 || db::open(out) != 0) {
+    std::string error = LastFileErrorText();
+    discard();
+    csvexport::ShowNotCreated(error);
+    return false;
+  }
+  bool header = false;
+  if (kind == CsvKind::MailMerge) {
+    csvexport::FillMergeHeader(use<MER>(t));
+    header = true;
+  } else if (kind == CsvKind::Email && askEmailHeader()) {
+    csvexport::FillEmailHeader(use<EXPM>(t));
+    header = true;
+  }
+  if (header && !append()) {
+    discard();
+    csvexport::ShowNotCreated(failure);
+    return false;
+  }
+  if (!selectMembers(t)) {
+    discard();
+    csvexport::ShowNotCreated();
+    return false;
+  }
+  return true;
+}
+
+void MemberExport::run() {
+  auto& MBR = use<Members2>(t);
+  PassRun pass(t, "ProcessCreateMembersCSV", MBR);
+  pass.title = "Processing Records";
+  pass.watchWrites = false;
+  pass.view = [](db::View& v) { return MemberOrderAndFilter(v); };
+  pass.record = [&] {
+    ++selected;
+    if (!fill()) return PassStep::skip();
+    if (!append()) return PassStep::skip().andStop();
+    if (kind == CsvKind::Email)
+      ++emails;
+    else
+      ++GLO.COUNT;
+    return PassStep::skip();
+  };
+  pass.run();
+  db::close(out);
+  using End = PassCounts::End;
+  const End how = pass.counts().end;
+  if (!failure.empty() || how == End::ViewError || how == End::NotStarted) {
+    discard();
+    csvexport::ShowNotCreated(failure);
+    return;
+  }
+  // A cancelled run keeps what it wrote and shows it, but says it was cut short.
+  ui::message(countMessage(kind, selected, emails),
+              how == End::Cancelled ? "Cancel selected..." : "Process complete...", ui::Icon::Information);
+  GLO.CSVKind = kind;
+  fiber::call("Win_ViewCSVFile", t);
+}
+
+}  // namespace
+
+void ProcessCreateMembersCSV(Thread& t) {
+  const CsvKind kind = GLO.CSVKind;
+  const std::string file = csvexport::FileOfKind(kind);
+  if (kind == CsvKind::SubsReceipts || file.empty()) return;
+  ExportGuard guard(file);
+  if (!guard.held()) return;
+  auto& MBR = use<Members2>(t);
+  std::function<bool()> fill;
+  db::CsvFileHandle* out = nullptr;
+  std::map<std::string, base::Decimal> fees;
+  if (kind == CsvKind::Export) {
+    auto& EXP_ = use<EXP>(t);
+    out = &EXP_;
+    fill = [&, choice = csvexport::FieldChoice::fromGlobals()] {
+      csvexport::FillExportRecord(EXP_, MBR, choice);
+      return true;
+    };
+  } else if (kind == CsvKind::MailMerge) {
+    auto& MER_ = use<MER>(t);
+    out = &MER_;
+    fill = [&] {
+      auto fee = fees.find(MBR.MemberType.str());
+      csvexport::FillMergeRecord(MER_, MBR, fee == fees.end() ? std::nullopt : std::optional(fee->second));
+      return true;
+    };
+  } else {
+    auto& EXPM_ = use<EXPM>(t);
+    out = &EXPM_;
+    fill = [&] {
+      if (MBR.EmailAddress.empty()) return false;
+      csvexport::FillEmailRecord(EXPM_, MBR);
+      return true;
+    };
+  }
+  MemberExport run{t, kind, *out, fill};
+  if (!run.prepare()) return;
+  if (kind == CsvKind::MailMerge && !readFees(t, fees)) {
+    std::string error = LastFileErrorText();
+    run.discard();
+    csvexport::ShowNotCreated(error);
+    return;
+  }
+  run.run();
+}
+
+}  // namespace qv

@@ -1,0 +1,173 @@
+// The member and receipt exports run to their viewer: the bytes of each
+// file, the questions on the way, and what is left in the folder when an
+// export is cancelled or cannot write.
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "csv_fixture.h"
+#include "support/golden.h"
+
+namespace qv::csvtest {
+namespace {
+
+// Line ends shown, so the golden files keep the CR LF visible.
+std::string visible(std::string bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes.compare(i, 2, "\r\n") == 0) {
+      out += "<CRLF>\n";
+      ++i;
+    } else {
+      out += bytes[i];
+    }
+  }
+  return out;
+}
+
+class ExportTest : public CsvTest {
+ protected:
+  void seed() {
+    test::seedTypes({{"Full", "120"}, {"Junior", "1000"}, {"Life", "10000"}});
+    test::seedMembers({
+        {.id = 1, .number = 10, .last = "Bloggs", .first = "Joe", .middle = "J", .salutation = "Mr",
+         .address = "1 Main St", .city = "Tessmere", .zip = "9010", .email = "joe@b.nz"},
+        {.id = 2, .number = 11, .last = "O\"Neil, Jr", .first = "Ann", .address = "2 Quay", .address2 = "Flat 2",
+         .city = "Ashby", .email = "ann@x.nz", .type = "Junior"},
+        {.id = 3, .number = 12, .last = "Smith", .first = "Kim", .middle = "ABCDE", .salutation = "Dr",
+         .type = "Unknown"},
+        {.id = 4, .number = 13, .last = "=Cmd", .first = "Bo", .email = "=x@y", .type = "Life"},
+    });
+  }
+  // Runs the export to its viewer and returns the file as it stands there.
+  std::string exportToViewer(CsvKind kind, const std::string& count) {
+    startExport(kind);
+    if (kind == CsvKind::Email) expectCaption("Add a header record?", "Yes");
+    if (auto b = box()) {
+      EXPECT_EQ(b->caption, "Process complete...");
+      EXPECT_EQ(b->text, count);
+      answer("OK");
+    }
+    EXPECT_TRUE(isOpen("Win_ViewCSVFile"));
+    return file(csvexport::FileOfKind(kind));
+  }
+};
+
+TEST_F(ExportTest, EachKindMatchesItsGoldenAndGoesWhenNotSaved) {
+  seed();
+  struct Run {
+    CsvKind kind;
+    const char* golden;
+    const char* count;
+  };
+  GLO.MEMBERNUMBERCSV = GLO.LASTNAMECSV = GLO.FIRSTNAMECSV = GLO.SALUTATIONCSV = GLO.MIDDLENAMECSV = 1;
+  GLO.VALIDFROMCSV = "1/4/2027";
+  const Run runs[] = {
+      {CsvKind::Export, "export_names", "4 members total in this file."},
+      {CsvKind::MailMerge, "merge", "4 members total in this mail merge file."},
+      {CsvKind::Email, "exprtm", "3 members found with an e-mail address from a selection of 4"},
+  };
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.golden);
+    test::expectGolden(r.golden, visible(exportToViewer(r.kind, r.count)));
+    closeViewerUnsaved();
+    EXPECT_FALSE(exists(csvexport::FileOfKind(r.kind)));
+  }
+  GLO.FORMATNAME = GLO.ADDRESSCSV = GLO.MEMBERTYPECSV = 1;
+  GLO.NAMEFORMATCSV = "5";
+  test::expectGolden("export_mailing", visible(exportToViewer(CsvKind::Export, "4 members total in this file.")));
+  EXPECT_EQ(GLO.COUNT, 4);
+}
+
+TEST_F(ExportTest, AnEmptySelectionLeavesOnlyTheHeader) {
+  seed();
+  defaults().REPORTFILTER = "MBR:MemberNumber > 100";
+  EXPECT_EQ(exportToViewer(CsvKind::MailMerge, "0 members total in this mail merge file."),
+            "\"To_First_LastName\",\"To_Title_Initial_LastName\",\"To_Title_First_LastName\",\"Address1\","
+            "\"Address2\",\"City_Town\",\"Post_code\",\"FirstName\",\"LastName\",\"First_LastName\","
+            "\"Dear_FirstName\",\"Dear_Title_LastName\",\"Member_Type\",\"$_Subs\",\"M_No\"\r\n");
+}
+
+TEST_F(ExportTest, CancelledSelectionLeavesNoFile) {
+  seed();
+  fiber::registerProcedure("Win_SelectNSort", [](fiber::Thread& t) {
+    GLO.SelectionAccepted = 0;
+    t.CallResponse = RequestCancelled;
+  });
+  for (CsvKind kind : {CsvKind::Export, CsvKind::MailMerge}) {
+    startExport(kind);
+    expectBox("Cancel selected...", "CSV file not created.", "OK");
+    EXPECT_FALSE(isOpen("Win_ViewCSVFile"));
+    for (const char* name : {"export.csv", "merge.csv", "exprtm.csv"}) EXPECT_FALSE(exists(name)) << name;
+  }
+}
+
+TEST_F(ExportTest, AFailedWriteRemovesThePartialFile) {
+  seed();
+  base::failNextFileWrites(1);
+  startExport(CsvKind::Export);
+  ASSERT_TRUE(box());
+  EXPECT_EQ(box()->caption, "Cancel selected...");
+  EXPECT_NE(box()->text.find("No space left on device"), std::string::npos) << box()->text;
+  answer("OK");
+  expectBox("Cancel selected...", "CSV file not created.", "OK");
+  EXPECT_FALSE(isOpen("Win_ViewCSVFile"));
+  EXPECT_FALSE(exists("export.csv"));
+}
+
+TEST_F(ExportTest, CancelKeepsTheLinesSoFarAndSaysSo) {
+  std::vector<test::MemberSeed> many;
+  for (int i = 1; i <= 60; ++i) many.push_back({.id = i, .number = i, .last = "M" + std::to_string(100 + i)});
+  test::seedMembers(many);
+  driver_.holdTimers("ProcessCreateMembersCSV");
+  startExport(CsvKind::Export);
+  driver_.window("ProcessCreateMembersCSV");
+  driver_.timer(1);
+  ASSERT_TRUE(driver_.press("?PROGRESS:CANCEL"));
+  expectBox("Cancel selected...", "25 members total in this file.", "OK");
+  ASSERT_TRUE(isOpen("Win_ViewCSVFile"));
+  EXPECT_EQ(shown("Win_ViewCSVFile", "?List").size(), 25u);
+}
+
+TEST_F(ExportTest, ASecondExportWaitsForTheFirstsViewer) {
+  seed();
+  exportToViewer(CsvKind::MailMerge, "4 members total in this mail merge file.");
+  const std::string merge = file("merge.csv");
+  startExport(CsvKind::Export);
+  ASSERT_TRUE(box());
+  EXPECT_EQ(box()->caption, "Export in progress...");
+  EXPECT_NE(box()->text.find("merge.csv"), std::string::npos);
+  answer("OK");
+  EXPECT_FALSE(exists("export.csv"));
+  EXPECT_EQ(file("merge.csv"), merge);
+}
+
+TEST_F(ExportTest, ReceiptsFileAndItsRename) {
+  test::seedReceipts({{.memberId = 1, .memberNumber = 40, .receipt = 3, .paid = base::makeDate(3, 5, 2027),
+                       .name = "Bloggs, \"Joe\"", .kind = "Full", .method = "Cash", .amount = "25"},
+                      {.memberId = 2, .memberNumber = 41, .receipt = 1, .paid = base::makeDate(3, 1, 2027),
+                       .name = "Brown, Ann", .kind = "Junior", .method = "eftpos", .amount = "12.5"},
+                      {.memberId = 2, .memberNumber = 41, .receipt = 2, .paid = base::makeDate(3, 2, 2027),
+                       .name = "Brown, Ann", .kind = "Junior", .method = "n/a", .amount = "0"}});
+  startExport(CsvKind::SubsReceipts, "ProcessSubReceiptsCSV");
+  expectBox("Header?", "Add a file header record?", "Yes");
+  ASSERT_TRUE(isOpen("Win_ViewCSVFile"));
+  EXPECT_EQ(GLO.COUNT, 3);
+  EXPECT_FALSE(exists("EXPORT.CSV"));
+  test::expectGolden("subcsv", visible(file("subcsv.csv")));
+  closeViewerUnsaved();
+  EXPECT_FALSE(exists("subcsv.csv"));
+
+  // An old file in the way of the rename: nothing half-written is shown.
+  { std::ofstream(dir_ + "/subcsv.csv") << "old"; }
+  startExport(CsvKind::SubsReceipts, "ProcessSubReceiptsCSV");
+  expectBox("Header?", "Add a file header record?", "No");
+  ASSERT_TRUE(box());
+  answer("OK");
+  expectBox("Cancel selected...", "CSV file not created.", "OK");
+  EXPECT_FALSE(isOpen("Win_ViewCSVFile"));
+  EXPECT_FALSE(exists("EXPORT.CSV"));
+  EXPECT_EQ(file("subcsv.csv"), "old");
+}
+
+}  // namespace
+}  // namespace qv::csvtest

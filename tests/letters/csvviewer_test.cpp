@@ -1,0 +1,200 @@
+// The CSV viewer's save and close, its search, the field selection
+// window's rules, and the description pages against their goldens.
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "csv_fixture.h"
+#include "common/reportrun.h"
+#include "runtime/report/metrics.h"
+#include "support/golden.h"
+#include "support/printed.h"
+
+namespace qv::csvtest {
+namespace {
+
+class ViewerTest : public CsvTest {
+ protected:
+  void SetUp() override {
+    CsvTest::SetUp();
+    test::seedTypes({{"Full", "120"}});
+    test::seedMembers({{.id = 1, .number = 10, .last = "Bloggs", .first = "Joe", .middle = "J", .salutation = "Mr",
+                        .address = "1 Main St", .city = "Tessmere", .zip = "9010", .email = "joe@b.nz"},
+                       {.id = 2, .number = 11, .last = "Brown", .first = "Ann", .email = "ann@x.nz"}});
+  }
+  void toViewer(CsvKind kind) {
+    startExport(kind);
+    if (kind == CsvKind::Email) expectCaption("Add a header record?", "No");
+    ASSERT_TRUE(box());
+    answer("OK");
+    ASSERT_TRUE(isOpen("Win_ViewCSVFile"));
+    driver_.window("Win_ViewCSVFile");
+  }
+  // Save as `name` in the test's folder; true when the copy worked.
+  bool saveAs(const std::string& path) {
+    driver_.window("Win_ViewCSVFile");
+    EXPECT_TRUE(driver_.press("?Saveas"));
+    EXPECT_TRUE(driver_.dialog(path));
+    auto b = box();
+    if (!b) return false;
+    const bool saved = b->caption == "File saved...";
+    answer("OK");
+    return saved;
+  }
+};
+
+TEST_F(ViewerTest, SavingKeepsTheFileAndOffersThePage) {
+  toViewer(CsvKind::MailMerge);
+  ASSERT_TRUE(saveAs(dir_ + "/kept"));  // ".csv" is added
+  EXPECT_EQ(GLO.SAVEDCSVFILEPATH.str(), dir_ + "/kept.csv");
+  EXPECT_EQ(file("kept.csv"), file("merge.csv"));
+  driver_.window("Win_ViewCSVFile");
+  driver_.press("?Close");
+  expectBox("CSV file report...", "Print a single page report about this file?||Recommended as it can be very helpful.",
+            "Skip");
+  EXPECT_FALSE(isOpen("Win_ViewCSVFile"));
+  EXPECT_TRUE(exists("merge.csv"));
+  EXPECT_EQ(GLO.COUNT, 0);
+}
+
+TEST_F(ViewerTest, NoAfterAFailedSaveDeletesAndOffersNothing) {
+  toViewer(CsvKind::Export);
+  EXPECT_FALSE(saveAs(dir_ + "/missing/folder/x.csv"));
+  EXPECT_TRUE(driver_.asked().back().starts_with("Error...: Problem saving? ")) << driver_.asked().back();
+  driver_.window("Win_ViewCSVFile");
+  driver_.press("?Close");
+  expectBox("File not saved?", "Do you want to save this file?", "No");
+  EXPECT_FALSE(box());  // no page offered
+  EXPECT_FALSE(exists("export.csv"));
+}
+
+TEST_F(ViewerTest, TheEmailFileHasNoPage) {
+  toViewer(CsvKind::Email);
+  ASSERT_TRUE(saveAs(dir_ + "/mail.CSV"));
+  driver_.window("Win_ViewCSVFile");
+  driver_.press("?Close");
+  EXPECT_FALSE(box());
+  EXPECT_FALSE(isOpen("Win_ViewCSVFile"));
+  EXPECT_TRUE(exists("exprtm.csv"));
+}
+
+TEST_F(ViewerTest, FindWrapsAtEitherEnd) {
+  toViewer(CsvKind::Email);  // two lines: Joe Bloggs, Ann Brown
+  auto find = [&](const char* text, const char* direction) {
+    driver_.window("Win_ViewCSVFile");
+    EXPECT_TRUE(driver_.press("?Find"));
+    driver_.window("Win_SearchText");
+    EXPECT_TRUE(driver_.set("?FindWhat", text));
+    if (std::string(direction) == "Up") EXPECT_TRUE(driver_.press("?Up"));
+    EXPECT_TRUE(driver_.press("?Find"));
+  };
+  const auto& list = driver_.window("Win_ViewCSVFile");
+  (void)list;
+  find("bloggs", "Down");  // from the first line: on to the end, then round
+  ASSERT_TRUE(box());
+  EXPECT_NE(box()->text.find("The end of the viewed file was encountered."), std::string::npos);
+  answer("Yes");
+  EXPECT_EQ(driver_.window("Win_ViewCSVFile").list("?List").selected(), 1);
+  find("brown", "Up");
+  ASSERT_TRUE(box());
+  EXPECT_NE(box()->text.find("The beginning of the viewed file was encountered."), std::string::npos);
+  answer("Yes");
+  EXPECT_EQ(driver_.window("Win_ViewCSVFile").list("?List").selected(), 2);
+}
+
+class FieldWindowTest : public CsvTest {
+ protected:
+  void open() {
+    fiber::registerProcedure("ProcessCreateMembersCSV", [](fiber::Thread&) {});
+    driver_.start("WIN_CSVselectFields");
+    driver_.window("WIN_CSVselectFields");
+  }
+  std::string ticks() const {
+    return std::to_string(GLO.MEMBERNUMBERCSV) + std::to_string(GLO.MEMBERTYPECSV) + std::to_string(GLO.LASTNAMECSV) +
+           std::to_string(GLO.FIRSTNAMECSV) + std::to_string(GLO.SALUTATIONCSV) + std::to_string(GLO.MIDDLENAMECSV) +
+           std::to_string(GLO.FORMATNAME) + std::to_string(GLO.ADDRESSCSV) + "/" + GLO.NAMEFORMATCSV.str();
+  }
+};
+
+TEST_F(FieldWindowTest, PresetsAndTheNameAndAddressRules) {
+  GLO.NAMEFORMATCSV = "0";
+  open();
+  EXPECT_EQ(ticks(), "10111100/0");
+  EXPECT_TRUE(driver_.current()["?GLO:NAMEFORMATCSV"].hidden());
+  driver_.press("?Useaformattedname");
+  EXPECT_EQ(ticks(), "11000010/1");
+  EXPECT_TRUE(driver_.current()["?LastName"].hidden());
+  EXPECT_FALSE(driver_.current()["?GLO:NAMEFORMATCSV"].hidden());
+  driver_.press("?Address");
+  EXPECT_EQ(ticks(), "00000011/4");
+  // Unticking the formatted name while the address stays is refused.
+  driver_.press("?Useaformattedname");
+  expectBox("Invalid..", "Formatted name must be used if 'Address' selected", "OK");
+  EXPECT_EQ(ticks(), "00000011/4");
+  // The address counts as a choice: Continue asks nothing.
+  driver_.press("?Continue");
+  EXPECT_FALSE(box());
+  EXPECT_FALSE(isOpen("WIN_CSVselectFields"));
+}
+
+TEST_F(FieldWindowTest, ContinueChecksForSomethingAndTheMemberNumber) {
+  open();
+  for (const char* id : {"?MemberNumber", "?LastName", "?FirstName", "?MembersTitle", "?MembersInitials"})
+    driver_.press(id);
+  EXPECT_EQ(ticks(), "00000000/");
+  driver_.press("?Continue");
+  expectBox("Nothing to do...", "No member details selected?", "OK");
+  EXPECT_TRUE(isOpen("WIN_CSVselectFields"));
+  driver_.window("WIN_CSVselectFields");
+  driver_.press("?LastName");
+  driver_.press("?Continue");
+  expectCaption("No Member Number?", "Include");
+  EXPECT_EQ(GLO.MEMBERNUMBERCSV, 1);
+  EXPECT_TRUE(isOpen("WIN_CSVselectFields"));
+}
+
+class PagesTest : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    setReportMetrics(&metrics_);
+    defaults().USERNOTWANTPREVIEW = 1;
+    GLO.REPORTSORTMSG1 = "Active Members Only";
+    GLO.REPORTSORTMSG2 = "Member Name.";
+  }
+  void TearDown() override {
+    setReportMetrics(nullptr);
+    ViewerTest::TearDown();
+  }
+  std::string page(CsvKind kind) {
+    if (kind == CsvKind::SubsReceipts) {
+      startExport(kind, "ProcessSubReceiptsCSV");
+      expectBox("Header?", "Add a file header record?", "Yes");
+    } else {
+      toViewer(kind);
+    }
+    EXPECT_TRUE(saveAs("/tmp/saved.csv"));
+    driver_.window("Win_ViewCSVFile");
+    driver_.press("?Close");
+    expectCaption("CSV file report...", "Print");
+    if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+    EXPECT_EQ(GLO.SAVEDCSVFILEPATH.str(), "");
+    EXPECT_EQ(GLO.COUNT, 0);
+    return printed.empty() ? std::string() : printed.jobs().back().text;
+  }
+  report::FixedMetrics metrics_;
+  test::PrintedReports printed;
+};
+
+TEST_F(PagesTest, EachPageMatchesItsGolden) {
+  GLO.MEMBERNUMBERCSV = GLO.FORMATNAME = GLO.ADDRESSCSV = 1;
+  GLO.NAMEFORMATCSV = "3";
+  GLO.VALIDTOCSV = "31/3/2028";
+  test::expectGolden("RPT_CSV_ExportID", page(CsvKind::Export));
+  test::expectGolden("RPT_CSV_MailMergeID", page(CsvKind::MailMerge));
+  test::seedReceipts({{.memberId = 1, .memberNumber = 10, .receipt = 4, .paid = base::makeDate(3, 5, 2027),
+                       .name = "Bloggs, Joe", .kind = "Full", .method = "Cash", .amount = "120"}});
+  test::expectGolden("RPT_CSV_SubReceiptsCSV", page(CsvKind::SubsReceipts));
+}
+
+}  // namespace
+}  // namespace qv::csvtest
