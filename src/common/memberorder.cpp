@@ -21,10 +21,18 @@ MemberOrder memberOrderFor(std::string_view reportKey) {
   return {&Members2::MEMBERNUMBERKEY, std::nullopt};
 }
 
-int MemberOrderAndFilter(db::View& v) {
+std::string joinedFilter(std::string_view filter, std::string_view andAlso) {
+  std::string_view clipped = base::clip(filter);
+  if (andAlso.empty()) return std::string(clipped);
+  if (clipped.empty()) return std::string(andAlso);
+  return std::string(clipped) + " AND " + std::string(andAlso);
+}
+
+int MemberOrderAndFilter(db::View& v, std::string_view andAlso) {
   auto& CTRL = defaults();
   MemberOrder order = memberOrderFor(CTRL.REPORTKEY.str());
   if (order.filter) CTRL.REPORTFILTER = *order.filter;
+  if (!andAlso.empty()) CTRL.REPORTFILTER = joinedFilter(CTRL.REPORTFILTER.str(), andAlso);
   v.order(*order.key);
   return v.filter(CTRL.REPORTFILTER.str());
 }

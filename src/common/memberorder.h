@@ -35,6 +35,14 @@ MemberOrder memberOrderFor(std::string_view reportKey);
 // a category, tag or highlight key. Returns 0, or the file layer's code
 // when the filter does not compile: the run then shows standard warning 36
 // and ends without printing or writing anything.
-int MemberOrderAndFilter(db::View& v);
+//
+// A report that lists only members with something of their own (a memo, a
+// phone number) names that condition in `andAlso`: it is joined to the
+// shared filter in place, with " AND " after a filter that is not blank, and
+// stays there for the next Select & Sort run to read. The filter language
+// takes AND before OR, so a condition with an OR in it widens the choice.
+int MemberOrderAndFilter(db::View& v, std::string_view andAlso = {});
+// The shared filter text with `andAlso` joined to it as above.
+std::string joinedFilter(std::string_view filter, std::string_view andAlso);
 
 }  // namespace qv

@@ -77,6 +77,7 @@ bool ReportRun::openView(db::View& v) {
 void ReportRun::run() {
   localResponse_ = RequestCancelled;
   printed_ = 0;
+  failed_ = false;
   TakeRequest(t_);
   previewOff_ = defaults().USERNOTWANTPREVIEW != 0 && !alwaysPreview;
 
@@ -116,7 +117,9 @@ void ReportRun::run() {
     if (afterRead) afterRead();
   };
   pass.record = [&] {
+    if (include && !include()) return PassStep::skip();
     if (record) record();
+    if (failed_) return PassStep::skip().andStop();
     if (report_) {
       if (printDetail)
         printDetail(*report_);
@@ -137,7 +140,7 @@ void ReportRun::run() {
 
 void ReportRun::finish(const PassCounts& counts) {
   using End = PassCounts::End;
-  if (counts.end == End::ViewError) {
+  if (counts.end == End::ViewError || failed_) {
     // The view could not be set up as asked: nothing is printed or written.
     if (report_) report_->cancel();
     localResponse_ = RequestCancelled;

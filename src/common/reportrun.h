@@ -111,6 +111,9 @@ class ReportRun {
   // After every successful read, the first included (counting, the
   // members-listed line).
   std::function<void()> afterRead;
+  // Whether the record in hand prints: false leaves it out (no band, not
+  // counted as printed) for a condition the view's filter cannot state.
+  std::function<bool()> include;
   // The work on the record in hand: the report's own fields, just before
   // its detail band prints (a pass without a report does its work here).
   std::function<void()> record;
@@ -126,6 +129,10 @@ class ReportRun {
   // the printer dialog counts as cancelled, so a caller never takes an
   // unprinted report for a printed one.
   void run();
+  // Ends the run after the record in hand with nothing printed: a hook that
+  // could not read what the report needs (and has said so) calls it, so no
+  // page goes out with wrong figures.
+  void fail() { failed_ = true; }
 
   // ---- state the hooks and the report's controls may read --------------------
   base::Date RPTDATE = 0;  // date and time of the run, set before the first record
@@ -153,6 +160,7 @@ class ReportRun {
   int localResponse_ = RequestCancelled;
   int printed_ = 0, percent_ = 0;
   bool previewOff_ = false;
+  bool failed_ = false;
 };
 
 // "N members listed from a total membership of M".

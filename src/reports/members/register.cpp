@@ -1,5 +1,6 @@
 #include "reports/members/register.h"
 
+#include "reports/members/listings.h"
 #include "reports/members/memberreports.h"
 #include "runtime/fiber/scheduler.h"
 
@@ -14,6 +15,7 @@ void registerMemberReports() {
   fiber::registerProcedure("Rpt_MemSingleRecord", Rpt_MemSingleRecord);
   fiber::registerProcedure("Rpt_MemGroupedByType", Rpt_MemGroupedByType);
   fiber::registerProcedure("Rpt_MembersByDateJoined", Rpt_MembersByDateJoined);
+  registerMemberListings();
 }
 
 }  // namespace qv
