@@ -15,6 +15,10 @@ void Rpt_MT_Inactive_MembersPerType(fiber::Thread& t);
 void Rpt_MemoList(fiber::Thread& t);
 void Rpt_WithALTERNATIVEaddress(fiber::Thread& t);
 void Rpt_MemberNotes(fiber::Thread& t);
+void Rpt_PhoneBookSelSort(fiber::Thread& t);
+void Rpt_EmailSelSort(fiber::Thread& t);
+void Rpt_PhoneBookStreetCode(fiber::Thread& t);
+void Rpt_PhoneListSingleLine(fiber::Thread& t);
 
 // Puts the reports above into the program's registry.
 void registerMemberListings();
