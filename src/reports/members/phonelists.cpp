@@ -309,6 +309,7 @@ void Rpt_PhoneBookStreetCode(Thread& t) {
         joinPhones(run, MPH);
         run.summaryBand.clear();
         run.nothingToPrint = kNoSelection;
+        run.names.bind("GLO:GetForReportFilter", expr::Ref::of(GLO.GetForReportFilter.ptr()));
         run.view = [&](db::View& v) {
           v.join(MPH, MPhones::MEMBERIDKEY, {expr::Ref::of(&MBR.MemberID)}, true);
           v.order(Members2::STREETCODEKEY);

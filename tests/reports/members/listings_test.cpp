@@ -12,6 +12,7 @@
 #include "data/members.h"
 #include "data/use.h"
 #include "reports/members/listings.h"
+#include "runtime/db/errors.h"
 #include "runtime/db/file.h"
 #include "runtime/fiber/scheduler.h"
 #include "support/golden.h"
@@ -44,17 +45,28 @@ class MemberListingsTest : public test::ReportFolderTest {
                        {.type = "Veteran", .fee = "0"}});
     else
       test::seedTypes({});
-    test::seedPhones({});
+    // Adams: three kinds, an extension, a later Home replacing the first;
+    // Brown: a number of blanks only; Dean: a kind in small letters and one
+    // record filed under Adams's number.
+    test::seedPhones({{.memberId = 1, .memberNumber = 7, .description = "Home", .number = "111"},
+                      {.memberId = 1, .memberNumber = 7, .description = "Work", .number = "222", .extension = "12"},
+                      {.memberId = 1, .memberNumber = 7, .description = "Mobile", .number = "0211234567890123"},
+                      {.memberId = 2, .memberNumber = 12, .description = "Home", .number = "   "},
+                      {.memberId = 4, .memberNumber = 20, .description = "home", .number = "444"},
+                      {.memberId = 4, .memberNumber = 7, .description = "Home", .number = "555"}});
     test::seedMembers({
         {.id = 1, .number = 7, .last = "Adams", .first = "John", .middle = "J", .salutation = "Mr",
          .address = "1 High St", .address2 = "Flat 2", .city = "Bayview", .type = "Full",
          .alt = "Mr & Mrs J Adams", .memo = "Pays by card", .remind = base::makeDate(3, 1, 2025),
-         .notes = "Short note.", .honours = "Life member 2010"},
+         .notes = "Short note.", .honours = "Life member 2010", .streetCode = 10},
         {.id = 2, .number = 12, .last = "Brown", .first = "Mary", .address = "9 Quay", .city = "Ashby",
-         .type = "full", .active = 0, .memo = "   ", .remind = base::makeDate(6, 1, 2025), .notes = "   "},
+         .email = "mary@example.nz", .type = "full", .active = 0, .memo = "   ", .remind = base::makeDate(6, 1, 2025),
+         .notes = "   ", .streetCode = 5},
         {.id = 3, .number = 3, .last = "Clark", .first = "Sam", .address = "5 Rd", .city = "Eastbourne",
          .type = "Junior", .active = 0, .alt = "The Clarks", .memo = "Call back", .honours = "Bowls champion"},
-        {.id = 4, .number = 20, .last = "Dean", .first = "Ann", .type = "Full", .active = 0},
+        {.id = 4, .number = 20, .last = "Dean", .first = "Ann", .salutation = "Ms", .address = "2 Hill Rd",
+         .address2 = "RD 1", .city = "Hope", .zip = "7020", .type = "Full", .active = 0, .cats = {2, 11},
+         .streetCode = 10},
         {.id = 5, .number = 21, .last = "Eve", .first = "Lee", .type = "Ghost"},
     });
   }
@@ -81,6 +93,64 @@ TEST_F(MemberListingsTest, EachReportMatchesItsGolden) {
   defaults().REPORTFILTER = "";
   test::expectGolden("Rpt_MemoList_Yes", print(Rpt_MemoList, {"Yes", "OK"}));
   EXPECT_EQ(GLO.REPORTSORTMSG1.str(), "+ All with a Reminder Date.");
+}
+
+TEST_F(MemberListingsTest, PhoneListingsMatchTheirGoldens) {
+  seedFixture();
+  defaults().SALUTATIONONOFF = 1;
+  test::expectGolden("Rpt_PhoneBookSelSort_Yes", print(Rpt_PhoneBookSelSort, {"Yes"}));
+  EXPECT_EQ(GLO.SelectRunKind, SelectRun::PhoneList);
+  EXPECT_EQ(GLO.ShowOverrideOptions, 0);
+  test::expectGolden("Rpt_PhoneBookSelSort_No", print(Rpt_PhoneBookSelSort, {"No"}));
+  EXPECT_EQ(defaults().REPORTFILTER.str(), "CLIP(MPH:PhoneNumber)>' '");
+  defaults().REPORTFILTER = "";
+  test::expectGolden("Rpt_EmailSelSort_Yes", print(Rpt_EmailSelSort, {"Yes"}));
+  EXPECT_EQ(GLO.SelectRunKind, SelectRun::EmailList);
+  test::expectGolden("Rpt_PhoneBookStreetCode_All", print(Rpt_PhoneBookStreetCode, {"ALL"}));
+  defaults().SALUTATIONONOFF = 0;
+  test::expectGolden("Rpt_PhoneListSingleLine_Yes", print(Rpt_PhoneListSingleLine, {"Yes"}));
+}
+
+TEST_F(MemberListingsTest, PhoneListingsAnswers) {
+  seedFixture();
+  // No to the e-mail question: only members with an address, the filter kept.
+  std::string text = print(Rpt_EmailSelSort, {"No"});
+  EXPECT_EQ(defaults().REPORTFILTER.str(), "CLIP(MBR:EmailAddress)>' '");
+  EXPECT_NE(text.find("mary@example.nz"), std::string::npos);
+  EXPECT_EQ(text.find("Adams"), std::string::npos);
+  // The selection ignoring alternative names prints the composed name.
+  defaults().REPORTFILTER = "";
+  GLO.FORCEIGNOREALTNAME = 1;
+  text = print(Rpt_PhoneBookSelSort, {"Yes"});
+  EXPECT_NE(text.find("J. Adams, 1 High St, Flat 2, Bayview"), std::string::npos);
+  // The street-code list by type: only members of that type with a number.
+  GLO.GetForReportFilter = "Social";
+  EXPECT_EQ(print(Rpt_PhoneBookStreetCode, {"Type"}), "");
+  GLO.GetForReportFilter = "Full";
+  text = print(Rpt_PhoneBookStreetCode, {"Type"});
+  EXPECT_NE(text.find("Mr & Mrs J Adams"), std::string::npos);
+  EXPECT_NE(text.find("Dean"), std::string::npos);
+  // The box closed: every member with a street code, with or without phones.
+  text = print(Rpt_PhoneBookStreetCode, {""});
+  EXPECT_NE(text.find("Brown"), std::string::npos);
+  // No to the single line's question: the addresses stay in the file.
+  text = print(Rpt_PhoneListSingleLine, {"No"});
+  EXPECT_EQ(text.find("mary@example.nz"), std::string::npos);
+}
+
+// A phone file that cannot be read stops the list with warning 35 instead
+// of printing every member without phones.
+TEST_F(MemberListingsTest, UnreadablePhonesStopTheSingleLineList) {
+  seedFixture();
+  db::failNext(db::FaultOp::Read, 90, "MPhones");
+  run([] { Rpt_PhoneListSingleLine(fiber::currentThread()); });
+  ASSERT_TRUE(answer("Yes"));
+  ASSERT_TRUE(box().has_value());
+  EXPECT_NE(box()->text.find("MPhones"), std::string::npos) << box()->text;
+  answer("OK");
+  EXPECT_EQ(box(), std::nullopt);
+  EXPECT_TRUE(printed.empty());
+  db::clearFaults();
 }
 
 // The question's condition is joined to the shared filter, which keeps it;
