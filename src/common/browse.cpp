@@ -689,8 +689,20 @@ void BrowseCore::start() {
     if (!w_.alerted(id, k)) w_.alert(id, k);
   if (ui::Control* s = selectButton.empty() ? nullptr : w_.find(selectButton)) s->hide(!selectMode());
   if (pollHundredths > 0 && w_.timer() == 0) w_.timer(pollHundredths);
+  if (!startAtBuffer) {
+    resetView();
+    show(fillFrom(nullptr, false));
+    return;
+  }
+  // Building the thumb stops reads the first and last records through the
+  // buffer: the caller's record is kept across them to start at.
+  const db::Layout& l = file_.layout();
+  void* kept = l.make();
+  l.assign(kept, file_.record());
   resetView();
-  show(fillFrom(nullptr, false));
+  l.assign(file_.record(), kept);
+  l.destroy(kept);
+  show(fillFrom(nullptr, true));
 }
 
 bool BrowseCore::take(const ui::Event& e) {
@@ -769,11 +781,11 @@ std::map<const std::uint8_t*, int>& owners() {
 
 }  // namespace
 
-SingleInstance::SingleInstance(std::uint8_t& marker, fiber::Thread& t) : marker_(marker) {
+SingleInstance::SingleInstance(std::uint8_t& marker, fiber::Thread& t, Response secondStart) : marker_(marker) {
   auto it = owners().find(&marker_);
   if (marker_ != 0 && it != owners().end() && fiber::post(it->second, ui::posted::GainFocus)) {
     TakeRequest(t);
-    t.CallResponse = RequestCancelled;
+    t.CallResponse = secondStart;
     return;
   }
   // No marker, or one left by a thread that is gone: this one runs.

@@ -106,6 +106,10 @@ class BrowseCore {
       {"&Insert", BrowseAction::Insert}, {"Ch&ange", BrowseAction::Change}, {"&Delete", BrowseAction::Delete}};
   // The file's name in standard warning 35 (default: the file's label).
   std::string fileLabel;
+  // The first page starts at the record whose key the buffer holds (at or
+  // after it) instead of at the top: a pick opens on the caller's last
+  // choice.
+  bool startAtBuffer = false;
   // How often (hundredths) an idle browse looks whether the file changed at
   // another station; 0: only when an event comes.
   int pollHundredths = 100;
@@ -258,13 +262,14 @@ class BrowseCore {
 // a marker global holds the thread number of the one running. A second
 // start brings that one forward (restored when minimized; it refreshes) and
 // must end at once: it takes the caller's request and answers Cancelled
-// (a caller picking a record gets none).
+// (a caller picking a record gets none), or RequestInUse for a window whose
+// callers must tell "in use elsewhere" from a cancel.
 //
 //   SingleInstance single(GLO.BrowseMembersThread, t);
 //   if (!single.first()) return;   // the running one came forward
 class SingleInstance {
  public:
-  SingleInstance(std::uint8_t& marker, fiber::Thread& t);
+  SingleInstance(std::uint8_t& marker, fiber::Thread& t, Response secondStart = RequestCancelled);
   ~SingleInstance();  // the owner clears the marker
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;

@@ -24,6 +24,9 @@ enum Response : int {
   NoResponse = 0,
   RequestCompleted = 1,
   RequestCancelled = 2,
+  // A window of which one runs per process was asked for while it runs on
+  // another thread: it came forward there and nothing was chosen here.
+  RequestInUse = 3,
 };
 
 // The opening step of every window procedure: the request it was called

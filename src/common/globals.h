@@ -16,6 +16,7 @@
 #pragma once
 #include <cstdint>
 
+#include "common/globals_letters.h"
 #include "common/globals_member.h"
 #include "common/globals_numfind.h"
 #include "common/globals_program.h"
@@ -32,7 +33,8 @@ struct Globals : ProgramGlobals,
                  SelectedMemberGlobals,
                  ZuviduGlobals,
                  NumfindGlobals,
-                 ReceiptReportGlobals {};
+                 ReceiptReportGlobals,
+                 LettersGlobals {};
 
 // The one Globals object of the process.
 Globals& globals();

@@ -1,5 +1,6 @@
 #include "common/memberorder.h"
 
+#include "common/runselection.h"
 #include "data/control.h"
 #include "data/members.h"
 #include "data/use.h"
@@ -29,12 +30,12 @@ std::string joinedFilter(std::string_view filter, std::string_view andAlso) {
 }
 
 int MemberOrderAndFilter(db::View& v, std::string_view andAlso) {
-  auto& CTRL = defaults();
-  MemberOrder order = memberOrderFor(CTRL.REPORTKEY.str());
-  if (order.filter) CTRL.REPORTFILTER = *order.filter;
-  if (!andAlso.empty()) CTRL.REPORTFILTER = joinedFilter(CTRL.REPORTFILTER.str(), andAlso);
-  v.order(*order.key);
-  return v.filter(CTRL.REPORTFILTER.str());
+  // The shared selection, whose rewritten filter the follow-up reports
+  // inherit.
+  RunSelection selection = RunSelection::shared();
+  int rc = MemberOrderAndFilter(v, selection, andAlso);
+  defaults().REPORTFILTER = selection.reportFilter;
+  return rc;
 }
 
 }  // namespace qv

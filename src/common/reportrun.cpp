@@ -99,6 +99,7 @@ void ReportRun::run() {
   pass.fileLabel = fileLabel;
   pass.watchWrites = false;
   pass.before = [&] {
+    if (beforeSelection && !beforeSelection()) return false;
     if (selectAndSort && fiber::available(kSelectAndSort)) {
       fiber::call(kSelectAndSort, t_);
       if (t_.CallResponse == RequestCancelled) return false;

@@ -103,6 +103,9 @@ class ReportRun {
   // The report structure, made when the first record has been read. A pass
   // that prints nothing leaves it empty.
   std::function<report::ReportLayout()> layout;
+  // Before Select & Sort (a run that picks what it prints on first, such as
+  // its label layout); false cancels.
+  std::function<bool()> beforeSelection;
   // The report's own questions before the progress window; false cancels.
   std::function<bool()> questions;
   // Sets up the view beyond `order` (joins, bound names, or an order of its
@@ -111,8 +114,9 @@ class ReportRun {
   // After every successful read, the first included (counting, the
   // members-listed line).
   std::function<void()> afterRead;
-  // Whether the record in hand prints: false leaves it out (no band, not
-  // counted as printed) for a condition the view's filter cannot state.
+  // Whether the record in hand belongs to the report (a range the filter
+  // cannot state); one it refuses is neither printed nor counted. Empty:
+  // every record of the view.
   std::function<bool()> include;
   // The work on the record in hand: the report's own fields, just before
   // its detail band prints (a pass without a report does its work here).

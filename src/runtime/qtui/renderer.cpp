@@ -502,12 +502,17 @@ bool Renderer::settle(int ms) {
   int idleTicks = 0;
   bool idle = false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  // The time allowed is the renderer's: only a renderer still at work when
+  // it is up has not come to rest. Qt's own work (a file dialog reading a
+  // large or busy folder) can hold the loop past it between two polls, and
+  // a renderer found quiet then still gets its quiet polls.
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    idleTicks = quiet() ? idleTicks + 1 : 0;
+    const bool now = quiet();
+    idleTicks = now ? idleTicks + 1 : 0;
     if (idleTicks >= 3) {
       idle = true;
       loop.quit();
-    } else if (std::chrono::steady_clock::now() > deadline) {
+    } else if (!now && std::chrono::steady_clock::now() > deadline) {
       loop.quit();
     }
   });

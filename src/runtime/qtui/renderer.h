@@ -53,7 +53,7 @@ class Renderer : public ui::Observer {
   // model has it.
   bool quiet() const;
   // Runs the event loop until the renderer is idle (nothing ready, nothing
-  // to show) or ms pass; true when idle.
+  // to show) or it is still at work after ms; true when idle.
   bool settle(int ms = 2000);
 
   // Observer.

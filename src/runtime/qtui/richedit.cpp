@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <memory>
 #include <utility>
 
 #include "runtime/qtui/renderer.h"
@@ -190,6 +191,12 @@ QWidget* buildRichText(Renderer& r, WindowView& v, ControlView& cv) {
     mergeFormat(edit, fmt);
   });
   fontBar->addWidget(size);
+  // The text is Unicode throughout: the one character set there is to pick.
+  auto* charset = new QComboBox(fontBar);
+  charset->setFocusPolicy(Qt::NoFocus);
+  charset->setToolTip(QStringLiteral("Font charset"));
+  charset->addItem(QStringLiteral("Unicode"));
+  fontBar->addWidget(charset);
   QAction* bold = fontAct(QStringLiteral("B"), QStringLiteral("Bold"), [edit](bool on) {
     QTextCharFormat fmt;
     fmt.setFontWeight(on ? QFont::Bold : QFont::Normal);
@@ -231,12 +238,21 @@ QWidget* buildRichText(Renderer& r, WindowView& v, ControlView& cv) {
   std::string id = cv.control->id();
   int serial = v.serial;
   Renderer* rp = &r;
-  QObject::connect(edit, &QTextEdit::textChanged, edit, [rp, serial, id, edit] {
-    if (rp->syncing()) return;
+  // Typing the model refuses (past the control's limit of typed characters,
+  // or while its thread is busy) is taken back at once, so the editor never
+  // shows what the model does not hold.
+  auto reverting = std::make_shared<bool>(false);
+  QObject::connect(edit, &QTextEdit::textChanged, edit, [rp, serial, id, edit, reverting] {
+    if (rp->syncing() || *reverting) return;
     std::string html = ss(edit->toHtml());
-    if (WindowView* view = rp->view(serial))
-      if (ControlView* shown = viewOf(*view, id)) shown->shownScreen = html;
-    rp->input(serial, [&](ui::Window& x) { return ui::input::type(x, id, html); });
+    if (rp->input(serial, [&](ui::Window& x) { return ui::input::type(x, id, html); })) {
+      if (WindowView* view = rp->view(serial))
+        if (ControlView* shown = viewOf(*view, id)) shown->shownScreen = html;
+      return;
+    }
+    *reverting = true;
+    edit->undo();
+    *reverting = false;
   });
   if (cv.control->at().width <= 0) box->setMinimumWidth(r.units().x(260));
   cv.widget = edit;

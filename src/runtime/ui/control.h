@@ -184,6 +184,14 @@ class Control {
   int progress() const { return progress_; }
   Control& progress(int percent);
 
+  // Rich text: the most characters the user may type (the text without its
+  // formatting); typing that takes a text past it beeps and is dropped,
+  // while a longer text already held is never cut. 0: no limit.
+  int typedLimit() const { return typedLimit_; }
+  Control& typedLimit(int characters) {
+    typedLimit_ = characters;
+    return *this;
+  }
   // Multi-line text and rich text take Enter as a line break.
   bool multiLine() const { return kind_ == ControlKind::Text || kind_ == ControlKind::RichText; }
   // Kinds whose value the user edits and that take part in accept-all.
@@ -209,6 +217,7 @@ class Control {
   Binding binding_;
   bool enabled_ = true, hidden_ = false, readOnly_ = false, default_ = false, tabsHidden_ = false;
   bool upper_ = false, password_ = false, clampInput_ = false, horizontalScroll_ = true;
+  int typedLimit_ = 0;
   Colours colours_;
   std::optional<Font> font_;
   Rect at_;

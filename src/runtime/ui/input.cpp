@@ -3,6 +3,7 @@
 #include "runtime/base/text.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/layout.h"
+#include "runtime/ui/typedtext.h"
 #include "runtime/ui/window.h"
 
 namespace qv::ui {
@@ -59,6 +60,10 @@ bool type(Window& w, std::string_view id, std::string_view text) {
   if (!gate(w)) return refuse();
   Control* c = usable(w, id);
   if (!c || !c->isField() || c->readOnly()) return refuse();
+  if (c->typedLimit() > 0 && c->kind() == ControlKind::RichText) {
+    int typed = typedLength(text);
+    if (typed > c->typedLimit() && typed > typedLength(c->screen())) return refuse();
+  }
   if (w.focus() != id) moveFocus(w, id);
   c->setScreen(c->upper() ? base::upper(text) : std::string(text));
   return true;

@@ -31,6 +31,7 @@
 #include <QAbstractSpinBox>
 #include <QTableView>
 #include <QContextMenuEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -489,7 +490,13 @@ TEST_F(QtUi, TheModelSeesTheSameEventsAsHeadless) {
 
 // Questions of every kind are non-modal Qt windows; a pop-up menu pops up.
 TEST_F(QtUi, DialogsAndPopupMenusAnswerTheWaitingThread) {
-  std::string file = "/tmp/x.txt";
+  // A folder of the test's own: the dialog watches the folder it lists,
+  // and in a shared one (/tmp while other tests run) it rereads and sorts
+  // it at every change, which can keep the event loop busy for seconds.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string dir = folder.path().toStdString();
+  std::string file = dir + "/x.txt";
   bool chose = false;
   int item = -1;
   fiber::registerProcedure("Asker", [&](fiber::Thread&) {
@@ -503,14 +510,14 @@ TEST_F(QtUi, DialogsAndPopupMenusAnswerTheWaitingThread) {
   EXPECT_FALSE(dialog->isModal());
   EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
   EXPECT_EQ(dialog->nameFilters().value(0), "Text files (*.txt)");
-  dialog->setDirectory("/tmp");
+  dialog->setDirectory(folder.path());
   auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
   ASSERT_TRUE(nameEdit);
   nameEdit->setText("chosen.txt");
   QMetaObject::invokeMethod(dialog, "accept");
   settle();
   EXPECT_TRUE(chose);
-  EXPECT_EQ(file, "/tmp/chosen.txt");
+  EXPECT_EQ(file, dir + "/chosen.txt");
 
   ASSERT_EQ(desktop_->questions().size(), 1u);
   auto* menu = qobject_cast<QMenu*>(renderer_->question(*desktop_->questions().front()));

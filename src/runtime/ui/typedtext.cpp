@@ -1,0 +1,16 @@
+#include "runtime/ui/typedtext.h"
+
+#include <QString>
+#include <QTextDocument>
+
+namespace qv::ui {
+
+int typedLength(std::string_view richText) {
+  QString source = QString::fromUtf8(richText.data(), static_cast<qsizetype>(richText.size()));
+  if (!Qt::mightBeRichText(source)) return static_cast<int>(source.size());
+  QTextDocument doc;
+  doc.setHtml(source);
+  return static_cast<int>(doc.toPlainText().size());
+}
+
+}  // namespace qv::ui

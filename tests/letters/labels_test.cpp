@@ -1,0 +1,244 @@
+// The label layouts (browse and form), the label types report and the two
+// label runs through the layout pick to the printer.
+#include <gtest/gtest.h>
+
+#include "common/callargument.h"
+#include "common/reportrun.h"
+#include "common/runselection.h"
+#include "data/members.h"
+#include "letters_fixture.h"
+#include "runtime/report/metrics.h"
+#include "support/golden.h"
+#include "support/printed.h"
+
+namespace qv::letterstest {
+namespace {
+
+class LabelsTest : public LettersTest {
+ protected:
+  void SetUp() override {
+    LettersTest::SetUp();
+    GLO.ClubName = "Tessmere Bowling Club";
+    defaults().USERNOTWANTPREVIEW = 1;  // straight to the printer dialog
+    setReportMetrics(&metrics_);
+  }
+  void TearDown() override {
+    setReportMetrics(nullptr);
+    auto& CTRL = defaults();
+    CTRL.USERNOTWANTPREVIEW = 0;
+    CTRL.SALUTATIONONOFF = 0;
+    CTRL.REPORTKEY = "";
+    CTRL.REPORTFILTER = "";
+    LettersTest::TearDown();
+  }
+  // The members the runs print for, with what the seed cannot say.
+  void seedClub() {
+    test::seedMembers({{.id = 1, .number = 101, .last = "Jones", .first = "Jim", .salutation = "Mr",
+                        .address = "1 High St", .city = "Tessmere", .zip = "3021", .type = "Senior"},
+                       {.id = 2, .number = 150, .last = "Adams", .first = "Ann", .address = "2 Low Rd",
+                        .address2 = "RD 2", .city = "Tessmere", .zip = "3021", .type = "Junior"},
+                       {.id = 3, .number = 250, .last = "Bloggs", .first = "Joe", .salutation = "Mr",
+                        .address = "3 Side Lane", .city = "Orville", .zip = "3100"}});
+    sql("members2.tps", "UPDATE records SET DateJoin = " + std::to_string(base::makeDate(3, 14, 1998)) +
+                            " WHERE MemberID = 1; UPDATE records SET AltAddressName = 'Mr & Mrs Joe Bloggs' "
+                            "WHERE MemberID = 3;");
+  }
+  // The menu's starter with the kind, through the layout pick.
+  void startRun(SelectRun kind) {
+    GLO.SelectRunKind = kind;
+    driver_.start("StartLabelPrintRun");
+    ASSERT_TRUE(isOpen("BrowseLabels"));
+    ui::Window& w = win("BrowseLabels");
+    EXPECT_EQ(w["?STRING1"].hidden(), kind != SelectRun::Labels);
+    EXPECT_EQ(w["?STRING1:2"].hidden(), kind != SelectRun::NameBadges);
+    driver_.press("?SELECT:2");
+  }
+  void print() {
+    ASSERT_NE(driver_.question(), nullptr);
+    EXPECT_EQ(driver_.question()->caption, "Choose Printer");
+    ASSERT_TRUE(driver_.dialog("Office"));
+  }
+  report::FixedMetrics metrics_;
+  test::PrintedReports printed;
+};
+
+TEST_F(LabelsTest, ANewLayoutHasTheDefaultsAndACaseOnlyDuplicateIsRefused) {
+  addLayout("Avery L7163");
+  driver_.start("BrowseLabels");
+  driver_.press("?INSERT:3");
+  ui::Window& f = win("Update_Labels");
+  EXPECT_EQ(f.title(), "Add Label Type");
+  std::string sizes;
+  for (const char* id : {"?LAB:PAGEWIDTH", "?LAB:PAGEHEIGHT", "?LAB:LABELWIDTH", "?LAB:LABELHEIGHT", "?LAB:TOPMARGIN",
+                         "?LAB:LEFTMARGIN", "?LAB:FONTSIZE"})
+    sizes += std::string(base::leftTrim(f[id].screen())) + " ";
+  EXPECT_EQ(sizes, "21.00 29.70 10.15 3.80 12.70 12.70 11 ");
+  driver_.set("?LAB:LabelType", "AVERY l7163");
+  driver_.press("?OK");
+  auto b = box();
+  ASSERT_TRUE(b);
+  EXPECT_NE(b->text.find("LAB:Type"), std::string::npos) << b->text;
+  answer("OK");
+  // A size not above 0 once in inches is refused at OK.
+  driver_.set("?LAB:LabelType", "Badges");
+  driver_.set("?LAB:LABELWIDTH", "0.01");
+  driver_.press("?OK");
+  EXPECT_EQ(take(), "Label sizes...: The label width of this label type is not above 0.||Change the label type to "
+                    "print on it.");
+  driver_.set("?LAB:LABELWIDTH", "8.00");
+  driver_.press("?OK");
+  ASSERT_TRUE(box());
+  answer("No");  // warning 37: no other
+  EXPECT_FALSE(isOpen("Update_Labels"));
+  EXPECT_EQ(names<Labels>(Labels::Type), (std::vector<std::string>{"Avery L7163", "Badges"}));
+}
+
+TEST_F(LabelsTest, AddAnotherKeepsTheFormAndDittoCopiesTheLastSaved) {
+  driver_.start("BrowseLabels");
+  driver_.press("?INSERT:3");
+  driver_.set("?LAB:LabelType", "First");
+  driver_.set("?LAB:PAGEWIDTH", "20.00");
+  driver_.press("?OK");
+  ASSERT_TRUE(box());
+  answer("Yes");  // warning 37: add another
+  ASSERT_TRUE(isOpen("Update_Labels"));
+  driver_.focus("?LAB:PAGEWIDTH");
+  driver_.key("?LAB:PAGEWIDTH", ui::Key::CtrlApostrophe);
+  EXPECT_EQ(std::string(base::leftTrim(win("Update_Labels")["?LAB:PAGEWIDTH"].screen())), "20.00");
+  // Cancel after one was added still answers "done".
+  driver_.press("?Cancel");
+  EXPECT_FALSE(isOpen("Update_Labels"));
+  EXPECT_EQ(names<Labels>(Labels::Type), (std::vector<std::string>{"First"}));
+}
+
+TEST_F(LabelsTest, TheLabelTypesReportSignsItsSizes) {
+  addLayout("Avery L7163");
+  addLayout("Negative test", "-21.00", "7.00", "3.80", 14);
+  driver_.start("Rpt_LabelTypes");
+  print();
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].name, "Labels");
+  test::expectGolden("Rpt_LabelTypes", printed[0].text);
+}
+
+TEST_F(LabelsTest, NoLayoutsHaveNothingToPrint) {
+  driver_.start("Rpt_LabelTypes");
+  EXPECT_EQ(take(), "Nothing to print...: There are no records to print.");
+  EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(LabelsTest, NameBadgesInTheTitleFormatWithTypeAndYear) {
+  seedClub();
+  addLayout("Avery");
+  defaults().SALUTATIONONOFF = 1;
+  startRun(SelectRun::NameBadges);
+  auto b = box();
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->caption, "Name Badge Format...");
+  answer("Mr &J. Jones");
+  answer("&Yes");
+  answer("&Yes");
+  EXPECT_EQ(take("C&ontinue").substr(0, 12), "Reminder...:");
+  print();
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].name, "Address Labels");
+  test::expectGolden("Rpt_LabelsNameBadge", printed[0].text);
+  EXPECT_EQ(take(), "Please note...: 1 members do not have a title.");
+  EXPECT_EQ(GLO.NoMemNumRange, 0);
+  EXPECT_EQ(GLO.AllowRangeOptions, 0);
+}
+
+TEST_F(LabelsTest, MailingLabelsFollowTheFormatExclusionAndAlternativeName) {
+  seedClub();
+  sql("members2.tps", "UPDATE records SET EXCLUFROMMAILINGLABELS = 1 WHERE MemberID = 2;");
+  addLayout("Avery", "21.00", "7.00");  // 2760 wide: two across
+  defaults().SALUTATIONONOFF = 1;
+  startRun(SelectRun::Labels);
+  auto b = box();
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->caption, "Select Name Format...");
+  EXPECT_EQ(b->text.size(), 152u);
+  answer("&2.");
+  EXPECT_EQ(take("&Print").substr(0, 12), "Reminder...:");
+  print();
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].name, "Member Address Labels");
+  test::expectGolden("Rpt_LabelsMailing", printed[0].text);
+  // Ann has no title: counted, though her label is left out.
+  EXPECT_EQ(take(), "Please note...: 1 members do not have a title.");
+}
+
+TEST_F(LabelsTest, AnAllExcludedSelectionPrintsNoLabelsWithoutNothingToPrint) {
+  test::seedMembers({{.id = 1, .number = 1, .last = "Jones", .first = "Jim"}});
+  sql("members2.tps", "UPDATE records SET EXCLUFROMMAILINGLABELS = 1;");
+  addLayout("Avery");
+  defaults().USERNOTWANTPREVIEW = 0;
+  startRun(SelectRun::Labels);
+  answer("&1.");
+  answer("&Print");
+  // No "Nothing to print...": the run ended with its sheet of no labels.
+  EXPECT_FALSE(box());
+  EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(LabelsTest, MatchingLabelsTakeTheHeldSelectionNotTheSharedOne) {
+  seedClub();
+  addLayout("Avery");
+  defaults().REPORTKEY = "MBR:NameKey";
+  GLO.SelectRunKind = SelectRun::Letters;
+  GLO.PRINTPAGERANGEYN = 1;
+  GLO.PrintFromPage = 2;
+  GLO.PrintToPage = 3;
+  driver_.start(
+      [](fiber::Thread& t) {
+        RunSelectionHold hold(t);
+        // Another thread's Select & Sort changes the shared values meanwhile.
+        GLO.PRINTPAGERANGEYN = 0;
+        defaults().REPORTFILTER = "MBR:MemberNumber=101";
+        CallWithArgument("Rpt_LabelsMailing", t, 0);
+      },
+      "Rpt_LettersNormal");
+  ASSERT_TRUE(isOpen("BrowseLabels"));
+  EXPECT_TRUE(win("BrowseLabels")["?STRING1"].hidden());  // no banner after a letter run
+  driver_.press("?SELECT:2");
+  answer("&1.");  // titles off: "Jim Jones"
+  answer("&Print");
+  print();
+  ASSERT_EQ(printed.size(), 1u);
+  // Name order: Adams, Bloggs, Jones; the second and third.
+  const std::string& text = printed[0].text;
+  EXPECT_EQ(text.find("Ann Adams"), std::string::npos) << text;
+  EXPECT_NE(text.find("Mr & Mrs Joe Bloggs"), std::string::npos) << text;
+  EXPECT_NE(text.find("Jim Jones"), std::string::npos) << text;
+}
+
+TEST_F(LabelsTest, ALayoutWithoutSizesIsRefusedAndCancelsEndQuietly) {
+  seedClub();
+  // "&Select" on an empty list hands back a blank layout.
+  startRun(SelectRun::Labels);
+  EXPECT_EQ(take(),
+            "Label sizes...: The page width of this label type is not above 0.||Change the label type to print on it.");
+  EXPECT_FALSE(box());
+  EXPECT_TRUE(printed.empty());
+  addLayout("Avery");
+  startRun(SelectRun::NameBadges);
+  answer("&Cancel");  // the name format
+  EXPECT_FALSE(box());
+  EXPECT_TRUE(driver_.windows().empty());
+  EXPECT_EQ(GLO.NoMemNumRange, 0);
+  GLO.SelectRunKind = static_cast<SelectRun>(2);
+  driver_.start("StartLabelPrintRun");
+  EXPECT_TRUE(driver_.windows().empty());
+}
+
+TEST_F(LabelsTest, ASecondLayoutBrowseCancelsTheRunThatAsked) {
+  addLayout("Avery");
+  driver_.start("BrowseLabels");
+  GLO.SelectRunKind = SelectRun::Labels;
+  driver_.start("StartLabelPrintRun");
+  EXPECT_FALSE(box());
+  EXPECT_EQ(driver_.windows().size(), 1u);
+}
+
+}  // namespace
+}  // namespace qv::letterstest
