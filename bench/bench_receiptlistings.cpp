@@ -10,6 +10,7 @@
 #include <string>
 
 #include "benchdata.h"
+#include "benchreport.h"
 #include "common/printing.h"
 #include "common/reportrun.h"
 #include "common/runtime_setup.h"
@@ -68,23 +69,7 @@ void makeData() {
 
 void runProcedure(benchmark::State& state, fiber::Procedure procedure) {
   makeData();
-  static report::FixedMetrics metrics;
-  setReportMetrics(&metrics);
-  defaults().USERNOTWANTPREVIEW = 1;
-  std::size_t bytes = 0;
-  setPrinterOutput([&](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
-    bytes = report::renderText(q).size();
-    return true;
-  });
-  ui::Driver d;
-  for (auto _ : state) {
-    d.start(procedure, "Report");
-    d.dialog("Bench");
-  }
-  setPrinterOutput(nullptr);
-  setReportMetrics(nullptr);
-  if (bytes == 0) state.SkipWithError("nothing was printed");
-  state.counters["text bytes"] = double(bytes);
+  bench::runReportToText(state, procedure);
 }
 
 void BM_SubscriptionALLByName(benchmark::State& state) {

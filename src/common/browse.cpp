@@ -232,6 +232,18 @@ int BrowseCore::total(std::string_view field, base::Decimal& sum) {
   return view_->totals(field, count, sum);
 }
 
+int BrowseCore::totals(std::string_view field, std::string_view by, const std::vector<std::string>& values,
+                       db::View::Tally& all, std::vector<db::View::Tally>& each) {
+  all = {};
+  each.assign(values.size(), {});
+  if (!viewOk_) return db::NotOpen;
+  if (!view_->isOpen()) {
+    int rc = view_->open();
+    if (rc != 0) return rc;
+  }
+  return view_->totals(field, by, values, all, each);
+}
+
 std::int64_t BrowseCore::records() {
   if (!viewOk_ || !view_->isOpen()) return 0;
   std::uint64_t now = db::changeCount(file_);
@@ -781,23 +793,36 @@ std::map<const std::uint8_t*, int>& owners() {
 
 }  // namespace
 
-SingleInstance::SingleInstance(std::uint8_t& marker, fiber::Thread& t, Response secondStart) : marker_(marker) {
-  auto it = owners().find(&marker_);
-  if (marker_ != 0 && it != owners().end() && fiber::post(it->second, ui::posted::GainFocus)) {
-    TakeRequest(t);
-    t.CallResponse = secondStart;
-    return;
-  }
+bool SingleInstance::running(int number, fiber::Thread& t, Response secondStart) {
+  if (number == 0 || !fiber::post(number, ui::posted::GainFocus)) return false;
+  TakeRequest(t);
+  t.CallResponse = secondStart;
+  return true;
+}
+
+SingleInstance::SingleInstance(std::uint8_t& marker, fiber::Thread& t, Response secondStart) : byte_(&marker) {
+  auto it = owners().find(byte_);
+  if (marker != 0 && it != owners().end() && running(it->second, t, secondStart)) return;
   // No marker, or one left by a thread that is gone: this one runs.
-  owners()[&marker_] = t.number();
-  marker_ = static_cast<std::uint8_t>(std::clamp(t.number(), 1, 255));
+  owners()[byte_] = t.number();
+  marker = static_cast<std::uint8_t>(std::clamp(t.number(), 1, 255));
+  owner_ = true;
+}
+
+SingleInstance::SingleInstance(std::int32_t& marker, fiber::Thread& t, Response secondStart) : whole_(&marker) {
+  if (running(marker, t, secondStart)) return;
+  marker = t.number();
   owner_ = true;
 }
 
 SingleInstance::~SingleInstance() {
   if (!owner_) return;
-  marker_ = 0;
-  owners().erase(&marker_);
+  if (whole_) {
+    *whole_ = 0;
+    return;
+  }
+  *byte_ = 0;
+  owners().erase(byte_);
 }
 
 }  // namespace qv

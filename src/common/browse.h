@@ -184,6 +184,10 @@ class BrowseCore {
   // and filter), exact: the total a window shows beside its list. 0, or
   // the file layer's error (the view could not be read).
   int total(std::string_view field, base::Decimal& sum);
+  // The count and sum over the view, and those of the rows whose text field
+  // `by` holds each of `values` exactly (see db::View::totals).
+  int totals(std::string_view field, std::string_view by, const std::vector<std::string>& values,
+             db::View::Tally& all, std::vector<db::View::Tally>& each);
   // Rows this browse has read from its view (page rows and stop ends).
   std::uint64_t rowsRead() const { return rowsRead_; }
   const std::vector<std::string>& stops() const { return stopTexts_; }
@@ -259,7 +263,8 @@ class BrowseCore {
 };
 
 // One window of its kind per process (the member browse, the revenue items):
-// a marker global holds the thread number of the one running. A second
+// a marker global holds the thread number of the one running (a byte
+// marker, read by others as "running", or the whole number). A second
 // start brings that one forward (restored when minimized; it refreshes) and
 // must end at once: it takes the caller's request and answers Cancelled
 // (a caller picking a record gets none), or RequestInUse for a window whose
@@ -270,13 +275,17 @@ class BrowseCore {
 class SingleInstance {
  public:
   SingleInstance(std::uint8_t& marker, fiber::Thread& t, Response secondStart = RequestCancelled);
+  SingleInstance(std::int32_t& marker, fiber::Thread& t, Response secondStart = RequestCancelled);
   ~SingleInstance();  // the owner clears the marker
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
   bool first() const { return owner_; }
 
  private:
-  std::uint8_t& marker_;
+  // Brings the running one forward; false when there is none.
+  bool running(int number, fiber::Thread& t, Response secondStart);
+  std::uint8_t* byte_ = nullptr;
+  std::int32_t* whole_ = nullptr;
   bool owner_ = false;
 };
 

@@ -22,6 +22,7 @@
 #include "common/globals_program.h"
 #include "common/globals_receipts.h"
 #include "common/globals_selectsort.h"
+#include "common/globals_subscriptions.h"
 #include "common/globals_windows.h"
 #include "common/globals_zuvidu.h"
 
@@ -34,7 +35,8 @@ struct Globals : ProgramGlobals,
                  ZuviduGlobals,
                  NumfindGlobals,
                  ReceiptReportGlobals,
-                 LettersGlobals {};
+                 LettersGlobals,
+                 SubscriptionGlobals {};
 
 // The one Globals object of the process.
 Globals& globals();

@@ -78,6 +78,7 @@ void ReportRun::run() {
   localResponse_ = RequestCancelled;
   printed_ = 0;
   failed_ = false;
+  readFailed_ = false;
   TakeRequest(t_);
   previewOff_ = defaults().USERNOTWANTPREVIEW != 0 && !alwaysPreview;
 
@@ -111,16 +112,14 @@ void ReportRun::run() {
     RPTTIME = base::Clock::now();
   };
   pass.view = [&](db::View& v) { return openView(v); };
-  pass.first = [&] {
-    if (layout) report_ = std::make_unique<report::Report>(layout(), metrics ? *metrics : installedFonts());
-  };
+  pass.first = [&] { makeReport(); };
   pass.afterRead = [&] {
     if (afterRead) afterRead();
   };
   pass.record = [&] {
     if (include && !include()) return PassStep::skip();
     if (record) record();
-    if (failed_) return PassStep::skip().andStop();
+    if (failed_ || readFailed_) return PassStep::skip().andStop();
     if (report_) {
       if (printDetail)
         printDetail(*report_);
@@ -139,6 +138,10 @@ void ReportRun::run() {
   t_.CallResponse = localResponse_ != NoResponse ? localResponse_ : RequestCancelled;
 }
 
+void ReportRun::makeReport() {
+  if (layout && !report_) report_ = std::make_unique<report::Report>(layout(), metrics ? *metrics : installedFonts());
+}
+
 void ReportRun::finish(const PassCounts& counts) {
   using End = PassCounts::End;
   if (counts.end == End::ViewError || failed_) {
@@ -148,8 +151,10 @@ void ReportRun::finish(const PassCounts& counts) {
     return;
   }
   // A read error after the first record ends the run as its end would.
-  localResponse_ = counts.end == End::Completed || counts.end == End::ReadError ? RequestCompleted : RequestCancelled;
-  if (printed_ > 0) {
+  const bool readError = counts.end == End::ReadError || (counts.end == End::Stopped && readFailed_);
+  localResponse_ = counts.end == End::Completed || readError ? RequestCompleted : RequestCancelled;
+  if (printed_ == 0 && summaryWhenEmpty && counts.end == End::Completed) makeReport();
+  if (printed_ > 0 || (summaryWhenEmpty && report_)) {
     if (membersListed) GRANDTOTALSTRING = membersListedLine(printed_, db::records(primary_));
     if (report_ && !summaryBand.empty()) report_->print(summaryBand);
   } else {

@@ -77,6 +77,9 @@ class ReportRun {
   std::int64_t fixedBase = 0;
   std::string fileLabel;  // inserted in warning 35; default: the primary file's label
   std::string nothingToPrint = "There are no records to print.";
+  // The summary band prints, and the pages go out, also when the view gave
+  // no record (a valuation of an empty file prints its zero totals).
+  bool summaryWhenEmpty = false;
   // The caption and icon of the nothing-to-print message (one OK button).
   std::string nothingCaption = "Nothing to print...";
   ui::Icon nothingIcon = ui::Icon::Exclamation;
@@ -133,10 +136,16 @@ class ReportRun {
   // the printer dialog counts as cancelled, so a caller never takes an
   // unprinted report for a printed one.
   void run();
-  // Ends the run after the record in hand with nothing printed: a hook that
-  // could not read what the report needs (and has said so) calls it, so no
-  // page goes out with wrong figures.
+  // As readFailed, but nothing at all is printed: for a report whose every
+  // line depends on the figure that could not be read (a count per type
+  // whose grand total would be wrong).
   void fail() { failed_ = true; }
+
+  // Called by `record` when a look-up its line needs failed and standard
+  // warning 35 was shown: that record is not printed, and the run ends as a
+  // read error of its view ends it (the lines before are finished and
+  // shown). A line never goes out with part of its figures.
+  void readFailed() { readFailed_ = true; }
 
   // ---- state the hooks and the report's controls may read --------------------
   base::Date RPTDATE = 0;  // date and time of the run, set before the first record
@@ -152,6 +161,7 @@ class ReportRun {
 
  private:
   bool openView(db::View& v);
+  void makeReport();
   void finish(const PassCounts& counts);
   void printPages();
 
@@ -165,6 +175,7 @@ class ReportRun {
   int printed_ = 0, percent_ = 0;
   bool previewOff_ = false;
   bool failed_ = false;
+  bool readFailed_ = false;
 };
 
 // "N members listed from a total membership of M".

@@ -10,7 +10,7 @@ int applyOrder(db::View& v, const ViewOrder& order, const ViewSetUp& setUp) {
   int rc = 0;
   if (order.key) v.order(*order.key);
   else rc = v.order(std::string_view(order.text));
-  if (!order.rangeEquals.empty()) v.rangeEquals(order.rangeEquals);
+  if (!order.rangeEquals.empty()) v.rangeEquals(order.rangeEquals, order.rangeExact);
   else if (!order.rangeFrom.empty() || !order.rangeTo.empty()) v.rangeFromTo(order.rangeFrom, order.rangeTo);
   else v.noRange();
   if (rc == 0 && setUp) rc = setUp(v);

@@ -38,6 +38,7 @@ struct ViewOrder {
   std::string text{};                // an order text ("+MBR:STREETCODE,MBR:NameKey"); both empty: file order
   std::string filter{};
   std::vector<expr::Ref> rangeEquals{};           // leading parts equal to these (read again at every reset)
+  bool rangeExact = false;                        // texts equal them case and all, even on a key that ignores case
   std::vector<expr::Ref> rangeFrom{}, rangeTo{};  // or between these
 
   // ---- a browse's thumb and locator -------------------------------------------

@@ -14,4 +14,14 @@ GstBreakdown BreakDownGst(const base::Decimal& fee, const base::Decimal& rate) {
   return {gst, fee - gst};
 }
 
+std::string gstTotalsLine(const base::Decimal& rate) {
+  if (!(rate > base::Decimal(0))) return "Totals exclusive of GST tax";
+  std::string r = rate.toString();
+  if (r.find('.') != std::string::npos) {
+    while (r.back() == '0') r.pop_back();
+    if (r.back() == '.') r.pop_back();
+  }
+  return "Totals inclusive of GST @ " + r + "%";
+}
+
 }  // namespace qv

@@ -1,5 +1,7 @@
 // The GST a fee or price includes.
 #pragma once
+#include <string>
+
 #include "runtime/base/decimal.h"
 
 namespace qv {
@@ -11,5 +13,10 @@ struct GstBreakdown {
   base::Decimal gst, net;
 };
 GstBreakdown BreakDownGst(const base::Decimal& fee, const base::Decimal& rate);
+
+// The line under a report's money totals that says how GST stands in them:
+// "Totals inclusive of GST @ 12.5%" (the rate without trailing zeros) when
+// the rate is above 0, else "Totals exclusive of GST tax".
+std::string gstTotalsLine(const base::Decimal& rate);
 
 }  // namespace qv

@@ -1,5 +1,8 @@
 #include "data/memberlines.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "runtime/base/text.h"
 
 namespace qv {
@@ -19,6 +22,21 @@ std::string fullNameLine(const Members2& m) {
   s += m.MIDDLENAME.str();
   s += ' ';
   s += m.SALUTATION.str();
+  return s;
+}
+
+std::string trimmedFullName(const Members2& m) {
+  auto trimmed = [](std::string_view s) {
+    s = clip(s);
+    return s.substr(std::min(s.size(), s.find_first_not_of(' ')));
+  };
+  std::string s(trimmed(m.LastName.str()));
+  s += ", ";
+  s += trimmed(m.FirstName.str());
+  s += ' ';
+  s += trimmed(m.MIDDLENAME.str());
+  s += ' ';
+  s += clip(m.SALUTATION.str());
   return s;
 }
 

@@ -11,6 +11,9 @@ namespace qv {
 std::string lastFirstName(const Members2& m);
 // "Last, First Middle Salutation" (the phone directory's line).
 std::string fullNameLine(const Members2& m);
+// The same with the leading blanks of the last, first and middle names
+// left off too (the valuation's and the unpaid list's member column).
+std::string trimmedFullName(const Members2& m);
 // The address on one line: "Address, City Zip", or with a second address
 // line "Address, Address2, City  State Zip" (the state code belongs to the
 // long form only).

@@ -14,6 +14,11 @@ void registerSubscriptions() {
   fiber::registerProcedure("Update_CancelSundryRC", Update_CancelSundryRC);
   fiber::registerProcedure("Rpt_MembersSubReceipts", Rpt_MembersSubReceipts);
   fiber::registerProcedure("Rpt_MembersSundryReceipts", Rpt_MembersSundryReceipts);
+  fiber::registerProcedure("BrowseSubscriptionRC", BrowseSubscriptionRC);
+  fiber::registerProcedure("BrowseSundryRC", BrowseSundryRC);
+  fiber::registerProcedure("Rpt_Statistics_ValuationOfSubscriptionsFull", Rpt_Statistics_ValuationOfSubscriptionsFull);
+  fiber::registerProcedure("Rpt_SubscriptionBalancesReport", Rpt_SubscriptionBalancesReport);
+  fiber::registerProcedure("Rpt_SubscriptionBalancesRpt_NonZeroOnly", Rpt_SubscriptionBalancesRpt_NonZeroOnly);
 }
 
 }  // namespace qv

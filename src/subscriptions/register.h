@@ -9,7 +9,8 @@ class Thread;
 namespace qv {
 
 // BrowseTrans1, BrowseTrans2, the receipt forms, the cancellations, the
-// status confirmation and the printed receipts.
+// status confirmation and the printed receipts; the receipt browses by
+// payment method, the valuation of the fees and the balances reports.
 void registerSubscriptions();
 
 void BrowseTrans1(fiber::Thread& t);
@@ -21,5 +22,10 @@ void Update_CancelSubscriptionRC(fiber::Thread& t);
 void Update_CancelSundryRC(fiber::Thread& t);
 void Rpt_MembersSubReceipts(fiber::Thread& t);
 void Rpt_MembersSundryReceipts(fiber::Thread& t);
+void BrowseSubscriptionRC(fiber::Thread& t);
+void BrowseSundryRC(fiber::Thread& t);
+void Rpt_Statistics_ValuationOfSubscriptionsFull(fiber::Thread& t);
+void Rpt_SubscriptionBalancesReport(fiber::Thread& t);
+void Rpt_SubscriptionBalancesRpt_NonZeroOnly(fiber::Thread& t);
 
 }  // namespace qv

@@ -24,7 +24,10 @@ namespace qv::receiptstest {
 
 constexpr const char* kProcedures[] = {"BrowseTrans1",          "BrowseTrans2",           "Update_SubscriptionReceipts",
                                        "Update_SundryReceipts", "Update_MemberStatus",    "Update_CancelSubscriptionRC",
-                                       "Update_CancelSundryRC", "Rpt_MembersSubReceipts", "Rpt_MembersSundryReceipts"};
+                                       "Update_CancelSundryRC", "Rpt_MembersSubReceipts", "Rpt_MembersSundryReceipts",
+                                       "BrowseSubscriptionRC",  "BrowseSundryRC",
+                                       "Rpt_Statistics_ValuationOfSubscriptionsFull",
+                                       "Rpt_SubscriptionBalancesReport", "Rpt_SubscriptionBalancesRpt_NonZeroOnly"};
 
 // A receipt as a test compares it.
 struct Stored {

@@ -100,6 +100,7 @@ void seedSubscriptionReceipts(const std::vector<ReceiptSeed>& receipts) {
     r.MemberName = s.name;
     r.MemberType = s.kind;
     r.CashCheque = s.method;
+    r.DESCRIPTION = s.description;
     r.Amount = *base::Decimal::parse(s.amount);
   });
 }

@@ -56,6 +56,7 @@ struct ReceiptSeed {
   base::Date paid = 0;
   std::string name{}, kind{}, method{};
   std::string amount = "0";  // a decimal
+  std::string description{};  // of the subscription receipt
 };
 void seedReceipts(const std::vector<ReceiptSeed>& receipts);
 // The subscription receipts alone.

@@ -96,8 +96,8 @@ void makeData(fiber::Thread&, const std::vector<std::string>& args) {
         REC.MemberNumber = MBR.MemberNumber;
         REC.MemberType = MBR.MemberType;
         REC.MemberName = name;
-        REC.DESCRIPTION = "Subscription";
-        REC.CashCheque = "Cash";
+        REC.CashCheque = p.size() > 4 ? p[4] : "Cash";
+        REC.DESCRIPTION = REC.CashCheque.str() == "n/a" ? "Cancelled" : "Subscription";
         REC.Amount = money(p.at(3));
         db::add(REC);
       } else if (kind == "sundry" && ready(REC2)) {
@@ -109,7 +109,7 @@ void makeData(fiber::Thread&, const std::vector<std::string>& args) {
         REC2.MemNumber = MBR.MemberNumber;
         REC2.MemName = name;
         REC2.Description2 = p.size() > 4 ? p[4] : "Raffle";
-        REC2.CashOrCheque = "Cash";
+        REC2.CashOrCheque = p.size() > 5 ? p[5] : "Cash";
         REC2.AMOUNT2 = money(p.at(3));
         db::add(REC2);
       }

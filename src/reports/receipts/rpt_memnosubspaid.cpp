@@ -6,6 +6,7 @@
 
 #include "common/reportframe.h"
 #include "common/reportrun.h"
+#include "data/memberlines.h"
 #include "data/members.h"
 #include "data/receipts.h"
 #include "data/use.h"
@@ -69,23 +70,7 @@ report::ReportLayout noSubsLayout(const NoSubsLocals& loc, ReportRun& run, const
 
 }  // namespace
 
-namespace {
-std::string_view trimmed(std::string_view s) {
-  s = base::clip(s);
-  return s.substr(std::min(s.size(), s.find_first_not_of(' ')));
-}
-}  // namespace
-
-std::string noSubsMemberName(const Members2& m) {
-  std::string name(trimmed(m.LastName.str()));
-  name += ", ";
-  name += trimmed(m.FirstName.str());
-  name += ' ';
-  name += trimmed(m.MIDDLENAME.str());
-  name += ' ';
-  name += m.SALUTATION.str();
-  return name.substr(0, 55);
-}
+std::string noSubsMemberName(const Members2& m) { return trimmedFullName(m).substr(0, 55); }
 
 void Rpt_MemNoSubsPaid(Thread& t) {
   auto& MBR = use<Members2>(t);

@@ -96,6 +96,7 @@ struct View::Impl {
   int keyIndex = -1;       // the key when the order is exactly one key
   bool fileOrder = true;
   enum class Range { None, Equals, FromTo } range = Range::None;
+  bool rangeExact = false;  // text parts of an Equals range compare case and all
   std::vector<expr::Ref> from, to;
   std::vector<Join> joins;
   std::vector<const expr::Resolver*> extras;
@@ -200,8 +201,9 @@ int View::order(std::string_view text) {
   return succeed();
 }
 
-void View::rangeEquals(std::vector<expr::Ref> values) {
+void View::rangeEquals(std::vector<expr::Ref> values, bool exact) {
   impl_->range = values.empty() ? Impl::Range::None : Impl::Range::Equals;
+  impl_->rangeExact = exact;
   impl_->from = std::move(values);
   impl_->to.clear();
 }
@@ -375,8 +377,12 @@ static void rangeClause(const View::Impl& m, const Layout& l, std::string& where
   if (k.optional() && !k.predicate.empty()) add(k.predicate);
   if (m.range == View::Impl::Range::Equals) {
     for (std::size_t i = 0; i < m.from.size() && i < k.parts.size(); ++i) {
-      params.push_back(refValue(m.from[i], l.fields[std::size_t(k.parts[i].field)]));
+      const FieldInfo& f = l.fields[std::size_t(k.parts[i].field)];
+      params.push_back(refValue(m.from[i], f));
       add(partExpr(l, k, i) + " = ?" + std::to_string(params.size()));
+      // The key's own comparison finds the rows; the column's binary one
+      // then keeps those written exactly so.
+      if (m.rangeExact && f.isText() && k.noCase()) add(quoteName(f.name) + " = ?" + std::to_string(params.size()));
     }
   } else if (m.range == View::Impl::Range::FromTo) {
     std::size_t n = std::min(m.from.size(), k.parts.size());
@@ -656,35 +662,99 @@ std::int64_t View::count() {
   return n;
 }
 
+// What a totals pass adds up: every row, and the rows holding each of the
+// values in the text field `by`.
+struct View::Split {
+  const FieldInfo* summed = nullptr;
+  const FieldInfo* by = nullptr;
+  std::vector<std::string> values;  // clipped
+  std::int64_t count = 0, units = 0;
+  std::vector<std::int64_t> counts, sums;
+
+  void add(const void* record) {
+    const std::int64_t amount = summed ? std::get<std::int64_t>(fieldValue(*summed, record)) : 0;
+    ++count;
+    units += amount;
+    if (!by) return;
+    const std::string held(base::clip(std::get<std::string>(fieldValue(*by, record))));
+    for (std::size_t i = 0; i < values.size(); ++i)
+      if (held == values[i]) {
+        ++counts[i];
+        sums[i] += amount;
+      }
+  }
+  Tally tally(std::int64_t n, std::int64_t u) const {
+    return {n, summed ? base::Decimal::fromUnits(u, summed->places) : base::Decimal()};
+  }
+};
+
 int View::totals(std::string_view field, std::int64_t& count, base::Decimal& sum) {
+  Tally all;
+  std::vector<Tally> none;
+  int rc = totals(field, "", {}, all, none);
+  count = all.count;
+  sum = all.sum;
+  return rc;
+}
+
+int View::totals(std::string_view field, std::string_view by, const std::vector<std::string>& values, Tally& all,
+                 std::vector<Tally>& each) {
+  all = {};
+  each.assign(values.size(), Tally{});
   if (!open_ || !primary_->isOpen()) return fail(NotOpen, primary_->name());
   Impl& m = *impl_;
   FileHandle& f = *primary_;
   const Layout& l = f.layout();
   int fi = field.empty() ? -1 : l.fieldIndex(field);
   if (!field.empty() && (fi < 0 || l.fields[std::size_t(fi)].isText())) return fail(BadFilter, f.name());
-  count = 0;
-  sum = base::Decimal();
+  int bi = by.empty() ? -1 : l.fieldIndex(by);
+  if (!by.empty() && (bi < 0 || !l.fields[std::size_t(bi)].isText())) return fail(BadFilter, f.name());
+  Split split;
+  split.summed = fi >= 0 ? &l.fields[std::size_t(fi)] : nullptr;
+  split.by = bi >= 0 ? &l.fields[std::size_t(bi)] : nullptr;
+  for (const std::string& v : values) split.values.emplace_back(base::clip(v));
+  split.counts.assign(values.size(), 0);
+  split.sums.assign(values.size(), 0);
+  auto done = [&] {
+    all = split.tally(split.count, split.units);
+    for (std::size_t i = 0; i < values.size(); ++i) each[i] = split.tally(split.counts[i], split.sums[i]);
+    return succeed();
+  };
   if (!m.hasFilter && m.joins.empty() && !m.fileOrder) {
-    // No filter: an aggregate in SQL over the range.
+    // No filter: an aggregate in SQL over the range, each value's share
+    // counted in the same statement.
     Route r = routeOf(f);
     const TableSql& t = tableSql(l, r.schema);
     std::string where;
     std::vector<KeyValue> params;
     rangeClause(m, l, where, params);
     if (where.empty()) where = "1";
-    std::string col = fi >= 0 ? "sum(\"" + l.fields[std::size_t(fi)].name + "\")" : "0";
-    sqlite3_stmt* st = r.conn->prepare("SELECT count(*), " + col + " FROM " + t.table + " WHERE " + where);
+    const std::string col = fi >= 0 ? quoteName(l.fields[std::size_t(fi)].name) : "0";
+    std::string sql = "SELECT count(*), sum(" + col + ")";
+    for (const std::string& v : split.values) {
+      params.emplace_back(v);
+      const std::string test = quoteName(split.by->name) + " = ?" + std::to_string(params.size());
+      sql += ", sum(" + test + "), sum(CASE WHEN " + test + " THEN " + col + " END)";
+    }
+    sqlite3_stmt* st = r.conn->prepare(sql + " FROM " + t.table + " WHERE " + where);
     if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
     for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
     int rc = stepRead(st, 2000);
     if (rc != SQLITE_ROW) return sqlFail(rc, r.conn->db, f.name());
-    count = sqlite3_column_int64(st, 0);
-    if (fi >= 0) sum = base::Decimal::fromUnits(sqlite3_column_int64(st, 1), l.fields[std::size_t(fi)].places);
+    // Integer sums, exact; a sum over no row is NULL, read as 0.
+    split.count = sqlite3_column_int64(st, 0);
+    split.units = sqlite3_column_int64(st, 1);
+    for (std::size_t i = 0; i < split.values.size(); ++i) {
+      split.counts[i] = sqlite3_column_int64(st, int(2 + 2 * i));
+      split.sums[i] = sqlite3_column_int64(st, int(3 + 2 * i));
+    }
     sqlite3_reset(st);
-    return succeed();
+    return done();
   }
-  if (m.joins.empty() && m.range == Impl::Range::None) return tally(fi, count, sum);
+  if (m.joins.empty() && m.range == Impl::Range::None) {
+    int rc = tally(fi, split);
+    return rc != 0 ? rc : done();
+  }
   // A pass of its own from the start: the reading state and the buffers are
   // put back afterwards.
   auto anchor = m.anchor;
@@ -700,14 +770,8 @@ int View::totals(std::string_view field, std::int64_t& count, base::Decimal& sum
     partnerSaved.push_back(s);
   }
   m.anchor = Impl::Anchor::Start;
-  m.countOnly = fi < 0;
-  auto take = [&](std::int64_t, std::int64_t) {
-    ++count;
-    if (fi >= 0) {
-      KeyValue v = fieldValue(l.fields[std::size_t(fi)], f.record());
-      sum += base::Decimal::fromUnits(std::get<std::int64_t>(v), l.fields[std::size_t(fi)].places);
-    }
-  };
+  m.countOnly = fi < 0 && bi < 0;
+  auto take = [&](std::int64_t, std::int64_t) { split.add(f.record()); };
   bool ranOut = false;
   int rc = SQLITE_DONE;
   while (!ranOut && rc == SQLITE_DONE) rc = scan(true, 512, take, ranOut);
@@ -723,7 +787,7 @@ int View::totals(std::string_view field, std::int64_t& count, base::Decimal& sum
     m.joins[j].file->layout().destroy(partnerSaved[j]);
   }
   if (rc != SQLITE_DONE) return sqlFail(rc, routeOf(f).conn->db, f.name());
-  return succeed();
+  return done();
 }
 
 // Counting needs neither the order nor whole records. The rows are read in
@@ -732,7 +796,7 @@ int View::totals(std::string_view field, std::int64_t& count, base::Decimal& sum
 // predicate in SQL like every other read of the view. Walking the table
 // this way costs one step per row; walking the order's index would look up
 // every row in the table besides, and decode all of its columns.
-int View::tally(int sumField, std::int64_t& count, base::Decimal& sum) {
+int View::tally(int sumField, Split& split) {
   Impl& m = *impl_;
   FileHandle& f = *primary_;
   const Layout& l = f.layout();
@@ -741,6 +805,8 @@ int View::tally(int sumField, std::int64_t& count, base::Decimal& sum) {
     for (int fi : m.filterFields)
       if (std::find(cols.begin(), cols.end(), fi) == cols.end()) cols.push_back(fi);
   if (sumField >= 0 && std::find(cols.begin(), cols.end(), sumField) == cols.end()) cols.push_back(sumField);
+  const int byField = split.by ? l.fieldIndex(split.by->name) : -1;
+  if (byField >= 0 && std::find(cols.begin(), cols.end(), byField) == cols.end()) cols.push_back(byField);
   Route r = routeOf(f);
   const TableSql& t = tableSql(l, r.schema);
   std::string where;
@@ -756,8 +822,7 @@ int View::tally(int sumField, std::int64_t& count, base::Decimal& sum) {
   // The filter reads the buffer: it is put back afterwards.
   void* saved = l.make();
   l.assign(saved, f.record());
-  const FieldInfo* summed = sumField >= 0 ? &l.fields[std::size_t(sumField)] : nullptr;
-  std::int64_t last = 0, units = 0;
+  std::int64_t last = 0;
   int rc = SQLITE_DONE;
   for (;;) {
     for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
@@ -774,10 +839,7 @@ int View::tally(int sumField, std::int64_t& count, base::Decimal& sum) {
       last = pos;
       for (std::size_t c = 0; c < cols.size(); ++c)
         readField(st, int(c + 1), l.fields[std::size_t(cols[c])], f.record());
-      if (!m.hasFilter || m.filter.matches()) {
-        ++count;
-        if (summed) units += std::get<std::int64_t>(fieldValue(*summed, f.record()));
-      }
+      if (!m.hasFilter || m.filter.matches()) split.add(f.record());
       rc = sqlite3_step(st);
     }
     sqlite3_reset(st);
@@ -786,7 +848,6 @@ int View::tally(int sumField, std::int64_t& count, base::Decimal& sum) {
   l.assign(f.record(), saved);
   l.destroy(saved);
   if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
-  if (summed) sum = base::Decimal::fromUnits(units, summed->places);
   return succeed();
 }
 

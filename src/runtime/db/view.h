@@ -55,8 +55,10 @@ class View : public expr::Resolver {
   // Empty: file order. Returns 0 or BadFilter for a name it does not know.
   int order(std::string_view text);
   // Only records whose leading order parts equal the values (read at every
-  // open, set and reset), or lie between from and to.
-  void rangeEquals(std::vector<expr::Ref> values);
+  // open, set and reset), or lie between from and to. `exact`: text parts
+  // equal them case and all, also on a key that ignores case (the key still
+  // finds the rows).
+  void rangeEquals(std::vector<expr::Ref> values, bool exact = false);
   void rangeFromTo(std::vector<expr::Ref> from, std::vector<expr::Ref> to);
   void noRange();
   // Outer join: for each record, the partner's records whose key parts equal
@@ -98,6 +100,15 @@ class View : public expr::Resolver {
   // Count and sum of a numeric field over the rows in range (SQL aggregate
   // when there is no filter).
   int totals(std::string_view field, std::int64_t& count, base::Decimal& sum);
+  // The same count and sum over the view, and besides, for each of `values`,
+  // those of the rows whose text field `by` holds exactly that value (case
+  // and all, trailing blanks aside): one aggregate when there is no filter.
+  struct Tally {
+    std::int64_t count = 0;
+    base::Decimal sum;
+  };
+  int totals(std::string_view field, std::string_view by, const std::vector<std::string>& values, Tally& all,
+             std::vector<Tally>& each);
 
   // expr::Resolver: "PREFIX:Field" of the primary and the partners, then bound names.
   std::optional<expr::Ref> resolve(std::string_view name) const override;
@@ -115,7 +126,8 @@ class View : public expr::Resolver {
   std::string scanSql(bool forward, std::size_t cap, std::vector<KeyValue>& params);
   void joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, const Take& take);
   void reanchor();
-  int tally(int sumField, std::int64_t& count, base::Decimal& sum);
+  struct Split;
+  int tally(int sumField, Split& split);
   FileHandle* primary_;
   std::unique_ptr<Impl> impl_;
   std::optional<expr::CompileError> compileError_;

@@ -1,0 +1,276 @@
+// The receipt browses by payment method and the subscription reports over
+// 10,000 members and 100,000 subscription receipts (six methods, every
+// tenth cancelled), each beside the raw SQLite work it is measured against:
+// - opening BrowseSubscriptionRC and changing its tab (the first page and
+//   the figures) against a seeking page query plus an aggregate over the
+//   same range; a page down against the seeking page query alone;
+// - the valuation and the balances report, laid out with fixed metrics and
+//   rendered as text, against a plain pass that reads the same rows with
+//   statements prepared once and formats the same values.
+//
+// Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+
+#include "benchdata.h"
+#include "benchreport.h"
+#include "common/printing.h"
+#include "common/reportrun.h"
+#include "common/runtime_setup.h"
+#include "data/control.h"
+#include "data/lookups.h"
+#include "data/members.h"
+#include "data/receipts.h"
+#include "data/use.h"
+#include "runtime/db/file.h"
+#include "runtime/report/metrics.h"
+#include "runtime/report/pages.h"
+#include "runtime/report/text_render.h"
+#include "runtime/ui/driver.h"
+#include "runtime/ui/input.h"
+#include "subscriptions/register.h"
+
+namespace {
+
+using namespace qv;
+
+constexpr int kMembers = 10000;
+constexpr int kReceipts = 100000;
+constexpr int kPage = 20;
+const char* const kMethods[] = {"Cash", "Cheque", "eftpos", "Cr/Card", "DP", "Other"};
+
+void makeData() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  bench::benchFolder("receiptbrowses");
+  InstallRuntimeHooks();
+  const auto members = bench::sampleMembers(kMembers);
+  bench::makeMembers(kMembers, [](Members2& m, const bench::SampleMember& s) {
+    if (s.memberId % 5 == 0) m.SubOverride = base::Decimal(30);
+  });
+  db::File<MTypes> typ;
+  db::create(typ);
+  db::open(typ);
+  for (char c = 'A'; c <= 'F'; ++c) {
+    db::clear(typ);
+    typ.MemberType = std::string(1, c);
+    typ.SUBSCRIPTIONFEE = base::Decimal(40 + (c - 'A') * 5);
+    db::add(typ);
+  }
+  db::close(typ);
+  db::File<SubsRC> r;
+  db::create(r);
+  db::open(r);
+  db::begin({&r});
+  for (int n = 1; n <= kReceipts; ++n) {
+    const bench::SampleMember& m = members[(n * 7) % kMembers];
+    db::clear(r);
+    r.MemberID = m.memberId;
+    r.MemberNumber = m.memberNumber;
+    r.ReceiptNumber = n;
+    r.DatePaid = 80000 + n % 365;
+    r.TimePaid = n;
+    r.MemberName = m.lastName + ", " + m.firstName;
+    r.MemberType = m.memberType;
+    const bool cancelled = n % 10 == 0;
+    r.CashCheque = cancelled ? "n/a" : kMethods[n % 6];
+    r.DESCRIPTION = cancelled ? "Cancelled" : "Subscription";
+    r.Amount = cancelled ? base::Decimal(0) : base::Decimal(45);
+    db::add(r);
+  }
+  db::commit();
+  db::close(r);
+}
+
+// ---- the browse -----------------------------------------------------------------
+
+struct OpenBrowse {
+  ui::Driver d;
+  OpenBrowse() {
+    makeData();
+    d.start([](fiber::Thread& t) { BrowseSubscriptionRC(t); }, "BrowseSubscriptionRC");
+    d.run();
+  }
+  ~OpenBrowse() {
+    d.press("?Close");
+    d.run();
+  }
+};
+
+void BM_BrowseOpen(benchmark::State& state) {
+  makeData();
+  ui::Driver d;
+  for (auto _ : state) {
+    d.start([](fiber::Thread& t) { BrowseSubscriptionRC(t); }, "BrowseSubscriptionRC");
+    d.run();
+    state.PauseTiming();
+    d.press("?Close");
+    d.run();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BrowseOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Between the receipt number tab (every receipt) and the cheque tab.
+void BM_BrowseTabChange(benchmark::State& state) {
+  OpenBrowse b;
+  int n = 0;
+  for (auto _ : state) {
+    b.d.tab("?CurrentTab", ++n % 2 ? 6 : 1);
+    b.d.run();
+  }
+}
+BENCHMARK(BM_BrowseTabChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BrowsePageDown(benchmark::State& state) {
+  OpenBrowse b;
+  ui::Window& w = b.d.window("BrowseSubscriptionRC");
+  for (auto _ : state) {
+    ui::input::scroll(w, "?Browse:1", ui::Scroll::PageDown);
+    b.d.run();
+  }
+}
+BENCHMARK(BM_BrowsePageDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Raw SQLite on the same file: a page from a key value, and the aggregate.
+struct Raw {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* page = nullptr;
+  sqlite3_stmt* sum = nullptr;
+  Raw() {
+    makeData();
+    sqlite3_open_v2((bench::benchFolder("receiptbrowses") + "/subsrc.tps").c_str(), &db, SQLITE_OPEN_READONLY,
+                    nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT * FROM records WHERE CashCheque COLLATE NOCASE = ?1 AND CashCheque = ?1 AND "
+                       "(CashCheque COLLATE NOCASE, pos) > (?2, ?3) ORDER BY CashCheque COLLATE NOCASE, pos LIMIT ?4",
+                       -1, &page, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT count(*), sum(Amount), sum(CashCheque = 'Cash'), sum(CASE WHEN CashCheque = 'Cash' "
+                       "THEN Amount END) FROM records WHERE CashCheque COLLATE NOCASE = ?1 AND CashCheque = ?1",
+                       -1, &sum, nullptr);
+  }
+  ~Raw() {
+    sqlite3_finalize(page);
+    sqlite3_finalize(sum);
+    sqlite3_close(db);
+  }
+  std::int64_t readPage(std::int64_t after) {
+    sqlite3_bind_text(page, 1, "Cheque", -1, SQLITE_STATIC);
+    sqlite3_bind_text(page, 2, "Cheque", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(page, 3, after);
+    sqlite3_bind_int(page, 4, kPage + 1);
+    std::int64_t last = 0;
+    while (sqlite3_step(page) == SQLITE_ROW) last = sqlite3_column_int64(page, 0);
+    sqlite3_reset(page);
+    return last;
+  }
+  std::int64_t aggregate() {
+    sqlite3_bind_text(sum, 1, "Cheque", -1, SQLITE_STATIC);
+    sqlite3_step(sum);
+    std::int64_t n = sqlite3_column_int64(sum, 0);
+    sqlite3_reset(sum);
+    return n;
+  }
+};
+
+void BM_RawPageAndAggregate(benchmark::State& state) {
+  Raw raw;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(raw.readPage(0));
+    benchmark::DoNotOptimize(raw.aggregate());
+  }
+}
+BENCHMARK(BM_RawPageAndAggregate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RawPage(benchmark::State& state) {
+  Raw raw;
+  std::int64_t at = 0;
+  for (auto _ : state) at = raw.readPage(at);
+}
+BENCHMARK(BM_RawPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the reports -----------------------------------------------------------------
+
+void runReport(benchmark::State& state, fiber::Procedure procedure) {
+  makeData();
+  bench::runReportToText(state, procedure);
+}
+
+void BM_Valuation(benchmark::State& state) {
+  runReport(state, [](fiber::Thread& t) { Rpt_Statistics_ValuationOfSubscriptionsFull(t); });
+}
+BENCHMARK(BM_Valuation)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_BalancesNonZero(benchmark::State& state) {
+  runReport(state, [](fiber::Thread& t) { Rpt_SubscriptionBalancesRpt_NonZeroOnly(t); });
+}
+BENCHMARK(BM_BalancesNonZero)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The members by name, each one's type by key and (for the balances) its
+// receipts' count and sums, with statements prepared once, each line
+// formatted as text.
+void plainPass(benchmark::State& state, bool receipts) {
+  makeData();
+  const std::string dir = bench::benchFolder("receiptbrowses");
+  sqlite3* db = nullptr;
+  sqlite3_open_v2((dir + "/members2.tps").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_exec(db, ("ATTACH '" + dir + "/mtypes.tps' AS t; ATTACH '" + dir + "/subsrc.tps' AS r;").c_str(), nullptr,
+               nullptr, nullptr);
+  sqlite3_stmt *members = nullptr, *type = nullptr, *paid = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT LastName, FirstName, MemberNumber, MemberType, SubOverride FROM main.records ORDER BY "
+                     "LastName COLLATE NOCASE, FirstName COLLATE NOCASE, pos",
+                     -1, &members, nullptr);
+  sqlite3_prepare_v2(db, "SELECT SUBSCRIPTIONFEE FROM t.records WHERE MemberType COLLATE NOCASE = ?1 LIMIT 1", -1,
+                     &type, nullptr);
+  sqlite3_prepare_v2(db,
+                     "SELECT count(*), sum(Amount), sum(DESCRIPTION = 'Cancelled') FROM r.records WHERE "
+                     "MemberNumber = ?1 AND MemberNumber <> 0",
+                     -1, &paid, nullptr);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    char line[256];
+    while (sqlite3_step(members) == SQLITE_ROW) {
+      sqlite3_bind_text(type, 1, reinterpret_cast<const char*>(sqlite3_column_text(members, 3)), -1,
+                        SQLITE_TRANSIENT);
+      std::int64_t fee = sqlite3_step(type) == SQLITE_ROW ? sqlite3_column_int64(type, 0) : 0;
+      sqlite3_reset(type);
+      std::int64_t count = 0, sum = 0;
+      if (receipts) {
+        sqlite3_bind_int64(paid, 1, sqlite3_column_int64(members, 2));
+        if (sqlite3_step(paid) == SQLITE_ROW) {
+          count = sqlite3_column_int64(paid, 0);
+          sum = sqlite3_column_int64(paid, 1);
+        }
+        sqlite3_reset(paid);
+      }
+      bytes += std::snprintf(line, sizeof line, "%s, %s %04lld %lld %lld.%02lld %lld.%02lld\n",
+                             sqlite3_column_text(members, 0), sqlite3_column_text(members, 1),
+                             static_cast<long long>(sqlite3_column_int64(members, 2)), static_cast<long long>(count),
+                             static_cast<long long>(fee / 100), static_cast<long long>(fee % 100),
+                             static_cast<long long>(sum / 100), static_cast<long long>(sum % 100));
+    }
+    sqlite3_reset(members);
+  }
+  sqlite3_finalize(members);
+  sqlite3_finalize(type);
+  sqlite3_finalize(paid);
+  sqlite3_close(db);
+  state.counters["text bytes"] = double(bytes);
+}
+
+void BM_PlainValuationPass(benchmark::State& state) { plainPass(state, false); }
+BENCHMARK(BM_PlainValuationPass)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_PlainBalancesPass(benchmark::State& state) { plainPass(state, true); }
+BENCHMARK(BM_PlainBalancesPass)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,41 @@
+// Runs a report procedure on the headless desktop as a benchmark's loop:
+// its pages laid out with fixed metrics, sent to the printer without the
+// preview and rendered as text (the size of the last one is a counter).
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "common/printing.h"
+#include "common/reportrun.h"
+#include "data/control.h"
+#include "data/use.h"
+#include "runtime/fiber/scheduler.h"
+#include "runtime/report/metrics.h"
+#include "runtime/report/pages.h"
+#include "runtime/report/text_render.h"
+#include "runtime/ui/driver.h"
+
+namespace qv::bench {
+
+inline void runReportToText(benchmark::State& state, fiber::Procedure procedure) {
+  static report::FixedMetrics metrics;
+  setReportMetrics(&metrics);
+  defaults().USERNOTWANTPREVIEW = 1;
+  std::size_t bytes = 0;
+  setPrinterOutput([&](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
+    bytes = report::renderText(q).size();
+    return true;
+  });
+  ui::Driver d;
+  for (auto _ : state) {
+    d.start(procedure, "Report");
+    d.dialog("Bench");
+  }
+  setPrinterOutput(nullptr);
+  setReportMetrics(nullptr);
+  if (bytes == 0) state.SkipWithError("nothing was printed");
+  state.counters["text bytes"] = double(bytes);
+}
+
+}  // namespace qv::bench
