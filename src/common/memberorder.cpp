@@ -23,13 +23,18 @@ MemberOrder memberOrderFor(std::string_view reportKey) {
   return {&Members2::MEMBERNUMBERKEY, std::nullopt};
 }
 
-int MemberOrderAndFilter(db::View& v) { return MemberOrderAndFilter(v, std::string_view{}); }
+std::string joinedFilter(std::string_view filter, std::string_view andAlso) {
+  std::string_view clipped = base::clip(filter);
+  if (andAlso.empty()) return std::string(clipped);
+  if (clipped.empty()) return std::string(andAlso);
+  return std::string(clipped) + " AND " + std::string(andAlso);
+}
 
-int MemberOrderAndFilter(db::View& v, std::string_view leading) {
+int MemberOrderAndFilter(db::View& v, const MemberSelectionExtra& extra) {
   // The shared selection, whose rewritten filter the follow-up reports
   // inherit.
   RunSelection selection = RunSelection::shared();
-  int rc = MemberOrderAndFilter(v, selection, leading);
+  int rc = MemberOrderAndFilter(v, selection, extra);
   defaults().REPORTFILTER = selection.reportFilter;
   return rc;
 }

@@ -30,16 +30,28 @@ struct MemberOrder {
 };
 MemberOrder memberOrderFor(std::string_view reportKey);
 
+// What a run adds to the user's selection.
+struct MemberSelectionExtra {
+  // Fields of Members2 ordered before the chosen key (an order text such as
+  // "+MBR:STREETCODE"): the key orders the members within one value of those
+  // fields. Such an order is no key of the file, so members missing from the
+  // chosen key are read too.
+  std::string_view leading{};
+  // A report that lists only members with something of their own (a memo,
+  // a phone number) names that condition here: it is joined to the shared
+  // filter in place, with " AND " after a filter that is not blank, and
+  // stays there for the next Select & Sort run to read. The filter language
+  // takes AND before OR, so a condition with an OR in it widens the choice.
+  std::string_view andAlso{};
+};
+
 // Sets the view (over Members2) in the order of the shared report key and
 // filters it by the shared report filter, rewriting the filter first for
 // a category, tag or highlight key. Returns 0, or the file layer's code
 // when the filter does not compile: the run then shows standard warning 36
 // and ends without printing or writing anything.
-int MemberOrderAndFilter(db::View& v);
-// The same with fields of Members2 ordered before the chosen key (an order
-// text such as "+MBR:STREETCODE"): the key orders the members within one
-// value of those fields. Such an order is no key of the file, so members
-// missing from the chosen key are read too.
-int MemberOrderAndFilter(db::View& v, std::string_view leading);
+int MemberOrderAndFilter(db::View& v, const MemberSelectionExtra& extra = {});
+// The shared filter text with `andAlso` joined to it as above.
+std::string joinedFilter(std::string_view filter, std::string_view andAlso);
 
 }  // namespace qv

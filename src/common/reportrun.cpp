@@ -80,6 +80,7 @@ bool ReportRun::openView(db::View& v) {
 void ReportRun::run() {
   localResponse_ = RequestCancelled;
   printed_ = 0;
+  failed_ = false;
   readFailed_ = false;
   counts_ = {};
   TakeRequest(t_);
@@ -127,7 +128,7 @@ void ReportRun::run() {
   pass.record = [&] {
     if (include && !include()) return PassStep::skip();
     if (record) record();
-    if (readFailed_) return PassStep::skip().andStop();
+    if (failed_ || readFailed_) return PassStep::skip().andStop();
     if (report_) {
       if (printDetail)
         printDetail(*report_);
@@ -153,7 +154,7 @@ void ReportRun::makeReport() {
 
 void ReportRun::finish(const PassCounts& counts) {
   using End = PassCounts::End;
-  if (counts.end == End::ViewError) {
+  if (counts.end == End::ViewError || failed_) {
     // The view could not be set up as asked: nothing is printed or written.
     if (report_) report_->cancel();
     localResponse_ = RequestCancelled;

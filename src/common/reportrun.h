@@ -150,6 +150,10 @@ class ReportRun {
   // the printer dialog counts as cancelled, so a caller never takes an
   // unprinted report for a printed one.
   void run();
+  // As readFailed, but nothing at all is printed: for a report whose every
+  // line depends on the figure that could not be read (a count per type
+  // whose grand total would be wrong).
+  void fail() { failed_ = true; }
 
   // Called by `record` when a look-up its line needs failed and standard
   // warning 35 was shown: that record is not printed, and the run ends as a
@@ -188,6 +192,7 @@ class ReportRun {
   int printed_ = 0, percent_ = 0;
   PassCounts counts_;
   bool previewOff_ = false;
+  bool failed_ = false;
   bool readFailed_ = false;
 };
 

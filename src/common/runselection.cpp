@@ -52,12 +52,13 @@ const RunSelection* heldRunSelection(fiber::Thread& t) {
   return held.selection ? &*held.selection : nullptr;
 }
 
-int MemberOrderAndFilter(db::View& v, RunSelection& selection, std::string_view leading) {
+int MemberOrderAndFilter(db::View& v, RunSelection& selection, const MemberSelectionExtra& extra) {
   MemberOrder order = memberOrderFor(selection.reportKey);
   if (order.filter) selection.reportFilter = *order.filter;
-  if (leading.empty()) {
+  if (!extra.andAlso.empty()) selection.reportFilter = joinedFilter(selection.reportFilter, extra.andAlso);
+  if (extra.leading.empty()) {
     v.order(*order.key);
-  } else if (int err = v.order(std::string(leading) + ",MBR:" + order.key->name)) {
+  } else if (int err = v.order(std::string(extra.leading) + ",MBR:" + order.key->name)) {
     return err;
   }
   return v.filter(base::clip(selection.reportFilter));

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/memberorder.h"
+
 namespace qv::fiber {
 class Thread;
 }
@@ -55,8 +57,8 @@ const RunSelection* heldRunSelection(fiber::Thread& t);
 
 // MemberOrderAndFilter (common/memberorder.h) over a run's own selection: a
 // category, tag or highlight key rewrites the selection's filter, not the
-// shared record; `leading` as in the shared one.
-int MemberOrderAndFilter(db::View& v, RunSelection& selection, std::string_view leading = {});
+// shared record; the extras as there.
+int MemberOrderAndFilter(db::View& v, RunSelection& selection, const MemberSelectionExtra& extra = {});
 
 // The range tests of a run that follows Select & Sort's number-range
 // window: the n-th member the view delivers (from 1) must lie in the range

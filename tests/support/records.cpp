@@ -59,6 +59,11 @@ void seedMembers(const std::vector<MemberSeed>& members) {
     for (int c : m.cats) r.Cat[static_cast<std::size_t>(c - 1)] = 1;
     r.DateJoin = m.joined;
     r.AltAddressName = m.alt;
+    r.SpareStrg3 = m.memo;
+    r.SpareDate1 = m.remind;
+    r.Notes = m.notes;
+    r.HONOURSAWARDS = m.honours;
+    r.STREETCODE = m.streetCode;
     r.SubOverride = *base::Decimal::parse(m.subOverride);
     r.SPAREBYTE1 = static_cast<std::uint8_t>(m.retain);
     r.HandicapNumber = m.handicap;

@@ -24,6 +24,10 @@ struct MemberSeed {
   std::vector<int> cats{};  // the categories ticked, 1 to 12
   base::Date joined = 0;
   std::string alt{};              // the alternative address name
+  std::string memo{};             // the memo line
+  base::Date remind = 0;          // its reminder date
+  std::string notes{}, honours{};
+  int streetCode = 0;
   std::string subOverride = "0";  // a decimal
   int retain = 0;                 // stays active through the inactivating passes
   // The golf handicap: number, text, date and whether it is validated.

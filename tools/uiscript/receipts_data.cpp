@@ -62,6 +62,29 @@ void makeData(fiber::Thread&, const std::vector<std::string>& args) {
       MBR.CITY = "Ashby";
       MBR.ZIPCODE = "9016";
       db::add(MBR);
+    } else if ((kind == "memo" || kind == "remind" || kind == "street") && ready(MBR)) {
+      // memo:ID:text, remind:ID (a reminder from today), street:ID:code
+      db::clear(MBR);
+      MBR.MemberID = std::stoi(p.at(1));
+      if (db::get(MBR, Members2::PRIMARYKEY) != 0) continue;
+      if (kind == "memo") MBR.SpareStrg3 = p.at(2);
+      if (kind == "remind") MBR.SpareDate1 = base::Clock::today();
+      if (kind == "street") MBR.STREETCODE = std::stoi(p.at(2));
+      db::put(MBR);
+    } else if (kind == "phone" && ready(MBR)) {
+      // phone:ID:description:number
+      db::clear(MBR);
+      MBR.MemberID = std::stoi(p.at(1));
+      if (db::get(MBR, Members2::PRIMARYKEY) != 0) continue;
+      db::File<MPhones> MPH;
+      if (!ready(MPH)) continue;
+      db::clear(MPH);
+      MPH.MemberID = MBR.MemberID;
+      MPH.MEMBERNUMBER = MBR.MemberNumber;
+      MPH.DESCRIPTION = p.at(2);
+      MPH.PhoneNumber = p.at(3);
+      db::add(MPH);
+      db::close(MPH);
     } else if ((kind == "sub" || kind == "sundry") && ready(MBR)) {
       db::clear(MBR);
       MBR.MemberID = std::stoi(p.at(1));

@@ -60,7 +60,7 @@ void Rpt_MemLowDetail_ByStreetCode(Thread& t) {
       t, "Rpt_MemLowDetail_ByStreetCode", "Creating a Street Code members report ...", streetLayout,
       [&](ReportRun& run, StreetLocals& loc, auto& MBR) {
         run.selectAndSort = true;
-        run.view = [](db::View& v) { return MemberOrderAndFilter(v, "+MBR:STREETCODE"); };
+        run.view = [](db::View& v) { return MemberOrderAndFilter(v, {.leading = "+MBR:STREETCODE"}); };
         // Every member read counts as handled (the nothing-to-print test
         // counts those); only those with a street code are printed.
         run.afterRead = [&] {

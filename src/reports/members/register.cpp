@@ -1,5 +1,6 @@
 #include "reports/members/register.h"
 
+#include "reports/members/listings.h"
 #include "reports/members/memberreports.h"
 #include "runtime/fiber/scheduler.h"
 
@@ -19,6 +20,7 @@ void registerMemberReports() {
   fiber::registerProcedure("Win_BirthMonthSelection", Win_BirthMonthSelection);
   fiber::registerProcedure("Rpt_Birthdays_Month", Rpt_Birthdays_Month);
   fiber::registerProcedure("Rpt_Birthdays_FullYear", Rpt_Birthdays_FullYear);
+  registerMemberListings();
 }
 
 }  // namespace qv

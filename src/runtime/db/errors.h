@@ -57,7 +57,7 @@ int succeed();
 // Fault injection for tests: the next operation `op` on a file whose label or
 // disk name matches `file` (any file when empty; without regard to case)
 // fails with `code` and does nothing. Each armed fault fires once.
-enum class FaultOp { Open, Add, Put, Delete, Commit };
+enum class FaultOp { Open, Add, Put, Delete, Commit, Read };  // Read: next and previous
 void failNext(FaultOp op, int code, std::string_view file = {});
 void clearFaults();
 // Used by the layer: true (and the fault disarmed) when one is armed.

@@ -100,6 +100,7 @@ std::string sequentialSql(FileHandle& f, const Route& r, bool forward, std::size
 int readSequential(FileHandle& f, bool forward) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
   const Layout& l = f.layout();
+  if (int code = 0; takeFault(FaultOp::Read, l.label, f.name(), &code)) return fail(code, f.name());
   auto& s = stateOf(f);
   using Ahead = HandleState::ReadAhead;
   Ahead* a = nullptr;

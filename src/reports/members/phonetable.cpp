@@ -1,0 +1,27 @@
+#include "reports/members/phonetable.h"
+
+#include "common/warnings.h"
+#include "runtime/base/text.h"
+
+namespace qv::memberreports {
+
+std::optional<PhoneTable> readPhoneTable(db::File<MPhones>& MPH) {
+  PhoneTable table;
+  int code = db::set(MPH, MPhones::MEMBERIDKEY);
+  while (code == 0 && (code = db::next(MPH)) == 0) {
+    const std::string_view kind = base::clip(MPH.DESCRIPTION.str());
+    std::string* column = nullptr;
+    PhoneKinds& phones = table[MPH.MEMBERNUMBER];
+    if (kind == "Home") column = &phones.home;
+    else if (kind == "Work") column = &phones.work;
+    else if (kind == "Mobile") column = &phones.mobile;
+    if (column) *column = std::string(base::firstChars(MPH.PhoneNumber.str(), 15));
+  }
+  if (code != 33) {
+    ShowFileWarning(35, "MPhones");
+    return std::nullopt;
+  }
+  return table;
+}
+
+}  // namespace qv::memberreports
