@@ -34,28 +34,9 @@ void makeData() {
   done = true;
   bench::benchFolder("phonebook");
   InstallRuntimeHooks();
-  db::File<Members2> m;
-  db::File<MPhones> p;
-  db::create(m);
-  db::create(p);
-  db::open(m);
-  db::open(p);
-  db::begin({&m, &p});
-  for (auto& s : bench::sampleMembers(kMembers)) {
-    bench::fillMember(m, s);
-    m.ZIPCODE = "4001";
-    db::add(m);
-    for (int k = 0; k < (s.memberId % 2 ? 2 : 1); ++k) {
-      db::clear(p);
-      p.MemberID = s.memberId;
-      p.DESCRIPTION = k ? "Mobile" : "Home";
-      p.PhoneNumber = "555 " + std::to_string(s.memberId);
-      db::add(p);
-    }
-  }
-  db::commit();
-  db::close(p);
-  db::close(m);
+  bench::makeMembersWithPhones(
+      kMembers, [](const bench::SampleMember& s) { return s.memberId % 2 ? 2 : 1; },
+      [](Members2& m, const bench::SampleMember&) { m.ZIPCODE = "4001"; });
 }
 
 void BM_PhoneBook(benchmark::State& state) {

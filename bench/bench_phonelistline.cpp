@@ -37,28 +37,7 @@ void makeData() {
   done = true;
   bench::benchFolder("phonelistline");
   InstallRuntimeHooks();
-  db::File<Members2> m;
-  db::File<MPhones> p;
-  db::create(m);
-  db::create(p);
-  db::open(m);
-  db::open(p);
-  db::begin({&m, &p});
-  for (auto& s : bench::sampleMembers(kMembers)) {
-    bench::fillMember(m, s);
-    db::add(m);
-    for (int k = 0; k < 2; ++k) {
-      db::clear(p);
-      p.MemberID = s.memberId;
-      p.MEMBERNUMBER = m.MemberNumber;
-      p.DESCRIPTION = k ? "Mobile" : "Home";
-      p.PhoneNumber = "555 " + std::to_string(s.memberId);
-      db::add(p);
-    }
-  }
-  db::commit();
-  db::close(p);
-  db::close(m);
+  bench::makeMembersWithPhones(kMembers, [](const bench::SampleMember&) { return 2; });
 }
 
 void BM_PhoneListSingleLine(benchmark::State& state) {

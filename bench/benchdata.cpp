@@ -81,4 +81,31 @@ void makeMembers(int count, const std::function<void(Members2&, const SampleMemb
   db::close(m);
 }
 
+void makeMembersWithPhones(int count, const std::function<int(const SampleMember&)>& phones,
+                           const std::function<void(Members2&, const SampleMember&)>& more) {
+  db::File<Members2> m;
+  db::File<MPhones> p;
+  db::create(m);
+  db::create(p);
+  db::open(m);
+  db::open(p);
+  db::begin({&m, &p});
+  for (const SampleMember& s : sampleMembers(count)) {
+    fillMember(m, s);
+    if (more) more(m, s);
+    db::add(m);
+    for (int k = 0; k < phones(s); ++k) {
+      db::clear(p);
+      p.MemberID = s.memberId;
+      p.MEMBERNUMBER = m.MemberNumber;
+      p.DESCRIPTION = k ? "Mobile" : "Home";
+      p.PhoneNumber = "555 " + std::to_string(s.memberId);
+      db::add(p);
+    }
+  }
+  if (db::commit() != 0) std::abort();
+  db::close(p);
+  db::close(m);
+}
+
 }  // namespace qv::bench

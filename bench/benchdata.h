@@ -39,4 +39,9 @@ void fillMember(db::File<Members2>& m, const SampleMember& s);
 // transaction cannot be written, as no figure would then mean anything.
 void makeMembers(int count, const std::function<void(Members2&, const SampleMember&)>& more = {});
 
+// The same with the phone file: each member gets `phones(sample)` numbers,
+// a home number first and then a mobile, all in the one transaction.
+void makeMembersWithPhones(int count, const std::function<int(const SampleMember&)>& phones,
+                           const std::function<void(Members2&, const SampleMember&)>& more = {});
+
 }  // namespace qv::bench
