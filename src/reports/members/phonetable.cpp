@@ -7,6 +7,8 @@ namespace qv::memberreports {
 
 std::optional<PhoneTable> readPhoneTable(db::File<MPhones>& MPH) {
   PhoneTable table;
+  // One sweep in key order: read ahead rather than one statement per phone.
+  db::send(MPH, "QUICKSCAN=on");
   int code = db::set(MPH, MPhones::MEMBERIDKEY);
   while (code == 0 && (code = db::next(MPH)) == 0) {
     const std::string_view kind = base::clip(MPH.DESCRIPTION.str());
@@ -17,6 +19,7 @@ std::optional<PhoneTable> readPhoneTable(db::File<MPhones>& MPH) {
     else if (kind == "Mobile") column = &phones.mobile;
     if (column) *column = std::string(base::firstChars(MPH.PhoneNumber.str(), 15));
   }
+  db::send(MPH, "QUICKSCAN=off");
   if (code != 33) {
     ShowFileWarning(35, "MPhones");
     return std::nullopt;
