@@ -1,5 +1,6 @@
 #include "reports/members/phonetable.h"
 
+#include "common/reportrun.h"
 #include "common/warnings.h"
 #include "runtime/base/text.h"
 
@@ -25,6 +26,24 @@ std::optional<PhoneTable> readPhoneTable(db::File<MPhones>& MPH) {
     return std::nullopt;
   }
   return table;
+}
+
+const PhoneKinds& phonesOf(const PhoneTable& table, std::int32_t number) {
+  static const PhoneKinds none;
+  auto it = table.find(number);
+  return it == table.end() ? none : it->second;
+}
+
+void readPhonesFirst(ReportRun& run, db::File<MPhones>& MPH, PhoneTable& phones) {
+  run.questions = [&run, &MPH, &phones] {
+    std::optional<PhoneTable> read = readPhoneTable(MPH);
+    if (!read) {
+      run.fail();
+      return false;
+    }
+    phones = std::move(*read);
+    return true;
+  };
 }
 
 }  // namespace qv::memberreports
