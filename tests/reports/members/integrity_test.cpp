@@ -9,6 +9,7 @@
 #include "common/codes.h"
 #include "common/globals.h"
 #include "data/control.h"
+#include "data/use.h"
 #include "data/members.h"
 #include "reports/members/integritychecks.h"
 #include "reports/members/listings.h"
