@@ -254,10 +254,11 @@ void Rpt_LabelsMailing(fiber::Thread& t) {
     excluded = MBR.EXCLUFROMMAILINGLABELS != 0 && selection.ignoreExcludedFromLabels != 1;
   };
   // An excluded member counts as printed: a selection of excluded members
-  // only goes on to a preview of no labels.
+  // only goes on to a preview of a sheet with no labels.
   run.printDetail = [&](Report& r) {
     if (!excluded) r.print("detail");
   };
+  run.finished = [&] { run.report()->blankPage(); };
   run.layout = [&] { return mailingLayout(g, lines); };
   run.run();
   noteUntitled(untitled);

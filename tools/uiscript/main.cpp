@@ -15,6 +15,7 @@
 
 #include "common/halt.h"
 #include "common/runtime_setup.h"
+#include "argument_caller.h"
 #include "demo.h"
 #include "memberform_caller.h"
 #include "numfind/numfind.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   qv::registerQVale4();
   qv::zuvidu::registerZuvidu();
   qv::demo::registerMemberFormCaller();
+  qv::demo::registerArgumentCaller();
   qv::numfind::registerNumfind();
   qv::demo::registerNumfindData();
   qv::demo::registerReceiptsData();
