@@ -63,9 +63,10 @@ void layOutLetterForm(ui::Window& w, int height) {
   height = std::clamp(height > 0 ? height : kFormMinHeight, kFormMinHeight, kFormMaxHeight) - ui::kToolbarHeight;
   const int buttonsY = height - kButtonsBelow;
   w["?LTR:LetterBody"].at(4, kEditorTop, 418, buttonsY - kEditorGap - kEditorTop);
-  w["?OK"].at(290, buttonsY, 45, 14);
-  w["?Cancel"].at(337, buttonsY, 45, 14);
-  w["?Help"].at(384, buttonsY, 16, 14);
+  for (const char* id : {"?OK", "?Cancel", "?Help"}) {
+    const ui::Rect at = w[id].at();
+    w[id].at(at.x, buttonsY, at.width, at.height);
+  }
 }
 
 ui::Window letterFormWindow(Letters& LTR) {
@@ -87,9 +88,11 @@ ui::Window letterFormWindow(Letters& LTR) {
                                             [&LTR](const ui::Value& v) { LTR.LetterBody = ui::toText(v); }))
       .typedLimit(kTypedBodyLimit)
       .tip("Body of Letter");
-  w.button("?OK", "&OK").tip("Save").makeDefault();
-  w.button("?Cancel", "&Cancel").tip("Abort");
-  helpButton(w, 0, 0);
+  w["?LTR:LetterBody"].at(4, kEditorTop, 418, 0);
+  ButtonRow buttons(w, 290, 0);
+  buttons.add("?OK", "&OK").tip("Save").makeDefault();
+  buttons.add("?Cancel", "&Cancel").tip("Abort");
+  helpButton(w, 384, 0);
   layOutLetterForm(w, kFormMinHeight);
   return w;
 }

@@ -21,7 +21,7 @@ using namespace report;
 
 constexpr const char* kRangeWindow = "Win_SelectPagesToPrint";
 constexpr int kLine = 220;
-constexpr int kRow = 520;       // from one line of the form to the next
+constexpr int kRow = 450;       // from one line of the form to the next
 constexpr int kRight = 4300;    // where the right-hand texts of a line start
 constexpr int kFormHeight = 9900;  // fills the body: one form a page
 
@@ -81,9 +81,9 @@ ReportLayout applicationFormLayout(const ReportRun& run) {
   form.add(lineControl({0, y, width, 0}));
   form.add(fixedText({0, y + 120, width, kLine}, "Official use only:").withFont({.face = "MS Sans Serif", .size = 9,
                                                                                  .bold = true}));
-  y = printLines(form, kOfficial, std::size(kOfficial), y + 520, width);
+  y = printLines(form, kOfficial, std::size(kOfficial), y + 450, width);
   form.add(fixedText({0, y, width, kLine}, "Notes:"));
-  for (int i = 1; i <= 7; ++i) form.add(lineControl({0, y + i * 400, width, 0}));
+  for (int i = 1; i <= 7; ++i) form.add(lineControl({0, y + i * 300, width, 0}));
   return l;
 }
 

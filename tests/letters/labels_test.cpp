@@ -1,18 +1,35 @@
 // The label layouts (browse and form), the label types report and the two
 // label runs through the layout pick to the printer.
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+
 #include "common/callargument.h"
+#include "common/printing.h"
 #include "common/reportrun.h"
 #include "common/runselection.h"
 #include "data/members.h"
 #include "letters_fixture.h"
 #include "runtime/report/metrics.h"
+#include "runtime/report/paint.h"
 #include "support/golden.h"
 #include "support/printed.h"
 
 namespace qv::letterstest {
 namespace {
+
+// What a shell command writes on its standard output.
+std::string commandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
 
 class LabelsTest : public LettersTest {
  protected:
@@ -168,17 +185,26 @@ TEST_F(LabelsTest, MailingLabelsFollowTheFormatExclusionAndAlternativeName) {
   EXPECT_EQ(take(), "Please note...: 1 members do not have a title.");
 }
 
-TEST_F(LabelsTest, AnAllExcludedSelectionPrintsNoLabelsWithoutNothingToPrint) {
-  test::seedMembers({{.id = 1, .number = 1, .last = "Jones", .first = "Jim"}});
+TEST_F(LabelsTest, AnAllExcludedSelectionPreviewsASheetWithoutLabels) {
+  test::seedMembers({{.id = 1, .number = 1, .last = "Jones", .first = "Jim", .salutation = ""}});
   sql("members2.tps", "UPDATE records SET EXCLUFROMMAILINGLABELS = 1;");
   addLayout("Avery");
   defaults().USERNOTWANTPREVIEW = 0;
+  defaults().SALUTATIONONOFF = 1;
   startRun(SelectRun::Labels);
   answer("&1.");
   answer("&Print");
-  // No "Nothing to print...": the run ended with its sheet of no labels.
+  // No "Nothing to print...": the preview shows the sheet with no labels.
   EXPECT_FALSE(box());
+  ASSERT_TRUE(isOpen("PreviewReport"));
+  driver_.window("PreviewReport");
+  driver_.press("?PrintButton");
+  // A cancelled printer dialog still ends through the closing step: the
+  // untitled member is noted.
+  ASSERT_NE(driver_.question(), nullptr);
+  driver_.dialog("", false);
   EXPECT_TRUE(printed.empty());
+  EXPECT_EQ(take(), "Please note...: 1 members do not have a title.");
 }
 
 TEST_F(LabelsTest, MatchingLabelsTakeTheHeldSelectionNotTheSharedOne) {
@@ -229,6 +255,52 @@ TEST_F(LabelsTest, ALayoutWithoutSizesIsRefusedAndCancelsEndQuietly) {
   GLO.SelectRunKind = static_cast<SelectRun>(2);
   driver_.start("StartLabelPrintRun");
   EXPECT_TRUE(driver_.windows().empty());
+}
+
+TEST_F(LabelsTest, AnotherStationsChangeIsShownAndDittoRecallsTheUsersValue) {
+  addLayout("Avery");
+  driver_.start("BrowseLabels");
+  driver_.press("?CHANGE:3");
+  driver_.set("?LAB:PAGEWIDTH", "20.00");
+  sql("labels.tps", "UPDATE records SET PAGEWIDTH = 1950, rowver = rowver + 1;");
+  driver_.press("?OK");
+  EXPECT_EQ(take().substr(0, 23), "Record Was Not Updated:");
+  ASSERT_TRUE(isOpen("Update_Labels"));
+  ui::Window& w = win("Update_Labels");
+  EXPECT_EQ(w["?LAB:PAGEWIDTH"].screen(), "  19.50");
+  driver_.focus("?LAB:PAGEWIDTH");
+  driver_.press("?Toolbar:History");  // the ditto button, as Ctrl+'
+  EXPECT_EQ(w["?LAB:PAGEWIDTH"].screen(), "  20.00");
+  EXPECT_FALSE(w["?Toolbar:Down"].enabled());  // a layout form asks for no other record
+  driver_.press("?OK");
+  EXPECT_FALSE(isOpen("Update_Labels"));
+}
+
+// With the installed fonts, to a PDF file: the faces the layout names are
+// found and the text is there to read.
+TEST_F(LabelsTest, ALabelSheetPrintsToAPdfWithRealFonts) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name};
+  std::unique_ptr<QGuiApplication> app;
+  if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+  setReportMetrics(nullptr);
+  const std::string pdf = dir_ + "/labels.pdf";
+  // In place of the fixture's capture, while this test prints.
+  setPrintJobOutput([&](const report::PageQueue& pages, const std::string&, const std::string&,
+                        const report::BetweenPages&) { return report::writePdf(pages, pdf); });
+  seedClub();
+  addLayout("Avery", "21.00", "7.00");
+  startRun(SelectRun::Labels);
+  answer("&1.");
+  answer("&Print");
+  print();
+  setPrintJobOutput(nullptr);
+  const std::string text = commandOutput("pdftotext -layout " + pdf + " -");
+  for (const char* line : {"Jim Jones", "Ann Adams", "1 High St", "RD 2", "Mr & Mrs Joe Bloggs", "Orville 3100"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  const std::string fonts = commandOutput("pdffonts " + pdf);
+  EXPECT_NE(fonts.find("LiberationSans"), std::string::npos) << fonts;  // Arial's stand-in, embedded
 }
 
 TEST_F(LabelsTest, ASecondLayoutBrowseCancelsTheRunThatAsked) {
