@@ -22,7 +22,7 @@ using namespace report;
 constexpr const char* kRangeWindow = "Win_SelectPagesToPrint";
 constexpr int kLine = 220;
 constexpr int kRow = 450;       // from one line of the form to the next
-constexpr int kRight = 4300;    // where the right-hand texts of a line start
+constexpr int kRight = 3800;    // where the right-hand texts of a line start
 constexpr int kFormHeight = 9900;  // fills the body: one form a page
 
 // The form's lines, top to bottom: the left text and, on some lines, a
@@ -57,7 +57,7 @@ constexpr FormLine kOfficial[] = {
 int printLines(Band& form, const FormLine* lines, std::size_t count, int y, int width) {
   for (std::size_t i = 0; i < count; ++i, y += kRow) {
     const FormLine& line = lines[i];
-    form.add(fixedText({0, y, line.right ? kRight - 100 : width, kLine}, line.left));
+    form.add(fixedText({0, y, line.right ? kRight - 50 : width, kLine}, line.left));
     if (line.right) form.add(fixedText({kRight, y, width - kRight, kLine}, line.right));
   }
   return y;
@@ -65,7 +65,7 @@ int printLines(Band& form, const FormLine* lines, std::size_t count, int y, int 
 
 ReportLayout applicationFormLayout(const ReportRun& run) {
   ReportLayout l;
-  l.font = Font{.face = "MS Sans Serif", .size = 9};
+  l.font = Font{.face = "MS Sans Serif", .size = 8};
   PageFrame frame(l, run, {}, "Application Form");
   const int width = frame.width();
   Band& head = frame.header(600);
