@@ -214,7 +214,8 @@ void Rpt_LabelsNameBadge(fiber::Thread& t) {
   };
   run.layout = [&] { return badgeLayout(g, lines); };
   run.run();
-  noteUntitled(untitled);
+  // A cancelled printer dialog ends the badges at once, without the note.
+  if (!run.printerCancelled()) noteUntitled(untitled);
 }
 
 void Rpt_LabelsMailing(fiber::Thread& t) {
@@ -261,6 +262,8 @@ void Rpt_LabelsMailing(fiber::Thread& t) {
   run.finished = [&] { run.report()->blankPage(); };
   run.layout = [&] { return mailingLayout(g, lines); };
   run.run();
+  // Every way out of the mailing labels, a cancelled printer dialog too,
+  // ends with the note.
   noteUntitled(untitled);
 }
 

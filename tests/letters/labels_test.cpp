@@ -163,6 +163,19 @@ TEST_F(LabelsTest, NameBadgesInTheTitleFormatWithTypeAndYear) {
   EXPECT_EQ(take(), "Please note...: 1 members do not have a title.");
   EXPECT_EQ(GLO.NoMemNumRange, 0);
   EXPECT_EQ(GLO.AllowRangeOptions, 0);
+
+  // A cancelled printer dialog ends the badge run at once, without the note.
+  printed.clear();
+  startRun(SelectRun::NameBadges);
+  answer("Mr &J. Jones");
+  answer("&No");
+  answer("&No");
+  answer("C&ontinue");
+  ASSERT_NE(driver_.question(), nullptr);
+  driver_.dialog("", false);
+  EXPECT_TRUE(printed.empty());
+  EXPECT_FALSE(box());
+  EXPECT_EQ(GLO.NoMemNumRange, 0);
 }
 
 TEST_F(LabelsTest, MailingLabelsFollowTheFormatExclusionAndAlternativeName) {

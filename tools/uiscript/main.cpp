@@ -13,9 +13,9 @@
 #include <iostream>
 #include <string>
 
+#include "argument_caller.h"
 #include "common/halt.h"
 #include "common/runtime_setup.h"
-#include "argument_caller.h"
 #include "demo.h"
 #include "memberform_caller.h"
 #include "numfind/numfind.h"
