@@ -31,23 +31,8 @@ std::string commandOutput(const std::string& command) {
   return out;
 }
 
-class LabelsTest : public LettersTest {
+class LabelsTest : public LetterReportsTest {
  protected:
-  void SetUp() override {
-    LettersTest::SetUp();
-    GLO.ClubName = "Tessmere Bowling Club";
-    defaults().USERNOTWANTPREVIEW = 1;  // straight to the printer dialog
-    setReportMetrics(&metrics_);
-  }
-  void TearDown() override {
-    setReportMetrics(nullptr);
-    auto& CTRL = defaults();
-    CTRL.USERNOTWANTPREVIEW = 0;
-    CTRL.SALUTATIONONOFF = 0;
-    CTRL.REPORTKEY = "";
-    CTRL.REPORTFILTER = "";
-    LettersTest::TearDown();
-  }
   // The members the runs print for, with what the seed cannot say.
   void seedClub() {
     test::seedMembers({{.id = 1, .number = 101, .last = "Jones", .first = "Jim", .salutation = "Mr",
@@ -70,13 +55,6 @@ class LabelsTest : public LettersTest {
     EXPECT_EQ(w["?STRING1:2"].hidden(), kind != SelectRun::NameBadges);
     driver_.press("?SELECT:2");
   }
-  void print() {
-    ASSERT_NE(driver_.question(), nullptr);
-    EXPECT_EQ(driver_.question()->caption, "Choose Printer");
-    ASSERT_TRUE(driver_.dialog("Office"));
-  }
-  report::FixedMetrics metrics_;
-  test::PrintedReports printed;
 };
 
 TEST_F(LabelsTest, ANewLayoutHasTheDefaultsAndACaseOnlyDuplicateIsRefused) {

@@ -18,24 +18,16 @@
 namespace qv::letterstest {
 namespace {
 
-class LetterListsTest : public LettersTest {
+class LetterListsTest : public LetterReportsTest {
  protected:
   void SetUp() override {
-    LettersTest::SetUp();
+    LetterReportsTest::SetUp();
     registerLetterLists();
-    GLO.ClubName = "Tessmere Bowling Club";
-    defaults().USERNOTWANTPREVIEW = 1;  // straight to the printer dialog
-    setReportMetrics(&metrics_);
   }
   void TearDown() override {
-    setReportMetrics(nullptr);
     for (const char* p : {"Rpt_MailingList", "Rpt_ApplicationForm", "Win_SelectNSort", "Win_SelectPagesToPrint"})
       fiber::unregisterProcedure(p);
-    auto& CTRL = defaults();
-    CTRL.USERNOTWANTPREVIEW = 0;
-    CTRL.REPORTKEY = "";
-    CTRL.REPORTFILTER = "";
-    LettersTest::TearDown();
+    LetterReportsTest::TearDown();
   }
   void seedClub() {
     test::seedMembers({{.id = 1, .number = 7, .last = "Jones", .first = "Jim", .salutation = "Mr",
@@ -75,13 +67,6 @@ class LetterListsTest : public LettersTest {
         if (line.find(" detail ") != std::string::npos && line.find(n) != std::string::npos) names.push_back(n);
     return names;
   }
-  void print() {
-    ASSERT_NE(driver_.question(), nullptr);
-    EXPECT_EQ(driver_.question()->caption, "Choose Printer");
-    ASSERT_TRUE(driver_.dialog("Office"));
-  }
-  report::FixedMetrics metrics_;
-  test::PrintedReports printed;
 };
 
 TEST_F(LetterListsTest, TheListNamesTheTemplateAndMarksExcludedMembers) {
