@@ -197,13 +197,18 @@ void Update_Letters(fiber::Thread& t) {
     }
     return false;
   };
-  form.okSelected = [&] {
-    if (!base::clip(LTR.LetterType.str()).empty()) return;
+  // Checked when OK gets the focus, and again before a save the toolbar
+  // asked for (its buttons never take the focus from the field).
+  auto describedOrRefused = [&] {
+    if (!base::clip(LTR.LetterType.str()).empty()) return true;
     ui::message("The letter must have a description.||This is the letters identifier.", "Can not save...",
                 ui::Icon::Exclamation);
-    returning = true;
+    returning = w.focus() != kDescription;  // the focus coming back is not checked
     w.select(kDescription);
+    return false;
   };
+  form.okSelected = [&] { describedOrRefused(); };
+  form.beforeSave = describedOrRefused;
   form.run(w);
 }
 

@@ -227,6 +227,9 @@ TEST_F(TemplateToolbarTest, NavigationSavesAndTheBrowseOpensTheNextRecord) {
   EXPECT_EQ(description(), "Welcome");
   driver_.press("?Toolbar:Insert");  // a new template next
   EXPECT_EQ(description(), "");
+  driver_.press("?Toolbar:Down");  // a blank description is refused here too
+  EXPECT_EQ(take(), "Can not save...: The letter must have a description.||This is the letters identifier.");
+  ASSERT_TRUE(isOpen("Update_Letters"));
   driver_.set("?LTR:LetterType", "Farewell");
   driver_.press("?Toolbar:Down");  // saved, and another new one
   EXPECT_EQ(description(), "");
