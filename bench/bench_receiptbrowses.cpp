@@ -245,8 +245,8 @@ void plainPass(benchmark::State& state, bool receipts) {
                nullptr, nullptr);
   sqlite3_stmt *members = nullptr, *type = nullptr, *paid = nullptr;
   sqlite3_prepare_v2(db,
-                     "SELECT LastName, FirstName, MemberNumber, MemberType, SubOverride FROM main.records ORDER BY "
-                     "LastName COLLATE NOCASE, FirstName COLLATE NOCASE, pos",
+                     "SELECT LastName, FirstName, MemberNumber, MemberType, SubOverride FROM main.records WHERE "
+                     "(LastName <> '' OR FirstName <> '') ORDER BY LastName COLLATE NOCASE, FirstName COLLATE NOCASE, pos",
                      -1, &members, nullptr);
   sqlite3_prepare_v2(db, "SELECT SUBSCRIPTIONFEE FROM t.records WHERE MemberType COLLATE NOCASE = ?1 LIMIT 1", -1,
                      &type, nullptr);
