@@ -18,6 +18,7 @@
 
 #include "common/globals_club.h"
 #include "common/globals_csv.h"
+#include "common/globals_integrity.h"
 #include "common/globals_letters.h"
 #include "common/globals_member.h"
 #include "common/globals_numfind.h"
@@ -42,7 +43,8 @@ struct Globals : ProgramGlobals,
                  SubscriptionGlobals,
                  StatisticsGlobals,
                  ClubGlobals,
-                 CsvGlobals {};
+                 CsvGlobals,
+                 IntegrityFlags {};
 
 // The one Globals object of the process.
 Globals& globals();

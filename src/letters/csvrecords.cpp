@@ -145,15 +145,6 @@ std::string ReceiptsHeaderLine() {
   return line;
 }
 
-std::string ShortestAmount(const base::Decimal& amount) {
-  std::string s = amount.toString();
-  if (s.find('.') == std::string::npos) return s;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  if (s == "-0") s = "0";
-  return s;
-}
-
 std::string ReceiptLine(const SubsRC& r) {
   auto quoted = [](std::string_view text) {
     // Always enclosed; a quote inside is doubled so the line stays one
@@ -169,7 +160,7 @@ std::string ReceiptLine(const SubsRC& r) {
   line += ',' + quoted(r.MemberName.str());
   line += ',' + quoted(r.DESCRIPTION.str());
   line += ',' + quoted(r.CashCheque.str());
-  line += ',' + ShortestAmount(r.Amount.value());
+  line += ',' + r.Amount.value().shortText();
   return line;
 }
 

@@ -46,8 +46,4 @@ void FillEmailHeader(EXPM& rec);
 std::string ReceiptsHeaderLine();
 std::string ReceiptLine(const SubsRC& r);
 
-// A number without trailing zeros after the point and without the point
-// when whole: 25, 12.5, 0.5, -3.25.
-std::string ShortestAmount(const base::Decimal& amount);
-
 }  // namespace qv::csvexport

@@ -81,9 +81,6 @@ TEST(CsvRecords, FeesAndAmounts) {
   // rather than as #s.
   EXPECT_EQ(MergeFee(base::Decimal::fromUnits(100000, 2)), "$1000.00");
   EXPECT_EQ(MergeFee(base::Decimal::fromUnits(1000000, 2)), "$10000.00");
-  const std::pair<std::int64_t, const char*> amounts[] = {
-      {2500, "25"}, {1250, "12.5"}, {1005, "10.05"}, {50, "0.5"}, {0, "0"}, {-325, "-3.25"}, {123456700, "1234567"}};
-  for (const auto& [units, text] : amounts) EXPECT_EQ(ShortestAmount(base::Decimal::fromUnits(units, 2)), text);
 }
 
 TEST(CsvRecords, ReceiptLinesQuoteTextsAndDoubleTheirQuotes) {

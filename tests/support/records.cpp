@@ -70,6 +70,11 @@ void seedMembers(const std::vector<MemberSeed>& members) {
     r.HandicapString = m.handicapText;
     r.HandicapDate = m.handicapDate;
     r.HCap_Active = static_cast<std::uint8_t>(m.validated);
+    r.DOB = m.born;
+    r.DAYOFBIRTH = static_cast<std::uint8_t>(m.born == 0 ? 0 : base::dayOf(m.born));
+    r.OCCUPATION = m.occupation;
+    r.EXCLUFROMLETTERS = static_cast<std::uint8_t>(m.excludeLetters);
+    r.EXCLUFROMMAILINGLABELS = static_cast<std::uint8_t>(m.excludeLabels);
   });
 }
 

@@ -35,6 +35,9 @@ struct MemberSeed {
   std::string handicapText{};
   base::Date handicapDate = 0;
   int validated = 0;
+  base::Date born = 0;
+  std::string occupation{};
+  int excludeLetters = 0, excludeLabels = 0;  // left out of letter or label runs
 };
 void seedMembers(const std::vector<MemberSeed>& members);
 

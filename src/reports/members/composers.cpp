@@ -60,6 +60,8 @@ std::string streetAddress(const Members2& m) {
   return s + clipped(m.CITY);
 }
 
+std::string phoneListName(const Members2& m) { return trimmed(m.LastName) + ", " + clipped(m.FirstName); }
+
 std::string birthdayName(const Members2& m) { return clipped(m.FirstName) + ' ' + clipped(m.LastName); }
 
 std::string monthText(int month) {

@@ -34,6 +34,8 @@ std::string dateJoinedName(const Members2& m);
 // The street-code list's address on one line: "Address Address2 City",
 // the second line only when it is not blank.
 std::string streetAddress(const Members2& m);
+// The phone lists' name: "Last, First", the last name trimmed both sides.
+std::string phoneListName(const Members2& m);
 // The birthday lists' name: "First Last".
 std::string birthdayName(const Members2& m);
 

@@ -20,9 +20,13 @@ int pageHeader(PageFrame& f, Band& head, const std::string& title,
   f.created(head);
   f.clubName(head, {3400, 0, f.width() - 3400, 200});
   if (!title.empty()) f.title(head, kTitleAt, title, kTitleFont);
-  for (const auto& [x, text] : headings) head.add(fixedText({x, kHeadingY, 1500, 200}, text).withFont(kHeadingFont));
+  memberreports::headings(head, kHeadingY, headings);
   f.rule(head, 880);
   return 950;
+}
+
+void headings(Band& head, int y, std::initializer_list<std::pair<int, const char*>> list) {
+  for (const auto& [x, text] : list) head.add(fixedText({x, y, 1500, 200}, text).withFont(kHeadingFont));
 }
 
 void boundHeading(Band& head, int x, Source text, const char* picture) {

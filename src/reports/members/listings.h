@@ -1,6 +1,6 @@
 // The member counts per type and the listings of members with something of
 // their own: a memo or reminder, an alternative address name, phones,
-// e-mail addresses, notes.
+// e-mail addresses, notes; and the data integrity check.
 #pragma once
 
 namespace qv::fiber {
@@ -19,6 +19,11 @@ void Rpt_PhoneBookSelSort(fiber::Thread& t);
 void Rpt_EmailSelSort(fiber::Thread& t);
 void Rpt_PhoneBookStreetCode(fiber::Thread& t);
 void Rpt_PhoneListSingleLine(fiber::Thread& t);
+// The data integrity check: the window of ticks, called on the frame's
+// thread, and the two reports it starts.
+void Win_Integrity(fiber::Thread& t);
+void Rpt_IntegrityCheck(fiber::Thread& t);
+void Rpt_IntegrityNoPhone(fiber::Thread& t);
 
 // Puts the reports above into the program's registry.
 void registerMemberListings();

@@ -351,24 +351,13 @@ void Rpt_PhoneListSingleLine(Thread& t) {
                                  run.files = {&MPH, &MBR};
                                  run.selectAndSort = true;
                                  run.membersListed = true;
-                                 run.questions = [&] {
-                                   std::optional<PhoneTable> read = readPhoneTable(MPH);
-                                   if (!read) {
-                                     run.fail();
-                                     return false;
-                                   }
-                                   phones = std::move(*read);
-                                   return true;
-                                 };
+                                 readPhonesFirst(run, MPH, phones);
                                  run.view = [](db::View& v) { return MemberOrderAndFilter(v); };
                                  run.record = [&] {
-                                   loc.CLIPMEMBER = clipped(base::leftTrim(MBR.LastName.str())) + ", " +
-                                                    clipped(MBR.FirstName);
+                                   loc.CLIPMEMBER = phoneListName(MBR);
                                    // Blank in the buffer only: the file is not written.
                                    if (!email) MBR.EmailAddress = "";
-                                   auto it = phones.find(MBR.MemberNumber);
-                                   const PhoneKinds none;
-                                   const PhoneKinds& p = it == phones.end() ? none : it->second;
+                                   const PhoneKinds& p = phonesOf(phones, MBR.MemberNumber);
                                    loc.HOME = p.home;
                                    loc.WORK = p.work;
                                    loc.MOBILE = p.mobile;

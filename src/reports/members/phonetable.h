@@ -11,6 +11,10 @@
 #include "data/members.h"
 #include "runtime/db/file.h"
 
+namespace qv {
+class ReportRun;
+}
+
 namespace qv::memberreports {
 
 struct PhoneKinds {
@@ -25,5 +29,13 @@ using PhoneTable = std::unordered_map<std::int32_t, PhoneKinds>;
 // replacing an earlier one; other kinds are left out. Null when the file
 // could not be read: warning 35 naming MPhones has been shown.
 std::optional<PhoneTable> readPhoneTable(db::File<MPhones>& MPH);
+
+// The numbers of member number `number`: blank columns when it has none.
+const PhoneKinds& phonesOf(const PhoneTable& table, std::int32_t number);
+
+// Makes the run read the table into `phones` before its progress window
+// opens (its questions): a file that cannot be read ends the run with
+// nothing printed, rather than print every member as phoneless.
+void readPhonesFirst(ReportRun& run, db::File<MPhones>& MPH, PhoneTable& phones);
 
 }  // namespace qv::memberreports

@@ -14,6 +14,9 @@ void registerMemberListings() {
   fiber::registerProcedure("Rpt_EmailSelSort", Rpt_EmailSelSort);
   fiber::registerProcedure("Rpt_PhoneBookStreetCode", Rpt_PhoneBookStreetCode);
   fiber::registerProcedure("Rpt_PhoneListSingleLine", Rpt_PhoneListSingleLine);
+  fiber::registerProcedure("Win_Integrity", Win_Integrity);
+  fiber::registerProcedure("Rpt_IntegrityCheck", Rpt_IntegrityCheck);
+  fiber::registerProcedure("Rpt_IntegrityNoPhone", Rpt_IntegrityNoPhone);
 }
 
 }  // namespace qv

@@ -135,6 +135,15 @@ double Decimal::toDouble() const {
   return static_cast<double>(units_) / std::pow(10.0, scale_);
 }
 
+std::string Decimal::shortText() const {
+  std::string s = toString();
+  if (s.find('.') == std::string::npos) return s;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  if (s == "-0") s = "0";
+  return s;
+}
+
 std::string Decimal::toString() const {
   const bool neg = units_ < 0;
   // Magnitude as unsigned: -INT64_MIN does not fit in int64.

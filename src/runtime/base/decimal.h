@@ -40,6 +40,9 @@ class Decimal {
   bool isNegative() const { return units_ < 0; }
   // Plain text: "-12.50" keeps the scale's places; no grouping.
   std::string toString() const;
+  // The shortest plain text: no trailing zeros after the point and no point
+  // when whole ("12.5", "45", "-5", "0").
+  std::string shortText() const;
 
   friend Decimal operator+(const Decimal& a, const Decimal& b);
   friend Decimal operator-(const Decimal& a, const Decimal& b);

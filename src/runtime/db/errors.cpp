@@ -41,6 +41,7 @@ struct Fault {
   FaultOp op;
   int code;
   std::string file;
+  int after;  // matching operations that still go through first
 };
 std::vector<Fault>& faults() {
   static auto* f = new std::vector<Fault>;
@@ -73,7 +74,9 @@ int succeed() {
   return 0;
 }
 
-void failNext(FaultOp op, int code, std::string_view file) { faults().push_back({op, code, std::string(file)}); }
+void failNext(FaultOp op, int code, std::string_view file, int after) {
+  faults().push_back({op, code, std::string(file), after});
+}
 void clearFaults() { faults().clear(); }
 
 bool takeFault(FaultOp op, std::string_view label, std::string_view diskName, int* code) {
@@ -81,6 +84,10 @@ bool takeFault(FaultOp op, std::string_view label, std::string_view diskName, in
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->op != op) continue;
     if (!it->file.empty() && !sameText(it->file, label) && !sameText(it->file, diskName)) continue;
+    if (it->after > 0) {
+      --it->after;
+      return false;
+    }
     *code = it->code;
     list.erase(it);
     return true;

@@ -56,9 +56,10 @@ int succeed();
 
 // Fault injection for tests: the next operation `op` on a file whose label or
 // disk name matches `file` (any file when empty; without regard to case)
-// fails with `code` and does nothing. Each armed fault fires once.
-enum class FaultOp { Open, Add, Put, Delete, Commit, Read };  // Read: next and previous
-void failNext(FaultOp op, int code, std::string_view file = {});
+// fails with `code` and does nothing; with `after`, that many such operations
+// go through first. Each armed fault fires once.
+enum class FaultOp { Open, Add, Put, Delete, Commit, Read };  // Read: next and previous, of a file or a view
+void failNext(FaultOp op, int code, std::string_view file = {}, int after = 0);
 void clearFaults();
 // Used by the layer: true (and the fault disarmed) when one is armed.
 bool takeFault(FaultOp op, std::string_view label, std::string_view diskName, int* code);

@@ -568,6 +568,10 @@ int View::read(bool forward) {
   FileHandle& f = *primary_;
   const Layout& l = f.layout();
   Database* db = databaseOf(f);
+  if (int code = 0; takeFault(FaultOp::Read, l.label, f.name(), &code)) return fail(code, f.name());
+  for (Join& j : m.joins)
+    if (int code = 0; takeFault(FaultOp::Read, j.file->layout().label, j.file->name(), &code))
+      return fail(code, j.file->name());
   if (m.batchValid && (db->changes != m.changes || m.forward != forward)) reanchor();
   if (!m.batchValid || m.idx >= m.used) {
     if (m.batchValid && m.exhausted) return fail(NoRecord, f.name());

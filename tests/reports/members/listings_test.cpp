@@ -153,6 +153,44 @@ TEST_F(MemberListingsTest, UnreadablePhonesStopTheSingleLineList) {
   db::clearFaults();
 }
 
+// A failed read of the block listings' views shows warning 35 naming the
+// file the listing reads (the phones for the phone book, joined to the
+// members) and ends the run with what was read before it: nothing at the
+// first read, the first member's block at the second.
+TEST_F(MemberListingsTest, ReadErrorsEndTheBlockListings) {
+  seedFixture();
+  struct Case {
+    fiber::Procedure report;
+    const char* file;
+    int after;
+  } cases[] = {{Rpt_PhoneBookSelSort, "MPhones", 0},
+               {Rpt_PhoneBookSelSort, "MPhones", 1},
+               {Rpt_EmailSelSort, "Members2", 0},
+               {Rpt_EmailSelSort, "Members2", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " after " + std::to_string(c.after));
+    defaults().REPORTFILTER = "";
+    printed.clear();
+    db::failNext(db::FaultOp::Read, 90, c.file, c.after);
+    run([p = c.report] { p(fiber::currentThread()); });
+    ASSERT_TRUE(answer("Yes"));
+    ASSERT_TRUE(box().has_value());
+    EXPECT_EQ(box()->caption, "Record Retrieval Error");
+    EXPECT_NE(box()->text.find(std::string(" from the ") + c.file + " file."), std::string::npos) << box()->text;
+    ASSERT_TRUE(answer("OK"));
+    if (c.after == 0) {
+      expectBox("Nothing to print...", "There are no records for the current member selection to print.", "OK");
+      EXPECT_TRUE(printed.empty());
+      continue;
+    }
+    ASSERT_TRUE(driver_.dialog("Office"));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_NE(printed[0].text.find("Adams"), std::string::npos);
+    EXPECT_EQ(printed[0].text.find("Brown"), std::string::npos);
+  }
+  db::clearFaults();
+}
+
 // The question's condition is joined to the shared filter, which keeps it;
 // AND before OR lets every member with a reminder in whatever the choice.
 TEST_F(MemberListingsTest, MemoListExtendsTheSharedFilter) {

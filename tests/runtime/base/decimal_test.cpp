@@ -46,6 +46,14 @@ TEST(Decimal, RoundHalfAwayFromZero) {
   for (const auto& c : cases) EXPECT_EQ(D(c.in).round(c.places).toString(), c.out) << c.in;
 }
 
+TEST(Decimal, ShortText) {
+  const std::pair<std::int64_t, const char*> amounts[] = {
+      {2500, "25"}, {1250, "12.5"},  {1005, "10.05"}, {50, "0.5"},
+      {0, "0"},     {-325, "-3.25"}, {-500, "-5"},    {123456700, "1234567"}};
+  for (const auto& [units, text] : amounts) EXPECT_EQ(base::Decimal::fromUnits(units, 2).shortText(), text);
+  EXPECT_EQ(base::Decimal(45).shortText(), "45");
+}
+
 TEST(Decimal, Arithmetic) {
   EXPECT_EQ((D("1.25") + D("0.5")).toString(), "1.75");
   EXPECT_EQ((D("1.25") - D("2")).toString(), "-0.75");
