@@ -82,6 +82,7 @@ void ReportRun::run() {
   printed_ = 0;
   failed_ = false;
   readFailed_ = false;
+  refusedFirst_ = false;
   counts_ = {};
   TakeRequest(t_);
   previewOff_ = defaults().USERNOTWANTPREVIEW != 0 && !alwaysPreview;
@@ -121,11 +122,15 @@ void ReportRun::run() {
     pass.order = order;  // a CSV file is read in its own order, through the filter
   else
     pass.view = [&](db::View& v) { return openView(v); };
-  pass.first = [&] { makeReport(); };
+  pass.first = [&] {
+    makeReport();
+    refusedFirst_ = firstRead && !firstRead();
+  };
   pass.afterRead = [&] {
     if (afterRead) afterRead();
   };
   pass.record = [&] {
+    if (refusedFirst_) return PassStep::skip().andStop();
     if (include && !include()) return PassStep::skip();
     if (record) record();
     if (failed_ || readFailed_) return PassStep::skip().andStop();
@@ -154,7 +159,7 @@ void ReportRun::makeReport() {
 
 void ReportRun::finish(const PassCounts& counts) {
   using End = PassCounts::End;
-  if (counts.end == End::ViewError || failed_) {
+  if (counts.end == End::ViewError || failed_ || refusedFirst_) {
     // The view could not be set up as asked: nothing is printed or written.
     if (report_) report_->cancel();
     localResponse_ = RequestCancelled;
@@ -181,6 +186,7 @@ void ReportRun::finish(const PassCounts& counts) {
   if (localResponse_ == RequestCompleted) {
     if (report_) {
       report_->finish();
+      if (beforePages) beforePages();
       printPages();
     }
   } else if (report_) {
