@@ -54,8 +54,8 @@ void header(ReportLayout& l, const Places& p, InvoiceValues& v, const Members2& 
   const double dateY = p.memberY;
   h.add(fixedText(at(boxX, dateY, 22, 5), "DATE").withFont(bold));
   h.add(textField(at(boxX + 22, dateY, boxW - 22, 5), bound(v.PRINTDATE), "@D17B"));
-  h.add(fixedText(at(boxX, dateY + 6, 28, 5), p.numberLabel).withFont(bold));
-  h.add(textField(at(boxX + 28, dateY + 6, boxW - 28, 5), bound(MBR.MemberNumber), "@N04"));
+  h.add(fixedText(at(boxX, dateY + 6, 31, 5), p.numberLabel).withFont(bold));
+  h.add(textField(at(boxX + 31, dateY + 6, boxW - 31, 5), bound(MBR.MemberNumber), "@N04"));
   // The member.
   h.add(boxControl(at(p.memberX, p.memberY, p.memberW, p.memberH)));
   double x = p.memberX + 3;

@@ -107,10 +107,10 @@ ReportLayout statementLayout(StatementLocals& loc, const SubsRC& REC, std::strin
   s.add(lineControl(at(14, 1, 182, 0)));
   s.add(textField(at(14, 3, 35, 5), bound(loc.PRINTRCCOUNT), "@s15"));
   const std::tuple<double, const char*, const base::Decimal*> line[] = {
-      {55, "Sub Total:", &loc.SUBTOTAL}, {105, "GST:", &loc.GST}, {145, "Total:", &loc.BATCHTOTAL}};
+      {40, "Sub Total:", &loc.SUBTOTAL}, {96, "GST:", &loc.GST}, {150, "Total:", &loc.BATCHTOTAL}};
   for (auto [x, label, value] : line) {
     s.add(fixedText(at(x, 3, 22, 5), label).withFont(bold));
-    s.add(textField(at(x + 20, 3, 24, 5), bound(*value), kAmount).aligned(Align::Right));
+    s.add(textField(at(x + 22, 3, 24, 5), bound(*value), kAmount).aligned(Align::Right));
   }
   s.add(lineControl(at(14, 10, 182, 0)));
   const std::pair<const char*, const base::Decimal*> sums[] = {{"Subscription", &loc.fee}, {"Paid", &loc.BATCHTOTAL}};
