@@ -83,13 +83,7 @@ ReportLayout summaryLayout(const Members2& MBR, SummaryLocals& loc, ReportRun& r
   headings(head);
   frame.rule(head, 1400);
 
-  Band& foot = frame.footer(560);
-  const Font grey{.size = 8, .color = rgb(128, 128, 128)};
-  foot.add(fixedText({0, 100, 1000, 200}, "Matched sort by:").withFont(grey));
-  foot.add(textField({1050, 100, 3000, 200}, bound(loc.sortedBy), "@s35").withFont(grey));
-  foot.add(fixedText({0, 320, 1000, 200}, "Sort status:").withFont(grey));
-  foot.add(textField({1050, 320, 3000, 200}, bound(loc.sortStatus), "@s30").withFont(grey));
-  frame.pageNumber(foot, {width - 1300, 100, 1300, 200});
+  frame.sortFooter("Matched sort by:", loc.sortedBy, loc.sortStatus, 1050, {.size = 8, .color = rgb(128, 128, 128)});
   frame.body(1900);
 
   Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 260});

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <memory>
 
@@ -135,16 +137,6 @@ TEST_F(TaxStatementTest, CreditsZeroGstAndMissingClubDetails) {
   EXPECT_EQ(printed.size(), 2u);
 }
 
-std::string capture(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
-  return out;
-}
-
 // Each invoice layout as a PDF with the installed fonts: one page, and its
 // text as the layout places it.
 TEST_F(TaxStatementTest, InvoicePdfsWithRealFonts) {
@@ -168,11 +160,14 @@ TEST_F(TaxStatementTest, InvoicePdfsWithRealFonts) {
     ASSERT_EQ(r.pages().size(), 1);
     const std::string pdf = dir_ + "/invoice.pdf";
     ASSERT_TRUE(report::writePdf(r.pages(), pdf));
-    const std::string text = capture("pdftotext -layout '" + pdf + "' - 2>&1");
+    const std::string txt = dir_ + "/invoice.txt";
+    ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + txt + "'").c_str()), 0);
+    std::ifstream in(txt);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const char* s : {"TAX INVOICE", "100123", "Total Incl GST", "100.00", "13.04", "86.96", "Annual subscription",
                           "GST Number: 123-456-789", "Please write the amount paid"})
       EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
-    if (!HasFailure()) std::filesystem::remove(pdf); else std::filesystem::copy_file(pdf, "/tmp/x/inv.pdf", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(pdf);
   }
 }
 
