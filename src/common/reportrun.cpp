@@ -83,6 +83,7 @@ void ReportRun::run() {
   failed_ = false;
   readFailed_ = false;
   refusedFirst_ = false;
+  printerCancelled_ = false;
   counts_ = {};
   TakeRequest(t_);
   previewOff_ = defaults().USERNOTWANTPREVIEW != 0 && !alwaysPreview;
@@ -205,7 +206,10 @@ void ReportRun::printPages() {
   }
   PrintJob job = printJobOf(report_->layout());
   bool done = printerCaption.empty() ? PrintReportPages(t_, pages, job) : PrintReportPages(t_, pages, printerCaption, job);
-  if (!done) localResponse_ = RequestCancelled;
+  if (!done) {
+    localResponse_ = RequestCancelled;
+    printerCancelled_ = true;
+  }
 }
 
 }  // namespace qv

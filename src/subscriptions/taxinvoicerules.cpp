@@ -4,7 +4,6 @@
 
 #include "runtime/base/picture.h"
 #include "runtime/base/text.h"
-#include "runtime/db/errors.h"
 
 namespace qv {
 
@@ -81,18 +80,11 @@ InvoiceAddress invoiceAddress(const Members2& m, bool titles, bool ignoreAltName
   return a;
 }
 
-int TypeFees::read(db::File<MTypes>& TYP) {
-  fees_.clear();
-  int rc = db::set(TYP);
-  while (rc == 0 && (rc = db::next(TYP)) == 0) fees_[std::string(TYP.MemberType.str())] = TYP.SUBSCRIPTIONFEE.value();
-  return rc == db::NoRecord ? 0 : rc;
-}
-
 base::Decimal TypeFees::fee(const Members2& m, bool useOverride) const {
   const base::Decimal override = m.SubOverride.value();
   if (useOverride && !override.isZero()) return override;
-  auto it = fees_.find(m.MemberType.str());
-  return it == fees_.end() ? base::Decimal::fromUnits(0, 2) : it->second;
+  const base::Decimal* fee = fees_.exact(m.MemberType.str());
+  return fee ? *fee : base::Decimal::fromUnits(0, 2);
 }
 
 void fillInvoiceLine(INV& line, const Members2& m, std::string_view invoiceNo, base::Date date,

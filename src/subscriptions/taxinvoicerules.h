@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/typefees.h"
 #include "data/club.h"
 #include "data/csvfiles.h"
 #include "data/lookups.h"
@@ -56,14 +57,13 @@ InvoiceAddress invoiceAddress(const Members2& m, bool titles, bool ignoreAltName
 class TypeFees {
  public:
   // 0, or the file layer's code of the failed read.
-  int read(db::File<MTypes>& TYP);
-  void add(std::string_view type, const base::Decimal& fee) { fees_[std::string(type)] = fee; }
+  int read(db::File<MTypes>& TYP) { return fees_.read(TYP); }
   // The type's fee, 0 when no record matches; with `useOverride`, a non-zero
   // override in its place.
   base::Decimal fee(const Members2& m, bool useOverride) const;
 
  private:
-  std::map<std::string, base::Decimal, std::less<>> fees_;
+  MemberTypeFees fees_;
 };
 
 // The e-mail list line of one printed invoice.
