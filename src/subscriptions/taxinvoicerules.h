@@ -5,7 +5,6 @@
 // the pages.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 
