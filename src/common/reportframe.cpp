@@ -63,6 +63,18 @@ Band& PageFrame::selectionFooter(const char* sortedBy) {
   return foot;
 }
 
+Band& PageFrame::sortFooter(const char* label, const std::string& sortedBy, const std::string& status, int valueX,
+                           const Font& font) {
+  Band& foot = footer(560);
+  const int valueWidth = style_.width - valueX;
+  foot.add(fixedText({0, 100, valueX - 50, 200}, label).withFont(font));
+  foot.add(textField({valueX, 100, valueWidth, 200}, bound(sortedBy), "@s90").withFont(font));
+  foot.add(fixedText({0, 320, valueX - 50, 200}, "Sort status:").withFont(font));
+  foot.add(textField({valueX, 320, valueWidth, 200}, bound(status), "@s90").withFont(font));
+  pageNumber(foot, {style_.width - 1500, 100, 1500, 200});
+  return foot;
+}
+
 void PageFrame::body(int y) { body(y, l_.pageHeight - style_.bottom - footerHeight_ - y); }
 
 void PageFrame::body(int y, int height) { l_.body = {style_.left, y, style_.width, height}; }

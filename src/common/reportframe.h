@@ -84,6 +84,11 @@ class PageFrame {
   // with the order chosen, "Sort Status:" with the status or range chosen,
   // in small grey letters, and the page number at the right.
   report::Band& selectionFooter(const char* sortedBy = "Sorted by:");
+  // The same from lines a run keeps itself: `label` and `sortedBy`, then
+  // "Sort status:" and `status` under it (both from `valueX` on), and the
+  // page number at the right.
+  report::Band& sortFooter(const char* label, const std::string& sortedBy, const std::string& status, int valueX = 900,
+                           const report::Font& font = {});
 
   // The body from `y` down to the page footer (or the bottom margin), or
   // `height` deep.

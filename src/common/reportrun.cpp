@@ -82,6 +82,7 @@ void ReportRun::run() {
   printed_ = 0;
   failed_ = false;
   readFailed_ = false;
+  refusedFirst_ = false;
   printerCancelled_ = false;
   counts_ = {};
   TakeRequest(t_);
@@ -122,11 +123,15 @@ void ReportRun::run() {
     pass.order = order;  // a CSV file is read in its own order, through the filter
   else
     pass.view = [&](db::View& v) { return openView(v); };
-  pass.first = [&] { makeReport(); };
+  pass.first = [&] {
+    makeReport();
+    refusedFirst_ = firstRead && !firstRead();
+  };
   pass.afterRead = [&] {
     if (afterRead) afterRead();
   };
   pass.record = [&] {
+    if (refusedFirst_) return PassStep::skip().andStop();
     if (include && !include()) return PassStep::skip();
     if (record) record();
     if (failed_ || readFailed_) return PassStep::skip().andStop();
@@ -155,7 +160,7 @@ void ReportRun::makeReport() {
 
 void ReportRun::finish(const PassCounts& counts) {
   using End = PassCounts::End;
-  if (counts.end == End::ViewError || failed_) {
+  if (counts.end == End::ViewError || failed_ || refusedFirst_) {
     // The view could not be set up as asked: nothing is printed or written.
     if (report_) report_->cancel();
     localResponse_ = RequestCancelled;
@@ -182,6 +187,7 @@ void ReportRun::finish(const PassCounts& counts) {
   if (localResponse_ == RequestCompleted) {
     if (report_) {
       report_->finish();
+      if (beforePages) beforePages();
       printPages();
     }
   } else if (report_) {

@@ -125,6 +125,10 @@ class ReportRun {
   // Sets up the view beyond `order` (joins, bound names, or an order of its
   // own; see applyOrder); 0, or the file layer's code of the failure.
   ViewSetUp view;
+  // The first record has been read, before anything prints: false ends
+  // the run with nothing printed and nothing said (the printer dialog a
+  // run asks for before its pages, cancelled).
+  std::function<bool()> firstRead;
   // After every successful read, the first included (counting, the
   // members-listed line).
   std::function<void()> afterRead;
@@ -142,6 +146,9 @@ class ReportRun {
   // No record was printed: says so in place of the nothing-to-print
   // message.
   std::function<void()> nothingPrinted;
+  // The run completed and its last page is ended: just before the pages
+  // are shown or printed (a note on what was left out).
+  std::function<void()> beforePages;
 
   // ---- the run --------------------------------------------------------------
   // The whole run: its outcome is in the thread's CallResponse:
@@ -197,6 +204,7 @@ class ReportRun {
   bool previewOff_ = false;
   bool failed_ = false;
   bool readFailed_ = false;
+  bool refusedFirst_ = false;
   bool printerCancelled_ = false;
 };
 

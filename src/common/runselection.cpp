@@ -33,13 +33,18 @@ RunSelection RunSelection::shared() {
   s.ignoreAltName = GLO.FORCEIGNOREALTNAME;
   s.ignoreExcludedFromLabels = GLO.FORCEIGNOREEXCLUFROMLABELS;
   s.ignoreExcludedFromLetters = GLO.FORCEIGNOREEXCLUFROMLETTERS;
+  s.sortedBy = GLO.REPORTSORTMSG1.str();
+  s.sortStatus = GLO.REPORTSORTMSG2.str();
+  s.invoiceUseOverride = GLO.InvoiceUseOverride;
   return s;
 }
 
-RunSelectionHold::RunSelectionHold(fiber::Thread& t) : t_(t) {
+RunSelectionHold::RunSelectionHold(fiber::Thread& t) : RunSelectionHold(t, RunSelection::shared()) {}
+
+RunSelectionHold::RunSelectionHold(fiber::Thread& t, const RunSelection& selection) : t_(t) {
   auto& held = t.local<HeldSelection>();
   if (held.selection) return;
-  held.selection = RunSelection::shared();
+  held.selection = selection;
   owner_ = true;
 }
 

@@ -33,6 +33,8 @@ struct RunSelection {
   std::uint8_t ignoreAltName = 0;       // GLO:FORCEIGNOREALTNAME
   std::uint8_t ignoreExcludedFromLabels = 0;
   std::uint8_t ignoreExcludedFromLetters = 0;
+  std::string sortedBy, sortStatus;     // GLO:REPORTSORTMSG1, GLO:REPORTSORTMSG2
+  std::uint8_t invoiceUseOverride = 0;  // GLO:InvoiceUseOverride: the invoice run's fee choice
 
   // The shared values as they stand now.
   static RunSelection shared();
@@ -43,6 +45,9 @@ struct RunSelection {
 class RunSelectionHold {
  public:
   explicit RunSelectionHold(fiber::Thread& t);
+  // Holds `selection` in place of the shared values (a run that made
+  // choices of its own besides Select & Sort's).
+  RunSelectionHold(fiber::Thread& t, const RunSelection& selection);
   ~RunSelectionHold();
   RunSelectionHold(const RunSelectionHold&) = delete;
   RunSelectionHold& operator=(const RunSelectionHold&) = delete;

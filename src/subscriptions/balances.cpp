@@ -102,12 +102,7 @@ report::ReportLayout balancesLayout(Members2& MBR, BalanceLocals& loc, ReportRun
   headings(head);
   frame.rule(head, 1320);
 
-  Band& foot = frame.footer(560);
-  foot.add(fixedText({0, 100, 850, 200}, "Sorted by:"));
-  foot.add(textField({900, 100, 3000, 200}, bound(loc.sortedBy), "@s35"));
-  foot.add(fixedText({0, 320, 850, 200}, "Sort status:"));
-  foot.add(textField({900, 320, width - 900, 200}, bound(loc.sortStatus), "@s90"));
-  frame.pageNumber(foot, {width - 1500, 100, 1500, 200});
+  frame.sortFooter("Sorted by:", loc.sortedBy, loc.sortStatus);
   frame.body(1850);
 
   Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});

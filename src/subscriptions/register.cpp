@@ -19,6 +19,11 @@ void registerSubscriptions() {
   fiber::registerProcedure("Rpt_Statistics_ValuationOfSubscriptionsFull", Rpt_Statistics_ValuationOfSubscriptionsFull);
   fiber::registerProcedure("Rpt_SubscriptionBalancesReport", Rpt_SubscriptionBalancesReport);
   fiber::registerProcedure("Rpt_SubscriptionBalancesRpt_NonZeroOnly", Rpt_SubscriptionBalancesRpt_NonZeroOnly);
+  fiber::registerProcedure("Rpt_Tax_Invoices", Rpt_Tax_Invoices);
+  fiber::registerProcedure("Rpt_Tax_InvoicesPlus", Rpt_Tax_InvoicesPlus);
+  fiber::registerProcedure("Rpt_Tax_InvoicesPlusSINGLE", Rpt_Tax_InvoicesPlusSINGLE);
+  fiber::registerProcedure("Rpt_Tax_InvoiceBatchSummary", Rpt_Tax_InvoiceBatchSummary);
+  fiber::registerProcedure("Rpt_TaxStatement", Rpt_TaxStatement);
 }
 
 }  // namespace qv

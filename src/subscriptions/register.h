@@ -27,5 +27,12 @@ void BrowseSundryRC(fiber::Thread& t);
 void Rpt_Statistics_ValuationOfSubscriptionsFull(fiber::Thread& t);
 void Rpt_SubscriptionBalancesReport(fiber::Thread& t);
 void Rpt_SubscriptionBalancesRpt_NonZeroOnly(fiber::Thread& t);
+// The tax invoice runs (small and large), the single member's invoice, the
+// batch summary and the statement.
+void Rpt_Tax_Invoices(fiber::Thread& t);
+void Rpt_Tax_InvoicesPlus(fiber::Thread& t);
+void Rpt_Tax_InvoicesPlusSINGLE(fiber::Thread& t);
+void Rpt_Tax_InvoiceBatchSummary(fiber::Thread& t);
+void Rpt_TaxStatement(fiber::Thread& t);
 
 }  // namespace qv

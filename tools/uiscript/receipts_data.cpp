@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/club.h"
+#include "data/letters.h"
 #include "data/lookups.h"
 #include "data/members.h"
 #include "data/receipts.h"
@@ -17,6 +18,13 @@
 namespace qv::demo {
 
 namespace {
+
+// A script's words hold no blanks: "_" stands for one in texts that need them.
+std::string blanks(std::string s) {
+  for (char& c : s)
+    if (c == '_') c = ' ';
+  return s;
+}
 
 base::Decimal money(const std::string& s) { return base::Decimal::parse(s).value_or(base::Decimal()); }
 
@@ -39,6 +47,7 @@ void makeData(fiber::Thread&, const std::vector<std::string>& args) {
   db::File<SundryRC> REC2;
   db::File<PTypes> PTYP;
   db::File<ClubData> CLB;
+  db::File<Letters> LTR;
   for (const std::string& a : args) {
     const std::vector<std::string> p = colonParts(a);
     const std::string& kind = p.at(0);
@@ -139,10 +148,18 @@ void makeData(fiber::Thread&, const std::vector<std::string>& args) {
       CLB.RecordNumber = 1;
       CLB.GST = p.at(1);
       if (p.size() > 2) CLB.CLUBNAME = p[2];
+      if (p.size() > 3) CLB.POSTALADD1 = blanks(p[3]);
+      if (p.size() > 4) CLB.POSTTOWN = blanks(p[4]);
       db::add(CLB);
+    } else if (kind == "template" && ready(LTR)) {
+      // template:description:body (an invoice's description text)
+      db::clear(LTR);
+      LTR.LetterType = p.at(1);
+      LTR.LetterBody = blanks(p.at(2));
+      db::add(LTR);
     }
   }
-  for (db::FileHandle* f : std::initializer_list<db::FileHandle*>{&TYP, &MBR, &REC, &REC2, &PTYP, &CLB})
+  for (db::FileHandle* f : std::initializer_list<db::FileHandle*>{&TYP, &MBR, &REC, &REC2, &PTYP, &CLB, &LTR})
     if (f->isOpen()) db::close(*f);
 }
 

@@ -77,9 +77,21 @@ std::string trimmed(std::string_view s) {
 }  // namespace
 
 std::string renderText(const PageQueue& q) {
+  // Room for the whole text at once: a long report's text grown by
+  // doubling is copied over and over, fresh memory each time.
   std::string out;
   std::size_t estimate = 0;
-  for (int i = 0; i < q.size(); ++i) estimate += q.page(i).strings.size() + q.page(i).ops.size() * 24;
+  for (int i = 0; i < q.size(); ++i) {
+    const Page& p = q.page(i);
+    estimate += p.strings.size();
+    for (const Op& op : p.ops) {
+      const std::size_t head = q.bandName(op.band).size() + 28;
+      if (op.kind == OpKind::Block)
+        estimate += op.c * (head + static_cast<std::size_t>(q.block(static_cast<int>(op.a)).width / 40));
+      else
+        estimate += head + 16;
+    }
+  }
   out.reserve(estimate);
   for (int i = 0; i < q.size(); ++i) {
     int page = q.page(i).number;

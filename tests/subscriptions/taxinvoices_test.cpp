@@ -1,0 +1,346 @@
+// The tax invoice runs, their batch summary and e-mail list: the shared
+// rules, the pages against their golden files, InvEmail.csv byte for byte,
+// the selection a run holds, and every way a run ends early.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "data/gst.h"
+#include "subscriptions/taxinvoicerules.h"
+#include "support/golden.h"
+#include "taxinvoices_fixture.h"
+
+namespace qv::receiptstest {
+namespace {
+
+base::Decimal money(const char* s) { return *base::Decimal::parse(s); }
+
+TEST(TaxInvoiceRules, GstInvoiceNumbersAndTaxNumbers) {
+  struct Gst {
+    const char *rate, *amount, *gst;
+  };
+  for (const Gst& c : std::initializer_list<Gst>{{"15.0", "100.00", "13.04"},
+                                                 {"12.5", "100.00", "11.11"},
+                                                 {"10.0", "100.00", "9.09"},
+                                                 {"0", "100.00", "0"},
+                                                 {"7.5", "100.00", "0"},
+                                                 {"15.0", "0.03", "0"},
+                                                 {"15.0", "300.00", "39.13"},
+                                                 {"15.0", "-10.00", "-1.30"}}) {
+    const GstBreakdown b = BreakDownGst(money(c.amount), money(c.rate));
+    EXPECT_EQ(b.gst, money(c.gst)) << c.rate << " " << c.amount;
+    EXPECT_EQ(b.net, money(c.amount) - money(c.gst)) << c.rate << " " << c.amount;
+  }
+  EXPECT_EQ(invoiceNumber(7), "1007");
+  EXPECT_EQ(invoiceNumber(1234), "1001234");
+  struct Tax {
+    const char* number;
+    std::int64_t value;
+    bool valid;
+  };
+  for (const Tax& c : std::initializer_list<Tax>{{"123-456-789", 123, true},
+                                                 {"12 345 678 901", 12, true},
+                                                 {"  -5", -5, false},
+                                                 {"GST123", 0, false},
+                                                 {"", 0, false},
+                                                 {"000-000-000", 0, false},
+                                                 {"0001", 1, true}}) {
+    EXPECT_EQ(taxNumberValue(c.number), c.value) << c.number;
+    EXPECT_EQ(taxNumberValid(c.number), c.valid) << c.number;
+  }
+  ClubData club;
+  club.GST = "123456789012345";
+  EXPECT_EQ(invoiceTaxNumber(club), "123456789012");
+  EXPECT_EQ(taxNumberLine(money("10.0"), "12 345"), "ABN Number: 12 345");
+  EXPECT_EQ(taxNumberLine(money("12.5"), "12 345"), "GST Number: 12 345");
+  EXPECT_EQ(taxNumberLine(money("0"), "12 345"), "");
+  EXPECT_EQ(plainAmount(money("13.04")), "13.04");
+  EXPECT_EQ(plainAmount(money("13.10")), "13.1");
+  EXPECT_EQ(plainAmount(money("0.00")), "0");
+  EXPECT_EQ(plainAmount(money("-1.30")), "-1.3");
+}
+
+TEST(TaxInvoiceRules, NameAndAddressLines) {
+  Members2 m;
+  m.SALUTATION = "Mr";
+  m.FirstName = "John";
+  m.LastName = "Smith";
+  m.ADDRESS = "1 High Street";
+  m.CITY = "Tessmere";
+  m.STATECODE = "VI";
+  m.ZIPCODE = "3021";
+  InvoiceAddress a = invoiceAddress(m, true, false);
+  EXPECT_EQ(a.name, "Mr J. Smith");
+  EXPECT_EQ(a.line2, "Tessmere, VI  3021");  // the state as stored, three wide; the blank line closed up
+  EXPECT_EQ(a.line3, "");
+  m.STATECODE = "";
+  m.ADDRESS2 = "RD 2";
+  m.AltAddressName = "Mr & Mrs Smith";
+  a = invoiceAddress(m, false, false);
+  EXPECT_EQ(a.name, "Mr & Mrs Smith");
+  EXPECT_EQ(a.line3, "Tessmere     3021");
+  EXPECT_EQ(invoiceAddress(m, false, true).name, "J. Smith");
+  ClubData club;
+  club.POSTALADD1 = "PO Box 1";
+  club.POSTTOWN = "Tessmere";
+  club.ZIPCODE = "3021";
+  const ClubBlock b = clubBlock(club);
+  EXPECT_EQ(b.postal2, "Tessmere 3021");
+  EXPECT_EQ(b.postTown, "");
+}
+
+// Types, fees and members: a name with a comma, one with a quote and a
+// negative override, a zero type, a type that differs in letter case, an
+// override of 100.00.
+void seedRun() {
+  test::seedTypes({{.type = "Full", .fee = "120"}, {.type = "Junior", .fee = "40"}, {.type = "Zero", .fee = "0"}});
+  test::seedMembers({
+      {.id = 1, .number = 7, .last = "Adams", .first = "Ann", .salutation = "Ms", .address = "1 High St",
+       .city = "Tessmere", .state = "VIC", .zip = "3021", .email = "ann@example.org", .type = "Full"},
+      {.id = 2, .number = 12, .last = "Brown, Jr", .first = "Bob", .address = "2 Low Rd", .address2 = "RD 2",
+       .city = "Orville", .zip = "3100", .type = "Junior", .active = 0},
+      {.id = 3, .number = 20, .last = "Cole", .first = "Cal \"CJ\"", .address = "3 Side Lane", .city = "Tessmere",
+       .type = "Full", .alt = "Mr & Mrs Cole", .subOverride = "-10"},
+      {.id = 4, .number = 33, .last = "Dunn", .first = "Dee", .type = "Zero"},
+      {.id = 5, .number = 1234, .last = "Evans", .first = "Eve", .type = "full"},
+      {.id = 6, .number = 45, .last = "Ford", .first = "Fay", .email = "fay@example.org", .type = "Full",
+       .subOverride = "100"},
+  });
+}
+
+TEST_F(TaxInvoicesTest, LargeRunWithOverridesPrintsTheInvoicesListAndSummary) {
+  seedRun();
+  std::ofstream(dir_ + "/InvEmail.csv") << "an older run's list\r\n";
+  startRun("Rpt_Tax_InvoicesPlus", "&Override");
+  expectBox("Please note...",
+            "2 invoices have a ZERO total and have not been printed!||These excluded invoices will show on the Batch "
+            "Summary report.|",
+            "OK");
+  closeSteps("Yes");
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_EQ(printed[0].name, "Tax Invoices");
+  test::expectGolden("Rpt_Tax_InvoicesPlus", job(0));
+  test::expectGolden("Rpt_Tax_InvoiceBatchSummary", job(1));
+  EXPECT_EQ(emailList(),
+            "7,Full,Ann Adams,ann@example.org,1007,15/03/2027,120.00\r\n"
+            "12,Junior,\"Bob Brown, Jr\",,10012,15/03/2027,40.00\r\n"
+            "20,Full,\"Cal \"\"CJ\"\" Cole\",,10020,15/03/2027,-10.00\r\n"
+            "45,Full,Fay Ford,fay@example.org,10045,15/03/2027,100.00\r\n");
+  EXPECT_EQ(GLO.InvoiceUseOverride, 1);
+  ASSERT_TRUE(labelsCall.has_value());
+  EXPECT_EQ(labelsCall->argument, 0);
+  ASSERT_TRUE(labelsCall->held.has_value());
+  EXPECT_EQ(labelsCall->held->reportKey, "MBR:MemberKey");
+  EXPECT_EQ(response, RequestCompleted);
+  for (auto g : {GLO.RunFlag, GLO.ShowOverrideOptions, GLO.PRINTDEVICEYN, GLO.AllowRangeOptions}) EXPECT_EQ(g, 0);
+}
+
+TEST_F(TaxInvoicesTest, SmallRunOfCopiesAtDefaultFees) {
+  seedRun();
+  GLO.LETTERSINVDATE = base::makeDate(4, 1, 2027);
+  startRun("Rpt_Tax_Invoices", "&Default", "&Copies Only");
+  expectBoxCaption("Please note...", "OK");  // the zero fees
+  closeSteps();
+  ASSERT_EQ(printed.size(), 2u);
+  test::expectGolden("Rpt_Tax_Invoices", job(0));
+  EXPECT_EQ(GLO.InvoiceUseOverride, 0);
+  // Copies rewrite the list too; overrides are not used.
+  EXPECT_EQ(emailList(),
+            "7,Full,Ann Adams,ann@example.org,1007,01/04/2027,120.00\r\n"
+            "12,Junior,\"Bob Brown, Jr\",,10012,01/04/2027,40.00\r\n"
+            "20,Full,\"Cal \"\"CJ\"\" Cole\",,10020,01/04/2027,120.00\r\n"
+            "45,Full,Fay Ford,fay@example.org,10045,01/04/2027,120.00\r\n");
+  EXPECT_FALSE(labelsCall.has_value());
+}
+
+TEST_F(TaxInvoicesTest, PageRangeCountsEveryMemberOfTheSelection) {
+  seedRun();
+  selection.pageRange = 1;
+  selection.from = 3;
+  selection.to = 5;
+  startRun("Rpt_Tax_InvoicesPlus");
+  expectBoxCaption("Please note...", "OK");  // Dunn, at position 4
+  closeSteps();
+  ASSERT_EQ(printed.size(), 2u);
+  // Positions 3 to 5 in number order: Cole (20), Dunn (33, zero), Ford (45).
+  EXPECT_EQ(emailList(),
+            "20,Full,\"Cal \"\"CJ\"\" Cole\",,10020,15/03/2027,120.00\r\n"
+            "45,Full,Fay Ford,fay@example.org,10045,15/03/2027,120.00\r\n");
+  EXPECT_NE(job(0).find("00003"), std::string::npos);
+  EXPECT_NE(job(0).find("00005"), std::string::npos);
+  EXPECT_EQ(job(0).find("00004"), std::string::npos);  // the zero invoice's page is not printed
+  const std::string& summary = job(1);
+  EXPECT_NE(summary.find("Cole"), std::string::npos);
+  EXPECT_NE(summary.find("Zero-Invoice not printed"), std::string::npos);
+  EXPECT_EQ(summary.find("Adams"), std::string::npos) << summary;
+}
+
+TEST_F(TaxInvoicesTest, ACategoryKeyReplacesTheFilterInNameOrder) {
+  test::seedTypes({{.type = "Full", .fee = "100"}});
+  test::seedMembers({{.id = 1, .number = 1, .last = "Zed", .first = "Zoe", .cats = {3}},
+                     {.id = 2, .number = 2, .last = "Abel", .first = "Al", .cats = {3}},
+                     {.id = 3, .number = 3, .last = "Mid", .first = "Mo"}});
+  selection.key = "MBR:CatKey3";
+  selection.filter = "MBR:MemberNumber = 3";
+  startRun("Rpt_Tax_InvoicesPlus");
+  closeSteps();
+  EXPECT_EQ(emailList(), "2,Full,Al Abel,,1002,15/03/2027,100.00\r\n1,Full,Zoe Zed,,1001,15/03/2027,100.00\r\n");
+  // Three members at 100.00 would show 39.13; two show 26.09 from the batch total.
+  EXPECT_NE(job(1).find("26.09"), std::string::npos) << job(1);
+}
+
+TEST_F(TaxInvoicesTest, TheSummaryListsTheRunsSelectionWhateverAnotherThreadChose) {
+  test::seedTypes({{.type = "Full", .fee = "100"}});
+  test::seedMembers({{.id = 1, .number = 1, .last = "One"}, {.id = 2, .number = 2, .last = "Two"},
+                     {.id = 3, .number = 3, .last = "Three"}, {.id = 4, .number = 4, .last = "Four"}});
+  selection.filter = "MBR:MemberNumber <> 4";
+  startRun("Rpt_Tax_InvoicesPlus");
+  // Another thread's Select & Sort while the run waits at its first note.
+  ASSERT_TRUE(box().has_value());
+  defaults().REPORTKEY = "MBR:NameKey";
+  defaults().REPORTFILTER = "MBR:MemberNumber = 4";
+  GLO.PRINTPAGERANGEYN = 1;
+  GLO.PrintFromPage = GLO.PrintToPage = 9;
+  GLO.REPORTSORTMSG1 = "Somebody else's";
+  closeSteps();
+  const std::string& summary = job(1);
+  for (const char* name : {"One", "Two", "Three"}) EXPECT_NE(summary.find(name), std::string::npos) << name;
+  EXPECT_EQ(summary.find("Four"), std::string::npos);
+  EXPECT_EQ(summary.find("Somebody"), std::string::npos);
+  EXPECT_NE(summary.find("39.13"), std::string::npos);  // from the batch total of 300.00
+}
+
+TEST_F(TaxInvoicesTest, ACancelledPassKeepsItsLinesAndStillOffersTheSummary) {
+  std::vector<test::MemberSeed> many;
+  for (int n = 1; n <= 1003; ++n) many.push_back({.id = n, .number = n, .last = "Member"});
+  test::seedTypes({{.type = "Full", .fee = "50"}});
+  test::seedMembers(many);
+  driver_.holdTimers("Rpt_Tax_InvoicesPlus");
+  startRun("Rpt_Tax_InvoicesPlus");
+  ASSERT_TRUE(isOpen("Rpt_Tax_InvoicesPlus"));
+  driver_.window("Rpt_Tax_InvoicesPlus");
+  driver_.timer(1);
+  driver_.press("?PROGRESS:CANCEL");
+  driver_.holdTimers("Rpt_Tax_InvoicesPlus", false);
+  closeSteps();
+  ASSERT_EQ(printed.size(), 1u);  // the summary only
+  const std::string list = emailList();
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1000);
+  EXPECT_EQ(response, RequestCancelled);
+}
+
+TEST_F(TaxInvoicesTest, OnlyZeroInvoicesPrintNothingYetOfferTheSummary) {
+  test::seedMembers({{.id = 1, .number = 1, .last = "Nobody", .type = "None"}});
+  startRun("Rpt_Tax_Invoices");
+  expectBox("Nothing to print...", "There are no records to print.", "OK");
+  closeSteps();
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_NE(job(0).find("Zero-Invoice not printed"), std::string::npos);
+  EXPECT_EQ(emailList(), "");
+}
+
+TEST_F(TaxInvoicesTest, ClubAndTaxNumberChecksEndTheRunBeforeTheList) {
+  std::ofstream(dir_ + "/InvEmail.csv") << "kept\r\n";
+  for (const char* gst : {"GST123", "", "000-000-000"}) {
+    sql("clubdata.tps", std::string("UPDATE records SET GST = '") + gst + "';");
+    driver_.start("Rpt_Tax_InvoicesPlus");
+    expectBox("No GST number...",
+              "Your GST/ABN number is required on a tax invoice.||Select 'Maintenance' > 'Club Details' then the "
+              "'Change' |button to add your GST/ABN number.",
+              "OK");
+    EXPECT_FALSE(box().has_value()) << gst;
+  }
+  sql("clubdata.tps", "DELETE FROM records;");
+  driver_.start("Rpt_Tax_Invoices");
+  expectBoxCaption("Subscription fee options...", "&Default");  // the small run asks first
+  expectBox("No club details...",
+            "Your GST/ABN number is required on a tax invoice.||Select 'Maintenance' > 'Club Details' to insert this "
+            "and your clubs address etc.",
+            "OK");
+  EXPECT_FALSE(box().has_value());
+  EXPECT_EQ(emailList(), "kept\r\n");
+  EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(TaxInvoicesTest, TemplatePickEndings) {
+  seedRun();
+  addTemplate("Blank", "");
+  letters.pick = "Blank";
+  startRun("Rpt_Tax_Invoices");
+  expectBox("No invoice description...",
+            "A tax invoice must have a description.||Select 'Browse Letters' to add an invoice |description in the "
+            "'Letter Body'.",
+            "OK");
+  EXPECT_FALSE(box().has_value());
+  startRun("Rpt_Tax_InvoicesPlus");
+  expectBox("No invoice description...",
+            "A tax invoice must have a description.||Select 'Browse Letters' to add an invoice description in the "
+            "'Letter Body'.",
+            "OK");
+  letters.inUse = true;
+  startRun("Rpt_Tax_InvoicesPlus");
+  expectBox("Letters file in use.", " Please close the Letters Browse Window then re-select the | option you require.",
+            "OK");
+  EXPECT_FALSE(box().has_value());
+  // Closed without a choice: neither the summary nor the labels.
+  letters = {.pick = ""};
+  run([] {
+    auto& LTR = use<Letters>(fiber::currentThread());
+    LTR.LetterBody = "kept from before";
+    fiber::call("Rpt_Tax_InvoicesPlus", fiber::currentThread());
+  });
+  expectBoxCaption("Subscription fee options...", "&Default");
+  expectBoxCaption("Subscription tax invoices...", "&Original");
+  EXPECT_FALSE(box().has_value());
+  EXPECT_TRUE(printed.empty());
+  EXPECT_EQ(emailList(), "");  // made empty before the pick
+}
+
+TEST_F(TaxInvoicesTest, SelectAndSortCancelledOrAFilterThatFailsEndTheRunAtOnce) {
+  seedRun();
+  selection.cancel = true;
+  startRun("Rpt_Tax_InvoicesPlus");
+  EXPECT_FALSE(box().has_value());
+  selection = {.filter = "MBR:Nonsense = 1"};
+  startRun("Rpt_Tax_InvoicesPlus");
+  auto b = box();
+  ASSERT_TRUE(b.has_value());
+  EXPECT_EQ(b->caption, "View Open Error");
+  answer("OK");
+  EXPECT_FALSE(box().has_value());
+  EXPECT_TRUE(printed.empty());
+  EXPECT_EQ(emailList(), "");
+  EXPECT_FALSE(labelsCall.has_value());
+}
+
+TEST_F(TaxInvoicesTest, AnEmailListThatCannotBeRemovedEndsTheRunBeforeThePick) {
+  seedRun();
+  std::filesystem::create_directories(dir_ + "/InvEmail.csv/held");
+  letters.inUse = true;  // would say so if the run got as far as the pick
+  driver_.start("Rpt_Tax_InvoicesPlus");
+  expectBoxCaption("Subscription fee options...", "&Default");
+  expectBoxCaption("Subscription tax invoices...", "&Original");
+  auto b = box();
+  ASSERT_TRUE(b.has_value());
+  EXPECT_EQ(b->caption, "InvEmail.csv");
+  answer("OK");
+  EXPECT_FALSE(box().has_value());
+  EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(TaxInvoicesTest, ThePrinterDialogWhenAskedAndItsCancel) {
+  seedRun();
+  GLO.PRINTDEVICEYN = 1;
+  startRun("Rpt_Tax_InvoicesPlus");
+  ASSERT_NE(driver_.question(), nullptr);
+  EXPECT_EQ(driver_.question()->caption, "Choose Print Device");
+  ASSERT_TRUE(driver_.dialog("", false));
+  // Aborted: no summary, no labels.
+  EXPECT_FALSE(box().has_value());
+  EXPECT_TRUE(printed.empty());
+  EXPECT_EQ(GLO.PRINTDEVICEYN, 0);
+}
+
+}  // namespace
+}  // namespace qv::receiptstest
