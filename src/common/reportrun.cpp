@@ -82,6 +82,8 @@ void ReportRun::run() {
   printed_ = 0;
   failed_ = false;
   readFailed_ = false;
+  taken_ = false;
+  abandoned_ = false;
   counts_ = {};
   TakeRequest(t_);
   previewOff_ = defaults().USERNOTWANTPREVIEW != 0 && !alwaysPreview;
@@ -127,6 +129,13 @@ void ReportRun::run() {
   };
   pass.record = [&] {
     if (include && !include()) return PassStep::skip();
+    if (!taken_) {
+      taken_ = true;
+      if (firstTaken && !firstTaken()) {
+        abandoned_ = true;
+        return PassStep::skip().andStop();
+      }
+    }
     if (record) record();
     if (failed_ || readFailed_) return PassStep::skip().andStop();
     if (report_) {
@@ -154,8 +163,9 @@ void ReportRun::makeReport() {
 
 void ReportRun::finish(const PassCounts& counts) {
   using End = PassCounts::End;
-  if (counts.end == End::ViewError || failed_) {
-    // The view could not be set up as asked: nothing is printed or written.
+  if (counts.end == End::ViewError || failed_ || abandoned_) {
+    // The view could not be set up as asked, or the run was given up at its
+    // first record: nothing is printed or written.
     if (report_) report_->cancel();
     localResponse_ = RequestCancelled;
     return;

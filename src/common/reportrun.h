@@ -135,6 +135,12 @@ class ReportRun {
   // The work on the record in hand: the report's own fields, just before
   // its detail band prints (a pass without a report does its work here).
   std::function<void()> record;
+  // Once, when the first record the report takes is in hand and before its
+  // band prints: what is asked only when there is something to print (the
+  // printer the pages are rendered for, a font for the whole report that
+  // changes report()->layout()). False ends the run there: nothing is
+  // printed and nothing said.
+  std::function<bool()> firstTaken;
   // Prints the record's band(s); the default prints detailBand.
   std::function<void(report::Report&)> printDetail;
   // Once after the last record, before the summary band.
@@ -194,6 +200,8 @@ class ReportRun {
   bool previewOff_ = false;
   bool failed_ = false;
   bool readFailed_ = false;
+  bool taken_ = false;     // the first record was taken
+  bool abandoned_ = false;  // firstTaken said no
 };
 
 // "N members listed from a total membership of M".
