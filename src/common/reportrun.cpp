@@ -163,6 +163,7 @@ void ReportRun::makeReport() {
 
 void ReportRun::finish(const PassCounts& counts) {
   using End = PassCounts::End;
+  counts_ = counts;  // for the hooks called from here
   if (counts.end == End::ViewError || failed_ || abandoned_) {
     // The view could not be set up as asked, or the run was given up at its
     // first record: nothing is printed or written.

@@ -173,7 +173,7 @@ class ReportRun {
   std::string GRANDTOTALSTRING;  // the members-listed line (membersListed)
   int printed() const { return printed_; }
   // How the last run's pass ended (NotStarted: Select & Sort or a question
-  // was cancelled).
+  // was cancelled); set before the closing hooks (finished, nothingPrinted).
   const PassCounts& counts() const { return counts_; }
   int percent() const;
   int localResponse() const { return localResponse_; }

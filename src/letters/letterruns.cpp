@@ -107,7 +107,12 @@ void runLetters(fiber::Thread& t, const LetterRunKind& kind) {
   run.selectAndSort = true;
   run.recordsPerTick = 1000;
   run.progressBase = ProgressBase::Bytes;
-  run.nothingIcon = ui::Icon::Information;
+  // Nothing to print is said of a selection that gave no member, not of a
+  // run the user cancelled before its first letter.
+  run.nothingPrinted = [&] {
+    if (run.counts().end != PassCounts::End::Cancelled)
+      ui::message(run.nothingToPrint, run.nothingCaption, ui::Icon::Information);
+  };
   run.summaryBand.clear();
   run.printerCaption.clear();  // printed on the printer chosen first, or the default one
   run.beforeSelection = [&] {

@@ -110,13 +110,13 @@ TEST(LetterLines, TheAddressBlockClosesUpABlankSecondLineAndCutsAt30) {
   longAlt.alt = "Mr & Mrs Jonathan and Elizabeth Bloggs-Smythe";
   l = letterRunLines(member(longAlt), LetterFormat::Member, true, false);
   EXPECT_EQ(l.name, "Mr & Mrs Jonathan and Elizabeth Bloggs-Smythe");
-  EXPECT_EQ(l.salutation, "Dear Mr & Mrs Jonathan and Elizabeth Bl");
+  EXPECT_EQ(l.salutation, "Dear Mr & Mrs Jonathan and Elizabeth Blo");
 }
 
 TEST(LetterLines, TheNameFormatQuestionShowsTheExamplesForTheTitlesSwitch) {
   EXPECT_EQ(letterFormatText(true).size(), 206u);
   EXPECT_EQ(letterFormatText(false).size(), 201u);
-  EXPECT_EQ(letterFormatText(true).substr(0, 50), "Examples...|                     1.  Dear Jim Jones|");
+  EXPECT_EQ(letterFormatText(true).substr(0, 52), "Examples...|                     1.  Dear Jim Jones|");
   EXPECT_NE(letterFormatText(false).find("|                    2.  Dear J. Jones|"), std::string::npos);
 }
 

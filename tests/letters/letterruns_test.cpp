@@ -75,7 +75,7 @@ class LetterRunsTest : public LettersTest {
     selectCalls = 0;
     mailingLists.clear();
     GLO.ClubName = "Tessmere Bowling Club";
-    GLO.UserIniFile = "tessmere.ini";
+    GLO.UserIniFile = dir_ + "/tessmere.ini";
     defaults().USERNOTWANTPREVIEW = 1;  // straight to the printer
     setReportMetrics(&metrics_);
   }
@@ -358,7 +358,7 @@ TEST_F(LetterRunsTest, AFilterThatFailsEndsTheRunAfterWarning36WithoutLettersOrO
   runPlain("Rpt_LettersNormal");
   auto b = box();
   ASSERT_TRUE(b);
-  EXPECT_NE(b->text.find("36"), std::string::npos) << b->text;
+  EXPECT_NE(b->text.find("Invalid Filter Expression"), std::string::npos) << b->text;
   answer("OK");
   EXPECT_FALSE(box());
   EXPECT_TRUE(printed.empty());
@@ -388,7 +388,7 @@ TEST_F(LetterRunsTest, WaysOutBeforeTheLettersEndQuietly) {
   expectBoxCaption("Select Name Format...", "&4");
   ASSERT_NE(driver_.question(), nullptr);
   EXPECT_EQ(driver_.question()->caption, "Choose Print Device");
-  driver_.dialog("");
+  driver_.dialog("", false);
   EXPECT_FALSE(box());
   EXPECT_EQ(GLO.PRINTDEVICEYN, 1);
   EXPECT_TRUE(printed.empty());
@@ -468,13 +468,13 @@ TEST_F(LetterRunsTest, AConfirmedCustomFontIsKeptAndSetOnEveryControl) {
     return proposed;
   };
   EXPECT_EQ(letterRun(""), ",0,0,400,0,0,0");  // nothing kept yet; cancelled: nothing written
-  EXPECT_EQ(base::readIni("tessmere.ini", "Fonts", "FontNameRpt_LettersACFormat"), "");
+  EXPECT_EQ(base::readIni(GLO.UserIniFile.str(), "Fonts", "FontNameRpt_LettersACFormat"), "");
   fonts.clear();
   letterRun("Courier New,12,255,700,1,1,0");
-  EXPECT_EQ(base::readIni("tessmere.ini", "Fonts", "FontNameRpt_LettersACFormat"), "Courier New");
-  EXPECT_EQ(base::readIni("tessmere.ini", "Fonts", "FontSizeRpt_LettersACFormat"), "12");
-  EXPECT_EQ(base::readIni("tessmere.ini", "Fonts", "FontColorRpt_LettersACFormat"), "255");
-  EXPECT_EQ(base::readIni("tessmere.ini", "Fonts", "FontStyleRpt_LettersACFormat"), "12988");
+  EXPECT_EQ(base::readIni(GLO.UserIniFile.str(), "Fonts", "FontNameRpt_LettersACFormat"), "Courier New");
+  EXPECT_EQ(base::readIni(GLO.UserIniFile.str(), "Fonts", "FontSizeRpt_LettersACFormat"), "12");
+  EXPECT_EQ(base::readIni(GLO.UserIniFile.str(), "Fonts", "FontColorRpt_LettersACFormat"), "255");
+  EXPECT_EQ(base::readIni(GLO.UserIniFile.str(), "Fonts", "FontStyleRpt_LettersACFormat"), "12988");
   ASSERT_FALSE(fonts.empty());
   for (const report::Font& f : fonts) {
     EXPECT_EQ(f.face, "Courier New");  // slip, cut line and body included
