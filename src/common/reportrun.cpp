@@ -84,6 +84,7 @@ void ReportRun::run() {
   readFailed_ = false;
   taken_ = false;
   abandoned_ = false;
+  printerCancelled_ = false;
   counts_ = {};
   TakeRequest(t_);
   previewOff_ = defaults().USERNOTWANTPREVIEW != 0 && !alwaysPreview;
@@ -210,7 +211,10 @@ void ReportRun::printPages() {
   }
   PrintJob job = printJobOf(report_->layout());
   bool done = printerCaption.empty() ? PrintReportPages(t_, pages, job) : PrintReportPages(t_, pages, printerCaption, job);
-  if (!done) localResponse_ = RequestCancelled;
+  if (!done) {
+    localResponse_ = RequestCancelled;
+    printerCancelled_ = true;
+  }
 }
 
 }  // namespace qv

@@ -6,6 +6,7 @@ void registerLetters() {
   registerTemplatesAndLabels();
   registerCsvExports();
   registerLetterRuns();
+  registerLetterLists();
 }
 
 }  // namespace qv

@@ -15,5 +15,7 @@ void registerCsvExports();
 // The letter runs in normal and account format, the letter to one member
 // and the return line of window envelopes.
 void registerLetterRuns();
+// The mailing list after a letter run and the blank application forms.
+void registerLetterLists();
 
 }  // namespace qv
