@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/base/text.h"
+
 namespace qv {
 
 struct LettersGlobals {
@@ -11,6 +13,7 @@ struct LettersGlobals {
   std::uint8_t BrowseLabelsThread = 0;   // the running label layout browse, 0 when none
   std::uint8_t CUSTOMFONT = 0;           // the letter runs let the user choose the letter font
   std::uint8_t PrintRunAborted = 0;      // 0 after a template pick, 1 when left without one
+  base::FixedText<65> LETTERSENDER;      // the return line of window-envelope letters, as confirmed
 };
 
 }  // namespace qv

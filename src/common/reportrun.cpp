@@ -82,7 +82,8 @@ void ReportRun::run() {
   printed_ = 0;
   failed_ = false;
   readFailed_ = false;
-  refusedFirst_ = false;
+  taken_ = false;
+  abandoned_ = false;
   printerCancelled_ = false;
   counts_ = {};
   TakeRequest(t_);
@@ -123,16 +124,19 @@ void ReportRun::run() {
     pass.order = order;  // a CSV file is read in its own order, through the filter
   else
     pass.view = [&](db::View& v) { return openView(v); };
-  pass.first = [&] {
-    makeReport();
-    refusedFirst_ = firstRead && !firstRead();
-  };
+  pass.first = [&] { makeReport(); };
   pass.afterRead = [&] {
     if (afterRead) afterRead();
   };
   pass.record = [&] {
-    if (refusedFirst_) return PassStep::skip().andStop();
     if (include && !include()) return PassStep::skip();
+    if (!taken_) {
+      taken_ = true;
+      if (firstTaken && !firstTaken()) {
+        abandoned_ = true;
+        return PassStep::skip().andStop();
+      }
+    }
     if (record) record();
     if (failed_ || readFailed_) return PassStep::skip().andStop();
     if (report_) {
@@ -160,8 +164,10 @@ void ReportRun::makeReport() {
 
 void ReportRun::finish(const PassCounts& counts) {
   using End = PassCounts::End;
-  if (counts.end == End::ViewError || failed_ || refusedFirst_) {
-    // The view could not be set up as asked: nothing is printed or written.
+  counts_ = counts;  // for the hooks called from here
+  if (counts.end == End::ViewError || failed_ || abandoned_) {
+    // The view could not be set up as asked, or the run was given up at its
+    // first record: nothing is printed or written.
     if (report_) report_->cancel();
     localResponse_ = RequestCancelled;
     return;

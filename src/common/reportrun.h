@@ -125,10 +125,6 @@ class ReportRun {
   // Sets up the view beyond `order` (joins, bound names, or an order of its
   // own; see applyOrder); 0, or the file layer's code of the failure.
   ViewSetUp view;
-  // The first record has been read, before anything prints: false ends
-  // the run with nothing printed and nothing said (the printer dialog a
-  // run asks for before its pages, cancelled).
-  std::function<bool()> firstRead;
   // After every successful read, the first included (counting, the
   // members-listed line).
   std::function<void()> afterRead;
@@ -139,6 +135,12 @@ class ReportRun {
   // The work on the record in hand: the report's own fields, just before
   // its detail band prints (a pass without a report does its work here).
   std::function<void()> record;
+  // Once, when the first record the report takes is in hand and before its
+  // band prints: what is asked only when there is something to print (the
+  // printer the pages are rendered for, a font for the whole report that
+  // changes report()->layout()). False ends the run there: nothing is
+  // printed and nothing said.
+  std::function<bool()> firstTaken;
   // Prints the record's band(s); the default prints detailBand.
   std::function<void(report::Report&)> printDetail;
   // Once after the last record, before the summary band.
@@ -174,7 +176,7 @@ class ReportRun {
   std::string GRANDTOTALSTRING;  // the members-listed line (membersListed)
   int printed() const { return printed_; }
   // How the last run's pass ended (NotStarted: Select & Sort or a question
-  // was cancelled).
+  // was cancelled); set before the closing hooks (finished, nothingPrinted).
   const PassCounts& counts() const { return counts_; }
   int percent() const;
   int localResponse() const { return localResponse_; }
@@ -204,7 +206,8 @@ class ReportRun {
   bool previewOff_ = false;
   bool failed_ = false;
   bool readFailed_ = false;
-  bool refusedFirst_ = false;
+  bool taken_ = false;     // the first record was taken
+  bool abandoned_ = false;  // firstTaken said no
   bool printerCancelled_ = false;
 };
 

@@ -12,6 +12,9 @@ void registerLetters();
 void registerTemplatesAndLabels();
 // The CSV exports, their field selection, the viewer and description pages.
 void registerCsvExports();
+// The letter runs in normal and account format, the letter to one member
+// and the return line of window envelopes.
+void registerLetterRuns();
 // The mailing list after a letter run and the blank application forms.
 void registerLetterLists();
 

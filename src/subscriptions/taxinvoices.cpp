@@ -148,7 +148,7 @@ PassEnd InvoicePass::run() {
     return true;
   };
   run.view = [&](db::View& view) { return MemberOrderAndFilter(view, selection); };
-  run.firstRead = [&] {
+  run.firstTaken = [&] {
     if (GLO.PRINTDEVICEYN != 1 || chooseInvoicePrinter(t)) return true;
     GLO.PrintRunAborted = 1;
     return false;
@@ -274,7 +274,7 @@ void Rpt_Tax_InvoicesPlusSINGLE(fiber::Thread& t) {
   run.fileLabel = "Members2";
   run.summaryBand.clear();
   run.printerCaption.clear();
-  run.firstRead = [&] { return GLO.PRINTDEVICEYN != 1 || chooseInvoicePrinter(t); };
+  run.firstTaken = [&] { return GLO.PRINTDEVICEYN != 1 || chooseInvoicePrinter(t); };
   run.record = [&] {
     v.MYPAGENO = 1;
     v.member(MBR, GLO.TYPEFEE.value());

@@ -185,7 +185,7 @@ void Rpt_TaxStatement(fiber::Thread& t) {
   run.fileLabel = "SubsRC";
   run.printerCaption.clear();  // the printer chosen before the pages
   run.opened = [&] { loc.RPTDATE = invoiceDate(); };
-  run.firstRead = [&] { return chooseInvoicePrinter(t); };
+  run.firstTaken = [&] { return chooseInvoicePrinter(t); };
   run.record = [&] {
     loc.BATCHTOTAL += REC.Amount.value();
     ++loc.count;

@@ -154,11 +154,14 @@ Font fontOf(const QTextCharFormat& cf, const Font& base, bool baseWins) {
     f.face = cf.property(QTextFormat::FontFamily).toString().toStdString();
   }
   if (cf.hasProperty(QTextFormat::FontPointSize) && !baseWins) f.size = cf.fontPointSize();
-  if (cf.hasProperty(QTextFormat::FontWeight)) f.bold = cf.fontWeight() >= QFont::DemiBold;
-  if (cf.hasProperty(QTextFormat::FontItalic)) f.italic = cf.fontItalic();
+  // A font that wins adds its own emphasis to the text's: a custom bold
+  // letter font makes the whole body bold, its italic words staying italic.
+  const bool add = baseWins;
+  if (cf.hasProperty(QTextFormat::FontWeight)) f.bold = (add && base.bold) || cf.fontWeight() >= QFont::DemiBold;
+  if (cf.hasProperty(QTextFormat::FontItalic)) f.italic = (add && base.italic) || cf.fontItalic();
   if (cf.hasProperty(QTextFormat::FontUnderline) || cf.hasProperty(QTextFormat::TextUnderlineStyle))
-    f.underline = cf.fontUnderline();
-  if (cf.hasProperty(QTextFormat::FontStrikeOut)) f.strikeOut = cf.fontStrikeOut();
+    f.underline = (add && base.underline) || cf.fontUnderline();
+  if (cf.hasProperty(QTextFormat::FontStrikeOut)) f.strikeOut = (add && base.strikeOut) || cf.fontStrikeOut();
   if (cf.hasProperty(QTextFormat::ForegroundBrush) && !baseWins) {
     QColor c = cf.foreground().color();
     f.color = rgb(c.red(), c.green(), c.blue());

@@ -450,7 +450,7 @@ TEST(RichText, KeepsFontsColoursAlignmentAndLineBreaksOfTheEditor) {
 TEST(RichText, ACustomFontForTheWholeReportReachesTheLetterBody) {
   QTextDocument doc;
   doc.setDefaultFont(QFont("Arial", 10));
-  doc.setHtml("<p>Dear <b>member</b></p>");
+  doc.setHtml("<p>Dear <b>member</b>, <span style=\"font-weight:400\">plain</span></p>");
   std::string html = doc.toHtml().toStdString();
   ReportLayout l;
   l.body = {0, 0, 8000, 10000};
@@ -460,6 +460,7 @@ TEST(RichText, ACustomFontForTheWholeReportReachesTheLetterBody) {
   custom.face = "Times New Roman";
   custom.size = 12;
   custom.color = rgb(0, 0, 255);
+  custom.italic = true;
   l.setFontEverywhere(custom);
   Report r(l, kFixed);
   r.print("letter");
@@ -474,14 +475,16 @@ TEST(RichText, ACustomFontForTheWholeReportReachesTheLetterBody) {
   }
   ASSERT_NE(block, nullptr);
   const RichLine& line = q.block(static_cast<int>(block->a)).lines[0];
-  ASSERT_EQ(line.runs.size(), 2u);
+  ASSERT_GE(line.runs.size(), 3u);
   for (const RichRun& run : line.runs) {
     const Font& f = q.font(run.font);
     EXPECT_EQ(f.face, "Times New Roman");
     EXPECT_EQ(f.size, 12);
     EXPECT_EQ(f.color, rgb(0, 0, 255));
+    EXPECT_TRUE(f.italic);  // the custom font's style is added, even where the text names its own weight
   }
   EXPECT_TRUE(q.font(line.runs[1].font).bold);  // the template's emphasis stays
+  EXPECT_FALSE(q.font(line.runs.back().font).bold);
 }
 
 TEST(PageQueueDeathTest, AQueueKeptForTheWholeRunGivesItsPagesBackAtTheEnd) {
