@@ -8,6 +8,7 @@
 #include "runtime/base/date.h"
 #include "runtime/base/launch.h"
 #include "runtime/base/picture.h"
+#include "runtime/base/text.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
 #include "runtime/ui/input.h"
@@ -82,7 +83,7 @@ class ContactsTest : public ClubTest {
     ui::List& l = browse().list("?Browse:1");
     return l.shown(l.selected(), 1);
   }
-  std::string count() { return browse()["?LOC:RECORDCOUNT"].screen(); }
+  std::string count() { return std::string(base::leftTrim(browse()["?LOC:RECORDCOUNT"].screen())); }
   // Opens the browse and the form for a new contact.
   ui::Window& insert() {
     if (!driver_.find("BrowseContacts")) driver_.start("BrowseContacts");
@@ -231,8 +232,12 @@ TEST_F(ContactsTest, LinksOpenOnlyAsMailOrWebLinks) {
   driver_.start("BrowseContacts");
   auto pick = [&](const std::string& name) {
     ui::List& l = browse().list("?Browse:1");
-    for (int i = 1; i <= l.count(); ++i)
-      if (l.shown(i, 1) == name) return driver_.row("?Browse:1", i);
+    driver_.key("?Browse:1", ui::Key::Home);
+    for (int page = 0; page < 3; ++page) {
+      for (int i = 1; i <= l.count(); ++i)
+        if (l.shown(i, 1) == name) return driver_.row("?Browse:1", i);
+      driver_.key("?Browse:1", ui::Key::PageDown);
+    }
     return false;
   };
   auto check = [&](const Link& link, const std::string& name, const char* region) {
