@@ -201,7 +201,7 @@ TEST(Layouts, FieldKindsAndWidths) {
   EXPECT_EQ(f(mbr, "Notes").width, 1000);
   EXPECT_EQ(f(mbr, "MEMO").width, 500);
   EXPECT_EQ(f(mbr, "HONOURSAWARDS").width, 1000);
-  EXPECT_EQ(f(db::layoutOf<Contacts>(), "RECORDNUMBER").digits, 1);
+  EXPECT_EQ(f(db::layoutOf<Contacts>(), "RECORDNUMBER").kind, db::FieldKind::Int32);  // numbers past 9
   EXPECT_EQ(f(db::layoutOf<LOG>(), "LOGOFF").places, 0);
   EXPECT_EQ(f(db::layoutOf<SAVETAGS>(), "MEMBERNUMBER").bytes, 3);
   EXPECT_EQ(f(db::layoutOf<Events>(), "Notes").width, 500);
