@@ -8,9 +8,7 @@
 #include "club/club.h"
 #include "common/fileuses.h"
 #include "common/formrows.h"
-#include "common/numbering.h"
 #include "common/recordform.h"
-#include "common/warnings.h"
 #include "data/club.h"
 #include "data/use.h"
 #include "runtime/base/text.h"
@@ -123,16 +121,7 @@ void UpdateContacts(fiber::Thread& t) {
   form.prime = [&] { CON.FrequentList = 0; };
   // A new contact is added at once with the number after the highest; two
   // stations adding together are told apart by the unique key.
-  form.number = [&] {
-    std::int32_t next = 0;
-    if (nextNumber(CON, Contacts::RecordNumberKey, &Contacts::RECORDNUMBER, next) != db::NoError) {
-      ShowFileWarning(35, "Contacts");
-      return false;
-    }
-    form.primeDefaults();
-    CON.RECORDNUMBER = next;
-    return true;
-  };
+  form.numberAfterHighest(Contacts::RecordNumberKey, &Contacts::RECORDNUMBER, "Contacts");
   form.duplicateKey = [](std::string_view) { return std::string("CON:RecordNumberKey"); };
   form.dittoBoundFields({"?CON:Notes"});
 

@@ -15,7 +15,6 @@ namespace {
 
 using report::Band;
 using report::bound;
-using report::fixedText;
 using report::textField;
 
 // What tells the two lists apart.
@@ -37,34 +36,22 @@ constexpr ContactList kFrequentContacts{
 
 constexpr FrameStyle kContactsFrame{.datePicture = "@D017B"};
 
+// Name, phone, mobile, fax and contact name across the line.
+constexpr ListColumn kColumns[] = {
+    {0, 2500, "Name"}, {2550, 1150, "Phone"}, {3750, 1150, "Mobile"}, {4950, 1150, "Fax"}, {6150, 1118, "Contact name"}};
+
 report::ReportLayout contactsLayout(ReportRun& run, const Contacts& CON, const ContactList& list) {
   report::ReportLayout l;
   PageFrame f(l, run, kContactsFrame, list.heading);
-  const int width = f.width();
-  Band& head = f.header(1000);
-  f.created(head);
-  f.clubName(head, {3400, 0, width - 3400, 200});
-  f.title(head, {0, 250, 4000, 320}, list.heading, {.size = 12, .bold = true});
-  struct Column {
-    int x, w;
-    const char* heading;
-  };
-  constexpr Column kColumns[] = {
-      {0, 2500, "Name"}, {2550, 1150, "Phone"}, {3750, 1150, "Mobile"}, {4950, 1150, "Fax"}, {6150, 1118, "Contact name"}};
-  const report::Font bold{.size = 8, .bold = true};
-  for (const Column& c : kColumns) head.add(fixedText({c.x, 650, c.w, 200}, c.heading).withFont(bold));
-  f.rule(head, 900);
-  Band& foot = f.footer(350);
-  foot.add(fixedText({0, 100, 4000, 200}, list.sortedBy).withFont({.size = 8}));
-  f.pageNumber(foot, {width - 1300, 100, 1300, 200});
-  f.body(1500);
+  f.listHeader(list.heading, {.size = 12, .bold = true}, kColumns);
+  f.listFooter(list.sortedBy);
   Band& d = l.addBand("detail", report::BandKind::Detail, {0, 0, 0, 200});
   d.font = report::Font{.size = 8};
-  d.add(textField({kColumns[0].x, 0, kColumns[0].w, 180}, bound(CON.Name), "@s40"));
-  d.add(textField({kColumns[1].x, 0, kColumns[1].w, 180}, bound(CON.PHONE), "@s15"));
-  d.add(textField({kColumns[2].x, 0, kColumns[2].w, 180}, bound(CON.MOBILE), "@s15"));
-  d.add(textField({kColumns[3].x, 0, kColumns[3].w, 180}, bound(CON.FAX), "@s15"));
-  d.add(textField({kColumns[4].x, 0, kColumns[4].w, 180}, bound(CON.CONTACTNAME), "@s25"));
+  d.add(textField({kColumns[0].x, 0, kColumns[0].width, 180}, bound(CON.Name), "@s40"));
+  d.add(textField({kColumns[1].x, 0, kColumns[1].width, 180}, bound(CON.PHONE), "@s15"));
+  d.add(textField({kColumns[2].x, 0, kColumns[2].width, 180}, bound(CON.MOBILE), "@s15"));
+  d.add(textField({kColumns[3].x, 0, kColumns[3].width, 180}, bound(CON.FAX), "@s15"));
+  d.add(textField({kColumns[4].x, 0, kColumns[4].width, 180}, bound(CON.CONTACTNAME), "@s25"));
   return l;
 }
 
