@@ -4,6 +4,10 @@
 // beside reading it with the text-line reader, and its search for a word on
 // the last line beside a plain scan that folds case the same way.
 //
+// The viewer's pairs run as many times as the library asks, so that the
+// first run's fresh memory (which ever side comes first pays for it) does
+// not weigh on one side only.
+//
 // The exports run as procedures on the headless desktop, the viewer they
 // call replaced by one that only closes. Data: made once in a folder of its
 // own (QV_BENCH_DIR, default /tmp).
@@ -157,7 +161,7 @@ void BM_ViewerLoad(benchmark::State& state) {
   }
   state.counters["lines"] = double(lines);
 }
-BENCHMARK(BM_ViewerLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ViewerLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainRead(benchmark::State& state) {
   const std::string& path = lineFile();
@@ -172,7 +176,7 @@ void BM_PlainRead(benchmark::State& state) {
   }
   state.counters["lines"] = double(lines);
 }
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::vector<std::string> loaded() {
   std::vector<std::string> lines;
@@ -183,25 +187,31 @@ std::vector<std::string> loaded() {
   return lines;
 }
 
+// The window and its list are made outside the timing: the search alone,
+// from the first line, as Find does it.
 void BM_ViewerSearch(benchmark::State& state) {
   const std::vector<std::string> lines = loaded();
   ui::Driver d;
   int found = 0;
   for (auto _ : state) {
+    state.PauseTiming();
     d.start(
         [&](fiber::Thread&) {
           ui::Window w("Search", "Search", ui::WindowKind::Window);
           ui::List& list = w.list("?List", "100L|M@s255@");
           if (!w.open()) return;
           FillTextList(list, lines);
-          SearchTextLines(w, list, lines, {.text = "needle", .wholeWord = true});
+          state.ResumeTiming();
+          SearchTextLines(w, list, lines, {.text = "needle"});
           found = list.selected();
+          state.PauseTiming();
         },
         "Search");
+    state.ResumeTiming();
   }
   state.counters["found at"] = found;
 }
-BENCHMARK(BM_ViewerSearch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ViewerSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same scan: both sides folded to capitals, line by line.
 void BM_PlainSearch(benchmark::State& state) {
@@ -218,7 +228,7 @@ void BM_PlainSearch(benchmark::State& state) {
   }
   state.counters["found at"] = double(found);
 }
-BENCHMARK(BM_PlainSearch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PlainSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

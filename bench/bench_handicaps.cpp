@@ -1,8 +1,8 @@
 // The handicaps over 10,000 members, headless.
 //
-// A tab change of the handicap browse (the member count over the tab's key
-// and filter, the thumb's stops and the first page), the first time the tab
-// is shown, against a raw side on SQLite's own API that walks the same
+// A tab change of the handicap browse to its name tab (the member count
+// over the tab's key and filter, the thumb's stops and the first page), the
+// first time the tab is shown in that window, against a raw side on SQLite's own API that walks the same
 // index with its predicate, tests the filter in C (filters never reach
 // SQL), takes the first and last values for the stops and seeks the first
 // page. And the list by name, the whole report to a printer that keeps
@@ -77,21 +77,21 @@ struct Desk {
   }
 };
 
-// The first tab as a raw reader would fill it: the members of the score
+// The name tab as a raw reader would fill it: the members of the name
 // key's index (its predicate) in its order, validated ones counted, the
-// first and last scores, then the first page sought again.
-struct RawScoreTab {
+// first and last names for the stops, then the first page sought again.
+struct RawNameTab {
   sqlite3* c = nullptr;
   sqlite3_stmt *walk = nullptr, *page = nullptr;
   int rows = 0;
-  explicit RawScoreTab(int pageRows) : rows(pageRows) {
+  explicit RawNameTab(int pageRows) : rows(pageRows) {
     const std::string table = db::layoutOf<Members2>().table;
     const std::string file = bench::benchFolder("handicaps") + "/members2.tps";
     if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       std::abort();
-    const std::string where = " FROM \"" + table + "\" WHERE (HandicapNumber<>0 OR HandicapDate<>0) ";
-    const std::string order = " ORDER BY HandicapNumber, HandicapDate, pos";
-    std::string sql = "SELECT HCap_Active, HandicapNumber" + where + order;
+    const std::string where = " FROM \"" + table + "\" WHERE (LastName<>'' OR FirstName<>'') ";
+    const std::string order = " ORDER BY LastName COLLATE NOCASE, FirstName COLLATE NOCASE, pos";
+    std::string sql = "SELECT HCap_Active, LastName" + where + order;
     if (sqlite3_prepare_v3(c, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &walk, nullptr) != SQLITE_OK) std::abort();
     sql =
         "SELECT pos, HCap_Active, HandicapNumber, HandicapString, HandicapDate, MemberNumber, LastName, FirstName, "
@@ -99,20 +99,21 @@ struct RawScoreTab {
         where + order;
     if (sqlite3_prepare_v3(c, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &page, nullptr) != SQLITE_OK) std::abort();
   }
-  ~RawScoreTab() {
+  ~RawNameTab() {
     sqlite3_finalize(walk);
     sqlite3_finalize(page);
     sqlite3_close(c);
   }
   std::int64_t read() {
-    std::int64_t count = 0, first = 0, last = 0;
+    std::int64_t count = 0;
+    std::string first, last;
     while (sqlite3_step(walk) == SQLITE_ROW) {
       if (sqlite3_column_int(walk, 0) != 1) continue;
-      last = sqlite3_column_int64(walk, 1);
+      last = reinterpret_cast<const char*>(sqlite3_column_text(walk, 1));
       if (count++ == 0) first = last;
     }
     sqlite3_reset(walk);
-    benchmark::DoNotOptimize(first + last);
+    benchmark::DoNotOptimize(first.size() + last.size());
     int n = 0;
     while (n < rows && sqlite3_step(page) == SQLITE_ROW) {
       if (sqlite3_column_int(page, 1) != 1) continue;
@@ -130,16 +131,15 @@ void BM_HandicapTabChangeOverRaw(benchmark::State& state) {
   d.open();
   const int rows = d.win().list("?Browse:1").count();
   d.close();
-  RawScoreTab raw(rows);
+  RawNameTab raw(rows);
   double layer = 0, plain = 0;
   std::int64_t counted = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    d.open();
-    d.driver.tab("?CurrentTab", 4);
+    d.open();  // on the score tab
     state.ResumeTiming();
     auto t0 = Clock::now();
-    d.driver.tab("?CurrentTab", 1);  // counted, stops and first page, never shown before
+    d.driver.tab("?CurrentTab", 4);  // counted, stops and first page, never shown before
     auto t1 = Clock::now();
     counted = raw.read();
     auto t2 = Clock::now();

@@ -3,7 +3,7 @@
 // tenth cancelled), each beside the raw SQLite work it is measured against:
 // - opening BrowseSubscriptionRC and changing its tab (the first page and
 //   the figures) against a seeking page query plus an aggregate over the
-//   same range; a page down against the seeking page query alone;
+//   same range, tab for tab; a page down against the seeking page query;
 // - the valuation and the balances report, laid out with fixed metrics and
 //   rendered as text, against a plain pass that reads the same rows with
 //   statements prepared once and formats the same values.
@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "benchdata.h"
@@ -136,56 +137,77 @@ void BM_BrowsePageDown(benchmark::State& state) {
 }
 BENCHMARK(BM_BrowsePageDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Raw SQLite on the same file: a page from a key value, and the aggregate.
+// Raw SQLite on the same file, as the record layer shapes its reads (each
+// key's own rows: the condition of its partial index): the first tab is
+// every numbered receipt in number order with their count and sum;
+// the cheque tab is the method key's range (the method matched exactly),
+// sought by position within it, with the cheques' count and sum.
 struct Raw {
   sqlite3* db = nullptr;
+  sqlite3_stmt* allPage = nullptr;
+  sqlite3_stmt* allSum = nullptr;
   sqlite3_stmt* page = nullptr;
   sqlite3_stmt* sum = nullptr;
   Raw() {
     makeData();
     sqlite3_open_v2((bench::benchFolder("receiptbrowses") + "/subsrc.tps").c_str(), &db, SQLITE_OPEN_READONLY,
                     nullptr);
-    sqlite3_prepare_v2(db,
-                       "SELECT * FROM records WHERE CashCheque COLLATE NOCASE = ?1 AND CashCheque = ?1 AND "
-                       "(CashCheque COLLATE NOCASE, pos) > (?2, ?3) ORDER BY CashCheque COLLATE NOCASE, pos LIMIT ?4",
-                       -1, &page, nullptr);
-    sqlite3_prepare_v2(db,
-                       "SELECT count(*), sum(Amount), sum(CashCheque = 'Cash'), sum(CASE WHEN CashCheque = 'Cash' "
-                       "THEN Amount END) FROM records WHERE CashCheque COLLATE NOCASE = ?1 AND CashCheque = ?1",
-                       -1, &sum, nullptr);
+    prepare("SELECT * FROM records WHERE ReceiptNumber <> 0 ORDER BY ReceiptNumber, pos LIMIT ?1", allPage);
+    prepare("SELECT count(*), sum(Amount) FROM records WHERE ReceiptNumber <> 0", allSum);
+    prepare("SELECT * FROM records WHERE CashCheque <> '' AND CashCheque COLLATE NOCASE = ?1 AND CashCheque = ?1 "
+            "AND pos > ?2 ORDER BY CashCheque COLLATE NOCASE, pos LIMIT ?3",
+            page);
+    prepare("SELECT count(*), sum(Amount) FROM records WHERE CashCheque <> '' AND CashCheque COLLATE NOCASE = ?1 "
+            "AND CashCheque = ?1",
+            sum);
   }
   ~Raw() {
-    sqlite3_finalize(page);
-    sqlite3_finalize(sum);
+    for (sqlite3_stmt* st : {allPage, allSum, page, sum}) sqlite3_finalize(st);
     sqlite3_close(db);
+  }
+  void prepare(const char* sql, sqlite3_stmt*& st) {
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+      std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+      std::abort();
+    }
+  }
+  static std::int64_t lastOf(sqlite3_stmt* st) {
+    std::int64_t last = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) last = sqlite3_column_int64(st, 0);
+    sqlite3_reset(st);
+    return last;
+  }
+  std::int64_t firstTab() {
+    sqlite3_bind_int(allPage, 1, kPage + 1);
+    std::int64_t last = lastOf(allPage);
+    return last + lastOf(allSum);
   }
   std::int64_t readPage(std::int64_t after) {
     sqlite3_bind_text(page, 1, "Cheque", -1, SQLITE_STATIC);
-    sqlite3_bind_text(page, 2, "Cheque", -1, SQLITE_STATIC);
-    sqlite3_bind_int64(page, 3, after);
-    sqlite3_bind_int(page, 4, kPage + 1);
-    std::int64_t last = 0;
-    while (sqlite3_step(page) == SQLITE_ROW) last = sqlite3_column_int64(page, 0);
-    sqlite3_reset(page);
-    return last;
+    sqlite3_bind_int64(page, 2, after);
+    sqlite3_bind_int(page, 3, kPage + 1);
+    return lastOf(page);
   }
-  std::int64_t aggregate() {
+  std::int64_t chequeTab() {
     sqlite3_bind_text(sum, 1, "Cheque", -1, SQLITE_STATIC);
-    sqlite3_step(sum);
-    std::int64_t n = sqlite3_column_int64(sum, 0);
-    sqlite3_reset(sum);
-    return n;
+    return readPage(0) + lastOf(sum);
   }
 };
 
-void BM_RawPageAndAggregate(benchmark::State& state) {
+// What the open reads: the first tab's page and figures.
+void BM_RawFirstTab(benchmark::State& state) {
   Raw raw;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(raw.readPage(0));
-    benchmark::DoNotOptimize(raw.aggregate());
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(raw.firstTab());
 }
-BENCHMARK(BM_RawPageAndAggregate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawFirstTab)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the tab changes read, turn about as the browse is driven.
+void BM_RawTabChange(benchmark::State& state) {
+  Raw raw;
+  int n = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(++n % 2 ? raw.chequeTab() : raw.firstTab());
+}
+BENCHMARK(BM_RawTabChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RawPage(benchmark::State& state) {
   Raw raw;
@@ -223,8 +245,8 @@ void plainPass(benchmark::State& state, bool receipts) {
                nullptr, nullptr);
   sqlite3_stmt *members = nullptr, *type = nullptr, *paid = nullptr;
   sqlite3_prepare_v2(db,
-                     "SELECT LastName, FirstName, MemberNumber, MemberType, SubOverride FROM main.records ORDER BY "
-                     "LastName COLLATE NOCASE, FirstName COLLATE NOCASE, pos",
+                     "SELECT LastName, FirstName, MemberNumber, MemberType, SubOverride FROM main.records WHERE "
+                     "(LastName <> '' OR FirstName <> '') ORDER BY LastName COLLATE NOCASE, FirstName COLLATE NOCASE, pos",
                      -1, &members, nullptr);
   sqlite3_prepare_v2(db, "SELECT SUBSCRIPTIONFEE FROM t.records WHERE MemberType COLLATE NOCASE = ?1 LIMIT 1", -1,
                      &type, nullptr);

@@ -3,7 +3,6 @@
 // (the mail-merge record) or exprtm.csv (name and e-mail address), then the
 // viewer of that file.
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "common/globals.h"
 #include "common/memberorder.h"
 #include "common/passrun.h"
+#include "common/typefees.h"
 #include "data/csvfiles.h"
 #include "data/lookups.h"
 #include "data/members.h"
@@ -33,15 +33,13 @@ using fiber::Thread;
 
 namespace {
 
-// The member types' fees by exact name, read once for the run: one shared
-// read instead of a deny-write open of MTypes per member, which fails while
-// another station has the file open. False when MTypes could not be read.
-bool readFees(Thread& t, std::map<std::string, base::Decimal>& fees) {
+// The member types' fees, read once for the run: one shared read instead
+// of a deny-write open of MTypes per member, which fails while another
+// station has the file open. False when MTypes could not be read.
+bool readFees(Thread& t, MemberTypeFees& fees) {
   auto& TYP = use<MTypes>(t);
   FileUses uses(TYP);
-  int rc = db::set(TYP);
-  while (rc == 0 && (rc = db::next(TYP)) == 0) fees.emplace(TYP.MemberType.str(), TYP.SUBSCRIPTIONFEE.value());
-  return rc == db::NoRecord;
+  return fees.read(TYP) == 0;
 }
 
 bool askEmailHeader() {
@@ -173,7 +171,7 @@ void ProcessCreateMembersCSV(Thread& t) {
   auto& MBR = use<Members2>(t);
   std::function<bool()> fill;
   db::CsvFileHandle* out = nullptr;
-  std::map<std::string, base::Decimal> fees;
+  MemberTypeFees fees;
   if (kind == CsvKind::Export) {
     auto& EXP_ = use<EXP>(t);
     out = &EXP_;
@@ -185,8 +183,8 @@ void ProcessCreateMembersCSV(Thread& t) {
     auto& MER_ = use<MER>(t);
     out = &MER_;
     fill = [&] {
-      auto fee = fees.find(MBR.MemberType.str());
-      csvexport::FillMergeRecord(MER_, MBR, fee == fees.end() ? std::nullopt : std::optional(fee->second));
+      const base::Decimal* fee = fees.exact(MBR.MemberType.str());
+      csvexport::FillMergeRecord(MER_, MBR, fee ? std::optional(*fee) : std::nullopt);
       return true;
     };
   } else {

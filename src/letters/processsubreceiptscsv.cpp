@@ -45,7 +45,9 @@ void ProcessSubReceiptsCSV(Thread& t) {
     if (base::FileError e = out.writeLine(line)) failure = e.describe();
     return failure.empty();
   };
-  if (base::FileError e = out.open(csvexport::WorkingPath(kWorkFile), base::TextWriter::Mode::Replace)) {
+  // Written in blocks: a failed write anywhere discards the whole file.
+  if (base::FileError e = out.open(csvexport::WorkingPath(kWorkFile), base::TextWriter::Mode::Replace,
+                                   base::TextWriter::Writes::Collected)) {
     discard();
     csvexport::ShowNotCreated(e.describe());
     return;

@@ -275,11 +275,13 @@ class ReceiptBrowse {
     if (w_.isOpen()) totalsPass();
   }
 
+  // The tab's range is its method matched exactly, so the range's own count
+  // and sum are the tab's figures: one aggregate over what the tab shows.
   void totalsPass() {
     w_.waitCursor(true);
     db::View::Tally all;
-    std::vector<db::View::Tally> each;
-    int rc = browse_.totals(b_.amountField, b_.methodField, receiptMethods(), all, each);
+    std::vector<db::View::Tally> none;
+    int rc = browse_.totals(b_.amountField, "", {}, all, none);
     w_.waitCursor(false);
     if (rc != 0) {
       ShowFileWarning(35, b_.label);
@@ -287,7 +289,7 @@ class ReceiptBrowse {
       return;
     }
     const Tab& shown = tab();
-    MethodFigures mf = figuresFor(shown.method, all, each);
+    MethodFigures mf = figuresFor(shown.method, all);
     figures_.text = shown.text;
     figures_.count = mf.count;
     figures_.sum = mf.sum;
@@ -325,17 +327,15 @@ const std::vector<std::string>& receiptMethods() {
   return methods;
 }
 
-MethodFigures figuresFor(const char* method, const db::View::Tally& all, const std::vector<db::View::Tally>& each) {
-  MethodFigures f;
-  const db::View::Tally* t = &all;
+MethodFigures figuresFor(const char* method, const db::View::Tally& shown) {
   if (method) {
     const std::vector<std::string>& methods = receiptMethods();
-    auto it = std::find(methods.begin(), methods.end(), method);
-    if (it == methods.end()) return {.shown = false};  // the cancelled receipts: their text alone
-    t = &each.at(std::size_t(it - methods.begin()));
+    if (std::find(methods.begin(), methods.end(), method) == methods.end())
+      return {.shown = false};  // the cancelled receipts: their text alone
   }
-  f.count = static_cast<std::int32_t>(std::min<std::int64_t>(t->count, INT32_MAX));
-  f.sum = t->sum.round(2);
+  MethodFigures f;
+  f.count = static_cast<std::int32_t>(std::min<std::int64_t>(shown.count, INT32_MAX));
+  f.sum = shown.sum.round(2);
   return f;
 }
 

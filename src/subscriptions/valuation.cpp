@@ -8,6 +8,7 @@
 #include "common/globals.h"
 #include "common/reportframe.h"
 #include "common/reportrun.h"
+#include "common/typefees.h"
 #include "common/warnings.h"
 #include "data/gst.h"
 #include "data/lookups.h"
@@ -110,18 +111,19 @@ void Rpt_Statistics_ValuationOfSubscriptionsFull(fiber::Thread& t) {
   run.summaryWhenEmpty = true;
   run.nothingToPrint.clear();
   run.layout = [&] { return valuationLayout(MBR, loc, run); };
-  run.record = [&] {
-    TYP.MemberType = MBR.MemberType;
-    if (int rc = db::get(TYP, MTypes::MEMBERTYPEKEY); rc != 0) {
-      if (rc != db::RecordNotFound) {
-        ShowFileWarning(35, "MTypes");
-        run.readFailed();
-        return;
-      }
-      db::clear(TYP);  // a type not on file is worth nothing
+  MemberTypeFees fees;
+  run.opened = [&] {
+    // Every line is valued at its type's fee: without the types, nothing.
+    if (fees.read(TYP) != 0) {
+      ShowFileWarning(35, "MTypes");
+      run.fail();
     }
+  };
+  run.record = [&] {
+    const base::Decimal* fee = fees.keyed(MBR.MemberType.str());
     loc.CLIPFIRSTNAMES = trimmedFullName(MBR);
-    loc.fees = valuationFees(TYP.SUBSCRIPTIONFEE.value(), MBR.SubOverride.value());
+    // A type not on file is worth nothing.
+    loc.fees = valuationFees(fee ? *fee : base::Decimal::fromUnits(0, 2), MBR.SubOverride.value());
     loc.BATCHTOTALEXCLU += loc.fees.typeFee;
     loc.BATCHTOTALINCLU += loc.fees.overrideFee;
     loc.VARTOTAL += loc.fees.variance;

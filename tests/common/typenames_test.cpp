@@ -1,5 +1,7 @@
-// The member types' names as the windows that offer them read them.
+// The member types' names as the windows that offer them read them, and
+// their fees as the runs that value every member read them.
 #include "common/typenames.h"
+#include "common/typefees.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,33 @@ TEST_F(TypeNamesTest, AReadThatCannotStartGivesNone) {
   answer("OK");
   EXPECT_EQ(read, TypesRead::NotStarted);
   EXPECT_TRUE(names.empty());
+}
+
+// The type key folds letter case and ignores trailing blanks; an exact
+// match keeps the case.
+TEST_F(TypeNamesTest, FeesByKeyAndExactly) {
+  db::File<MTypes> TYP;
+  ASSERT_EQ(db::create(TYP), 0);
+  ASSERT_EQ(db::open(TYP), 0);
+  for (auto [n, fee] : {std::pair{"Senior", 12000}, std::pair{"junior", 4050}}) {
+    db::clear(TYP);
+    TYP.MemberType = n;
+    TYP.SUBSCRIPTIONFEE = base::Decimal::fromUnits(fee, 2);
+    ASSERT_EQ(db::add(TYP), 0);
+  }
+  MemberTypeFees fees;
+  ASSERT_EQ(fees.read(TYP), 0);
+  db::close(TYP);
+  struct Case {
+    const char* name;
+    int keyed, exact;  // the fee in cents, -1 for none
+  } cases[] = {{"Senior", 12000, 12000}, {"SENIOR  ", 12000, -1}, {"junior ", 4050, 4050},
+               {"Junior", 4050, -1},     {"Full", -1, -1},       {"", -1, -1}};
+  auto cents = [](const base::Decimal* d) { return d ? int(d->round(2).units()) : -1; };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cents(fees.keyed(c.name)), c.keyed) << c.name;
+    EXPECT_EQ(cents(fees.exact(c.name)), c.exact) << c.name;
+  }
 }
 
 }  // namespace

@@ -169,5 +169,22 @@ TEST_F(ExportTest, ReceiptsFileAndItsRename) {
   EXPECT_EQ(file("subcsv.csv"), "old");
 }
 
+// The receipts file is written in blocks: a failed write, found when the
+// file is closed, still leaves no file.
+TEST_F(ExportTest, AFailedReceiptsWriteLeavesNoFile) {
+  test::seedReceipts({{.memberId = 1, .memberNumber = 40, .receipt = 3, .paid = base::makeDate(3, 5, 2027),
+                       .name = "Bloggs, Joe", .kind = "Full", .method = "Cash", .amount = "25"}});
+  startExport(CsvKind::SubsReceipts, "ProcessSubReceiptsCSV");
+  base::failNextFileWrites(1);
+  expectBox("Header?", "Add a file header record?", "Yes");
+  ASSERT_TRUE(box());
+  EXPECT_NE(box()->text.find("No space left on device"), std::string::npos) << box()->text;
+  answer("OK");
+  expectBox("Cancel selected...", "CSV file not created.", "OK");
+  EXPECT_FALSE(isOpen("Win_ViewCSVFile"));
+  EXPECT_FALSE(exists("EXPORT.CSV"));
+  EXPECT_FALSE(exists("subcsv.csv"));
+}
+
 }  // namespace
 }  // namespace qv::csvtest

@@ -223,12 +223,11 @@ TEST_F(ReceiptBrowsesTest, AnEmptyFileShowsZerosOnEveryTab) {
 
 TEST(ReceiptBrowseFigures, MethodTabsShowTheirMethodAndCancelledNone) {
   db::View::Tally all{9, base::Decimal::fromUnits(12345, 2)};
-  std::vector<db::View::Tally> each(6);
-  each[4] = {70000, base::Decimal::fromUnits(5, 2)};  // DP, past a 16-bit count
-  EXPECT_EQ(figuresFor(nullptr, all, each).count, 9);
-  EXPECT_EQ(figuresFor("DP", all, each).count, 70000);
-  EXPECT_EQ(figuresFor("DP", all, each).sum, base::Decimal::fromUnits(5, 2));
-  EXPECT_FALSE(figuresFor("n/a", all, each).shown);
+  db::View::Tally dp{70000, base::Decimal::fromUnits(5, 2)};  // past a 16-bit count
+  EXPECT_EQ(figuresFor(nullptr, all).count, 9);
+  EXPECT_EQ(figuresFor("DP", dp).count, 70000);
+  EXPECT_EQ(figuresFor("DP", dp).sum, base::Decimal::fromUnits(5, 2));
+  EXPECT_FALSE(figuresFor("n/a", all).shown);
 }
 
 }  // namespace

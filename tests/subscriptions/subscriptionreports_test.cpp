@@ -12,6 +12,7 @@
 #include "data/control.h"
 #include "data/gst.h"
 #include "receipts_fixture.h"
+#include "runtime/db/errors.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/report/metrics.h"
 #include "subscriptions/subscriptionfees.h"
@@ -90,6 +91,25 @@ TEST_F(SubscriptionReportsTest, ValuationOfAnEmptyFileWithoutGst) {
   const std::string pages = print(kValuation);
   EXPECT_NE(pages.find("0 members have a subscription override out of 0"), std::string::npos) << pages;
   EXPECT_NE(pages.find("Totals exclusive of GST tax"), std::string::npos);
+}
+
+// The types are read once, before the first member: a type written in
+// another case is still found, and a type file that cannot be read prints
+// nothing rather than every member at a fee of nothing.
+TEST_F(SubscriptionReportsTest, ValuationReadsTheTypesOnceAndStopsWhenItCannot) {
+  test::seedTypes({{.type = "Full", .fee = "120"}});
+  test::seedMembers({{.id = 1, .number = 1, .last = "Adams", .first = "Ann", .type = "FULL"}});
+  std::string pages = print(kValuation);
+  EXPECT_NE(pages.find("120.00"), std::string::npos) << pages;
+  db::failNext(db::FaultOp::Read, 90, "MTypes");
+  run([] { fiber::call(kValuation, fiber::currentThread()); });
+  const auto b = box();
+  db::clearFaults();
+  ASSERT_TRUE(b.has_value());
+  EXPECT_NE(b->text.find("MTypes"), std::string::npos) << b->caption << ": " << b->text;
+  answer("OK");
+  EXPECT_FALSE(box().has_value());
+  EXPECT_EQ(printed.size(), 1u);
 }
 
 // No receipts; a cancelled one; an override of 25.00 on a fee of 40.00;

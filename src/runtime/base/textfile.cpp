@@ -110,8 +110,9 @@ bool TextReader::readLine(std::string& line) {
 
 TextWriter::~TextWriter() { close(); }
 
-FileError TextWriter::open(std::string_view name, Mode mode) {
+FileError TextWriter::open(std::string_view name, Mode mode, Writes writes) {
   close();
+  writes_ = writes;
   const std::string path = resolveName(name);
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
   fd_ = ::open(path.c_str(), flags, 0666);
@@ -121,6 +122,12 @@ FileError TextWriter::open(std::string_view name, Mode mode) {
 
 FileError TextWriter::writeLine(std::string_view line) {
   if (fd_ < 0) return FileError::fromErrno(EBADF);
+  if (writes_ == Writes::Collected) {
+    constexpr std::size_t kBlock = 65536;
+    pending_.append(line);
+    pending_.append("\r\n");
+    return pending_.size() >= kBlock ? flush() : FileError{};
+  }
   std::string bytes;
   bytes.reserve(line.size() + 2);
   bytes.append(line);
@@ -128,12 +135,20 @@ FileError TextWriter::writeLine(std::string_view line) {
   return writeAll(fd_, bytes);
 }
 
+FileError TextWriter::flush() {
+  if (pending_.empty()) return {};
+  FileError e = writeAll(fd_, pending_);
+  pending_.clear();
+  return e;
+}
+
 FileError TextWriter::close() {
   if (fd_ < 0) return {};
+  FileError e = flush();
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) return FileError::fromErrno(errno);
-  return {};
+  if (::close(fd) != 0 && !e) return FileError::fromErrno(errno);
+  return e;
 }
 
 }  // namespace qv::base

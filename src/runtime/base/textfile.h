@@ -53,15 +53,24 @@ class TextWriter {
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
-  FileError open(std::string_view name, Mode mode = Mode::Append);
-  // Writes line and CR LF at the end of the file, straight through to the
-  // system, so that a failure is reported for the line that failed.
+  // Lines go straight through to the system, so that a failure is
+  // reported for the line that failed; or, Collected, in blocks: a failure
+  // is then reported by the line whose block failed, or by close(), and the
+  // caller must treat every line since the last good block as lost (a file
+  // written whole or not at all, such as an export).
+  enum class Writes { EachLine, Collected };
+  FileError open(std::string_view name, Mode mode = Mode::Append, Writes writes = Writes::EachLine);
+  // Writes line and CR LF at the end of the file.
   FileError writeLine(std::string_view line);
+  // Writes what is collected, then closes.
   FileError close();
   bool isOpen() const { return fd_ >= 0; }
 
  private:
+  FileError flush();
   int fd_ = -1;
+  Writes writes_ = Writes::EachLine;
+  std::string pending_;
 };
 
 // Writes bytes to fd, through the fault seam; shared by the file layers.

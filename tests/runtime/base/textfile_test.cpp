@@ -77,5 +77,27 @@ TEST_F(TextFileTest, AFullDiskFailsTheNextWriteOnly) {
   EXPECT_EQ(get("merge.csv"), "kept\r\n");
 }
 
+// Collected writes reach the file in blocks: a failure shows at the block
+// or at close, never as a success.
+TEST_F(TextFileTest, CollectedWritesReportTheirFailureByClose) {
+  TextWriter w;
+  ASSERT_FALSE(w.open("subcsv.csv", TextWriter::Mode::Replace, TextWriter::Writes::Collected));
+  ASSERT_FALSE(w.writeLine("one"));
+  EXPECT_EQ(get("subcsv.csv"), "");  // not yet written
+  ASSERT_FALSE(w.close());
+  EXPECT_EQ(get("subcsv.csv"), "one\r\n");
+
+  ASSERT_FALSE(w.open("subcsv.csv", TextWriter::Mode::Replace, TextWriter::Writes::Collected));
+  const std::string line(1000, 'x');
+  FileError failed;
+  failNextFileWrites();
+  for (int i = 0; i < 100 && !failed; ++i) failed = w.writeLine(line);
+  EXPECT_EQ(failed.code, 90);  // the block that filled up
+  ASSERT_FALSE(w.open("subcsv.csv", TextWriter::Mode::Replace, TextWriter::Writes::Collected));
+  ASSERT_FALSE(w.writeLine("short"));
+  failNextFileWrites();
+  EXPECT_EQ(w.close().code, 90);
+}
+
 }  // namespace
 }  // namespace qv::base

@@ -1,0 +1,30 @@
+#include "common/typefees.h"
+
+#include "runtime/base/text.h"
+#include "runtime/db/errors.h"
+
+namespace qv {
+
+int MemberTypeFees::read(db::File<MTypes>& TYP) {
+  byFolded_.clear();
+  int rc = db::set(TYP);
+  while (rc == db::NoError && (rc = db::next(TYP)) == db::NoError) {
+    std::string name(base::clip(TYP.MemberType.str()));
+    byFolded_.insert_or_assign(base::upper(name), Type{name, TYP.SUBSCRIPTIONFEE.value()});
+  }
+  if (rc == db::NoRecord) return db::NoError;
+  byFolded_.clear();
+  return rc;
+}
+
+const base::Decimal* MemberTypeFees::keyed(std::string_view name) const {
+  auto it = byFolded_.find(base::upper(base::clip(name)));
+  return it == byFolded_.end() ? nullptr : &it->second.fee;
+}
+
+const base::Decimal* MemberTypeFees::exact(std::string_view name) const {
+  auto it = byFolded_.find(base::upper(base::clip(name)));
+  return it == byFolded_.end() || it->second.name != base::clip(name) ? nullptr : &it->second.fee;
+}
+
+}  // namespace qv

@@ -1,0 +1,35 @@
+// The member types' fees, read once for a run that values every member: one
+// pass over MTypes instead of a look-up per member, which would take the
+// file's lock again for each one.
+#pragma once
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "data/lookups.h"
+#include "runtime/base/decimal.h"
+#include "runtime/db/file.h"
+
+namespace qv {
+
+class MemberTypeFees {
+ public:
+  // Every type through the thread's buffer `TYP` (which then holds the last
+  // one read). 0, or the file layer's error of the read that failed (the
+  // table is then empty).
+  int read(db::File<MTypes>& TYP);
+  // The fee of the type named `name` as the type key finds it: letter case
+  // folded, trailing blanks ignored. Null when there is no such type.
+  const base::Decimal* keyed(std::string_view name) const;
+  // Only a type written exactly as `name` (trailing blanks ignored).
+  const base::Decimal* exact(std::string_view name) const;
+
+ private:
+  struct Type {
+    std::string name;
+    base::Decimal fee;
+  };
+  std::map<std::string, Type, std::less<>> byFolded_;
+};
+
+}  // namespace qv
