@@ -3,7 +3,9 @@
 #pragma once
 #include <string>
 
+#include "data/club.h"
 #include "data/members.h"
+#include "runtime/base/date.h"
 
 namespace qv::fiber {
 class Thread;
@@ -13,6 +15,7 @@ namespace qv {
 
 void registerHandicaps();
 void registerEvents();
+void registerContacts();
 
 // The members' golf handicaps: the list with six orders, changed through
 // the member form in its handicap mode.
@@ -34,6 +37,17 @@ void BrowseEvents(fiber::Thread& t);
 void UpdateEvents(fiber::Thread& t);
 void Rpt_EventsShort(fiber::Thread& t);
 void Rpt_EventsLong(fiber::Thread& t);
+
+// The club's contacts who are not members: the list on six tabs, the form
+// and the two printed lists.
+void BrowseContacts(fiber::Thread& t);
+void UpdateContacts(fiber::Thread& t);
+void Rpt_AllContacts(fiber::Thread& t);
+void Rpt_AFrequentContacts(fiber::Thread& t);
+// What the contacts browse copies to the clipboard: the date, a blank line,
+// the name and the postal address, every field at its full width, each line
+// ended by CR LF.
+std::string contactCopyText(const Contacts& CON, base::Date today);
 
 // The handicap lists' name line: "Last, First Middle Title", at most 50
 // characters.

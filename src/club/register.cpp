@@ -10,6 +10,7 @@ namespace qv {
 void registerClub() {
   registerHandicaps();
   registerEvents();
+  registerContacts();
 }
 
 void registerHandicaps() {
@@ -29,6 +30,13 @@ void registerEvents() {
   fiber::registerProcedure("UpdateEvents", UpdateEvents);
   fiber::registerProcedure("Rpt_EventsShort", Rpt_EventsShort);
   fiber::registerProcedure("Rpt_EventsLong", Rpt_EventsLong);
+}
+
+void registerContacts() {
+  fiber::registerProcedure("BrowseContacts", BrowseContacts);
+  fiber::registerProcedure("UpdateContacts", UpdateContacts);
+  fiber::registerProcedure("Rpt_AllContacts", Rpt_AllContacts);
+  fiber::registerProcedure("Rpt_AFrequentContacts", Rpt_AFrequentContacts);
 }
 
 }  // namespace qv

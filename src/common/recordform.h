@@ -35,6 +35,8 @@
 
 #include "common/codes.h"
 #include "common/integrity.h"
+#include "common/numbering.h"
+#include "common/warnings.h"
 #include "data/use.h"
 #include "runtime/db/file.h"
 #include "runtime/ui/event.h"
@@ -264,6 +266,24 @@ class RecordForm : public RecordFormCore {
   const R& lastSavedRecord() const { return *static_cast<const R*>(lastSaved()); }
   static const R& lastSavedBy(std::string_view procedure) {
     return *static_cast<const R*>(lastSavedOf(procedure, db::layoutOf<R>()));
+  }
+
+  // Insert: the record is added before the window shows with `field` the
+  // highest number in use in `key` plus one (see nextNumber). A look-up
+  // that fails shows standard warning 35 naming `fileLabel`, and the form
+  // ends cancelled.
+  template <class B, class T>
+  void numberAfterHighest(const db::KeyDecl& key, T B::*field, std::string fileLabel) {
+    number = [this, &key, field, label = std::move(fileLabel)] {
+      T next{};
+      if (nextNumber(record, key, field, next) != db::NoError) {
+        ShowFileWarning(35, label);
+        return false;
+      }
+      primeDefaults();
+      record.*field = next;
+      return true;
+    };
   }
 
   using RecordFormCore::ditto;

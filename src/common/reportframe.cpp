@@ -75,6 +75,25 @@ Band& PageFrame::sortFooter(const char* label, const std::string& sortedBy, cons
   return foot;
 }
 
+Band& PageFrame::listHeader(std::string title, Font titleFont, std::span<const ListColumn> columns) {
+  Band& head = header(1000);
+  created(head);
+  clubName(head, {3400, 0, style_.width - 3400, 200});
+  this->title(head, {0, 250, 4000, 320}, std::move(title), std::move(titleFont));
+  const Font bold{.size = 8, .bold = true};
+  for (const ListColumn& c : columns) head.add(fixedText({c.x, 650, c.width, 200}, c.heading).withFont(bold));
+  rule(head, 900);
+  return head;
+}
+
+Band& PageFrame::listFooter(std::string sortedBy) {
+  Band& foot = footer(350);
+  foot.add(fixedText({0, 100, 4000, 200}, std::move(sortedBy)).withFont({.size = 8}));
+  pageNumber(foot, {style_.width - 1300, 100, 1300, 200});
+  body(style_.top + 1000 + 100);
+  return foot;
+}
+
 void PageFrame::body(int y) { body(y, l_.pageHeight - style_.bottom - footerHeight_ - y); }
 
 void PageFrame::body(int y, int height) { l_.body = {style_.left, y, style_.width, height}; }

@@ -17,6 +17,7 @@
 // Places are thousandths of an inch inside the frame's bands.
 #pragma once
 #include <optional>
+#include <span>
 #include <string>
 
 #include "runtime/report/layout.h"
@@ -24,6 +25,13 @@
 namespace qv {
 
 class ReportRun;
+
+// A column of a list that prints one line per record: where it stands on
+// the line and its heading.
+struct ListColumn {
+  int x, width;
+  const char* heading;
+};
 
 inline constexpr int kA4Width = 8268;  // thousandths of an inch
 inline constexpr int kA4Height = 11693;
@@ -89,6 +97,14 @@ class PageFrame {
   // page number at the right.
   report::Band& sortFooter(const char* label, const std::string& sortedBy, const std::string& status, int valueX = 900,
                            const report::Font& font = {});
+
+  // The header of a list that prints one line per record: "Report
+  // Created:" with the date and time, the club's name at the right, the
+  // title under them, the columns' headings in small bold letters and the
+  // rule under those; and its footer, `sortedBy` in small letters and the
+  // page number at the right. The body starts under the header.
+  report::Band& listHeader(std::string title, report::Font titleFont, std::span<const ListColumn> columns);
+  report::Band& listFooter(std::string sortedBy);
 
   // The body from `y` down to the page footer (or the bottom margin), or
   // `height` deep.

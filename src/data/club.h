@@ -37,7 +37,8 @@ struct Events {
 // People and organisations that are not members. No primary key.
 struct Contacts {
   QV_DB_RECORD(Contacts, "CON", "contacts.tps");
-  QV_FIELD(RECORDNUMBER, base::Dec<1, 0>);           // highest in use plus one; holds 0..9
+  // Highest in use plus one: a whole number, so that a tenth contact is 10.
+  QV_FIELD(RECORDNUMBER, std::int32_t);
   QV_FIELD(Name, base::FixedText<40>);
   QV_FIELD(DELIVERYADD1, base::FixedText<30>);
   QV_FIELD(DELIVERYADD2, base::FixedText<30>);

@@ -42,7 +42,8 @@ TEST(Layouts, EveryFileAsDeclared) {
       {db::layoutOf<Letters>(), "LTR", "letters.tps", 6, 1, 1, 81, "LETTERTYPEKEY"},
       {db::layoutOf<Labels>(), "LAB", "labels.tps", 13, 0, 1, 107, "Type"},
       {db::layoutOf<Events>(), "EVT", "events.tps", 10, 1, 3, 128, "DISPLAY_EVENT"},
-      {db::layoutOf<Contacts>(), "CON", "contacts.tps", 25, 2, 2, 595, ""},
+      // The record number widened from one digit to four bytes.
+      {db::layoutOf<Contacts>(), "CON", "contacts.tps", 25, 2, 2, 598, ""},
       // 365 bytes plus the club's name (60).
       {db::layoutOf<ClubData>(), "CLB", "clubdata.tps", 20, 0, 1, 425, "KeyRecordNumber"},
       {db::layoutOf<AssetRegister>(), "ASS", "assetreg.tps", 18, 1, 3, 208, "DESCRIPTKEY"},
@@ -114,8 +115,8 @@ TEST(Layouts, FieldOffsets) {
       {db::layoutOf<Labels>(), "LAB:FONTSIZE", 78},
       {db::layoutOf<Labels>(), "LAB:SPAREDEC2", 102},
       {db::layoutOf<Events>(), "EVT:Venue", 37},
-      {db::layoutOf<Contacts>(), "CON:FrequentList", 439},
-      {db::layoutOf<Contacts>(), "CON:SPARELONG", 591},
+      {db::layoutOf<Contacts>(), "CON:FrequentList", 442},
+      {db::layoutOf<Contacts>(), "CON:SPARELONG", 594},
       {db::layoutOf<ClubData>(), "CLB:GST", 284},
       {db::layoutOf<ClubData>(), "CLB:SPARELONG", 361},
       {db::layoutOf<ClubData>(), "CLB:CLUBNAME", 365},
@@ -200,7 +201,7 @@ TEST(Layouts, FieldKindsAndWidths) {
   EXPECT_EQ(f(mbr, "Notes").width, 1000);
   EXPECT_EQ(f(mbr, "MEMO").width, 500);
   EXPECT_EQ(f(mbr, "HONOURSAWARDS").width, 1000);
-  EXPECT_EQ(f(db::layoutOf<Contacts>(), "RECORDNUMBER").digits, 1);
+  EXPECT_EQ(f(db::layoutOf<Contacts>(), "RECORDNUMBER").kind, db::FieldKind::Int32);  // numbers past 9
   EXPECT_EQ(f(db::layoutOf<LOG>(), "LOGOFF").places, 0);
   EXPECT_EQ(f(db::layoutOf<SAVETAGS>(), "MEMBERNUMBER").bytes, 3);
   EXPECT_EQ(f(db::layoutOf<Events>(), "Notes").width, 500);

@@ -99,6 +99,50 @@ std::string programDirectory() {
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
 }
 
+namespace {
+
+bool isAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the text begins with a scheme ("name:"), not a host and its port
+// ("www.x.org:8080/", "localhost:80").
+bool namesScheme(std::string_view s) {
+  const std::size_t colon = s.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !isAlpha(s[0])) return false;
+  for (std::size_t i = 1; i < colon; ++i)
+    if (!isAlpha(s[i]) && !isDigit(s[i]) && s[i] != '+' && s[i] != '-' && s[i] != '.') return false;
+  std::size_t end = colon + 1;
+  while (end < s.size() && isDigit(s[end])) ++end;
+  const bool port = end > colon + 1 && (end == s.size() || s[end] == '/');
+  return !port;
+}
+
+}  // namespace
+
+std::string mailtoLink(std::string_view address) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string link = "mailto:";
+  for (char c : clip(leftTrim(address))) {
+    if (isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '@') {
+      link += c;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    link += '%';
+    link += kHex[byte >> 4];
+    link += kHex[byte & 15];
+  }
+  return link;
+}
+
+std::string webLink(std::string_view site) {
+  const std::string_view s = clip(leftTrim(site));
+  if (s.empty()) return {};
+  if (hasScheme(s, "http:") || hasScheme(s, "https:")) return std::string(s);
+  if (namesScheme(s)) return {};
+  return "http://" + std::string(s);
+}
+
 bool shellOpen(std::string_view target) {
   const std::string link(clip(firstChars(target, 255)));
   if (!hasScheme(link, "mailto:") && !hasScheme(link, "http:") && !hasScheme(link, "https:")) return false;

@@ -26,6 +26,16 @@ std::string programDirectory();
 // characters); anything else is refused and false returned.
 bool shellOpen(std::string_view target);
 
+// The links that open what a record names, for data any station can edit:
+// mailtoLink gives "mailto:" and the address (blanks around it removed)
+// percent-encoded but for letters, digits, "-._~" and "@", so that the
+// address can add no header, body or second recipient. webLink gives a
+// site that names http: or https: as it stands and one that names no
+// scheme with "http://" in front; a site that names any other scheme
+// (file:, javascript: ...) gives "", to be refused.
+std::string mailtoLink(std::string_view address);
+std::string webLink(std::string_view site);
+
 void setClipboardText(std::string_view text);
 std::string clipboardText();
 void beep();
