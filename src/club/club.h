@@ -13,6 +13,8 @@ namespace qv {
 
 void registerHandicaps();
 void registerEvents();
+void registerAssets();
+void registerClubDetails();
 
 // The members' golf handicaps: the list with six orders, changed through
 // the member form in its handicap mode.
@@ -34,6 +36,17 @@ void BrowseEvents(fiber::Thread& t);
 void UpdateEvents(fiber::Thread& t);
 void Rpt_EventsShort(fiber::Thread& t);
 void Rpt_EventsLong(fiber::Thread& t);
+
+// The asset register: the list with its three orders, the form, the list
+// with its totals and the sheet of one asset.
+void BrowseAssetRegister(fiber::Thread& t);
+void UpdateAssetRegister(fiber::Thread& t);
+void Rpt_AssetList(fiber::Thread& t);
+void Rpt_AssetItem(fiber::Thread& t);
+
+// The club's own details: its one record and the form.
+void BrowseClubDetails(fiber::Thread& t);
+void UpdateClubDetails(fiber::Thread& t);
 
 // The handicap lists' name line: "Last, First Middle Title", at most 50
 // characters.

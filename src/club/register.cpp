@@ -10,6 +10,8 @@ namespace qv {
 void registerClub() {
   registerHandicaps();
   registerEvents();
+  registerAssets();
+  registerClubDetails();
 }
 
 void registerHandicaps() {
@@ -29,6 +31,18 @@ void registerEvents() {
   fiber::registerProcedure("UpdateEvents", UpdateEvents);
   fiber::registerProcedure("Rpt_EventsShort", Rpt_EventsShort);
   fiber::registerProcedure("Rpt_EventsLong", Rpt_EventsLong);
+}
+
+void registerAssets() {
+  fiber::registerProcedure("BrowseAssetRegister", BrowseAssetRegister);
+  fiber::registerProcedure("UpdateAssetRegister", UpdateAssetRegister);
+  fiber::registerProcedure("Rpt_AssetList", Rpt_AssetList);
+  fiber::registerProcedure("Rpt_AssetItem", Rpt_AssetItem);
+}
+
+void registerClubDetails() {
+  fiber::registerProcedure("BrowseClubDetails", BrowseClubDetails);
+  fiber::registerProcedure("UpdateClubDetails", UpdateClubDetails);
 }
 
 }  // namespace qv

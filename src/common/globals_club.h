@@ -15,6 +15,7 @@ struct ClubGlobals {
   // of a run (the date range is the receipt listings' FromDate and ToDate).
   std::int32_t HandicapNumber = 0;
   base::FixedText<10> HandicapString;  // upper case
+  std::uint8_t BrowseAssetRegisterThread = 0;  // the running asset register browse
 };
 
 }  // namespace qv

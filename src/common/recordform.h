@@ -36,6 +36,7 @@
 #include "common/codes.h"
 #include "common/integrity.h"
 #include "data/use.h"
+#include "runtime/base/date.h"
 #include "runtime/db/file.h"
 #include "runtime/ui/event.h"
 
@@ -122,6 +123,11 @@ class RecordFormCore {
   // refused the same way with `blankText` captioned "Field blank": the key
   // leaves a blank record out, so no list could show it again.
   void uniqueField(std::string control, const db::KeyDecl& key, std::string duplicateText, std::string blankText);
+
+  // The button `button` opens the calendar "Select a Date" on the date field
+  // `control` shows (`date`, a field of the form's record); a date picked is
+  // stored there and shown. In view mode the button is disabled.
+  void calendar(std::string button, std::string control, base::Date& date);
 
   // The ditto key in `control` copies these fields (by their index in the
   // layout) from the record last saved by this form.
@@ -218,6 +224,12 @@ class RecordFormCore {
   bool primed_ = false, ended_ = false, answered_ = false;
   db::Position primedAt_, addedAt_;
   std::vector<std::pair<std::string, std::vector<int>>> ditto_;
+  struct Calendar {
+    std::string button, control;
+    base::Date* date;
+  };
+  std::vector<Calendar> calendars_;
+  bool calendarPressed(const ui::Event& e);
   bool dittoBound_ = false;
   std::vector<std::string> dittoExcept_;
   void dittoFromBindings();

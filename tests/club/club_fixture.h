@@ -23,7 +23,9 @@ inline const std::vector<std::string> kClubProcedures = {
     "Rpt_HC_ByName",       "Rpt_HC_ByDate",        "Win_HC_ReviseByScore",
     "Win_HC_ReviseByDate", "Rpt_HC_ReviseByScore", "Rpt_HC_ReviseByDateRange",
     "BrowseEvents",        "UpdateEvents",         "Rpt_EventsShort",
-    "Rpt_EventsLong"};
+    "Rpt_EventsLong",
+    "BrowseAssetRegister", "UpdateAssetRegister", "Rpt_AssetList", "Rpt_AssetItem",
+    "BrowseClubDetails", "UpdateClubDetails"};
 
 class ClubTest : public test::DataFolderTest {
  protected:
