@@ -235,7 +235,10 @@ void UpdateClubDetails(fiber::Thread& t) {
   form.prime = [&] { CLB.RecordNumber = 1; };
   form.duplicateKey = [](std::string_view) { return std::string("CLB:KeyRecordNumber"); };
   form.dittoBoundFields({"?CLB:CLUBNAME"});
-  form.opened = [&] { w.minSize(w.placement().width, w.placement().height); };
+  form.opened = [&] {
+    w.minSize(w.placement().width, w.placement().height);
+    w.select("?CLB:RecordNumber");
+  };
   form.event = [&](const ui::Event& e) {
     if (e.accepted("?CLB:RecordNumber") && CLB.RecordNumber.value() != base::Decimal(1)) {
       ShowFileWarning(10, "CLB:RecordNumber", "1 and 1");

@@ -153,13 +153,15 @@ TEST_F(AssetsTest, AddPrimesAndRefusesDuplicateAndBlankDescriptions) {
   EXPECT_EQ(f.COSTPRICE.value(), dec("75.50"));
   db::close(f);
 
-  // Another station adds the same description while the form is open: the
-  // key refuses the save, and the form stays.
+  // Another station adds the same description while the form is open: OK
+  // looks again before it saves, and the form stays.
   ASSERT_TRUE(driver_.press("?Insert"));
+  driver_.window("UpdateAssetRegister");
   driver_.set("?ASS:Description", "Marquee");
   seed({{"MARQUEE"}});
-  ASSERT_TRUE(driver_.press("?OK"));
-  expectBox("Duplicate Key Error", "Adding this record creates a duplicate entry for the key:ASS:DescriptKey", "OK");
+  driver_.press("?OK");
+  expectBox("Duplicate ID error...", "Please make a small change to the asset description.||Duplicates are disallowed.",
+            "OK");
   EXPECT_NE(driver_.find("UpdateAssetRegister"), nullptr);
   ASSERT_TRUE(driver_.press("?Cancel"));
   EXPECT_FALSE(driver_.question()) << "Cancel asks nothing";
@@ -173,8 +175,10 @@ TEST_F(AssetsTest, TheGstTabShowsTheCostPriceByTreatment) {
   ui::Window& form = driver_.window("UpdateAssetRegister");
   driver_.set("?ASS:COSTPRICE", "115.00");
   auto figures = [&] {
-    return base::clip(form["?LOC:Net"].screen()) + " " + std::string(base::clip(form["?LOC:GST"].screen())) + " " +
-           std::string(base::clip(form["?LOC:Total"].screen()));
+    std::string out;
+    for (const char* id : {"?LOC:Net", "?LOC:GST", "?LOC:Total"})
+      out += (out.empty() ? "" : " ") + std::string(base::leftTrim(base::clip(form[id].screen())));
+    return out;
   };
   EXPECT_EQ(figures(), "100.00 15.00 115.00");
   driver_.set("?ASS:SPARECHECK1", "2");
@@ -235,12 +239,15 @@ TEST_F(AssetsTest, ASumTooWideForItsColumnShowsFillNotAWrongNumber) {
   for (int i = 0; i < 3; ++i) dear.push_back({"Grandstand " + std::to_string(i), "9999999.99"});
   seed(dear);
   std::string text = printReport("Rpt_AssetList");
-  EXPECT_NE(text.find("29,999,999.97"), std::string::npos) << text;
-  seed({{"Clubhouse", "9999999.99"}, {"Course", "9999999.99"}, {"Dam", "9999999.99"}, {"Fence", "9999999.99"},
-        {"Gates", "9999999.99"}, {"Hall", "9999999.99"}, {"Irrigation", "9999999.99"}, {"Jetty", "9999999.99"}});
+  EXPECT_NE(text.find(" 29999999.97"), std::string::npos) << "above the file's own figures, exact";
+  // 101 of them sum to 1,009,999,998.99: wider than the column's picture.
+  dear.clear();
+  for (int i = 3; i < 101; ++i) dear.push_back({"Grandstand " + std::to_string(i), "9999999.99"});
+  seed(dear);
   text = printReport("Rpt_AssetList");
-  EXPECT_EQ(text.find("109,999,999"), std::string::npos);
-  EXPECT_NE(text.find("#############"), std::string::npos) << text;
+  EXPECT_EQ(text.find("1009999998"), std::string::npos);
+  EXPECT_EQ(text.find("009999998.99"), std::string::npos) << "no digits cut off";
+  EXPECT_NE(text.find("#############"), std::string::npos);
 }
 
 TEST_F(AssetsTest, PrintPrintsOnlyTheSelectedAsset) {

@@ -90,7 +90,7 @@ TEST_F(ClubDetailsTest, TheFormsFieldRules) {
   EXPECT_EQ(form.focus(), "?CLB:RecordNumber");
   driver_.set("?CLB:RecordNumber", "1");
   ASSERT_TRUE(driver_.press("?ArrowDN"));
-  EXPECT_EQ(form["?CLB:POSTTOWN"].screen(), "Ashby Golf Course Clubhouse") << "cut at 25";
+  EXPECT_EQ(form["?CLB:POSTTOWN"].screen(), "Ashby Golf Course Clubhou") << "cut at 25";
   EXPECT_EQ(form["?CLB:POSTALADD2"].screen(), "");
   driver_.set("?CLB:DELTOWN", "");
   ASSERT_TRUE(driver_.focus("?CLB:STATECODE"));
@@ -140,7 +140,8 @@ TEST_F(ClubDetailsTest, LevelThreeChangesNothingAndDeleteAsks) {
   EXPECT_EQ(records(), 0);
   EXPECT_FALSE(browse()["?Insert"].visible()) << "hidden until the window opens again";
   ASSERT_TRUE(driver_.key("?Browse:1", ui::Key::Insert));
-  EXPECT_NE(driver_.find("UpdateClubDetails"), nullptr) << "the key adds to the empty file";
+  ASSERT_NE(driver_.find("UpdateClubDetails"), nullptr) << "the key adds to the empty file";
+  driver_.window("UpdateClubDetails");
   ASSERT_TRUE(driver_.press("?Cancel"));
   EXPECT_EQ(records(), 0);
 }
