@@ -255,6 +255,8 @@ void UpdateClubDetails(fiber::Thread& t) {
     if (e.selected("?CLB:DELTOWN") && CLB.DELTOWN.empty()) {
       CLB.DELTOWN = CLB.POSTTOWN.str();
       w.display("?CLB:DELTOWN");
+    } else if (e.accepted("?CLB:CLUBNAME")) {
+      w.display("?CLB:CLUBNAME:2");
     } else if (e.accepted("?CLB:EMAIL")) {
       CLB.EMAIL = base::lower(CLB.EMAIL.str());
       w.display("?CLB:EMAIL");
