@@ -16,13 +16,6 @@ namespace qv::demo {
 
 namespace {
 
-template <class R>
-bool ready(db::File<R>& f) {
-  if (f.isOpen()) return true;
-  if (!db::exists(f.name()) && db::create(f) != 0) return false;
-  return db::open(f) == 0;
-}
-
 void makeData(fiber::Thread&, const std::vector<std::string>& args) {
   db::File<AssetRegister> ASS;
   db::File<Receipts> USE;
