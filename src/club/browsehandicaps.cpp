@@ -95,14 +95,9 @@ ui::Window handicapWindow(std::int32_t& displayed) {
 
 // The columns of the tab's order in dark blue; the others grey for a member
 // whose handicap is not validated.
-void handicapRow(ui::Row& r, const Members2& MBR, int tab) {
+void handicapRow(ui::Row& r, const Members2& MBR, const OrderTabs& tabs) {
   const ui::Colours plain{.text = MBR.HCap_Active == 0 ? kGrey : ui::kDefaultColour};
-  const ui::Colours order{.text = kOrderColumnColour};
-  auto in = [&](std::initializer_list<int> tabs) {
-    for (int n : tabs)
-      if (n == tab) return order;
-    return plain;
-  };
+  auto in = [&](std::initializer_list<int> order) { return tabs.column(order, plain); };
   r.cell(MBR.HandicapNumber, in({1})).cell(MBR.HandicapString, in({2})).cell(MBR.HandicapDate, in({3}));
   r.cell(MBR.MemberNumber, in({5})).cell(MBR.LastName, in({4})).cell(MBR.FirstName, in({4}));
   r.cell(MBR.SALUTATION, in({4}));
@@ -125,7 +120,7 @@ void BrowseHandicaps(fiber::Thread& t) {
   browse.fileLabel = "Members2";
   browse.onFocus = browse.onResize = BrowseCore::OnFocus::Rebuild;
   OrderTabs tabs(w, browse, "?CurrentTab", handicapOrders());
-  browse.row = [&](ui::Row& r) { handicapRow(r, MBR, tabs.current()); };
+  browse.row = [&](ui::Row& r) { handicapRow(r, MBR, tabs); };
   browse.offered = [](BrowseAction a) { return a == BrowseAction::Change || a == BrowseAction::Delete; };
   browse.allowed = [&](BrowseAction a) {
     if (RefusedAtLevel(kChangeLevel)) return false;

@@ -16,6 +16,8 @@ namespace qv {
 void registerHandicaps();
 void registerEvents();
 void registerContacts();
+void registerAssets();
+void registerClubDetails();
 
 // The members' golf handicaps: the list with six orders, changed through
 // the member form in its handicap mode.
@@ -48,6 +50,17 @@ void Rpt_AFrequentContacts(fiber::Thread& t);
 // the name and the postal address, every field at its full width, each line
 // ended by CR LF.
 std::string contactCopyText(const Contacts& CON, base::Date today);
+
+// The asset register: the list with its three orders, the form, the list
+// with its totals and the sheet of one asset.
+void BrowseAssetRegister(fiber::Thread& t);
+void UpdateAssetRegister(fiber::Thread& t);
+void Rpt_AssetList(fiber::Thread& t);
+void Rpt_AssetItem(fiber::Thread& t);
+
+// The club's own details: its one record and the form.
+void BrowseClubDetails(fiber::Thread& t);
+void UpdateClubDetails(fiber::Thread& t);
 
 // The handicap lists' name line: "Last, First Middle Title", at most 50
 // characters.

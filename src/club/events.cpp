@@ -13,7 +13,6 @@
 #include "data/use.h"
 #include "runtime/base/date.h"
 #include "runtime/fiber/thread.h"
-#include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
 
 namespace qv {
@@ -21,11 +20,6 @@ namespace qv {
 namespace {
 
 constexpr double kMaintainLevel = 2.0;
-
-ui::Binding notesOf(Events& EVT) {
-  return ui::Binding([&EVT] { return ui::Value(EVT.Notes.str()); },
-                     [&EVT](const ui::Value& v) { EVT.Notes = ui::toText(v); });
-}
 
 ui::Window eventsBrowseWindow(std::string& notes) {
   ui::Window w("BrowseEvents", "Browse Events", ui::WindowKind::MdiChild);
@@ -41,9 +35,7 @@ ui::Window eventsBrowseWindow(std::string& notes) {
       .statusText("Browsing Records")
       .at(8, 22, 312, 120);
   w.prompt("?Notes:Prompt", "Notes").at(8, 146, 40, 10);
-  w.text("?Notes",
-         ui::Binding([&notes] { return ui::Value(notes); }, [&notes](const ui::Value& v) { notes = ui::toText(v); }))
-      .at(8, 157, 312, 40);
+  w.text("?Notes", notes).at(8, 157, 312, 40);
   w.sheet("?CurrentTab").at(4, 4, 320, 16);
   w.tab("?CurrentTab", "?ByDate", "&By Date");
   w.tab("?CurrentTab", "?ByEvent", "By &Event");
@@ -84,7 +76,7 @@ ui::Window eventFormWindow(Events& EVT) {
       .statusText("Place where event is to be held.")
       .tip("Venue of event.");
   rows.label("?EVT:Notes:Prompt", "Notes:");
-  rows.field(w.text("?EVT:Notes", notesOf(EVT)), 180);
+  rows.field(w.text("?EVT:Notes", EVT.Notes), 180);
   w["?EVT:Notes"].at(60, rows.y(), 180, 50);
   ButtonRow buttons(w, 60, rows.y() + 56);
   buttons.add("?OK", "&OK").statusText("Save").makeDefault();
@@ -148,15 +140,7 @@ void UpdateEvents(fiber::Thread& t) {
   form.ditto("?EVT:FINISHTIME", &Events::FINISHTIME);
   form.ditto("?EVT:Date", &Events::Date);
   form.ditto("?EVT:Venue", &Events::Venue);
-  form.event = [&](const ui::Event& e) {
-    if (!e.accepted("?Calendar")) return false;
-    int date = EVT.Date;
-    if (ui::dateDialog(date, "Select a Date")) {
-      EVT.Date = date;
-      w.display("?EVT:Date");
-    }
-    return true;
-  };
+  form.calendar("?Calendar", "?EVT:Date", EVT.Date);
   form.run(w);
 }
 

@@ -11,6 +11,8 @@ void registerClub() {
   registerHandicaps();
   registerEvents();
   registerContacts();
+  registerAssets();
+  registerClubDetails();
 }
 
 void registerHandicaps() {
@@ -37,6 +39,18 @@ void registerContacts() {
   fiber::registerProcedure("UpdateContacts", UpdateContacts);
   fiber::registerProcedure("Rpt_AllContacts", Rpt_AllContacts);
   fiber::registerProcedure("Rpt_AFrequentContacts", Rpt_AFrequentContacts);
+}
+
+void registerAssets() {
+  fiber::registerProcedure("BrowseAssetRegister", BrowseAssetRegister);
+  fiber::registerProcedure("UpdateAssetRegister", UpdateAssetRegister);
+  fiber::registerProcedure("Rpt_AssetList", Rpt_AssetList);
+  fiber::registerProcedure("Rpt_AssetItem", Rpt_AssetItem);
+}
+
+void registerClubDetails() {
+  fiber::registerProcedure("BrowseClubDetails", BrowseClubDetails);
+  fiber::registerProcedure("UpdateClubDetails", UpdateClubDetails);
 }
 
 }  // namespace qv

@@ -16,6 +16,7 @@ struct ClubGlobals {
   std::int32_t HandicapNumber = 0;
   base::FixedText<10> HandicapString;  // upper case
   std::uint8_t BrowseContactsThread = 0;  // the running contacts browse
+  std::uint8_t BrowseAssetRegisterThread = 0;  // the running asset register browse
 };
 
 }  // namespace qv

@@ -27,6 +27,13 @@ bool OrderTabs::take(const ui::Event& e) {
   return true;
 }
 
+ui::Colours OrderTabs::column(std::initializer_list<int> tabs, ui::Colours plain) const {
+  const int shown = current();
+  for (int tab : tabs)
+    if (tab == shown) return {.text = kOrderColumnColour};
+  return plain;
+}
+
 std::function<bool(BrowseAction)> RefusedAbove(double limit, std::initializer_list<BrowseAction> gated) {
   std::vector<BrowseAction> actions(gated);
   return [limit, actions](BrowseAction a) {

@@ -20,6 +20,7 @@
 
 #include "common/browse.h"
 #include "common/vieworder.h"
+#include "runtime/ui/control.h"
 
 namespace qv {
 
@@ -40,6 +41,9 @@ class OrderTabs {
   bool take(const ui::Event& e);
   // After the list was read in a new tab's order.
   std::function<void(int tab)> changed;
+  // A row's cell colours for a column that holds the order of the tabs
+  // named: the order colour while one of them is shown, else `plain`.
+  ui::Colours column(std::initializer_list<int> tabs, ui::Colours plain = {}) const;
 
  private:
   ui::Window& w_;

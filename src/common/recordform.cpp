@@ -178,6 +178,7 @@ int RecordFormCore::run(ui::Window& w) {
   if (request_ == ViewRecord) {
     for (auto& c : w.controls())
       if (c->isField()) c->readOnly(true);
+    for (const Calendar& c : calendars_) w[c.button].disable();
   } else {
     if (dittoBound_) dittoFromBindings();
     for (auto& d : ditto_) w.alert(d.first, dittoKey);
@@ -199,7 +200,7 @@ int RecordFormCore::run(ui::Window& w) {
       closeForm(true);  // accept() ends the loop next
       continue;
     }
-    if (taken) continue;
+    if (taken || calendarPressed(e)) continue;
     if (e.kind == ui::EventKind::AlertKey && e.key == dittoKey) {
       if (request_ != ViewRecord) copyDitto(e.control);
     } else if (e.selected(okButton)) {
@@ -221,6 +222,25 @@ int RecordFormCore::run(ui::Window& w) {
   // save goes all the same.
   if (!ended_) closeForm(true);
   return finish();
+}
+
+// ---- calendar buttons ------------------------------------------------------------
+
+void RecordFormCore::calendar(std::string button, std::string control, base::Date& date) {
+  calendars_.push_back({std::move(button), std::move(control), &date});
+}
+
+bool RecordFormCore::calendarPressed(const ui::Event& e) {
+  for (const Calendar& c : calendars_) {
+    if (!e.accepted(c.button)) continue;
+    int picked = *c.date;
+    if (request_ != ViewRecord && ui::dateDialog(picked, "Select a Date")) {
+      *c.date = picked;
+      w_->display(c.control);
+    }
+    return true;
+  }
+  return false;
 }
 
 // ---- the unique field ------------------------------------------------------------

@@ -38,6 +38,7 @@
 #include "common/numbering.h"
 #include "common/warnings.h"
 #include "data/use.h"
+#include "runtime/base/date.h"
 #include "runtime/db/file.h"
 #include "runtime/ui/event.h"
 
@@ -132,6 +133,11 @@ class RecordFormCore {
   // refused the same way with `blankText` captioned "Field blank": the key
   // leaves a blank record out, so no list could show it again.
   void uniqueField(std::string control, const db::KeyDecl& key, std::string duplicateText, std::string blankText);
+
+  // The button `button` opens the calendar "Select a Date" on the date field
+  // `control` shows (`date`, a field of the form's record); a date picked is
+  // stored there and shown. In view mode the button is disabled.
+  void calendar(std::string button, std::string control, base::Date& date);
 
   // The ditto key in `control` copies these fields (by their index in the
   // layout) from the record last saved by this form.
@@ -231,6 +237,12 @@ class RecordFormCore {
   int navOut_ = 0;  // what the form hands its browse as it ends
   db::Position primedAt_, addedAt_;
   std::vector<std::pair<std::string, std::vector<int>>> ditto_;
+  struct Calendar {
+    std::string button, control;
+    base::Date* date;
+  };
+  std::vector<Calendar> calendars_;
+  bool calendarPressed(const ui::Event& e);
   bool dittoBound_ = false;
   std::vector<std::string> dittoExcept_;
   void dittoFromBindings();

@@ -14,6 +14,16 @@ GstBreakdown BreakDownGst(const base::Decimal& fee, const base::Decimal& rate) {
   return {gst, fee - gst};
 }
 
+GstFigures PriceGst(const base::Decimal& price, int treatment, const base::Decimal& rate) {
+  if (treatment == 1) {
+    const GstBreakdown b = BreakDownGst(price, rate);
+    return {b.net, b.gst, price};
+  }
+  base::Decimal gst;
+  if (treatment == 2) gst = (price * rate / base::Decimal(100)).round(2);
+  return {price, gst, price + gst};
+}
+
 std::string gstTotalsLine(const base::Decimal& rate) {
   if (!(rate > base::Decimal(0))) return "Totals exclusive of GST tax";
   std::string r = rate.toString();

@@ -14,6 +14,16 @@ struct GstBreakdown {
 };
 GstBreakdown BreakDownGst(const base::Decimal& fee, const base::Decimal& rate);
 
+// A price of a record that keeps its GST treatment (1 inclusive, 2
+// exclusive, 3 exempt) at `rate` percent: its net, its GST and the total
+// with GST, each to cents. Inclusive: the GST the price holds (as a fee's);
+// exclusive: the rate's share of the price on top; exempt (or no
+// treatment): no GST.
+struct GstFigures {
+  base::Decimal net, gst, total;
+};
+GstFigures PriceGst(const base::Decimal& price, int treatment, const base::Decimal& rate);
+
 // The line under a report's money totals that says how GST stands in them:
 // "Totals inclusive of GST @ 12.5%" (the rate without trailing zeros) when
 // the rate is above 0, else "Totals exclusive of GST tax".

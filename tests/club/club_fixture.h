@@ -25,7 +25,9 @@ inline const std::vector<std::string> kClubProcedures = {
     "BrowseEvents",        "UpdateEvents",         "Rpt_EventsShort",
     "Rpt_EventsLong",
     "BrowseContacts",      "UpdateContacts",       "Rpt_AllContacts",
-    "Rpt_AFrequentContacts"};
+    "Rpt_AFrequentContacts",
+    "BrowseAssetRegister", "UpdateAssetRegister", "Rpt_AssetList", "Rpt_AssetItem",
+    "BrowseClubDetails", "UpdateClubDetails"};
 
 class ClubTest : public test::DataFolderTest {
  protected:

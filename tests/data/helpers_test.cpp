@@ -1,6 +1,8 @@
-// The pure helpers on records: the GST in a fee, a member's name and
-// address lines.
+// The pure helpers on records: the GST in a fee or a price, a member's name
+// and address lines.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "data/gst.h"
 #include "data/memberlines.h"
@@ -24,6 +26,29 @@ TEST(GstBreakdown, TheFeeIncludesTheGstAtTheThreeRatesAndNoneAtOthers) {
     GstBreakdown b = BreakDownGst(dec(c.fee), dec(c.rate));
     EXPECT_EQ(b.gst, dec(c.gst)) << c.fee << " at " << c.rate;
     EXPECT_EQ(b.net, dec(c.net)) << c.fee << " at " << c.rate;
+  }
+}
+
+TEST(PriceGst, NetGstAndTotalByTreatmentAndRate) {
+  struct Case {
+    const char* price;
+    int treatment;
+    const char *rate, *net, *gst, *total;
+  } cases[] = {
+      {"100.00", 1, "15.0", "86.96", "13.04", "100.00"},  {"100.00", 1, "12.5", "88.89", "11.11", "100.00"},
+      {"100.00", 1, "10.0", "90.91", "9.09", "100.00"},   {"100.00", 1, "0", "100.00", "0.00", "100.00"},
+      {"100.00", 2, "15.0", "100.00", "15.00", "115.00"}, {"100.00", 2, "12.5", "100.00", "12.50", "112.50"},
+      {"100.00", 2, "10.0", "100.00", "10.00", "110.00"}, {"100.00", 2, "0", "100.00", "0.00", "100.00"},
+      {"0.05", 2, "12.5", "0.05", "0.01", "0.06"},        {"100.00", 3, "15.0", "100.00", "0.00", "100.00"},
+      {"100.00", 3, "12.5", "100.00", "0.00", "100.00"},  {"100.00", 3, "10.0", "100.00", "0.00", "100.00"},
+      {"100.00", 3, "0", "100.00", "0.00", "100.00"},     {"100.00", 0, "15.0", "100.00", "0.00", "100.00"},
+  };
+  for (const Case& c : cases) {
+    GstFigures f = PriceGst(dec(c.price), c.treatment, dec(c.rate));
+    SCOPED_TRACE(std::string(c.price) + " treatment " + std::to_string(c.treatment) + " at " + c.rate);
+    EXPECT_EQ(f.net, dec(c.net));
+    EXPECT_EQ(f.gst, dec(c.gst));
+    EXPECT_EQ(f.total, dec(c.total));
   }
 }
 

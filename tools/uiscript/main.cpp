@@ -16,6 +16,7 @@
 #include "argument_caller.h"
 #include "common/halt.h"
 #include "common/runtime_setup.h"
+#include "club_data.h"
 #include "demo.h"
 #include "memberform_caller.h"
 #include "numfind/numfind.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
   qv::numfind::registerNumfind();
   qv::demo::registerNumfindData();
   qv::demo::registerReceiptsData();
+  qv::demo::registerClubRecordsData();
   qv::demo::registerZuviduData();
   if (!screen.empty()) return qv::demo::runOnScreen(in, std::cout, screen, width, height, argc, argv) == 0 ? 0 : 1;
   // Without a screen the report pages are still laid out with the installed

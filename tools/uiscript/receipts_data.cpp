@@ -33,13 +33,6 @@ base::Date ymd(const std::string& s) {
   return n == 0 ? 0 : base::makeDate(n / 100 % 100, n % 100, n / 10000);
 }
 
-template <class R>
-bool ready(db::File<R>& f) {
-  if (f.isOpen()) return true;
-  if (!db::exists(f.name()) && db::create(f) != 0) return false;
-  return db::open(f) == 0;
-}
-
 void makeData(fiber::Thread&, const std::vector<std::string>& args) {
   db::File<MTypes> TYP;
   db::File<Members2> MBR;

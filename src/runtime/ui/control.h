@@ -120,9 +120,12 @@ class Control {
   // procedure never sees the press.
   const std::string& helpTopic() const { return helpTopic_; }
   const std::string& helpNotFound() const { return helpNotFound_; }
-  Control& helpTopic(std::string_view topic, std::string_view notFound = "Not Found") {
+  const std::string& helpCaption() const { return helpCaption_; }
+  Control& helpTopic(std::string_view topic, std::string_view notFound = "Not Found",
+                     std::string_view caption = "Help topic") {
     helpTopic_ = std::string(topic);
     helpNotFound_ = std::string(notFound);
+    helpCaption_ = std::string(caption);
     return *this;
   }
 
@@ -222,7 +225,7 @@ class Control {
   std::optional<Font> font_;
   Rect at_;
   Layout layout_ = Layout::Inferred;
-  std::string helpTopic_, helpNotFound_;
+  std::string helpTopic_, helpNotFound_, helpCaption_;
   ImageMode imageMode_ = ImageMode::Plain;
   std::vector<std::string> choices_;
   double low_ = 0, high_ = 0, step_ = 1;

@@ -216,7 +216,7 @@ PopupItem popupItem(std::string_view item) {
   return p;
 }
 
-void help(std::string_view topic, std::string_view notFound) {
+void help(std::string_view topic, std::string_view notFound, std::string_view caption) {
   Desktop& d = Desktop::current();
   if (!d.helpFolder.empty()) {
     std::filesystem::path page = std::filesystem::path(d.helpFolder) / (std::string(topic) + ".html");
@@ -226,7 +226,7 @@ void help(std::string_view topic, std::string_view notFound) {
       return;
     }
   }
-  message(notFound, "Help topic", Icon::Information);
+  message(notFound, caption, Icon::Information);
 }
 
 }  // namespace qv::ui

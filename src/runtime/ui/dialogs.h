@@ -72,8 +72,8 @@ struct PopupItem {
 };
 PopupItem popupItem(std::string_view item);
 
-// Opens help at a topic; a topic with no page gives the box "Help topic"
-// saying notFound.
-void help(std::string_view topic, std::string_view notFound = "Not Found");
+// Opens help at a topic; a topic with no page gives a box captioned
+// `caption` saying notFound.
+void help(std::string_view topic, std::string_view notFound = "Not Found", std::string_view caption = "Help topic");
 
 }  // namespace qv::ui

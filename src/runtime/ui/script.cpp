@@ -244,7 +244,7 @@ class Runner {
   // The steps that act on the current window as the user would.
   void act(const std::string& verb, std::string rest) {
     if (verb != "set" && verb != "press" && verb != "key" && verb != "tab" && verb != "row" && verb != "mark" &&
-        verb != "type" && verb != "timer" && verb != "close" && verb != "resize")
+        verb != "type" && verb != "timer" && verb != "close" && verb != "resize" && verb != "thumb")
       throw Failure{"unknown step " + verb};
     Window& w = target();
     if (verb == "set") {
@@ -280,6 +280,12 @@ class Runner {
       acted(d_.row(id, number(rest)), why, rowRefused(w, id, number(rest)));
     } else if (verb == "mark") {
       mark(w, rest);
+    } else if (verb == "thumb") {
+      std::string id = word(rest);
+      std::string why = whyRefused(w, id);
+      bool ok = input::scroll(w, id, Scroll::Drag, number(rest));
+      d_.run();
+      acted(ok, why, "the thumb of " + id + " cannot be dragged");
     } else if (verb == "type") {
       std::string id = word(rest);
       std::string c = unquote(rest);
@@ -385,6 +391,20 @@ class Runner {
       for (int c = 1; c <= static_cast<int>(l.rows()[n - 1].cells.size()); ++c)
         got += (c > 1 ? " | " : "") + trim(l.shown(n, c));
       if (got.find(want) == std::string::npos) throw Failure{id + " row " + std::to_string(n) + " is \"" + got + "\""};
+    } else if (what == "thumb") {
+      std::string id = word(rest);
+      int got = w.list(id).thumb();
+      if (got != number(rest)) throw Failure{id + "'s thumb is at " + std::to_string(got)};
+    } else if (what == "colour") {
+      // expect colour ?LIST ROW COLUMN TEXTCOLOUR (the cell's own text colour, -1 the list's)
+      std::string id = word(rest);
+      int n = number(word(rest)), column = number(word(rest));
+      List& l = w.list(id);
+      if (n < 1 || n > l.count()) throw Failure{id + " has " + std::to_string(l.count()) + " rows"};
+      const auto& cells = l.rows()[n - 1].cells;
+      if (column < 1 || column > static_cast<int>(cells.size())) throw Failure{id + " has no column " + rest};
+      int got = cells[std::size_t(column - 1)].colours.text;
+      if (got != number(rest)) throw Failure{id + " row " + std::to_string(n) + " is coloured " + std::to_string(got)};
     } else if (what == "marked") {
       std::string id = word(rest);
       int n = number(word(rest));
@@ -467,6 +487,7 @@ std::string_view scriptSteps() {
   type ?LIST C           the character C typed in a list (its locator)
   mark ?LIST N [off]     a click on row N of a multi-mark list: marks it
                          (off: unmarks it)
+  thumb ?LIST N          the list's scroll thumb dragged to N (0 to 100)
   answer BUTTON          the waiting message box or pop-up menu
   dialog VALUE           the waiting common dialog ("dialog" alone cancels)
   timer N                N ticks of the current window's timer
@@ -476,6 +497,7 @@ std::string_view scriptSteps() {
   resize WIDTH HEIGHT    the current window dragged to that size (dialog units)
   expect window PROC [closed] | message TEXT | field ?C TEXT | row ?L N TEXT
        | hidden ?C [no] | enabled ?C [no] | marked ?L N [no]
+       | thumb ?L N | colour ?L ROW COLUMN TEXTCOLOUR (-1: the list's own)
        | page N TEXT (a line of page N of the report the window shows)
        | placement X Y WIDTH HEIGHT (the current window's, in dialog units)
        | ended PROGRAM STATUS (the program ended its process)

@@ -2,6 +2,7 @@
 // (dates and times are day numbers and hundredths), real or decimal.
 // Pictures format a value for the screen and deformat typed text into it.
 #pragma once
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,6 +49,17 @@ class Binding {
       : get_([&v] { return Value(base::Decimal(v.value())); }),
         set_([&v](const Value& x) { v = asDecimal(x); }),
         address_(&v) {}
+  // A memo field (db::Memo<N>: str() and assign()), held cut to its width.
+  // It binds through its text, without its address: the ditto key of a form
+  // copies no memo.
+  template <class M>
+    requires requires(M m, std::string_view s) {
+      { m.str() } -> std::convertible_to<const std::string&>;
+      m.assign(s);
+      M::width;
+    }
+  Binding(M& v)  // NOLINT
+      : get_([&v] { return Value(v.str()); }), set_([&v](const Value& x) { v.assign(toText(x)); }) {}
   Binding(std::function<Value()> get, std::function<void(const Value&)> set)
       : get_(std::move(get)), set_(std::move(set)) {}
 

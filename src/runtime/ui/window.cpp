@@ -444,7 +444,7 @@ bool Window::openedHelp(const Event& e) {
   const Control* c = find(e.control);
   if (!c || c->kind() != ControlKind::Button) return false;
   if (!c->helpTopic().empty()) {
-    help(c->helpTopic(), c->helpNotFound());
+    help(c->helpTopic(), c->helpNotFound(), c->helpCaption());
     return true;
   }
   if (helpTopic_.empty() || base::lower(e.control) != "?help") return false;
