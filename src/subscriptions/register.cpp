@@ -1,6 +1,7 @@
 #include "subscriptions/register.h"
 
 #include "runtime/fiber/scheduler.h"
+#include "subscriptions/rollover.h"
 
 namespace qv {
 
@@ -19,6 +20,14 @@ void registerSubscriptions() {
   fiber::registerProcedure("Rpt_Statistics_ValuationOfSubscriptionsFull", Rpt_Statistics_ValuationOfSubscriptionsFull);
   fiber::registerProcedure("Rpt_SubscriptionBalancesReport", Rpt_SubscriptionBalancesReport);
   fiber::registerProcedure("Rpt_SubscriptionBalancesRpt_NonZeroOnly", Rpt_SubscriptionBalancesRpt_NonZeroOnly);
+  fiber::registerProcedure("Rpt_RolloverReminders", Rpt_RolloverReminders);
+  fiber::registerProcedure("Win_RolloverLoadingStep3", Win_RolloverLoadingStep3);
+  fiber::registerProcedure("Win_RolloverLoadingStep4", Win_RolloverLoadingStep4);
+  fiber::registerProcedure("Win_WarnDelSubs", Win_WarnDelSubs);
+  fiber::registerProcedure("Win_WarnDelSundry", Win_WarnDelSundry);
+  fiber::registerProcedure("Win_WarnToInactiveStatus", Win_WarnToInactiveStatus);
+  fiber::registerProcedure("ProcessActiveToInactive", ProcessActiveToInactive);
+  fiber::registerProcedure("ProcessMonthlyInactive", ProcessMonthlyInactive);
 }
 
 }  // namespace qv
