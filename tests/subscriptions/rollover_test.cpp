@@ -183,10 +183,10 @@ TEST_F(RolloverTest, TheCheckListEnablesThePurgeOnlyWithAllThreeTicked) {
 
 TEST_F(RolloverTest, ThePurgeKeepsACopyDeletesLogsAndLoadsStep3) {
   seedReceipts(3);
-  // A copy of an earlier purge is replaced.
-  test::seedSubscriptionReceipts({});
-  ASSERT_EQ(db::copy("subsrc.tps", "OldSubRC.tps"), 0);
-  seedReceipts(0);
+  // The empty copy of an earlier purge is replaced.
+  db::File<SubsRC> old;
+  old.setName("OldSubRC.tps");
+  ASSERT_EQ(db::create(old), 0);
   driver_.holdTimers("Win_RolloverLoadingStep3");
   start(Win_WarnDelSubs);
   tickAll("Win_WarnDelSubs");
@@ -255,7 +255,8 @@ TEST_F(RolloverTest, TheSundryPurgeEndsInTheStatistics) {
 
   // Without the statistics the thread cannot be started.
   fiber::unregisterProcedure("StatCountTypes");
-  seedReceipts(1);
+  test::seedSundryReceipts({{.memberId = 1, .memberNumber = 1, .receipt = 9, .paid = base::makeDate(3, 1, 2027),
+                             .name = "A", .kind = "Raffle", .method = "Cash", .amount = "5"}});
   start(Win_WarnDelSundry);
   for (const char* id : {"?HasalistofAllSundryReceiptsbeenprinted", "?HavetheprintedReportsbeenchecked",
                          "?DoyouhaveacurrentdataBackup"})
@@ -278,8 +279,8 @@ TEST_F(RolloverTest, APurgeThatCannotCopyOrDeleteStopsWithNothingDeleted) {
   db::File<SubsRC> other;
   const Case cases[] = {
       {"held by another connection", [&] { ASSERT_EQ(db::open(other), 0); }, [&] { db::close(other); }},
-      {"copy cannot be written", [] { std::filesystem::create_directory("OldSubRC.tps"); },
-       [] { std::filesystem::remove("OldSubRC.tps"); }},
+      {"copy cannot be written", [] { std::filesystem::create_directory(db::findInFolder("OldSubRC.tps")); },
+       [] { std::filesystem::remove(db::findInFolder("OldSubRC.tps")); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -396,7 +397,7 @@ TEST_F(RolloverTest, StepThreeOverAnEmptyFileStillLogsAndAsks) {
 
 TEST_F(RolloverTest, StepThreeStopsBeforeAnyChangeWhenItsCopyFails) {
   test::seedMembers(stepThreeMembers());
-  std::filesystem::create_directory("OldMem.tps");
+  std::filesystem::create_directory(db::findInFolder("OldMem.tps"));
   start(ProcessActiveToInactive);
   auto stop = box();
   ASSERT_TRUE(stop);
@@ -496,7 +497,7 @@ TEST_F(RolloverTest, TheMonthlyRunMakesThatMonthsJoinersInactive) {
     db::File<LOG> log;
     ASSERT_EQ(db::create(log), 0);
   }
-  EXPECT_FALSE(std::filesystem::exists("OldMem.tps")) << "no safety copy";
+  EXPECT_FALSE(std::filesystem::exists(db::findInFolder("OldMem.tps"))) << "no safety copy";
 }
 
 TEST_F(RolloverTest, CancelOrNoAfterReportInTheMonthlyRun) {
