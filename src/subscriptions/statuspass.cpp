@@ -15,7 +15,8 @@ void SetUpStatusPass(PassRun& pass, db::File<Members2>& MBR, std::string line) {
 }
 
 bool CopyMembersFile(db::File<Members2>& MBR, const char* copyName) {
-  if (db::copy(MBR, copyName) == 0) return true;
+  // No member file yet: nothing to keep (the pass makes the file empty).
+  if (!db::exists(MBR.name()) || db::copy(MBR, copyName) == 0) return true;
   ShowStopBox(LastFileErrorText());
   return false;
 }
