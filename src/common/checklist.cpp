@@ -21,7 +21,7 @@ ConfirmationWindow::ConfirmationWindow(std::string procedure, std::string_view t
   w.role(ui::WindowRole::Form);
   w.sheet("?Sheet1").at(4, 4, kTabWidth, kTabHeight);
   w.tab("?Sheet1", "?DataEntry", "Data Entry");
-  tab_.prompt("?Pleaseconfirm", "Please confirm...").font("", 10, ui::Bold).at(12, y_ += 8, 200, 12);
+  tab_.prompt("?Pleaseconfirm", "Please confirm...").font("", 10, ui::Bold).at(12, y_ += 12, 200, 12);
   y_ += 4;
   ui::Control& go = w.button(action.id, action.text).at(4, kTabHeight + 10, 150, 16);
   if (!action.icon.empty()) go.icon(action.icon);
@@ -34,11 +34,11 @@ ConfirmationWindow::ConfirmationWindow(std::string procedure, std::string_view t
 
 ui::Control& ConfirmationWindow::line(std::string id, std::string_view text, int x, bool beside) {
   if (!beside) y_ += kLine;
-  return tab_.prompt(std::move(id), text).at(x, y_, kTabWidth - x - (beside ? 40 : 8), 10);
+  return tab_.prompt(std::move(id), text).at(x, y_, kTabWidth - x - 8, 10);
 }
 
 ui::Control& ConfirmationWindow::picture(std::string id, std::string_view file) {
-  return tab_.image(std::move(id), file, ui::ImageMode::Stretched).at(kLightX, 20, 20, 20);
+  return tab_.image(std::move(id), file, ui::ImageMode::Stretched).at(kLightX, 24, 20, 20);
 }
 
 void ConfirmationWindow::checkListHeading() {

@@ -43,6 +43,8 @@ class ConfirmationWindow {
   // A line of text on the tab, under the one before, at x; `beside` puts
   // it on the row of the line before instead.
   ui::Control& line(std::string id, std::string_view text, int x = 12, bool beside = false);
+  // Leaves `units` more before the next line.
+  void gap(int units) { y_ += units; }
   // A picture at the right of the tab's first lines (the waste bin).
   ui::Control& picture(std::string id, std::string_view file);
   // "Check list: Please tick each box below to enable the change ..."

@@ -75,6 +75,7 @@ void Win_WarnToInactiveStatus(Thread& t) {
   c.box("?HasPart1oftheRolloverbeenCompleted", "Has &Part 1 of the Rollover been Completed ?    ");
   c.box("?Allreportsbeenprinted", "&All reports been printed ? (ie. a nonactive member list)  ");
   c.box("?Allreportsbeenchecked", "All rep&orts been checked ?   ");
+  c.gap(8);
   c.line("?Memberssettoretain", "Members set to retain Active on Update Members will be excluded.");
   if (!c.w.open()) return;
   c.apply();
