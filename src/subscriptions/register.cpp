@@ -1,6 +1,7 @@
 #include "subscriptions/register.h"
 
 #include "runtime/fiber/scheduler.h"
+#include "subscriptions/rollover.h"
 
 namespace qv {
 
@@ -24,6 +25,14 @@ void registerSubscriptions() {
   fiber::registerProcedure("Rpt_Tax_InvoicesPlusSINGLE", Rpt_Tax_InvoicesPlusSINGLE);
   fiber::registerProcedure("Rpt_Tax_InvoiceBatchSummary", Rpt_Tax_InvoiceBatchSummary);
   fiber::registerProcedure("Rpt_TaxStatement", Rpt_TaxStatement);
+  fiber::registerProcedure("Rpt_RolloverReminders", Rpt_RolloverReminders);
+  fiber::registerProcedure("Win_RolloverLoadingStep3", Win_RolloverLoadingStep3);
+  fiber::registerProcedure("Win_RolloverLoadingStep4", Win_RolloverLoadingStep4);
+  fiber::registerProcedure("Win_WarnDelSubs", Win_WarnDelSubs);
+  fiber::registerProcedure("Win_WarnDelSundry", Win_WarnDelSundry);
+  fiber::registerProcedure("Win_WarnToInactiveStatus", Win_WarnToInactiveStatus);
+  fiber::registerProcedure("ProcessActiveToInactive", ProcessActiveToInactive);
+  fiber::registerProcedure("ProcessMonthlyInactive", ProcessMonthlyInactive);
 }
 
 }  // namespace qv

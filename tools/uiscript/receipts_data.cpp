@@ -64,14 +64,16 @@ void makeData(fiber::Thread&, const std::vector<std::string>& args) {
       MBR.CITY = "Ashby";
       MBR.ZIPCODE = "9016";
       db::add(MBR);
-    } else if ((kind == "memo" || kind == "remind" || kind == "street") && ready(MBR)) {
-      // memo:ID:text, remind:ID (a reminder from today), street:ID:code
+    } else if ((kind == "memo" || kind == "remind" || kind == "street" || kind == "retain") && ready(MBR)) {
+      // memo:ID:text, remind:ID (a reminder from today), street:ID:code,
+      // retain:ID (keeps the active status through the rollover)
       db::clear(MBR);
       MBR.MemberID = std::stoi(p.at(1));
       if (db::get(MBR, Members2::PRIMARYKEY) != 0) continue;
       if (kind == "memo") MBR.SpareStrg3 = p.at(2);
       if (kind == "remind") MBR.SpareDate1 = base::Clock::today();
       if (kind == "street") MBR.STREETCODE = std::stoi(p.at(2));
+      if (kind == "retain") MBR.SPAREBYTE1 = 1;
       db::put(MBR);
     } else if (kind == "phone" && ready(MBR)) {
       // phone:ID:description:number

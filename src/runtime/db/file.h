@@ -141,6 +141,11 @@ int remove(std::string_view diskName);
 // replaced; it must not be in use).
 int copy(FileHandle& f, std::string_view target);
 int copy(std::string_view source, std::string_view target);
+// Copies a data file to `target` and deletes it, holding it unused by anyone
+// (every thread and station) from before the copy until the delete is done,
+// so that no record can be added between the two and be in neither. Nothing
+// is deleted when the file is in use (AccessDenied) or the copy fails.
+int copyAndRemove(std::string_view diskName, std::string_view target);
 int rename(std::string_view from, std::string_view to);
 // Puts a byte copy of `source` (any path, e.g. a file just expanded from a
 // backup) in place of data file `target`, which must be unused; the

@@ -13,11 +13,10 @@
 
 namespace qv::db {
 
-int remove(std::string_view diskName) {
-  if (!exists(diskName)) return fail(FileNotFound, diskName);
-  const std::string path = findInFolder(diskName);
-  ExclusiveUse use(path);
-  if (!use.ok()) return fail(AccessDenied, diskName);
+namespace {
+
+// Deletes the file at `path`, which the caller holds unused by anyone.
+int removeHeld(const std::string& path, std::string_view diskName) {
   evictPath(path);
   // The journal first: left behind, it would be played into the next file
   // given this name.
@@ -28,13 +27,9 @@ int remove(std::string_view diskName) {
   return succeed();
 }
 
-int remove(FileHandle& f) {
-  if (f.isOpen()) return fail(AlreadyOpen, f.name());
-  return remove(std::string_view(f.name()));
-}
-
-int copy(std::string_view source, std::string_view target) {
-  if (!exists(source)) return fail(FileNotFound, source);
+// A consistent copy of `source` through SQLite's backup API; the target must
+// not be in use.
+int copyFile(std::string_view source, std::string_view target) {
   const std::string from = findInFolder(source), to = findInFolder(target);
   ExclusiveUse use(to);
   if (!use.ok()) return fail(AccessDenied, target);
@@ -64,14 +59,45 @@ int copy(std::string_view source, std::string_view target) {
       if (rc != SQLITE_DONE) code = sqlFail(rc, dst, std::string(target));
     }
   } else {
-    code = sqlFail(rc, src, std::string(source));
+    code = sqlFail(rc, dst ? dst : src, std::string(dst ? target : source));
   }
   sqlite3_close_v2(src);
   sqlite3_close_v2(dst);
   return code ? code : succeed();
 }
 
+}  // namespace
+
+int remove(std::string_view diskName) {
+  if (!exists(diskName)) return fail(FileNotFound, diskName);
+  const std::string path = findInFolder(diskName);
+  ExclusiveUse use(path);
+  if (!use.ok()) return fail(AccessDenied, diskName);
+  return removeHeld(path, diskName);
+}
+
+int remove(FileHandle& f) {
+  if (f.isOpen()) return fail(AlreadyOpen, f.name());
+  return remove(std::string_view(f.name()));
+}
+
+int copy(std::string_view source, std::string_view target) {
+  if (!exists(source)) return fail(FileNotFound, source);
+  return copyFile(source, target);
+}
+
 int copy(FileHandle& f, std::string_view target) { return copy(std::string_view(f.name()), target); }
+
+int copyAndRemove(std::string_view diskName, std::string_view target) {
+  if (!exists(diskName)) return fail(FileNotFound, diskName);
+  const std::string path = findInFolder(diskName);
+  // Held from here until the file is gone: an open anywhere fails meanwhile.
+  ExclusiveUse use(path);
+  if (!use.ok()) return fail(AccessDenied, diskName);
+  evictPath(path);
+  if (int rc = copyFile(diskName, target); rc != 0) return rc;
+  return removeHeld(path, diskName);
+}
 
 int rename(std::string_view from, std::string_view to) {
   if (!exists(from)) return fail(FileNotFound, from);
