@@ -3,12 +3,20 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/base/text.h"
+
 namespace qv {
 
 struct SubscriptionGlobals {
   // The whole thread number of the running browse of that kind, 0 when none.
   std::int32_t BrowseSubscriptionRCThread = 0;
   std::int32_t BrowseSundryRCThread = 0;
+  // The mass member-type update's choice, set by its method window: the
+  // method as a digit ("1" one type FROM to TO, "2" tagged members, "3" all),
+  // the FROM type and the TO type. The pass takes its own copy when it starts.
+  base::FixedText<5> MASSUPDATEMETHOD;
+  base::FixedText<15> TESTEXISTMEMBERTYPE;
+  base::FixedText<15> MASSTYPEUPDATE;
 };
 
 }  // namespace qv

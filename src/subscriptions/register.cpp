@@ -1,6 +1,7 @@
 #include "subscriptions/register.h"
 
 #include "runtime/fiber/scheduler.h"
+#include "subscriptions/bulkpasses.h"
 
 namespace qv {
 
@@ -19,6 +20,13 @@ void registerSubscriptions() {
   fiber::registerProcedure("Rpt_Statistics_ValuationOfSubscriptionsFull", Rpt_Statistics_ValuationOfSubscriptionsFull);
   fiber::registerProcedure("Rpt_SubscriptionBalancesReport", Rpt_SubscriptionBalancesReport);
   fiber::registerProcedure("Rpt_SubscriptionBalancesRpt_NonZeroOnly", Rpt_SubscriptionBalancesRpt_NonZeroOnly);
+  fiber::registerProcedure("Win_WarnToActiveStatus", Win_WarnToActiveStatus);
+  fiber::registerProcedure("ProcessInactiveToActive", ProcessInactiveToActive);
+  fiber::registerProcedure("Win_WarnConvertmemType", Win_WarnConvertmemType);
+  fiber::registerProcedure("Win_MassTypeUpdate", Win_MassTypeUpdate);
+  fiber::registerProcedure("ProcessMassTypeConversion", ProcessMassTypeConversion);
+  fiber::registerProcedure("ProcessZeroOverrides", ProcessZeroOverrides);
+  fiber::registerProcedure("Rpt_MemHasSubOverride", Rpt_MemHasSubOverride);
 }
 
 }  // namespace qv
