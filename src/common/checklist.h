@@ -1,23 +1,24 @@
-// The check list of a confirmation window that guards a change no one can
-// undo from the window (a purge, a status or type change of many members):
-// boxes the user ticks one by one, and the window's action button, available
-// only while every box is ticked. A traffic light beside the list says the
-// same at a glance: red while a box is clear, green once all are ticked.
+// The confirmation window before a bulk change: one tab "Data Entry" with
+// what the change does, a check list of three boxes, unticked when the
+// window opens, and a traffic light beside them; under it the action button,
+// Cancel and Help. The action button is enabled, and the green light shows
+// in place of the red one, only while all three boxes are ticked.
 //
-//   CheckList checks("?MakeALLMembersACTIVE");      // the button it gates
-//   checks.box(tab, "?Backup", "Do you have a current data &Backup ?    ").at(20, 60, 200, 10);
-//   checks.light(tab, 230, 60, 16, 24);
-//   checks.update(w);                              // declared: the button unavailable
-//   if (!w.open()) return;
-//   while (auto e = w.accept()) {
+//   ConfirmationWindow c("Win_WarnDelSubs", "Periodical ... - Step 2 of 4",
+//                        {"?PURGESUBSCRIPTIONRECEIPTS", "&PURGE SUBSCRIPTION RECEIPTS"});
+//   c.line("?Line1", "All current SUBSCRIPTION receipt transactions will be deleted.");
+//   c.checkListHeading();
+//   c.box("?Box1", "Has a list of ALL &Subscription Receipts been printed ? ");   // three boxes
+//   ...
+//   if (!c.w.open()) return;
+//   c.apply();
+//   while (auto e = c.w.accept()) {
 //     ... the window's own buttons ...
-//     checks.update(w);                            // after every other event
+//     c.apply();                               // after every other event
 //   }
-//
-// Every box starts clear, so the button starts unavailable and the light red.
 #pragma once
+#include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,32 +27,42 @@
 
 namespace qv {
 
-// The two pictures of the light and the ids they are declared under.
-inline constexpr const char* kRedLightPicture = "TRFFC10C.ICO";
-inline constexpr const char* kGreenLightPicture = "TRFFC10A.ICO";
-inline constexpr const char* kRedLight = "?RedLight";
-inline constexpr const char* kGreenLight = "?GreenLight";
+inline constexpr const char* kRedLightId = "?RedLight";
+inline constexpr const char* kGreenLightId = "?GreenLight";
 
-class CheckList {
+class ConfirmationWindow {
  public:
-  explicit CheckList(std::string button) : button_(std::move(button)) {}
-  CheckList(const CheckList&) = delete;
-  CheckList& operator=(const CheckList&) = delete;
+  struct Action {
+    std::string id, text;
+    std::string icon;  // on the button; empty: none
+  };
+  ConfirmationWindow(std::string procedure, std::string_view title, Action action, std::string_view helpTopic);
+  ConfirmationWindow(const ConfirmationWindow&) = delete;
+  ConfirmationWindow& operator=(const ConfirmationWindow&) = delete;
 
-  // Declares one box, clear, where `where` declares.
-  ui::Control& box(ui::Within where, std::string id, std::string_view text);
-  // Declares the light: the red and the green picture in one place.
-  void light(ui::Within where, int x, int y, int width, int height);
+  // A line of text on the tab, under the one before, at x; `beside` puts
+  // it on the row of the line before instead.
+  ui::Control& line(std::string id, std::string_view text, int x = 12, bool beside = false);
+  // A picture at the right of the tab's first lines (the waste bin).
+  ui::Control& picture(std::string id, std::string_view file);
+  // "Check list: Please tick each box below to enable the change ..."
+  void checkListHeading();
+  // The next of the three boxes, under the one before, the lights beside
+  // the first.
+  ui::Control& box(std::string id, std::string_view text);
 
-  // Every box is ticked.
-  bool ticked() const;
-  // The window's button and light as the boxes stand now.
-  void update(ui::Window& w) const;
+  bool allTicked() const;
+  // The action button and the lights as the boxes now stand.
+  void apply();
+
+  ui::Window w;
 
  private:
-  std::string button_;
-  std::deque<std::uint8_t> values_;  // the boxes' variables: a deque keeps them in place
-  bool light_ = false;
+  ui::Within tab_;
+  std::string action_;
+  std::array<std::uint8_t, 3> ticks_{};
+  std::vector<std::string> boxes_;
+  int y_ = 8;
 };
 
 }  // namespace qv

@@ -20,6 +20,7 @@
 #include "runtime/ui/dialogs.h"
 #include "subscriptions/bulkpasses.h"
 #include "subscriptions/masstype.h"
+#include "subscriptions/statuspass.h"
 
 namespace qv {
 
@@ -47,8 +48,7 @@ void ProcessMassTypeConversion(Thread& t) {
   const MassTypeChoice c = given.given ? given : MassTypeChoiceOfGlobals();
   auto& MBR = use<Members2>(t);
   FileUses uses(MBR);  // made when missing, so that there is a file to copy
-  if (db::copy(MBR, kSafetyCopy) != 0) {
-    ShowStopBox(LastFileErrorText());
+  if (!CopyMembersFile(MBR, kSafetyCopy)) {
     GLO.MASSTYPEUPDATE.clear();
     GLO.TESTEXISTMEMBERTYPE.clear();
     return;

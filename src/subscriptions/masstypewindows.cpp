@@ -36,39 +36,7 @@ constexpr std::size_t kWindowStack = 25000;
 constexpr std::size_t kPassStack = 50000;
 constexpr const char* kHelpTopic = "Mass change of member types";
 
-// ---- the check list ---------------------------------------------------------
-
-constexpr const char* kGoOn = "?Continue";
-
-Window convertWarningWindow(CheckList& checks) {
-  Window w("Win_WarnConvertmemType", "Mass Member Type Update", ui::WindowKind::Window);
-  w.role(ui::WindowRole::Form);
-  w.layout(ui::Layout::Placed);
-  w.helpTopic(kHelpTopic);
-  w.sheet("?CurrentTab").at(4, 4, 292, 164);
-  w.tab("?CurrentTab", "?DataEntry", "Data Entry");
-  ui::Within tab = w.in("?DataEntry");
-  tab.prompt("?String1", "Please confirm...").font("", 0, ui::Bold).at(12, 22, 180, 10);
-  tab.prompt("?String2", "Converts INACTIVE members of one type to another.").at(12, 36, 270, 10);
-  tab.prompt("?String3", "Check list: Please tick each box below to enable the change ...").at(12, 54, 270, 10);
-  checks.box(tab, "?DoyouhaveacurrentdataBackup", "Do you have a current data &Backup ?    ").at(22, 70, 226, 11);
-  checks.box(tab, "?ArebothfromtoMemberTypesdefinedunderMaintenance",
-             "Are both (from/to) 'Member Types' defined under 'Maintenance' ?")
-      .at(22, 84, 226, 11);
-  checks.box(tab, "?IamawarethatonlyINACTIVEmemberscanbeconverted",
-             "I am aware that only INACTIVE members can be converted.")
-      .at(22, 98, 226, 11);
-  checks.light(tab, 258, 74, 20, 30);
-  tab.prompt("?String4", "Both the 'From' and 'To' Types must exist in the 'Member Types' file.").at(12, 118, 276, 10);
-  tab.prompt("?String5", "For more details select the 'Help' button below.").at(12, 132, 276, 10);
-  w.button(kGoOn, "           &Continue...")
-      .tip("Go to next step. (Type selection)")
-      .procedure("Win_MassTypeUpdate")
-      .at(4, 174, 110, 16);
-  w.button("?Cancel", "&Cancel").tip("Abort").at(196, 174, 54, 16);
-  helpButton(w, 254, 175);
-  return w;
-}
+constexpr const char* kGoOn = "?Continue";  // of both windows
 
 // ---- the method window ------------------------------------------------------
 
@@ -204,6 +172,7 @@ MassTypeChoice MassTypeChoiceOfGlobals() {
 }
 
 void Win_WarnConvertmemType(Thread& t) {
+  // A view-only user can make no changes.
   if (RefusedAtLevel(2.0)) return;
   auto& TYP = use<MTypes>(t);
   FileUses uses(TYP);
@@ -212,18 +181,28 @@ void Win_WarnConvertmemType(Thread& t) {
                 "Nothing to convert...", ui::Icon::Information);
     return;
   }
-  CheckList checks(kGoOn);
-  Window w = convertWarningWindow(checks);
-  checks.update(w);
-  if (!w.open()) return;
-  while (auto e = w.accept()) {
+  ConfirmationWindow c("Win_WarnConvertmemType", "Mass Member Type Update", {kGoOn, "           &Continue..."},
+                       kHelpTopic);
+  c.line("?ConvertsINACTIVEmembers", "Converts INACTIVE members of one type to another.");
+  c.checkListHeading();
+  c.box("?DoyouhaveacurrentdataBackup", "Do you have a current data &Backup ?    ");
+  c.box("?ArebothfromtoMemberTypesdefinedunderMaintenance",
+        "Are both (from/to) 'Member Types' defined under 'Maintenance' ?");
+  c.box("?IamawarethatonlyINACTIVEmemberscanbeconverted", "I am aware that only INACTIVE members can be converted.");
+  c.line("?BoththeFromandToTypesmustexist", "Both the 'From' and 'To' Types must exist in the 'Member Types' file.");
+  c.line("?Formoredetails", "For more details select the 'Help' button below.");
+  c.w[kGoOn].tip("Go to next step. (Type selection)").procedure("Win_MassTypeUpdate");
+  c.w["?Cancel"].tip("Abort");
+  c.apply();
+  if (!c.w.open()) return;
+  while (auto e = c.w.accept()) {
     if (e.accepted(kGoOn)) {
       fiber::start("Win_MassTypeUpdate", kWindowStack);
-      w.close();
+      c.w.close();
     } else if (e.accepted("?Cancel")) {
-      w.close();
+      c.w.close();
     }
-    checks.update(w);
+    c.apply();
   }
 }
 

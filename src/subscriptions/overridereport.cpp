@@ -52,11 +52,15 @@ void headings(report::Band& head) {
     const char* caption;
     bool right;
   };
-  const Heading hs[] = {{kNumber, 420, "M/No.", false},          {kName, 3400, "Member", false},
-                        {kType, 1000, "Type", false},            {kDefault, kAmountWidth, "Default", true},
-                        {kOverride, kAmountWidth, "Override", true}, {kVariance, kAmountWidth, "Variance", true}};
+  const Heading hs[] = {{kNumber, 420, "M/No.", false},
+                        {kName, 3400, "Member", false},
+                        {kType, 1000, "Type", false},
+                        {kDefault, kAmountWidth, "Default", true},
+                        {kOverride, kAmountWidth, "Override", true},
+                        {kVariance, kAmountWidth, "Variance", true}};
   for (const Heading& h : hs)
-    head.add(fixedText({h.x, 1100, h.width, 200}, h.caption).withFont(bold).aligned(h.right ? Align::Right : Align::Left));
+    head.add(
+        fixedText({h.x, 1100, h.width, 200}, h.caption).withFont(bold).aligned(h.right ? Align::Right : Align::Left));
   head.add(fixedText({kVariance, 900, kAmountWidth, 200}, "+ -").withFont(bold).aligned(Align::Right));
 }
 
@@ -116,8 +120,8 @@ void Rpt_MemHasSubOverride(fiber::Thread& t) {
   run.layout = [&] { return overrideLayout(MBR, loc, run); };
   run.afterRead = [&] {
     ++loc.listed;
-    loc.GRANDTOTALSTRING = std::to_string(loc.listed) + "  members listed from a total membership of " +
-                           std::to_string(loc.members);
+    loc.GRANDTOTALSTRING =
+        std::to_string(loc.listed) + "  members listed from a total membership of " + std::to_string(loc.members);
   };
   run.record = [&] {
     // The type's record by its key, which ignores letter case; a type no

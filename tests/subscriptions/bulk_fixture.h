@@ -12,10 +12,9 @@
 
 namespace qv::bulktest {
 
-constexpr const char* kBulkProcedures[] = {"Win_WarnToActiveStatus", "ProcessInactiveToActive",
-                                           "Win_WarnConvertmemType", "Win_MassTypeUpdate",
-                                           "ProcessMassTypeConversion", "ProcessZeroOverrides",
-                                           "Rpt_MemHasSubOverride"};
+constexpr const char* kBulkProcedures[] = {
+    "Win_WarnToActiveStatus",    "ProcessInactiveToActive", "Win_WarnConvertmemType", "Win_MassTypeUpdate",
+    "ProcessMassTypeConversion", "ProcessZeroOverrides",    "Rpt_MemHasSubOverride"};
 
 class BulkTest : public receiptstest::ReceiptsTest {
  protected:

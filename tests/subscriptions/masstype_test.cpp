@@ -2,6 +2,8 @@
 // never, a type differing in letter case not, members already of the TO
 // type counted), its safety copy and audit record, a failed copy; the check
 // list; the method window's lists, prompts, checks, question and lock.
+#include "subscriptions/masstype.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 
 #include "bulk_fixture.h"
 #include "subscriptions/bulkpasses.h"
-#include "subscriptions/masstype.h"
 
 namespace qv::bulktest {
 namespace {
@@ -71,14 +72,22 @@ TEST_F(MassTypeTest, EachMethodConvertsItsInactiveMembers) {
     const char* message;
   };
   const Case cases[] = {
-      {{"1", "Full", "Senior", true}, {{1, "Senior"}, {5, "Senior"}}, "Process complete...",
+      {{"1", "Full", "Senior", true},
+       {{1, "Senior"}, {5, "Senior"}},
+       "Process complete...",
        "2 inactive Full members changed to Senior"},
       // A FROM type left from an earlier choice plays no part.
-      {{"2", "Junior", "Senior", true}, {{4, "Senior"}, {5, "Senior"}}, "Process complete...",
+      {{"2", "Junior", "Senior", true},
+       {{4, "Senior"}, {5, "Senior"}},
+       "Process complete...",
        "2 (All) inactive tagged members changed to Senior"},
-      {{"3", "", "Senior", true}, {{1, "Senior"}, {2, "Senior"}, {4, "Senior"}, {5, "Senior"}}, "Process complete...",
+      {{"3", "", "Senior", true},
+       {{1, "Senior"}, {2, "Senior"}, {4, "Senior"}, {5, "Senior"}},
+       "Process complete...",
        "5 (All) inactive members have been changed to Senior"},
-      {{"9", "Full", "Senior", true}, {}, "Please note...",
+      {{"9", "Full", "Senior", true},
+       {},
+       "Please note...",
        "It appears some sort of problem has occurred!|Check data, it may be necessary to restore from backup?"},
   };
   for (const Case& c : cases) {

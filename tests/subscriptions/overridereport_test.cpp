@@ -42,8 +42,14 @@ class OverrideReportTest : public BulkTest {
 TEST_F(OverrideReportTest, ListsTheOverridesWithTheirTypeFeesAndTotals) {
   test::seedTypes({{.type = "Full", .fee = "120"}, {.type = "Junior", .fee = "40.50"}});
   test::seedMembers({
-      {.id = 1, .number = 12, .last = "Brown", .first = "Bob", .middle = "James", .salutation = "Mr",
-       .type = "Full", .subOverride = "100"},
+      {.id = 1,
+       .number = 12,
+       .last = "Brown",
+       .first = "Bob",
+       .middle = "James",
+       .salutation = "Mr",
+       .type = "Full",
+       .subOverride = "100"},
       // Below nothing: a negative override.
       {.id = 2, .number = 7, .last = "Adams", .first = "Ann", .type = "Junior", .subOverride = "-5.25"},
       // Its type has gone: no fee.

@@ -6,8 +6,8 @@
 
 #include "bulk_fixture.h"
 #include "common/checklist.h"
-#include "subscriptions/bulkpasses.h"
 #include "runtime/db/changes.h"
+#include "subscriptions/bulkpasses.h"
 
 namespace qv::bulktest {
 namespace {
@@ -23,7 +23,7 @@ class StatusOverrideTest : public BulkTest {
   // The button, the red light and the green light: available or shown.
   std::tuple<bool, bool, bool> gate() {
     ui::Window& w = driver_.window(kWindow);
-    return {w[kButton].enabled(), w[kRedLight].visible(), w[kGreenLight].visible()};
+    return {w[kButton].enabled(), w[kRedLightId].visible(), w[kGreenLightId].visible()};
   }
   void tickAll() {
     for (const char* b : kBoxes) ASSERT_TRUE(driver_.press(b)) << b;

@@ -27,7 +27,9 @@ base::Decimal money(const char* s) { return *base::Decimal::parse(s); }
 
 class ZeroOverridesTest : public BulkTest {
  protected:
-  void start() { run([] { ProcessZeroOverrides(fiber::currentThread()); }); }
+  void start() {
+    run([] { ProcessZeroOverrides(fiber::currentThread()); });
+  }
   void goAhead() {
     expectBox("Remove (zero) all subscription overrides", kBackup, "Yes");
     expectBox("Please confirm...", kConfirm, "Remove");

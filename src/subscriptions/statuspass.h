@@ -1,0 +1,22 @@
+// The member status passes (make active members inactive, the monthly run,
+// make all active) walk the whole member file in the same way: by internal
+// id, 25 a tick, behind a progress window that cannot be interrupted, each
+// member's status written back under watch with a tick's writes committed
+// together. A pass sets up its PassRun here and adds its rule and ending.
+#pragma once
+#include <string>
+
+#include "common/passrun.h"
+#include "data/members.h"
+#include "runtime/db/file.h"
+
+namespace qv {
+
+// `line`: the text under the progress bar.
+void SetUpStatusPass(PassRun& pass, db::File<Members2>& MBR, std::string line);
+
+// The safety copy of the member file a pass takes before it changes anything;
+// false, after the "Stop" box, when it failed: the pass must not go on.
+bool CopyMembersFile(db::File<Members2>& MBR, const char* copyName);
+
+}  // namespace qv
