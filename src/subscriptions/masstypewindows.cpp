@@ -93,10 +93,14 @@ void showMethod(Window& w) {
 // Fills a list with the type names and selects the one the global names.
 void fillList(ui::List& list, const std::vector<std::string>& names, std::string_view chosen) {
   list.clear();
+  int at = 0;
   for (const std::string& name : names) {
     list.add({name});
-    if (!chosen.empty() && name == chosen) list.select(list.count());
+    if (!chosen.empty() && name == chosen) at = list.count();
   }
+  // With no match the list keeps its first row highlighted, as every list
+  // with rows does, but the global stays blank until a row is picked.
+  if (at > 0) list.select(at);
   list.changedRows();
 }
 
@@ -181,7 +185,7 @@ void Win_WarnConvertmemType(Thread& t) {
                 "Nothing to convert...", ui::Icon::Information);
     return;
   }
-  ConfirmationWindow c("Win_WarnConvertmemType", "Mass Member Type Update", {kGoOn, "           &Continue..."},
+  ConfirmationWindow c("Win_WarnConvertmemType", "Mass Member Type Update", {kGoOn, "           &Continue...", ""},
                        kHelpTopic);
   c.line("?ConvertsINACTIVEmembers", "Converts INACTIVE members of one type to another.");
   c.checkListHeading();
@@ -189,8 +193,10 @@ void Win_WarnConvertmemType(Thread& t) {
   c.box("?ArebothfromtoMemberTypesdefinedunderMaintenance",
         "Are both (from/to) 'Member Types' defined under 'Maintenance' ?");
   c.box("?IamawarethatonlyINACTIVEmemberscanbeconverted", "I am aware that only INACTIVE members can be converted.");
-  c.line("?BoththeFromandToTypesmustexist", "Both the 'From' and 'To' Types must exist in the 'Member Types' file.");
-  c.line("?Formoredetails", "For more details select the 'Help' button below.");
+  // The notes stand apart from the boxes.
+  c.line("?BoththeFromandToTypesmustexist", "Both the 'From' and 'To' Types must exist in the 'Member Types' file.")
+      .at(12, 114, 270, 10);
+  c.line("?Formoredetails", "For more details select the 'Help' button below.").at(12, 126, 270, 10);
   c.w[kGoOn].tip("Go to next step. (Type selection)").procedure("Win_MassTypeUpdate");
   c.w["?Cancel"].tip("Abort");
   c.apply();

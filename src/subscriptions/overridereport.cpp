@@ -80,7 +80,7 @@ report::ReportLayout overrideLayout(Members2& MBR, OverrideLocals& loc, ReportRu
   frame.pageNumber(foot, {0, 100, 1500, 200}, "@pPage <<<#p");
   foot.add(fixedText({1800, 100, width - 1800, 200}, "Subscription Overrides are defined under Update Members"));
   foot.add(fixedText({0, 320, width, 200}, "Sort Status:   All Members Alphabetically."));
-  frame.body(1450);
+  frame.body(1850);
 
   Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
   detail.add(textField({kNumber, 0, 420, 200}, bound(MBR.MemberNumber), "@N04"));

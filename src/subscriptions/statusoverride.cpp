@@ -35,7 +35,7 @@ void Win_WarnToActiveStatus(Thread& t) {
   auto& MBR = use<Members2>(t);
   FileUses uses(MBR);
   ConfirmationWindow c("Win_WarnToActiveStatus", "Make ALL Members ACTIVE ?",
-                       {kMakeActive, "&Make ALL Members  ACTIVE ?"}, "Status override");
+                       {kMakeActive, "&Make ALL Members  ACTIVE ?", ""}, "Status override");
   c.line("?ThisfunctionwillmakeALLMembers", "This function will make ALL Members:");
   c.line("?ACTIVE", "ACTIVE", 160, true).font("", 10, ui::Bold);
   c.line("?Thisprocessoverrides", "This process overrides the normal functions of the program !");

@@ -192,10 +192,10 @@ TEST_F(MassTypeTest, TheListsAreSortedAndShowTheChoiceLeftInTheGlobals) {
   EXPECT_EQ(w.title(), "Mass Update of Member Types   (INACTIVE members only)");
   EXPECT_EQ(GLO.MASSUPDATEMETHOD.str(), "1");
   const std::vector<std::string> sorted{"Full", "Junior", "Senior", "Zed", "associate"};
-  EXPECT_EQ(shown(kMethodWindow, "?FromList"), sorted);
-  EXPECT_EQ(shown(kMethodWindow, "?ToList"), sorted);
+  EXPECT_EQ(DesktopTest::shown(kMethodWindow, "?FromList"), sorted);
+  EXPECT_EQ(DesktopTest::shown(kMethodWindow, "?ToList"), sorted);
   EXPECT_EQ(w.list("?FromList").selected(), 2);
-  EXPECT_EQ(w.list("?ToList").selected(), 0);
+  EXPECT_EQ(GLO.MASSTYPEUPDATE.str(), "zed") << "left until a row is picked";
   ASSERT_TRUE(driver_.row("?ToList", 4));
   EXPECT_EQ(GLO.MASSTYPEUPDATE.str(), "Zed");
   ASSERT_TRUE(driver_.row("?FromList", 1));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bulk_fixture.h"
+#include "common/reportrun.h"
 #include "runtime/report/metrics.h"
 #include "support/golden.h"
 #include "support/printed.h"

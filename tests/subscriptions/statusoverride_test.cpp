@@ -2,11 +2,13 @@
 // pass over members of every kind, a file already all active, Cancel.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <string>
 #include <tuple>
 
 #include "bulk_fixture.h"
 #include "common/checklist.h"
-#include "runtime/db/changes.h"
 #include "subscriptions/bulkpasses.h"
 
 namespace qv::bulktest {
@@ -20,6 +22,20 @@ constexpr const char* kBoxes[] = {"?DoyouhaveacurrentdataBackup", "?Haveallrequi
 
 class StatusOverrideTest : public BulkTest {
  protected:
+  // The members' row versions added up, as another station reads them:
+  // every write raises one.
+  long long rowVersions() const {
+    sqlite3* c = nullptr;
+    sqlite3_stmt* st = nullptr;
+    long long sum = -1;
+    const std::string q = "SELECT sum(rowver) FROM \"" + db::layoutOf<Members2>().table + "\"";
+    if (sqlite3_open_v2((dir_ + "/members2.tps").c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(c, q.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      sum = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(c);
+    return sum;
+  }
   // The button, the red light and the green light: available or shown.
   std::tuple<bool, bool, bool> gate() {
     ui::Window& w = driver_.window(kWindow);
@@ -86,13 +102,10 @@ TEST_F(StatusOverrideTest, EveryInactiveMemberBecomesActive) {
 
 TEST_F(StatusOverrideTest, AFileAlreadyActiveIsReadWithoutAWrite) {
   test::seedMembers({{.id = 1, .number = 1, .active = 1}, {.id = 2, .number = 2, .active = 1}});
-  db::File<Members2> watcher;
-  ASSERT_EQ(db::open(watcher), 0);
-  const auto before = db::changeCount(watcher);
+  const long long before = rowVersions();
   run([] { ProcessInactiveToActive(fiber::currentThread()); });
   expectBox("Process complete...", "All Members have been made Active.", "OK");
-  EXPECT_EQ(db::changeCount(watcher), before);
-  db::close(watcher);
+  EXPECT_EQ(rowVersions(), before);
   EXPECT_EQ(auditActions(), std::vector<std::string>{"All Members made ACTIVE"});
 }
 
