@@ -6,6 +6,8 @@
 #include <cstring>
 #include <map>
 
+#include "common/browse.h"
+#include "common/formtoolbar.h"
 #include "common/warnings.h"
 #include "runtime/db/errors.h"
 #include "runtime/ui/dialogs.h"
@@ -145,6 +147,7 @@ int RecordFormCore::finish() {
   assert(!primed_ && "a primed record outlives its form");
   answered_ = true;
   t_.CallResponse = response_;
+  t_.CallNavRequest = navOut_;
   return response_;
 }
 
@@ -179,6 +182,10 @@ int RecordFormCore::run(ui::Window& w) {
     if (dittoBound_) dittoFromBindings();
     for (auto& d : ditto_) w.alert(d.first, dittoKey);
   }
+  if (toolbar) {
+    declareFormToolbar(w);
+    enableFormToolbar(w, request_, navigation);
+  }
 
   if (!w.open()) {  // the frame is closing down: no window opens
     closeForm(true);
@@ -198,7 +205,10 @@ int RecordFormCore::run(ui::Window& w) {
     } else if (e.selected(okButton)) {
       if (request_ != ViewRecord) onOkSelected();
     } else if (e.accepted(okButton)) {
+      nav_ = 0;
       pressOk();
+    } else if (e.kind == ui::EventKind::Accepted && formToolbarCode(e.control) != 0) {
+      toolbarPressed(formToolbarCode(e.control));
     } else if (e.is(ui::EventKind::Completed)) {
       save();
     } else if (e.accepted(cancelButton)) {
@@ -318,6 +328,17 @@ void RecordFormCore::pressOk() {
   w_->acceptAll();
 }
 
+void RecordFormCore::toolbarPressed(int code) {
+  if (request_ == ViewRecord) return;
+  if (code == kToolbarDitto) {
+    copyDitto(w_->focus());
+  } else if (code == kNavSaveAndAdd || (code >= kNavLast && code <= kNavUp)) {
+    if (!navigation) return;
+    nav_ = code;
+    pressOk();
+  }
+}
+
 void RecordFormCore::save() {
   if (request_ == ViewRecord) return;
   if (!onBeforeSave()) return;
@@ -352,6 +373,7 @@ bool RecordFormCore::saveInsert() {
     ShowFileWarning(24, duplicateKeyText(key));
   else
     ShowFileWarning(14);
+  nav_ = 0;
   w_->select(focusTarget());
   return false;
 }
@@ -359,8 +381,10 @@ bool RecordFormCore::saveInsert() {
 void RecordFormCore::afterInsert() {
   primed_ = false;
   onSaved();
-  if (!addAnother || ShowFileWarning(37) != ui::Yes) {
+  // A navigation button asked for what comes next itself.
+  if (nav_ != 0 || !addAnother || ShowFileWarning(37) != ui::Yes) {
     response_ = RequestCompleted;
+    navOut_ = nav_;
     w_->close();
     return;
   }
@@ -382,19 +406,29 @@ void RecordFormCore::afterInsert() {
 void RecordFormCore::saveChange() {
   assert(!ended_ && "nothing is saved after the form ended");
   for (;;) {
-    if (sameAsOpening()) break;  // nothing to write, and still completed
+    if (sameAsOpening()) {
+      // Nothing to write: completed, unless a navigation button moves on.
+      if (nav_ != 0) {
+        navOut_ = nav_;
+        w_->close();
+        return;
+      }
+      break;
+    }
     w_->waitCursor(true);
     int rc = integrity_.update(t_, true);
     w_->waitCursor(false);
     if (rc == 0) break;
     if (rc == 2) {
       // Another station's version is in the buffer (warning 38 said so).
+      nav_ = 0;
       display();
       w_->select(focusTarget());
       return;
     }
     int b = ShowFileWarning(16);
     if (b == ui::Yes) continue;
+    nav_ = 0;
     if (b == ui::No) w_->close();  // cancelled, nothing written
     else {
       display();
@@ -403,6 +437,7 @@ void RecordFormCore::saveChange() {
     return;
   }
   response_ = RequestCompleted;
+  navOut_ = nav_;
   onSaved();
   w_->close();
 }

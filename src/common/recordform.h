@@ -78,6 +78,14 @@ class RecordFormCore {
   bool askBeforeCancel = false;
   // After an insert is written, standard warning 37 offers to add another.
   bool addAnother = false;
+  // The form toolbar over the window (common/formtoolbar.h): its ditto
+  // button copies into the field with the focus as the ditto key does.
+  bool toolbar = false;
+  // With the toolbar, its navigation buttons: each completes the form as OK
+  // does and leaves its code in the thread's CallNavRequest for the browse
+  // (a change with nothing to write then answers Cancelled, so the browse
+  // moves on without taking the record for a saved one).
+  bool navigation = false;
 
   // Insert: the caller's field defaults into the buffer, before the copy
   // that later tells whether the user changed anything.
@@ -201,6 +209,7 @@ class RecordFormCore {
   void removePrimed();
   void watchForChange();
   void copyDitto(const std::string& control);
+  void toolbarPressed(int code);
   void display();
   std::string focusTarget() const;
   bool sameAsOpening() const;
@@ -216,6 +225,8 @@ class RecordFormCore {
   int response_ = RequestCancelled;
   std::unique_ptr<Image> caller_, defaults_, opening_;
   bool primed_ = false, ended_ = false, answered_ = false;
+  int nav_ = 0;     // the navigation button pressed for the save in progress
+  int navOut_ = 0;  // what the form hands its browse as it ends
   db::Position primedAt_, addedAt_;
   std::vector<std::pair<std::string, std::vector<int>>> ditto_;
   bool dittoBound_ = false;

@@ -27,7 +27,7 @@ Band& PageFrame::footer(int height, std::optional<int> y) {
 }
 
 void PageFrame::createdLabel(Band& band) {
-  band.add(fixedText({0, 0, style_.createdWidth, style_.lineHeight}, "Report Created:"));
+  band.add(fixedText({0, 0, style_.createdWidth, style_.lineHeight}, style_.createdText));
 }
 
 void PageFrame::createdStamp(Band& band) {

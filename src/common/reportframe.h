@@ -1,6 +1,7 @@
-// The frame of a club report's page: "Report Created:" with the date and
-// time of the run, the club's name, the report's title, the rule under the
-// header and the page footer with its rule and page number, on A4 portrait.
+// The frame of a club report's page: "Report Created:" (or the style's own
+// words) with the date and time of the run, the club's name, the report's
+// title, the rule under the header and the page footer with its rule and
+// page number, on A4 portrait.
 // A report builds its bands through one and adds its own controls between
 // the frame's parts, in the order it prints them:
 //
@@ -32,7 +33,8 @@ struct FrameStyle {
   int left = 500, top = 400;
   int width = kA4Width - 1000;  // half-inch margins
   int bottom = 500;             // the margin under the page footer
-  // "Report Created:", then the date and the time.
+  // The label before the run's date and time, then the date and the time.
+  const char* createdText = "Report Created:";
   int createdWidth = 1300;
   int dateX = 1350, dateWidth = 1000;
   int timeX = 2400, timeWidth = 900;

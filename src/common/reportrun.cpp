@@ -82,6 +82,7 @@ void ReportRun::run() {
   printed_ = 0;
   failed_ = false;
   readFailed_ = false;
+  printerCancelled_ = false;
   counts_ = {};
   TakeRequest(t_);
   previewOff_ = defaults().USERNOTWANTPREVIEW != 0 && !alwaysPreview;
@@ -199,7 +200,10 @@ void ReportRun::printPages() {
   }
   PrintJob job = printJobOf(report_->layout());
   bool done = printerCaption.empty() ? PrintReportPages(t_, pages, job) : PrintReportPages(t_, pages, printerCaption, job);
-  if (!done) localResponse_ = RequestCancelled;
+  if (!done) {
+    localResponse_ = RequestCancelled;
+    printerCancelled_ = true;
+  }
 }
 
 }  // namespace qv

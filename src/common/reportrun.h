@@ -171,6 +171,9 @@ class ReportRun {
   const PassCounts& counts() const { return counts_; }
   int percent() const;
   int localResponse() const { return localResponse_; }
+  // The printer dialog after the pass was cancelled (or printing failed):
+  // nothing was printed.
+  bool printerCancelled() const { return printerCancelled_; }
   report::Report* report() { return report_.get(); }
   fiber::Thread& thread() { return t_; }
   db::FileHandle& primary() { return primary_; }
@@ -194,6 +197,7 @@ class ReportRun {
   bool previewOff_ = false;
   bool failed_ = false;
   bool readFailed_ = false;
+  bool printerCancelled_ = false;
 };
 
 // "N members listed from a total membership of M".

@@ -1,6 +1,7 @@
 // The letter and invoice templates: the list BrowseLetters, kept up in
 // maintenance and used to pick the template a letter or invoice run prints,
 // and the form Update_Letters with its rich-text body.
+#include <algorithm>
 #include <string>
 
 #include "common/authorised.h"
@@ -53,6 +54,21 @@ ui::Window lettersBrowseWindow() {
   return w;
 }
 
+// The form is 426 units wide and 250 to 400 high; the editor takes what
+// the height gives beyond the description and the button row.
+constexpr int kFormWidth = 426, kFormMinHeight = 250, kFormMaxHeight = 400;
+constexpr int kEditorTop = 34, kButtonsBelow = 20, kEditorGap = 6;
+
+void layOutLetterForm(ui::Window& w, int height) {
+  height = std::clamp(height > 0 ? height : kFormMinHeight, kFormMinHeight, kFormMaxHeight) - ui::kToolbarHeight;
+  const int buttonsY = height - kButtonsBelow;
+  w["?LTR:LetterBody"].at(4, kEditorTop, 418, buttonsY - kEditorGap - kEditorTop);
+  for (const char* id : {"?OK", "?Cancel", "?Help"}) {
+    const ui::Rect at = w[id].at();
+    w[id].at(at.x, buttonsY, at.width, at.height);
+  }
+}
+
 ui::Window letterFormWindow(Letters& LTR) {
   ui::Window w("Update_Letters", "Update Letters", ui::WindowKind::MdiChild);
   w.role(ui::WindowRole::Form);
@@ -60,8 +76,8 @@ ui::Window letterFormWindow(Letters& LTR) {
   w.icon("DAZOZ3.ICO");
   w.helpTopic("Update letters/invoices");
   w.resizable(true);
-  w.minSize(426, 250);
-  w.maxSize(426, 400);
+  w.minSize(kFormWidth, kFormMinHeight);
+  w.maxSize(kFormWidth, kFormMaxHeight);
   FieldRows rows(w, {.labelX = 4, .labelWidth = 70, .fieldX = 76, .top = 6});
   rows.label("?LTR:LetterType:Prompt", " &Description (ID):");
   rows.field(w.entry(kDescription, LTR.LetterType, "@s30"), 130)
@@ -71,12 +87,13 @@ ui::Window letterFormWindow(Letters& LTR) {
   w.richText("?LTR:LetterBody", ui::Binding([&LTR] { return ui::Value(LTR.LetterBody.str()); },
                                             [&LTR](const ui::Value& v) { LTR.LetterBody = ui::toText(v); }))
       .typedLimit(kTypedBodyLimit)
-      .tip("Body of Letter")
-      .at(4, 34, 418, 190);
-  ButtonRow buttons(w, 290, 230);
+      .tip("Body of Letter");
+  w["?LTR:LetterBody"].at(4, kEditorTop, 418, 0);
+  ButtonRow buttons(w, 290, 0);
   buttons.add("?OK", "&OK").tip("Save").makeDefault();
   buttons.add("?Cancel", "&Cancel").tip("Abort");
-  helpButton(w, 384, 230);
+  helpButton(w, 384, 0);
+  layOutLetterForm(w, kFormMinHeight);
   return w;
 }
 
@@ -149,6 +166,8 @@ void Update_Letters(fiber::Thread& t) {
   form.changeCaption = "Change Letter\\Invoice details";
   form.viewCaption = "View Record";
   form.firstField = kDescription;
+  form.toolbar = true;
+  form.navigation = true;
   form.ditto(kDescription, &Letters::LetterType);
   form.duplicateKey = [](std::string_view) { return std::string("Letter Type"); };
   // The duplicate test runs on every change of the description and when
@@ -163,6 +182,10 @@ void Update_Letters(fiber::Thread& t) {
     w.select(kDescription);
   };
   form.event = [&](const ui::Event& e) {
+    if (e.kind == ui::EventKind::Sized || e.kind == ui::EventKind::OpenedWindow) {
+      layOutLetterForm(w, w.placement().height);
+      return false;
+    }
     if (e.control != kDescription || form.request() == ViewRecord) return false;
     if (e.kind == ui::EventKind::Selected) {
       if (returning)
@@ -174,13 +197,18 @@ void Update_Letters(fiber::Thread& t) {
     }
     return false;
   };
-  form.okSelected = [&] {
-    if (!base::clip(LTR.LetterType.str()).empty()) return;
+  // Checked when OK gets the focus, and again before a save the toolbar
+  // asked for (its buttons never take the focus from the field).
+  auto describedOrRefused = [&] {
+    if (!base::clip(LTR.LetterType.str()).empty()) return true;
     ui::message("The letter must have a description.||This is the letters identifier.", "Can not save...",
                 ui::Icon::Exclamation);
-    returning = true;
+    returning = w.focus() != kDescription;  // the focus coming back is not checked
     w.select(kDescription);
+    return false;
   };
+  form.okSelected = [&] { describedOrRefused(); };
+  form.beforeSave = describedOrRefused;
   form.run(w);
 }
 

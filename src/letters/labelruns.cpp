@@ -214,7 +214,8 @@ void Rpt_LabelsNameBadge(fiber::Thread& t) {
   };
   run.layout = [&] { return badgeLayout(g, lines); };
   run.run();
-  noteUntitled(untitled);
+  // A cancelled printer dialog ends the badges at once, without the note.
+  if (!run.printerCancelled()) noteUntitled(untitled);
 }
 
 void Rpt_LabelsMailing(fiber::Thread& t) {
@@ -254,12 +255,15 @@ void Rpt_LabelsMailing(fiber::Thread& t) {
     excluded = MBR.EXCLUFROMMAILINGLABELS != 0 && selection.ignoreExcludedFromLabels != 1;
   };
   // An excluded member counts as printed: a selection of excluded members
-  // only goes on to a preview of no labels.
+  // only goes on to a preview of a sheet with no labels.
   run.printDetail = [&](Report& r) {
     if (!excluded) r.print("detail");
   };
+  run.finished = [&] { run.report()->blankPage(); };
   run.layout = [&] { return mailingLayout(g, lines); };
   run.run();
+  // Every way out of the mailing labels, a cancelled printer dialog too,
+  // ends with the note.
   noteUntitled(untitled);
 }
 

@@ -163,6 +163,9 @@ void Update_Labels(fiber::Thread& t) {
   form.changeCaption = "Change Label Type";
   form.firstField = "?LAB:LabelType";
   form.addAnother = true;
+  // Ditto and help on the bar; a layout form asks its browse for no other
+  // record (its "add another" runs inside the form).
+  form.toolbar = true;
   form.dittoBoundFields();
   form.prime = [&] { primeLabelDefaults(LAB); };
   form.duplicateKey = [](std::string_view) { return std::string("LAB:Type"); };

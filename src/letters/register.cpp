@@ -5,6 +5,7 @@ namespace qv {
 void registerLetters() {
   registerTemplatesAndLabels();
   registerCsvExports();
+  registerLetterLists();
 }
 
 }  // namespace qv

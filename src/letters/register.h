@@ -12,5 +12,7 @@ void registerLetters();
 void registerTemplatesAndLabels();
 // The CSV exports, their field selection, the viewer and description pages.
 void registerCsvExports();
+// The mailing list after a letter run and the blank application forms.
+void registerLetterLists();
 
 }  // namespace qv

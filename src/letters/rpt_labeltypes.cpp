@@ -19,10 +19,12 @@ using namespace report;
 constexpr int kLine = 200;
 constexpr int kTypeWidth = 2300;
 constexpr int kColumn = 700;  // each size column, its unit included
+// This list has always said "created" in small letters.
+constexpr FrameStyle kLabelTypesFrame{.createdText = "Report created:"};
 
 ReportLayout labelTypesLayout(const ReportRun& run, Labels& LAB) {
   ReportLayout l;
-  PageFrame frame(l, run, {}, "Labels");
+  PageFrame frame(l, run, kLabelTypesFrame, "Labels");
   const int width = frame.width();
   Band& head = frame.header(1300);
   frame.created(head);

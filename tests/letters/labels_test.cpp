@@ -1,36 +1,38 @@
 // The label layouts (browse and form), the label types report and the two
 // label runs through the layout pick to the printer.
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+
 #include "common/callargument.h"
+#include "common/printing.h"
 #include "common/reportrun.h"
 #include "common/runselection.h"
 #include "data/members.h"
 #include "letters_fixture.h"
 #include "runtime/report/metrics.h"
+#include "runtime/report/paint.h"
 #include "support/golden.h"
 #include "support/printed.h"
 
 namespace qv::letterstest {
 namespace {
 
-class LabelsTest : public LettersTest {
+// What a shell command writes on its standard output.
+std::string commandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+class LabelsTest : public LetterReportsTest {
  protected:
-  void SetUp() override {
-    LettersTest::SetUp();
-    GLO.ClubName = "Tessmere Bowling Club";
-    defaults().USERNOTWANTPREVIEW = 1;  // straight to the printer dialog
-    setReportMetrics(&metrics_);
-  }
-  void TearDown() override {
-    setReportMetrics(nullptr);
-    auto& CTRL = defaults();
-    CTRL.USERNOTWANTPREVIEW = 0;
-    CTRL.SALUTATIONONOFF = 0;
-    CTRL.REPORTKEY = "";
-    CTRL.REPORTFILTER = "";
-    LettersTest::TearDown();
-  }
   // The members the runs print for, with what the seed cannot say.
   void seedClub() {
     test::seedMembers({{.id = 1, .number = 101, .last = "Jones", .first = "Jim", .salutation = "Mr",
@@ -53,13 +55,6 @@ class LabelsTest : public LettersTest {
     EXPECT_EQ(w["?STRING1:2"].hidden(), kind != SelectRun::NameBadges);
     driver_.press("?SELECT:2");
   }
-  void print() {
-    ASSERT_NE(driver_.question(), nullptr);
-    EXPECT_EQ(driver_.question()->caption, "Choose Printer");
-    ASSERT_TRUE(driver_.dialog("Office"));
-  }
-  report::FixedMetrics metrics_;
-  test::PrintedReports printed;
 };
 
 TEST_F(LabelsTest, ANewLayoutHasTheDefaultsAndACaseOnlyDuplicateIsRefused) {
@@ -146,6 +141,19 @@ TEST_F(LabelsTest, NameBadgesInTheTitleFormatWithTypeAndYear) {
   EXPECT_EQ(take(), "Please note...: 1 members do not have a title.");
   EXPECT_EQ(GLO.NoMemNumRange, 0);
   EXPECT_EQ(GLO.AllowRangeOptions, 0);
+
+  // A cancelled printer dialog ends the badge run at once, without the note.
+  printed.clear();
+  startRun(SelectRun::NameBadges);
+  answer("Mr &J. Jones");
+  answer("&No");
+  answer("&No");
+  answer("C&ontinue");
+  ASSERT_NE(driver_.question(), nullptr);
+  driver_.dialog("", false);
+  EXPECT_TRUE(printed.empty());
+  EXPECT_FALSE(box());
+  EXPECT_EQ(GLO.NoMemNumRange, 0);
 }
 
 TEST_F(LabelsTest, MailingLabelsFollowTheFormatExclusionAndAlternativeName) {
@@ -168,17 +176,26 @@ TEST_F(LabelsTest, MailingLabelsFollowTheFormatExclusionAndAlternativeName) {
   EXPECT_EQ(take(), "Please note...: 1 members do not have a title.");
 }
 
-TEST_F(LabelsTest, AnAllExcludedSelectionPrintsNoLabelsWithoutNothingToPrint) {
-  test::seedMembers({{.id = 1, .number = 1, .last = "Jones", .first = "Jim"}});
+TEST_F(LabelsTest, AnAllExcludedSelectionPreviewsASheetWithoutLabels) {
+  test::seedMembers({{.id = 1, .number = 1, .last = "Jones", .first = "Jim", .salutation = ""}});
   sql("members2.tps", "UPDATE records SET EXCLUFROMMAILINGLABELS = 1;");
   addLayout("Avery");
   defaults().USERNOTWANTPREVIEW = 0;
+  defaults().SALUTATIONONOFF = 1;
   startRun(SelectRun::Labels);
   answer("&1.");
   answer("&Print");
-  // No "Nothing to print...": the run ended with its sheet of no labels.
+  // No "Nothing to print...": the preview shows the sheet with no labels.
   EXPECT_FALSE(box());
+  ASSERT_TRUE(isOpen("PreviewReport"));
+  driver_.window("PreviewReport");
+  driver_.press("?PrintButton");
+  // A cancelled printer dialog still ends through the closing step: the
+  // untitled member is noted.
+  ASSERT_NE(driver_.question(), nullptr);
+  driver_.dialog("", false);
   EXPECT_TRUE(printed.empty());
+  EXPECT_EQ(take(), "Please note...: 1 members do not have a title.");
 }
 
 TEST_F(LabelsTest, MatchingLabelsTakeTheHeldSelectionNotTheSharedOne) {
@@ -229,6 +246,52 @@ TEST_F(LabelsTest, ALayoutWithoutSizesIsRefusedAndCancelsEndQuietly) {
   GLO.SelectRunKind = static_cast<SelectRun>(2);
   driver_.start("StartLabelPrintRun");
   EXPECT_TRUE(driver_.windows().empty());
+}
+
+TEST_F(LabelsTest, AnotherStationsChangeIsShownAndDittoRecallsTheUsersValue) {
+  addLayout("Avery");
+  driver_.start("BrowseLabels");
+  driver_.press("?CHANGE:3");
+  driver_.set("?LAB:PAGEWIDTH", "20.00");
+  sql("labels.tps", "UPDATE records SET PAGEWIDTH = 1950, rowver = rowver + 1;");
+  driver_.press("?OK");
+  EXPECT_EQ(take().substr(0, 23), "Record Was Not Updated:");
+  ASSERT_TRUE(isOpen("Update_Labels"));
+  ui::Window& w = win("Update_Labels");
+  EXPECT_EQ(w["?LAB:PAGEWIDTH"].screen(), "  19.50");
+  driver_.focus("?LAB:PAGEWIDTH");
+  driver_.press("?Toolbar:History");  // the ditto button, as Ctrl+'
+  EXPECT_EQ(w["?LAB:PAGEWIDTH"].screen(), "  20.00");
+  EXPECT_FALSE(w["?Toolbar:Down"].enabled());  // a layout form asks for no other record
+  driver_.press("?OK");
+  EXPECT_FALSE(isOpen("Update_Labels"));
+}
+
+// With the installed fonts, to a PDF file: the faces the layout names are
+// found and the text is there to read.
+TEST_F(LabelsTest, ALabelSheetPrintsToAPdfWithRealFonts) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name};
+  std::unique_ptr<QGuiApplication> app;
+  if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+  setReportMetrics(nullptr);
+  const std::string pdf = dir_ + "/labels.pdf";
+  // In place of the fixture's capture, while this test prints.
+  setPrintJobOutput([&](const report::PageQueue& pages, const std::string&, const std::string&,
+                        const report::BetweenPages&) { return report::writePdf(pages, pdf); });
+  seedClub();
+  addLayout("Avery", "21.00", "7.00");
+  startRun(SelectRun::Labels);
+  answer("&1.");
+  answer("&Print");
+  print();
+  setPrintJobOutput(nullptr);
+  const std::string text = commandOutput("pdftotext -layout " + pdf + " -");
+  for (const char* line : {"Jim Jones", "Ann Adams", "1 High St", "RD 2", "Mr & Mrs Joe Bloggs", "Orville 3100"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  const std::string fonts = commandOutput("pdffonts " + pdf);
+  EXPECT_NE(fonts.find("LiberationSans"), std::string::npos) << fonts;  // Arial's stand-in, embedded
 }
 
 TEST_F(LabelsTest, ASecondLayoutBrowseCancelsTheRunThatAsked) {

@@ -11,12 +11,15 @@
 #include "data/control.h"
 #include "data/letters.h"
 #include "data/use.h"
+#include "common/reportrun.h"
 #include "letters/register.h"
 #include "runtime/db/file.h"
 #include "runtime/fiber/scheduler.h"
+#include "runtime/report/metrics.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/window.h"
 #include "support/desktop.h"
+#include "support/printed.h"
 #include "support/records.h"
 
 namespace qv::letterstest {
@@ -92,6 +95,36 @@ class LettersTest : public test::DataFolderTest {
     answer(button);
     return b->caption + ": " + b->text;
   }
+};
+
+// The letter and label reports: the club named, the preview off (a run goes
+// straight to the printer dialog), text measured with fixed metrics and the
+// printed jobs captured.
+class LetterReportsTest : public LettersTest {
+ protected:
+  void SetUp() override {
+    LettersTest::SetUp();
+    GLO.ClubName = "Tessmere Bowling Club";
+    defaults().USERNOTWANTPREVIEW = 1;
+    setReportMetrics(&metrics_);
+  }
+  void TearDown() override {
+    setReportMetrics(nullptr);
+    auto& CTRL = defaults();
+    CTRL.USERNOTWANTPREVIEW = 0;
+    CTRL.SALUTATIONONOFF = 0;
+    CTRL.REPORTKEY = "";
+    CTRL.REPORTFILTER = "";
+    LettersTest::TearDown();
+  }
+  // The printer dialog waiting, answered with a printer.
+  void print() {
+    ASSERT_NE(driver_.question(), nullptr);
+    EXPECT_EQ(driver_.question()->caption, "Choose Printer");
+    ASSERT_TRUE(driver_.dialog("Office"));
+  }
+  report::FixedMetrics metrics_;
+  test::PrintedReports printed;
 };
 
 }  // namespace qv::letterstest

@@ -5,6 +5,7 @@
 #include "common/codes.h"
 #include "letters_fixture.h"
 #include "runtime/db/errors.h"
+#include "runtime/ui/input.h"
 
 namespace qv::letterstest {
 namespace {
@@ -173,6 +174,108 @@ TEST_F(TemplatesTest, ADeleteThatFailsIsRetriedFromWarningEighteen) {
   answer("Yes");
   EXPECT_FALSE(box());
   EXPECT_EQ(names<Letters>(Letters::LETTERTYPEKEY), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace qv::letterstest
+
+namespace qv::letterstest {
+namespace {
+
+class TemplateToolbarTest : public LettersTest {
+ protected:
+  ui::Control& button(const char* id) { return win("Update_Letters")[id]; }
+  std::string description() { return win("Update_Letters")["?LTR:LetterType"].screen(); }
+};
+
+TEST_F(TemplateToolbarTest, TheBarOffersWhatTheRequestAllows) {
+  addTemplate("Renewal");
+  driver_.start("BrowseLetters");
+  driver_.press("?INSERT:2");
+  for (const char* id : {"?Toolbar:Insert", "?Toolbar:Down", "?Toolbar:History", "?Toolbar:Help"})
+    EXPECT_TRUE(button(id).enabled()) << id;
+  for (const char* id : {"?Toolbar:Top", "?Toolbar:Bottom", "?Toolbar:PageUp", "?Toolbar:Change", "?Toolbar:Delete"})
+    EXPECT_FALSE(button(id).enabled()) << id;
+  EXPECT_EQ(button("?Toolbar:Down").tip(), "Save record and add another");
+  driver_.press("?Cancel");
+  driver_.press("?CHANGE:2");
+  const std::pair<const char*, const char*> tips[] = {
+      {"?Toolbar:Bottom", "Save changes and go to last record"},
+      {"?Toolbar:Top", "Save changes and go to first record"},
+      {"?Toolbar:PageDown", "Save changes and page down to record"},
+      {"?Toolbar:PageUp", "Save changes and page up to record"},
+      {"?Toolbar:Down", "Save changes and go to next record"},
+      {"?Toolbar:Up", "Save changes and go to previous record"},
+      {"?Toolbar:Insert", "Save this record and add a new one"}};
+  for (auto [id, tip] : tips) {
+    EXPECT_TRUE(button(id).enabled()) << id;
+    EXPECT_EQ(button(id).tip(), tip);
+  }
+  EXPECT_FALSE(button("?Toolbar:Select").enabled());
+}
+
+TEST_F(TemplateToolbarTest, NavigationSavesAndTheBrowseOpensTheNextRecord) {
+  for (const char* n : {"Arrears", "Renewal", "Welcome"}) addTemplate(n, std::string("Body of ") + n);
+  driver_.start("BrowseLetters");
+  driver_.press("?CHANGE:2");
+  ASSERT_EQ(description(), "Arrears");
+  driver_.set("?LTR:LetterBody", "<p>Pay now</p>");
+  driver_.press("?Toolbar:Down");  // saved, then the next one
+  ASSERT_TRUE(isOpen("Update_Letters"));
+  EXPECT_EQ(description(), "Renewal");
+  driver_.press("?Toolbar:Bottom");  // nothing changed: nothing written, on to the last
+  EXPECT_EQ(description(), "Welcome");
+  driver_.press("?Toolbar:Insert");  // a new template next
+  EXPECT_EQ(description(), "");
+  driver_.press("?Toolbar:Down");  // a blank description is refused here too
+  EXPECT_EQ(take(), "Can not save...: The letter must have a description.||This is the letters identifier.");
+  ASSERT_TRUE(isOpen("Update_Letters"));
+  driver_.set("?LTR:LetterType", "Farewell");
+  driver_.press("?Toolbar:Down");  // saved, and another new one
+  EXPECT_EQ(description(), "");
+  // The ditto button fills the field with the focus from the last saved.
+  driver_.focus("?LTR:LetterType");
+  driver_.press("?Toolbar:History");
+  EXPECT_EQ(description(), "Farewell");
+  driver_.press("?Cancel");
+  EXPECT_FALSE(isOpen("Update_Letters"));
+  EXPECT_EQ(names<Letters>(Letters::LETTERTYPEKEY),
+            (std::vector<std::string>{"Arrears:<p>Pay now</p>", "Farewell:", "Renewal:Body of Renewal",
+                                      "Welcome:Body of Welcome"}));
+}
+
+TEST_F(TemplateToolbarTest, AnotherStationsChangeIsShownAndNavigationWaits) {
+  addTemplate("Renewal", "Ours");
+  driver_.start("BrowseLetters");
+  driver_.press("?CHANGE:2");
+  driver_.set("?LTR:LetterBody", "<p>Mine</p>");
+  sql("letters.tps", "UPDATE records SET LetterBody = 'Theirs', rowver = rowver + 1;");
+  driver_.press("?Toolbar:Down");
+  EXPECT_EQ(take(),
+            "Record Was Not Updated: This record was changed by another station. Those changes will now be displayed. "
+            "Use the Ditto Button or Ctrl+' to recall your changes.");
+  ASSERT_TRUE(isOpen("Update_Letters"));
+  EXPECT_EQ(win("Update_Letters")["?LTR:LetterBody"].screen(), "Theirs");
+  driver_.press("?OK");
+  EXPECT_FALSE(isOpen("Update_Letters"));
+  EXPECT_EQ(names<Letters>(Letters::LETTERTYPEKEY), std::vector<std::string>{"Renewal:Theirs"});
+}
+
+TEST_F(TemplateToolbarTest, TheEditorFollowsTheWindowsHeight) {
+  driver_.start("BrowseLetters");
+  driver_.press("?INSERT:2");
+  ui::Window& w = win("Update_Letters");
+  ui::input::resize(w, 426, 250);
+  driver_.run();
+  const int editor = w["?LTR:LetterBody"].at().height, ok = w["?OK"].at().y;
+  ui::input::resize(w, 426, 350);
+  driver_.run();
+  EXPECT_EQ(w["?LTR:LetterBody"].at().height, editor + 100);
+  EXPECT_EQ(w["?OK"].at().y, ok + 100);
+  EXPECT_EQ(w["?LTR:LetterBody"].at().width, 418);
+  ui::input::resize(w, 426, 900);  // no taller than the form allows
+  driver_.run();
+  EXPECT_EQ(w["?OK"].at().y, ok + 150);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <string>
 
+#include "argument_caller.h"
 #include "common/halt.h"
 #include "common/runtime_setup.h"
 #include "demo.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   qv::registerQVale4();
   qv::zuvidu::registerZuvidu();
   qv::demo::registerMemberFormCaller();
+  qv::demo::registerArgumentCaller();
   qv::numfind::registerNumfind();
   qv::demo::registerNumfindData();
   qv::demo::registerReceiptsData();

@@ -519,6 +519,11 @@ void Report::finish() {
   d_->isFinished = true;
 }
 
+void Report::blankPage() {
+  if (d_->isFinished || d_->isCancelled || d_->pageOpen || !d_->queue.empty()) return;
+  d_->startPage();
+}
+
 void Report::cancel() {
   d_->queue.clear();
   d_->blockCache.clear();

@@ -47,6 +47,9 @@ class Report {
   bool print(std::string_view band);
   // Closes the open groups and the last page.
   void finish();
+  // Starts the first page when nothing was printed yet, so that a report
+  // whose records printed no band still has its one blank page to show.
+  void blankPage();
   // Discards every page; what is printed afterwards is ignored.
   void cancel();
 

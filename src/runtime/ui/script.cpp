@@ -244,7 +244,7 @@ class Runner {
   // The steps that act on the current window as the user would.
   void act(const std::string& verb, std::string rest) {
     if (verb != "set" && verb != "press" && verb != "key" && verb != "tab" && verb != "row" && verb != "mark" &&
-        verb != "type" && verb != "timer" && verb != "close")
+        verb != "type" && verb != "timer" && verb != "close" && verb != "resize")
       throw Failure{"unknown step " + verb};
     Window& w = target();
     if (verb == "set") {
@@ -292,6 +292,12 @@ class Runner {
       int n = rest.empty() ? 1 : number(rest);
       std::string why = w.timer() <= 0 ? "the window of " + w.procedure() + " has no timer" : whyRefused(w, "");
       acted(d_.timer(n) > 0, why, "the timer did not tick");
+    } else if (verb == "resize") {
+      int width = number(word(rest));
+      int height = number(rest);
+      if (!w.resizable()) throw Failure{"refused: the window of " + w.procedure() + " has a fixed size"};
+      input::resize(w, width, height);
+      d_.run();
     } else {
       d_.close();  // never refused: it waits until the window's thread waits there again
     }
@@ -467,6 +473,7 @@ std::string_view scriptSteps() {
   hold [PROCEDURE]       its windows' timers (every window's) tick only
   release [PROCEDURE]    by `timer` steps, until released
   close                  the current window's close box
+  resize WIDTH HEIGHT    the current window dragged to that size (dialog units)
   expect window PROC [closed] | message TEXT | field ?C TEXT | row ?L N TEXT
        | hidden ?C [no] | enabled ?C [no] | marked ?L N [no]
        | page N TEXT (a line of page N of the report the window shows)
