@@ -121,6 +121,13 @@ void makeData() {
   GLO.UserID = "BENCH";
 }
 
+// Every iteration starts from the members as they were made; only `work` is
+// timed.
+template <class Work>
+void iterate(benchmark::State& state, Raw& raw, Work work) {
+  iterate(state, raw, [&] { work(); });
+}
+
 // Runs a pass on the headless desktop with its answers given in advance.
 void runPass(ui::Driver& d, fiber::Procedure pass, std::initializer_list<const char*> answers) {
   for (const char* a : answers) d.script(a);
@@ -148,12 +155,7 @@ void BM_InactiveToActive(benchmark::State& state) {
   makeData();
   Raw raw;
   ui::Driver d;
-  for (auto _ : state) {
-    state.PauseTiming();
-    raw.reset();
-    state.ResumeTiming();
-    runPass(d, ProcessInactiveToActive, {"OK"});
-  }
+  iterate(state, raw, [&] { runPass(d, ProcessInactiveToActive, {"OK"}); });
   count(state, kInactive - inFile(raw, "Active = 0"), kInactive);
 }
 BENCHMARK(BM_InactiveToActive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -162,13 +164,10 @@ void BM_RawInactiveToActive(benchmark::State& state) {
   makeData();
   Raw raw;
   std::int64_t written = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    raw.reset();
-    state.ResumeTiming();
+  iterate(state, raw, [&] {
     written = raw.ticks("Active", "", "Active = 1",
                         [](sqlite3_stmt* row, sqlite3_stmt*) { return sqlite3_column_int(row, 3) == 0; });
-  }
+  });
   count(state, written, kInactive);
 }
 BENCHMARK(BM_RawInactiveToActive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -179,17 +178,14 @@ void BM_MassTypeConversion(benchmark::State& state) {
   makeData();
   Raw raw;
   ui::Driver d;
-  for (auto _ : state) {
-    state.PauseTiming();
-    raw.reset();
-    state.ResumeTiming();
+  iterate(state, raw, [&] {
     runPass(d,
             [](fiber::Thread& t) {
               t.local<MassTypeChoice>() = {.method = "3", .to = "B", .given = true};
               ProcessMassTypeConversion(t);
             },
             {"OK"});
-  }
+  });
   count(state, inFile(raw, "MemberType = 'B'"), kInactive);
 }
 BENCHMARK(BM_MassTypeConversion)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -199,16 +195,13 @@ void BM_RawMassTypeConversion(benchmark::State& state) {
   Raw raw;
   const std::string copy = bench::benchFolder("bulkpasses") + "/b4massud.tps";
   std::int64_t written = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    raw.reset();
-    state.ResumeTiming();
+  iterate(state, raw, [&] {
     raw.copyTo(copy);
     written = raw.ticks("MemberType", " AND Active = 0", "MemberType = ?3", [](sqlite3_stmt*, sqlite3_stmt* update) {
       sqlite3_bind_text(update, 3, "B", 1, SQLITE_STATIC);
       return true;
     });
-  }
+  });
   count(state, written, kInactive);
 }
 BENCHMARK(BM_RawMassTypeConversion)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -219,12 +212,7 @@ void BM_ZeroOverrides(benchmark::State& state) {
   makeData();
   Raw raw;
   ui::Driver d;
-  for (auto _ : state) {
-    state.PauseTiming();
-    raw.reset();
-    state.ResumeTiming();
-    runPass(d, ProcessZeroOverrides, {"Yes", "Remove", "OK", "OK"});
-  }
+  iterate(state, raw, [&] { runPass(d, ProcessZeroOverrides, {"Yes", "Remove", "OK", "OK"}); });
   count(state, kOverrides - inFile(raw, "SubOverride <> 0"), kOverrides);
 }
 BENCHMARK(BM_ZeroOverrides)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -234,12 +222,9 @@ void BM_RawZeroOverrides(benchmark::State& state) {
   makeData();
   Raw raw;
   std::int64_t written = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    raw.reset();
-    state.ResumeTiming();
+  iterate(state, raw, [&] {
     written = raw.ticks("SubOverride", "", "SubOverride = 0", [](sqlite3_stmt*, sqlite3_stmt*) { return true; });
-  }
+  });
   count(state, written, kMembers);
 }
 BENCHMARK(BM_RawZeroOverrides)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
