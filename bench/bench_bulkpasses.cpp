@@ -123,8 +123,7 @@ void makeData() {
 
 // Every iteration starts from the members as they were made; only `work` is
 // timed.
-template <class Work>
-void iterate(benchmark::State& state, Raw& raw, Work work) {
+void iterate(benchmark::State& state, Raw& raw, const std::function<void()>& work) {
   iterate(state, raw, [&] { work(); });
 }
 
@@ -181,7 +180,10 @@ void BM_MassTypeConversion(benchmark::State& state) {
   iterate(state, raw, [&] {
     runPass(d,
             [](fiber::Thread& t) {
-              t.local<MassTypeChoice>() = {.method = "3", .to = "B", .given = true};
+              MassTypeChoice& c = t.local<MassTypeChoice>();
+              c.method = "3";
+              c.to = "B";
+              c.given = true;
               ProcessMassTypeConversion(t);
             },
             {"OK"});
