@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/base/text.h"
+
 namespace qv {
 
 struct SubscriptionGlobals {
@@ -12,6 +14,12 @@ struct SubscriptionGlobals {
   // The fee choice of the last tax invoice run: 1 a member's override
   // replaces the type's fee.
   std::uint8_t InvoiceUseOverride = 0;
+  // The mass member-type update's choice, set by its method window: the
+  // method as a digit ("1" one type FROM to TO, "2" tagged members, "3" all),
+  // the FROM type and the TO type. The pass takes its own copy when it starts.
+  base::FixedText<5> MASSUPDATEMETHOD;
+  base::FixedText<15> TESTEXISTMEMBERTYPE;
+  base::FixedText<15> MASSTYPEUPDATE;
 };
 
 }  // namespace qv

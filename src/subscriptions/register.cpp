@@ -2,6 +2,7 @@
 
 #include "runtime/fiber/scheduler.h"
 #include "subscriptions/rollover.h"
+#include "subscriptions/bulkpasses.h"
 
 namespace qv {
 
@@ -33,6 +34,13 @@ void registerSubscriptions() {
   fiber::registerProcedure("Win_WarnToInactiveStatus", Win_WarnToInactiveStatus);
   fiber::registerProcedure("ProcessActiveToInactive", ProcessActiveToInactive);
   fiber::registerProcedure("ProcessMonthlyInactive", ProcessMonthlyInactive);
+  fiber::registerProcedure("Win_WarnToActiveStatus", Win_WarnToActiveStatus);
+  fiber::registerProcedure("ProcessInactiveToActive", ProcessInactiveToActive);
+  fiber::registerProcedure("Win_WarnConvertmemType", Win_WarnConvertmemType);
+  fiber::registerProcedure("Win_MassTypeUpdate", Win_MassTypeUpdate);
+  fiber::registerProcedure("ProcessMassTypeConversion", ProcessMassTypeConversion);
+  fiber::registerProcedure("ProcessZeroOverrides", ProcessZeroOverrides);
+  fiber::registerProcedure("Rpt_MemHasSubOverride", Rpt_MemHasSubOverride);
 }
 
 }  // namespace qv
