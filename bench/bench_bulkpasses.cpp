@@ -124,7 +124,12 @@ void makeData() {
 // Every iteration starts from the members as they were made; only `work` is
 // timed.
 void iterate(benchmark::State& state, Raw& raw, const std::function<void()>& work) {
-  iterate(state, raw, [&] { work(); });
+  for (auto _ : state) {
+    state.PauseTiming();
+    raw.reset();
+    state.ResumeTiming();
+    work();
+  }
 }
 
 // Runs a pass on the headless desktop with its answers given in advance.
