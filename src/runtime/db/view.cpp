@@ -13,9 +13,10 @@ namespace qv::db {
 namespace {
 
 // Each statement takes the file's read lock anew (with the system calls
-// that go with it) and seeks its place: a pass reads its rows in batches of
-// up to this many, each one statement stepped to its end without a yield.
-constexpr std::size_t kMaxBatch = 512;
+// that go with it, tens of microseconds) and seeks its place: a pass reads
+// its rows in batches of up to this many, each one statement stepped to its
+// end without a yield (a few milliseconds for the widest records).
+constexpr std::size_t kMaxBatch = 2048;
 constexpr std::size_t kSiftCap = 512;  // rows one filtered statement reads at most
 constexpr std::size_t kTallyCap = 4096;  // rows one statement of a counting pass reads at most
 
