@@ -330,5 +330,60 @@ TEST_F(Damage, AFileTooShortToBeADatabaseIsDamaged) {
   }
 }
 
+// A file closed a moment ago keeps its connection for the next open: what
+// another program did to the file meanwhile is seen all the same.
+TEST_F(Damage, WhatAnotherProgramDidToAClosedFileIsSeenAtTheNextOpen) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&, const std::string& index)> change;
+    int code;
+    std::int64_t records;  // when it opens
+  };
+  const Case cases[] = {
+      {"nothing", [](const std::string&, const std::string&) {}, 0, kMembers},
+      {"records removed", [](const std::string& p, const std::string&) { rawExec(p, "DELETE FROM records"); }, 0, 0},
+      {"table changed",
+       [](const std::string& p, const std::string&) { rawExec(p, "ALTER TABLE records ADD COLUMN Extra TEXT"); },
+       db::BadDeclaration, 0},
+      {"keys declared otherwise",
+       [](const std::string& p, const std::string&) {
+         rawExec(p, "UPDATE qv_meta SET value = 'other' WHERE name LIKE 'keys:%'");
+       },
+       db::BadKeyFile, 0},
+      {"an index dropped",
+       [](const std::string& p, const std::string& index) { rawExec(p, "DROP INDEX \"" + index + "\""); },
+       db::BadKeyFile, 0},
+      {"cut to nothing", [](const std::string& p, const std::string&) { std::filesystem::resize_file(p, 0); },
+       db::FileSystemError, 0},
+      {"removed", [](const std::string& p, const std::string&) { std::filesystem::remove(p); }, db::FileNotFound, 0},
+      {"replaced by a copy holding one record",
+       [](const std::string& p, const std::string&) {
+         std::filesystem::copy_file(p, p + ".new");
+         rawExec(p + ".new", "DELETE FROM records WHERE pos > 1");
+         std::filesystem::rename(p + ".new", p);
+       },
+       0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    File<Members> m;
+    createOpen(m);
+    fill(m);
+    db::close(m);
+    ASSERT_EQ(db::open(m), 0);  // the kept connection, checked
+    db::close(m);
+    c.change(path("members2.tps"), m.layout().table + "_" + m.layout().keys.front().name);
+    EXPECT_EQ(db::open(m), c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(db::records(m), c.records);
+      db::close(m);
+    }
+    if (c.code == db::FileSystemError) EXPECT_EQ(db::lastError().systemText, "The file is damaged");
+    db::releaseIdleConnections();
+    std::filesystem::remove(path("members2.tps"));
+    std::filesystem::remove(path("members2.tps-journal"));
+  }
+}
+
 }  // namespace
 }  // namespace qv::dbtest
