@@ -42,6 +42,13 @@ void fill(File<Members>& m) {
   ASSERT_EQ(db::commit(), 0);
 }
 
+// The member file made, filled and closed.
+void makeFilled(File<Members>& m) {
+  createOpen(m);
+  fill(m);
+  db::close(m);
+}
+
 void rawExec(const std::string& path, const std::string& sql) {
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
@@ -111,9 +118,7 @@ TEST_F(Damage, ValuesAnotherProgramWroteAreReadOnceEach) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     File<Members> m;
-    createOpen(m);
-    fill(m);
-    db::close(m);
+    makeFilled(m);
     db::releaseIdleConnections();
     rawExec(path("members2.tps"), c.sql);
     ASSERT_EQ(db::open(m), 0) << db::lastError().text;
@@ -131,9 +136,7 @@ TEST_F(Damage, ValuesAnotherProgramWroteAreReadOnceEach) {
 
 TEST_F(Damage, ABlobInAKeyedTextColumnEndsTheReadWith46) {
   File<Members> m;
-  createOpen(m);
-  fill(m);
-  db::close(m);
+  makeFilled(m);
   db::releaseIdleConnections();
   rawExec(path("members2.tps"), "UPDATE records SET LastName = X'41ff00' WHERE pos = 10");
   ASSERT_EQ(db::open(m), 0);
@@ -181,9 +184,7 @@ TEST_F(Damage, DamagedFilesEndEveryRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     File<Members> m;
-    createOpen(m);
-    fill(m);
-    db::close(m);
+    makeFilled(m);
     db::releaseIdleConnections();
     c.damage(path("members2.tps"));
     if (db::open(m) == 0) {
@@ -223,9 +224,7 @@ void overwrite(const std::string& path, std::int64_t at, std::size_t n, char byt
 
 TEST_F(Damage, ARebuildOfADamagedIndexKeepsEveryRecord) {
   File<Members> m;
-  createOpen(m);
-  fill(m);
-  db::close(m);
+  makeFilled(m);
   db::releaseIdleConnections();
   const std::string file = path("members2.tps");
   const auto page = rawNumber(file, "PRAGMA page_size");
@@ -280,9 +279,7 @@ TEST_F(Damage, DamageOutsideTheKeysIsToldAsSuchAndAForeignTableAs47) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     File<Members> m;
-    createOpen(m);
-    fill(m);
-    db::close(m);
+    makeFilled(m);
     db::releaseIdleConnections();
     c.damage(path("members2.tps"));
     // Damage in the records may show only when they are read.
@@ -317,9 +314,7 @@ TEST_F(Damage, AFileTooShortToBeADatabaseIsDamaged) {
   for (std::size_t size : {0u, 1u}) {
     SCOPED_TRACE(size);
     File<Members> m;
-    createOpen(m);
-    fill(m);
-    db::close(m);
+    makeFilled(m);
     db::releaseIdleConnections();
     std::filesystem::resize_file(path("members2.tps"), size);
     EXPECT_EQ(db::open(m), db::FileSystemError);
@@ -367,9 +362,7 @@ TEST_F(Damage, WhatAnotherProgramDidToAClosedFileIsSeenAtTheNextOpen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     File<Members> m;
-    createOpen(m);
-    fill(m);
-    db::close(m);
+    makeFilled(m);
     ASSERT_EQ(db::open(m), 0);  // the kept connection, checked
     db::close(m);
     c.change(path("members2.tps"), m.layout().table + "_" + m.layout().keys.front().name);
