@@ -97,7 +97,10 @@ void keepIdle(std::shared_ptr<Database> db) {
 
 void releaseIdleDatabases() {
   auto& d = idle();
-  while (!d.empty()) dropIdle(d.front()->path);
+  while (!d.empty()) {
+    const std::string path = d.front()->path;  // outlives the database it names
+    dropIdle(path);
+  }
 }
 
 void evictPath(const std::string& path) {
