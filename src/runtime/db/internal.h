@@ -85,6 +85,12 @@ void bindField(sqlite3_stmt* st, int index, const FieldInfo& f, const void* reco
 void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record);
 int bindRecord(sqlite3_stmt* st, int first, const Layout& l, const void* record);  // next free index
 void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record);
+// readRecord in two steps, for rows read ahead: keepRecord appends the
+// row's fields as the statement gives them to `out`, and loadRecord reads
+// them from there into a record (returning where the next row starts), with
+// the same values readRecord would give.
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out);
+const char* loadRecord(const char* kept, const Layout& l, void* record);
 KeyValue fieldValue(const FieldInfo& f, const void* record);
 // True when column col of a row holds exactly what bindField would store
 // for the field.

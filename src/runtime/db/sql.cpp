@@ -129,24 +129,66 @@ void bindField(sqlite3_stmt* st, int index, const FieldInfo& f, const void* reco
   }
 }
 
+namespace {
+
+// A number column as a field reads it: small fields take SQLite's 32-bit
+// value (cut to the field's width), decimals the 64-bit units.
+std::int64_t columnNumber(sqlite3_stmt* st, int col, const FieldInfo& f) {
+  return f.kind == FieldKind::Decimal ? sqlite3_column_int64(st, col) : sqlite3_column_int(st, col);
+}
+
+std::string_view columnText(sqlite3_stmt* st, int col) {
+  const unsigned char* t = sqlite3_column_text(st, col);
+  const int n = sqlite3_column_bytes(st, col);
+  return t ? std::string_view(reinterpret_cast<const char*>(t), std::size_t(n)) : std::string_view();
+}
+
+void setNumber(const FieldInfo& f, char* p, std::int64_t v) {
+  switch (f.kind) {
+    case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(p) = std::uint8_t(v); break;
+    case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(p) = std::int16_t(v); break;
+    case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(p) = std::int32_t(v); break;
+    default: f.setDecimal(p, base::Decimal::fromUnits(v, f.places)); break;
+  }
+}
+
+}  // namespace
+
 void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record) {
   char* p = static_cast<char*>(record) + f.offset;
-  switch (f.kind) {
-    case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(p) = std::uint8_t(sqlite3_column_int(st, col)); break;
-    case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(p) = std::int16_t(sqlite3_column_int(st, col)); break;
-    case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(p) = sqlite3_column_int(st, col); break;
-    case FieldKind::Decimal:
-      f.setDecimal(p, base::Decimal::fromUnits(sqlite3_column_int64(st, col), f.places));
-      break;
-    case FieldKind::Text:
-    case FieldKind::CText:
-    case FieldKind::Memo: {
-      const unsigned char* t = sqlite3_column_text(st, col);
-      int n = sqlite3_column_bytes(st, col);
-      f.setText(p, t ? std::string_view(reinterpret_cast<const char*>(t), std::size_t(n)) : std::string_view());
-      break;
+  if (f.isText()) f.setText(p, columnText(st, col));
+  else setNumber(f, p, columnNumber(st, col, f));
+}
+
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out) {
+  for (const FieldInfo& f : l.fields) {
+    if (f.isText()) {
+      const std::string_view t = columnText(st, firstCol++);
+      const auto n = std::uint32_t(t.size());
+      out.append(reinterpret_cast<const char*>(&n), sizeof n).append(t);
+    } else {
+      const std::int64_t v = columnNumber(st, firstCol++, f);
+      out.append(reinterpret_cast<const char*>(&v), sizeof v);
     }
   }
+}
+
+const char* loadRecord(const char* kept, const Layout& l, void* record) {
+  for (const FieldInfo& f : l.fields) {
+    char* p = static_cast<char*>(record) + f.offset;
+    if (f.isText()) {
+      std::uint32_t n;
+      std::memcpy(&n, kept, sizeof n);
+      f.setText(p, std::string_view(kept + sizeof n, n));
+      kept += sizeof n + n;
+    } else {
+      std::int64_t v;
+      std::memcpy(&v, kept, sizeof v);
+      setNumber(f, p, v);
+      kept += sizeof v;
+    }
+  }
+  return kept;
 }
 
 bool sameAsStored(sqlite3_stmt* st, int col, const FieldInfo& f, const void* record) {

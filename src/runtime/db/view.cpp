@@ -84,7 +84,7 @@ struct Row {
   std::int64_t pos = 0;
   std::int64_t rowver = 0;
   std::vector<KeyValue> orderValues;
-  void* record = nullptr;
+  std::size_t kept = 0;  // where the record starts in the batch's kept fields
   std::vector<void*> partners;
   std::vector<Position> partnerPos;
 };
@@ -114,6 +114,7 @@ struct View::Impl {
   std::vector<KeyValue> anchorValues;
   std::int64_t anchorPos = 0;
   std::vector<Row> rows;   // the batch (slots reused)
+  std::string kept;        // the batch's records as read (keepRecord)
   std::size_t used = 0, idx = 0;
   bool forward = true;
   bool exhausted = false;  // no rows beyond the batch in its direction
@@ -122,8 +123,8 @@ struct View::Impl {
   std::size_t batchSize = 1;
   std::size_t pageRows = 0;  // first batch from a new anchor; 0: grow from 1
   std::size_t firstBatch() const { return pageRows ? pageRows : 1; }
-  // The row last read (position only): while its slot is in the batch, that
-  // row; its position is kept apart only before the slot is written anew.
+  // The row last read (position only): while it is in the batch, that row;
+  // its position is kept apart only before the batch is read anew.
   static constexpr std::size_t kNoRow = std::size_t(-1);
   std::size_t lastRow = kNoRow;
   Row delivered;
@@ -147,7 +148,6 @@ View::View(FileHandle& primary) : primary_(&primary), impl_(std::make_unique<Imp
 View::~View() {
   const Layout& l = primary_->layout();
   for (Row& r : impl_->rows) {
-    if (r.record) l.destroy(r.record);
     for (std::size_t j = 0; j < r.partners.size(); ++j)
       if (r.partners[j]) impl_->joins[j].file->layout().destroy(r.partners[j]);
   }
@@ -519,6 +519,7 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
 
   std::size_t scanned = 0;
   sink.taken = 0;
+  sink.st = st;
   int rc = stepRead(st, 2000);  // yields only before the first row, with the statement reset
   const bool early = m.hasFilter && m.joins.empty();
   std::vector<KeyValue>& stored = m.scratch;
@@ -544,8 +545,8 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
       readRecord(st, 2, l, f.record());
       joinLevel(0, pos, rowver, sink);
     } else if (pass) {
-      if (void* slot = m.countOnly ? nullptr : sink.slot()) {
-        readRecord(st, 2, l, slot);
+      if (sink.keepsRows && !m.countOnly) {
+        // the sink reads the record from the statement
       } else if (!early) {
         readRecord(st, 2, l, f.record());
       } else if (!m.countOnly) {
@@ -595,12 +596,10 @@ int View::read(bool forward) {
     if (m.batchValid && m.exhausted) return fail(NoRecord, f.name());
     if (int rc = readBatch(forward)) return rc;
   }
-  // A row of the batch is delivered once (a turn of direction or a change
-  // of the file reads a new batch), and the next batch writes every field
-  // of its slot: the record moves to the buffer rather than being copied.
+  // The record goes from the fields kept as read straight into the buffer.
   const std::size_t at = m.idx++;
   Row& row = m.rows[at];
-  l.move(f.record(), row.record);
+  loadRecord(m.kept.data() + row.kept, l, f.record());
   for (std::size_t j = 0; j < m.joins.size(); ++j) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), row.partners[j]);
     stateOf(*m.joins[j].file).current = row.partnerPos[j];
@@ -623,7 +622,7 @@ int View::readBatch(bool forward) {
   Impl& m = *impl_;
   FileHandle& f = *primary_;
   const Layout& l = f.layout();
-  m.keepLastRead();  // its slot is written anew
+  m.keepLastRead();  // its row is written anew
   if (!m.saved) m.saved = l.make();
   l.assign(m.saved, f.record());
   std::vector<void*> partnerSaved;
@@ -633,32 +632,19 @@ int View::readBatch(bool forward) {
     partnerSaved.push_back(s);
   }
   m.used = m.idx = 0;
+  m.kept.clear();
   struct Batch final : Sink {
     Impl& m;
     FileHandle& f;
-    bool direct = false;  // the record was read straight into the slot
-    Batch(Impl& impl, FileHandle& file) : m(impl), f(file) {}
-    Row& free() {
-      if (m.rows.size() <= m.used) m.rows.emplace_back();
-      Row& row = m.rows[m.used];
-      if (!row.record) row.record = f.layout().make();
-      return row;
-    }
-    void* slot() override {
-      direct = true;
-      return free().record;
-    }
+    Batch(Impl& impl, FileHandle& file) : m(impl), f(file) { keepsRows = true; }
     void take(std::int64_t pos, std::int64_t rowver) override {
-      Row& row = free();
-      ++m.used;
+      if (m.rows.size() <= m.used) m.rows.emplace_back();
+      Row& row = m.rows[m.used++];
       row.pos = pos;
       row.rowver = rowver;
       row.orderValues = m.anchorValues;
-      if (direct) {
-        direct = false;
-        return;
-      }
-      f.layout().assign(row.record, f.record());
+      row.kept = m.kept.size();
+      keepRecord(st, 2, f.layout(), m.kept);
       row.partners.resize(m.joins.size(), nullptr);
       row.partnerPos.resize(m.joins.size());
       for (std::size_t j = 0; j < m.joins.size(); ++j) {

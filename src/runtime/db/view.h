@@ -34,6 +34,8 @@
 #include "runtime/db/file.h"
 #include "runtime/expr/expr.h"
 
+struct sqlite3_stmt;
+
 namespace qv::db {
 
 class View : public expr::Resolver {
@@ -119,12 +121,14 @@ class View : public expr::Resolver {
   int read(bool forward);
   int readBatch(bool forward);
   // What a scan hands its rows to: take() for every row that passes, with
-  // the buffers loaded; slot(), when it gives one, where an unjoined record
-  // that passes is read to instead of the buffer (straight into the batch).
+  // the partners' buffers loaded and the statement on the row. A sink that
+  // keeps rows reads the primary record from the statement itself; for
+  // others the primary buffer is loaded too.
   struct Sink {
     virtual ~Sink() = default;
-    virtual void* slot() { return nullptr; }
     virtual void take(std::int64_t pos, std::int64_t rowver) = 0;
+    bool keepsRows = false;
+    sqlite3_stmt* st = nullptr;
     std::size_t taken = 0;
   };
   // Reads records onward from the view's anchor until `limit` rows are
