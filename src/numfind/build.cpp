@@ -55,29 +55,31 @@ void ProcessBuildRegister(Thread& t) {
   pass.title = "Processing Records";
   pass.cancelTip = "Aborts then Closes Utility";
   pass.files = {&DUM, &MBRX, &UNU};
-  // The adds of one tick commit together. The register is built from
-  // nothing and removed unless it reaches the end of the range, so its
-  // ticks need not wait for the disk: it goes there once, when complete.
-  pass.transaction = {&UNU};
+  // The register is built from nothing and kept only when it reaches the
+  // end of the range: it goes to the disk once, when complete.
+  pass.scratch = &UNU;
+  pass.keepScratch = [](const PassCounts& c) { return c.end == PassCounts::End::Stopped && c.failed == 0; };
   pass.watchWrites = false;
-  pass.readTogether = {&MBRX};  // a look-up for every candidate
-  pass.before = [&] {
-    db::send(UNU, "SCRATCH=on");
-    return true;
-  };
   declareControls(pass.window(), DUM, UNU, REMAINING);
   pass.order = {.key = &DUMMY::KEYMEMBERNUMBER};
+  // The candidates come in number order, and so does the member copy beside
+  // them: the member holding a number is met where the walk reaches it.
+  db::View members(MBRX);
+  members.order(Members2::MEMBERNUMBERKEY);
+  int walk = db::NotOpen;  // the code of the walk's last read
+  auto holder = [&](std::int32_t number) {
+    if (walk == db::NotOpen && (walk = members.open()) == 0) walk = members.next();
+    while (walk == 0 && MBRX.MemberNumber < number) walk = members.next();
+    if (walk != 0 && walk != db::NoRecord) StopWithErrorText();
+    return walk == 0 && MBRX.MemberNumber == number;
+  };
   pass.record = [&] {
     if (DUM.MEMBERNUMBER < GLO.START) return PassStep::skip();
-    // One keyed look-up finds what a scan from the lowest number would.
-    db::clear(MBRX);
-    MBRX.MemberNumber = DUM.MEMBERNUMBER;
-    const int found = db::get(MBRX, Members2::MEMBERNUMBERKEY);
-    if (found != 0 && found != db::NoRecord && found != db::RecordNotFound) StopWithErrorText();
+    const bool found = holder(DUM.MEMBERNUMBER);
     db::clear(UNU);
     UNU.MemberNumber = DUM.MEMBERNUMBER;
     UNU.FILECREATED = base::Clock::today();
-    if (found == 0) {
+    if (found) {
       UNU.ClipName = lastFirstName(MBRX) + " " + MBRX.SALUTATION.str();
       // Only 1 is an active member; nothing else carries over from the last one.
       UNU.ACTIVEYN = MBRX.Active == 1 ? 1 : 0;
@@ -96,7 +98,6 @@ void ProcessBuildRegister(Thread& t) {
   pass.cancelPressed = [] { GLO.RegisterDone = 0; };
   pass.end = [&](const PassCounts& c) {
     if (c.end == PassCounts::End::Stopped && c.failed == 0) {
-      db::send(UNU, "SCRATCH=off");
       GLO.RegisterDone = 1;
       ChildWindowClosed();
     } else {

@@ -26,6 +26,9 @@ struct Database {
   std::string path;
   Conn conn;
   std::uint64_t changes = 0;  // raised by every write through this process
+  // A file being built from nothing (beginScratch): this connection is its
+  // builder's own and holds the build's one write transaction.
+  bool scratch = false;
 };
 
 // The layer's own state of one handle: its connection, share locks and
