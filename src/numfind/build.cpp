@@ -13,7 +13,7 @@
 #include "runtime/base/date.h"
 #include "runtime/base/text.h"
 #include "runtime/db/file.h"
-#include "runtime/db/view.h"
+#include "runtime/db/lookup.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/window.h"
@@ -58,28 +58,23 @@ void ProcessBuildRegister(Thread& t) {
   // The register is built from nothing and kept only when it reaches the
   // end of the range: it goes to the disk once, when complete.
   pass.scratch = &UNU;
-  pass.keepScratch = [](const PassCounts& c) { return c.end == PassCounts::End::Stopped && c.failed == 0; };
+  auto complete = [](const PassCounts& c) { return c.end == PassCounts::End::Stopped && c.failed == 0; };
+  pass.keepScratch = complete;
   pass.watchWrites = false;
   declareControls(pass.window(), DUM, UNU, REMAINING);
   pass.order = {.key = &DUMMY::KEYMEMBERNUMBER};
-  // The candidates come in number order, and so does the member copy beside
-  // them: the member holding a number is met where the walk reaches it.
-  db::View members(MBRX);
-  members.order(Members2::MEMBERNUMBERKEY);
-  int walk = db::NotOpen;  // the code of the walk's last read
-  auto holder = [&](std::int32_t number) {
-    if (walk == db::NotOpen && (walk = members.open()) == 0) walk = members.next();
-    while (walk == 0 && MBRX.MemberNumber < number) walk = members.next();
-    if (walk != 0 && walk != db::NoRecord) StopWithErrorText();
-    return walk == 0 && MBRX.MemberNumber == number;
-  };
+  // The candidates come in number order: the member copy is read once
+  // beside them, in number order too, for the fields the register takes.
+  db::OrderedLookup holders(MBRX, Members2::MEMBERNUMBERKEY, {"LastName", "FirstName", "SALUTATION", "Active"});
   pass.record = [&] {
     if (DUM.MEMBERNUMBER < GLO.START) return PassStep::skip();
-    const bool found = holder(DUM.MEMBERNUMBER);
+    MBRX.MemberNumber = DUM.MEMBERNUMBER;
+    const int found = holders.get();
+    if (found != 0 && found != db::RecordNotFound) StopWithErrorText();
     db::clear(UNU);
     UNU.MemberNumber = DUM.MEMBERNUMBER;
     UNU.FILECREATED = base::Clock::today();
-    if (found) {
+    if (found == 0) {
       UNU.ClipName = lastFirstName(MBRX) + " " + MBRX.SALUTATION.str();
       // Only 1 is an active member; nothing else carries over from the last one.
       UNU.ACTIVEYN = MBRX.Active == 1 ? 1 : 0;
@@ -97,7 +92,7 @@ void ProcessBuildRegister(Thread& t) {
   pass.writeFailed = [](int) { StopWithErrorText(); };
   pass.cancelPressed = [] { GLO.RegisterDone = 0; };
   pass.end = [&](const PassCounts& c) {
-    if (c.end == PassCounts::End::Stopped && c.failed == 0) {
+    if (complete(c)) {
       GLO.RegisterDone = 1;
       ChildWindowClosed();
     } else {
