@@ -197,6 +197,7 @@ void PassRun::tick() {
   for (int tally : pending)
     if (tally >= 0 && tally < static_cast<int>(counts_.tallies.size())) ++counts_.tallies[std::size_t(tally)];
   counts_.changedElsewhere += static_cast<std::int64_t>(kept.size());
+  if (ticked) ticked();
 
   for (const db::Position& p : kept) {
     if (changedElsewhere) {

@@ -171,6 +171,10 @@ class PassRun {
   // The work on the record in hand: may change the buffers; says whether
   // to write.
   std::function<PassStep()> record;
+  // After the records of each tick, before anything it found is said: the
+  // window is drawn only between ticks, so what the records left to show
+  // is displayed here once rather than after every record.
+  std::function<void()> ticked;
   // The write verb; default: put of the primary file's record.
   std::function<int()> write;
   // A write failed with `code` (the transaction, if any, already rolled

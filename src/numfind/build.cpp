@@ -83,10 +83,12 @@ void ProcessBuildRegister(Thread& t) {
       UNU.ACTIVEYN = 0;
     }
     REMAINING = GLO.END - DUM.MEMBERNUMBER;
-    GLO.TIMEELASPED = base::Clock::now() - started;
-    pass.window().display();
     PassStep step = PassStep::save();
     return DUM.MEMBERNUMBER == GLO.END ? step.andStop() : step;
+  };
+  pass.ticked = [&] {
+    GLO.TIMEELASPED = base::Clock::now() - started;
+    pass.window().display();
   };
   pass.write = [&] { return db::add(UNU); };
   pass.writeFailed = [](int) { StopWithErrorText(); };

@@ -1,8 +1,7 @@
-// Look-ups by rising key values: one onward walk of the file in batches.
+// Look-ups by a key in a copy of the key and some fields held in memory.
 #include "runtime/db/lookup.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "runtime/db/files.h"
 
@@ -10,29 +9,24 @@ namespace qv::db {
 
 namespace {
 
-constexpr std::size_t kMostRows = 512;
+constexpr int kLengthBits = 24;
 
-void copyField(const FieldInfo& fi, void* to, const void* from) {
-  char* d = static_cast<char*>(to) + fi.offset;
-  const char* s = static_cast<const char*>(from) + fi.offset;
-  if (fi.isText())
-    fi.setText(d, *fi.text(s));
-  else if (fi.kind == FieldKind::Decimal)
-    fi.setDecimal(d, *fi.decimal(s));
-  else
-    std::memcpy(d, s, std::size_t(fi.bytes));
+// What readField does with a column, from a number or a text as stored.
+void putStored(const FieldInfo& fi, void* record, std::int64_t i, std::string_view text) {
+  char* p = static_cast<char*>(record) + fi.offset;
+  switch (fi.kind) {
+    case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(p) = std::uint8_t(int(i)); break;
+    case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(p) = std::int16_t(int(i)); break;
+    case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(p) = int(i); break;
+    case FieldKind::Decimal: fi.setDecimal(p, base::Decimal::fromUnits(i, fi.places)); break;
+    default: fi.setText(p, text); break;
+  }
 }
 
 }  // namespace
 
-struct OrderedLookup::Row {
-  std::int64_t pos = 0, rowver = 0;
-  std::vector<KeyValue> keys;
-  void* record = nullptr;  // only the fields read are set
-};
-
 OrderedLookup::OrderedLookup(FileHandle& f, const KeyDecl& key, std::initializer_list<std::string_view> fields)
-    : f_(f), key_(f.layout().keyIndex(key)) {
+    : f_(f), key_(f.layout().keyIndex(key)), scratch_(f.layout().make()) {
   const Layout& l = f.layout();
   if (key_ >= 0)
     for (const auto& p : l.keys[std::size_t(key_)].parts) fields_.push_back(p.field);
@@ -41,54 +35,77 @@ OrderedLookup::OrderedLookup(FileHandle& f, const KeyDecl& key, std::initializer
       fields_.push_back(i);
 }
 
-OrderedLookup::~OrderedLookup() {
-  for (Row& r : rows_) f_.layout().destroy(r.record);
-}
+OrderedLookup::~OrderedLookup() { f_.layout().destroy(scratch_); }
 
-// Reads the next batch: the rows at or after `from` in the key's order.
-int OrderedLookup::fetch(const std::vector<KeyValue>& from) {
+// One statement over the file in its own order (a key's order would seek
+// every record from its key entry), then sorted as the key orders them.
+int OrderedLookup::load() {
   const Layout& l = f_.layout();
   const KeyInfo& k = l.keys[std::size_t(key_)];
   const Route r = routeOf(f_);
   std::string sql = "SELECT pos, rowver";
   for (int fi : fields_) sql += ", " + quoteName(l.fields[std::size_t(fi)].name);
-  sql += " FROM " + tableSql(l, r.schema).table + " WHERE ";
-  if (k.optional()) sql += k.predicate + " AND ";
-  sql += keysetCondition(l, k, k.parts.size(), false, false, true, 1);
-  sql += " ORDER BY " + keyOrder(l, k, false) + " LIMIT ?" + std::to_string(k.parts.size() + 1);
+  sql += " FROM " + tableSql(l, r.schema).table + " NOT INDEXED";
+  if (k.optional()) sql += " WHERE " + k.predicate;
   sqlite3_stmt* st = r.conn->prepare(sql);
   if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f_.name());
-  for (std::size_t i = 0; i < from.size(); ++i) bindValue(st, int(i + 1), from[i]);
-  sqlite3_bind_int64(st, int(k.parts.size() + 1), std::int64_t(batch_));
-  valid_ = false;
-  next_ = 0;
-  std::size_t n = 0;
+  loaded_ = false;
+  rows_.clear();
+  cells_.clear();
+  texts_.clear();
+  cursor_ = 0;
+  if (const std::int64_t n = records(f_); n > 0) {
+    rows_.reserve(std::size_t(n));
+    cells_.reserve(std::size_t(n) * fields_.size());
+  }
   int rc = stepRead(st, readWait(f_));
-  for (; rc == SQLITE_ROW; rc = sqlite3_step(st), ++n) {
-    if (n == rows_.size()) rows_.push_back({0, 0, {}, l.make()});
-    Row& row = rows_[n];
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
+    Row& row = rows_.emplace_back();
     row.pos = sqlite3_column_int64(st, 0);
     row.rowver = sqlite3_column_int64(st, 1);
-    for (std::size_t c = 0; c < fields_.size(); ++c)
-      readField(st, int(c + 2), l.fields[std::size_t(fields_[c])], row.record);
-    row.keys = keyValues(l, k, row.record);
+    row.cells = cells_.size();
+    for (std::size_t c = 0; c < fields_.size(); ++c) {
+      if (!l.fields[std::size_t(fields_[c])].isText()) {
+        cells_.push_back(sqlite3_column_int64(st, int(c + 2)));
+        continue;
+      }
+      const unsigned char* t = sqlite3_column_text(st, int(c + 2));
+      const auto n = std::size_t(sqlite3_column_bytes(st, int(c + 2)));
+      cells_.push_back(std::int64_t(texts_.size()) << kLengthBits | std::int64_t(n));
+      if (t) texts_.append(reinterpret_cast<const char*>(t), n);
+    }
+    for (std::size_t p = 0; p < k.parts.size(); ++p) putCell(std::size_t(fields_[p]), row.cells + p, scratch_);
+    row.keys = keyValues(l, k, scratch_);
   }
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f_.name());
-  count_ = n;
-  ended_ = n < batch_;
-  batch_ = std::min(batch_ * 2, kMostRows);
-  valid_ = true;
+  std::sort(rows_.begin(), rows_.end(),
+            [&](const Row& a, const Row& b) { return compareKeyed(l, k, a.keys, a.pos, b.keys, b.pos, false) < 0; });
+  loaded_ = true;
   database_ = databaseOf(f_);
   changes_ = databaseOf(f_)->changes;
   return 0;
 }
 
-void OrderedLookup::take(const Row& r) {
+void OrderedLookup::putCell(std::size_t field, std::size_t cell, void* record) const {
+  const FieldInfo& fi = f_.layout().fields[field];
+  const std::int64_t v = cells_[cell];
+  if (!fi.isText()) return putStored(fi, record, v, {});
+  const std::size_t at = std::size_t(v >> kLengthBits), n = std::size_t(v & ((std::int64_t(1) << kLengthBits) - 1));
+  putStored(fi, record, 0, std::string_view(texts_).substr(at, n));
+}
+
+bool OrderedLookup::before(const Row& r, const std::vector<KeyValue>& values) const {
   const Layout& l = f_.layout();
-  for (int fi : fields_) copyField(l.fields[std::size_t(fi)], f_.record(), r.record);
+  return compareKeyed(l, l.keys[std::size_t(key_)], r.keys, 0, values, 0, false) < 0;
+}
+
+void OrderedLookup::take(const Row& r) {
+  for (std::size_t c = 0; c < fields_.size(); ++c) putCell(std::size_t(fields_[c]), r.cells + c, f_.record());
   HandleState& s = stateOf(f_);
-  s.current = Position{r.pos, key_, r.keys};
+  s.current.pos = r.pos;
+  s.current.key = key_;
+  s.current.values = r.keys;
   s.rowver = r.rowver;
   s.watched = s.watchNext;
   s.watchNext = false;
@@ -100,25 +117,21 @@ int OrderedLookup::get() {
   const Layout& l = f_.layout();
   const KeyInfo& k = l.keys[std::size_t(key_)];
   if (k.optional() && keyIsBlank(l, k, f_.record())) return fail(RecordNotFound, f_.name());
-  std::vector<KeyValue> values = keyValues(l, k, f_.record());
-  auto order = [&](const std::vector<KeyValue>& a, const std::vector<KeyValue>& b) {
-    return compareKeyed(l, k, a, 0, b, 0, false);
-  };
   const Database* d = databaseOf(f_);
-  const bool fresh = valid_ && d == database_ && d->changes == changes_ && order(values, asked_) >= 0;
-  if (!fresh)
-    if (int rc = fetch(values)) return rc;
-  asked_ = values;
-  for (;;) {
-    while (next_ < count_ && order(rows_[next_].keys, values) < 0) ++next_;
-    if (next_ < count_) {
-      if (order(rows_[next_].keys, values) != 0) return fail(RecordNotFound, f_.name());
-      take(rows_[next_]);
-      return succeed();
-    }
-    if (ended_) return fail(RecordNotFound, f_.name());
-    if (int rc = fetch(values)) return rc;
-  }
+  if (!loaded_ || d != database_ || d->changes != changes_)
+    if (int rc = load()) return rc;
+  const std::vector<KeyValue> values = keyValues(l, k, f_.record());
+  // Values asked in the key's order are found a step or two on from the last.
+  auto it = rows_.begin();
+  if (cursor_ > 0 && cursor_ <= rows_.size() && before(rows_[cursor_ - 1], values)) it += std::ptrdiff_t(cursor_);
+  for (int step = 0; step < 4 && it != rows_.end() && before(*it, values); ++step) ++it;
+  if (it != rows_.end() && before(*it, values))
+    it = std::lower_bound(it, rows_.end(), values, [&](const Row& r, const auto& v) { return before(r, v); });
+  cursor_ = std::size_t(it - rows_.begin());
+  if (it == rows_.end() || compareKeyed(l, k, it->keys, 0, values, 0, false) != 0)
+    return fail(RecordNotFound, f_.name());
+  take(*it);
+  return succeed();
 }
 
 }  // namespace qv::db

@@ -1,21 +1,23 @@
-// Look-ups of one file by a key for values that come in the key's order
-// (the member holding each number of a rising list): the file is read once,
-// onward in that order, a batch of rows per statement, instead of one
-// search per value; and only the fields the caller names are read.
+// Many look-ups of one file by a key (the member holding each number of a
+// list): the file is read once, in its own order and for the key and the
+// fields the caller names only, and each look-up is then a search in
+// memory, instead of a search of the file's key and a read of its whole
+// record every time.
 //
 //   db::OrderedLookup holder(MBRX, Members2::MEMBERNUMBERKEY, {"LastName", "FirstName", "Active"});
-//   MBRX.MemberNumber = n;       // rising from one call to the next
+//   MBRX.MemberNumber = n;
 //   int rc = holder.get();       // as db::get: 0, 35 when none, or an error
 //
 // A found record's key fields and the named fields are read into the
-// buffer; its other fields are left as they were. A value lower than the
-// last one asked reads again from it. No statement stays open between
-// calls, and a write to the file in this process makes the next call read
-// afresh.
+// buffer, as db::get would read them; its other fields are left as they
+// were. No statement stays open between calls. A write to the file in this
+// process makes the next call read the file again; what other stations
+// write meanwhile is not seen, so it suits a file nobody else changes (a
+// copy the program made for itself).
 #pragma once
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,21 +36,29 @@ class OrderedLookup {
   int get();
 
  private:
-  struct Row;
-  int fetch(const std::vector<KeyValue>& from);
+  struct Row {
+    std::int64_t pos = 0, rowver = 0;
+    std::vector<KeyValue> keys;  // as the key compares them
+    std::size_t cells = 0;       // where its fields' values start in cells_
+  };
+  bool before(const Row& r, const std::vector<KeyValue>& values) const;
+  int load();
+  void putCell(std::size_t field, std::size_t cell, void* record) const;
   void take(const Row& r);
 
   FileHandle& f_;
   int key_ = -1;
-  std::vector<int> fields_;  // read: the key's parts and the named fields
-  std::vector<Row> rows_;    // the batch (its first count_), from rows_[next_] on not yet passed
-  std::size_t count_ = 0, next_ = 0;
-  std::vector<KeyValue> asked_;  // the values of the last call
-  std::size_t batch_ = 8;    // rows per statement: grows while the walk goes on
-  bool ended_ = false;       // the batch holds the last rows of the file
-  bool valid_ = false;
+  std::vector<int> fields_;  // read: the key's parts, then the named fields
+  std::vector<Row> rows_;    // in the key's order
+  // Of each row the read fields as the file holds them: a number, or a
+  // text's place in texts_ (its offset << 24 | its length).
+  std::vector<std::int64_t> cells_;
+  std::string texts_;
+  std::size_t cursor_ = 0;  // the row the last call found or stopped at
+  bool loaded_ = false;
   const void* database_ = nullptr;
   std::uint64_t changes_ = 0;
+  void* scratch_ = nullptr;  // a record to turn stored values into key values
 };
 
 }  // namespace qv::db
