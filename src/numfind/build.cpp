@@ -66,6 +66,8 @@ void ProcessBuildRegister(Thread& t) {
   // The candidates come in number order: the member copy is read once
   // beside them, in number order too, for the fields the register takes.
   db::OrderedLookup holders(MBRX, Members2::MEMBERNUMBERKEY, {"LastName", "FirstName", "SALUTATION", "Active"});
+  // The day is read once a tick: a tick takes a moment.
+  base::Date today = base::Clock::today();
   pass.record = [&] {
     if (DUM.MEMBERNUMBER < GLO.START) return PassStep::skip();
     MBRX.MemberNumber = DUM.MEMBERNUMBER;
@@ -73,7 +75,7 @@ void ProcessBuildRegister(Thread& t) {
     if (found != 0 && found != db::RecordNotFound) StopWithErrorText();
     db::clear(UNU);
     UNU.MemberNumber = DUM.MEMBERNUMBER;
-    UNU.FILECREATED = base::Clock::today();
+    UNU.FILECREATED = today;
     if (found == 0) {
       UNU.ClipName = lastFirstName(MBRX) + " " + MBRX.SALUTATION.str();
       // Only 1 is an active member; nothing else carries over from the last one.
@@ -87,6 +89,7 @@ void ProcessBuildRegister(Thread& t) {
     return DUM.MEMBERNUMBER == GLO.END ? step.andStop() : step;
   };
   pass.ticked = [&] {
+    today = base::Clock::today();
     GLO.TIMEELASPED = base::Clock::now() - started;
     pass.window().display();
   };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -103,8 +104,8 @@ bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vect
 // Where (a, apos) lies against (b, bpos) in the key's order with pos last,
 // read forward or backwards (`reverse`): <0 before, 0 same, >0 after, as
 // SQLite orders them.
-int compareKeyed(const Layout& l, const KeyInfo& k, const std::vector<KeyValue>& a, std::int64_t apos,
-                 const std::vector<KeyValue>& b, std::int64_t bpos, bool reverse);
+int compareKeyed(const Layout& l, const KeyInfo& k, std::span<const KeyValue> a, std::int64_t apos,
+                 std::span<const KeyValue> b, std::int64_t bpos, bool reverse);
 
 // Maps an SQLite result to the layer's code and records it as the last error.
 int sqlFail(int rc, sqlite3* db, const std::string& file);

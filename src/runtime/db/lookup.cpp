@@ -51,19 +51,15 @@ int OrderedLookup::load() {
   if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f_.name());
   loaded_ = false;
   rows_.clear();
+  keys_.clear();
   cells_.clear();
   texts_.clear();
   cursor_ = 0;
-  if (const std::int64_t n = records(f_); n > 0) {
-    rows_.reserve(std::size_t(n));
-    cells_.reserve(std::size_t(n) * fields_.size());
-  }
   int rc = stepRead(st, readWait(f_));
   for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
-    Row& row = rows_.emplace_back();
-    row.pos = sqlite3_column_int64(st, 0);
-    row.rowver = sqlite3_column_int64(st, 1);
-    row.cells = cells_.size();
+    const Row row{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), rows_.size()};
+    rows_.push_back(row);
+    const std::size_t first = cells_.size();
     for (std::size_t c = 0; c < fields_.size(); ++c) {
       if (!l.fields[std::size_t(fields_[c])].isText()) {
         cells_.push_back(sqlite3_column_int64(st, int(c + 2)));
@@ -74,13 +70,15 @@ int OrderedLookup::load() {
       cells_.push_back(std::int64_t(texts_.size()) << kLengthBits | std::int64_t(n));
       if (t) texts_.append(reinterpret_cast<const char*>(t), n);
     }
-    for (std::size_t p = 0; p < k.parts.size(); ++p) putCell(std::size_t(fields_[p]), row.cells + p, scratch_);
-    row.keys = keyValues(l, k, scratch_);
+    for (std::size_t p = 0; p < k.parts.size(); ++p) {
+      putCell(std::size_t(fields_[p]), first + p, scratch_);
+      keys_.push_back(fieldValue(l.fields[std::size_t(fields_[p])], scratch_));
+    }
   }
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f_.name());
   std::sort(rows_.begin(), rows_.end(),
-            [&](const Row& a, const Row& b) { return compareKeyed(l, k, a.keys, a.pos, b.keys, b.pos, false) < 0; });
+            [&](const Row& a, const Row& b) { return compareKeyed(l, k, keys(a), a.pos, keys(b), b.pos, false) < 0; });
   loaded_ = true;
   database_ = databaseOf(f_);
   changes_ = databaseOf(f_)->changes;
@@ -95,17 +93,22 @@ void OrderedLookup::putCell(std::size_t field, std::size_t cell, void* record) c
   putStored(fi, record, 0, std::string_view(texts_).substr(at, n));
 }
 
+std::span<const KeyValue> OrderedLookup::keys(const Row& r) const {
+  const std::size_t parts = f_.layout().keys[std::size_t(key_)].parts.size();
+  return std::span<const KeyValue>(keys_).subspan(r.at * parts, parts);
+}
+
 bool OrderedLookup::before(const Row& r, const std::vector<KeyValue>& values) const {
   const Layout& l = f_.layout();
-  return compareKeyed(l, l.keys[std::size_t(key_)], r.keys, 0, values, 0, false) < 0;
+  return compareKeyed(l, l.keys[std::size_t(key_)], keys(r), 0, values, 0, false) < 0;
 }
 
 void OrderedLookup::take(const Row& r) {
-  for (std::size_t c = 0; c < fields_.size(); ++c) putCell(std::size_t(fields_[c]), r.cells + c, f_.record());
+  for (std::size_t c = 0; c < fields_.size(); ++c) putCell(std::size_t(fields_[c]), r.at * fields_.size() + c, f_.record());
   HandleState& s = stateOf(f_);
   s.current.pos = r.pos;
   s.current.key = key_;
-  s.current.values = r.keys;
+  s.current.values.assign(keys(r).begin(), keys(r).end());
   s.rowver = r.rowver;
   s.watched = s.watchNext;
   s.watchNext = false;
@@ -128,7 +131,7 @@ int OrderedLookup::get() {
   if (it != rows_.end() && before(*it, values))
     it = std::lower_bound(it, rows_.end(), values, [&](const Row& r, const auto& v) { return before(r, v); });
   cursor_ = std::size_t(it - rows_.begin());
-  if (it == rows_.end() || compareKeyed(l, k, it->keys, 0, values, 0, false) != 0)
+  if (it == rows_.end() || compareKeyed(l, k, keys(*it), 0, values, 0, false) != 0)
     return fail(RecordNotFound, f_.name());
   take(*it);
   return succeed();

@@ -17,6 +17,7 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,9 @@ class OrderedLookup {
  private:
   struct Row {
     std::int64_t pos = 0, rowver = 0;
-    std::vector<KeyValue> keys;  // as the key compares them
-    std::size_t cells = 0;       // where its fields' values start in cells_
+    std::size_t at = 0;  // its place in the file's order: its keys and cells are the at-th
   };
+  std::span<const KeyValue> keys(const Row& r) const;
   bool before(const Row& r, const std::vector<KeyValue>& values) const;
   int load();
   void putCell(std::size_t field, std::size_t cell, void* record) const;
@@ -50,6 +51,7 @@ class OrderedLookup {
   int key_ = -1;
   std::vector<int> fields_;  // read: the key's parts, then the named fields
   std::vector<Row> rows_;    // in the key's order
+  std::vector<KeyValue> keys_;  // of each row its key's values, as the key compares them
   // Of each row the read fields as the file holds them: a number, or a
   // text's place in texts_ (its offset << 24 | its length).
   std::vector<std::int64_t> cells_;

@@ -270,8 +270,8 @@ int compareValue(const KeyValue& a, const KeyValue& b, bool noCase) {
 
 }  // namespace
 
-int compareKeyed(const Layout& l, const KeyInfo& k, const std::vector<KeyValue>& a, std::int64_t apos,
-                 const std::vector<KeyValue>& b, std::int64_t bpos, bool reverse) {
+int compareKeyed(const Layout& l, const KeyInfo& k, std::span<const KeyValue> a, std::int64_t apos,
+                 std::span<const KeyValue> b, std::int64_t bpos, bool reverse) {
   for (std::size_t i = 0; i < k.parts.size() && i < a.size() && i < b.size(); ++i) {
     const bool text = l.fields[std::size_t(k.parts[i].field)].isText();
     int c = compareValue(a[i], b[i], text && k.noCase());
