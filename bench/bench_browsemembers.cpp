@@ -4,20 +4,27 @@
 // seeking query on SQLite's own API (prepared once, the list's columns
 // only), the floor the browse is measured against.
 //
+// The open is also measured against the data work it needs, at 10,000 and
+// 100,000 members.
+//
 // Data: 10,000 generated members (every tenth in category 3) in a folder of
-// their own (QV_BENCH_DIR, default /tmp).
+// their own (QV_BENCH_DIR, default /tmp); 100,000 in another.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "benchdata.h"
 #include "common/globals.h"
 #include "common/runtime_setup.h"
 #include "data/control.h"
+#include "data/lookups.h"
 #include "data/members.h"
+#include "data/receipts.h"
 #include "data/use.h"
 #include "members/membersbrowse.h"
 #include "runtime/db/file.h"
@@ -32,16 +39,26 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kMembers = 10000;
 
+// The members of one size in a folder of their own under the benchmark's,
+// made on first use and set as the data folder.
+void useMembers(int count) {
+  static std::set<int> made;
+  const std::string folder = bench::benchFolder("members") + "/" + std::to_string(count);
+  std::filesystem::create_directories(folder);
+  db::setDataFolder(folder);
+  if (!made.insert(count).second) return;
+  int i = 0;
+  bench::makeMembers(count, [&i](Members2& m, const bench::SampleMember&) {
+    m.Cat[2] = ++i % 10 == 0 ? 1 : 0;
+    m.Notes = "Some notes about the member.";
+  });
+}
+
 void makeData() {
   static bool done = false;
   if (done) return;
   done = true;
-  bench::benchFolder("members");
-  int i = 0;
-  bench::makeMembers(kMembers, [&i](Members2& m, const bench::SampleMember&) {
-    m.Cat[2] = ++i % 10 == 0 ? 1 : 0;
-    m.Notes = "Some notes about the member.";
-  });
+  useMembers(kMembers);
 }
 
 struct Desk {
@@ -131,7 +148,7 @@ struct RawFirstPage {
   int rows = 0;
   explicit RawFirstPage(int pageRows) : rows(pageRows) {
     const db::Layout& l = db::layoutOf<Members2>();
-    const std::string file = bench::benchFolder("members") + "/members2.tps";
+    const std::string file = db::findInFolder(l.diskName);
     if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       std::abort();
     const std::string sql = "SELECT pos, TagMember, LastName, FirstName, MIDDLENAME, SALUTATION, MemberNumber, "
@@ -171,6 +188,122 @@ void BM_MembersFirstPageSqlite(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(raw.read());
 }
 BENCHMARK(BM_MembersFirstPageSqlite)->Unit(benchmark::kMillisecond);
+
+// The data work an open of the browse needs, as a program on SQLite's own
+// API would do it on connections it holds, each statement prepared once:
+// the members the list counts, its first page, the last row of the order
+// (the far end of the thumb), and for the member selected the type, the
+// phones and the receipt sums the panel shows. Each statement carries the
+// conditions of the keys the layer reads by, so SQLite may use the same
+// indexes.
+struct RawOpen {
+  struct Conn {
+    sqlite3* c = nullptr;
+    std::vector<sqlite3_stmt*> st;
+    template <class R>
+    void open() {
+      const std::string file = db::findInFolder(db::layoutOf<R>().diskName);
+      if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        std::abort();
+    }
+    sqlite3_stmt* prepare(const std::string& sql) {
+      sqlite3_stmt* s = nullptr;
+      if (sqlite3_prepare_v3(c, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) std::abort();
+      st.push_back(s);
+      return s;
+    }
+    ~Conn() {
+      for (sqlite3_stmt* s : st) sqlite3_finalize(s);
+      sqlite3_close(c);
+    }
+  };
+  Conn members, types, phones, subs, sundry;
+  sqlite3_stmt *count, *page, *last, *type, *phone, *subsSum, *sundrySum;
+  int rows = 0;
+  explicit RawOpen(int pageRows) : rows(pageRows) {
+    members.open<Members2>();
+    types.open<MTypes>();
+    phones.open<MPhones>();
+    subs.open<SubsRC>();
+    sundry.open<SundryRC>();
+    const std::string named = "(LastName<>'' OR FirstName<>'')";
+    // Counting by the name key would look up every row from the index, ten
+    // times the work of reading the table through.
+    count = members.prepare("SELECT count(*) FROM records NOT INDEXED WHERE Active=1 AND " + named);
+    page = members.prepare("SELECT pos, MemberID, TagMember, LastName, FirstName, MIDDLENAME, SALUTATION, "
+                           "MemberNumber, MemberType, Active, HL, SpareDate1 FROM records WHERE Active=1 AND " +
+                           named + " ORDER BY LastName COLLATE NOCASE, FirstName COLLATE NOCASE, pos LIMIT ?1");
+    last = members.prepare("SELECT pos, LastName, FirstName FROM records WHERE Active=1 AND " + named +
+                           " ORDER BY LastName COLLATE NOCASE DESC, FirstName COLLATE NOCASE DESC, pos DESC LIMIT 1");
+    type = types.prepare("SELECT SUBSCRIPTIONFEE FROM records WHERE (MemberType<>'') AND MemberType COLLATE NOCASE "
+                         "= ?1 ORDER BY MemberType COLLATE NOCASE, pos LIMIT 1");
+    phone = phones.prepare("SELECT DESCRIPTION, PhoneNumber, PHONEEXTENSION FROM records WHERE (MemberID<>0) AND "
+                           "MemberID = ?1 ORDER BY MemberID, pos LIMIT 5");
+    subsSum = subs.prepare("SELECT count(*), sum(Amount) FROM records WHERE (MemberID<>0 OR DatePaid<>0 OR "
+                           "TimePaid<>0) AND MemberID = ?1");
+    sundrySum = sundry.prepare("SELECT count(*), sum(AMOUNT2) FROM records WHERE (Members2ID<>0 OR "
+                               "DateProcessed<>0 OR TimePaid2<>0) AND Members2ID = ?1");
+  }
+  static void drain(sqlite3_stmt* st) {
+    while (sqlite3_step(st) == SQLITE_ROW)
+      for (int i = 0; i < sqlite3_column_count(st); ++i) benchmark::DoNotOptimize(sqlite3_column_text(st, i));
+    sqlite3_reset(st);
+  }
+  // The rows of the first page.
+  int read() {
+    drain(count);
+    sqlite3_bind_int(page, 1, rows);
+    int n = 0;
+    std::int64_t firstId = 0;
+    std::string firstType;
+    while (sqlite3_step(page) == SQLITE_ROW) {
+      if (n++ == 0) {
+        firstId = sqlite3_column_int64(page, 1);
+        firstType = reinterpret_cast<const char*>(sqlite3_column_text(page, 8));
+      }
+      for (int col : {0, 1, 2, 7, 9, 10, 11}) benchmark::DoNotOptimize(sqlite3_column_int64(page, col));
+      for (int col : {3, 4, 5, 6, 8}) benchmark::DoNotOptimize(sqlite3_column_text(page, col));
+    }
+    sqlite3_reset(page);
+    drain(last);
+    sqlite3_bind_text(type, 1, firstType.c_str(), -1, SQLITE_TRANSIENT);
+    drain(type);
+    for (sqlite3_stmt* st : {phone, subsSum, sundrySum}) {
+      sqlite3_bind_int64(st, 1, firstId);
+      drain(st);
+    }
+    return n;
+  }
+};
+
+// The open and its data work in turns, over 10,000 and 100,000 members:
+// "ratio" is the open's time (window, files, list and panel) over the raw
+// data work's.
+void BM_MembersOpenOverRaw(benchmark::State& state) {
+  const int members = int(state.range(0));
+  makeData();
+  useMembers(members);
+  Desk d;
+  const int rows = pageRows();
+  d.open();
+  d.close();
+  RawOpen raw(rows);
+  raw.read();
+  double layer = 0, plain = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    d.open();
+    auto t1 = Clock::now();
+    if (raw.read() != rows) state.SkipWithError("a short page");
+    auto t2 = Clock::now();
+    d.close();
+    layer += std::chrono::duration<double>(t1 - t0).count();
+    plain += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["ratio"] = plain > 0 ? layer / plain : 0;
+  useMembers(kMembers);
+}
+BENCHMARK(BM_MembersOpenOverRaw)->Arg(kMembers)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Both first pages in turns: "ratio" is the browse's (a new tab and back,
 // the view reset and read from the start) over the raw query's.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <deque>
 
 #include "runtime/db/files.h"
 
@@ -35,7 +36,75 @@ std::map<std::string, std::unique_ptr<TxnConn>>& txnCache() {
   return *c;
 }
 
+namespace {
+
+// The databases of files no handle uses any more, the one closed last at the
+// back. Reopening one of them takes back its connection with the schema
+// SQLite parsed and the statements prepared on it, which are most of the
+// cost of an open; each keeps at most its page cache. Never destroyed, as
+// the registry.
+constexpr std::size_t kIdleKept = 16;
+
+std::deque<std::shared_ptr<Database>>& idle() {
+  static auto* d = new std::deque<std::shared_ptr<Database>>;
+  return *d;
+}
+
+void dropIdle(const std::string& path) {
+  std::erase_if(idle(), [&](const std::shared_ptr<Database>& d) { return d->path == path; });
+  auto it = registry().find(path);
+  if (it != registry().end() && it->second.expired()) registry().erase(it);
+}
+
+// True when the file at the database's path is no longer the one its
+// connection opened: renamed over, removed, or made again.
+bool replaced(Database& d) {
+  int moved = 0;
+  return sqlite3_file_control(d.conn.db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
+}
+
+}  // namespace
+
+std::shared_ptr<Database> openDatabase(const std::string& path) {
+  auto it = registry().find(path);
+  if (it == registry().end()) return nullptr;
+  std::shared_ptr<Database> db = it->second.lock();
+  if (db && replaced(*db)) {
+    // Handles still open on the old file keep its database; new opens get a
+    // new one.
+    db.reset();
+    std::erase_if(idle(), [&](const std::shared_ptr<Database>& d) { return d->path == path; });
+  }
+  if (!db) {
+    registry().erase(it);
+    return nullptr;
+  }
+  std::erase_if(idle(), [&](const std::shared_ptr<Database>& d) { return d == db; });
+  return db;
+}
+
+void keepIdle(std::shared_ptr<Database> db) {
+  if (!db || replaced(*db)) return;
+  auto& d = idle();
+  d.push_back(std::move(db));
+  while (d.size() > kIdleKept) {
+    const std::string path = d.front()->path;
+    d.pop_front();
+    auto it = registry().find(path);
+    if (it != registry().end() && it->second.expired()) registry().erase(it);
+  }
+}
+
+void releaseIdleDatabases() {
+  auto& d = idle();
+  while (!d.empty()) {
+    const std::string path = d.front()->path;  // outlives the database it names
+    dropIdle(path);
+  }
+}
+
 void evictPath(const std::string& path) {
+  dropIdle(path);
   auto& c = txnCache();
   for (auto it = c.begin(); it != c.end();) {
     bool uses = false;

@@ -87,13 +87,17 @@ int open(FileHandle& f, int mode) {
 
   removeStaleCommitJournals(path);
 
-  std::shared_ptr<Database> db = registry()[path].lock();
+  std::shared_ptr<Database> db = openDatabase(path);
   bool fresh = !db;
-  if (fresh) {
+  // A file nobody in this process has open may have been cut off in another
+  // station's commit meanwhile.
+  if (fresh || db.use_count() == 1) {
     if (int err = checkCommitJournal(path, f.name())) {
       ::close(fd);
       return err;
     }
+  }
+  if (fresh) {
     db = std::make_shared<Database>();
     db->path = path;
     int rc = openConnection(path, false, &db->conn.db);
@@ -103,7 +107,7 @@ int open(FileHandle& f, int mode) {
       return schemaFail(rc, db->conn.db, f.name());
     }
   }
-  if (int err = checkSchema(db->conn, f.layout(), f.name(), waitMs)) {
+  if (int err = checkSchema(*db, f.layout(), f.name(), waitMs)) {
     ::close(fd);
     return err;
   }
@@ -120,12 +124,17 @@ int open(FileHandle& f, int mode) {
 
 int close(FileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
+  // A build left unfinished goes back before the file is let go.
+  if (stateOf(f).db->scratch) dropScratch(f);
   if (stateOf(f).lockFd >= 0) ::close(stateOf(f).lockFd);
   stateOf(f).lockFd = -1;
-  const std::string path = stateOf(f).db->path;
+  std::shared_ptr<Database> db = std::move(stateOf(f).db);
   stateOf(f).db.reset();
-  auto it = registry().find(path);
-  if (it != registry().end() && it->second.expired()) registry().erase(it);
+  // A builder's own connection that another took the file's place from
+  // meanwhile is nobody's to take back.
+  auto it = registry().find(db->path);
+  if (db.use_count() == 1 && it != registry().end() && it->second.lock() == db) keepIdle(std::move(db));
+  else db.reset();
   stateOf(f).current = {};
   return succeed();
 }
@@ -224,7 +233,9 @@ std::string send(FileHandle& f, std::string_view request) {
 }
 
 void releaseIdleConnections() {
-  if (!txn()) txnCache().clear();
+  if (txn()) return;
+  txnCache().clear();
+  releaseIdleDatabases();
 }
 
 bool quiescent() {

@@ -65,7 +65,17 @@ struct TxnConn {
 };
 std::map<std::string, std::unique_ptr<TxnConn>>& txnCache();
 
+// Forgets every cached connection on `path` (the running transaction's
+// excepted), before the file is replaced or removed.
 void evictPath(const std::string& path);
+
+// The database this process has open on `path`, the connection of a file
+// closed a moment ago included: nullptr when there is none, or when the file
+// on disk is no longer the one it opened (replaced or removed since).
+std::shared_ptr<Database> openDatabase(const std::string& path);
+// Keeps the connection of a file no handle uses any more for the next open.
+void keepIdle(std::shared_ptr<Database> db);
+void releaseIdleDatabases();
 int openConnection(const std::string& path, bool createIt, sqlite3** out);
 // Runs a statement that needs a read lock, yielding while the file is busy.
 int execWaiting(Conn& c, const std::string& sql, int waitMs);
@@ -136,6 +146,8 @@ int createSchema(Conn& c, const Layout& l);
 int schemaFail(int rc, sqlite3* db, const std::string& file);
 // Checks that the file holds this layout's table with its keys.
 int checkSchema(Conn& c, const Layout& l, const std::string& file, int waitMs);
+// The same, once for each layout until the file's schema changes.
+int checkSchema(Database& d, const Layout& l, const std::string& file, int waitMs);
 
 // ---- single writes ----------------------------------------------------------
 

@@ -27,6 +27,10 @@ struct Database {
   std::string path;
   Conn conn;
   std::uint64_t changes = 0;  // raised by every write through this process
+  // The layouts whose schema was found in order, each with the file's schema
+  // cookie at the time: an open finds them unchanged without reading the
+  // schema again.
+  std::map<std::string, std::int64_t> checked;
   // A file being built from nothing (beginScratch): this connection is its
   // builder's own and holds the build's one write transaction.
   bool scratch = false;

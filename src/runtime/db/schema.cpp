@@ -90,23 +90,26 @@ int checkTable(Conn& c, const Layout& l, const std::string& file, int waitMs) {
   return same && i == want.size() ? 0 : fail(BadDeclaration, file);
 }
 
-}  // namespace
+// The layout's signatures in the meta table, then (unless the table and its
+// keys were found in order under the same schema cookie) the table's
+// columns and every key's index.
+// No meta table: a file with no table at all (zero bytes, or too short to
+// hold a database header, as a copy cut off at its start leaves it) is there
+// but damaged; anything else is not one of ours.
+int noMetaTable(Conn& c, const std::string& file, int waitMs) {
+  sqlite3_stmt* probe = nullptr;
+  int rc = sqlite3_prepare_v2(c.db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+  if (rc != SQLITE_OK) return schemaFail(rc, c.db, file);
+  rc = stepRead(probe, waitMs);
+  std::int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(probe, 0) : -1;
+  sqlite3_finalize(probe);
+  if (rc != SQLITE_ROW) return schemaFail(rc, c.db, file);
+  return n == 0 ? schemaFail(SQLITE_CORRUPT, c.db, file) : fail(BadDeclaration, file);
+}
 
-int checkSchema(Conn& c, const Layout& l, const std::string& file, int waitMs) {
+int checkSchema(Conn& c, const Layout& l, const std::string& file, int waitMs, bool structureKnown) {
   sqlite3_stmt* st = c.prepare("SELECT name, value FROM qv_meta WHERE name IN (?1, ?2)");
-  if (!st) {
-    // No meta table: a file with no table at all (zero bytes, or too short
-    // to hold a database header, as a copy cut off at its start leaves it)
-    // is there but damaged; anything else is not one of ours.
-    sqlite3_stmt* probe = nullptr;
-    int rc = sqlite3_prepare_v2(c.db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
-    if (rc != SQLITE_OK) return schemaFail(rc, c.db, file);
-    rc = stepRead(probe, waitMs);
-    std::int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(probe, 0) : -1;
-    sqlite3_finalize(probe);
-    if (rc != SQLITE_ROW) return schemaFail(rc, c.db, file);
-    return n == 0 ? schemaFail(SQLITE_CORRUPT, c.db, file) : fail(BadDeclaration, file);
-  }
+  if (!st) return noMetaTable(c, file, waitMs);
   std::string fields, keys;
   bool haveFields = false;
   const std::string fn = "fields:" + l.table, kn = "keys:" + l.table;
@@ -120,11 +123,16 @@ int checkSchema(Conn& c, const Layout& l, const std::string& file, int waitMs) {
     else keys = v ? reinterpret_cast<const char*>(v) : "";
   }
   sqlite3_reset(st);
+  // The statement was prepared on a kept connection while the table was
+  // there: it fails now as its preparing would.
+  if ((rc & 0xff) == SQLITE_ERROR) return noMetaTable(c, file, waitMs);
   if (rc != SQLITE_DONE) return schemaFail(rc, c.db, file);
   if (!haveFields) return fail(FileNotFound, file);
   if (fields != l.fieldSignature) return fail(BadDeclaration, file);
-  if (int err = checkTable(c, l, file, waitMs)) return err;
+  if (!structureKnown)
+    if (int err = checkTable(c, l, file, waitMs)) return err;
   if (keys != l.keySignature) return fail(BadKeyFile, file);
+  if (structureKnown) return 0;
   // Every index must be there.
   sqlite3_stmt* ix = c.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?1");
   for (auto& k : l.keys) {
@@ -136,6 +144,29 @@ int checkSchema(Conn& c, const Layout& l, const std::string& file, int waitMs) {
     if (rc != SQLITE_ROW) return schemaFail(rc, c.db, file);
     if (!present) return fail(BadKeyFile, file);
   }
+  return 0;
+}
+
+}  // namespace
+
+int checkSchema(Conn& c, const Layout& l, const std::string& file, int waitMs) {
+  return checkSchema(c, l, file, waitMs, false);
+}
+
+int checkSchema(Database& d, const Layout& l, const std::string& file, int waitMs) {
+  const std::string key = l.table + '\n' + l.fieldSignature + '\n' + l.keySignature;
+  std::int64_t cookie = -1;
+  if (sqlite3_stmt* st = d.conn.prepare("PRAGMA schema_version")) {
+    if (stepRead(st, waitMs) == SQLITE_ROW) cookie = sqlite3_column_int64(st, 0);
+    sqlite3_reset(st);
+  }
+  auto it = d.checked.find(key);
+  const bool known = cookie >= 0 && it != d.checked.end() && it->second == cookie;
+  if (int err = checkSchema(d.conn, l, file, waitMs, known)) {
+    d.checked.erase(key);
+    return err;
+  }
+  if (cookie >= 0) d.checked[key] = cookie;
   return 0;
 }
 

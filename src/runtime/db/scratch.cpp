@@ -47,13 +47,15 @@ int openBuilder(const std::string& path, Conn& c) {
   return rc;
 }
 
-// Back to a connection like any other: its lock goes with its next access.
-void endBuilding(Database& d) {
-  d.scratch = false;
-  d.conn.exec("PRAGMA locking_mode=NORMAL");
-  d.conn.exec("SELECT count(*) FROM sqlite_master");
-  d.conn.exec("PRAGMA journal_mode=DELETE");
-  d.conn.exec("PRAGMA synchronous=FULL");
+// Back to a connection like any other: its lock goes with its next access,
+// and it becomes the process's connection to the file if there is none.
+void endBuilding(const std::shared_ptr<Database>& d) {
+  d->scratch = false;
+  d->conn.exec("PRAGMA locking_mode=NORMAL");
+  d->conn.exec("SELECT count(*) FROM sqlite_master");
+  d->conn.exec("PRAGMA journal_mode=DELETE");
+  d->conn.exec("PRAGMA synchronous=FULL");
+  if (auto& shared = registry()[d->path]; shared.expired()) shared = d;
 }
 
 }  // namespace
@@ -118,7 +120,8 @@ int beginScratch(FileHandle& f) {
 
 int keepScratch(FileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
-  Database& d = *stateOf(f).db;
+  const std::shared_ptr<Database> db = stateOf(f).db;
+  Database& d = *db;
   if (!d.scratch) return fail(NoTransaction, f.name());
   int code;
   if (takeFault(FaultOp::Commit, f.layout().label, f.name(), &code)) {
@@ -130,21 +133,21 @@ int keepScratch(FileHandle& f) {
     dropScratch(f);
     return err;
   }
-  endBuilding(d);
+  endBuilding(db);
   // Finished: it goes to the disk once, and only then is it unmarked.
   if (!syncPath(d.path, O_RDONLY)) return systemFail(f.name());
   if (::unlink(markPath(d.path).c_str()) != 0) return systemFail(f.name());
-  if (auto shared = registry()[d.path].lock()) ++shared->changes;
+  if (auto shared = registry()[d.path].lock(); shared && shared != db) ++shared->changes;
   return succeed();
 }
 
 int dropScratch(FileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
-  Database& d = *stateOf(f).db;
-  if (!d.scratch) return fail(NoTransaction, f.name());
-  d.conn.exec("ROLLBACK");
-  ++d.changes;
-  endBuilding(d);
+  const std::shared_ptr<Database> db = stateOf(f).db;
+  if (!db->scratch) return fail(NoTransaction, f.name());
+  db->conn.exec("ROLLBACK");
+  ++db->changes;
+  endBuilding(db);
   return succeed();
 }
 

@@ -42,6 +42,13 @@ void fill(File<Members>& m) {
   ASSERT_EQ(db::commit(), 0);
 }
 
+// The member file made, filled and closed.
+void makeFilled(File<Members>& m) {
+  createOpen(m);
+  fill(m);
+  db::close(m);
+}
+
 void rawExec(const std::string& path, const std::string& sql) {
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
@@ -111,9 +118,7 @@ TEST_F(Damage, ValuesAnotherProgramWroteAreReadOnceEach) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     File<Members> m;
-    createOpen(m);
-    fill(m);
-    db::close(m);
+    makeFilled(m);
     db::releaseIdleConnections();
     rawExec(path("members2.tps"), c.sql);
     ASSERT_EQ(db::open(m), 0) << db::lastError().text;
@@ -131,9 +136,7 @@ TEST_F(Damage, ValuesAnotherProgramWroteAreReadOnceEach) {
 
 TEST_F(Damage, ABlobInAKeyedTextColumnEndsTheReadWith46) {
   File<Members> m;
-  createOpen(m);
-  fill(m);
-  db::close(m);
+  makeFilled(m);
   db::releaseIdleConnections();
   rawExec(path("members2.tps"), "UPDATE records SET LastName = X'41ff00' WHERE pos = 10");
   ASSERT_EQ(db::open(m), 0);
@@ -181,9 +184,7 @@ TEST_F(Damage, DamagedFilesEndEveryRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     File<Members> m;
-    createOpen(m);
-    fill(m);
-    db::close(m);
+    makeFilled(m);
     db::releaseIdleConnections();
     c.damage(path("members2.tps"));
     if (db::open(m) == 0) {
@@ -223,9 +224,7 @@ void overwrite(const std::string& path, std::int64_t at, std::size_t n, char byt
 
 TEST_F(Damage, ARebuildOfADamagedIndexKeepsEveryRecord) {
   File<Members> m;
-  createOpen(m);
-  fill(m);
-  db::close(m);
+  makeFilled(m);
   db::releaseIdleConnections();
   const std::string file = path("members2.tps");
   const auto page = rawNumber(file, "PRAGMA page_size");
@@ -280,9 +279,7 @@ TEST_F(Damage, DamageOutsideTheKeysIsToldAsSuchAndAForeignTableAs47) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     File<Members> m;
-    createOpen(m);
-    fill(m);
-    db::close(m);
+    makeFilled(m);
     db::releaseIdleConnections();
     c.damage(path("members2.tps"));
     // Damage in the records may show only when they are read.
@@ -317,9 +314,7 @@ TEST_F(Damage, AFileTooShortToBeADatabaseIsDamaged) {
   for (std::size_t size : {0u, 1u}) {
     SCOPED_TRACE(size);
     File<Members> m;
-    createOpen(m);
-    fill(m);
-    db::close(m);
+    makeFilled(m);
     db::releaseIdleConnections();
     std::filesystem::resize_file(path("members2.tps"), size);
     EXPECT_EQ(db::open(m), db::FileSystemError);
@@ -327,6 +322,59 @@ TEST_F(Damage, AFileTooShortToBeADatabaseIsDamaged) {
     EXPECT_FALSE(m.isOpen());
     db::releaseIdleConnections();
     ASSERT_EQ(db::remove("members2.tps"), 0);
+  }
+}
+
+// A file closed a moment ago keeps its connection for the next open: what
+// another program did to the file meanwhile is seen all the same.
+TEST_F(Damage, WhatAnotherProgramDidToAClosedFileIsSeenAtTheNextOpen) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&, const std::string& index)> change;
+    int code;
+    std::int64_t records;  // when it opens
+  };
+  const Case cases[] = {
+      {"nothing", [](const std::string&, const std::string&) {}, 0, kMembers},
+      {"records removed", [](const std::string& p, const std::string&) { rawExec(p, "DELETE FROM records"); }, 0, 0},
+      {"table changed",
+       [](const std::string& p, const std::string&) { rawExec(p, "ALTER TABLE records ADD COLUMN Extra TEXT"); },
+       db::BadDeclaration, 0},
+      {"keys declared otherwise",
+       [](const std::string& p, const std::string&) {
+         rawExec(p, "UPDATE qv_meta SET value = 'other' WHERE name LIKE 'keys:%'");
+       },
+       db::BadKeyFile, 0},
+      {"an index dropped",
+       [](const std::string& p, const std::string& index) { rawExec(p, "DROP INDEX \"" + index + "\""); },
+       db::BadKeyFile, 0},
+      {"cut to nothing", [](const std::string& p, const std::string&) { std::filesystem::resize_file(p, 0); },
+       db::FileSystemError, 0},
+      {"removed", [](const std::string& p, const std::string&) { std::filesystem::remove(p); }, db::FileNotFound, 0},
+      {"replaced by a copy holding one record",
+       [](const std::string& p, const std::string&) {
+         std::filesystem::copy_file(p, p + ".new");
+         rawExec(p + ".new", "DELETE FROM records WHERE pos > 1");
+         std::filesystem::rename(p + ".new", p);
+       },
+       0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    File<Members> m;
+    makeFilled(m);
+    ASSERT_EQ(db::open(m), 0);  // the kept connection, checked
+    db::close(m);
+    c.change(path("members2.tps"), m.layout().table + "_" + m.layout().keys.front().name);
+    EXPECT_EQ(db::open(m), c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(db::records(m), c.records);
+      db::close(m);
+    }
+    if (c.code == db::FileSystemError) EXPECT_EQ(db::lastError().systemText, "The file is damaged");
+    db::releaseIdleConnections();
+    std::filesystem::remove(path("members2.tps"));
+    std::filesystem::remove(path("members2.tps-journal"));
   }
 }
 
