@@ -55,6 +55,18 @@ int OrderedLookup::load() {
   cells_.clear();
   texts_.clear();
   cursor_ = 0;
+  // Room for every row at once: the highest position is found in the
+  // table's last page, and is as many as the records, or a few more.
+  if (sqlite3_stmt* last = r.conn->prepare("SELECT max(pos) FROM " + tableSql(l, r.schema).table)) {
+    if (stepRead(last, readWait(f_)) == SQLITE_ROW) {
+      const auto n = std::size_t(std::max<std::int64_t>(sqlite3_column_int64(last, 0), 0));
+      rows_.reserve(n);
+      keys_.reserve(n * k.parts.size());
+      cells_.reserve(n * fields_.size());
+      texts_.reserve(n * 16);
+    }
+    sqlite3_reset(last);
+  }
   int rc = stepRead(st, readWait(f_));
   for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
     const Row row{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), rows_.size()};
@@ -77,8 +89,14 @@ int OrderedLookup::load() {
   }
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f_.name());
-  std::sort(rows_.begin(), rows_.end(),
-            [&](const Row& a, const Row& b) { return compareKeyed(l, k, keys(a), a.pos, keys(b), b.pos, false) < 0; });
+  // A number leading the key orders most rows by itself.
+  const bool numberFirst = !l.fields[std::size_t(k.parts[0].field)].isText();
+  const bool falling = k.parts[0].descending;
+  auto first = [&](const Row& r) { return std::get<std::int64_t>(keys_[r.at * k.parts.size()]); };
+  std::sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
+    if (numberFirst && first(a) != first(b)) return (first(a) < first(b)) != falling;
+    return compareKeyed(l, k, keys(a), a.pos, keys(b), b.pos, false) < 0;
+  });
   loaded_ = true;
   database_ = databaseOf(f_);
   changes_ = databaseOf(f_)->changes;
