@@ -63,7 +63,7 @@ int OrderedLookup::load() {
       rows_.reserve(n);
       keys_.reserve(n * k.parts.size());
       cells_.reserve(n * fields_.size());
-      texts_.reserve(n * 16);
+      texts_.reserve(n * 32);
     }
     sqlite3_reset(last);
   }
