@@ -15,11 +15,21 @@ constexpr int kLengthBits = 24;
 void putStored(const FieldInfo& fi, void* record, std::int64_t i, std::string_view text) {
   char* p = static_cast<char*>(record) + fi.offset;
   switch (fi.kind) {
-    case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(p) = std::uint8_t(int(i)); break;
-    case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(p) = std::int16_t(int(i)); break;
-    case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(p) = int(i); break;
-    case FieldKind::Decimal: fi.setDecimal(p, base::Decimal::fromUnits(i, fi.places)); break;
-    default: fi.setText(p, text); break;
+    case FieldKind::UInt8:
+      *reinterpret_cast<std::uint8_t*>(p) = std::uint8_t(int(i));
+      break;
+    case FieldKind::Int16:
+      *reinterpret_cast<std::int16_t*>(p) = std::int16_t(int(i));
+      break;
+    case FieldKind::Int32:
+      *reinterpret_cast<std::int32_t*>(p) = int(i);
+      break;
+    case FieldKind::Decimal:
+      fi.setDecimal(p, base::Decimal::fromUnits(i, fi.places));
+      break;
+    default:
+      fi.setText(p, text);
+      break;
   }
 }
 
@@ -122,7 +132,8 @@ bool OrderedLookup::before(const Row& r, const std::vector<KeyValue>& values) co
 }
 
 void OrderedLookup::take(const Row& r) {
-  for (std::size_t c = 0; c < fields_.size(); ++c) putCell(std::size_t(fields_[c]), r.at * fields_.size() + c, f_.record());
+  for (std::size_t c = 0; c < fields_.size(); ++c)
+    putCell(std::size_t(fields_[c]), r.at * fields_.size() + c, f_.record());
   HandleState& s = stateOf(f_);
   s.current.pos = r.pos;
   s.current.key = key_;

@@ -49,8 +49,8 @@ class OrderedLookup {
 
   FileHandle& f_;
   int key_ = -1;
-  std::vector<int> fields_;  // read: the key's parts, then the named fields
-  std::vector<Row> rows_;    // in the key's order
+  std::vector<int> fields_;     // read: the key's parts, then the named fields
+  std::vector<Row> rows_;       // in the key's order
   std::vector<KeyValue> keys_;  // of each row its key's values, as the key compares them
   // Of each row the read fields as the file holds them: a number, or a
   // text's place in texts_ (its offset << 24 | its length).

@@ -67,8 +67,9 @@ TEST_F(Lookups, EachFindsWhatAGetFinds) {
     EXPECT_EQ(found(byNumber.get(), m), found(db::get(g, Members::MEMBERNUMBERKEY), g));
   }
   db::OrderedLookup byName(m, Members::NameKey, {"MemberID", "Active"});
-  const std::vector<std::pair<std::string, std::string>> names = {
-      {"ADAMS", "al"}, {"Adams", "Al  "}, {"BROWN", "BOB"}, {"Brown", "Bo"}, {"Nobody", ""}, {"Smith", "Sue"}, {"Zed", ""}};
+  const std::vector<std::pair<std::string, std::string>> names = {{"ADAMS", "al"}, {"Adams", "Al  "}, {"BROWN", "BOB"},
+                                                                  {"Brown", "Bo"}, {"Nobody", ""},    {"Smith", "Sue"},
+                                                                  {"Zed", ""}};
   for (const auto& [last, first] : names) {
     SCOPED_TRACE(last + "/" + first);
     m.LastName = g.LastName = last;
