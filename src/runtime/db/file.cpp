@@ -133,8 +133,10 @@ int close(FileHandle& f) {
   // A builder's own connection that another took the file's place from
   // meanwhile is nobody's to take back.
   auto it = registry().find(db->path);
-  if (db.use_count() == 1 && it != registry().end() && it->second.lock() == db) keepIdle(std::move(db));
-  else db.reset();
+  if (db.use_count() == 1 && it != registry().end() && it->second.lock() == db)
+    keepIdle(std::move(db));
+  else
+    db.reset();
   stateOf(f).current = {};
   return succeed();
 }
