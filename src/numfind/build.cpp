@@ -63,8 +63,8 @@ void ProcessBuildRegister(Thread& t) {
   pass.watchWrites = false;
   declareControls(pass.window(), DUM, UNU, REMAINING);
   pass.order = {.key = &DUMMY::KEYMEMBERNUMBER};
-  // The candidates come in number order: the member copy is read once
-  // beside them, in number order too, for the fields the register takes.
+  // The member copy is read once, for the fields the register takes,
+  // rather than searched for every candidate.
   db::OrderedLookup holders(MBRX, Members2::MEMBERNUMBERKEY, {"LastName", "FirstName", "SALUTATION", "Active"});
   // The day is read once a tick: a tick takes a moment.
   base::Date today = base::Clock::today();
