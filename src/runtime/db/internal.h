@@ -105,6 +105,8 @@ std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* r
 // find the same row again. False when a part holds a value that no key
 // value can keep (a blob, a real, a null).
 bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out);
+// Two texts in SQLite's order of a key part: <0, 0, >0.
+int compareText(std::string_view a, std::string_view b, bool noCase);
 // Where (a, apos) lies against (b, bpos) in the key's order with pos last,
 // read forward or backwards (`reverse`): <0 before, 0 same, >0 after, as
 // SQLite orders them.

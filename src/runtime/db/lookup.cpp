@@ -61,7 +61,6 @@ int OrderedLookup::load() {
   if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f_.name());
   loaded_ = false;
   rows_.clear();
-  keys_.clear();
   cells_.clear();
   texts_.clear();
   cursor_ = 0;
@@ -71,73 +70,107 @@ int OrderedLookup::load() {
     if (stepRead(last, readWait(f_)) == SQLITE_ROW) {
       const auto n = std::size_t(std::max<std::int64_t>(sqlite3_column_int64(last, 0), 0));
       rows_.reserve(n);
-      keys_.reserve(n * k.parts.size());
       cells_.reserve(n * fields_.size());
-      texts_.reserve(n * 32);
+      texts_.reserve(n * 16);
     }
     sqlite3_reset(last);
   }
+  auto addText = [&](std::string_view t) {
+    cells_.push_back(std::int64_t(texts_.size()) << kLengthBits | std::int64_t(t.size()));
+    texts_.append(t);
+  };
   int rc = stepRead(st, readWait(f_));
   for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
-    const Row row{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), rows_.size()};
-    rows_.push_back(row);
-    const std::size_t first = cells_.size();
+    rows_.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), rows_.size()});
     for (std::size_t c = 0; c < fields_.size(); ++c) {
-      if (!l.fields[std::size_t(fields_[c])].isText()) {
-        cells_.push_back(sqlite3_column_int64(st, int(c + 2)));
+      const FieldInfo& fi = l.fields[std::size_t(fields_[c])];
+      const int col = int(c + 2);
+      if (!fi.isText() && c >= k.parts.size()) {
+        cells_.push_back(sqlite3_column_int64(st, col));
         continue;
       }
-      const unsigned char* t = sqlite3_column_text(st, int(c + 2));
-      const auto n = std::size_t(sqlite3_column_bytes(st, int(c + 2)));
-      cells_.push_back(std::int64_t(texts_.size()) << kLengthBits | std::int64_t(n));
-      if (t) texts_.append(reinterpret_cast<const char*>(t), n);
-    }
-    for (std::size_t p = 0; p < k.parts.size(); ++p) {
-      putCell(std::size_t(fields_[p]), first + p, scratch_);
-      keys_.push_back(fieldValue(l.fields[std::size_t(fields_[p])], scratch_));
+      const unsigned char* t = sqlite3_column_text(st, col);
+      std::string_view stored =
+          t ? std::string_view(reinterpret_cast<const char*>(t), std::size_t(sqlite3_column_bytes(st, col)))
+            : std::string_view();
+      if (c >= k.parts.size()) {
+        addText(stored);
+        continue;
+      }
+      // A key part as the buffer would hold it (a number narrowed to its
+      // field, a text cut to its width and trimmed), which is what the key
+      // compares.
+      putStored(fi, scratch_, sqlite3_column_int64(st, col), stored);
+      const KeyValue v = fieldValue(fi, scratch_);
+      if (const auto* n = std::get_if<std::int64_t>(&v))
+        cells_.push_back(*n);
+      else
+        addText(std::get<std::string>(v));
     }
   }
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f_.name());
-  // A number leading the key orders most rows by itself.
-  const bool numberFirst = !l.fields[std::size_t(k.parts[0].field)].isText();
-  const bool falling = k.parts[0].descending;
-  auto first = [&](const Row& r) { return std::get<std::int64_t>(keys_[r.at * k.parts.size()]); };
-  std::sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
-    if (numberFirst && first(a) != first(b)) return (first(a) < first(b)) != falling;
-    return compareKeyed(l, k, keys(a), a.pos, keys(b), b.pos, false) < 0;
-  });
+  std::sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) { return compare(a, b) < 0; });
   loaded_ = true;
   database_ = databaseOf(f_);
   changes_ = databaseOf(f_)->changes;
   return 0;
 }
 
+std::string_view OrderedLookup::text(std::int64_t cell) const {
+  const auto at = std::size_t(cell >> kLengthBits), n = std::size_t(cell & ((std::int64_t(1) << kLengthBits) - 1));
+  return std::string_view(texts_).substr(at, n);
+}
+
+// As compareKeyed with the row's key parts on the left.
+int OrderedLookup::compare(const Row& r, const std::vector<KeyValue>& values) const {
+  const Layout& l = f_.layout();
+  const KeyInfo& k = l.keys[std::size_t(key_)];
+  for (std::size_t p = 0; p < k.parts.size() && p < values.size(); ++p) {
+    const std::int64_t cell = cells_[r.at * fields_.size() + p];
+    int c;
+    if (!l.fields[std::size_t(k.parts[p].field)].isText()) {
+      const auto* v = std::get_if<std::int64_t>(&values[p]);
+      c = !v ? -1 : cell < *v ? -1 : cell > *v;
+    } else {
+      const auto* v = std::get_if<std::string>(&values[p]);
+      c = !v ? 1 : compareText(text(cell), *v, k.noCase());
+    }
+    if (k.parts[p].descending) c = -c;
+    if (c != 0) return c;
+  }
+  return 0;
+}
+
+int OrderedLookup::compare(const Row& a, const Row& b) const {
+  const Layout& l = f_.layout();
+  const KeyInfo& k = l.keys[std::size_t(key_)];
+  for (std::size_t p = 0; p < k.parts.size(); ++p) {
+    const std::int64_t ca = cells_[a.at * fields_.size() + p], cb = cells_[b.at * fields_.size() + p];
+    int c = !l.fields[std::size_t(k.parts[p].field)].isText() ? (ca < cb ? -1 : ca > cb)
+                                                              : compareText(text(ca), text(cb), k.noCase());
+    if (k.parts[p].descending) c = -c;
+    if (c != 0) return c;
+  }
+  return a.pos < b.pos ? -1 : a.pos > b.pos;
+}
+
 void OrderedLookup::putCell(std::size_t field, std::size_t cell, void* record) const {
   const FieldInfo& fi = f_.layout().fields[field];
-  const std::int64_t v = cells_[cell];
-  if (!fi.isText()) return putStored(fi, record, v, {});
-  const std::size_t at = std::size_t(v >> kLengthBits), n = std::size_t(v & ((std::int64_t(1) << kLengthBits) - 1));
-  putStored(fi, record, 0, std::string_view(texts_).substr(at, n));
-}
-
-std::span<const KeyValue> OrderedLookup::keys(const Row& r) const {
-  const std::size_t parts = f_.layout().keys[std::size_t(key_)].parts.size();
-  return std::span<const KeyValue>(keys_).subspan(r.at * parts, parts);
-}
-
-bool OrderedLookup::before(const Row& r, const std::vector<KeyValue>& values) const {
-  const Layout& l = f_.layout();
-  return compareKeyed(l, l.keys[std::size_t(key_)], keys(r), 0, values, 0, false) < 0;
+  if (fi.isText())
+    putStored(fi, record, 0, text(cells_[cell]));
+  else
+    putStored(fi, record, cells_[cell], {});
 }
 
 void OrderedLookup::take(const Row& r) {
+  const Layout& l = f_.layout();
   for (std::size_t c = 0; c < fields_.size(); ++c)
     putCell(std::size_t(fields_[c]), r.at * fields_.size() + c, f_.record());
   HandleState& s = stateOf(f_);
   s.current.pos = r.pos;
   s.current.key = key_;
-  s.current.values.assign(keys(r).begin(), keys(r).end());
+  s.current.values = keyValues(l, l.keys[std::size_t(key_)], f_.record());
   s.rowver = r.rowver;
   s.watched = s.watchNext;
   s.watchNext = false;
@@ -153,15 +186,14 @@ int OrderedLookup::get() {
   if (!loaded_ || d != database_ || d->changes != changes_)
     if (int rc = load()) return rc;
   const std::vector<KeyValue> values = keyValues(l, k, f_.record());
+  auto before = [&](const Row& r, const std::vector<KeyValue>& v) { return compare(r, v) < 0; };
   // Values asked in the key's order are found a step or two on from the last.
   auto it = rows_.begin();
   if (cursor_ > 0 && cursor_ <= rows_.size() && before(rows_[cursor_ - 1], values)) it += std::ptrdiff_t(cursor_);
   for (int step = 0; step < 4 && it != rows_.end() && before(*it, values); ++step) ++it;
-  if (it != rows_.end() && before(*it, values))
-    it = std::lower_bound(it, rows_.end(), values, [&](const Row& r, const auto& v) { return before(r, v); });
+  if (it != rows_.end() && before(*it, values)) it = std::lower_bound(it, rows_.end(), values, before);
   cursor_ = std::size_t(it - rows_.begin());
-  if (it == rows_.end() || compareKeyed(l, k, keys(*it), 0, values, 0, false) != 0)
-    return fail(RecordNotFound, f_.name());
+  if (it == rows_.end() || compare(*it, values) != 0) return fail(RecordNotFound, f_.name());
   take(*it);
   return succeed();
 }

@@ -241,19 +241,9 @@ bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vect
   return true;
 }
 
-namespace {
-
-// SQLite's own orders: numbers before texts; BINARY compares bytes, NOCASE
-// folds ASCII capitals only.
-int compareValue(const KeyValue& a, const KeyValue& b, bool noCase) {
-  const auto* ia = std::get_if<std::int64_t>(&a);
-  const auto* ib = std::get_if<std::int64_t>(&b);
-  if (ia && ib) return *ia < *ib ? -1 : *ia > *ib;
-  if (ia || ib) return ia ? -1 : 1;
-  const std::string& sa = std::get<std::string>(a);
-  const std::string& sb = std::get<std::string>(b);
+int compareText(std::string_view sa, std::string_view sb, bool noCase) {
   const std::size_t n = std::min(sa.size(), sb.size());
-  auto byte = [](const std::string& s, std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  auto byte = [](std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); };
   if (noCase) {
     // As SQLite's NOCASE: the shorter length, stopping at a NUL.
     auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : int(c); };
@@ -266,6 +256,18 @@ int compareValue(const KeyValue& a, const KeyValue& b, bool noCase) {
       if (byte(sa, i) != byte(sb, i)) return byte(sa, i) < byte(sb, i) ? -1 : 1;
   }
   return sa.size() < sb.size() ? -1 : sa.size() > sb.size();
+}
+
+namespace {
+
+// SQLite's own orders: numbers before texts; BINARY compares bytes, NOCASE
+// folds ASCII capitals only.
+int compareValue(const KeyValue& a, const KeyValue& b, bool noCase) {
+  const auto* ia = std::get_if<std::int64_t>(&a);
+  const auto* ib = std::get_if<std::int64_t>(&b);
+  if (ia && ib) return *ia < *ib ? -1 : *ia > *ib;
+  if (ia || ib) return ia ? -1 : 1;
+  return compareText(std::get<std::string>(a), std::get<std::string>(b), noCase);
 }
 
 }  // namespace
