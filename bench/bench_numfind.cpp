@@ -129,6 +129,8 @@ void BM_BuildRegisterOverRaw(benchmark::State& state) {
     plain += std::chrono::duration<double>(t3 - t2).count();
   }
   state.counters["ratio"] = plain > 0 ? layer / plain : 0;
+  state.counters["build_ms"] = layer * 1000 / double(state.iterations());
+  state.counters["raw_ms"] = plain * 1000 / double(state.iterations());
   db::remove(numfind::kRegisterFile);
 }
 BENCHMARK(BM_BuildRegisterOverRaw)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -197,6 +197,7 @@ void PassRun::tick() {
   for (int tally : pending)
     if (tally >= 0 && tally < static_cast<int>(counts_.tallies.size())) ++counts_.tallies[std::size_t(tally)];
   counts_.changedElsewhere += static_cast<std::int64_t>(kept.size());
+  if (ticked) ticked();
 
   for (const db::Position& p : kept) {
     if (changedElsewhere) {
@@ -208,10 +209,7 @@ void PassRun::tick() {
   }
   if (failure != 0) {
     restoreError(failureError);
-    if (writeFailed)
-      writeFailed(failure);
-    else
-      ShowStopBox(LastFileErrorText());
+    failWrite(failure);
     // Ignore: on with the record after the one whose write failed.
     if (putFailed && !last && (readCode = readNext()) != 0) readError = db::lastError();
   }
@@ -219,6 +217,27 @@ void PassRun::tick() {
     closeWindow(PassCounts::End::Stopped);
   else if (readCode != 0)
     readEnded(readCode, readError);
+}
+
+void PassRun::failWrite(int code) {
+  if (writeFailed)
+    writeFailed(code);
+  else
+    ShowStopBox(LastFileErrorText());
+}
+
+void PassRun::finishScratch() {
+  const bool keep = keepScratch ? keepScratch(counts_) : counts_.finished() && counts_.failed == 0;
+  if (!keep) {
+    db::dropScratch(*scratch);
+    return;
+  }
+  if (int rc = db::keepScratch(*scratch); rc != 0) {
+    counts_.failed += counts_.written;
+    counts_.written = 0;
+    counts_.tallies = {};
+    failWrite(rc);
+  }
 }
 
 void PassRun::run() {
@@ -242,11 +261,21 @@ void PassRun::run() {
       count_.start(fixedBase);
       break;
   }
-  if (before && !before()) return;
+  if (scratch && db::beginScratch(*scratch) != 0) {
+    failWrite(db::errorCode());
+    return;
+  }
+  if (before && !before()) {
+    if (scratch) db::dropScratch(*scratch);
+    return;
+  }
 
   ui::Window& w = progress_->window();
   if (!keepPlacement) KeepNoPlacement(procedure_);
-  if (!w.open()) return;
+  if (!w.open()) {
+    if (scratch) db::dropScratch(*scratch);
+    return;
+  }
   if (hidden) w.hide();
   w.title(title);
   w.waitCursor(true);
@@ -277,6 +306,7 @@ void PassRun::run() {
   }
   if (!ended_) counts_.end = PassCounts::End::Cancelled;  // the window was closed, or the program closes down
   if (scan) db::send(primary_, "QUICKSCAN=off");
+  if (scratch) finishScratch();
   view_.reset();
   csv_.reset();
   uses.release();

@@ -142,6 +142,15 @@ class PassRun {
   // ---- writing -----------------------------------------------------------
   // Files whose writes of one tick commit together; empty: each write on its own.
   std::vector<db::FileHandle*> transaction;
+  // A file (one of `files`) that the pass builds from nothing: all its
+  // writes make one transaction from the start of the pass to its end
+  // (db::beginScratch), which nobody else can read meanwhile. Once the pass
+  // is over it is kept when keepScratch says so (default: the pass finished
+  // and no write failed); otherwise its writes go back and the file is
+  // never seen again. A keep that fails is a failed write: writeFailed, and
+  // every write counts as failed. It goes in no `transaction`.
+  db::FileHandle* scratch = nullptr;
+  std::function<bool(const PassCounts&)> keepScratch;
   bool watchWrites = true;  // puts fail with 89 when the record changed meanwhile
   // Files the pass only reads, record by record, that are read under one
   // read lock through each tick (see db::ReadSpan).
@@ -162,6 +171,10 @@ class PassRun {
   // The work on the record in hand: may change the buffers; says whether
   // to write.
   std::function<PassStep()> record;
+  // After the records of each tick, before anything it found is said: the
+  // window is drawn only between ticks, so what the records left to show
+  // is displayed here once rather than after every record.
+  std::function<void()> ticked;
   // The write verb; default: put of the primary file's record.
   std::function<int()> write;
   // A write failed with `code` (the transaction, if any, already rolled
@@ -197,6 +210,8 @@ class PassRun {
   void tick();
   void readEnded(int code, const db::FileError& error);
   void closeWindow(PassCounts::End how);
+  void failWrite(int code);
+  void finishScratch();
 
   const std::string& label() const;
 

@@ -13,7 +13,7 @@
 #include "runtime/base/date.h"
 #include "runtime/base/text.h"
 #include "runtime/db/file.h"
-#include "runtime/db/view.h"
+#include "runtime/db/lookup.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/window.h"
@@ -55,28 +55,27 @@ void ProcessBuildRegister(Thread& t) {
   pass.title = "Processing Records";
   pass.cancelTip = "Aborts then Closes Utility";
   pass.files = {&DUM, &MBRX, &UNU};
-  // The adds of one tick commit together. The register is built from
-  // nothing and removed unless it reaches the end of the range, so its
-  // ticks need not wait for the disk: it goes there once, when complete.
-  pass.transaction = {&UNU};
+  // The register is built from nothing and kept only when it reaches the
+  // end of the range: it goes to the disk once, when complete.
+  pass.scratch = &UNU;
+  auto complete = [](const PassCounts& c) { return c.end == PassCounts::End::Stopped && c.failed == 0; };
+  pass.keepScratch = complete;
   pass.watchWrites = false;
-  pass.readTogether = {&MBRX};  // a look-up for every candidate
-  pass.before = [&] {
-    db::send(UNU, "SCRATCH=on");
-    return true;
-  };
   declareControls(pass.window(), DUM, UNU, REMAINING);
   pass.order = {.key = &DUMMY::KEYMEMBERNUMBER};
+  // The member copy is read once, for the fields the register takes,
+  // rather than searched for every candidate.
+  db::OrderedLookup holders(MBRX, Members2::MEMBERNUMBERKEY, {"LastName", "FirstName", "SALUTATION", "Active"});
+  // The day is read once a tick: a tick takes a moment.
+  base::Date today = base::Clock::today();
   pass.record = [&] {
     if (DUM.MEMBERNUMBER < GLO.START) return PassStep::skip();
-    // One keyed look-up finds what a scan from the lowest number would.
-    db::clear(MBRX);
     MBRX.MemberNumber = DUM.MEMBERNUMBER;
-    const int found = db::get(MBRX, Members2::MEMBERNUMBERKEY);
-    if (found != 0 && found != db::NoRecord && found != db::RecordNotFound) StopWithErrorText();
+    const int found = holders.get();
+    if (found != 0 && found != db::RecordNotFound) StopWithErrorText();
     db::clear(UNU);
     UNU.MemberNumber = DUM.MEMBERNUMBER;
-    UNU.FILECREATED = base::Clock::today();
+    UNU.FILECREATED = today;
     if (found == 0) {
       UNU.ClipName = lastFirstName(MBRX) + " " + MBRX.SALUTATION.str();
       // Only 1 is an active member; nothing else carries over from the last one.
@@ -86,17 +85,19 @@ void ProcessBuildRegister(Thread& t) {
       UNU.ACTIVEYN = 0;
     }
     REMAINING = GLO.END - DUM.MEMBERNUMBER;
-    GLO.TIMEELASPED = base::Clock::now() - started;
-    pass.window().display();
     PassStep step = PassStep::save();
     return DUM.MEMBERNUMBER == GLO.END ? step.andStop() : step;
+  };
+  pass.ticked = [&] {
+    today = base::Clock::today();
+    GLO.TIMEELASPED = base::Clock::now() - started;
+    pass.window().display();
   };
   pass.write = [&] { return db::add(UNU); };
   pass.writeFailed = [](int) { StopWithErrorText(); };
   pass.cancelPressed = [] { GLO.RegisterDone = 0; };
   pass.end = [&](const PassCounts& c) {
-    if (c.end == PassCounts::End::Stopped && c.failed == 0) {
-      db::send(UNU, "SCRATCH=off");
+    if (complete(c)) {
       GLO.RegisterDone = 1;
       ChildWindowClosed();
     } else {

@@ -70,8 +70,9 @@ int& frameThread() {
   return number;
 }
 
+// A register whose build was cut off is not there (and goes).
 bool registerPresent() {
-  if (present(kRegisterFile)) return true;
+  if (db::exists(kRegisterFile)) return true;
   ui::message("Create using the [Create Register File] button.'.", "File Not Found...", Icon::Cross);
   return false;
 }

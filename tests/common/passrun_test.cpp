@@ -1,10 +1,11 @@
 // The pass runner over a small file: ticks and percentages, the window's
 // texts, a record changed meanwhile by another station, cancel, the
-// transaction of a tick, and the view's failures.
+// transaction of a tick, a file the pass builds, and the view's failures.
 #include "common/passrun.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,13 @@ struct Items {
   QV_FIELD(Name, base::FixedText<20>);
   QV_FIELD(Tag, std::uint8_t);
   QV_KEY(NumberKey, db::Unique, "Number");
+};
+
+// A list built afresh from the items, as the free-number register is.
+struct Copies {
+  QV_DB_RECORD(Copies, "CPY", "copies.tps");
+  QV_FIELD(Number, std::int32_t);
+  QV_KEY(NumberKey, db::Dup, "Number");
 };
 
 // A mark-every-item pass, as the bulk member passes are.
@@ -124,6 +132,39 @@ class PassRunTest : public commontest::DataFolderTest {
         },
         "Pass");
   }
+  // Copies every item's number into copies.tps, made afresh, as a scratch
+  // file of the pass; the write of number failAddAt fails (90).
+  void startBuild(int failAddAt = 0) {
+    db::File<Copies> made;
+    ASSERT_EQ(db::create(made), 0);
+    driver_.holdTimers("ProcessMarkItems");
+    driver_.start(
+        [this, failAddAt](fiber::Thread& t) {
+          auto& ITM = t.local<db::File<Items>>();
+          auto& CPY = t.local<db::File<Copies>>();
+          PassRun pass(t, "ProcessMarkItems", ITM);
+          pass.files = {&ITM, &CPY};
+          pass.scratch = &CPY;
+          pass.order = {.key = &Items::NumberKey};
+          pass.record = [&] {
+            if (ITM.Number == failAddAt) db::failNext(db::FaultOp::Add, db::FileSystemError);
+            CPY.Number = ITM.Number;
+            return PassStep::save();
+          };
+          pass.write = [&] { return db::add(CPY); };
+          pass.end = [&](const PassCounts& c) { counts = c; };
+          pass.run();
+        },
+        "Build");
+  }
+  std::int64_t copies() {
+    db::File<Copies> f;
+    if (db::open(f) != 0) return -1;
+    const std::int64_t n = db::records(f);
+    db::close(f);
+    return n;
+  }
+
   ui::Window& window() { return driver_.window("ProcessMarkItems"); }
   std::string pctText() { return window()["?PROGRESS:PCTTEXT"].screen(); }
   bool open() const { return driver_.find("ProcessMarkItems") != nullptr; }
@@ -299,6 +340,47 @@ TEST_F(PassRunTest, AFailedCommitWritesNoneOfTheTick) {
   EXPECT_EQ(now[51].first, 1);
   EXPECT_EQ(counts.written, 35);
   EXPECT_EQ(counts.failed, 25);
+}
+
+TEST_F(PassRunTest, AFileBuiltByThePassIsSeenOnlyWhenThePassFinishesWithEveryWrite) {
+  enum class Then { Finish, Cancel, FailAdd, FailKeep };
+  struct Case {
+    const char* name;
+    Then then;
+    std::int64_t kept;  // records seen at the end; -1 none, nor the file
+    std::int64_t written, failed;
+  };
+  for (const Case& c : {
+           Case{"finished", Then::Finish, 60, 60, 0},
+           Case{"cancelled", Then::Cancel, -1, 25, 0},
+           Case{"a write failed", Then::FailAdd, -1, 59, 1},
+           Case{"its commit failed", Then::FailKeep, -1, 0, 60},
+       }) {
+    SCOPED_TRACE(c.name);
+    seed(60);
+    startBuild(c.then == Then::FailAdd ? 30 : 0);
+    driver_.timer(1);
+    EXPECT_EQ(copies(), -1) << "nobody else sees it while it is built";
+    if (c.then == Then::Cancel) ASSERT_TRUE(driver_.press("?PROGRESS:CANCEL"));
+    if (c.then == Then::FailKeep) db::failNext(db::FaultOp::Commit, db::IsLocked, "copies.tps");
+    if (c.then == Then::FailAdd) {
+      driver_.timer(1);
+      ASSERT_TRUE(answer("Ignore"));
+    }
+    while (open()) driver_.timer(1);
+    if (c.then == Then::FailKeep) {
+      auto stop = box();
+      ASSERT_TRUE(stop.has_value());
+      EXPECT_EQ(stop->text, "File Is Already Locked");
+      ASSERT_TRUE(answer("Ignore"));
+    }
+    EXPECT_EQ(counts.written, c.written);
+    EXPECT_EQ(counts.failed, c.failed);
+    EXPECT_EQ(copies(), c.kept);
+    EXPECT_EQ(db::exists("copies.tps"), c.kept >= 0);
+    if (c.kept < 0) EXPECT_FALSE(std::filesystem::exists(db::findInFolder("copies.tps"))) << "cleared away";
+    drop();
+  }
 }
 
 TEST_F(PassRunTest, TheRecordHookMayEndThePass) {

@@ -1,4 +1,7 @@
 // The three browses of the register, and the frame's buttons around them.
+#include <filesystem>
+#include <fstream>
+
 #include "numfind_fixture.h"
 #include "runtime/ui/input.h"
 
@@ -117,19 +120,32 @@ TEST_F(BrowseTest, TheFrameHoldsItsButtonsWhileABrowseIsOpen) {
 }
 
 TEST_F(BrowseTest, BrowseBothWithoutARegisterIsStoppedWhenSelected) {
-  members({{1, "A", "", ""}});
-  dummy({1});
-  driver_.start([](fiber::Thread& t) { numfindProgram(t, {}); }, "Numfind");
-  d().window("Main");
-  d().press("?BrowseBoth");
-  ASSERT_TRUE(box());
-  EXPECT_EQ(box()->caption, "File Not Found...");
-  EXPECT_EQ(box()->text, "Create using the [Create Register File] button.'.");
-  answer("OK");
-  EXPECT_EQ(d().find("BrowseUsedUnused"), nullptr);
-  EXPECT_FALSE(exists(kRegisterFile));
-  d().window("Main");
-  d().press("?ExitButton");
+  for (bool cutOff : {false, true}) {
+    SCOPED_TRACE(cutOff ? "a build cut off by a kill left its file" : "no register");
+    members({{1, "A", "", ""}});
+    dummy({1});
+    if (cutOff) {
+      db::File<UNUSED> UNU;
+      ASSERT_EQ(db::create(UNU), 0);
+      ASSERT_EQ(db::open(UNU), 0);
+      UNU.MemberNumber = 1;
+      ASSERT_EQ(db::add(UNU), 0);
+      db::close(UNU);
+      std::ofstream(db::findInFolder(kRegisterFile) + "-unfinished").put('\n');
+    }
+    driver_.start([](fiber::Thread& t) { numfindProgram(t, {}); }, "Numfind");
+    d().window("Main");
+    d().press("?BrowseBoth");
+    ASSERT_TRUE(box());
+    EXPECT_EQ(box()->caption, "File Not Found...");
+    EXPECT_EQ(box()->text, "Create using the [Create Register File] button.'.");
+    answer("OK");
+    EXPECT_EQ(d().find("BrowseUsedUnused"), nullptr);
+    EXPECT_FALSE(exists(kRegisterFile));
+    EXPECT_FALSE(std::filesystem::exists(db::findInFolder(kRegisterFile)));
+    d().window("Main");
+    d().press("?ExitButton");
+  }
 }
 
 }  // namespace

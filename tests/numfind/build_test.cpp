@@ -68,7 +68,8 @@ TEST_F(BuildTest, CancelLeavesNoRegister) {
   build(1, 9000);
   d().window("ProcessBuildRegister");
   EXPECT_EQ(d().timer(3), 3);
-  EXPECT_EQ(readRegister().size(), 75u) << "three ticks of 25";
+  EXPECT_FALSE(exists(kRegisterFile)) << "nobody sees a register half built";
+  EXPECT_TRUE(readRegister().empty());
   d().press("?PROGRESS:CANCEL");
   EXPECT_EQ(d().find("ProcessBuildRegister"), nullptr);
   EXPECT_EQ(GLO.RegisterDone, 0);

@@ -28,7 +28,8 @@ std::string findInFolder(std::string_view name) {
 
 bool exists(std::string_view diskName) {
   struct stat st;
-  return ::stat(findInFolder(diskName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const std::string path = findInFolder(diskName);
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !unfinished(path);
 }
 
 // ---- handle -------------------------------------------------------------------------
@@ -123,12 +124,19 @@ int open(FileHandle& f, int mode) {
 
 int close(FileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
+  // A build left unfinished goes back before the file is let go.
+  if (stateOf(f).db->scratch) dropScratch(f);
   if (stateOf(f).lockFd >= 0) ::close(stateOf(f).lockFd);
   stateOf(f).lockFd = -1;
   std::shared_ptr<Database> db = std::move(stateOf(f).db);
   stateOf(f).db.reset();
-  if (db.use_count() == 1) keepIdle(std::move(db));
-  else db.reset();
+  // A builder's own connection that another took the file's place from
+  // meanwhile is nobody's to take back.
+  auto it = registry().find(db->path);
+  if (db.use_count() == 1 && it != registry().end() && it->second.lock() == db)
+    keepIdle(std::move(db));
+  else
+    db.reset();
   stateOf(f).current = {};
   return succeed();
 }
@@ -139,6 +147,8 @@ int create(FileHandle& f) {
   // Replacing a table needs the file unused; adding the table of another
   // record type to an existing file does not.
   bool replacing = exists(f.name());
+  // A new file is nobody's unfinished build.
+  if (!replacing && ::access(path.c_str(), F_OK) != 0) forgetUnfinished(path);
   if (replacing) {
     Conn probe;
     if (openConnection(path, false, &probe.db) == SQLITE_OK) {
@@ -216,34 +226,10 @@ std::string send(FileHandle& f, std::string_view request) {
   } else if (r == "QUICKSCAN=OFF") {
     stateOf(f).quickScan = false;
     stateOf(f).ahead.reset();
-  } else if (r == "SCRATCH=ON" && f.isOpen() && !txn()) {
-    // A file built from nothing and removed unless it is finished: while
-    // it is built, its commits do not wait for the disk and keep their
-    // rollback journal in memory (a failed commit still takes its writes
-    // back; only a crash in the middle of one can leave the unfinished file
-    // damaged, and an unfinished file is thrown away), and this process
-    // keeps the file's lock from its first commit on, so that no other
-    // reads a file half built. The setting ends with the process's
-    // connection to the file, or at SCRATCH=OFF.
-    Conn& c = stateOf(f).db->conn;
-    c.exec("PRAGMA synchronous=OFF");
-    c.exec("PRAGMA journal_mode=MEMORY");
-    c.exec("PRAGMA locking_mode=EXCLUSIVE");
-  } else if (r == "SCRATCH=OFF" && !txn()) {
-    // Finished: it goes to the disk once (closed or not), and its commits
-    // wait for the disk, journalled on it, again.
-    if (f.isOpen()) {
-      Conn& c = stateOf(f).db->conn;
-      c.exec("PRAGMA locking_mode=NORMAL");
-      c.exec("SELECT count(*) FROM sqlite_master");  // the next access lets the kept lock go
-      c.exec("PRAGMA journal_mode=DELETE");
-      c.exec("PRAGMA synchronous=FULL");
-    }
-    int fd = ::open(findInFolder(f.name()).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      ::fsync(fd);
-      ::close(fd);
-    }
+  } else if (r == "SCRATCH=ON") {
+    beginScratch(f);
+  } else if (r == "SCRATCH=OFF") {
+    keepScratch(f);
   }
   return "";
 }
@@ -266,6 +252,10 @@ bool quiescent() {
     if (auto db = weak.lock(); db && (busy(db->conn.db) || !sqlite3_get_autocommit(db->conn.db))) return false;
   for (auto& [key, tc] : txnCache())
     if (busy(tc->conn.db)) return false;
+  // A build's transaction stays open while its builder waits: nobody else
+  // can read the file meanwhile.
+  for (auto& weak : scratchDatabases())
+    if (auto db = weak.lock(); db && busy(db->conn.db)) return false;
   return true;
 }
 

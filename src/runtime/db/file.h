@@ -215,11 +215,29 @@ inline int recordSize(const FileHandle& f) { return f.layout().recordSize; }
 int build(FileHandle& f);                     // rebuild every key
 // Driver requests: "Recover=N" (wait up to N seconds for a file left locked
 // at the next open), "QUICKSCAN=on/off" (read ahead when reading in order),
-// "SCRATCH=on/off" (an open file built from nothing, removed unless it is
-// finished: until off, which syncs it, its commits neither wait for the disk
-// nor journal on it).
+// "SCRATCH=on/off" (beginScratch and keepScratch).
 // Returns "" (unknown requests are ignored).
 std::string send(FileHandle& f, std::string_view request);
+
+// ---- files built from nothing -----------------------------------------------
+//
+// A file built from nothing (a register made afresh) is thrown away unless
+// the build finishes, so its writes need not reach the disk one commit at a
+// time: from beginScratch to keepScratch they are one transaction, on a
+// connection of the handle's own, which its logical thread may hold while
+// it waits. Meanwhile nobody else reads the file: it is locked against every
+// other handle, thread and station (their reads wait and then fail with 32),
+// and exists() and open() do not see it. It is marked unfinished on the disk
+// until it is kept, so a build cut off by a crash or a kill is never taken
+// for a finished file: it is removed once nobody uses it. The file goes in
+// no transaction while it is built (56); closing the handle, or dropScratch,
+// takes the writes back.
+int beginScratch(FileHandle& f);
+// Commits the build, syncs the file and unmarks it: 0, or the error (the
+// build then went back, as dropScratch does).
+int keepScratch(FileHandle& f);
+int dropScratch(FileHandle& f);
+bool building(const FileHandle& f);
 
 // ---- positioning and reading ------------------------------------------------
 

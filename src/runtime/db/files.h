@@ -97,6 +97,20 @@ void removeStaleCommitJournals(const std::string& path);
 // finishSwap for the folder of a data file's path (swap.cpp).
 int finishSwapFor(const std::string& path);
 
+// Deletes the file at `path`, which the caller holds unused by anyone.
+int removeHeld(const std::string& path, std::string_view diskName);
+
+// ---- files built from nothing (scratch.cpp) ---------------------------------
+
+// The builders' connections of this process, for the check that nothing
+// else is left open while a logical thread waits.
+std::vector<std::weak_ptr<Database>>& scratchDatabases();
+// True when the file at path is marked unfinished: being built, or left
+// by a builder that is gone, in which case it is removed once nobody uses it.
+bool unfinished(const std::string& path);
+// Drops the mark of a file that is gone.
+void forgetUnfinished(const std::string& path);
+
 // ---- the current transaction ----------------------------------------------
 
 struct Txn {
@@ -147,6 +161,8 @@ int writeOp(FileHandle& f, Body body) {
     rememberAsRead(f);
     return body(r);
   }
+  // A file being built writes inside the build's own transaction.
+  if (stateOf(f).db->scratch) return body(r);
   Conn& c = *r.conn;
   int waited = 0;
   int rc;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct Database {
   // cookie at the time: an open finds them unchanged without reading the
   // schema again.
   std::map<std::string, std::int64_t> checked;
+  // A file being built from nothing (beginScratch): this connection is its
+  // builder's own and holds the build's one write transaction.
+  bool scratch = false;
 };
 
 // The layer's own state of one handle: its connection, share locks and
@@ -107,11 +111,13 @@ std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* r
 // find the same row again. False when a part holds a value that no key
 // value can keep (a blob, a real, a null).
 bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out);
+// Two texts in SQLite's order of a key part: <0, 0, >0.
+int compareText(std::string_view a, std::string_view b, bool noCase);
 // Where (a, apos) lies against (b, bpos) in the key's order with pos last,
 // read forward or backwards (`reverse`): <0 before, 0 same, >0 after, as
 // SQLite orders them.
-int compareKeyed(const Layout& l, const KeyInfo& k, const std::vector<KeyValue>& a, std::int64_t apos,
-                 const std::vector<KeyValue>& b, std::int64_t bpos, bool reverse);
+int compareKeyed(const Layout& l, const KeyInfo& k, std::span<const KeyValue> a, std::int64_t apos,
+                 std::span<const KeyValue> b, std::int64_t bpos, bool reverse);
 
 // Maps an SQLite result to the layer's code and records it as the last error.
 int sqlFail(int rc, sqlite3* db, const std::string& file);

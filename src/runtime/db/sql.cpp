@@ -283,19 +283,9 @@ bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vect
   return true;
 }
 
-namespace {
-
-// SQLite's own orders: numbers before texts; BINARY compares bytes, NOCASE
-// folds ASCII capitals only.
-int compareValue(const KeyValue& a, const KeyValue& b, bool noCase) {
-  const auto* ia = std::get_if<std::int64_t>(&a);
-  const auto* ib = std::get_if<std::int64_t>(&b);
-  if (ia && ib) return *ia < *ib ? -1 : *ia > *ib;
-  if (ia || ib) return ia ? -1 : 1;
-  const std::string& sa = std::get<std::string>(a);
-  const std::string& sb = std::get<std::string>(b);
+int compareText(std::string_view sa, std::string_view sb, bool noCase) {
   const std::size_t n = std::min(sa.size(), sb.size());
-  auto byte = [](const std::string& s, std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  auto byte = [](std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); };
   if (noCase) {
     // As SQLite's NOCASE: the shorter length, stopping at a NUL.
     auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : int(c); };
@@ -310,10 +300,22 @@ int compareValue(const KeyValue& a, const KeyValue& b, bool noCase) {
   return sa.size() < sb.size() ? -1 : sa.size() > sb.size();
 }
 
+namespace {
+
+// SQLite's own orders: numbers before texts; BINARY compares bytes, NOCASE
+// folds ASCII capitals only.
+int compareValue(const KeyValue& a, const KeyValue& b, bool noCase) {
+  const auto* ia = std::get_if<std::int64_t>(&a);
+  const auto* ib = std::get_if<std::int64_t>(&b);
+  if (ia && ib) return *ia < *ib ? -1 : *ia > *ib;
+  if (ia || ib) return ia ? -1 : 1;
+  return compareText(std::get<std::string>(a), std::get<std::string>(b), noCase);
+}
+
 }  // namespace
 
-int compareKeyed(const Layout& l, const KeyInfo& k, const std::vector<KeyValue>& a, std::int64_t apos,
-                 const std::vector<KeyValue>& b, std::int64_t bpos, bool reverse) {
+int compareKeyed(const Layout& l, const KeyInfo& k, std::span<const KeyValue> a, std::int64_t apos,
+                 std::span<const KeyValue> b, std::int64_t bpos, bool reverse) {
   for (std::size_t i = 0; i < k.parts.size() && i < a.size() && i < b.size(); ++i) {
     const bool text = l.fields[std::size_t(k.parts[i].field)].isText();
     int c = compareValue(a[i], b[i], text && k.noCase());

@@ -79,6 +79,8 @@ int begin(const std::vector<FileHandle*>& files, int waitSeconds) {
   std::vector<std::shared_ptr<Database>> dbs;
   for (FileHandle* f : files) {
     if (!f->isOpen()) return fail(NotOpen, f->name());
+    // A file being built is in its build's own transaction.
+    if (stateOf(*f).db->scratch) return fail(TransactionActive, f->name());
     bool seen = false;
     for (auto& d : dbs) seen = seen || d == stateOf(*f).db;
     if (!seen) dbs.push_back(stateOf(*f).db);

@@ -13,9 +13,6 @@
 
 namespace qv::db {
 
-namespace {
-
-// Deletes the file at `path`, which the caller holds unused by anyone.
 int removeHeld(const std::string& path, std::string_view diskName) {
   evictPath(path);
   // The journal first: left behind, it would be played into the next file
@@ -23,9 +20,12 @@ int removeHeld(const std::string& path, std::string_view diskName) {
   if (::unlink((path + "-journal").c_str()) != 0 && errno != ENOENT)
     return fail(FileSystemError, diskName, {}, errno, std::strerror(errno));
   if (::unlink(path.c_str()) != 0) return fail(FileSystemError, diskName, {}, errno, std::strerror(errno));
+  forgetUnfinished(path);
   removeStaleCommitJournals(path);
   return succeed();
 }
+
+namespace {
 
 // A consistent copy of `source` through SQLite's backup API; the target must
 // not be in use.

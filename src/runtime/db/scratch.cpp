@@ -1,0 +1,156 @@
+// Files built from nothing: the whole build is one write transaction on a
+// connection of the builder's own, held from every other reader, and the
+// file is marked unfinished on the disk until it is kept.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "runtime/db/files.h"
+
+namespace qv::db {
+
+namespace {
+
+std::string markPath(const std::string& path) { return path + "-unfinished"; }
+
+bool present(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// fsync of a file or folder; false (errno set) when it fails.
+bool syncPath(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return ok;
+}
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int systemFail(std::string_view file) { return fail(FileSystemError, file, {}, errno, std::strerror(errno)); }
+
+// The builder's connection: no disk waits and no journal on the disk while
+// building (an unfinished file is thrown away, so a crash may leave it
+// damaged), and the file locked against every reader from the start.
+int openBuilder(const std::string& path, Conn& c) {
+  int rc = openConnection(path, false, &c.db);
+  if (rc == SQLITE_OK) rc = c.exec("PRAGMA synchronous=OFF");
+  if (rc == SQLITE_OK) rc = execWaiting(c, "PRAGMA journal_mode=MEMORY", kDefaultWaitMs);
+  if (rc == SQLITE_OK) rc = c.exec("PRAGMA locking_mode=EXCLUSIVE");
+  if (rc == SQLITE_OK) rc = execWaiting(c, "BEGIN EXCLUSIVE", kDefaultWaitMs);
+  return rc;
+}
+
+// Back to a connection like any other: its lock goes with its next access,
+// and it becomes the process's connection to the file if there is none.
+void endBuilding(const std::shared_ptr<Database>& d) {
+  d->scratch = false;
+  d->conn.exec("PRAGMA locking_mode=NORMAL");
+  d->conn.exec("SELECT count(*) FROM sqlite_master");
+  d->conn.exec("PRAGMA journal_mode=DELETE");
+  d->conn.exec("PRAGMA synchronous=FULL");
+  if (auto& shared = registry()[d->path]; shared.expired()) shared = d;
+}
+
+}  // namespace
+
+std::vector<std::weak_ptr<Database>>& scratchDatabases() {
+  static auto* v = new std::vector<std::weak_ptr<Database>>;
+  std::erase_if(*v, [](const std::weak_ptr<Database>& w) { return w.expired(); });
+  return *v;
+}
+
+bool unfinished(const std::string& path) {
+  if (!present(markPath(path))) return false;
+  // Left by a builder that is gone (a crash, a kill): nobody may ever take
+  // it for a finished file, so it is cleared away once nobody uses it.
+  const int fd = openLockFile(path);
+  if (fd >= 0 && ofdLock(fd, F_WRLCK, InUse)) {
+    if (present(path)) {
+      removeHeld(path, path);
+    } else {
+      ::unlink(markPath(path).c_str());
+    }
+  }
+  if (fd >= 0) ::close(fd);
+  return true;
+}
+
+void forgetUnfinished(const std::string& path) { ::unlink(markPath(path).c_str()); }
+
+int beginScratch(FileHandle& f) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  if (txn()) return fail(TransactionActive, f.name());
+  HandleState& s = stateOf(f);
+  if (s.db->scratch) return succeed();
+  const std::string path = s.db->path;
+  // The mark reaches the disk before anything of the build can.
+  const bool marked = present(markPath(path));
+  if (!marked) {
+    const int fd = ::open(markPath(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return systemFail(f.name());
+    ::close(fd);
+    if (!syncPath(folderOf(path), O_RDONLY | O_DIRECTORY)) {
+      const int err = systemFail(f.name());
+      ::unlink(markPath(path).c_str());
+      return err;
+    }
+  }
+  auto d = std::make_shared<Database>();
+  d->path = path;
+  if (int rc = openBuilder(path, d->conn); rc != SQLITE_OK) {
+    const int err = sqlFail(rc, d->conn.db, f.name());
+    if (!marked) ::unlink(markPath(path).c_str());
+    return err;
+  }
+  d->scratch = true;
+  dropReadAhead(f);
+  s.db = d;
+  scratchDatabases().push_back(d);
+  auto it = registry().find(path);
+  if (it != registry().end() && it->second.expired()) registry().erase(it);
+  return succeed();
+}
+
+int keepScratch(FileHandle& f) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  const std::shared_ptr<Database> db = stateOf(f).db;
+  Database& d = *db;
+  if (!d.scratch) return fail(NoTransaction, f.name());
+  int code;
+  if (takeFault(FaultOp::Commit, f.layout().label, f.name(), &code)) {
+    dropScratch(f);
+    return fail(code, f.name());
+  }
+  if (int rc = d.conn.exec("COMMIT"); rc != SQLITE_OK) {
+    const int err = sqlFail(rc, d.conn.db, f.name());
+    dropScratch(f);
+    return err;
+  }
+  endBuilding(db);
+  // Finished: it goes to the disk once, and only then is it unmarked.
+  if (!syncPath(d.path, O_RDONLY)) return systemFail(f.name());
+  if (::unlink(markPath(d.path).c_str()) != 0) return systemFail(f.name());
+  if (auto shared = registry()[d.path].lock(); shared && shared != db) ++shared->changes;
+  return succeed();
+}
+
+int dropScratch(FileHandle& f) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  const std::shared_ptr<Database> db = stateOf(f).db;
+  if (!db->scratch) return fail(NoTransaction, f.name());
+  db->conn.exec("ROLLBACK");
+  ++db->changes;
+  endBuilding(db);
+  return succeed();
+}
+
+bool building(const FileHandle& f) { return f.isOpen() && stateOf(f).db->scratch; }
+
+}  // namespace qv::db
