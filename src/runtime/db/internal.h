@@ -87,6 +87,10 @@ std::string keysetCondition(const Layout& l, const KeyInfo& k, std::size_t parts
 // Record <-> columns.
 void bindField(sqlite3_stmt* st, int index, const FieldInfo& f, const void* record);
 void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record);
+// What readField does with a column, from its number (SQLite's 64-bit
+// value; narrower fields take its low 32 bits, then their own width) or its
+// text as stored.
+void putStored(const FieldInfo& f, void* record, std::int64_t number, std::string_view text);
 int bindRecord(sqlite3_stmt* st, int first, const Layout& l, const void* record);  // next free index
 void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record);
 // readRecord in two steps, for rows read ahead: keepRecord appends the

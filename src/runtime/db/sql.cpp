@@ -129,13 +129,18 @@ void bindField(sqlite3_stmt* st, int index, const FieldInfo& f, const void* reco
   }
 }
 
-namespace {
-
-// A number column as a field reads it: small fields take SQLite's 32-bit
-// value (cut to the field's width), decimals the 64-bit units.
-std::int64_t columnNumber(sqlite3_stmt* st, int col, const FieldInfo& f) {
-  return f.kind == FieldKind::Decimal ? sqlite3_column_int64(st, col) : sqlite3_column_int(st, col);
+void putStored(const FieldInfo& f, void* record, std::int64_t number, std::string_view text) {
+  char* p = static_cast<char*>(record) + f.offset;
+  switch (f.kind) {
+    case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(p) = std::uint8_t(int(number)); break;
+    case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(p) = std::int16_t(int(number)); break;
+    case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(p) = int(number); break;
+    case FieldKind::Decimal: f.setDecimal(p, base::Decimal::fromUnits(number, f.places)); break;
+    default: f.setText(p, text); break;
+  }
 }
+
+namespace {
 
 std::string_view columnText(sqlite3_stmt* st, int col) {
   const unsigned char* t = sqlite3_column_text(st, col);
@@ -143,21 +148,11 @@ std::string_view columnText(sqlite3_stmt* st, int col) {
   return t ? std::string_view(reinterpret_cast<const char*>(t), std::size_t(n)) : std::string_view();
 }
 
-void setNumber(const FieldInfo& f, char* p, std::int64_t v) {
-  switch (f.kind) {
-    case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(p) = std::uint8_t(v); break;
-    case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(p) = std::int16_t(v); break;
-    case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(p) = std::int32_t(v); break;
-    default: f.setDecimal(p, base::Decimal::fromUnits(v, f.places)); break;
-  }
-}
-
 }  // namespace
 
 void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record) {
-  char* p = static_cast<char*>(record) + f.offset;
-  if (f.isText()) f.setText(p, columnText(st, col));
-  else setNumber(f, p, columnNumber(st, col, f));
+  if (f.isText()) putStored(f, record, 0, columnText(st, col));
+  else putStored(f, record, sqlite3_column_int64(st, col), {});
 }
 
 void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out) {
@@ -167,7 +162,7 @@ void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& ou
       const auto n = std::uint32_t(t.size());
       out.append(reinterpret_cast<const char*>(&n), sizeof n).append(t);
     } else {
-      const std::int64_t v = columnNumber(st, firstCol++, f);
+      const std::int64_t v = sqlite3_column_int64(st, firstCol++);
       out.append(reinterpret_cast<const char*>(&v), sizeof v);
     }
   }
@@ -175,16 +170,15 @@ void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& ou
 
 const char* loadRecord(const char* kept, const Layout& l, void* record) {
   for (const FieldInfo& f : l.fields) {
-    char* p = static_cast<char*>(record) + f.offset;
     if (f.isText()) {
       std::uint32_t n;
       std::memcpy(&n, kept, sizeof n);
-      f.setText(p, std::string_view(kept + sizeof n, n));
+      putStored(f, record, 0, std::string_view(kept + sizeof n, n));
       kept += sizeof n + n;
     } else {
       std::int64_t v;
       std::memcpy(&v, kept, sizeof v);
-      setNumber(f, p, v);
+      putStored(f, record, v, {});
       kept += sizeof v;
     }
   }
