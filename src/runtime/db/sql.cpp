@@ -129,17 +129,6 @@ void bindField(sqlite3_stmt* st, int index, const FieldInfo& f, const void* reco
   }
 }
 
-void putStored(const FieldInfo& f, void* record, std::int64_t number, std::string_view text) {
-  char* p = static_cast<char*>(record) + f.offset;
-  switch (f.kind) {
-    case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(p) = std::uint8_t(int(number)); break;
-    case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(p) = std::int16_t(int(number)); break;
-    case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(p) = int(number); break;
-    case FieldKind::Decimal: f.setDecimal(p, base::Decimal::fromUnits(number, f.places)); break;
-    default: f.setText(p, text); break;
-  }
-}
-
 namespace {
 
 std::string_view columnText(sqlite3_stmt* st, int col) {
@@ -151,8 +140,18 @@ std::string_view columnText(sqlite3_stmt* st, int col) {
 }  // namespace
 
 void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record) {
-  if (f.isText()) putStored(f, record, 0, columnText(st, col));
-  else putStored(f, record, sqlite3_column_int64(st, col), {});
+  char* p = static_cast<char*>(record) + f.offset;
+  switch (f.kind) {
+    case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(p) = std::uint8_t(sqlite3_column_int(st, col)); break;
+    case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(p) = std::int16_t(sqlite3_column_int(st, col)); break;
+    case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(p) = sqlite3_column_int(st, col); break;
+    case FieldKind::Decimal:
+      f.setDecimal(p, base::Decimal::fromUnits(sqlite3_column_int64(st, col), f.places));
+      break;
+    case FieldKind::Text:
+    case FieldKind::CText:
+    case FieldKind::Memo: f.setText(p, columnText(st, col)); break;
+  }
 }
 
 void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out) {
