@@ -87,8 +87,27 @@ std::string keysetCondition(const Layout& l, const KeyInfo& k, std::size_t parts
 // Record <-> columns.
 void bindField(sqlite3_stmt* st, int index, const FieldInfo& f, const void* record);
 void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record);
+// What readField does with a column, from its number (SQLite's 64-bit
+// value; narrower fields take its low 32 bits, then their own width) or its
+// text as stored.
+inline void putStored(const FieldInfo& f, void* record, std::int64_t number, std::string_view text) {
+  char* p = static_cast<char*>(record) + f.offset;
+  switch (f.kind) {
+    case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(p) = std::uint8_t(int(number)); break;
+    case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(p) = std::int16_t(int(number)); break;
+    case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(p) = int(number); break;
+    case FieldKind::Decimal: f.setDecimal(p, base::Decimal::fromUnits(number, f.places)); break;
+    default: f.setText(p, text); break;
+  }
+}
 int bindRecord(sqlite3_stmt* st, int first, const Layout& l, const void* record);  // next free index
 void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record);
+// readRecord in two steps, for rows read ahead: keepRecord appends the
+// row's fields as the statement gives them to `out`, and loadRecord reads
+// them from there into a record (returning where the next row starts), with
+// the same values readRecord would give.
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out);
+const char* loadRecord(const char* kept, const Layout& l, void* record);
 KeyValue fieldValue(const FieldInfo& f, const void* record);
 // True when column col of a row holds exactly what bindField would store
 // for the field.

@@ -11,28 +11,6 @@ namespace {
 
 constexpr int kLengthBits = 24;
 
-// What readField does with a column, from a number or a text as stored.
-void putStored(const FieldInfo& fi, void* record, std::int64_t i, std::string_view text) {
-  char* p = static_cast<char*>(record) + fi.offset;
-  switch (fi.kind) {
-    case FieldKind::UInt8:
-      *reinterpret_cast<std::uint8_t*>(p) = std::uint8_t(int(i));
-      break;
-    case FieldKind::Int16:
-      *reinterpret_cast<std::int16_t*>(p) = std::int16_t(int(i));
-      break;
-    case FieldKind::Int32:
-      *reinterpret_cast<std::int32_t*>(p) = int(i);
-      break;
-    case FieldKind::Decimal:
-      fi.setDecimal(p, base::Decimal::fromUnits(i, fi.places));
-      break;
-    default:
-      fi.setText(p, text);
-      break;
-  }
-}
-
 }  // namespace
 
 OrderedLookup::OrderedLookup(FileHandle& f, const KeyDecl& key, std::initializer_list<std::string_view> fields)

@@ -183,7 +183,6 @@ struct Layout {
   // Record buffer operations on the C++ struct.
   void (*clear)(void* record) = nullptr;
   void (*assign)(void* dst, const void* src) = nullptr;
-  void (*swap)(void* a, void* b) = nullptr;
   void* (*make)() = nullptr;
   void (*destroy)(void* record) = nullptr;
 
@@ -321,7 +320,6 @@ const Layout* buildLayout() {
   l->recordBytes = sizeof(R);
   l->clear = [](void* r) { *static_cast<R*>(r) = R{}; };
   l->assign = [](void* d, const void* s) { *static_cast<R*>(d) = *static_cast<const R*>(s); };
-  l->swap = [](void* a, void* b) { std::swap(*static_cast<R*>(a), *static_cast<R*>(b)); };
   l->make = []() -> void* { return new R{}; };
   l->destroy = [](void* r) { delete static_cast<R*>(r); };
   R sample{};

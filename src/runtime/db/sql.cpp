@@ -129,6 +129,16 @@ void bindField(sqlite3_stmt* st, int index, const FieldInfo& f, const void* reco
   }
 }
 
+namespace {
+
+std::string_view columnText(sqlite3_stmt* st, int col) {
+  const unsigned char* t = sqlite3_column_text(st, col);
+  const int n = sqlite3_column_bytes(st, col);
+  return t ? std::string_view(reinterpret_cast<const char*>(t), std::size_t(n)) : std::string_view();
+}
+
+}  // namespace
+
 void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record) {
   char* p = static_cast<char*>(record) + f.offset;
   switch (f.kind) {
@@ -140,13 +150,38 @@ void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record) {
       break;
     case FieldKind::Text:
     case FieldKind::CText:
-    case FieldKind::Memo: {
-      const unsigned char* t = sqlite3_column_text(st, col);
-      int n = sqlite3_column_bytes(st, col);
-      f.setText(p, t ? std::string_view(reinterpret_cast<const char*>(t), std::size_t(n)) : std::string_view());
-      break;
+    case FieldKind::Memo: f.setText(p, columnText(st, col)); break;
+  }
+}
+
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out) {
+  for (const FieldInfo& f : l.fields) {
+    if (f.isText()) {
+      const std::string_view t = columnText(st, firstCol++);
+      const auto n = std::uint32_t(t.size());
+      out.append(reinterpret_cast<const char*>(&n), sizeof n).append(t);
+    } else {
+      const std::int64_t v = sqlite3_column_int64(st, firstCol++);
+      out.append(reinterpret_cast<const char*>(&v), sizeof v);
     }
   }
+}
+
+const char* loadRecord(const char* kept, const Layout& l, void* record) {
+  for (const FieldInfo& f : l.fields) {
+    if (f.isText()) {
+      std::uint32_t n;
+      std::memcpy(&n, kept, sizeof n);
+      putStored(f, record, 0, std::string_view(kept + sizeof n, n));
+      kept += sizeof n + n;
+    } else {
+      std::int64_t v;
+      std::memcpy(&v, kept, sizeof v);
+      putStored(f, record, v, {});
+      kept += sizeof v;
+    }
+  }
+  return kept;
 }
 
 bool sameAsStored(sqlite3_stmt* st, int col, const FieldInfo& f, const void* record) {

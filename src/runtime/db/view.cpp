@@ -13,9 +13,10 @@ namespace qv::db {
 namespace {
 
 // Each statement takes the file's read lock anew (with the system calls
-// that go with it) and seeks its place: a pass reads its rows in batches of
-// up to this many, each one statement stepped to its end without a yield.
-constexpr std::size_t kMaxBatch = 512;
+// that go with it, tens of microseconds) and seeks its place: a pass reads
+// its rows in batches of up to this many, each one statement stepped to its
+// end without a yield (a few milliseconds for the widest records).
+constexpr std::size_t kMaxBatch = 2048;
 constexpr std::size_t kSiftCap = 512;  // rows one filtered statement reads at most
 constexpr std::size_t kTallyCap = 4096;  // rows one statement of a counting pass reads at most
 
@@ -83,7 +84,7 @@ struct Row {
   std::int64_t pos = 0;
   std::int64_t rowver = 0;
   std::vector<KeyValue> orderValues;
-  void* record = nullptr;
+  std::size_t kept = 0;  // where the record starts in the batch's kept fields
   std::vector<void*> partners;
   std::vector<Position> partnerPos;
 };
@@ -113,6 +114,7 @@ struct View::Impl {
   std::vector<KeyValue> anchorValues;
   std::int64_t anchorPos = 0;
   std::vector<Row> rows;   // the batch (slots reused)
+  std::string kept;        // the batch's records as read (keepRecord)
   std::size_t used = 0, idx = 0;
   bool forward = true;
   bool exhausted = false;  // no rows beyond the batch in its direction
@@ -121,7 +123,22 @@ struct View::Impl {
   std::size_t batchSize = 1;
   std::size_t pageRows = 0;  // first batch from a new anchor; 0: grow from 1
   std::size_t firstBatch() const { return pageRows ? pageRows : 1; }
-  Row delivered;           // the row last read (position only)
+  // The row last read (position only): while it is in the batch, that row;
+  // its position is kept apart only before the batch is read anew.
+  static constexpr std::size_t kNoRow = std::size_t(-1);
+  std::size_t lastRow = kNoRow;
+  Row delivered;
+  const Row& lastRead() const { return lastRow != kNoRow ? rows[lastRow] : delivered; }
+  void keepLastRead() {
+    if (lastRow == kNoRow) return;
+    delivered.pos = rows[lastRow].pos;
+    delivered.orderValues = rows[lastRow].orderValues;
+    lastRow = kNoRow;
+  }
+  void forgetLastRead() {
+    lastRow = kNoRow;
+    delivered = Row{};
+  }
   std::vector<KeyValue> scratch;  // stored key values of the row being read
   void* saved = nullptr;   // the buffer as it was before a batch
 };
@@ -131,7 +148,6 @@ View::View(FileHandle& primary) : primary_(&primary), impl_(std::make_unique<Imp
 View::~View() {
   const Layout& l = primary_->layout();
   for (Row& r : impl_->rows) {
-    if (r.record) l.destroy(r.record);
     for (std::size_t j = 0; j < r.partners.size(); ++j)
       if (r.partners[j]) impl_->joins[j].file->layout().destroy(r.partners[j]);
   }
@@ -297,7 +313,7 @@ int View::set() {
   m.anchor = Impl::Anchor::Start;
   m.batchValid = false;
   m.used = m.idx = 0;
-  m.delivered = Row{};
+  m.forgetLastRead();
   m.batchSize = m.firstBatch();
   return open_ ? succeed() : fail(NotOpen, primary_->name());
 }
@@ -348,9 +364,10 @@ int View::reset(const Position& p) {
 
 Position View::position() const {
   Position p;
-  p.pos = impl_->delivered.pos;
+  const Row& last = impl_->lastRead();
+  p.pos = last.pos;
   p.key = impl_->keyIndex;
-  if (p.key >= 0) p.values = impl_->delivered.orderValues;
+  if (p.key >= 0) p.values = last.orderValues;
   return p;
 }
 
@@ -360,13 +377,14 @@ void View::reanchor() {
   m.batchValid = false;
   m.used = m.idx = 0;
   m.batchSize = m.firstBatch();
-  if (m.delivered.pos == 0) return;  // the anchor still says where reading starts
+  const Row& last = m.lastRead();
+  if (last.pos == 0) return;  // the anchor still says where reading starts
   m.anchor = Impl::Anchor::After;
-  m.anchorPos = m.delivered.pos;
-  m.anchorValues = m.delivered.orderValues;
+  m.anchorPos = last.pos;
+  m.anchorValues = last.orderValues;
   if (!m.fileOrder) {
     std::vector<KeyValue> now;
-    if (valuesAt(*primary_, m.order, m.delivered.pos, now)) m.anchorValues = std::move(now);
+    if (valuesAt(*primary_, m.order, last.pos, now)) m.anchorValues = std::move(now);
   }
 }
 
@@ -437,10 +455,13 @@ std::string View::scanSql(bool forward, std::size_t cap, std::vector<KeyValue>& 
 }
 
 // Outer joins: partners loaded per record; a many-join gives a row per partner.
-void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, const Take& take) {
+void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink& sink) {
   Impl& m = *impl_;
   if (j == m.joins.size()) {
-    if (!m.hasFilter || m.filter.matches()) take(pos, rowver);
+    if (!m.hasFilter || m.filter.matches()) {
+      sink.take(pos, rowver);
+      ++sink.taken;
+    }
     return;
   }
   Join& jn = m.joins[j];
@@ -468,7 +489,7 @@ void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, const
       readRecord(ps, 2, pl, pf.record());
       stateOf(pf).current = Position{sqlite3_column_int64(ps, 0), jn.key, keyValues(pl, pk, pf.record())};
       stateOf(pf).rowver = sqlite3_column_int64(ps, 1);
-      joinLevel(j + 1, pos, rowver, take);
+      joinLevel(j + 1, pos, rowver, sink);
       if (!jn.many) break;
     }
   }
@@ -476,11 +497,11 @@ void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, const
   if (!any) {
     pl.clear(pf.record());
     stateOf(pf).current = {};
-    joinLevel(j + 1, pos, rowver, take);
+    joinLevel(j + 1, pos, rowver, sink);
   }
 }
 
-int View::scan(bool forward, std::size_t limit, const Take& take, bool& ranOut, const std::function<void*()>& slot) {
+int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
   Impl& m = *impl_;
   FileHandle& f = *primary_;
   const Layout& l = f.layout();
@@ -496,11 +517,9 @@ int View::scan(bool forward, std::size_t limit, const Take& take, bool& ranOut, 
   if (!st) return sqlite3_errcode(r.conn->db);
   for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
 
-  std::size_t scanned = 0, taken = 0;
-  const Take counted = [&](std::int64_t pos, std::int64_t rowver) {
-    ++taken;
-    take(pos, rowver);
-  };
+  std::size_t scanned = 0;
+  sink.taken = 0;
+  sink.st = st;
   int rc = stepRead(st, 2000);  // yields only before the first row, with the statement reset
   const bool early = m.hasFilter && m.joins.empty();
   std::vector<KeyValue>& stored = m.scratch;
@@ -524,20 +543,20 @@ int View::scan(bool forward, std::size_t limit, const Take& take, bool& ranOut, 
     }
     if (!m.joins.empty()) {
       readRecord(st, 2, l, f.record());
-      joinLevel(0, pos, rowver, counted);
-    } else if (pass && slot && !m.countOnly) {
-      readRecord(st, 2, l, slot());  // straight into the batch
-      counted(pos, rowver);
+      joinLevel(0, pos, rowver, sink);
     } else if (pass) {
-      if (!early) {
+      if (sink.keepsRows && !m.countOnly) {
+        // the sink reads the record from the statement
+      } else if (!early) {
         readRecord(st, 2, l, f.record());
       } else if (!m.countOnly) {
         for (std::size_t fi = 0; fi < l.fields.size(); ++fi)
           if (!m.early[fi]) readField(st, 2 + int(fi), l.fields[fi], f.record());
       }
-      counted(pos, rowver);
+      sink.take(pos, rowver);
+      ++sink.taken;
     }
-    if (taken >= limit) break;
+    if (sink.taken >= limit) break;
     rc = sqlite3_step(st);
   }
   sqlite3_reset(st);
@@ -575,70 +594,12 @@ int View::read(bool forward) {
   if (m.batchValid && (db->changes != m.changes || m.forward != forward)) reanchor();
   if (!m.batchValid || m.idx >= m.used) {
     if (m.batchValid && m.exhausted) return fail(NoRecord, f.name());
-    if (!m.saved) m.saved = l.make();
-    l.assign(m.saved, f.record());
-    std::vector<void*> partnerSaved;
-    for (Join& j : m.joins) {
-      void* s = j.file->layout().make();
-      j.file->layout().assign(s, j.file->record());
-      partnerSaved.push_back(s);
-    }
-    m.used = m.idx = 0;
-    bool direct = false;  // the record was read straight into the slot
-    auto slot = [&]() -> void* {
-      if (m.rows.size() <= m.used) m.rows.emplace_back();
-      Row& row = m.rows[m.used];
-      if (!row.record) row.record = l.make();
-      direct = true;
-      return row.record;
-    };
-    auto store = [&](std::int64_t pos, std::int64_t rowver) {
-      if (m.rows.size() <= m.used) m.rows.emplace_back();
-      Row& row = m.rows[m.used++];
-      row.pos = pos;
-      row.rowver = rowver;
-      if (!row.record) row.record = l.make();
-      if (direct) {
-        direct = false;
-        row.orderValues = m.anchorValues;
-        return;
-      }
-      l.assign(row.record, f.record());
-      row.orderValues = m.anchorValues;
-      row.partners.resize(m.joins.size(), nullptr);
-      row.partnerPos.resize(m.joins.size());
-      for (std::size_t j = 0; j < m.joins.size(); ++j) {
-        const Layout& pl = m.joins[j].file->layout();
-        if (!row.partners[j]) row.partners[j] = pl.make();
-        pl.assign(row.partners[j], m.joins[j].file->record());
-        row.partnerPos[j] = stateOf(*m.joins[j].file).current;
-      }
-    };
-    bool ranOut = false;
-    int rc = SQLITE_DONE;
-    for (;;) {
-      rc = scan(forward, m.batchSize, store, ranOut, slot);
-      // Grow the batch while nothing disturbs the reading.
-      m.batchSize = std::min(m.batchSize * 4, kMaxBatch);
-      if (rc != SQLITE_DONE || m.used > 0 || ranOut) break;
-    }
-    m.batchValid = rc == SQLITE_DONE;
-    m.forward = forward;
-    m.exhausted = ranOut;
-    m.changes = db->changes;
-    l.assign(f.record(), m.saved);
-    for (std::size_t j = 0; j < m.joins.size(); ++j) {
-      m.joins[j].file->layout().assign(m.joins[j].file->record(), partnerSaved[j]);
-      m.joins[j].file->layout().destroy(partnerSaved[j]);
-    }
-    if (rc != SQLITE_DONE) return sqlFail(rc, routeOf(f).conn->db, f.name());
-    if (m.used == 0) return fail(NoRecord, f.name());
+    if (int rc = readBatch(forward)) return rc;
   }
-  // A row of the batch is delivered once (a turn of direction or a change
-  // of the file reads a new batch), and the next batch writes every field
-  // of its slot: the record moves to the buffer rather than being copied.
-  Row& row = m.rows[m.idx++];
-  l.swap(f.record(), row.record);
+  // The record goes from the fields kept as read straight into the buffer.
+  const std::size_t at = m.idx++;
+  Row& row = m.rows[at];
+  loadRecord(m.kept.data() + row.kept, l, f.record());
   for (std::size_t j = 0; j < m.joins.size(); ++j) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), row.partners[j]);
     stateOf(*m.joins[j].file).current = row.partnerPos[j];
@@ -651,9 +612,69 @@ int View::read(bool forward) {
   stateOf(f).rowver = row.rowver;
   stateOf(f).watched = stateOf(f).watchNext;
   stateOf(f).watchNext = false;
-  m.delivered.pos = row.pos;
-  m.delivered.orderValues = row.orderValues;
+  m.lastRow = at;  // its position is taken from the batch while the row is there
   return succeed();
+}
+
+// Reads the next batch of rows from the anchor (in growing statements until
+// one gives a row or the file ends); the buffers are as they were after.
+int View::readBatch(bool forward) {
+  Impl& m = *impl_;
+  FileHandle& f = *primary_;
+  const Layout& l = f.layout();
+  m.keepLastRead();  // its row is written anew
+  if (!m.saved) m.saved = l.make();
+  l.assign(m.saved, f.record());
+  std::vector<void*> partnerSaved;
+  for (Join& j : m.joins) {
+    void* s = j.file->layout().make();
+    j.file->layout().assign(s, j.file->record());
+    partnerSaved.push_back(s);
+  }
+  m.used = m.idx = 0;
+  m.kept.clear();
+  struct Batch final : Sink {
+    Impl& m;
+    FileHandle& f;
+    Batch(Impl& impl, FileHandle& file) : m(impl), f(file) { keepsRows = true; }
+    void take(std::int64_t pos, std::int64_t rowver) override {
+      if (m.rows.size() <= m.used) m.rows.emplace_back();
+      Row& row = m.rows[m.used++];
+      row.pos = pos;
+      row.rowver = rowver;
+      row.orderValues = m.anchorValues;
+      row.kept = m.kept.size();
+      keepRecord(st, 2, f.layout(), m.kept);
+      row.partners.resize(m.joins.size(), nullptr);
+      row.partnerPos.resize(m.joins.size());
+      for (std::size_t j = 0; j < m.joins.size(); ++j) {
+        const Layout& pl = m.joins[j].file->layout();
+        if (!row.partners[j]) row.partners[j] = pl.make();
+        pl.assign(row.partners[j], m.joins[j].file->record());
+        row.partnerPos[j] = stateOf(*m.joins[j].file).current;
+      }
+    }
+  } batch(m, f);
+  bool ranOut = false;
+  int rc = SQLITE_DONE;
+  for (;;) {
+    rc = scan(forward, m.batchSize, batch, ranOut);
+    // Grow the batch while nothing disturbs the reading.
+    m.batchSize = std::min(m.batchSize * 4, kMaxBatch);
+    if (rc != SQLITE_DONE || m.used > 0 || ranOut) break;
+  }
+  m.batchValid = rc == SQLITE_DONE;
+  m.forward = forward;
+  m.exhausted = ranOut;
+  m.changes = databaseOf(f)->changes;
+  l.assign(f.record(), m.saved);
+  for (std::size_t j = 0; j < m.joins.size(); ++j) {
+    m.joins[j].file->layout().assign(m.joins[j].file->record(), partnerSaved[j]);
+    m.joins[j].file->layout().destroy(partnerSaved[j]);
+  }
+  if (rc != SQLITE_DONE) return sqlFail(rc, routeOf(f).conn->db, f.name());
+  if (m.used == 0) return fail(NoRecord, f.name());
+  return 0;
 }
 
 int View::next() { return read(true); }
@@ -775,10 +796,15 @@ int View::totals(std::string_view field, std::string_view by, const std::vector<
   }
   m.anchor = Impl::Anchor::Start;
   m.countOnly = fi < 0 && bi < 0;
-  auto take = [&](std::int64_t, std::int64_t) { split.add(f.record()); };
+  struct Adder final : Sink {
+    Split& split;
+    const void* record;
+    Adder(Split& s, const void* r) : split(s), record(r) {}
+    void take(std::int64_t, std::int64_t) override { split.add(record); }
+  } adder(split, f.record());
   bool ranOut = false;
   int rc = SQLITE_DONE;
-  while (!ranOut && rc == SQLITE_DONE) rc = scan(true, 512, take, ranOut);
+  while (!ranOut && rc == SQLITE_DONE) rc = scan(true, 512, adder, ranOut);
   m.countOnly = false;
   m.anchor = anchor;
   m.anchorValues = std::move(anchorValues);

@@ -34,6 +34,8 @@
 #include "runtime/db/file.h"
 #include "runtime/expr/expr.h"
 
+struct sqlite3_stmt;
+
 namespace qv::db {
 
 class View : public expr::Resolver {
@@ -117,14 +119,23 @@ class View : public expr::Resolver {
 
  private:
   int read(bool forward);
+  int readBatch(bool forward);
+  // What a scan hands its rows to: take() for every row that passes, with
+  // the partners' buffers loaded and the statement on the row. A sink that
+  // keeps rows reads the primary record from the statement itself; for
+  // others the primary buffer is loaded too.
+  struct Sink {
+    virtual ~Sink() = default;
+    virtual void take(std::int64_t pos, std::int64_t rowver) = 0;
+    bool keepsRows = false;
+    sqlite3_stmt* st = nullptr;
+    std::size_t taken = 0;
+  };
   // Reads records onward from the view's anchor until `limit` rows are
-  // taken (or the file ends); `take` is called for every row that passes,
-  // with the buffers loaded. `slot`, when given, tells where an unjoined
-  // record that passes is read to (straight into the batch).
-  using Take = std::function<void(std::int64_t, std::int64_t)>;
-  int scan(bool forward, std::size_t limit, const Take& take, bool& ranOut, const std::function<void*()>& slot = nullptr);
+  // taken (or the file ends).
+  int scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut);
   std::string scanSql(bool forward, std::size_t cap, std::vector<KeyValue>& params);
-  void joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, const Take& take);
+  void joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink& sink);
   void reanchor();
   struct Split;
   int tally(int sumField, Split& split);

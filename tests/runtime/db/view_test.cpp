@@ -215,6 +215,30 @@ TEST_F(Views, ResetAtAKeptPositionAndPutsMoveTheRecord) {
   EXPECT_EQ(MBR.LastName.str(), "Clark");
 }
 
+// The position of the row last read stays that row's when the view reads
+// its next batch over the row's slot, finding rows or none.
+TEST_F(Views, ThePositionOfTheRowLastReadOutlivesItsBatch) {
+  db::View v(MBR);
+  v.order(Members::NameKey);
+  ASSERT_EQ(db::open(v), 0);
+  db::Position smith;
+  while (db::next(v) == 0) smith = db::position(v);
+  EXPECT_EQ(db::errorCode(), db::NoRecord);
+  EXPECT_EQ(db::position(v).str(), smith.str());
+  EXPECT_EQ(MBR.LastName.str(), "Smith");
+  ASSERT_EQ(db::previous(v), 0);  // a turn reads a batch back from Smith
+  EXPECT_EQ(MBR.LastName.str(), "Clark");
+  const db::Position clark = db::position(v);
+  EXPECT_EQ(clark.values, (std::vector<db::KeyValue>{std::string("Clark"), std::string("Cy")}));
+  member(9, 9, "Bz", "Al", "Senior", 1);  // a write: the next read starts anew from Clark
+  EXPECT_EQ(db::position(v).str(), clark.str());
+  ASSERT_EQ(db::previous(v), 0);
+  EXPECT_EQ(MBR.LastName.str(), "Bz");
+  ASSERT_EQ(db::reset(v, clark), 0);
+  ASSERT_EQ(db::next(v), 0);
+  EXPECT_EQ(MBR.LastName.str(), "Clark");
+}
+
 TEST_F(Views, ManyRecordsComeInOrderAcrossBatches) {
   for (int i = 10; i < 400; ++i)
     member(i, i, ("N" + std::to_string(1000 + (i * 7919) % 400)).c_str(), "x", "Senior", i % 3 ? 1 : 0);
