@@ -1,15 +1,17 @@
 // Backup and restore throughput on a generated data folder (10,000
 // members, 100,000 receipts), each beside its raw counterpart in one run:
-//   BM_BackupPlain      the uncompressed backup's path: each record file
-//                       held still and read straight into the set's records,
-//                       the set synced once;
-//   BM_PlainCopy        the same files copied into one file in the same
-//                       64 KiB pieces, synced once;
-//   BM_BackupCompressed/N  the compressed backup's path with N threads:
-//                       each file held still, compressed into its chunk
-//                       file, the chunk file written into the set, synced;
+//   BM_BackupPlain      zuvidu's own backup, uncompressed, run as the user
+//                       runs it (the form filled in for a folder of drive E:,
+//                       Start, then Continue): from Continue to the message
+//                       that the backup is complete;
+//   BM_PlainCopy        the same data files copied into one file in 64 KiB
+//                       pieces, synced once;
+//   BM_BackupCompressed the same backup, compressed (the program's threads);
 //   BM_ZlibChunks/N     zlib compress (level 6) of the same 55,000-byte
-//                       chunks of the same files on N threads, nothing written.
+//                       chunks of the files the set carries compressed, on N
+//                       threads, nothing written.
+// Before a backup's time is reported its set is read back: every data file
+// it carries must come back byte for byte.
 // Then the restore's path against zlib uncompress and a plain copy.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -17,18 +19,27 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "benchdata.h"
+#include "common/globals.h"
+#include "common/runtime_setup.h"
 #include "data/members.h"
 #include "data/reference.h"
 #include "runtime/base/bytefile.h"
+#include "runtime/base/ini.h"
 #include "runtime/db/file.h"
+#include "runtime/ui/driver.h"
 #include "zuvidu/bkpformat.h"
 #include "zuvidu/restore.h"
 #include "zuvidu/zcomp.h"
+#include "zuvidu/zuvidu.h"
 
 namespace {
 
@@ -69,49 +80,114 @@ Folder& folder() {
   return f;
 }
 
-zuvidu::ReadAt readerOf(db::ByteReader& r) {
-  return [&r](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
-    const int rc = r.read(at, p, n, got);
-    return rc ? base::FileError::make(rc) : base::FileError{};
-  };
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
-// The backup's own path for one set: each file held still and read into
-// the set, or (compressed) into its chunk file first; the set synced once
-// when it is finished.
-void backup(bool compress, unsigned threads = 1) {
-  fs::remove("1.BKP");
-  base::ByteFile out;
-  out.open("1.BKP", zuvidu::kRecordSize, base::ByteFile::Mode::Create);
-  zuvidu::SetWriter w(1, 999999999999.0, out, {});
-  for (const auto& f : folder().files) {
-    zuvidu::BackupHeader h;
-    h.FNAME = f;
-    h.PATH = f;
-    h.LETTERS = compress ? "YES" : "NO ";
-    auto live = std::make_unique<db::ByteReader>(f);
-    if (!compress) {
-      h.FSIZE = static_cast<std::int32_t>(live->size());
-      w.writeFile(h, readerOf(*live));
-      continue;
-    }
-    zuvidu::compressToBkx(readerOf(*live), live->size(), zuvidu::bkxName(f), nullptr, threads);
-    live.reset();
-    base::ByteFile in;
-    in.open(zuvidu::bkxName(f), zuvidu::kRecordSize, base::ByteFile::Mode::ReadOnly);
-    h.FSIZE = static_cast<std::int32_t>(in.size());
-    w.writeFile(h, in);
+// zuvidu on the headless desktop in the data folder, with drive E: mapped
+// to a folder inside it; the backups go to E:\backup.
+class Program {
+ public:
+  Program() {
+    folder();
+    InstallRuntimeHooks();
+    fs::create_directories("E");
+    base::writeIni(std::string(zuvidu::kIniFile), "drives", "E", (fs::current_path() / "E").string());
+    zuvidu::registerZuvidu();
+    d_.start([](fiber::Thread& t) { zuvidu::zuviduProgram(t, {}); }, "Main");
+    if (d_.question()) d_.answer("Yes");  // the first start makes cfg.tps
   }
-  w.writeEnd();
-  w.finish();
+
+  // One backup; the milliseconds from Continue to the message that it is
+  // complete, or a negative number when it did not get there.
+  double backup(bool compress) {
+    d_.window("Main");
+    bool ok = d_.press("?BackupData");
+    d_.window("backform");
+    ok = ok && d_.press("?OtherDrive") && d_.set("?OTHERDRIVE", "E") && d_.set("?GLO:PATH", "backup");
+    if (ok && (GLO.CompressYN == 1) != compress) ok = d_.press("?GLO:CompressYN");
+    ok = ok && d_.press("?Start");
+    d_.window("BackupProcess");
+    const auto start = std::chrono::steady_clock::now();
+    ok = ok && d_.press("?Continue");
+    // The first run makes the folder.
+    if (ok && d_.question() && d_.question()->caption == "Folder Not Found!") ok = d_.answer("Yes");
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ok = ok && d_.question() && d_.question()->caption == "Done..." && d_.answer("OK") && d_.answer("Stay");
+    return ok ? ms : -1;
+  }
+
+  // What the last set carries, read back and expanded: by file name.
+  static std::map<std::string, std::pair<bool, std::string>> setFiles() {
+    std::map<std::string, std::pair<bool, std::string>> out;
+    zuvidu::SetReader r([](int disk) {
+      const std::string p = "E/backup/" + std::to_string(disk) + ".BKP";
+      return fs::exists(p) ? p : std::string();
+    });
+    zuvidu::BackupHeader h;
+    if (!r.open()) return out;
+    while (r.next(h) && h.kind == zuvidu::RecordKind::FileHeader) {
+      std::string data;
+      r.readFile([&](const unsigned char* p, std::size_t n) {
+        data.append(reinterpret_cast<const char*>(p), n);
+        return true;
+      });
+      if (h.compressed()) {
+        std::ofstream("check.bkx", std::ios::binary) << data;
+        data = zuvidu::expandBkx("check.bkx", "check.out") ? fileBytes("check.out") : std::string();
+        fs::remove("check.bkx");
+        fs::remove("check.out");
+      }
+      out[base::lower(h.FNAME)] = {h.compressed(), data};
+    }
+    return out;
+  }
+
+  // The data files came back byte for byte, compressed or not as asked.
+  static bool setHolds(bool compressed) {
+    const auto files = setFiles();
+    for (const auto& f : folder().files) {
+      auto it = files.find(f);
+      if (it == files.end() || it->second.first != compressed || it->second.second != fileBytes(f)) return false;
+    }
+    return true;
+  }
+
+ private:
+  ui::Driver d_;
+};
+
+Program& program() {
+  static Program p;
+  return p;
 }
 
-void BM_BackupPlain(benchmark::State& state) {
-  folder();
-  for (auto _ : state) backup(false);
+void timeBackup(benchmark::State& state, bool compress) {
+  Program& p = program();
+  if (p.backup(compress) < 0) {  // the folder is made, the caches warm
+    state.SkipWithError("the backup did not complete");
+    return;
+  }
+  double total = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    const double ms = p.backup(compress);
+    ok = ok && ms >= 0;
+    state.SetIterationTime(ms / 1000.0);
+    total += ms;
+  }
+  if (!ok || !Program::setHolds(compress)) {
+    state.SkipWithError("the set does not hold the data files");
+    return;
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
 }
-BENCHMARK(BM_BackupPlain)->Unit(benchmark::kMillisecond);
+
+void BM_BackupPlain(benchmark::State& state) { timeBackup(state, false); }
+BENCHMARK(BM_BackupPlain)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The same bytes into one new file in 64 KiB pieces, then one sync.
 void BM_PlainCopy(benchmark::State& state) {
@@ -131,28 +207,31 @@ void BM_PlainCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 
-void BM_BackupCompressed(benchmark::State& state) {
-  folder();
-  for (auto _ : state) backup(true, static_cast<unsigned>(state.range(0)));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
-}
-BENCHMARK(BM_BackupCompressed)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_BackupCompressed(benchmark::State& state) { timeBackup(state, true); }
+BENCHMARK(BM_BackupCompressed)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// zlib compress of every 55,000-byte chunk of the files, read from them,
-// on N threads taking chunks in turn.
+// zlib compress of every 55,000-byte chunk of the files the compressed set
+// carries compressed, read from them, on N threads taking chunks in turn.
 void BM_ZlibChunks(benchmark::State& state) {
   folder();
   struct Chunk {
     int file;
     off_t at;
   };
+  std::vector<std::string> files;
+  program().backup(true);
+  for (const auto& [name, file] : Program::setFiles())
+    if (file.first && fs::exists(name)) files.push_back(name);
+  std::uint64_t bytes = 0;
   std::vector<Chunk> chunks;
-  for (int i = 0; i < int(folder().files.size()); ++i)
-    for (off_t at = 0; at < off_t(fs::file_size(folder().files[std::size_t(i)])); at += 55000) chunks.push_back({i, at});
+  for (int i = 0; i < int(files.size()); ++i) {
+    bytes += fs::file_size(files[std::size_t(i)]);
+    for (off_t at = 0; at < off_t(fs::file_size(files[std::size_t(i)])); at += 55000) chunks.push_back({i, at});
+  }
   const int threads = static_cast<int>(state.range(0));
   for (auto _ : state) {
     std::vector<int> fds;
-    for (const auto& f : folder().files) fds.push_back(::open(f.c_str(), O_RDONLY | O_CLOEXEC));
+    for (const auto& f : files) fds.push_back(::open(f.c_str(), O_RDONLY | O_CLOEXEC));
     std::atomic<std::size_t> next{0};
     auto work = [&] {
       std::vector<unsigned char> in(55000), out(compressBound(55000));
@@ -169,20 +248,20 @@ void BM_ZlibChunks(benchmark::State& state) {
     for (auto& h : helpers) h.join();
     for (int fd : fds) ::close(fd);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_ZlibChunks)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- restore ---------------------------------------------------------------------
 
-// The restore's own path for one set written by backup(): records read a
+// The restore's own path for the set the last backup wrote: records read a
 // slice at a time, appended to the staged file in large writes, a chunk
 // file expanded beside it, and every staged file synced and swapped into
 // place by a rename through the record layer, as the run does.
 void restore() {
   fs::create_directories("BKP236X7");
   fs::create_directories("restored");
-  zuvidu::SetReader r([](int disk) { return disk == 1 ? std::string("1.BKP") : std::string(); });
+  zuvidu::SetReader r([](int disk) { return disk == 1 ? std::string("E/backup/1.BKP") : std::string(); });
   r.open();
   std::vector<db::SwapPair> ready;
   std::vector<unsigned char> buf;
@@ -222,17 +301,16 @@ void restore() {
 }
 
 void BM_RestoreCompressed(benchmark::State& state) {
-  folder();
-  backup(true);
+  if (program().backup(true) < 0) state.SkipWithError("the backup did not complete");
   for (auto _ : state) restore();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
 }
 BENCHMARK(BM_RestoreCompressed)->Unit(benchmark::kMillisecond);
 
-// zlib uncompress of the chunks the compressed backup made, read from their files.
+// zlib uncompress of the chunks of the data files, read from their chunk files.
 void BM_ZlibUncompressChunks(benchmark::State& state) {
   folder();
-  backup(true);
+  for (const auto& f : folder().files) zuvidu::compressToBkx(f, zuvidu::bkxName(f));
   std::vector<unsigned char> chunk(zuvidu::kChunkHeaderSize + zuvidu::kChunkOutput), data(zuvidu::kExpandBuffer);
   for (auto _ : state) {
     for (const auto& f : folder().files) {
@@ -254,8 +332,7 @@ void BM_ZlibUncompressChunks(benchmark::State& state) {
 BENCHMARK(BM_ZlibUncompressChunks)->Unit(benchmark::kMillisecond);
 
 void BM_RestorePlain(benchmark::State& state) {
-  folder();
-  backup(false);
+  if (program().backup(false) < 0) state.SkipWithError("the backup did not complete");
   for (auto _ : state) restore();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
 }
