@@ -217,8 +217,10 @@ std::map<std::string, std::string, std::less<>> rawFees() {
   if (sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) std::abort();
   std::map<std::string, std::string, std::less<>> fees;
   while (sqlite3_step(st) == SQLITE_ROW) {
-    char text[32];
-    std::snprintf(text, sizeof text, "$%8.2f", double(sqlite3_column_int64(st, 1)) / 100.0);
+    // The dollar sign floats before the figure, both right-aligned in eight.
+    char figure[32], text[40];
+    std::snprintf(figure, sizeof figure, "$%.2f", double(sqlite3_column_int64(st, 1)) / 100.0);
+    std::snprintf(text, sizeof text, "%8s", figure);
     fees[std::string(textOf(st, 0))] = text;
   }
   sqlite3_finalize(st);
