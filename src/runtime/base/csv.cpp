@@ -17,8 +17,7 @@ bool csvNeedsQuotes(std::string_view field) {
   return !number;
 }
 
-std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting) {
-  std::string line;
+void appendCsvLine(std::string& line, std::span<const std::string_view> fields, CsvQuoting quoting) {
   bool first = true;
   for (const std::string_view raw : fields) {
     if (!first) line += ',';
@@ -26,12 +25,21 @@ std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting
     const std::string_view f = clip(raw);
     const bool quote = quoting == CsvQuoting::Always || csvNeedsQuotes(f);
     if (quote) line += '"';
-    for (const char c : f) {
-      if (c == '"') line += '"';
-      line += c;
+    // Runs between quotes go in whole; a quote inside is written twice.
+    for (std::string_view rest = f;;) {
+      const std::size_t q = rest.find('"');
+      line.append(rest.substr(0, q));
+      if (q == std::string_view::npos) break;
+      line += "\"\"";
+      rest.remove_prefix(q + 1);
     }
     if (quote) line += '"';
   }
+}
+
+std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting) {
+  std::string line;
+  appendCsvLine(line, fields, quoting);
   return line;
 }
 
@@ -91,12 +99,16 @@ bool parseCsvLine(std::string_view line, std::vector<std::string>& fields) {
   return !open;
 }
 
-FileError CsvWriter::open(std::string_view name, CsvQuoting quoting, TextWriter::Mode mode) {
+FileError CsvWriter::open(std::string_view name, CsvQuoting quoting, TextWriter::Mode mode, TextWriter::Writes writes) {
   quoting_ = quoting;
-  return out_.open(name, mode);
+  return out_.open(name, mode, writes);
 }
 
-FileError CsvWriter::append(std::span<const std::string_view> fields) { return out_.writeLine(csvLine(fields, quoting_)); }
+FileError CsvWriter::append(std::span<const std::string_view> fields) {
+  line_.clear();
+  appendCsvLine(line_, fields, quoting_);
+  return out_.writeLine(line_);
+}
 
 FileError CsvWriter::append(std::initializer_list<std::string_view> fields) {
   return append(std::span<const std::string_view>(fields.begin(), fields.size()));
