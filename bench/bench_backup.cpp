@@ -3,15 +3,16 @@
 //   BM_BackupPlain      zuvidu's own backup, uncompressed, run as the user
 //                       runs it (the form filled in for a folder of drive E:,
 //                       Start, then Continue): from Continue to the message
-//                       that the backup is complete;
-//   BM_PlainCopy        the same data files copied into one file in 64 KiB
-//                       pieces, synced once;
-//   BM_BackupCompressed the same backup, compressed (the program's threads);
-//   BM_ZlibChunks/N     zlib compress (level 6) of the same 55,000-byte
-//                       chunks of the files the set carries compressed, on N
-//                       threads, nothing written.
-// Before a backup's time is reported its set is read back: every data file
-// it carries must come back byte for byte.
+//                       that the backup is complete; beside it the same data
+//                       files copied into one file in 64 KiB pieces, synced
+//                       once;
+//   BM_BackupCompressed/N  the same backup, compressed (the program's
+//                       threads); beside it zlib compress (level 6) of the
+//                       same 55,000-byte chunks of the files the set carries
+//                       compressed, on N threads, nothing written.
+// Each pair runs in turn in every iteration and reports its ratio. Before a
+// backup's time is reported its set is read back: every data file it
+// carries must come back byte for byte.
 // Then the restore's path against zlib uncompress and a plain copy.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -165,78 +167,44 @@ Program& program() {
   return p;
 }
 
-void timeBackup(benchmark::State& state, bool compress) {
-  Program& p = program();
-  if (p.backup(compress) < 0) {  // the folder is made, the caches warm
-    state.SkipWithError("the backup did not complete");
-    return;
-  }
-  double total = 0;
-  bool ok = true;
-  for (auto _ : state) {
-    const double ms = p.backup(compress);
-    ok = ok && ms >= 0;
-    state.SetIterationTime(ms / 1000.0);
-    total += ms;
-  }
-  if (!ok || !Program::setHolds(compress)) {
-    state.SkipWithError("the set does not hold the data files");
-    return;
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
-}
-
-void BM_BackupPlain(benchmark::State& state) { timeBackup(state, false); }
-BENCHMARK(BM_BackupPlain)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-// The same bytes into one new file in 64 KiB pieces, then one sync.
-void BM_PlainCopy(benchmark::State& state) {
-  folder();
+// The same bytes into one new file in 64 KiB pieces, then one sync; the
+// milliseconds it took.
+double plainCopy() {
+  const auto start = std::chrono::steady_clock::now();
   std::vector<char> buf(64 * 1024);
-  for (auto _ : state) {
-    const int out = ::open("copy.out", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    for (const auto& f : folder().files) {
-      const int in = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
-      for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;) benchmark::DoNotOptimize(::write(out, buf.data(), std::size_t(n)));
-      ::close(in);
-    }
-    ::fsync(out);
-    ::close(out);
+  const int out = ::open("copy.out", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  for (const auto& f : folder().files) {
+    const int in = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+    for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;) benchmark::DoNotOptimize(::write(out, buf.data(), std::size_t(n)));
+    ::close(in);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
+  ::fsync(out);
+  ::close(out);
+  fs::remove("copy.out");  // not a file of the folder the next backup takes
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
-
-void BM_BackupCompressed(benchmark::State& state) { timeBackup(state, true); }
-BENCHMARK(BM_BackupCompressed)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // zlib compress of every 55,000-byte chunk of the files the compressed set
-// carries compressed, read from them, on N threads taking chunks in turn.
-void BM_ZlibChunks(benchmark::State& state) {
-  folder();
-  struct Chunk {
-    int file;
-    off_t at;
-  };
-  std::vector<std::string> files;
-  program().backup(true);
-  for (const auto& [name, file] : Program::setFiles())
-    if (file.first && fs::exists(name)) files.push_back(name);
-  std::uint64_t bytes = 0;
-  std::vector<Chunk> chunks;
-  for (int i = 0; i < int(files.size()); ++i) {
-    bytes += fs::file_size(files[std::size_t(i)]);
-    for (off_t at = 0; at < off_t(fs::file_size(files[std::size_t(i)])); at += 55000) chunks.push_back({i, at});
+// carries compressed, read from them, on `threads` threads taking chunks in
+// turn, nothing written; the milliseconds it took.
+class ZlibChunks {
+ public:
+  ZlibChunks() {
+    for (const auto& [name, file] : Program::setFiles())
+      if (file.first && fs::exists(name)) files_.push_back(name);
+    for (int i = 0; i < int(files_.size()); ++i)
+      for (off_t at = 0; at < off_t(fs::file_size(files_[std::size_t(i)])); at += 55000) chunks_.push_back({i, at});
   }
-  const int threads = static_cast<int>(state.range(0));
-  for (auto _ : state) {
+  bool empty() const { return chunks_.empty(); }
+  double run(int threads) {
+    const auto start = std::chrono::steady_clock::now();
     std::vector<int> fds;
-    for (const auto& f : files) fds.push_back(::open(f.c_str(), O_RDONLY | O_CLOEXEC));
+    for (const auto& f : files_) fds.push_back(::open(f.c_str(), O_RDONLY | O_CLOEXEC));
     std::atomic<std::size_t> next{0};
     auto work = [&] {
       std::vector<unsigned char> in(55000), out(compressBound(55000));
-      for (std::size_t k; (k = next++) < chunks.size();) {
-        const ssize_t n = ::pread(fds[std::size_t(chunks[k].file)], in.data(), in.size(), chunks[k].at);
+      for (std::size_t k; (k = next++) < chunks_.size();) {
+        const ssize_t n = ::pread(fds[std::size_t(chunks_[k].file)], in.data(), in.size(), chunks_[k].at);
         uLongf len = out.size();
         compress(out.data(), &len, in.data(), uLong(n));
         benchmark::DoNotOptimize(len);
@@ -247,10 +215,66 @@ void BM_ZlibChunks(benchmark::State& state) {
     work();
     for (auto& h : helpers) h.join();
     for (int fd : fds) ::close(fd);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+
+ private:
+  struct Chunk {
+    int file;
+    off_t at;
+  };
+  std::vector<std::string> files_;
+  std::vector<Chunk> chunks_;
+};
+
+// The backup and its reference in turn in every iteration (the backup's
+// time is the iteration's); ratio: the backup's time over the reference's.
+void timeBackup(benchmark::State& state, bool compress, const std::function<double()>& reference) {
+  Program& p = program();
+  if (p.backup(compress) < 0) {  // the folder is made, the caches warm
+    state.SkipWithError("the backup did not complete");
+    return;
+  }
+  double backupMs = 0, referenceMs = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    const double ms = p.backup(compress);
+    ok = ok && ms >= 0;
+    state.SetIterationTime(std::max(ms, 0.0) / 1000.0);
+    backupMs += ms;
+    referenceMs += reference();
+  }
+  if (!ok || !Program::setHolds(compress)) {
+    state.SkipWithError("the set does not hold the data files");
+    return;
+  }
+  const double n = double(state.iterations());
+  state.counters["backup_ms"] = backupMs / n;
+  state.counters["reference_ms"] = referenceMs / n;
+  state.counters["ratio"] = referenceMs > 0 ? backupMs / referenceMs : 0;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
 }
-BENCHMARK(BM_ZlibChunks)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Beside a copy of the data files into one file, synced once.
+void BM_BackupPlain(benchmark::State& state) { timeBackup(state, false, plainCopy); }
+BENCHMARK(BM_BackupPlain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Beside zlib on N threads over the same chunks (the program works with up
+// to four threads, fewer on a smaller machine).
+void BM_BackupCompressed(benchmark::State& state) {
+  if (program().backup(true) < 0) {
+    state.SkipWithError("the backup did not complete");
+    return;
+  }
+  ZlibChunks zlib;
+  if (zlib.empty()) {
+    state.SkipWithError("the set carries no file compressed");
+    return;
+  }
+  const int threads = static_cast<int>(state.range(0));
+  timeBackup(state, true, [&] { return zlib.run(threads); });
+}
+BENCHMARK(BM_BackupCompressed)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // ---- restore ---------------------------------------------------------------------
 

@@ -3,7 +3,8 @@
 // that writes the same file: the same members in the same order, read by
 // one statement prepared once (the columns the file takes only), each line
 // made and written in blocks. Both files are compared byte for byte before
-// a time is reported, and the ratio is the figure to watch. The receipts
+// a time is reported, and the ratio is the figure to watch; beside it the
+// time of the record layer's view alone over the same members. The receipts
 // export runs beside a pass of the kit over the same receipts that writes
 // nothing. Then the CSV viewer's loading of a 100,000-line file beside
 // reading it with the text-line reader, and its search for a word on the
@@ -130,7 +131,7 @@ void runExport(ui::Driver& d, CsvKind kind, const char* procedure) {
 // data is ASCII: a byte is a character), without trailing blanks, in
 // double quotes with any quote inside doubled.
 void quoted(std::string& line, std::string_view text, std::size_t width) {
-  text = text.substr(0, std::min(width, text.size()));
+  text = bench::cut(text, width);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   line += '"';
   for (char c : text) {
@@ -140,67 +141,37 @@ void quoted(std::string& line, std::string_view text, std::size_t width) {
   line += '"';
 }
 
-std::string_view textOf(sqlite3_stmt* st, int col) {
-  const unsigned char* p = sqlite3_column_text(st, col);
-  return p ? std::string_view(reinterpret_cast<const char*>(p), std::size_t(sqlite3_column_bytes(st, col)))
-           : std::string_view();
-}
-
-// The member file read in the export's order (the name key: members with a
-// name, by last and first name, letter case folded), one statement prepared
-// once; the file written in 64 KiB blocks.
-class RawExport {
- public:
-  explicit RawExport(const std::string& columns) {
-    const db::Layout& l = db::layoutOf<Members2>();
-    if (sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &c_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
-      std::abort();
-    const std::string sql = "SELECT " + columns + " FROM \"" + l.table +
-                            "\" WHERE (LastName<>'' OR FirstName<>'') ORDER BY LastName COLLATE NOCASE, "
-                            "FirstName COLLATE NOCASE, pos";
-    if (sqlite3_prepare_v3(c_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK) std::abort();
-  }
-  ~RawExport() {
-    sqlite3_finalize(st_);
-    sqlite3_close(c_);
-  }
-  RawExport(const RawExport&) = delete;
-  RawExport& operator=(const RawExport&) = delete;
-
-  // Writes path from `header` and a line per member made by `line`.
-  template <class Line>
-  void write(const std::string& path, const std::string& header, Line&& line) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    std::string block = header;
-    while (sqlite3_step(st_) == SQLITE_ROW) {
-      line(st_, block);
-      block += "\r\n";
-      if (block.size() >= 65536) {
-        if (::write(fd, block.data(), block.size()) != ssize_t(block.size())) std::abort();
-        block.clear();
-      }
+// The member file read in the export's order by one statement prepared
+// once; the file written in 64 KiB blocks from `header` and a line per
+// member made by `line`.
+template <class Line>
+void writeRaw(bench::RawMembersByName& raw, const std::string& path, const std::string& header, Line&& line) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string block = header;
+  sqlite3_stmt* st = raw.statement();
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    line(raw, block);
+    block += "\r\n";
+    if (block.size() >= 65536) {
+      if (::write(fd, block.data(), block.size()) != ssize_t(block.size())) std::abort();
+      block.clear();
     }
-    sqlite3_reset(st_);
-    if (::write(fd, block.data(), block.size()) != ssize_t(block.size())) std::abort();
-    ::close(fd);
   }
-
- private:
-  sqlite3* c_ = nullptr;
-  sqlite3_stmt* st_ = nullptr;
-};
+  sqlite3_reset(st);
+  if (::write(fd, block.data(), block.size()) != ssize_t(block.size())) std::abort();
+  ::close(fd);
+}
 
 // export.csv with the member number and the names ticked: twelve fields,
 // the unticked ones empty.
-void rawExportData(RawExport& raw, const std::string& path) {
-  raw.write(path, {}, [](sqlite3_stmt* st, std::string& line) {
+void rawExportData(bench::RawMembersByName& raw, const std::string& path) {
+  writeRaw(raw, path, {}, [](const bench::RawMembersByName& r, std::string& line) {
     line += R"("","","","",)";
-    quoted(line, textOf(st, 1), 25);
+    quoted(line, r.text(1), 25);
     line += ',';
-    quoted(line, textOf(st, 2), 20);
+    quoted(line, r.text(2), 20);
     line += R"(,"","","",)";
-    quoted(line, std::to_string(sqlite3_column_int(st, 0)), 5);
+    quoted(line, std::to_string(sqlite3_column_int(r.statement(), 0)), 5);
     line += R"(,"","")";
   });
 }
@@ -221,7 +192,7 @@ std::map<std::string, std::string, std::less<>> rawFees() {
     char figure[32], text[40];
     std::snprintf(figure, sizeof figure, "$%.2f", double(sqlite3_column_int64(st, 1)) / 100.0);
     std::snprintf(text, sizeof text, "%8s", figure);
-    fees[std::string(textOf(st, 0))] = text;
+    fees[std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))] = text;
   }
   sqlite3_finalize(st);
   sqlite3_close(c);
@@ -233,11 +204,10 @@ constexpr const char* kMergeHeader =
     "\"City_Town\",\"Post_code\",\"FirstName\",\"LastName\",\"First_LastName\",\"Dear_FirstName\","
     "\"Dear_Title_LastName\",\"Member_Type\",\"$_Subs\",\"M_No\"\r\n";
 
-void rawMailMerge(RawExport& raw, const std::string& path) {
+void rawMailMerge(bench::RawMembersByName& raw, const std::string& path) {
   const auto fees = rawFees();
-  std::string t;
-  raw.write(path, kMergeHeader, [&](sqlite3_stmt* st, std::string& line) {
-    const std::string_view last = textOf(st, 1), first = textOf(st, 2), title = textOf(st, 3);
+  writeRaw(raw, path, kMergeHeader, [&](const bench::RawMembersByName& r, std::string& line) {
+    const std::string_view last = r.text(1), first = r.text(2), title = r.text(3);
     const std::string initial = first.empty() ? std::string(" ") : std::string(first.substr(0, 1));
     const std::string firstLast = std::string(first) + " " + std::string(last);
     quoted(line, firstLast, 40);
@@ -246,13 +216,13 @@ void rawMailMerge(RawExport& raw, const std::string& path) {
     line += ',';
     quoted(line, std::string(title) + " " + firstLast, 40);
     line += ',';
-    quoted(line, textOf(st, 4), 35);
+    quoted(line, r.text(4), 35);
     line += ',';
-    quoted(line, textOf(st, 5), 30);
+    quoted(line, r.text(5), 30);
     line += ',';
-    quoted(line, textOf(st, 6), 25);
+    quoted(line, r.text(6), 25);
     line += ',';
-    quoted(line, textOf(st, 7), 10);
+    quoted(line, r.text(7), 10);
     line += ',';
     quoted(line, first, 25);
     line += ',';
@@ -265,26 +235,26 @@ void rawMailMerge(RawExport& raw, const std::string& path) {
     quoted(line, title.empty() ? std::string("Dear Sir/Madam,") : "Dear " + std::string(title) + " " + std::string(last),
            30);
     line += ',';
-    const std::string_view type = textOf(st, 8);
+    const std::string_view type = r.text(8);
     quoted(line, type, 15);
     line += ',';
     const auto fee = fees.find(type);
     quoted(line, fee == fees.end() ? std::string_view() : std::string_view(fee->second), 16);
     line += ',';
-    quoted(line, std::to_string(sqlite3_column_int(st, 0)), 4);
+    quoted(line, std::to_string(sqlite3_column_int(r.statement(), 0)), 4);
   });
 }
 
 // The export and its raw side, in turn in every iteration; the files are
 // compared once both have been written.
 void exportAgainstRaw(benchmark::State& state, CsvKind kind, const std::string& columns,
-                      void (*rawSide)(RawExport&, const std::string&)) {
+                      void (*rawSide)(bench::RawMembersByName&, const std::string&)) {
   makeData();
   ui::Driver d;
-  RawExport raw(columns);
+  bench::RawMembersByName raw(columns);
   const std::string program = csvexport::WorkingPath(csvexport::FileOfKind(kind));
   const std::string rawPath = bench::benchFolder("csvexport") + "/raw.csv";
-  double programMs = 0, rawMs = 0;
+  double programMs = 0, rawMs = 0, viewMs = 0;
   for (auto _ : state) {
     Clock::time_point start = Clock::now();
     runExport(d, kind, "ProcessCreateMembersCSV");
@@ -292,6 +262,9 @@ void exportAgainstRaw(benchmark::State& state, CsvKind kind, const std::string& 
     start = Clock::now();
     rawSide(raw, rawPath);
     rawMs += millisecondsSince(start);
+    start = Clock::now();
+    bench::readMembersByName();
+    viewMs += millisecondsSince(start);
   }
   const std::string bytes = fileBytes(program);
   if (bytes.empty() || GLO.COUNT != kMembers) {
@@ -308,6 +281,9 @@ void exportAgainstRaw(benchmark::State& state, CsvKind kind, const std::string& 
   state.counters["export_ms"] = programMs / n;
   state.counters["raw_ms"] = rawMs / n;
   state.counters["ratio"] = rawMs > 0 ? programMs / rawMs : 0;
+  // The record layer's view alone, reading every field: how much of the
+  // export's time is the reading it shares with every member run.
+  state.counters["view_ms"] = viewMs / n;
 }
 
 void BM_ExportDataAgainstRaw(benchmark::State& s) {

@@ -65,34 +65,14 @@ double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::string_view textOf(sqlite3_stmt* st, int col) {
-  const unsigned char* p = sqlite3_column_text(st, col);
-  return p ? std::string_view(reinterpret_cast<const char*>(p), std::size_t(sqlite3_column_bytes(st, col)))
-           : std::string_view();
-}
-
 // The text a renderer writes for the mailing labels in name format 3
 // ("Jim Jones"), from the member file on SQLite's own API: one statement on
 // the name index (members with a name, letter case folded), prepared once.
 class RawLabels {
  public:
-  explicit RawLabels(const LabelGeometry& g) : g_(g) {
-    const db::Layout& l = db::layoutOf<Members2>();
-    if (sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &c_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
-      std::abort();
-    const std::string sql = "SELECT FirstName, LastName, AltAddressName, ADDRESS, ADDRESS2, CITY, ZIPCODE, "
-                            "EXCLUFROMMAILINGLABELS FROM \"" + l.table +
-                            "\" WHERE (LastName<>'' OR FirstName<>'') ORDER BY LastName COLLATE NOCASE, "
-                            "FirstName COLLATE NOCASE, pos";
-    if (sqlite3_prepare_v3(c_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK) std::abort();
-  }
-  ~RawLabels() {
-    sqlite3_finalize(st_);
-    sqlite3_close(c_);
-  }
-  RawLabels(const RawLabels&) = delete;
-  RawLabels& operator=(const RawLabels&) = delete;
+  explicit RawLabels(const LabelGeometry& g)
+      : g_(g),
+        raw_("FirstName, LastName, AltAddressName, ADDRESS, ADDRESS2, CITY, ZIPCODE, EXCLUFROMMAILINGLABELS") {}
 
   std::string write() {
     std::string out;
@@ -100,33 +80,34 @@ class RawLabels {
     const int across = g_.across(), perPage = across * g_.down();
     int printed = 0;
     std::string name, town;
-    while (sqlite3_step(st_) == SQLITE_ROW) {
-      if (sqlite3_column_int(st_, 7) != 0) continue;  // left out of label runs
-      const std::string_view alt = trimmed(textOf(st_, 2));
+    sqlite3_stmt* st = raw_.statement();
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      if (sqlite3_column_int(st, 7) != 0) continue;  // left out of label runs
+      const std::string_view alt = trimmed(raw_.text(2));
       if (!alt.empty()) {
         name.assign(cut(alt, 40));
       } else {
-        std::string_view first = trimmed(textOf(st_, 0));
+        std::string_view first = trimmed(raw_.text(0));
         while (!first.empty() && first.front() == ' ') first.remove_prefix(1);
         name.assign(first);
         name += ' ';
-        name += trimmed(textOf(st_, 1));
+        name += trimmed(raw_.text(1));
         name.assign(cut(name, 40));
       }
-      town.assign(trimmed(textOf(st_, 5)));
+      town.assign(trimmed(raw_.text(5)));
       town += "  ";
-      town += trimmed(textOf(st_, 6));
+      town += trimmed(raw_.text(6));
       town.assign(cut(town, 40));
-      const std::string_view address2 = textOf(st_, 4);
+      const std::string_view address2 = raw_.text(4);
       const bool second = !trimmed(address2).empty();
       const int page = printed / perPage + 1, at = printed % perPage;
       const int x = g_.left + (at % across) * g_.labelWidth + kLineX, y = g_.top + (at / across) * g_.labelHeight;
-      const std::string_view lines[] = {name, cut(textOf(st_, 3), 40), cut(second ? address2 : town, 50),
+      const std::string_view lines[] = {name, cut(raw_.text(3), 40), cut(second ? address2 : town, 50),
                                         second ? cut(town, 50) : std::string_view()};
       for (int k = 0; k < 4; ++k) line(out, page, x, y + mailingLineTop(k + 1, g_.fontSize), lines[k]);
       ++printed;
     }
-    sqlite3_reset(st_);
+    sqlite3_reset(st);
     return out;
   }
 
@@ -136,8 +117,7 @@ class RawLabels {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
   }
-  // The sample data is ASCII: a byte is a character.
-  static std::string_view cut(std::string_view s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+  static std::string_view cut(std::string_view s, std::size_t n) { return bench::cut(s, n); }
   static void number(std::string& out, int n) {
     char buf[16];
     out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
@@ -153,8 +133,7 @@ class RawLabels {
     out += '\n';
   }
   LabelGeometry g_;
-  sqlite3* c_ = nullptr;
-  sqlite3_stmt* st_ = nullptr;
+  bench::RawMembersByName raw_;
 };
 
 void BM_MailingLabelsAgainstRaw(benchmark::State& state) {
@@ -184,7 +163,7 @@ void BM_MailingLabelsAgainstRaw(benchmark::State& state) {
   RawLabels raw(g);
   std::string rawText;
   ui::Driver d;
-  double labelsMs = 0, rawMs = 0;
+  double labelsMs = 0, rawMs = 0, viewMs = 0;
   bool answered = true;
   for (auto _ : state) {
     pages = 0;
@@ -199,6 +178,9 @@ void BM_MailingLabelsAgainstRaw(benchmark::State& state) {
     start = Clock::now();
     rawText = raw.write();
     rawMs += millisecondsSince(start);
+    start = Clock::now();
+    bench::readMembersByName();
+    viewMs += millisecondsSince(start);
   }
   setPrinterOutput(nullptr);
   setReportMetrics(nullptr);
@@ -217,6 +199,7 @@ void BM_MailingLabelsAgainstRaw(benchmark::State& state) {
   state.counters["labels_ms"] = labelsMs / n;
   state.counters["raw_ms"] = rawMs / n;
   state.counters["ratio"] = rawMs > 0 ? labelsMs / rawMs : 0;
+  state.counters["view_ms"] = viewMs / n;  // the record layer's view alone over the same members
 }
 BENCHMARK(BM_MailingLabelsAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

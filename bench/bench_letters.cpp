@@ -186,30 +186,15 @@ BENCHMARK(BM_LetterRunPageBodyAgainstLineBody)->Unit(benchmark::kMillisecond)->I
 // name index (members with a name, letter case folded), prepared once.
 class RawLines {
  public:
-  RawLines() {
-    const db::Layout& l = db::layoutOf<Members2>();
-    if (sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &c_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
-      std::abort();
-    const std::string sql = "SELECT FirstName, LastName, AltAddressName, ADDRESS, ADDRESS2, CITY, ZIPCODE, "
-                            "EXCLUFROMLETTERS FROM \"" + l.table +
-                            "\" WHERE (LastName<>'' OR FirstName<>'') ORDER BY LastName COLLATE NOCASE, "
-                            "FirstName COLLATE NOCASE, pos";
-    if (sqlite3_prepare_v3(c_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK) std::abort();
-  }
-  ~RawLines() {
-    sqlite3_finalize(st_);
-    sqlite3_close(c_);
-  }
-  RawLines(const RawLines&) = delete;
-  RawLines& operator=(const RawLines&) = delete;
+  RawLines() : raw_("FirstName, LastName, AltAddressName, ADDRESS, ADDRESS2, CITY, ZIPCODE, EXCLUFROMLETTERS") {}
 
   std::string write() {
     std::string out;
     out.reserve(1 << 20);
     std::string town;
-    while (sqlite3_step(st_) == SQLITE_ROW) {
-      if (sqlite3_column_int(st_, 7) == 1) continue;  // left out of letter runs
+    sqlite3_stmt* st = raw_.statement();
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      if (sqlite3_column_int(st, 7) == 1) continue;  // left out of letter runs
       const std::string_view alt = trimmed(textOf(2));
       if (!alt.empty()) {
         out += cut(alt, 45);
@@ -233,24 +218,18 @@ class RawLines {
       if (!address2.empty()) out += cut(town, 30);
       out += '\n';
     }
-    sqlite3_reset(st_);
+    sqlite3_reset(st);
     return out;
   }
 
  private:
-  std::string_view textOf(int col) const {
-    const unsigned char* p = sqlite3_column_text(st_, col);
-    return p ? std::string_view(reinterpret_cast<const char*>(p), std::size_t(sqlite3_column_bytes(st_, col)))
-             : std::string_view();
-  }
+  std::string_view textOf(int col) const { return raw_.text(col); }
   static std::string_view trimmed(std::string_view s) {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
   }
-  // The sample data is ASCII: a byte is a character.
-  static std::string_view cut(std::string_view s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
-  sqlite3* c_ = nullptr;
-  sqlite3_stmt* st_ = nullptr;
+  static std::string_view cut(std::string_view s, std::size_t n) { return bench::cut(s, n); }
+  bench::RawMembersByName raw_;
 };
 
 void BM_LetterRunLineBodyAgainstRaw(benchmark::State& state) {
@@ -266,7 +245,7 @@ void BM_LetterRunLineBodyAgainstRaw(benchmark::State& state) {
   RawLines raw;
   Outcome line;
   std::string printed, written;
-  double lineMs = 0, rawMs = 0;
+  double lineMs = 0, rawMs = 0, viewMs = 0;
   bool answered = true;
   for (auto _ : state) {
     line = letterRun(d, "Line", &printed);
@@ -275,6 +254,9 @@ void BM_LetterRunLineBodyAgainstRaw(benchmark::State& state) {
     const Clock::time_point start = Clock::now();
     written = raw.write();
     rawMs += millisecondsSince(start);
+    const Clock::time_point view = Clock::now();
+    bench::readMembersByName();
+    viewMs += millisecondsSince(view);
   }
   setReportMetrics(nullptr);
   if (!answered || line.pages != kMembers) {
@@ -291,6 +273,7 @@ void BM_LetterRunLineBodyAgainstRaw(benchmark::State& state) {
   state.counters["line_body_ms"] = lineMs / n;
   state.counters["raw_ms"] = rawMs / n;
   state.counters["ratio"] = rawMs > 0 ? lineMs / rawMs : 0;
+  state.counters["view_ms"] = viewMs / n;  // the record layer's view alone over the same members
 }
 BENCHMARK(BM_LetterRunLineBodyAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -21,6 +21,7 @@
 #include "letters/csvexports.h"
 #include "letters/csvrecords.h"
 #include "runtime/base/folder.h"
+#include "runtime/db/csvblocks.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/view.h"
 #include "runtime/fiber/scheduler.h"
@@ -102,7 +103,7 @@ bool MemberExport::prepare() {
     if (base::fileExists(csvexport::WorkingPath(name))) base::removeFile(csvexport::WorkingPath(name));
   // Created empty: records never go after an old file's content. Written
   // in blocks: a failed write anywhere discards the whole file anyway.
-  if (db::create(out) != 0 || db::open(out, db::SharedReadWrite, base::TextWriter::Writes::Collected) != 0) {
+  if (db::create(out) != 0 || db::openInBlocks(out) != 0) {
     std::string error = LastFileErrorText();
     discard();
     csvexport::ShowNotCreated(error);

@@ -17,7 +17,8 @@ bool csvNeedsQuotes(std::string_view field) {
   return !number;
 }
 
-void appendCsvLine(std::string& line, std::span<const std::string_view> fields, CsvQuoting quoting) {
+std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting) {
+  std::string line;
   bool first = true;
   for (const std::string_view raw : fields) {
     if (!first) line += ',';
@@ -35,11 +36,6 @@ void appendCsvLine(std::string& line, std::span<const std::string_view> fields, 
     }
     if (quote) line += '"';
   }
-}
-
-std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting) {
-  std::string line;
-  appendCsvLine(line, fields, quoting);
   return line;
 }
 
@@ -99,16 +95,12 @@ bool parseCsvLine(std::string_view line, std::vector<std::string>& fields) {
   return !open;
 }
 
-FileError CsvWriter::open(std::string_view name, CsvQuoting quoting, TextWriter::Mode mode, TextWriter::Writes writes) {
+FileError CsvWriter::open(std::string_view name, CsvQuoting quoting, TextWriter::Mode mode) {
   quoting_ = quoting;
-  return out_.open(name, mode, writes);
+  return out_.open(name, mode);
 }
 
-FileError CsvWriter::append(std::span<const std::string_view> fields) {
-  line_.clear();
-  appendCsvLine(line_, fields, quoting_);
-  return out_.writeLine(line_);
-}
+FileError CsvWriter::append(std::span<const std::string_view> fields) { return out_.writeLine(csvLine(fields, quoting_)); }
 
 FileError CsvWriter::append(std::initializer_list<std::string_view> fields) {
   return append(std::span<const std::string_view>(fields.begin(), fields.size()));

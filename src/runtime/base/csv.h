@@ -27,8 +27,6 @@ bool csvNeedsQuotes(std::string_view field);
 
 // One record as its line, without the line end.
 std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting);
-// The same, appended to `line` (whose memory a writer keeps from line to line).
-void appendCsvLine(std::string& line, std::span<const std::string_view> fields, CsvQuoting quoting);
 std::string csvLine(std::initializer_list<std::string_view> fields, CsvQuoting quoting);
 
 // Splits one record's text into its fields: the inverse of csvLine for
@@ -38,9 +36,7 @@ bool parseCsvLine(std::string_view line, std::vector<std::string>& fields);
 
 class CsvWriter {
  public:
-  // writes: each line straight through, or collected in blocks (see TextWriter).
-  FileError open(std::string_view name, CsvQuoting quoting, TextWriter::Mode mode = TextWriter::Mode::Append,
-                 TextWriter::Writes writes = TextWriter::Writes::EachLine);
+  FileError open(std::string_view name, CsvQuoting quoting, TextWriter::Mode mode = TextWriter::Mode::Append);
   FileError append(std::span<const std::string_view> fields);
   FileError append(std::initializer_list<std::string_view> fields);
   FileError close() { return out_.close(); }
@@ -49,7 +45,6 @@ class CsvWriter {
  private:
   TextWriter out_;
   CsvQuoting quoting_ = CsvQuoting::Always;
-  std::string line_;
 };
 
 class CsvReader {

@@ -11,13 +11,15 @@
 #include "runtime/base/csv.h"
 #include "runtime/base/decimal.h"
 #include "runtime/base/textfile.h"
+#include "runtime/db/csvblocks.h"
 
 namespace qv::db {
 
 struct CsvFileHandle::Writer {
-  base::CsvWriter out;
+  base::TextWriter out;
+  base::CsvQuoting quoting = base::CsvQuoting::Always;
   int mode = 0;
-  std::vector<std::string_view> texts;  // the line in hand, kept for the next
+  std::vector<std::string_view> texts;  // the line in hand, their room kept for the next
   std::vector<std::string> numbers;
 };
 
@@ -48,24 +50,37 @@ CsvFileHandle* csvFile(FileHandle& f) {
 
 bool CsvFileHandle::isOpen() const { return writer != nullptr; }
 
-void CsvFileHandle::fieldTexts(std::vector<std::string_view>& texts, std::vector<std::string>& numbers) const {
-  const Layout& l = layout();
+namespace {
+
+// The buffer's fields as the texts a line holds: text fields as they stand
+// in the buffer, numbers written into `numbers`.
+void fieldViews(const CsvFileHandle& f, std::vector<std::string_view>& texts, std::vector<std::string>& numbers) {
+  const Layout& l = f.layout();
   texts.resize(l.fields.size());
   numbers.resize(l.fields.size());
   for (std::size_t i = 0; i < l.fields.size(); ++i) {
-    const FieldInfo& f = l.fields[i];
-    const void* p = field(int(i));
-    switch (f.kind) {
+    const FieldInfo& fi = l.fields[i];
+    const void* p = f.field(int(i));
+    switch (fi.kind) {
       case FieldKind::Text:
       case FieldKind::CText:
-      case FieldKind::Memo: texts[i] = *f.text(p); continue;
+      case FieldKind::Memo: texts[i] = *fi.text(p); continue;
       case FieldKind::UInt8: numbers[i] = std::to_string(*static_cast<const std::uint8_t*>(p)); break;
       case FieldKind::Int16: numbers[i] = std::to_string(*static_cast<const std::int16_t*>(p)); break;
       case FieldKind::Int32: numbers[i] = std::to_string(*static_cast<const std::int32_t*>(p)); break;
-      case FieldKind::Decimal: numbers[i] = f.decimal(p)->toString(); break;
+      case FieldKind::Decimal: numbers[i] = fi.decimal(p)->toString(); break;
     }
     texts[i] = numbers[i];
   }
+}
+
+}  // namespace
+
+std::vector<std::string> CsvFileHandle::fieldTexts() const {
+  std::vector<std::string_view> texts;
+  std::vector<std::string> numbers;
+  fieldViews(*this, texts, numbers);
+  return {texts.begin(), texts.end()};
 }
 
 namespace {
@@ -81,7 +96,9 @@ int failWith(const base::FileError& e, const std::string& name) {
 
 }  // namespace
 
-int open(CsvFileHandle& f, int mode, base::TextWriter::Writes writes) {
+namespace {
+
+int openWriting(CsvFileHandle& f, int mode, base::TextWriter::Writes writes) {
   if (f.isOpen()) return fail(AlreadyOpen, f.name());
   int code = 0;
   if (takeFault(FaultOp::Open, f.layout().label, f.name(), &code)) return fail(code, f.name());
@@ -89,12 +106,18 @@ int open(CsvFileHandle& f, int mode, base::TextWriter::Writes writes) {
   // The writer would create a missing file; the caller decides that.
   if (!isFile(path)) return fail(FileNotFound, f.name());
   auto w = std::make_unique<CsvFileHandle::Writer>();
-  if (base::FileError e = w->out.open(path, f.quoting(), base::TextWriter::Mode::Append, writes))
-    return failWith(e, f.name());
+  if (base::FileError e = w->out.open(path, base::TextWriter::Mode::Append, writes)) return failWith(e, f.name());
+  w->quoting = f.quoting();
   w->mode = mode;
   f.writer = std::move(w);
   return succeed();
 }
+
+}  // namespace
+
+int open(CsvFileHandle& f, int mode) { return openWriting(f, mode, base::TextWriter::Writes::EachLine); }
+
+int openInBlocks(CsvFileHandle& f, int mode) { return openWriting(f, mode, base::TextWriter::Writes::Collected); }
 
 int create(CsvFileHandle& f) {
   if (f.isOpen()) return fail(AlreadyOpen, f.name());
@@ -119,8 +142,8 @@ int add(CsvFileHandle& f) {
   int code = 0;
   if (takeFault(FaultOp::Add, f.layout().label, f.name(), &code)) return fail(code, f.name());
   CsvFileHandle::Writer& w = *f.writer;
-  f.fieldTexts(w.texts, w.numbers);
-  if (base::FileError e = w.out.append(w.texts)) return failWith(e, f.name());
+  fieldViews(f, w.texts, w.numbers);
+  if (base::FileError e = w.out.writeLine(base::csvLine(w.texts, w.quoting))) return failWith(e, f.name());
   return succeed();
 }
 

@@ -18,13 +18,8 @@
 // places, "-12.50"). Whether every field is quoted or only those holding a
 // comma or a double quote is the declaration's QV_CSV_QUOTING. Lines are
 // appended with nothing held back, so a failed add is reported for the
-// record that failed; or, when the file is opened to be written in blocks,
-// collected and written some 64 KiB at a time (one system call a block, not
-// a line): a failure is then reported by the add whose block failed or by
-// close, and every line since the last good block is lost, for a file that
-// is kept whole or not at all. The files hold no keys and take no share
-// locks: they are exports, written by one run and read by the user's other
-// programs.
+// record that failed. The files hold no keys and take no share locks: they
+// are exports, written by one run and read by the user's other programs.
 //
 // CsvFile<R> is a FileHandle (so a CsvView reads it and the field table
 // binds its fields by name); the verbs below are chosen over the data
@@ -35,7 +30,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "runtime/base/csv.h"
@@ -56,10 +50,8 @@ class CsvFileHandle : public FileHandle {
 
   base::CsvQuoting quoting() const { return quoting_; }
   bool isOpen() const;
-  // The buffer's fields as the texts a line holds: text fields as they
-  // stand in the buffer, numbers written into `numbers` (kept from line to
-  // line by the caller).
-  void fieldTexts(std::vector<std::string_view>& texts, std::vector<std::string>& numbers) const;
+  // The buffer's fields as the texts a line holds.
+  std::vector<std::string> fieldTexts() const;
 
   struct Writer;
   std::unique_ptr<Writer> writer;  // the layer's own state (not for application code)
@@ -80,9 +72,7 @@ class CsvFile : public R, public CsvFileHandle {
 CsvFileHandle* csvFile(FileHandle& f);
 
 // 2 when the file is missing, 52 when already open (it stays open).
-// writes: Collected writes the lines in blocks (see above).
-int open(CsvFileHandle& f, int mode = SharedReadWrite,
-         base::TextWriter::Writes writes = base::TextWriter::Writes::EachLine);
+int open(CsvFileHandle& f, int mode = SharedReadWrite);
 // A new empty file in place of any old one; the handle must be closed.
 int create(CsvFileHandle& f);
 int close(CsvFileHandle& f);
