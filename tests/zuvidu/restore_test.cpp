@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "common/globals.h"
 #include "common/runtime_setup.h"
@@ -48,6 +49,12 @@ TEST_F(Restoring, ASetComesBackByteForByteToEitherPlaceCompressedOrNot) {
       EXPECT_EQ(getAll(files, elsewhere ? "other" : "."), digest(files));
       if (elsewhere) {
         EXPECT_EQ(getAll(changed), digest(changed));
+        // Files the folder did not have come back under the names the
+        // programs open them by, not the backup's upper-case ones.
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator("other")) names.insert(e.path().filename().string());
+        names.erase("BKP236X7");
+        EXPECT_EQ(names, (std::set<std::string>{"export.csv", "members2.tps", "small.tps"}));
       }
       EXPECT_TRUE(std::filesystem::is_directory("BKP236X7"));
       EXPECT_TRUE(std::filesystem::is_empty("BKP236X7"));
