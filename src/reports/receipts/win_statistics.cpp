@@ -7,6 +7,7 @@
 #include "common/browse.h"
 #include "common/formrows.h"
 #include "common/globals.h"
+#include "common/statsrun.h"
 #include "reports/receipts/statistics.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/window.h"
@@ -167,7 +168,7 @@ void Win_Statistics(fiber::Thread& t) {
       redraw(w, loc);
   }
   clearStatisticsFigures();
-  GLO.StatsToWindow = 0;
+  EndStatisticsRun();
   GLO.StatsWindowOpen = 0;
 }
 
