@@ -131,9 +131,7 @@ report::ReportLayout handicapLayout(const HandicapReport& kind, const HandicapLo
 
 }  // namespace
 
-std::string clipFirstNames(const Members2& m) {
-  return cutName(fullNameLine(m), 50);
-}
+std::string clipFirstNames(const Members2& m) { return cutName(fullNameLine(m), 50); }
 
 std::string showStatus(const Members2& m) {
   if (m.Active == 1) return "Active";

@@ -23,9 +23,10 @@ bool& underWay() {
 
 StatsStart StartStatisticsRun(fiber::Thread* caller, StatsOutput output) {
   if (underWay()) {
-    ui::message("Statistics are already being gathered or shown.||Please close the Statistics window or report "
-                "before starting another run.",
-                "Statistics...", ui::Icon::Exclamation);
+    ui::message(
+        "Statistics are already being gathered or shown.||Please close the Statistics window or report "
+        "before starting another run.",
+        "Statistics...", ui::Icon::Exclamation);
     return StatsStart::Refused;
   }
   underWay() = true;

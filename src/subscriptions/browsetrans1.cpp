@@ -5,10 +5,10 @@
 // browse shows the new balance. Cancelling and printing keep it open.
 #include <string>
 
-#include "common/formrows.h"
 #include "common/browse.h"
 #include "common/codes.h"
 #include "common/fileuses.h"
+#include "common/formrows.h"
 #include "common/globals.h"
 #include "common/statusclock.h"
 #include "data/members.h"

@@ -4,9 +4,9 @@
 // Unlike the subscription window it stays open after a receipt was taken.
 #include <string>
 
-#include "common/formrows.h"
 #include "common/browse.h"
 #include "common/fileuses.h"
+#include "common/formrows.h"
 #include "common/globals.h"
 #include "common/statusclock.h"
 #include "data/members.h"

@@ -1,7 +1,7 @@
 #include "subscriptions/receiptform.h"
 
-#include "common/formrows.h"
 #include "common/codes.h"
+#include "common/formrows.h"
 #include "common/globals.h"
 #include "common/statusclock.h"
 #include "data/members.h"

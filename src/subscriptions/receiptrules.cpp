@@ -77,8 +77,7 @@ bool amountRefused(const Decimal& amount) { return amount < kCent; }
 ReceiptAddress receiptAddress(const Members2& m) {
   ReceiptAddress r;
   r.memberName = clipped(m.LastName.str()) + ", " + m.FirstName.str();
-  r.addressName =
-      clipped(m.SALUTATION.str()) + " " + nameInitial(m.FirstName.str()) + ". " + m.LastName.str();
+  r.addressName = clipped(m.SALUTATION.str()) + " " + nameInitial(m.FirstName.str()) + ". " + m.LastName.str();
   r.add1 = m.ADDRESS.str();
   r.add2 = m.ADDRESS2.str();
   r.cityTown = clipped(m.CITY.str()) + " " + m.ZIPCODE.str();

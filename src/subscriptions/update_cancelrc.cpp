@@ -7,9 +7,9 @@
 // it was.
 #include <string>
 
-#include "common/formrows.h"
 #include "common/codes.h"
 #include "common/fileuses.h"
+#include "common/formrows.h"
 #include "common/globals.h"
 #include "common/recordform.h"
 #include "data/members.h"

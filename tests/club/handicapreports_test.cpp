@@ -140,7 +140,11 @@ TEST_F(HandicapReportsTest, TheByScoreNoteCountsBlankNamesAndNeverFollowsACancel
   std::vector<Member> members = reportMembers();
   members.push_back({.id = 9, .number = 9, .validated = 1});  // no name, number 0, no date
   for (int i = 20; i < 50; ++i)
-    members.push_back({.id = i, .number = i, .last = "M" + std::to_string(i), .handicap = i, .handicapDate = kMarch1,
+    members.push_back({.id = i,
+                       .number = i,
+                       .last = "M" + std::to_string(i),
+                       .handicap = i,
+                       .handicapDate = kMarch1,
                        .validated = 1});
   test::seedMembers(members);
   driver_.holdTimers("Rpt_HC_ByScoreNumber");

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/statsrun.h"
 #include "common/globals.h"
+#include "common/statsrun.h"
 #include "data/control.h"
 #include "data/members.h"
 #include "data/receipts.h"

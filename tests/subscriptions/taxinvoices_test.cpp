@@ -96,7 +96,8 @@ TEST(TaxInvoiceRules, NameAndAddressLines) {
 TEST(TaxInvoiceRules, NamesAreCutByCharacter) {
   const struct {
     const char *first, *last, *invoiceName;
-  } cases[] = {{"Émile", "Ørsted", "Mr É. Ørsted"}, {"Øyvind", "Ābele", "Mr Ø. Ābele"}, {"Āria", "Émond", "Mr Ā. Émond"}};
+  } cases[] = {
+      {"Émile", "Ørsted", "Mr É. Ørsted"}, {"Øyvind", "Ābele", "Mr Ø. Ābele"}, {"Āria", "Émond", "Mr Ā. Émond"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
     Members2 m;

@@ -16,12 +16,12 @@
 #include "common/globals.h"
 #include "common/runtime_setup.h"
 #include "data/use.h"
+#include "restoring.h"
 #include "runtime/base/filefault.h"
 #include "runtime/base/ini.h"
 #include "runtime/ui/driver.h"
 #include "zuvidu/files.h"
 #include "zuvidu/zuvidu.h"
-#include "restoring.h"
 
 namespace qv::zuvidu {
 namespace {

@@ -74,8 +74,8 @@ void receiptNothingToPrint(ReceiptSelection s, const ReceiptChoice& c, ReportRun
                            "||Is the selected range correct?";
       break;
     case ReceiptSelection::DateRange:
-      run.nothingToPrint = "   From " + periodDate(c.fromDate) + " to " + periodDate(c.toDate) +
-                           "||       Is the Date Range correct?";
+      run.nothingToPrint =
+          "   From " + periodDate(c.fromDate) + " to " + periodDate(c.toDate) + "||       Is the Date Range correct?";
       break;
     case ReceiptSelection::MemberType:
       run.nothingToPrint = "There are no subscription receipts for: " + c.memberTypeOrItem.str();

@@ -30,10 +30,10 @@ enum class ReceiptSelection { None, Method, NumberRange, DateRange, MemberType, 
 // filter, title line, subtitle and messages read the copy, so two listings
 // running at once never change each other's selection.
 struct ReceiptChoice {
-  base::FixedText<8> paymentMethod;               // GLO:PaymentMethod
-  std::int32_t fromNumber = 0, toNumber = 0;      // GLO:PrintFromPage, GLO:PrintToPage
-  base::Date fromDate = 0, toDate = 0;            // GLO:FromDate, GLO:ToDate
-  base::FixedText<20> memberTypeOrItem;           // GLO:GetForReportFilter
+  base::FixedText<8> paymentMethod;           // GLO:PaymentMethod
+  std::int32_t fromNumber = 0, toNumber = 0;  // GLO:PrintFromPage, GLO:PrintToPage
+  base::Date fromDate = 0, toDate = 0;        // GLO:FromDate, GLO:ToDate
+  base::FixedText<20> memberTypeOrItem;       // GLO:GetForReportFilter
 
   // The globals as the selection window left them.
   static ReceiptChoice taken();
@@ -46,7 +46,6 @@ struct ReceiptChoice {
 // cancelled a range or date window: the run flag is cleared and the listing
 // ends at once.
 bool askReceiptSelection(fiber::Thread& t, ReceiptSelection s);
-
 
 // "Range: 120 to 125".
 std::string receiptRangeText(const ReceiptChoice& c);
