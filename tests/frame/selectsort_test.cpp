@@ -95,10 +95,9 @@ TEST_F(SelectNSortTest, OkGivesTheSelectionAndItsDescription) {
        "Both Active & Inactive Members", "Member Name."},
       {"number order is carried over", {}, "MBR:Active=1", "MBR:MemberKey", 4, none, "MBR:Active=1",
        "MBR:MemberKey", "Active Members Only", "Member Number."},
-      {"inactive and a type come back, with the type named inside it",
+      {"inactive and a type come back, not the type whose name begins it",
        {"Jun", "Junior", "Senior"}, "MBR:Active=0 AND (MBR:MemberType='Junior')", "MBR:TypeKey", 4, none,
-       "MBR:Active=0 AND (MBR:MemberType='Jun' OR MBR:MemberType='Junior')", "MBR:TypeKey", "Inactive Members Only",
-       "Member Type."},
+       "MBR:Active=0 AND (MBR:MemberType='Junior')", "MBR:TypeKey", "Inactive Members Only", "Member Type."},
       {"tagged after marking types and Active", {"Junior", "Senior"}, "", "", 4,
        [](SelectNSortTest& s) {
          ASSERT_TRUE(s.press("?Active"));
