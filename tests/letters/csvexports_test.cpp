@@ -170,7 +170,11 @@ TEST_F(ExportTest, TheFieldWindowHoldsItsExportAgainstEveryOtherKind) {
   ASSERT_TRUE(isOpen("Win_ViewCSVFile"));
   EXPECT_TRUE(exists("export.csv"));
   for (const char* name : {"merge.csv", "exprtm.csv", "subcsv.csv"}) EXPECT_FALSE(exists(name)) << name;
-  EXPECT_EQ(file("export.csv").substr(0, 11), "\"10\",\"Bloggs") << "the fields chosen in the window";
+  // The member export's record with the fields the window ticks on opening,
+  // not the mail merge's.
+  const std::string written = file("export.csv");
+  EXPECT_NE(written.find("\"Bloggs\",\"Joe\",\"Mr\",\"J\",\"\",\"10\""), std::string::npos) << written;
+  EXPECT_EQ(written.find("To_First_LastName"), std::string::npos);
 
   startExport(CsvKind::Export, "WIN_CSVselectFields");
   expectBox("Export in progress...",

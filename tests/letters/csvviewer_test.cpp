@@ -115,6 +115,7 @@ class FieldWindowTest : public CsvTest {
 };
 
 TEST_F(FieldWindowTest, PresetsAndTheNameAndAddressRules) {
+  test::seedMembers({{.id = 1, .number = 10, .last = "Bloggs", .first = "Joe"}});
   GLO.NAMEFORMATCSV = "0";
   open();
   EXPECT_EQ(ticks(), "10111100/0");
@@ -131,7 +132,7 @@ TEST_F(FieldWindowTest, PresetsAndTheNameAndAddressRules) {
   EXPECT_EQ(ticks(), "00000011/4");
   // The address counts as a choice: Continue asks nothing and the export runs.
   driver_.press("?Continue");
-  expectBox("Process complete...", "0 members total in this file.", "OK");
+  expectBox("Process complete...", "1 members total in this file.", "OK");
   EXPECT_FALSE(isOpen("WIN_CSVselectFields"));
   closeViewerUnsaved();
 }

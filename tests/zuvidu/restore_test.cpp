@@ -54,7 +54,9 @@ TEST_F(Restoring, ASetComesBackByteForByteToEitherPlaceCompressedOrNot) {
         std::set<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator("other")) names.insert(e.path().filename().string());
         names.erase("BKP236X7");
-        EXPECT_EQ(names, (std::set<std::string>{"export.csv", "members2.tps", "small.tps"}));
+        EXPECT_EQ(names, (std::set<std::string>{"export.csv", "export.csv-lock", "members2.tps", "members2.tps-lock",
+                                                "small.tps", "small.tps-lock"}))
+            << "each beside the lock file the programs take";
       }
       EXPECT_TRUE(std::filesystem::is_directory("BKP236X7"));
       EXPECT_TRUE(std::filesystem::is_empty("BKP236X7"));

@@ -292,8 +292,8 @@ TEST_F(StatisticsTest, ASecondRunIsRefusedUntilTheFirstOneHasClosed) {
   ASSERT_NE(driver_.question(), nullptr);
   EXPECT_TRUE(driver_.dialog("Office"));
   ASSERT_FALSE(printed.empty());
-  EXPECT_NE(printed.back().text.find("120.00"), std::string::npos);
-  EXPECT_EQ(printed.back().text.find("240.00"), std::string::npos);
+  EXPECT_NE(printed[printed.size() - 1].text.find("120.00"), std::string::npos);
+  EXPECT_EQ(printed[printed.size() - 1].text.find("240.00"), std::string::npos);
   EXPECT_FALSE(StatisticsRunUnderWay());
   EXPECT_EQ(GLO.StatsReportRunning, 0);
 }
