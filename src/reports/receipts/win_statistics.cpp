@@ -153,8 +153,9 @@ void redraw(Window& w, StatsLocals& loc) {
 }  // namespace
 
 void Win_Statistics(fiber::Thread& t) {
-  // A second run while the window is open brings it forward, and it shows
-  // that run's figures; this one clears nothing the open window shows.
+  // The statistics guard (common/statsrun.h) refuses a second run while
+  // this window is open; one that still gets here brings it forward and
+  // clears nothing the open window shows.
   SingleInstance single(GLO.StatsWindowThread, t);
   if (!single.first()) return;
   StatsLocals loc;
