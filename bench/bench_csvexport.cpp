@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "benchdata.h"
+#include "benchreport.h"
 #include "common/globals.h"
 #include "common/passrun.h"
 #include "common/runtime_setup.h"
@@ -275,15 +276,9 @@ void exportAgainstRaw(benchmark::State& state, CsvKind kind, const std::string& 
     state.SkipWithError("the raw side wrote other bytes than the export");
     return;
   }
-  const double n = double(state.iterations());
   state.counters["written"] = GLO.COUNT;
   state.counters["bytes"] = double(bytes.size());
-  state.counters["export_ms"] = programMs / n;
-  state.counters["raw_ms"] = rawMs / n;
-  state.counters["ratio"] = rawMs > 0 ? programMs / rawMs : 0;
-  // The record layer's view alone, reading every field: how much of the
-  // export's time is the reading it shares with every member run.
-  state.counters["view_ms"] = viewMs / n;
+  bench::reportAgainstRaw(state, "export_ms", programMs, rawMs, viewMs);
 }
 
 void BM_ExportDataAgainstRaw(benchmark::State& s) {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "benchdata.h"
+#include "benchreport.h"
 #include "common/callargument.h"
 #include "common/printing.h"
 #include "common/reportrun.h"
@@ -193,13 +194,9 @@ void BM_MailingLabelsAgainstRaw(benchmark::State& state) {
     state.SkipWithError("the raw side wrote other text than the label run");
     return;
   }
-  const double n = double(state.iterations());
   state.counters["pages"] = pages;
   state.counters["text_bytes"] = double(rendered.size());
-  state.counters["labels_ms"] = labelsMs / n;
-  state.counters["raw_ms"] = rawMs / n;
-  state.counters["ratio"] = rawMs > 0 ? labelsMs / rawMs : 0;
-  state.counters["view_ms"] = viewMs / n;  // the record layer's view alone over the same members
+  bench::reportAgainstRaw(state, "labels_ms", labelsMs, rawMs, viewMs);
 }
 BENCHMARK(BM_MailingLabelsAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

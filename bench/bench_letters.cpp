@@ -21,6 +21,7 @@
 #include <string>
 
 #include "benchdata.h"
+#include "benchreport.h"
 #include "common/globals.h"
 #include "common/printing.h"
 #include "common/reportrun.h"
@@ -267,13 +268,9 @@ void BM_LetterRunLineBodyAgainstRaw(benchmark::State& state) {
     state.SkipWithError("the raw side wrote other lines than the letters hold");
     return;
   }
-  const double n = double(state.iterations());
   state.counters["pages"] = line.pages;
   state.counters["line_bytes"] = double(written.size());
-  state.counters["line_body_ms"] = lineMs / n;
-  state.counters["raw_ms"] = rawMs / n;
-  state.counters["ratio"] = rawMs > 0 ? lineMs / rawMs : 0;
-  state.counters["view_ms"] = viewMs / n;  // the record layer's view alone over the same members
+  bench::reportAgainstRaw(state, "line_body_ms", lineMs, rawMs, viewMs);
 }
 BENCHMARK(BM_LetterRunLineBodyAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
