@@ -1,15 +1,18 @@
 // Backup and restore throughput on a generated data folder (10,000
 // members, 100,000 receipts), each beside its raw counterpart in one run:
-//   BM_BackupPlain      the uncompressed backup's path: each record file
-//                       held still and read straight into the set's records,
-//                       the set synced once;
-//   BM_PlainCopy        the same files copied into one file in the same
-//                       64 KiB pieces, synced once;
-//   BM_BackupCompressed/N  the compressed backup's path with N threads:
-//                       each file held still, compressed into its chunk
-//                       file, the chunk file written into the set, synced;
-//   BM_ZlibChunks/N     zlib compress (level 6) of the same 55,000-byte
-//                       chunks of the same files on N threads, nothing written.
+//   BM_BackupPlain      zuvidu's own backup, uncompressed, run as the user
+//                       runs it (the form filled in for a folder of drive E:,
+//                       Start, then Continue): from Continue to the message
+//                       that the backup is complete; beside it the same data
+//                       files copied into one file in 64 KiB pieces, synced
+//                       once;
+//   BM_BackupCompressed/N  the same backup, compressed (the program's
+//                       threads); beside it zlib compress (level 6) of the
+//                       same 55,000-byte chunks of the files the set carries
+//                       compressed, on N threads, nothing written.
+// Each pair runs in turn in every iteration and reports its ratio. Before a
+// backup's time is reported its set is read back: every data file it
+// carries must come back byte for byte.
 // Then the restore's path against zlib uncompress and a plain copy.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -17,18 +20,28 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "benchdata.h"
+#include "common/globals.h"
+#include "common/runtime_setup.h"
 #include "data/members.h"
 #include "data/reference.h"
 #include "runtime/base/bytefile.h"
+#include "runtime/base/ini.h"
 #include "runtime/db/file.h"
+#include "runtime/ui/driver.h"
 #include "zuvidu/bkpformat.h"
 #include "zuvidu/restore.h"
 #include "zuvidu/zcomp.h"
+#include "zuvidu/zuvidu.h"
 
 namespace {
 
@@ -69,95 +82,129 @@ Folder& folder() {
   return f;
 }
 
-zuvidu::ReadAt readerOf(db::ByteReader& r) {
-  return [&r](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
-    const int rc = r.read(at, p, n, got);
-    return rc ? base::FileError::make(rc) : base::FileError{};
-  };
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
-// The backup's own path for one set: each file held still and read into
-// the set, or (compressed) into its chunk file first; the set synced once
-// when it is finished.
-void backup(bool compress, unsigned threads = 1) {
-  fs::remove("1.BKP");
-  base::ByteFile out;
-  out.open("1.BKP", zuvidu::kRecordSize, base::ByteFile::Mode::Create);
-  zuvidu::SetWriter w(1, 999999999999.0, out, {});
-  for (const auto& f : folder().files) {
+// zuvidu on the headless desktop in the data folder, with drive E: mapped
+// to a folder inside it; the backups go to E:\backup.
+class Program {
+ public:
+  Program() {
+    folder();
+    InstallRuntimeHooks();
+    fs::create_directories("E");
+    base::writeIni(std::string(zuvidu::kIniFile), "drives", "E", (fs::current_path() / "E").string());
+    zuvidu::registerZuvidu();
+    d_.start([](fiber::Thread& t) { zuvidu::zuviduProgram(t, {}); }, "Main");
+    if (d_.question()) d_.answer("Yes");  // the first start makes cfg.tps
+  }
+
+  // One backup; the milliseconds from Continue to the message that it is
+  // complete, or a negative number when it did not get there.
+  double backup(bool compress) {
+    d_.window("Main");
+    bool ok = d_.press("?BackupData");
+    d_.window("backform");
+    ok = ok && d_.press("?OtherDrive") && d_.set("?OTHERDRIVE", "E") && d_.set("?GLO:PATH", "backup");
+    if (ok && (GLO.CompressYN == 1) != compress) ok = d_.press("?GLO:CompressYN");
+    ok = ok && d_.press("?Start");
+    d_.window("BackupProcess");
+    const auto start = std::chrono::steady_clock::now();
+    ok = ok && d_.press("?Continue");
+    // The first run makes the folder.
+    if (ok && d_.question() && d_.question()->caption == "Folder Not Found!") ok = d_.answer("Yes");
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ok = ok && d_.question() && d_.question()->caption == "Done..." && d_.answer("OK") && d_.answer("Stay");
+    return ok ? ms : -1;
+  }
+
+  // What the last set carries, read back and expanded: by file name.
+  static std::map<std::string, std::pair<bool, std::string>> setFiles() {
+    std::map<std::string, std::pair<bool, std::string>> out;
+    zuvidu::SetReader r([](int disk) {
+      const std::string p = "E/backup/" + std::to_string(disk) + ".BKP";
+      return fs::exists(p) ? p : std::string();
+    });
     zuvidu::BackupHeader h;
-    h.FNAME = f;
-    h.PATH = f;
-    h.LETTERS = compress ? "YES" : "NO ";
-    auto live = std::make_unique<db::ByteReader>(f);
-    if (!compress) {
-      h.FSIZE = static_cast<std::int32_t>(live->size());
-      w.writeFile(h, readerOf(*live));
-      continue;
+    if (!r.open()) return out;
+    while (r.next(h) && h.kind == zuvidu::RecordKind::FileHeader) {
+      std::string data;
+      r.readFile([&](const unsigned char* p, std::size_t n) {
+        data.append(reinterpret_cast<const char*>(p), n);
+        return true;
+      });
+      if (h.compressed()) {
+        std::ofstream("check.bkx", std::ios::binary) << data;
+        data = zuvidu::expandBkx("check.bkx", "check.out") ? fileBytes("check.out") : std::string();
+        fs::remove("check.bkx");
+        fs::remove("check.out");
+      }
+      out[base::lower(h.FNAME)] = {h.compressed(), data};
     }
-    zuvidu::compressToBkx(readerOf(*live), live->size(), zuvidu::bkxName(f), nullptr, threads);
-    live.reset();
-    base::ByteFile in;
-    in.open(zuvidu::bkxName(f), zuvidu::kRecordSize, base::ByteFile::Mode::ReadOnly);
-    h.FSIZE = static_cast<std::int32_t>(in.size());
-    w.writeFile(h, in);
+    return out;
   }
-  w.writeEnd();
-  w.finish();
-}
 
-void BM_BackupPlain(benchmark::State& state) {
-  folder();
-  for (auto _ : state) backup(false);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
-}
-BENCHMARK(BM_BackupPlain)->Unit(benchmark::kMillisecond);
-
-// The same bytes into one new file in 64 KiB pieces, then one sync.
-void BM_PlainCopy(benchmark::State& state) {
-  folder();
-  std::vector<char> buf(64 * 1024);
-  for (auto _ : state) {
-    const int out = ::open("copy.out", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // The data files came back byte for byte, compressed or not as asked.
+  static bool setHolds(bool compressed) {
+    const auto files = setFiles();
     for (const auto& f : folder().files) {
-      const int in = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
-      for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;) benchmark::DoNotOptimize(::write(out, buf.data(), std::size_t(n)));
-      ::close(in);
+      auto it = files.find(f);
+      if (it == files.end() || it->second.first != compressed || it->second.second != fileBytes(f)) return false;
     }
-    ::fsync(out);
-    ::close(out);
+    return true;
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
-}
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 
-void BM_BackupCompressed(benchmark::State& state) {
-  folder();
-  for (auto _ : state) backup(true, static_cast<unsigned>(state.range(0)));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
-}
-BENCHMARK(BM_BackupCompressed)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+ private:
+  ui::Driver d_;
+};
 
-// zlib compress of every 55,000-byte chunk of the files, read from them,
-// on N threads taking chunks in turn.
-void BM_ZlibChunks(benchmark::State& state) {
-  folder();
-  struct Chunk {
-    int file;
-    off_t at;
-  };
-  std::vector<Chunk> chunks;
-  for (int i = 0; i < int(folder().files.size()); ++i)
-    for (off_t at = 0; at < off_t(fs::file_size(folder().files[std::size_t(i)])); at += 55000) chunks.push_back({i, at});
-  const int threads = static_cast<int>(state.range(0));
-  for (auto _ : state) {
+Program& program() {
+  static Program p;
+  return p;
+}
+
+// The same bytes into one new file in 64 KiB pieces, then one sync; the
+// milliseconds it took.
+double plainCopy() {
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<char> buf(64 * 1024);
+  const int out = ::open("copy.out", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  for (const auto& f : folder().files) {
+    const int in = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+    for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;) benchmark::DoNotOptimize(::write(out, buf.data(), std::size_t(n)));
+    ::close(in);
+  }
+  ::fsync(out);
+  ::close(out);
+  fs::remove("copy.out");  // not a file of the folder the next backup takes
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// zlib compress of every 55,000-byte chunk of the files the compressed set
+// carries compressed, read from them, on `threads` threads taking chunks in
+// turn, nothing written; the milliseconds it took.
+class ZlibChunks {
+ public:
+  ZlibChunks() {
+    for (const auto& [name, file] : Program::setFiles())
+      if (file.first && fs::exists(name)) files_.push_back(name);
+    for (int i = 0; i < int(files_.size()); ++i)
+      for (off_t at = 0; at < off_t(fs::file_size(files_[std::size_t(i)])); at += 55000) chunks_.push_back({i, at});
+  }
+  bool empty() const { return chunks_.empty(); }
+  double run(int threads) {
+    const auto start = std::chrono::steady_clock::now();
     std::vector<int> fds;
-    for (const auto& f : folder().files) fds.push_back(::open(f.c_str(), O_RDONLY | O_CLOEXEC));
+    for (const auto& f : files_) fds.push_back(::open(f.c_str(), O_RDONLY | O_CLOEXEC));
     std::atomic<std::size_t> next{0};
     auto work = [&] {
       std::vector<unsigned char> in(55000), out(compressBound(55000));
-      for (std::size_t k; (k = next++) < chunks.size();) {
-        const ssize_t n = ::pread(fds[std::size_t(chunks[k].file)], in.data(), in.size(), chunks[k].at);
+      for (std::size_t k; (k = next++) < chunks_.size();) {
+        const ssize_t n = ::pread(fds[std::size_t(chunks_[k].file)], in.data(), in.size(), chunks_[k].at);
         uLongf len = out.size();
         compress(out.data(), &len, in.data(), uLong(n));
         benchmark::DoNotOptimize(len);
@@ -168,21 +215,77 @@ void BM_ZlibChunks(benchmark::State& state) {
     work();
     for (auto& h : helpers) h.join();
     for (int fd : fds) ::close(fd);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
+
+ private:
+  struct Chunk {
+    int file;
+    off_t at;
+  };
+  std::vector<std::string> files_;
+  std::vector<Chunk> chunks_;
+};
+
+// The backup and its reference in turn in every iteration (the backup's
+// time is the iteration's); ratio: the backup's time over the reference's.
+void timeBackup(benchmark::State& state, bool compress, const std::function<double()>& reference) {
+  Program& p = program();
+  if (p.backup(compress) < 0) {  // the folder is made, the caches warm
+    state.SkipWithError("the backup did not complete");
+    return;
+  }
+  double backupMs = 0, referenceMs = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    const double ms = p.backup(compress);
+    ok = ok && ms >= 0;
+    state.SetIterationTime(std::max(ms, 0.0) / 1000.0);
+    backupMs += ms;
+    referenceMs += reference();
+  }
+  if (!ok || !Program::setHolds(compress)) {
+    state.SkipWithError("the set does not hold the data files");
+    return;
+  }
+  const double n = double(state.iterations());
+  state.counters["backup_ms"] = backupMs / n;
+  state.counters["reference_ms"] = referenceMs / n;
+  state.counters["ratio"] = referenceMs > 0 ? backupMs / referenceMs : 0;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
 }
-BENCHMARK(BM_ZlibChunks)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Beside a copy of the data files into one file, synced once.
+void BM_BackupPlain(benchmark::State& state) { timeBackup(state, false, plainCopy); }
+BENCHMARK(BM_BackupPlain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Beside zlib on N threads over the same chunks (the program works with up
+// to four threads, fewer on a smaller machine).
+void BM_BackupCompressed(benchmark::State& state) {
+  if (program().backup(true) < 0) {
+    state.SkipWithError("the backup did not complete");
+    return;
+  }
+  ZlibChunks zlib;
+  if (zlib.empty()) {
+    state.SkipWithError("the set carries no file compressed");
+    return;
+  }
+  const int threads = static_cast<int>(state.range(0));
+  timeBackup(state, true, [&] { return zlib.run(threads); });
+}
+BENCHMARK(BM_BackupCompressed)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // ---- restore ---------------------------------------------------------------------
 
-// The restore's own path for one set written by backup(): records read a
+// The restore's own path for the set the last backup wrote: records read a
 // slice at a time, appended to the staged file in large writes, a chunk
 // file expanded beside it, and every staged file synced and swapped into
 // place by a rename through the record layer, as the run does.
 void restore() {
   fs::create_directories("BKP236X7");
   fs::create_directories("restored");
-  zuvidu::SetReader r([](int disk) { return disk == 1 ? std::string("1.BKP") : std::string(); });
+  zuvidu::SetReader r([](int disk) { return disk == 1 ? std::string("E/backup/1.BKP") : std::string(); });
   r.open();
   std::vector<db::SwapPair> ready;
   std::vector<unsigned char> buf;
@@ -222,17 +325,16 @@ void restore() {
 }
 
 void BM_RestoreCompressed(benchmark::State& state) {
-  folder();
-  backup(true);
+  if (program().backup(true) < 0) state.SkipWithError("the backup did not complete");
   for (auto _ : state) restore();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
 }
 BENCHMARK(BM_RestoreCompressed)->Unit(benchmark::kMillisecond);
 
-// zlib uncompress of the chunks the compressed backup made, read from their files.
+// zlib uncompress of the chunks of the data files, read from their chunk files.
 void BM_ZlibUncompressChunks(benchmark::State& state) {
   folder();
-  backup(true);
+  for (const auto& f : folder().files) zuvidu::compressToBkx(f, zuvidu::bkxName(f));
   std::vector<unsigned char> chunk(zuvidu::kChunkHeaderSize + zuvidu::kChunkOutput), data(zuvidu::kExpandBuffer);
   for (auto _ : state) {
     for (const auto& f : folder().files) {
@@ -254,8 +356,7 @@ void BM_ZlibUncompressChunks(benchmark::State& state) {
 BENCHMARK(BM_ZlibUncompressChunks)->Unit(benchmark::kMillisecond);
 
 void BM_RestorePlain(benchmark::State& state) {
-  folder();
-  backup(false);
+  if (program().backup(false) < 0) state.SkipWithError("the backup did not complete");
   for (auto _ : state) restore();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
 }

@@ -1,8 +1,14 @@
-// The CSV exports over 10,000 members and 100,000 receipts, each beside a
-// pass of the kit over the same records that writes nothing (the ratio is
-// what the exports add); the CSV viewer's loading of a 100,000-line file
-// beside reading it with the text-line reader, and its search for a word on
-// the last line beside a plain scan that folds case the same way.
+// The CSV exports over 10,000 members and 100,000 receipts. The member
+// export and the mail merge each run beside a program on SQLite's own API
+// that writes the same file: the same members in the same order, read by
+// one statement prepared once (the columns the file takes only), each line
+// made and written in blocks. Both files are compared byte for byte before
+// a time is reported, and the ratio is the figure to watch; beside it the
+// time of the record layer's view alone over the same members. The receipts
+// export runs beside a pass of the kit over the same receipts that writes
+// nothing. Then the CSV viewer's loading of a 100,000-line file beside
+// reading it with the text-line reader, and its search for a word on the
+// last line beside a plain scan that folds case the same way.
 //
 // The viewer's pairs run as many times as the library asks, so that the
 // first run's fresh memory (which ever side comes first pays for it) does
@@ -12,12 +18,20 @@
 // call replaced by one that only closes. Data: made once in a folder of its
 // own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "benchdata.h"
+#include "benchreport.h"
 #include "common/globals.h"
 #include "common/passrun.h"
 #include "common/runtime_setup.h"
@@ -90,25 +104,201 @@ void makeData() {
   defaults().REPORTKEY = "MBR:NameKey";
 }
 
-// Runs an export to its (empty) viewer, answering its questions.
-void runExport(benchmark::State& state, CsvKind kind, const char* procedure) {
-  makeData();
-  ui::Driver d;
-  for (auto _ : state) {
-    GLO.CSVKind = kind;
-    GLO.SelectionAccepted = 1;
-    GLO.MEMBERNUMBERCSV = GLO.LASTNAMECSV = GLO.FIRSTNAMECSV = 1;
-    d.start(procedure);
-    while (d.question()) d.answer("1");
-  }
-  state.counters["written"] = GLO.COUNT;
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void BM_ExportData(benchmark::State& s) { runExport(s, CsvKind::Export, "ProcessCreateMembersCSV"); }
-void BM_MailMerge(benchmark::State& s) { runExport(s, CsvKind::MailMerge, "ProcessCreateMembersCSV"); }
-void BM_ReceiptsCSV(benchmark::State& s) { runExport(s, CsvKind::SubsReceipts, "ProcessSubReceiptsCSV"); }
-BENCHMARK(BM_ExportData)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_MailMerge)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs an export to its (empty) viewer, answering its questions.
+void runExport(ui::Driver& d, CsvKind kind, const char* procedure) {
+  GLO.CSVKind = kind;
+  GLO.SelectionAccepted = 1;
+  GLO.MEMBERNUMBERCSV = GLO.LASTNAMECSV = GLO.FIRSTNAMECSV = 1;
+  d.start(procedure);
+  while (d.question()) d.answer("1");
+}
+
+// ---- the raw side: a program on SQLite's own API -------------------------------------
+
+// Appends a field as the exports write it: cut to its width (the sample
+// data is ASCII: a byte is a character), without trailing blanks, in
+// double quotes with any quote inside doubled.
+void quoted(std::string& line, std::string_view text, std::size_t width) {
+  text = bench::cut(text, width);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  line += '"';
+  for (char c : text) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
+}
+
+// The member file read in the export's order by one statement prepared
+// once; the file written in 64 KiB blocks from `header` and a line per
+// member made by `line`.
+template <class Line>
+void writeRaw(bench::RawMembersByName& raw, const std::string& path, const std::string& header, Line&& line) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string block = header;
+  sqlite3_stmt* st = raw.statement();
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    line(raw, block);
+    block += "\r\n";
+    if (block.size() >= 65536) {
+      if (::write(fd, block.data(), block.size()) != ssize_t(block.size())) std::abort();
+      block.clear();
+    }
+  }
+  sqlite3_reset(st);
+  if (::write(fd, block.data(), block.size()) != ssize_t(block.size())) std::abort();
+  ::close(fd);
+}
+
+// export.csv with the member number and the names ticked: twelve fields,
+// the unticked ones empty.
+void rawExportData(bench::RawMembersByName& raw, const std::string& path) {
+  writeRaw(raw, path, {}, [](const bench::RawMembersByName& r, std::string& line) {
+    line += R"("","","","",)";
+    quoted(line, r.text(1), 25);
+    line += ',';
+    quoted(line, r.text(2), 20);
+    line += R"(,"","","",)";
+    quoted(line, std::to_string(sqlite3_column_int(r.statement(), 0)), 5);
+    line += R"(,"","")";
+  });
+}
+
+// The types' fees, read once, each written as the merge file shows it.
+std::map<std::string, std::string, std::less<>> rawFees() {
+  sqlite3* c = nullptr;
+  const db::Layout& l = db::layoutOf<MTypes>();
+  if (sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK)
+    std::abort();
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = "SELECT MemberType, SUBSCRIPTIONFEE FROM \"" + l.table + "\"";
+  if (sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) std::abort();
+  std::map<std::string, std::string, std::less<>> fees;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    // The dollar sign floats before the figure, both right-aligned in eight.
+    char figure[32], text[40];
+    std::snprintf(figure, sizeof figure, "$%.2f", double(sqlite3_column_int64(st, 1)) / 100.0);
+    std::snprintf(text, sizeof text, "%8s", figure);
+    fees[std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))] = text;
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(c);
+  return fees;
+}
+
+constexpr const char* kMergeHeader =
+    "\"To_First_LastName\",\"To_Title_Initial_LastName\",\"To_Title_First_LastName\",\"Address1\",\"Address2\","
+    "\"City_Town\",\"Post_code\",\"FirstName\",\"LastName\",\"First_LastName\",\"Dear_FirstName\","
+    "\"Dear_Title_LastName\",\"Member_Type\",\"$_Subs\",\"M_No\"\r\n";
+
+void rawMailMerge(bench::RawMembersByName& raw, const std::string& path) {
+  const auto fees = rawFees();
+  writeRaw(raw, path, kMergeHeader, [&](const bench::RawMembersByName& r, std::string& line) {
+    const std::string_view last = r.text(1), first = r.text(2), title = r.text(3);
+    const std::string initial = first.empty() ? std::string(" ") : std::string(first.substr(0, 1));
+    const std::string firstLast = std::string(first) + " " + std::string(last);
+    quoted(line, firstLast, 40);
+    line += ',';
+    quoted(line, std::string(title) + " " + initial + ". " + std::string(last), 40);
+    line += ',';
+    quoted(line, std::string(title) + " " + firstLast, 40);
+    line += ',';
+    quoted(line, r.text(4), 35);
+    line += ',';
+    quoted(line, r.text(5), 30);
+    line += ',';
+    quoted(line, r.text(6), 25);
+    line += ',';
+    quoted(line, r.text(7), 10);
+    line += ',';
+    quoted(line, first, 25);
+    line += ',';
+    quoted(line, last, 25);
+    line += ',';
+    quoted(line, firstLast, 50);
+    line += ',';
+    quoted(line, "Dear " + std::string(first), 20);
+    line += ',';
+    quoted(line, title.empty() ? std::string("Dear Sir/Madam,") : "Dear " + std::string(title) + " " + std::string(last),
+           30);
+    line += ',';
+    const std::string_view type = r.text(8);
+    quoted(line, type, 15);
+    line += ',';
+    const auto fee = fees.find(type);
+    quoted(line, fee == fees.end() ? std::string_view() : std::string_view(fee->second), 16);
+    line += ',';
+    quoted(line, std::to_string(sqlite3_column_int(r.statement(), 0)), 4);
+  });
+}
+
+// The export and its raw side, in turn in every iteration; the files are
+// compared once both have been written.
+void exportAgainstRaw(benchmark::State& state, CsvKind kind, const std::string& columns,
+                      void (*rawSide)(bench::RawMembersByName&, const std::string&)) {
+  makeData();
+  ui::Driver d;
+  bench::RawMembersByName raw(columns);
+  const std::string program = csvexport::WorkingPath(csvexport::FileOfKind(kind));
+  const std::string rawPath = bench::benchFolder("csvexport") + "/raw.csv";
+  double programMs = 0, rawMs = 0, viewMs = 0;
+  for (auto _ : state) {
+    Clock::time_point start = Clock::now();
+    runExport(d, kind, "ProcessCreateMembersCSV");
+    programMs += millisecondsSince(start);
+    start = Clock::now();
+    rawSide(raw, rawPath);
+    rawMs += millisecondsSince(start);
+    start = Clock::now();
+    bench::readMembersByName();
+    viewMs += millisecondsSince(start);
+  }
+  const std::string bytes = fileBytes(program);
+  if (bytes.empty() || GLO.COUNT != kMembers) {
+    state.SkipWithError("the export wrote less than every member");
+    return;
+  }
+  if (bytes != fileBytes(rawPath)) {
+    state.SkipWithError("the raw side wrote other bytes than the export");
+    return;
+  }
+  state.counters["written"] = GLO.COUNT;
+  state.counters["bytes"] = double(bytes.size());
+  bench::reportAgainstRaw(state, "export_ms", programMs, rawMs, viewMs);
+}
+
+void BM_ExportDataAgainstRaw(benchmark::State& s) {
+  exportAgainstRaw(s, CsvKind::Export, "MemberNumber, LastName, FirstName", rawExportData);
+}
+void BM_MailMergeAgainstRaw(benchmark::State& s) {
+  exportAgainstRaw(s, CsvKind::MailMerge,
+                   "MemberNumber, LastName, FirstName, SALUTATION, ADDRESS, ADDRESS2, CITY, ZIPCODE, MemberType",
+                   rawMailMerge);
+}
+BENCHMARK(BM_ExportDataAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_MailMergeAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_ReceiptsCSV(benchmark::State& state) {
+  makeData();
+  ui::Driver d;
+  for (auto _ : state) runExport(d, CsvKind::SubsReceipts, "ProcessSubReceiptsCSV");
+  if (GLO.COUNT != kReceipts) state.SkipWithError("the export wrote less than every receipt");
+  state.counters["written"] = GLO.COUNT;
+}
 BENCHMARK(BM_ReceiptsCSV)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The kit's pass over the same records in the same order, writing nothing.
@@ -133,9 +323,7 @@ void plainPass(benchmark::State& state, ViewOrder order) {
   state.counters["read"] = double(read);
 }
 
-void BM_PlainPassMembers(benchmark::State& s) { plainPass<Members2>(s, {.key = &Members2::NameKey}); }
 void BM_PlainPassReceipts(benchmark::State& s) { plainPass<SubsRC>(s, {.key = &SubsRC::ReceiptNumberKey}); }
-BENCHMARK(BM_PlainPassMembers)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PlainPassReceipts)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 const std::string& lineFile() {

@@ -5,14 +5,23 @@
 // desktop (template pick, name format, 1000 members a tick, fixed metrics,
 // the pages handed to the printer), with the page queue's size.
 //
+// Then the run with the one-line body against a program on SQLite's own
+// API writing the same name and address lines: the same members in the
+// same order, read by one statement prepared once (the columns the lines
+// take only). The lines the run's pages hold are compared with the raw
+// side's byte for byte before a time is reported.
+//
 // Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "benchdata.h"
+#include "benchreport.h"
 #include "common/globals.h"
 #include "common/printing.h"
 #include "common/reportrun.h"
@@ -25,6 +34,7 @@
 #include "runtime/db/file.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/fiber/thread.h"
+#include "runtime/report/layout.h"
 #include "runtime/report/metrics.h"
 #include "runtime/report/pages.h"
 #include "runtime/ui/driver.h"
@@ -85,11 +95,36 @@ struct Outcome {
   double ms = 0;
   int pages = 0;
   std::size_t bytes = 0;
+  bool answered = false;
 };
 
-Outcome letterRun(ui::Driver& d, const char* templ) {
+// The name and address lines of each page (the header's texts in the
+// name's column, from the name down to the last address line), one a line.
+std::string addressLines(const report::PageQueue& q) {
+  std::string out;
+  const int x = report::mm(20), top = report::mm(47), bottom = report::mm(59);
+  for (int i = 0; i < q.size(); ++i) {
+    const report::Page& p = q.page(i);
+    for (const report::Op& op : p.ops)
+      if (op.kind == report::OpKind::Text && op.x == x && op.y >= top && op.y <= bottom &&
+          q.bandName(op.band) == "header") {
+        out += q.text(p, op);
+        out += '\n';
+      }
+  }
+  return out;
+}
+
+// lines: the pages' name and address lines, taken outside the run's time.
+Outcome letterRun(ui::Driver& d, const char* templ, std::string* lines = nullptr) {
   Outcome o;
+  double taking = 0;
   setPrinterOutput([&](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
+    if (lines) {
+      const Clock::time_point start = Clock::now();
+      *lines = addressLines(q);
+      taking = millisecondsSince(start);
+    }
     o.pages = q.size();
     int blocks = 0;
     for (int i = 0; i < q.size() && blocks == 0; ++i)
@@ -107,8 +142,8 @@ Outcome letterRun(ui::Driver& d, const char* templ) {
       },
       "Letters");
   d.press("?PRTLETTERBUT");
-  d.answer("&4");
-  o.ms = millisecondsSince(start);
+  o.answered = d.answer("&4");
+  o.ms = millisecondsSince(start) - taking;
   d.answer("&No");
   d.answer("&No");
   setPrinterOutput(nullptr);
@@ -133,7 +168,10 @@ void BM_LetterRunPageBodyAgainstLineBody(benchmark::State& state) {
     lineMs += line.ms;
   }
   setReportMetrics(nullptr);
-  if (page.pages < kMembers || line.pages < kMembers) state.SkipWithError("not every letter was printed");
+  if (!page.answered || !line.answered || page.pages < kMembers || line.pages != kMembers) {
+    state.SkipWithError("not every letter was printed");
+    return;
+  }
   const double n = double(state.iterations());
   state.counters["pages"] = page.pages;
   state.counters["page_body_ms"] = pageMs / n;
@@ -143,6 +181,98 @@ void BM_LetterRunPageBodyAgainstLineBody(benchmark::State& state) {
   state.counters["line_queue_MB"] = double(line.bytes) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_LetterRunPageBodyAgainstLineBody)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The letters' name and address lines (name format 4, titles off: "J.
+// Jones") from the member file on SQLite's own API: one statement on the
+// name index (members with a name, letter case folded), prepared once.
+class RawLines {
+ public:
+  RawLines() : raw_("FirstName, LastName, AltAddressName, ADDRESS, ADDRESS2, CITY, ZIPCODE, EXCLUFROMLETTERS") {}
+
+  std::string write() {
+    std::string out;
+    out.reserve(1 << 20);
+    std::string town;
+    sqlite3_stmt* st = raw_.statement();
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      if (sqlite3_column_int(st, 7) == 1) continue;  // left out of letter runs
+      const std::string_view alt = trimmed(textOf(2));
+      if (!alt.empty()) {
+        out += cut(alt, 45);
+      } else {
+        const std::string_view first = textOf(0), last = trimmed(textOf(1));
+        const std::size_t start = out.size();
+        out += first.substr(0, 1);
+        out += ". ";
+        out += last;
+        if (out.size() - start > 45) out.resize(start + 45);
+      }
+      out += '\n';
+      town.assign(trimmed(textOf(5)));
+      town += "  ";
+      town += trimmed(textOf(6));
+      const std::string_view address2 = cut(trimmed(textOf(4)), 30);
+      out += cut(trimmed(textOf(3)), 30);
+      out += '\n';
+      out += address2.empty() ? cut(town, 30) : address2;
+      out += '\n';
+      if (!address2.empty()) out += cut(town, 30);
+      out += '\n';
+    }
+    sqlite3_reset(st);
+    return out;
+  }
+
+ private:
+  std::string_view textOf(int col) const { return raw_.text(col); }
+  static std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+  }
+  static std::string_view cut(std::string_view s, std::size_t n) { return bench::cut(s, n); }
+  bench::RawMembersByName raw_;
+};
+
+void BM_LetterRunLineBodyAgainstRaw(benchmark::State& state) {
+  makeData();
+  registerLetters();
+  static report::FixedMetrics metrics;
+  setReportMetrics(&metrics);
+  defaults().USERNOTWANTPREVIEW = 1;
+  defaults().SALUTATIONONOFF = 0;
+  defaults().REPORTKEY = "MBR:NameKey";
+  defaults().REPORTFILTER = "";
+  ui::Driver d;
+  RawLines raw;
+  Outcome line;
+  std::string printed, written;
+  double lineMs = 0, rawMs = 0, viewMs = 0;
+  bool answered = true;
+  for (auto _ : state) {
+    line = letterRun(d, "Line", &printed);
+    answered = answered && line.answered;
+    lineMs += line.ms;
+    const Clock::time_point start = Clock::now();
+    written = raw.write();
+    rawMs += millisecondsSince(start);
+    const Clock::time_point view = Clock::now();
+    bench::readMembersByName();
+    viewMs += millisecondsSince(view);
+  }
+  setReportMetrics(nullptr);
+  if (!answered || line.pages != kMembers) {
+    state.SkipWithError("not every letter was printed");
+    return;
+  }
+  if (printed != written) {
+    state.SkipWithError("the raw side wrote other lines than the letters hold");
+    return;
+  }
+  state.counters["pages"] = line.pages;
+  state.counters["line_bytes"] = double(written.size());
+  bench::reportAgainstRaw(state, "line_body_ms", lineMs, rawMs, viewMs);
+}
+BENCHMARK(BM_LetterRunLineBodyAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "benchdata.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <array>
@@ -7,6 +8,8 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+
+#include "runtime/db/view.h"
 
 
 namespace qv::bench {
@@ -106,6 +109,42 @@ void makeMembersWithPhones(int count, const std::function<int(const SampleMember
   if (db::commit() != 0) std::abort();
   db::close(p);
   db::close(m);
+}
+
+int readMembersByName() {
+  db::File<Members2> m;
+  if (db::open(m) != 0) std::abort();
+  int n = 0;
+  {
+    db::View v(m);
+    v.order(Members2::NameKey);
+    if (v.open() != 0) std::abort();
+    while (v.next() == 0) ++n;
+  }
+  db::close(m);
+  return n;
+}
+
+RawMembersByName::RawMembersByName(const std::string& columns) {
+  const db::Layout& l = db::layoutOf<Members2>();
+  if (sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &c_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK)
+    std::abort();
+  const std::string sql = "SELECT " + columns + " FROM \"" + l.table +
+                          "\" WHERE (LastName<>'' OR FirstName<>'') ORDER BY LastName COLLATE NOCASE, "
+                          "FirstName COLLATE NOCASE, pos";
+  if (sqlite3_prepare_v3(c_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK) std::abort();
+}
+
+RawMembersByName::~RawMembersByName() {
+  sqlite3_finalize(st_);
+  sqlite3_close(c_);
+}
+
+std::string_view RawMembersByName::text(int col) const {
+  const unsigned char* p = sqlite3_column_text(st_, col);
+  return p ? std::string_view(reinterpret_cast<const char*>(p), std::size_t(sqlite3_column_bytes(st_, col)))
+           : std::string_view();
 }
 
 }  // namespace qv::bench

@@ -1,13 +1,18 @@
 // Generated sample data shared by the benchmarks: reproducible member-like
 // rows so that every benchmark measures the same population.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/members.h"
 #include "runtime/db/file.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace qv::bench {
 
@@ -43,5 +48,32 @@ void makeMembers(int count, const std::function<void(Members2&, const SampleMemb
 // a home number first and then a mobile, all in the one transaction.
 void makeMembersWithPhones(int count, const std::function<int(const SampleMember&)>& phones,
                            const std::function<void(Members2&, const SampleMember&)>& more = {});
+
+// Reads every member through the record layer's view in name order, as the
+// member runs read them (every field of each record) and does nothing
+// else: the floor under a member run's figure. Returns the members read.
+int readMembersByName();
+
+// The raw side of a member run: the member file on SQLite's own API, one
+// statement prepared once that reads `columns` of the members a run in
+// name order reads (the name key's rows: members with a name, by last and
+// first name, letter case folded). The caller steps it and resets it.
+class RawMembersByName {
+ public:
+  explicit RawMembersByName(const std::string& columns);
+  ~RawMembersByName();
+  RawMembersByName(const RawMembersByName&) = delete;
+  RawMembersByName& operator=(const RawMembersByName&) = delete;
+  sqlite3_stmt* statement() const { return st_; }
+  // A text column of the row in hand, as stored (no trailing blanks).
+  std::string_view text(int col) const;
+
+ private:
+  sqlite3* c_ = nullptr;
+  sqlite3_stmt* st_ = nullptr;
+};
+
+// A text cut to n characters: the sample data is ASCII, a byte is one.
+inline std::string_view cut(std::string_view s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
 
 }  // namespace qv::bench

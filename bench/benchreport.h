@@ -40,4 +40,16 @@ inline void runReportToText(benchmark::State& state, fiber::Procedure procedure,
   state.counters["text bytes"] = double(bytes);
 }
 
+// The figures of a member run beside its raw side, per iteration: the
+// run's time (counter `side`), the raw side's, their ratio, and the record
+// layer's view alone over the same members (the reading every member run
+// shares).
+inline void reportAgainstRaw(benchmark::State& state, const char* side, double runMs, double rawMs, double viewMs) {
+  const double n = double(state.iterations());
+  state.counters[side] = runMs / n;
+  state.counters["raw_ms"] = rawMs / n;
+  state.counters["ratio"] = rawMs > 0 ? runMs / rawMs : 0;
+  state.counters["view_ms"] = viewMs / n;
+}
+
 }  // namespace qv::bench

@@ -21,6 +21,7 @@
 #include "letters/csvexports.h"
 #include "letters/csvrecords.h"
 #include "runtime/base/folder.h"
+#include "runtime/db/csvblocks.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/view.h"
 #include "runtime/fiber/scheduler.h"
@@ -105,8 +106,9 @@ bool MemberExport::prepare() {
   // left by another kind is never taken for this one's.
   for (const char* name : {"export.csv", "merge.csv", "exprtm.csv"})
     if (base::fileExists(csvexport::WorkingPath(name))) base::removeFile(csvexport::WorkingPath(name));
-  // Created empty: records never go after an old file's content.
-  if (db::create(out) != 0 || db::open(out) != 0) {
+  // Created empty: records never go after an old file's content. Written
+  // in blocks: a failed write anywhere discards the whole file anyway.
+  if (db::create(out) != 0 || db::openInBlocks(out) != 0) {
     std::string error = LastFileErrorText();
     discard();
     csvexport::ShowNotCreated(error);
@@ -150,7 +152,8 @@ void MemberExport::run() {
     return PassStep::skip();
   };
   pass.run();
-  db::close(out);
+  // The last block is written by the close: its failure is the export's.
+  if (db::close(out) != 0 && failure.empty()) failure = LastFileErrorText();
   using End = PassCounts::End;
   const End how = pass.counts().end;
   if (!failure.empty() || how == End::ViewError || how == End::NotStarted) {

@@ -13,6 +13,7 @@
 #include "data/members.h"
 #include "data/use.h"
 #include "runtime/base/filefault.h"
+#include "runtime/db/csvblocks.h"
 #include "runtime/db/csvview.h"
 #include "runtime/fiber/scheduler.h"
 
@@ -102,6 +103,41 @@ TEST_F(CsvRecordFileTest, AnOldFileIsAppendedToAndAFailedAddIsReported) {
   });
   EXPECT_EQ(added, db::FileSystemError);
   EXPECT_EQ(bytes("EXPRTM.CSV"), "FirstLastName,EmailAddress\r\nBob Smith,bob@example.org\r\n");
+}
+
+// Written in blocks: the lines reach the disk when a block fills or the
+// file closes, the same bytes as line by line; a block that cannot be
+// written is reported by the add that filled it, or by the close.
+TEST_F(CsvRecordFileTest, LinesWrittenInBlocksReachTheDiskWholeOrReportTheFailure) {
+  std::string whileOpen;
+  int closed = -1, addedLast = -1;
+  std::ofstream(dir_ + "/merge.csv", std::ios::binary);
+  run([&] {
+    db::CsvFile<MER> merge;
+    ASSERT_EQ(db::openInBlocks(merge), 0);
+    merge.NAMEFORMAT1 = "Ann \"Nan\" Brown";
+    merge.MEMBERNUMBER = "7";
+    EXPECT_EQ(db::add(merge), 0);
+    whileOpen = bytes("merge.csv");
+    EXPECT_EQ(db::close(merge), 0);
+
+    // Room for far more than a block: the failure comes from the add whose
+    // block could not be written; what was collected since is lost.
+    ASSERT_EQ(db::openInBlocks(merge), 0);
+    base::failNextFileWrites();
+    for (int i = 0; i < 5000 && addedLast == -1; ++i)
+      if (int rc = db::add(merge); rc != 0) addedLast = rc;
+    EXPECT_EQ(db::close(merge), 0);
+
+    ASSERT_EQ(db::openInBlocks(merge), 0);
+    EXPECT_EQ(db::add(merge), 0);
+    base::failNextFileWrites();
+    closed = db::close(merge);
+  });
+  EXPECT_EQ(whileOpen, "");
+  EXPECT_EQ(addedLast, db::FileSystemError);
+  EXPECT_EQ(closed, db::FileSystemError);
+  EXPECT_EQ(bytes("merge.csv"), "\"Ann \"\"Nan\"\" Brown\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"7\"\r\n");
 }
 
 TEST_F(CsvRecordFileTest, AMissingFileThatMayNotBeCreatedEndsTheProgram) {

@@ -26,9 +26,13 @@ std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting
     const std::string_view f = clip(raw);
     const bool quote = quoting == CsvQuoting::Always || csvNeedsQuotes(f);
     if (quote) line += '"';
-    for (const char c : f) {
-      if (c == '"') line += '"';
-      line += c;
+    // Runs between quotes go in whole; a quote inside is written twice.
+    for (std::string_view rest = f;;) {
+      const std::size_t q = rest.find('"');
+      line.append(rest.substr(0, q));
+      if (q == std::string_view::npos) break;
+      line += "\"\"";
+      rest.remove_prefix(q + 1);
     }
     if (quote) line += '"';
   }

@@ -11,12 +11,16 @@
 #include "runtime/base/csv.h"
 #include "runtime/base/decimal.h"
 #include "runtime/base/textfile.h"
+#include "runtime/db/csvblocks.h"
 
 namespace qv::db {
 
 struct CsvFileHandle::Writer {
-  base::CsvWriter out;
+  base::TextWriter out;
+  base::CsvQuoting quoting = base::CsvQuoting::Always;
   int mode = 0;
+  std::vector<std::string_view> texts;  // the line in hand, their room kept for the next
+  std::vector<std::string> numbers;
 };
 
 namespace {
@@ -46,24 +50,37 @@ CsvFileHandle* csvFile(FileHandle& f) {
 
 bool CsvFileHandle::isOpen() const { return writer != nullptr; }
 
-std::vector<std::string> CsvFileHandle::fieldTexts() const {
-  const Layout& l = layout();
-  std::vector<std::string> out;
-  out.reserve(l.fields.size());
+namespace {
+
+// The buffer's fields as the texts a line holds: text fields as they stand
+// in the buffer, numbers written into `numbers`.
+void fieldViews(const CsvFileHandle& f, std::vector<std::string_view>& texts, std::vector<std::string>& numbers) {
+  const Layout& l = f.layout();
+  texts.resize(l.fields.size());
+  numbers.resize(l.fields.size());
   for (std::size_t i = 0; i < l.fields.size(); ++i) {
-    const FieldInfo& f = l.fields[i];
-    const void* p = field(int(i));
-    switch (f.kind) {
+    const FieldInfo& fi = l.fields[i];
+    const void* p = f.field(int(i));
+    switch (fi.kind) {
       case FieldKind::Text:
       case FieldKind::CText:
-      case FieldKind::Memo: out.push_back(*f.text(p)); break;
-      case FieldKind::UInt8: out.push_back(std::to_string(*static_cast<const std::uint8_t*>(p))); break;
-      case FieldKind::Int16: out.push_back(std::to_string(*static_cast<const std::int16_t*>(p))); break;
-      case FieldKind::Int32: out.push_back(std::to_string(*static_cast<const std::int32_t*>(p))); break;
-      case FieldKind::Decimal: out.push_back(f.decimal(p)->toString()); break;
+      case FieldKind::Memo: texts[i] = *fi.text(p); continue;
+      case FieldKind::UInt8: numbers[i] = std::to_string(*static_cast<const std::uint8_t*>(p)); break;
+      case FieldKind::Int16: numbers[i] = std::to_string(*static_cast<const std::int16_t*>(p)); break;
+      case FieldKind::Int32: numbers[i] = std::to_string(*static_cast<const std::int32_t*>(p)); break;
+      case FieldKind::Decimal: numbers[i] = fi.decimal(p)->toString(); break;
     }
+    texts[i] = numbers[i];
   }
-  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> CsvFileHandle::fieldTexts() const {
+  std::vector<std::string_view> texts;
+  std::vector<std::string> numbers;
+  fieldViews(*this, texts, numbers);
+  return {texts.begin(), texts.end()};
 }
 
 namespace {
@@ -79,7 +96,9 @@ int failWith(const base::FileError& e, const std::string& name) {
 
 }  // namespace
 
-int open(CsvFileHandle& f, int mode) {
+namespace {
+
+int openWriting(CsvFileHandle& f, int mode, base::TextWriter::Writes writes) {
   if (f.isOpen()) return fail(AlreadyOpen, f.name());
   int code = 0;
   if (takeFault(FaultOp::Open, f.layout().label, f.name(), &code)) return fail(code, f.name());
@@ -87,11 +106,18 @@ int open(CsvFileHandle& f, int mode) {
   // The writer would create a missing file; the caller decides that.
   if (!isFile(path)) return fail(FileNotFound, f.name());
   auto w = std::make_unique<CsvFileHandle::Writer>();
-  if (base::FileError e = w->out.open(path, f.quoting(), base::TextWriter::Mode::Append)) return failWith(e, f.name());
+  if (base::FileError e = w->out.open(path, base::TextWriter::Mode::Append, writes)) return failWith(e, f.name());
+  w->quoting = f.quoting();
   w->mode = mode;
   f.writer = std::move(w);
   return succeed();
 }
+
+}  // namespace
+
+int open(CsvFileHandle& f, int mode) { return openWriting(f, mode, base::TextWriter::Writes::EachLine); }
+
+int openInBlocks(CsvFileHandle& f, int mode) { return openWriting(f, mode, base::TextWriter::Writes::Collected); }
 
 int create(CsvFileHandle& f) {
   if (f.isOpen()) return fail(AlreadyOpen, f.name());
@@ -115,9 +141,9 @@ int add(CsvFileHandle& f) {
   if ((f.writer->mode & 0x0F) == ReadOnly) return fail(AccessDenied, f.name());
   int code = 0;
   if (takeFault(FaultOp::Add, f.layout().label, f.name(), &code)) return fail(code, f.name());
-  const std::vector<std::string> texts = f.fieldTexts();
-  const std::vector<std::string_view> fields(texts.begin(), texts.end());
-  if (base::FileError e = f.writer->out.append(fields)) return failWith(e, f.name());
+  CsvFileHandle::Writer& w = *f.writer;
+  fieldViews(f, w.texts, w.numbers);
+  if (base::FileError e = w.out.writeLine(base::csvLine(w.texts, w.quoting))) return failWith(e, f.name());
   return succeed();
 }
 
