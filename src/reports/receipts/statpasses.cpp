@@ -102,6 +102,8 @@ void StatCountMembers(Thread& t) {
   PassRun pass(t, "StatCountMembers", MBR);
   statisticsPass(pass, "MTypes");
   pass.files = {&TYP, &MBR};
+  // Each member's type is looked up as it is read: under one lock a tick.
+  pass.readTogether = {&TYP};
   pass.order = {.key = &Members2::PRIMARYKEY};
   pass.view = [&](db::View& v) {
     // A member whose type is missing comes with a blank type record.

@@ -1,5 +1,6 @@
 #include "runtime/report/text_render.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <string_view>
@@ -15,17 +16,26 @@ void number(std::string& out, int n) {
   out.append(buf, r.ptr);
 }
 
+// One line written in place: room made for its longest form first, then
+// cut to what was written (the text's room is reserved beforehand, so this
+// never moves it).
 void line(std::string& out, int page, const std::string& band, int x, int y, std::string_view what) {
-  number(out, page);
-  out += ' ';
-  out += band;
-  out += ' ';
-  number(out, x);
-  out += ' ';
-  number(out, y);
-  out += ' ';
-  out += what;
-  out += '\n';
+  constexpr std::size_t kNumbers = 3 * 12 + 4;  // three numbers and the blanks and newline
+  const std::size_t at = out.size();
+  out.resize(at + kNumbers + band.size() + what.size());
+  char* p = out.data() + at;
+  char* const end = out.data() + out.size();
+  p = std::to_chars(p, end, page).ptr;
+  *p++ = ' ';
+  p = std::copy(band.begin(), band.end(), p);
+  *p++ = ' ';
+  p = std::to_chars(p, end, x).ptr;
+  *p++ = ' ';
+  p = std::to_chars(p, end, y).ptr;
+  *p++ = ' ';
+  p = std::copy(what.begin(), what.end(), p);
+  *p++ = '\n';
+  out.resize(std::size_t(p - out.data()));
 }
 
 // What the text of non-text items says, written into one buffer that is
