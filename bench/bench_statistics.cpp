@@ -21,6 +21,7 @@
 #include "reports/receipts/statistics.h"
 #include "runtime/db/file.h"
 #include "runtime/db/view.h"
+#include "runtime/fiber/scheduler.h"
 #include "runtime/ui/driver.h"
 
 namespace {
@@ -30,6 +31,12 @@ using namespace qv;
 constexpr int kMembers = 10000;
 constexpr int kReceipts = 100000;
 constexpr int kSundry = 20000;
+
+// The figures the chain handed to its window.
+StatisticsFigures& shown() {
+  static StatisticsFigures f;
+  return f;
+}
 
 template <class R, class Fill>
 void makeFile(int count, Fill fill) {
@@ -53,6 +60,8 @@ void makeData() {
   bench::benchFolder("statistics");
   InstallRuntimeHooks();
   registerStatistics();
+  // The chain ends in the window, here a double that keeps the figures.
+  fiber::registerProcedure("Win_Statistics", [](fiber::Thread&) { shown() = GLO; });
   const auto members = bench::sampleMembers(kMembers);
   bench::makeMembers(kMembers, [](Members2& m, const bench::SampleMember& s) {
     m.Cat[std::size_t(s.memberId % 12)] = 1;
@@ -87,17 +96,18 @@ void makeData() {
   });
 }
 
-// The whole chain, ending in neither window nor report.
+// The whole chain, ending in the window's double.
 void BM_StatisticsChain(benchmark::State& state) {
   makeData();
   ui::Driver d;
   std::int32_t receipts = 0;
   for (auto _ : state) {
-    GLO.StatsToWindow = 2;
+    shown() = {};
+    GLO.StatsToWindow = 1;
     d.start("StatCountTypes");
-    receipts = GLO.STATTOTALNORC;
+    receipts = shown().STATTOTALNORC;
   }
-  if (receipts != kReceipts || GLO.STATBOTH == 0) state.SkipWithError("the figures are wrong");
+  if (receipts != kReceipts || shown().STATBOTH == 0) state.SkipWithError("the figures are wrong");
   state.counters["receipts"] = receipts;
 }
 BENCHMARK(BM_StatisticsChain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -193,7 +203,8 @@ void BM_StatisticsChainOverRaw(benchmark::State& state) {
   RawChain::Figures f;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    GLO.StatsToWindow = 2;
+    shown() = {};
+    GLO.StatsToWindow = 1;
     d.start("StatCountTypes");
     auto t1 = std::chrono::steady_clock::now();
     f = raw.run();
@@ -201,9 +212,10 @@ void BM_StatisticsChainOverRaw(benchmark::State& state) {
     chain += std::chrono::duration<double>(t1 - t0).count();
     plain += std::chrono::duration<double>(t2 - t1).count();
   }
-  if (f.receipts != kReceipts || GLO.STATTOTALNORC != f.receipts || GLO.STATTOTALNOSUNDRYRC != f.sundry ||
-      GLO.STATNOTYPES != f.types || GLO.STATBOTH != f.active + f.inactive ||
-      GLO.SUBSVALUATION.value() != base::Decimal::fromUnits(f.valuation, 2))
+  const StatisticsFigures& g = shown();
+  if (f.receipts != kReceipts || g.STATTOTALNORC != f.receipts || g.STATTOTALNOSUNDRYRC != f.sundry ||
+      g.STATNOTYPES != f.types || g.STATBOTH != f.active + f.inactive ||
+      g.SUBSVALUATION.value() != base::Decimal::fromUnits(f.valuation, 2))
     state.SkipWithError("the chain and the raw side disagree");
   state.counters["chain_ms"] = chain * 1000 / double(state.iterations());
   state.counters["raw_ms"] = plain * 1000 / double(state.iterations());
