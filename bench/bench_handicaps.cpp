@@ -6,19 +6,22 @@
 // index with its predicate, tests the filter in C (filters never reach
 // SQL), takes the first and last values for the stops and seeks the first
 // page. And the list by name, the whole report to a printer that keeps
-// nothing, against a plain pass that reads the same view and filter and
-// computes and formats the line's fields, with no layout. Each pair is
-// timed in turns in one run; "ratio" is the kit's time over the plain one.
+// nothing, against a raw side on SQLite's own API that reads the same rows
+// by name, tests the filter in C and writes the line's fields as text. Each
+// pair is timed in turns in one run; "ratio" is the kit's time over the raw
+// one.
 //
 // Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "benchdata.h"
+#include "rawsqlite.h"
 #include "club/club.h"
 #include "club/register.h"
 #include "common/printing.h"
@@ -167,35 +170,37 @@ void BM_HandicapTabChangeOverRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_HandicapTabChangeOverRaw)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
-// The list by name's work without a report: the same view and filter, the
-// line's fields computed and formatted.
-std::int64_t plainByName() {
-  db::File<Members2> m;
-  if (db::open(m) != 0) std::abort();
-  db::send(m, "QUICKSCAN=on");
-  db::View v(m);
-  v.order(Members2::NameKey);
-  if (v.filter("MBR:HCap_Active=1") != 0 || v.open() != 0) std::abort();
-  std::int64_t n = 0;
-  std::size_t chars = 0;
-  while (v.next() == 0) {
-    chars += base::format(std::int64_t(m.HandicapNumber), "@N(5)").size();
-    chars += base::format(std::string(m.HandicapString.str()), "@s10").size();
-    chars += base::format(std::int64_t(m.HandicapDate), "@D017B").size();
-    chars += clipFirstNames(m).size();
-    chars += base::format(std::int64_t(m.MemberNumber), "@N04").size();
-    chars += showStatus(m).size();
-    chars += base::format(std::int64_t(m.DateJoin), "@D017B").size();
-    ++n;
+// The list by name's work on SQLite's own API: the members by name (the
+// key's condition in SQL), the validated ones kept by a test on each row
+// read (filters never reach SQL), each line's fields written as text.
+struct RawByName {
+  bench::RawFile mbr{bench::benchFolder("handicaps") + "/members2.tps"};
+  sqlite3_stmt* st = mbr.prepare(
+      "SELECT HCap_Active, HandicapNumber, HandicapString, HandicapDate, LastName, FirstName, MIDDLENAME, SALUTATION, "
+      "MemberNumber, Active, DateJoin FROM \"" + db::layoutOf<Members2>().table + "\" WHERE " +
+      bench::keyCondition<Members2>(Members2::NameKey) + " ORDER BY LastName COLLATE NOCASE, FirstName COLLATE NOCASE, pos");
+  std::int64_t run() {
+    std::int64_t n = 0;
+    std::size_t chars = 0;
+    char line[320];
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      if (sqlite3_column_int(st, 0) != 1) continue;
+      const int active = sqlite3_column_int(st, 9);
+      chars += std::size_t(std::snprintf(line, sizeof line, "%5d %s %d %.50s, %s %s %s %04d %s %d\n",
+                                         sqlite3_column_int(st, 1), sqlite3_column_text(st, 2), sqlite3_column_int(st, 3),
+                                         sqlite3_column_text(st, 4), sqlite3_column_text(st, 5),
+                                         sqlite3_column_text(st, 6), sqlite3_column_text(st, 7),
+                                         sqlite3_column_int(st, 8), active == 1 ? "Active" : active == 0 ? "Inactive" : "",
+                                         sqlite3_column_int(st, 10)));
+      ++n;
+    }
+    sqlite3_reset(st);
+    benchmark::DoNotOptimize(chars);
+    return n;
   }
-  v.close();
-  db::send(m, "QUICKSCAN=off");
-  db::close(m);
-  benchmark::DoNotOptimize(chars);
-  return n;
-}
+};
 
-void BM_HandicapListByNameOverPlainPass(benchmark::State& state) {
+void BM_HandicapListByNameOverRaw(benchmark::State& state) {
   makeData();
   InstallRuntimeHooks();
   registerClub();
@@ -208,28 +213,30 @@ void BM_HandicapListByNameOverPlainPass(benchmark::State& state) {
     return true;
   });
   ui::Driver d;
+  RawByName raw;
   double layer = 0, plain = 0;
   std::int64_t listed = 0;
   for (auto _ : state) {
+    pages = 0;
     auto t0 = Clock::now();
     d.start("Rpt_HC_ByName");
     d.dialog("Bench");
     auto t1 = Clock::now();
-    listed = plainByName();
+    listed = raw.run();
     auto t2 = Clock::now();
     layer += std::chrono::duration<double>(t1 - t0).count();
     plain += std::chrono::duration<double>(t2 - t1).count();
   }
   setPrinterOutput(nullptr);
   setReportMetrics(nullptr);
-  if (pages == 0) state.SkipWithError("nothing was printed");
+  if (pages == 0 || listed == 0) state.SkipWithError("nothing was printed");
   state.counters["pages"] = pages;
   state.counters["members"] = double(listed);
   state.counters["report_ms"] = layer * 1000 / double(state.iterations());
-  state.counters["plain_ms"] = plain * 1000 / double(state.iterations());
+  state.counters["raw_ms"] = plain * 1000 / double(state.iterations());
   state.counters["ratio"] = plain > 0 ? layer / plain : 0;
 }
-BENCHMARK(BM_HandicapListByNameOverPlainPass)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_HandicapListByNameOverRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

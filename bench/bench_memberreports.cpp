@@ -2,14 +2,18 @@
 // of Select & Sort, run as the procedure on the headless desktop, its pages
 // laid out with fixed metrics and rendered as text; beside it a plain pass
 // that reads the same view and filter and computes and formats the detail
-// band's fields without any page layout, for the ratio (the aim: within 5x).
+// band's fields without any page layout; and in turns with a raw side on
+// SQLite's own API doing the same work, for the ratio.
 //
 // Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 #include "benchdata.h"
+#include "benchreport.h"
+#include "rawsqlite.h"
 #include "common/memberorder.h"
 #include "common/printing.h"
 #include "common/reportrun.h"
@@ -130,6 +134,58 @@ void BM_PlainHighDetailPass(benchmark::State& state) {
   state.counters["chars"] = double(chars);
 }
 BENCHMARK(BM_PlainHighDetailPass)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The same work on SQLite's own API: the members in member number order
+// (the key's condition in SQL), the "Active" filter tested on each row read
+// (filters never reach SQL), and for each member that passes the band's
+// fields made and written as a line of text.
+struct RawHighDetail {
+  bench::RawFile mbr = bench::RawFile::of<Members2>();
+  sqlite3_stmt* st;
+  RawHighDetail() {
+    std::string cats;
+    for (int i = 1; i <= 12; ++i) cats += ", Cat" + std::to_string(i);
+    st = mbr.prepare("SELECT Active, LastName, FirstName, MIDDLENAME, SALUTATION, MemberType, MemberNumber, ADDRESS, "
+                     "ADDRESS2, OCCUPATION, DateJoin, CITY, STATECODE, ZIPCODE, EmailAddress, HandicapNumber, "
+                     "HandicapString, HandicapDate" + cats + " FROM records WHERE " +
+                     bench::keyCondition<Members2>(Members2::MEMBERNUMBERKEY) + " ORDER BY MemberNumber, pos");
+  }
+  std::int64_t run() {
+    std::int64_t lines = 0;
+    std::size_t bytes = 0;
+    char line[640], marks[13] = {};
+    auto text = [&](int col) { return reinterpret_cast<const char*>(sqlite3_column_text(st, col)); };
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      if (sqlite3_column_int(st, 0) != 1) continue;
+      for (int i = 0; i < 12; ++i) marks[i] = sqlite3_column_int(st, 18 + i) == 1 ? char('1' + i % 9) : '-';
+      bytes += std::size_t(std::snprintf(line, sizeof line,
+                                         "%s %s %s  %s %s %04d %s %s %s %s %d %s, %s %s %s %d %s %d\n", text(1), text(2),
+                                         text(3), text(4), text(5), sqlite3_column_int(st, 6), text(7), marks, text(8),
+                                         text(9), sqlite3_column_int(st, 10), text(11), text(12), text(13), text(14),
+                                         sqlite3_column_int(st, 15), text(16), sqlite3_column_int(st, 17)));
+      ++lines;
+    }
+    sqlite3_reset(st);
+    benchmark::DoNotOptimize(bytes);
+    return lines;
+  }
+};
+
+// The report and its raw side in turns.
+void BM_MemHighDetailActiveOverRaw(benchmark::State& state) {
+  makeData();
+  RawHighDetail raw;
+  const std::int64_t lines = raw.run();
+  bench::runReportOverRaw(
+      state,
+      [](fiber::Thread& t) {
+        defaults().REPORTKEY = "";
+        defaults().REPORTFILTER = kActive;
+        Rpt_MemHighDetail(t);
+      },
+      lines, [&] { return raw.run(); });
+}
+BENCHMARK(BM_MemHighDetailActiveOverRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -1,15 +1,19 @@
 // The one-line phone list over 10,000 members with 20,000 phone records,
 // side by side with a plain pass over the same members and phones that
 // looks each member's numbers up and makes the line's fields with no page
-// layout: the report should stay within 5x of the plain pass.
+// layout; and in turns with a raw side on SQLite's own API doing the same
+// work, for the ratio.
 //
 // Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 
 #include "benchdata.h"
+#include "benchreport.h"
+#include "rawsqlite.h"
 #include "common/printing.h"
 #include "common/reportrun.h"
 #include "common/runtime_setup.h"
@@ -93,6 +97,59 @@ void BM_PlainPassSameFields(benchmark::State& state) {
   benchmark::DoNotOptimize(chars);
 }
 BENCHMARK(BM_PlainPassSameFields)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The same work on SQLite's own API: the phones read once in member key
+// order into a table by member number (home, work, mobile), then the
+// members by name (the key's condition in SQL), each line's name, number,
+// phones and e-mail address written as text.
+struct RawPhoneList {
+  struct Kinds {
+    std::string home, work, mobile;
+  };
+  bench::RawFile mph = bench::RawFile::of<MPhones>(), mbr = bench::RawFile::of<Members2>();
+  sqlite3_stmt* phones = mph.prepare("SELECT MEMBERNUMBER, DESCRIPTION, PhoneNumber FROM records WHERE " +
+                                     bench::keyCondition<MPhones>(MPhones::MEMBERIDKEY) + " ORDER BY MemberID, pos");
+  sqlite3_stmt* members = mbr.prepare("SELECT LastName, FirstName, MemberNumber, EmailAddress FROM records WHERE " +
+                                      bench::keyCondition<Members2>(Members2::NameKey) +
+                                      " ORDER BY LastName COLLATE NOCASE, FirstName COLLATE NOCASE, pos");
+  std::int64_t run() {
+    std::unordered_map<std::int32_t, Kinds> table;
+    while (sqlite3_step(phones) == SQLITE_ROW) {
+      const std::string_view kind = bench::columnText(phones, 1);
+      Kinds& k = table[sqlite3_column_int(phones, 0)];
+      std::string* column = kind == "Home" ? &k.home : kind == "Work" ? &k.work : kind == "Mobile" ? &k.mobile : nullptr;
+      if (column) *column = bench::columnText(phones, 2).substr(0, 15);
+    }
+    sqlite3_reset(phones);
+    std::int64_t lines = 0;
+    std::size_t bytes = 0;
+    char line[320];
+    static const Kinds none;
+    while (sqlite3_step(members) == SQLITE_ROW) {
+      auto it = table.find(sqlite3_column_int(members, 2));
+      const Kinds& k = it == table.end() ? none : it->second;
+      bytes += std::size_t(std::snprintf(line, sizeof line, "%s, %s %04d %s %s %s %s\n", sqlite3_column_text(members, 0),
+                                         sqlite3_column_text(members, 1), sqlite3_column_int(members, 2),
+                                         k.home.c_str(), k.work.c_str(), k.mobile.c_str(),
+                                         sqlite3_column_text(members, 3)));
+      ++lines;
+    }
+    sqlite3_reset(members);
+    benchmark::DoNotOptimize(bytes);
+    return lines;
+  }
+};
+
+// The report and its raw side in turns.
+void BM_PhoneListSingleLineOverRaw(benchmark::State& state) {
+  makeData();
+  defaults().REPORTKEY = "MBR:NameKey";
+  defaults().REPORTFILTER = "";
+  RawPhoneList raw;
+  bench::runReportOverRaw(
+      state, [](fiber::Thread& t) { Rpt_PhoneListSingleLine(t); }, kMembers, [&] { return raw.run(); }, "Yes");
+}
+BENCHMARK(BM_PhoneListSingleLineOverRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

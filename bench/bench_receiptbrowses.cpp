@@ -6,18 +6,22 @@
 //   same range, tab for tab; a page down against the seeking page query;
 // - the valuation and the balances report, laid out with fixed metrics and
 //   rendered as text, against a plain pass that reads the same rows with
-//   statements prepared once and formats the same values.
+//   statements prepared once and formats the same values; the valuation
+//   also in turns with a raw side that reads the types once, as it does.
 //
 // Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "benchdata.h"
 #include "benchreport.h"
+#include "rawsqlite.h"
 #include "common/printing.h"
 #include "common/reportrun.h"
 #include "common/runtime_setup.h"
@@ -289,6 +293,70 @@ void plainPass(benchmark::State& state, bool receipts) {
 
 void BM_PlainValuationPass(benchmark::State& state) { plainPass(state, false); }
 BENCHMARK(BM_PlainValuationPass)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The valuation's work on SQLite's own API: the six types read once, as
+// the report reads them, then the members by name (the name key's
+// condition in SQL), each valued at its type's fee (letter case folded) or
+// its override, the totals and the override count kept, and the line's
+// values written as text.
+struct RawValuation {
+  bench::RawFile types = bench::RawFile::of<MTypes>(), members = bench::RawFile::of<Members2>();
+  sqlite3_stmt* typeList = types.prepare("SELECT MemberType, SUBSCRIPTIONFEE FROM records WHERE " +
+                                         bench::keyCondition<MTypes>(MTypes::MEMBERTYPEKEY));
+  sqlite3_stmt* byName = members.prepare(
+      "SELECT LastName, FirstName, MIDDLENAME, SALUTATION, MemberNumber, MemberType, SubOverride FROM records WHERE " +
+      bench::keyCondition<Members2>(Members2::NameKey) + " ORDER BY LastName COLLATE NOCASE, FirstName COLLATE NOCASE, pos");
+  static std::string folded(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  }
+  // Lines and text bytes.
+  std::pair<std::int64_t, std::size_t> run() {
+    std::vector<std::pair<std::string, std::int64_t>> fees;
+    while (sqlite3_step(typeList) == SQLITE_ROW)
+      fees.emplace_back(folded(bench::columnText(typeList, 0)), sqlite3_column_int64(typeList, 1));
+    sqlite3_reset(typeList);
+    std::int64_t lines = 0, exclu = 0, inclu = 0, variance = 0, overrides = 0;
+    std::size_t bytes = 0;
+    char line[320];
+    std::string type;
+    while (sqlite3_step(byName) == SQLITE_ROW) {
+      type = folded(bench::columnText(byName, 5));
+      std::int64_t fee = 0;
+      for (const auto& [name, cents] : fees)
+        if (name == type) fee = cents;
+      const std::int64_t override = sqlite3_column_int64(byName, 6), charged = override ? override : fee;
+      exclu += fee;
+      inclu += charged;
+      variance += charged - fee;
+      overrides += override != 0;
+      ++lines;
+      bytes += std::size_t(std::snprintf(
+          line, sizeof line, "%s, %s %s %s %04d %s %lld.%02lld %lld.%02lld %lld.%02lld\n", sqlite3_column_text(byName, 0),
+          sqlite3_column_text(byName, 1), sqlite3_column_text(byName, 2), sqlite3_column_text(byName, 3),
+          sqlite3_column_int(byName, 4), sqlite3_column_text(byName, 5), static_cast<long long>(fee / 100),
+          static_cast<long long>(fee % 100), static_cast<long long>(charged / 100), static_cast<long long>(charged % 100),
+          static_cast<long long>((charged - fee) / 100), static_cast<long long>(std::abs(charged - fee) % 100)));
+    }
+    sqlite3_reset(byName);
+    bytes += std::size_t(std::snprintf(line, sizeof line, "%lld members have a subscription override out of %lld %lld %lld %lld\n",
+                                       static_cast<long long>(overrides), static_cast<long long>(lines),
+                                       static_cast<long long>(exclu), static_cast<long long>(inclu),
+                                       static_cast<long long>(variance)));
+    return {lines, bytes};
+  }
+};
+
+// The valuation and its raw side in turns.
+void BM_ValuationOverRaw(benchmark::State& state) {
+  makeData();
+  RawValuation raw;
+  bench::runReportOverRaw(
+      state, [](fiber::Thread& t) { Rpt_Statistics_ValuationOfSubscriptionsFull(t); }, kMembers,
+      [&] { return raw.run().first; });
+}
+BENCHMARK(BM_ValuationOverRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_PlainBalancesPass(benchmark::State& state) { plainPass(state, true); }
 BENCHMARK(BM_PlainBalancesPass)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -1,16 +1,20 @@
 // The receipt listings over 10,000 members and 100,000 subscription
 // receipts (every tenth cancelled): the by-name listing and the zero-total
 // list run as procedures on the headless desktop, their pages laid out with
-// fixed metrics and rendered as text; beside each, a plain pass over the
-// same order or join, for the ratio.
+// fixed metrics and rendered as text; each also in turns with a raw side on
+// SQLite's own API that reads the same rows and fields and writes the same
+// lines, for the ratio.
 //
 // Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "benchdata.h"
 #include "benchreport.h"
+#include "rawsqlite.h"
 #include "common/printing.h"
 #include "common/reportrun.h"
 #include "common/runtime_setup.h"
@@ -79,56 +83,111 @@ void BM_SubscriptionALLByName(benchmark::State& state) {
 }
 BENCHMARK(BM_SubscriptionALLByName)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-// Reading SubsRC in name order and nothing else.
-void BM_PlainPassByName(benchmark::State& state) {
-  makeData();
-  int rows = 0;
-  for (auto _ : state) {
-    db::File<SubsRC> r;
-    db::open(r);
-    db::set(r, SubsRC::BYMEMNAMEKEY);
-    rows = 0;
-    while (db::next(r) == 0) ++rows;
-    db::close(r);
-  }
-  state.counters["rows"] = rows;
-}
-BENCHMARK(BM_PlainPassByName)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-
 void BM_MemNoSubsPaid(benchmark::State& state) {
   runProcedure(state, [](fiber::Thread& t) { Rpt_MemNoSubsPaid(t); });
 }
 BENCHMARK(BM_MemNoSubsPaid)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-// The member status check reads the same join (its opening notice answered).
+// The member status check reads the same join as the zero-total list (its
+// opening notice answered).
 void BM_StatusCheck(benchmark::State& state) {
   runProcedure(state, [](fiber::Thread& t) { Rpt_Statistics_TestValidation(t); }, "OK");
 }
 BENCHMARK(BM_StatusCheck)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-// The same join, read through a view without a filter or report.
-void BM_PlainJoinPass(benchmark::State& state) {
-  makeData();
-  int rows = 0;
-  for (auto _ : state) {
-    db::File<Members2> m;
-    db::File<SubsRC> r;
-    db::open(m);
-    db::open(r);
-    {
-      db::View v(m);
-      v.order(Members2::NameKey);
-      v.join(r, SubsRC::Foreign_TransSUBKey, {expr::Ref::of(&m.MemberID)}, true);
-      v.open();
-      rows = 0;
-      while (v.next() == 0) ++rows;
-    }
-    db::close(r);
-    db::close(m);
-  }
-  state.counters["rows"] = rows;
+// ---- raw sides: the same work on SQLite's own API --------------------------------
+
+void formatAmount(char* out, std::size_t size, std::int64_t cents) {
+  std::snprintf(out, size, "%lld.%02lld", static_cast<long long>(cents / 100), static_cast<long long>(std::abs(cents) % 100));
 }
-BENCHMARK(BM_PlainJoinPass)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The receipts by member name (the key's condition in SQL), each line's
+// number, date, name, type, member number, method and amount as text.
+struct RawByName {
+  bench::RawFile rec = bench::RawFile::of<SubsRC>();
+  sqlite3_stmt* st = rec.prepare(
+      "SELECT ReceiptNumber, DatePaid, MemberName, MemberType, MemberNumber, CashCheque, Amount FROM records WHERE " +
+      bench::keyCondition<SubsRC>(SubsRC::BYMEMNAMEKEY) + " ORDER BY MemberName COLLATE NOCASE, pos");
+  std::int64_t run() {
+    std::int64_t lines = 0;
+    std::size_t bytes = 0;
+    char line[256], amount[32];
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      formatAmount(amount, sizeof amount, sqlite3_column_int64(st, 6));
+      bytes += std::size_t(std::snprintf(line, sizeof line, "%04d %d %s %s %04d %s %s\n", sqlite3_column_int(st, 0),
+                                         sqlite3_column_int(st, 1), sqlite3_column_text(st, 2),
+                                         sqlite3_column_text(st, 3), sqlite3_column_int(st, 4),
+                                         sqlite3_column_text(st, 5), amount));
+      ++lines;
+    }
+    sqlite3_reset(st);
+    benchmark::DoNotOptimize(bytes);
+    return lines;
+  }
+};
+
+// The members by name, each with its receipts as the join reads them (by
+// the receipt file's member key, a blank receipt for a member with none);
+// a line for each row with a zero amount, counted as cancelled or without
+// a receipt.
+struct RawNoSubs {
+  bench::RawFile mbr = bench::RawFile::of<Members2>(), rec = bench::RawFile::of<SubsRC>();
+  sqlite3_stmt* members = mbr.prepare(
+      "SELECT MemberID, LastName, FirstName, MIDDLENAME, SALUTATION, MemberNumber, MemberType, Active FROM records "
+      "WHERE " + bench::keyCondition<Members2>(Members2::NameKey) +
+      " ORDER BY LastName COLLATE NOCASE, FirstName COLLATE NOCASE, pos");
+  sqlite3_stmt* receipts = rec.prepare("SELECT ReceiptNumber, Amount, DESCRIPTION FROM records WHERE " +
+                                       bench::keyCondition<SubsRC>(SubsRC::Foreign_TransSUBKey) +
+                                       " AND MemberID = ?1 ORDER BY MemberID, DatePaid, TimePaid, pos");
+  std::int64_t run() {
+    std::int64_t lines = 0, none = 0, cancelled = 0;
+    std::size_t bytes = 0;
+    char line[320];
+    auto print = [&](int number, bool wasCancelled) {
+      ++(wasCancelled ? cancelled : none);
+      ++lines;
+      bytes += std::size_t(std::snprintf(
+          line, sizeof line, "%s, %s %s %s %04d %s %04d %s %s\n", sqlite3_column_text(members, 1),
+          sqlite3_column_text(members, 2), sqlite3_column_text(members, 3), sqlite3_column_text(members, 4), number,
+          wasCancelled ? "Receipt cancelled" : "No receipt", sqlite3_column_int(members, 5),
+          sqlite3_column_text(members, 6), sqlite3_column_int(members, 7) == 1 ? "Active" : "Inactive"));
+    };
+    while (sqlite3_step(members) == SQLITE_ROW) {
+      sqlite3_bind_int64(receipts, 1, sqlite3_column_int64(members, 0));
+      bool any = false;
+      while (sqlite3_step(receipts) == SQLITE_ROW) {
+        any = true;
+        if (sqlite3_column_int64(receipts, 1) == 0)
+          print(sqlite3_column_int(receipts, 0), bench::columnText(receipts, 2) == "Cancelled");
+      }
+      sqlite3_reset(receipts);
+      if (!any) print(0, false);
+    }
+    sqlite3_reset(members);
+    benchmark::DoNotOptimize(bytes + std::size_t(none + cancelled));
+    return lines;
+  }
+};
+
+// Each listing and its raw side in turns; the raw side's line count, taken
+// once beforehand, is what it must make every time.
+template <class Raw>
+void overRaw(benchmark::State& state, fiber::Procedure procedure) {
+  makeData();
+  Raw raw;
+  const std::int64_t lines = raw.run();
+  bench::runReportOverRaw(state, procedure, lines, [&] { return raw.run(); });
+}
+
+void BM_SubscriptionALLByNameOverRaw(benchmark::State& state) {
+  overRaw<RawByName>(state, [](fiber::Thread& t) { Rpt_SubscriptionALLByName(t); });
+}
+BENCHMARK(BM_SubscriptionALLByNameOverRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_MemNoSubsPaidOverRaw(benchmark::State& state) {
+  overRaw<RawNoSubs>(state, [](fiber::Thread& t) { Rpt_MemNoSubsPaid(t); });
+}
+BENCHMARK(BM_MemNoSubsPaidOverRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -1,16 +1,18 @@
 // The statistics passes over 10,000 members of six types, 100,000
 // subscription receipts and 20,000 sundry receipts (every tenth cancelled),
-// run as procedures on the headless desktop, beside plain passes over the
-// same files in the same orders, for the ratio. (The member status check
+// run as procedures on the headless desktop, beside a raw pass on SQLite's
+// own API doing the same work, for the ratio. (The member status check
 // is measured with the receipt listings, beside the plain pass over the
 // same join.)
 //
 // Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "benchdata.h"
+#include "rawsqlite.h"
 #include "common/globals.h"
 #include "common/runtime_setup.h"
 #include "data/lookups.h"
@@ -19,6 +21,7 @@
 #include "reports/receipts/statistics.h"
 #include "runtime/db/file.h"
 #include "runtime/db/view.h"
+#include "runtime/fiber/scheduler.h"
 #include "runtime/ui/driver.h"
 
 namespace {
@@ -28,6 +31,12 @@ using namespace qv;
 constexpr int kMembers = 10000;
 constexpr int kReceipts = 100000;
 constexpr int kSundry = 20000;
+
+// The figures the chain handed to its window.
+StatisticsFigures& shown() {
+  static StatisticsFigures f;
+  return f;
+}
 
 template <class R, class Fill>
 void makeFile(int count, Fill fill) {
@@ -51,6 +60,8 @@ void makeData() {
   bench::benchFolder("statistics");
   InstallRuntimeHooks();
   registerStatistics();
+  // The chain ends in the window, here a double that keeps the figures.
+  fiber::registerProcedure("Win_Statistics", [](fiber::Thread&) { shown() = GLO; });
   const auto members = bench::sampleMembers(kMembers);
   bench::makeMembers(kMembers, [](Members2& m, const bench::SampleMember& s) {
     m.Cat[std::size_t(s.memberId % 12)] = 1;
@@ -85,53 +96,132 @@ void makeData() {
   });
 }
 
-// The whole chain, ending in neither window nor report.
+// The whole chain, ending in the window's double.
 void BM_StatisticsChain(benchmark::State& state) {
   makeData();
   ui::Driver d;
   std::int32_t receipts = 0;
   for (auto _ : state) {
-    GLO.StatsToWindow = 2;
+    shown() = {};
+    GLO.StatsToWindow = 1;
     d.start("StatCountTypes");
-    receipts = GLO.STATTOTALNORC;
+    receipts = shown().STATTOTALNORC;
   }
-  if (receipts != kReceipts || GLO.STATBOTH == 0) state.SkipWithError("the figures are wrong");
+  if (receipts != kReceipts || shown().STATBOTH == 0) state.SkipWithError("the figures are wrong");
   state.counters["receipts"] = receipts;
 }
 BENCHMARK(BM_StatisticsChain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The same four files read in the same orders, and nothing else.
-void BM_PlainPasses(benchmark::State& state) {
-  makeData();
-  std::int64_t rows = 0;
-  for (auto _ : state) {
-    rows = 0;
-    db::File<MTypes> t;
-    db::File<Members2> m;
-    db::File<SubsRC> r;
-    db::File<SundryRC> s;
-    for (db::FileHandle* f : std::initializer_list<db::FileHandle*>{&t, &m, &r, &s}) db::open(*f);
-    db::set(t, MTypes::MEMBERTYPEKEY);
-    while (db::next(t) == 0) ++rows;
-    {
-      db::View v(m);
-      v.order(Members2::PRIMARYKEY);
-      v.join(t, MTypes::MEMBERTYPEKEY, {expr::Ref::of(m.MemberType.ptr())});
-      v.open();
-      while (v.next() == 0) ++rows;
-    }
-    {
-      db::View v(r);
-      v.open();
-      while (v.next() == 0) ++rows;
-    }
-    db::set(s, SundryRC::RECEIPTNUMBER2KEY);
-    while (db::next(s) == 0) ++rows;
-    for (db::FileHandle* f : std::initializer_list<db::FileHandle*>{&t, &m, &r, &s}) db::close(*f);
+// The chain's work on SQLite's own API: the four files in the same orders
+// (each key's condition in SQL, as the layer reads them), the member's type
+// looked up per member as the join does, the same fields added up into the
+// same figures.
+struct RawChain {
+  struct Figures {
+    std::int64_t types = 0, members = 0, receipts = 0, sundry = 0;
+    std::int64_t active = 0, inactive = 0, noJoinDate = 0, overrides = 0, noCats = 0, tagged = 0, hl = 0;
+    std::int64_t valuation = 0;  // cents
+    std::int64_t cats[12] = {};
+    // count and cents by method: Cash, Cheque, eftpos, Cr/Card, DP, Other, n/a
+    std::int64_t count[2][7] = {}, amount[2][7] = {};
+  };
+  bench::RawFile typ = bench::RawFile::of<MTypes>(), mbr = bench::RawFile::of<Members2>(),
+                 rec = bench::RawFile::of<SubsRC>(), rec2 = bench::RawFile::of<SundryRC>();
+  sqlite3_stmt *types, *fee, *members, *receipts, *sundry;
+  RawChain() {
+    types = typ.prepare("SELECT pos FROM records WHERE " + bench::keyCondition<MTypes>(MTypes::MEMBERTYPEKEY) +
+                        " ORDER BY MemberType COLLATE NOCASE, pos");
+    fee = typ.prepare("SELECT SUBSCRIPTIONFEE FROM records WHERE " +
+                      bench::keyCondition<MTypes>(MTypes::MEMBERTYPEKEY) +
+                      " AND MemberType COLLATE NOCASE = ?1 ORDER BY MemberType COLLATE NOCASE, pos LIMIT 1");
+    std::string cats;
+    for (int i = 1; i <= 12; ++i) cats += ", Cat" + std::to_string(i);
+    members = mbr.prepare("SELECT MemberType, DateJoin, SubOverride, Active, TagMember, HL" + cats +
+                          " FROM records WHERE " + bench::keyCondition<Members2>(Members2::PRIMARYKEY) +
+                          " ORDER BY MemberID, pos");
+    receipts = rec.prepare("SELECT CashCheque, Amount FROM records ORDER BY pos");
+    sundry = rec2.prepare("SELECT CashOrCheque, AMOUNT2 FROM records WHERE " +
+                          bench::keyCondition<SundryRC>(SundryRC::RECEIPTNUMBER2KEY) + " ORDER BY RCnumber, pos");
   }
-  state.counters["rows"] = double(rows);
+  static void tally(Figures& f, int book, std::string_view method, std::int64_t cents) {
+    static const char* const kNames[] = {"Cash", "Cheque", "eftpos", "Cr/Card", "DP", "Other", "n/a"};
+    for (int m = 0; m < 7; ++m)
+      if (method == kNames[m]) {
+        ++f.count[book][m];
+        f.amount[book][m] += cents;
+      }
+  }
+  Figures run() {
+    Figures f;
+    while (sqlite3_step(types) == SQLITE_ROW) ++f.types;
+    sqlite3_reset(types);
+    while (sqlite3_step(members) == SQLITE_ROW) {
+      ++f.members;
+      std::int64_t typeFee = 0;
+      sqlite3_bind_text(fee, 1, reinterpret_cast<const char*>(sqlite3_column_text(members, 0)), -1, SQLITE_STATIC);
+      if (sqlite3_step(fee) == SQLITE_ROW) typeFee = sqlite3_column_int64(fee, 0);
+      sqlite3_reset(fee);
+      if (sqlite3_column_int(members, 1) == 0) ++f.noJoinDate;
+      const std::int64_t override = sqlite3_column_int64(members, 2);
+      f.valuation += override == 0 ? typeFee : override;
+      if (override != 0) ++f.overrides;
+      const int active = sqlite3_column_int(members, 3);
+      f.active += active == 1;
+      f.inactive += active == 0;
+      f.tagged += sqlite3_column_int(members, 4) == 1;
+      f.hl += sqlite3_column_int(members, 5) == 1;
+      bool none = true;
+      for (int i = 0; i < 12; ++i) {
+        const int c = sqlite3_column_int(members, 6 + i);
+        f.cats[i] += c == 1;
+        none = none && c == 0;
+      }
+      f.noCats += none;
+    }
+    sqlite3_reset(members);
+    while (sqlite3_step(receipts) == SQLITE_ROW) {
+      ++f.receipts;
+      tally(f, 0, bench::columnText(receipts, 0), sqlite3_column_int64(receipts, 1));
+    }
+    sqlite3_reset(receipts);
+    while (sqlite3_step(sundry) == SQLITE_ROW) {
+      ++f.sundry;
+      tally(f, 1, bench::columnText(sundry, 0), sqlite3_column_int64(sundry, 1));
+    }
+    sqlite3_reset(sundry);
+    return f;
+  }
+};
+
+// The chain and the raw side in turns: "ratio" is the chain's time over
+// the raw side's. The figures must agree before a time means anything.
+void BM_StatisticsChainOverRaw(benchmark::State& state) {
+  makeData();
+  ui::Driver d;
+  RawChain raw;
+  double chain = 0, plain = 0;
+  RawChain::Figures f;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    shown() = {};
+    GLO.StatsToWindow = 1;
+    d.start("StatCountTypes");
+    auto t1 = std::chrono::steady_clock::now();
+    f = raw.run();
+    auto t2 = std::chrono::steady_clock::now();
+    chain += std::chrono::duration<double>(t1 - t0).count();
+    plain += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const StatisticsFigures& g = shown();
+  if (f.receipts != kReceipts || g.STATTOTALNORC != f.receipts || g.STATTOTALNOSUNDRYRC != f.sundry ||
+      g.STATNOTYPES != f.types || g.STATBOTH != f.active + f.inactive ||
+      g.SUBSVALUATION.value() != base::Decimal::fromUnits(f.valuation, 2))
+    state.SkipWithError("the chain and the raw side disagree");
+  state.counters["chain_ms"] = chain * 1000 / double(state.iterations());
+  state.counters["raw_ms"] = plain * 1000 / double(state.iterations());
+  state.counters["ratio"] = plain > 0 ? chain / plain : 0;
 }
-BENCHMARK(BM_PlainPasses)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_StatisticsChainOverRaw)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 

@@ -4,6 +4,9 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/printing.h"
@@ -50,6 +53,55 @@ inline void reportAgainstRaw(benchmark::State& state, const char* side, double r
   state.counters["raw_ms"] = rawMs / n;
   state.counters["ratio"] = rawMs > 0 ? runMs / rawMs : 0;
   state.counters["view_ms"] = viewMs / n;
+}
+
+// The report and a raw side doing the same work taken in turns within one
+// run, so that the load of the machine weighs on both alike. `raw` returns
+// the lines it made; the report must print pages and the raw side its
+// `lines` before a time counts. "ratio" is the report's time (laid out and
+// rendered as text) over the raw side's.
+inline void runReportOverRaw(benchmark::State& state, fiber::Procedure procedure, std::int64_t lines,
+                             const std::function<std::int64_t()>& raw, const char* answer = nullptr) {
+  using Clock = std::chrono::steady_clock;
+  static report::FixedMetrics metrics;
+  setReportMetrics(&metrics);
+  defaults().USERNOTWANTPREVIEW = 1;
+  int pages = 0;
+  std::size_t bytes = 0;
+  setPrinterOutput([&](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
+    pages = q.size();
+    bytes = report::renderText(q).size();
+    return true;
+  });
+  ui::Driver d;
+  double layer = 0, plain = 0;
+  for (auto _ : state) {
+    pages = 0;
+    auto t0 = Clock::now();
+    if (answer) d.script(answer);
+    d.start(procedure, "Report");
+    d.dialog("Bench");
+    auto t1 = Clock::now();
+    const std::int64_t made = raw();
+    auto t2 = Clock::now();
+    layer += std::chrono::duration<double>(t1 - t0).count();
+    plain += std::chrono::duration<double>(t2 - t1).count();
+    if (pages == 0 || made != lines) {
+      static std::string why;
+      why = "the report printed " + std::to_string(pages) + " pages, the raw side " + std::to_string(made) +
+            " lines of " + std::to_string(lines);
+      state.SkipWithError(why.c_str());
+      break;
+    }
+  }
+  setPrinterOutput(nullptr);
+  setReportMetrics(nullptr);
+  const double n = double(std::max<std::int64_t>(1, state.iterations()));
+  state.counters["pages"] = pages;
+  state.counters["text_bytes"] = double(bytes);
+  state.counters["report_ms"] = layer * 1000 / n;
+  state.counters["raw_ms"] = plain * 1000 / n;
+  state.counters["ratio"] = plain > 0 ? layer / plain : 0;
 }
 
 }  // namespace qv::bench

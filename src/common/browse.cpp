@@ -61,7 +61,10 @@ void setField(const db::FieldInfo& f, void* p, std::string_view text, std::int64
 
 struct BrowseCore::PageRow {
   db::Position pos;
-  std::unique_ptr<RecordCopy> record;
+  std::unique_ptr<RecordCopy> record;  // none when the page holds the shown fields only
+  // The value of the order field the thumb and the locator stand on.
+  std::string thumbText;
+  std::int64_t thumbNumber = 0;
   std::vector<std::unique_ptr<RecordCopy>> partners;
   ui::Row cells;
 };
@@ -84,6 +87,12 @@ BrowseCore::~BrowseCore() {
 }
 
 void BrowseCore::keep(db::FileHandle& partner) { partners_.push_back(&partner); }
+
+void BrowseCore::showFields(std::vector<int> fields) {
+  assert(!started_ && std::find(fields.begin(), fields.end(), -1) == fields.end());
+  someFields_ = !fields.empty();
+  view_->readFields(std::move(fields));
+}
 
 // ---- order and view -----------------------------------------------------------
 
@@ -280,11 +289,26 @@ int BrowseCore::step(bool forward) {
   return rc;
 }
 
-// The row just read, with copies of its records and its cells.
+// The order field the thumb and the locator stand on; none for an order
+// without fields.
+const db::FieldInfo* BrowseCore::thumbField() const {
+  const db::Layout& l = file_.layout();
+  std::vector<int> fields = orderFields(l, order_);
+  if (fields.empty()) return nullptr;
+  return &l.fields[std::size_t(fields[std::size_t(thumbPart(fields))])];
+}
+
+// The row just read, with copies of its records (unless only the shown
+// fields were read) and its cells.
 std::unique_ptr<BrowseCore::PageRow> BrowseCore::capture() {
   auto r = std::make_unique<PageRow>();
   r->pos = view_->position();
-  r->record = std::make_unique<RecordCopy>(file_.layout(), file_.record());
+  if (!someFields_) r->record = std::make_unique<RecordCopy>(file_.layout(), file_.record());
+  if (const db::FieldInfo* f = thumbField()) {
+    const void* p = fieldIn(*f, file_.record());
+    if (f->isText()) r->thumbText = *f->text(p);
+    else r->thumbNumber = numberOf(*f, p);
+  }
   for (db::FileHandle* p : partners_) r->partners.push_back(std::make_unique<RecordCopy>(p->layout(), p->record()));
   if (row) row(r->cells);
   r->cells.position = r->pos.str();
@@ -477,24 +501,28 @@ void BrowseCore::loadSelected() {
     return;
   }
   const PageRow& r = *page_[std::size_t(selected_ - 1)];
-  r.record->loadInto(file_.record());
+  // A page of shown fields reads the selected record whole; gone since the
+  // page was read, it leaves the buffer blank until the page is read again
+  // (the file's change count moved).
+  if (!r.record && db::reget(file_, r.pos) != 0) file_.layout().clear(file_.record());
+  if (r.record) r.record->loadInto(file_.record());
   for (std::size_t i = 0; i < partners_.size() && i < r.partners.size(); ++i)
     r.partners[i]->loadInto(partners_[i]->record());
 }
 
 void BrowseCore::updateThumb() {
   int stop = 0;
+  const db::FieldInfo* thumb = thumbField();
   if (page_.empty()) {
     stop = 0;
-  } else if (stopsValid_) {
-    const db::Layout& l = file_.layout();
-    std::vector<int> fields = orderFields(l, order_);
-    const db::FieldInfo& f = l.fields[std::size_t(fields[std::size_t(thumbPart(fields))])];
-    const void* p = fieldIn(f, page_[std::size_t(selected_ - 1)]->record->get());
+  } else if (stopsValid_ && thumb) {
+    const db::FieldInfo& f = *thumb;
+    const PageRow& r = *page_[std::size_t(selected_ - 1)];
+    const std::string upper = f.isText() ? base::upper(r.thumbText) : std::string();
     stop = 100;
     for (int k = 0; k < 100; ++k) {
-      bool atOrAbove = f.isText() ? base::compareText(stopTexts_[std::size_t(k)], base::upper(*f.text(p))) >= 0
-                                  : stopNumbers_[std::size_t(k)] >= double(numberOf(f, p));
+      bool atOrAbove = f.isText() ? base::compareText(stopTexts_[std::size_t(k)], upper) >= 0
+                                  : stopNumbers_[std::size_t(k)] >= double(r.thumbNumber);
       if (atOrAbove) {
         stop = k + 1 < 2 ? 0 : k + 1;
         break;
@@ -595,8 +623,8 @@ void BrowseCore::locate(char c) {
   // when it begins with it too; otherwise (and after the last of them) the
   // page starts again at the first record at or after the character.
   auto beginsWithTyped = [&] {
-    const void* sel = fieldIn(f, page_[std::size_t(selected_ - 1)]->record->get());
-    std::string value = f.isText() ? *f.text(sel) : std::to_string(numberOf(f, sel));
+    const PageRow& sel = *page_[std::size_t(selected_ - 1)];
+    std::string value = f.isText() ? sel.thumbText : std::to_string(sel.thumbNumber);
     return base::upper(base::sub(value, 1, 1)) == typed;
   };
   if (beginsWithTyped()) {

@@ -150,6 +150,11 @@ class BrowseCore {
   // After the form returned and the page was read again, with its response.
   std::function<void(BrowseAction, int)> afterForm;
 
+  // The fields the row hook reads, for a list over a wide record: page rows
+  // are read with those alone (and those the order and filter go by), and
+  // the whole record only for the selected row, as it becomes selected.
+  // Empty, the default: each page row keeps its whole record. Before start().
+  void showFields(std::vector<int> fields);
   // The view, for joins and bound names before the first order is set.
   db::View& view() { return *view_; }
   // A joined file whose record is kept with each row and loaded back with it.
@@ -216,6 +221,7 @@ class BrowseCore {
   int sizeView();
   int step(bool forward);
   std::unique_ptr<PageRow> capture();
+  const db::FieldInfo* thumbField() const;
   int readBeyond(const PageRow& from, bool forward, int n, Page& out);
   int fillFrom(const db::Position* at, bool fromBuffer);
   void fillBottom();
@@ -243,6 +249,7 @@ class BrowseCore {
   db::FileHandle& file_;
   std::unique_ptr<db::View> view_;
   std::vector<db::FileHandle*> partners_;
+  bool someFields_ = false;           // page rows hold the shown fields only
   ViewOrder order_;
   bool viewOk_ = false, started_ = false, closed_ = false, inner_ = false;
   int startRequest_ = NoRequest, response_ = RequestCancelled;
@@ -313,6 +320,12 @@ class Browse : public BrowseCore {
       : BrowseCore(t, w, listId, file, role), typed_(file) {}
   db::File<R>& file() { return typed_; }
   R& record() { return typed_; }
+  // showFields by the fields of the file's buffer:
+  //   browse.shows(MBR.LastName, MBR.FirstName, MBR.MemberNumber);
+  template <class... F>
+  void shows(const F&... fields) {
+    showFields(db::fieldsOf(typed_, fields...));
+  }
 
  private:
   db::File<R>& typed_;

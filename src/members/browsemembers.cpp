@@ -188,6 +188,9 @@ void MemberBrowse::setUp() {
     r.cell(MBR.TagMember == 1 ? 1 : 0).cell(MBR.LastName, name).cell(MBR.FirstName, name).cell(MBR.MIDDLENAME, name);
     r.cell(MBR.SALUTATION, name).cell(MBR.MemberNumber, number).cell(MBR.MemberType, type);
   };
+  // A member record is wide: the page reads what the rows show.
+  members_.shows(MBR.Active, MBR.HL, MBR.SpareDate1, MBR.TagMember, MBR.LastName, MBR.FirstName, MBR.MIDDLENAME,
+                 MBR.SALUTATION, MBR.MemberNumber, MBR.MemberType);
   // The window's own refresh reads the list when it comes forward (run()).
   members_.onFocus = BrowseCore::OnFocus::Nothing;
   members_.allowed = [this](BrowseAction a) { return allowed(a); };

@@ -17,6 +17,7 @@
 #include "data/use.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
+#include "runtime/db/view.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/report/layout.h"
 #include "subscriptions/register.h"
@@ -111,6 +112,12 @@ void Rpt_Statistics_ValuationOfSubscriptionsFull(fiber::Thread& t) {
   run.summaryWhenEmpty = true;
   run.nothingToPrint.clear();
   run.layout = [&] { return valuationLayout(MBR, loc, run); };
+  // A line needs a few of the member's fields.
+  run.view = [&](db::View& v) {
+    v.readFields(db::fieldsOf(MBR, MBR.LastName, MBR.FirstName, MBR.MIDDLENAME, MBR.SALUTATION, MBR.MemberNumber,
+                              MBR.MemberType, MBR.SubOverride));
+    return 0;
+  };
   MemberTypeFees fees;
   run.opened = [&] {
     // Every line is valued at its type's fee: without the types, nothing.
@@ -128,8 +135,8 @@ void Rpt_Statistics_ValuationOfSubscriptionsFull(fiber::Thread& t) {
     loc.BATCHTOTALINCLU += loc.fees.overrideFee;
     loc.VARTOTAL += loc.fees.variance;
     if (!MBR.SubOverride.value().isZero()) ++loc.overrides;
-    loc.GRANDTOTALSTRING = overrideCountLine(loc.overrides, loc.records);
   };
+  run.finished = [&] { loc.GRANDTOTALSTRING = overrideCountLine(loc.overrides, loc.records); };
   run.run();
 }
 

@@ -47,6 +47,7 @@ struct BrowseSetup {
   bool multiMark = false;
   std::function<bool(BrowseAction)> allowed;
   std::function<bool(BrowseAction)> offered;
+  bool shownFieldsOnly = false;  // the page reads the row's fields alone
   // Filled while the procedure runs.
   BrowseCore* browse = nullptr;
   int selectedCalls = 0;
@@ -118,6 +119,7 @@ class BrowseTest : public DataFolderTest {
       r.cells[1].value = std::int64_t(MBR.MemberNumber);
       if (!MBR.Active) r.cells[0].colours.text = 8421504;
     };
+    if (setup().shownFieldsOnly) browse.shows(MBR.LastName, MBR.MemberNumber, MBR.Active);
     browse.selected = [] { ++setup().selectedCalls; };
     browse.setOrder(setup().order);
     if (!w.open()) return;

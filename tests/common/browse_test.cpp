@@ -9,10 +9,14 @@ namespace {
 
 constexpr int kMembers = 250;
 
-class BrowsePaging : public BrowseTest {
+// Each case runs twice: with page rows that keep whole records, and with
+// page rows read for the fields the list shows (the selected record read
+// whole as it is selected).
+class BrowsePaging : public BrowseTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     BrowseTest::SetUp();
+    setup().shownFieldsOnly = GetParam();
     makeMembers(kMembers);
   }
   void open() {
@@ -21,7 +25,7 @@ class BrowsePaging : public BrowseTest {
   }
 };
 
-TEST_F(BrowsePaging, OpensOnTheFirstPageReadingOnlyThatPage) {
+TEST_P(BrowsePaging, OpensOnTheFirstPageReadingOnlyThatPage) {
   open();
   EXPECT_EQ(names(), namesOf(1, 10));
   EXPECT_EQ(list().selected(), 1);
@@ -33,7 +37,7 @@ TEST_F(BrowsePaging, OpensOnTheFirstPageReadingOnlyThatPage) {
   EXPECT_EQ(db::Position::parse(list().rows()[0].position).pos, browse().selectedPosition().pos);
 }
 
-TEST_F(BrowsePaging, ScrollsByRowPageAndToEitherEnd) {
+TEST_P(BrowsePaging, ScrollsByRowPageAndToEitherEnd) {
   open();
   struct Step {
     ui::Scroll how;
@@ -64,11 +68,16 @@ TEST_F(BrowsePaging, ScrollsByRowPageAndToEitherEnd) {
   scroll(ui::Scroll::Up);
   for (int i = 0; i < 9; ++i) scroll(ui::Scroll::Up);
   EXPECT_EQ(names(), namesOf(1, 10));
-  // The selected row's record is in the buffer.
-  EXPECT_EQ(use<Members2>(*win().thread()).LastName.str(), memberName(1));
+  // The selected row's whole record is in the buffer, the fields the list
+  // does not show too.
+  auto& MBR = use<Members2>(*win().thread());
+  EXPECT_EQ(MBR.LastName.str() + " " + MBR.FirstName.str() + " " + MBR.MemberType.str(), memberName(1) + " First Senior");
+  scroll(ui::Scroll::Down);
+  scroll(ui::Scroll::Down);
+  EXPECT_EQ(MBR.LastName.str() + " " + MBR.FirstName.str() + " " + MBR.MemberType.str(), memberName(3) + " First Junior");
 }
 
-TEST_F(BrowsePaging, ComingForwardReadsThePageAgainAroundTheSelectedRow) {
+TEST_P(BrowsePaging, ComingForwardReadsThePageAgainAroundTheSelectedRow) {
   open();
   scroll(ui::Scroll::PageDown);
   scroll(ui::Scroll::Down);
@@ -83,7 +92,7 @@ TEST_F(BrowsePaging, ComingForwardReadsThePageAgainAroundTheSelectedRow) {
   EXPECT_EQ(driver_.find("TestBrowse"), nullptr);
 }
 
-TEST_F(BrowsePaging, PagingReadsOnlyTheRowsItShows) {
+TEST_P(BrowsePaging, PagingReadsOnlyTheRowsItShows) {
   open();
   std::uint64_t before = browse().rowsRead();
   scroll(ui::Scroll::PageDown);
@@ -94,7 +103,7 @@ TEST_F(BrowsePaging, PagingReadsOnlyTheRowsItShows) {
   EXPECT_EQ(browse().rowsRead(), before);
 }
 
-TEST_F(BrowsePaging, ThumbDragsThroughTheKeyStops) {
+TEST_P(BrowsePaging, ThumbDragsThroughTheKeyStops) {
   open();
   const auto& stops = browse().stops();
   ASSERT_EQ(stops.size(), 100u);
@@ -114,7 +123,7 @@ TEST_F(BrowsePaging, ThumbDragsThroughTheKeyStops) {
   EXPECT_EQ(names(), namesOf(1, 10));
 }
 
-TEST_F(BrowsePaging, WithoutStopsTheThumbOnlyKnowsTopMiddleAndBottom) {
+TEST_P(BrowsePaging, WithoutStopsTheThumbOnlyKnowsTopMiddleAndBottom) {
   setup().order = {.key = &Members2::MEMBERNUMBERKEY};
   open();
   EXPECT_EQ(list().thumb(), 0);
@@ -128,7 +137,7 @@ TEST_F(BrowsePaging, WithoutStopsTheThumbOnlyKnowsTopMiddleAndBottom) {
   EXPECT_EQ(names(), namesOf(1, 10));
 }
 
-TEST_F(BrowsePaging, LocatorSeeksTheFirstLetterThenStepsDown) {
+TEST_P(BrowsePaging, LocatorSeeksTheFirstLetterThenStepsDown) {
   open();
   locate('s');
   EXPECT_EQ(selectedName(), memberName(181)) << "the first name at or after S";
@@ -141,7 +150,7 @@ TEST_F(BrowsePaging, LocatorSeeksTheFirstLetterThenStepsDown) {
   EXPECT_EQ(names(), namesOf(241, 250));
 }
 
-TEST_F(BrowsePaging, LocatorOnANumberOrderSeeksTheDigit) {
+TEST_P(BrowsePaging, LocatorOnANumberOrderSeeksTheDigit) {
   setup().order = {.key = &Members2::MEMBERNUMBERKEY};
   open();
   locate('5');
@@ -156,7 +165,7 @@ TEST_F(BrowsePaging, LocatorOnANumberOrderSeeksTheDigit) {
   EXPECT_EQ(selectedName(), memberName(1));
 }
 
-TEST_F(BrowsePaging, FilterAndRangeSelectTheRowsAndTheCount) {
+TEST_P(BrowsePaging, FilterAndRangeSelectTheRowsAndTheCount) {
   setup().order = {.key = &Members2::NameKey, .filter = "MBR:Active=1"};
   open();
   EXPECT_EQ(names(), (std::vector<std::string>{memberName(1), memberName(3), memberName(5), memberName(7),
@@ -173,7 +182,7 @@ TEST_F(BrowsePaging, FilterAndRangeSelectTheRowsAndTheCount) {
 
 // Within a range on the leading part, thumb and locator stand on the part
 // after it: the juniors (every third member) by name, on fixed stops.
-TEST_F(BrowsePaging, UnderARangeTheThumbAndLocatorWorkOnTheNextPartOnFixedStops) {
+TEST_P(BrowsePaging, UnderARangeTheThumbAndLocatorWorkOnTheNextPartOnFixedStops) {
   static std::string type = "Junior";
   std::vector<std::string> stops;
   for (char c = 'A'; c <= 'Y'; ++c)
@@ -211,7 +220,7 @@ TEST_F(BrowsePaging, UnderARangeTheThumbAndLocatorWorkOnTheNextPartOnFixedStops)
   EXPECT_EQ(selectedName(), memberName(21));
 }
 
-TEST_F(BrowsePaging, AFilterThatDoesNotCompileEndsTheWindowWithoutListing) {
+TEST_P(BrowsePaging, AFilterThatDoesNotCompileEndsTheWindowWithoutListing) {
   setup().order = {.key = &Members2::NameKey, .filter = "MBR:NoSuchField=1"};
   driver_.start("TestBrowse");
   ASSERT_TRUE(box());
@@ -226,7 +235,7 @@ TEST_F(BrowsePaging, AFilterThatDoesNotCompileEndsTheWindowWithoutListing) {
 
 // Going back to an order whose file has not changed reads neither the count
 // nor the ends of the stops again; a change made elsewhere rebuilds both.
-TEST_F(BrowsePaging, AnUnchangedOrderKeepsItsCountAndStops) {
+TEST_P(BrowsePaging, AnUnchangedOrderKeepsItsCountAndStops) {
   open();
   EXPECT_EQ(browse().records(), kMembers);
   const std::vector<std::string> stops = browse().stops();
@@ -253,7 +262,7 @@ TEST_F(BrowsePaging, AnUnchangedOrderKeepsItsCountAndStops) {
 
 // ---- changes made elsewhere ---------------------------------------------------------
 
-TEST_F(BrowsePaging, AnotherStationsSaveShowsAndTheSelectionStays) {
+TEST_P(BrowsePaging, AnotherStationsSaveShowsAndTheSelectionStays) {
   open();
   ASSERT_TRUE(driver_.row("?List", 4));
   sql("members2.tps", "UPDATE records SET LastName = 'AName002 Changed' WHERE MemberNumber = 2");
@@ -266,7 +275,7 @@ TEST_F(BrowsePaging, AnotherStationsSaveShowsAndTheSelectionStays) {
   EXPECT_EQ(selectedName(), "AAAA");
 }
 
-TEST_F(BrowsePaging, TheNearestRecordIsSelectedWhenTheSelectedOneWasDeletedElsewhere) {
+TEST_P(BrowsePaging, TheNearestRecordIsSelectedWhenTheSelectedOneWasDeletedElsewhere) {
   open();
   ASSERT_TRUE(driver_.row("?List", 4));
   sql("members2.tps", "DELETE FROM records WHERE MemberNumber = 4");
@@ -282,7 +291,7 @@ TEST_F(BrowsePaging, TheNearestRecordIsSelectedWhenTheSelectedOneWasDeletedElsew
   EXPECT_EQ(browse().records(), kMembers - 2) << "the count follows the file";
 }
 
-TEST_F(BrowsePaging, ASaveOnAnotherThreadShowsAtTheNextEvent) {
+TEST_P(BrowsePaging, ASaveOnAnotherThreadShowsAtTheNextEvent) {
   open();
   run([&] {
     auto& m = use<Members2>(fiber::currentThread());
@@ -299,7 +308,7 @@ TEST_F(BrowsePaging, ASaveOnAnotherThreadShowsAtTheNextEvent) {
 
 // ---- the form ------------------------------------------------------------------------
 
-TEST_F(BrowsePaging, InsertShowsTheLastRecordTheFormSaved) {
+TEST_P(BrowsePaging, InsertShowsTheLastRecordTheFormSaved) {
   open();
   form().insertNames = {"Mm One", "Mm Two", "Mm Three"};
   ASSERT_TRUE(driver_.press("?Insert"));
@@ -310,7 +319,7 @@ TEST_F(BrowsePaging, InsertShowsTheLastRecordTheFormSaved) {
   EXPECT_EQ(win().thread()->CallRequest, NoRequest);
 }
 
-TEST_F(BrowsePaging, ChangeCallsTheFormOnTheRecordAsStoredAndShowsItAfter) {
+TEST_P(BrowsePaging, ChangeCallsTheFormOnTheRecordAsStoredAndShowsItAfter) {
   open();
   ASSERT_TRUE(driver_.row("?List", 3));
   sql("members2.tps", "UPDATE records SET FirstName = 'Elsewhere' WHERE MemberNumber = 3");
@@ -330,7 +339,7 @@ TEST_F(BrowsePaging, ChangeCallsTheFormOnTheRecordAsStoredAndShowsItAfter) {
   EXPECT_EQ(selectedName(), memberName(6));
 }
 
-TEST_F(BrowsePaging, TheFormsSaveFailsWhenAnotherStationChangedTheRecordWhileItWasOpen) {
+TEST_P(BrowsePaging, TheFormsSaveFailsWhenAnotherStationChangedTheRecordWhileItWasOpen) {
   open();
   ASSERT_TRUE(driver_.row("?List", 2));
   // The form double's put runs after this station's change: a change made
@@ -343,7 +352,7 @@ TEST_F(BrowsePaging, TheFormsSaveFailsWhenAnotherStationChangedTheRecordWhileItW
   EXPECT_EQ(selectedName(), memberName(2));
 }
 
-TEST_F(BrowsePaging, DeleteShowsTheNearestRecord) {
+TEST_P(BrowsePaging, DeleteShowsTheNearestRecord) {
   open();
   ASSERT_TRUE(driver_.row("?List", 10));
   ASSERT_TRUE(driver_.key("?List", ui::Key::Delete));
@@ -354,7 +363,7 @@ TEST_F(BrowsePaging, DeleteShowsTheNearestRecord) {
   EXPECT_EQ(browse().records(), kMembers - 1);
 }
 
-TEST_F(BrowsePaging, TheAllowedHookStopsACommand) {
+TEST_P(BrowsePaging, TheAllowedHookStopsACommand) {
   std::vector<BrowseAction> asked;
   setup().allowed = [&](BrowseAction a) {
     asked.push_back(a);
@@ -369,7 +378,7 @@ TEST_F(BrowsePaging, TheAllowedHookStopsACommand) {
   EXPECT_EQ(asked, (std::vector<BrowseAction>{BrowseAction::Delete, BrowseAction::Insert}));
 }
 
-TEST_F(BrowsePaging, WithoutItsFormTheCommandsAreNotOffered) {
+TEST_P(BrowsePaging, WithoutItsFormTheCommandsAreNotOffered) {
   fiber::unregisterProcedure("TestForm");
   open();
   for (const char* id : {"?Insert", "?Change", "?Delete"}) EXPECT_FALSE(win().find(id)->enabled()) << id;
@@ -377,7 +386,7 @@ TEST_F(BrowsePaging, WithoutItsFormTheCommandsAreNotOffered) {
   EXPECT_TRUE(form().requests.empty());
 }
 
-TEST_F(BrowsePaging, ACommandNotOfferedIsDisabledGreyedAndDeafToItsKey) {
+TEST_P(BrowsePaging, ACommandNotOfferedIsDisabledGreyedAndDeafToItsKey) {
   bool viewOnly = true;
   setup().offered = [&](BrowseAction) { return !viewOnly; };
   open();
@@ -393,7 +402,7 @@ TEST_F(BrowsePaging, ACommandNotOfferedIsDisabledGreyedAndDeafToItsKey) {
   EXPECT_TRUE(win().find("?Insert")->enabled());
 }
 
-TEST_F(BrowsePaging, ATallerListReadsALongerPage) {
+TEST_P(BrowsePaging, ATallerListReadsALongerPage) {
   open();
   scroll(ui::Scroll::PageDown);
   list().pageRows(15);  // the renderer's list grew
@@ -403,14 +412,14 @@ TEST_F(BrowsePaging, ATallerListReadsALongerPage) {
   EXPECT_EQ(selectedName(), memberName(11));
 }
 
-TEST_F(BrowsePaging, ThePopUpActsAsTheButtons) {
+TEST_P(BrowsePaging, ThePopUpActsAsTheButtons) {
   open();
   driver_.script("Ch&ange");
   ASSERT_TRUE(driver_.key("?List", ui::Key::MouseRight));
   EXPECT_EQ(form().requests, std::vector<int>{ChangeRecord});
 }
 
-TEST_F(BrowsePaging, MarksAreKeptAcrossPages) {
+TEST_P(BrowsePaging, MarksAreKeptAcrossPages) {
   setup().multiMark = true;
   open();
   ASSERT_TRUE(ui::input::mark(win(), "?List", 2, true));
@@ -426,6 +435,9 @@ TEST_F(BrowsePaging, MarksAreKeptAcrossPages) {
   driver_.run();
   EXPECT_EQ(browse().marked().size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, BrowsePaging, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ShownFields" : "WholeRecords"; });
 
 // ---- select mode --------------------------------------------------------------------
 

@@ -115,10 +115,14 @@ void StatCountMembers(Thread& t) {
   PassRun pass(t, "StatCountMembers", MBR);
   statisticsPass(pass, "MTypes");
   pass.files = {&TYP, &MBR};
+  // Each member's type is looked up as it is read: under one lock a tick.
+  pass.readTogether = {&TYP};
   pass.order = {.key = &Members2::PRIMARYKEY};
   pass.view = [&](db::View& v) {
     // A member whose type is missing comes with a blank type record.
     v.join(TYP, MTypes::MEMBERTYPEKEY, {expr::Ref::of(MBR.MemberType.ptr())});
+    // The figures need a few of each member's fields.
+    v.readFields(db::fieldsOf(MBR, MBR.DateJoin, MBR.SubOverride, MBR.Active, MBR.Cat, MBR.TagMember, MBR.HL));
     return 0;
   };
   pass.record = [&] {
@@ -157,6 +161,10 @@ void StatSubsTotals(Thread& t) {
   statisticsPass(pass, "SubsRC");
   pass.recordsPerTick = 1000;
   pass.progressBase = ProgressBase::Bytes;
+  pass.view = [&](db::View& v) {
+    v.readFields(db::fieldsOf(REC, REC.CashCheque, REC.Amount, REC.ReceiptNumber));
+    return 0;
+  };
   pass.record = [&] {
     // A later receipt of an unknown method names itself over an earlier one.
     if (!tallyReceipt(GLO, ReceiptBook::Subscriptions, REC.CashCheque.str(), REC.Amount.value()))
@@ -186,6 +194,10 @@ void StatSundryTotals(Thread& t) {
   statisticsPass(pass, "SundryRC");
   pass.userText = "Checking totals...";
   pass.order = {.key = &SundryRC::RECEIPTNUMBER2KEY};
+  pass.view = [&](db::View& v) {
+    v.readFields(db::fieldsOf(REC2, REC2.CashOrCheque, REC2.AMOUNT2, REC2.RCnumber));
+    return 0;
+  };
   pass.record = [&] {
     // The first such receipt by number, and only when no subscription
     // receipt was named.

@@ -71,6 +71,14 @@ expr::Ref fieldRef(const FileHandle& f, int index) {
   }
 }
 
+int fieldAt(const FileHandle& f, const void* p) {
+  const Layout& l = f.layout();
+  const auto offset = static_cast<const char*>(p) - static_cast<const char*>(f.record());
+  for (std::size_t i = 0; i < l.fields.size(); ++i)
+    if (std::ptrdiff_t(l.fields[i].offset) == offset) return int(i);
+  return -1;
+}
+
 namespace {
 
 struct Join {
@@ -108,6 +116,9 @@ struct View::Impl {
   mutable std::vector<int> requested;  // collected while compiling
   mutable bool foreign = false;        // a name outside the primary was resolved
   bool countOnly = false;              // a counting pass: passing rows need no more fields
+  std::vector<int> wanted;             // readFields (empty: every field)
+  std::vector<char> readMask;          // per field: selected by the last scan's columns
+  std::string columns;                 // that scan's column list
 
   // reading state
   enum class Anchor { Start, Values, After, AtOrAfter } anchor = Anchor::Start;
@@ -288,6 +299,40 @@ int View::filter(std::string_view text) {
   return succeed();
 }
 
+void View::readFields(std::vector<int> fields) {
+  impl_->wanted = std::move(fields);
+  impl_->readMask.clear();
+  impl_->columns.clear();
+}
+
+// The columns a scan selects: every field, or (after readFields) the wanted
+// ones and those the order, the filter and the joins read, the others as
+// NULL so that every field keeps its column number (NULL reads blank).
+const std::string& View::scanColumns(const std::string& all) {
+  Impl& m = *impl_;
+  if (m.wanted.empty()) return all;
+  const Layout& l = primary_->layout();
+  std::vector<char> mask(l.fields.size(), 0);
+  auto want = [&](int fi) {
+    if (fi >= 0 && std::size_t(fi) < mask.size()) mask[std::size_t(fi)] = 1;
+  };
+  for (int fi : m.wanted) want(fi);
+  for (const KeyPart& p : m.order.parts) want(p.field);
+  if (m.hasFilter)
+    for (int fi : m.filterFields) want(fi);
+  for (const Join& j : m.joins)
+    for (const expr::Ref& v : j.values)
+      for (std::size_t fi = 0; fi < l.fields.size(); ++fi)
+        if (fieldRef(*primary_, int(fi)).ptr == v.ptr) want(int(fi));
+  if (mask != m.readMask || m.columns.empty()) {
+    m.readMask = std::move(mask);
+    m.columns = "pos, rowver";
+    for (std::size_t fi = 0; fi < l.fields.size(); ++fi)
+      m.columns += m.readMask[fi] ? ", " + quoteName(l.fields[fi].name) : std::string(", NULL");
+  }
+  return m.columns;
+}
+
 bool View::filterOnOwnFields() const { return !impl_->hasFilter || !impl_->foreign; }
 
 // ---- reading ----------------------------------------------------------------------
@@ -448,7 +493,7 @@ std::string View::scanSql(bool forward, std::size_t cap, std::vector<KeyValue>& 
         std::to_string(next()));
     params.emplace_back(std::in_place_type<std::int64_t>, m.anchorPos);
   }
-  std::string sql = "SELECT " + t.columns + " FROM " + t.table + (where.empty() ? "" : " WHERE " + where) +
+  std::string sql = "SELECT " + scanColumns(t.columns) + " FROM " + t.table + (where.empty() ? "" : " WHERE " + where) +
                     " ORDER BY " + (m.fileOrder ? std::string(forward ? "pos" : "pos DESC") : keyOrder(l, k, !forward)) +
                     " LIMIT " + std::to_string(cap);
   return sql;

@@ -22,6 +22,7 @@
 // this process makes the view read again from its position, so a record put
 // under a new key value is met at its new place.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,6 +75,12 @@ class View : public expr::Resolver {
   // no filter) with compileError() telling why.
   int filter(std::string_view text);
   const std::optional<expr::CompileError>& compileError() const { return compileError_; }
+  // A list that shows a few fields of a wide record reads only those: rows
+  // of this view fill the named primary fields (and those the order, the
+  // filter and the joins go by) and leave the others blank. Empty, the
+  // default: every field. A record read so is for showing, never for
+  // writing back.
+  void readFields(std::vector<int> fields);
   // Whether the filter (if any) reads the primary file's fields and nothing
   // else: no partner, no bound name. What it passes then changes only when
   // the primary file does.
@@ -135,6 +142,7 @@ class View : public expr::Resolver {
   // taken (or the file ends).
   int scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut);
   std::string scanSql(bool forward, std::size_t cap, std::vector<KeyValue>& params);
+  const std::string& scanColumns(const std::string& all);
   void joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink& sink);
   void reanchor();
   struct Split;
@@ -155,5 +163,27 @@ inline Position position(const View& v) { return v.position(); }
 
 // A Ref to field `index` of a file's buffer (filters, CSV field choice).
 expr::Ref fieldRef(const FileHandle& f, int index);
+
+// The index of the field of a file's buffer at p (-1: none there), and
+// of several (a dimensioned field gives each of its elements), for
+// readFields:
+//   v.readFields(db::fieldsOf(MBR, MBR.LastName, MBR.MemberNumber, MBR.Cat));
+int fieldAt(const FileHandle& f, const void* p);
+namespace detail {
+template <class T>
+void addFieldsAt(const FileHandle& f, std::vector<int>& out, const T& field) {
+  out.push_back(fieldAt(f, &field));
+}
+template <class T, std::size_t N>
+void addFieldsAt(const FileHandle& f, std::vector<int>& out, const std::array<T, N>& fields) {
+  for (const T& e : fields) out.push_back(fieldAt(f, &e));
+}
+}  // namespace detail
+template <class... F>
+std::vector<int> fieldsOf(const FileHandle& f, const F&... fields) {
+  std::vector<int> out;
+  (detail::addFieldsAt(f, out, fields), ...);
+  return out;
+}
 
 }  // namespace qv::db

@@ -1,7 +1,10 @@
 #include "runtime/report/text_render.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
+#include <string_view>
+#include <vector>
 
 namespace qv::report {
 
@@ -13,26 +16,75 @@ void number(std::string& out, int n) {
   out.append(buf, r.ptr);
 }
 
+// One line written in place: room made for its longest form first, then
+// cut to what was written (the text's room is reserved beforehand, so this
+// never moves it).
 void line(std::string& out, int page, const std::string& band, int x, int y, std::string_view what) {
-  number(out, page);
-  out += ' ';
-  out += band;
-  out += ' ';
-  number(out, x);
-  out += ' ';
-  number(out, y);
-  out += ' ';
-  out += what;
-  out += '\n';
+  constexpr std::size_t kNumbers = 3 * 12 + 4;  // three numbers and the blanks and newline
+  const std::size_t at = out.size();
+  out.resize(at + kNumbers + band.size() + what.size());
+  char* p = out.data() + at;
+  char* const end = out.data() + out.size();
+  p = std::to_chars(p, end, page).ptr;
+  *p++ = ' ';
+  p = std::copy(band.begin(), band.end(), p);
+  *p++ = ' ';
+  p = std::to_chars(p, end, x).ptr;
+  *p++ = ' ';
+  p = std::to_chars(p, end, y).ptr;
+  *p++ = ' ';
+  p = std::copy(what.begin(), what.end(), p);
+  *p++ = '\n';
+  out.resize(std::size_t(p - out.data()));
 }
 
-std::string size(const Op& op) { return std::to_string(op.w) + "x" + std::to_string(op.h); }
+// What the text of non-text items says, written into one buffer that is
+// reused from item to item, and the plain text of each laid-out block's
+// lines, made once for a queue whose pages share the block.
+class Describer {
+ public:
+  explicit Describer(const PageQueue& q) : q_(q) {}
+
+  std::string_view shape(const char* what, const Op& op) {
+    buf_.assign(what);
+    buf_ += ' ';
+    number(buf_, op.w);
+    buf_ += 'x';
+    number(buf_, op.h);
+    if (op.flags & Op::Dashed) buf_ += " dashed";
+    return buf_;
+  }
+  std::string_view image(const Op& op) {
+    buf_.assign("image ");
+    buf_ += q_.image(static_cast<int>(op.a));
+    buf_ += ' ';
+    number(buf_, op.w);
+    buf_ += 'x';
+    number(buf_, op.h);
+    return buf_;
+  }
+  const std::string& line(int block, std::uint32_t index) {
+    if (blocks_.size() <= static_cast<std::size_t>(block)) blocks_.resize(static_cast<std::size_t>(block) + 1);
+    std::vector<std::string>& lines = blocks_[static_cast<std::size_t>(block)];
+    if (lines.empty()) {
+      const RichBlock& b = q_.block(block);
+      lines.reserve(b.lines.size());
+      for (const RichLine& l : b.lines) lines.push_back(l.plain());
+    }
+    return lines[index];
+  }
+
+ private:
+  const PageQueue& q_;
+  std::string buf_;
+  std::vector<std::vector<std::string>> blocks_;
+};
 
 // Each thing drawn on page index, in drawing order: its band, place and
 // what it shows as text; `printed` is false for lines, boxes, check marks
 // and images (their text only describes them).
 template <class F>
-void eachDrawn(const PageQueue& q, int index, F&& f) {
+void eachDrawn(const PageQueue& q, int index, Describer& d, F&& f) {
   const Page& p = q.page(index);
   for (const Op& op : p.ops) {
     const std::string& band = q.bandName(op.band);
@@ -44,23 +96,24 @@ void eachDrawn(const PageQueue& q, int index, F&& f) {
         f(band, op.x, op.y, formatValue(Value{std::int64_t{q.reportPages()}}, base::Picture(q.text(p, op))), true);
         break;
       case OpKind::Line:
-        f(band, op.x, op.y, "line " + size(op) + ((op.flags & Op::Dashed) ? " dashed" : ""), false);
+        f(band, op.x, op.y, d.shape("line", op), false);
         break;
       case OpKind::Box:
-        f(band, op.x, op.y, "box " + size(op) + ((op.flags & Op::Dashed) ? " dashed" : ""), false);
+        f(band, op.x, op.y, d.shape("box", op), false);
         break;
       case OpKind::Check:
         f(band, op.x, op.y, (op.flags & Op::Checked) ? "[X]" : "[ ]", false);
         break;
       case OpKind::Image:
-        f(band, op.x, op.y, "image " + q.image(static_cast<int>(op.a)) + " " + size(op), false);
+        f(band, op.x, op.y, d.image(op), false);
         break;
       case OpKind::Block: {
-        const RichBlock& b = q.block(static_cast<int>(op.a));
+        const int block = static_cast<int>(op.a);
+        const RichBlock& b = q.block(block);
         int top = b.lines[op.b].y;
         for (std::uint32_t k = op.b; k < op.b + op.c; ++k) {
           const RichLine& l = b.lines[k];
-          if (!l.runs.empty()) f(band, op.x + l.runs.front().x, op.y + l.y - top, l.plain(), true);
+          if (!l.runs.empty()) f(band, op.x + l.runs.front().x, op.y + l.y - top, d.line(block, k), true);
         }
         break;
       }
@@ -93,9 +146,10 @@ std::string renderText(const PageQueue& q) {
     }
   }
   out.reserve(estimate);
+  Describer d(q);
   for (int i = 0; i < q.size(); ++i) {
     int page = q.page(i).number;
-    eachDrawn(q, i, [&](const std::string& band, int x, int y, std::string_view what, bool) {
+    eachDrawn(q, i, d, [&](const std::string& band, int x, int y, std::string_view what, bool) {
       line(out, page, band, x, y, what);
     });
   }
@@ -104,7 +158,8 @@ std::string renderText(const PageQueue& q) {
 
 std::vector<std::string> pageLines(const PageQueue& q, int index) {
   std::map<int, std::map<int, std::string>> rows;  // y, then x
-  eachDrawn(q, index, [&](const std::string&, int x, int y, std::string_view what, bool printed) {
+  Describer d(q);
+  eachDrawn(q, index, d, [&](const std::string&, int x, int y, std::string_view what, bool printed) {
     std::string t = trimmed(what);
     if (!printed || t.empty()) return;
     std::string& at = rows[y][x];

@@ -172,6 +172,31 @@ TEST_F(Views, OneToManyJoinGivesARowPerPhoneInAForwardPass) {
   EXPECT_EQ(got, (std::vector<std::string>{"1:111", "1:112", "3:333a", "3:333b"}));
 }
 
+// Rows read for a few fields fill those and the ones the order, filter and
+// join go by; every other field reads blank, also after a whole record
+// stood in the buffer.
+TEST_F(Views, ReadingSomeFieldsLeavesTheOthersBlank) {
+  MBR.MemberID = 1;
+  ASSERT_EQ(db::get(MBR, Members::PRIMARYKEY), 0);  // a whole record in the buffer first
+  db::View v(MBR);
+  v.order(Members::NameKey);
+  v.join(TYP, Types::MEMBERTYPEKEY, {expr::Ref::of(MBR.MemberType.ptr())});
+  ASSERT_EQ(v.filter("MBR:Active=1"), 0);
+  v.readFields({MBR.layout().fieldIndex("MemberNumber")});
+  ASSERT_EQ(db::open(v), 0);
+  std::vector<std::string> got;
+  while (db::next(v) == 0)
+    got.push_back(MBR.LastName.str() + "," + MBR.FirstName.str() + "," + std::to_string(MBR.MemberNumber) + "," +
+                  MBR.MemberType.str() + "," + std::to_string(MBR.MemberID) + "," + TYP.SUBSCRIPTIONFEE.value().toString());
+  EXPECT_EQ(got, (std::vector<std::string>{"Adams,Al,5,Junior,0,50.50", "Brown,Bob,3,Senior,0,100.00",
+                                           "Clark,Cy,4,Nobody,0,0.00", "Smith,Anne,1,Senior,0,100.00"}));
+  // Going back to every field reads whole records again.
+  v.readFields({});
+  ASSERT_EQ(db::set(v), 0);
+  ASSERT_EQ(db::next(v), 0);
+  EXPECT_EQ(MBR.MemberID, 5);
+}
+
 TEST_F(Views, CompositeOrderTextAndBadNames) {
   db::View v(MBR);
   ASSERT_EQ(v.order("+MBR:MemberType, -MBR:MemberNumber"), 0);

@@ -1,0 +1,69 @@
+// The raw side of a benchmark: a data file read through SQLite's own API,
+// as a program without the record layer would read it: opened read-only
+// without a mutex, each statement prepared once and kept.
+#pragma once
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/db/file.h"
+
+namespace qv::bench {
+
+class RawFile {
+ public:
+  // The data file of record type R in the data folder.
+  template <class R>
+  static RawFile of() {
+    return RawFile(db::findInFolder(db::layoutOf<R>().diskName));
+  }
+  explicit RawFile(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+      die(path);
+  }
+  RawFile(RawFile&& o) noexcept : db_(o.db_), kept_(std::move(o.kept_)) { o.db_ = nullptr; }
+  RawFile(const RawFile&) = delete;
+  RawFile& operator=(const RawFile&) = delete;
+  ~RawFile() {
+    for (sqlite3_stmt* st : kept_) sqlite3_finalize(st);
+    if (db_) sqlite3_close(db_);
+  }
+  sqlite3* handle() { return db_; }
+  // A statement kept until the file closes; the benchmark stops on SQL that
+  // does not compile, as no figure would then mean anything.
+  sqlite3_stmt* prepare(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) die(sql);
+    kept_.push_back(st);
+    return st;
+  }
+
+ private:
+  void die(const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", what.c_str(), db_ ? sqlite3_errmsg(db_) : "no database");
+    std::abort();
+  }
+  sqlite3* db_ = nullptr;
+  std::vector<sqlite3_stmt*> kept_;
+};
+
+inline std::string_view columnText(sqlite3_stmt* st, int col) {
+  const unsigned char* t = sqlite3_column_text(st, col);
+  return t ? std::string_view(reinterpret_cast<const char*>(t), std::size_t(sqlite3_column_bytes(st, col)))
+           : std::string_view();
+}
+
+// The condition of a key's index ("(LastName<>'' OR FirstName<>'')"), which
+// the layer repeats in every query on the key; "1" for a key with none.
+template <class R>
+std::string keyCondition(const db::KeyDecl& key) {
+  const db::Layout& l = db::layoutOf<R>();
+  const db::KeyInfo& k = l.keys[std::size_t(l.keyIndex(key))];
+  return k.optional() && !k.predicate.empty() ? k.predicate : "1";
+}
+
+}  // namespace qv::bench
