@@ -111,6 +111,9 @@ int open(FileHandle& f, int mode) {
     ::close(fd);
     return err;
   }
+  // Its first read played a hot journal back: a commit journal that only
+  // that journal named is left to nobody now.
+  if (fresh) removeStaleCommitJournals(path);
   if (fresh) registry()[path] = db;
   stateOf(f).db = db;
   stateOf(f).lockFd = fd;

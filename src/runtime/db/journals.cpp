@@ -62,7 +62,11 @@ std::string commitJournalOf(const std::string& journal) {
   std::string name;
   struct stat st;
   unsigned char tail[16];
-  if (::fstat(fd, &st) == 0 && st.st_size >= 16 + 4 &&
+  // A journal whose first byte is zero is not hot: its header was never
+  // finished (or the commit that made it is over), SQLite never plays it
+  // back, and so it names nothing, whatever its tail says.
+  unsigned char first = 0;
+  if (::pread(fd, &first, 1, 0) == 1 && first != 0 && ::fstat(fd, &st) == 0 && st.st_size >= 16 + 4 &&
       ::pread(fd, tail, 16, st.st_size - 16) == 16 && std::memcmp(tail + 8, kMagic, 8) == 0) {
     const std::uint32_t n = bigEndian(tail), sum = bigEndian(tail + 4);
     if (n > 0 && n < 65536 && off_t(n) + 16 <= st.st_size) {
