@@ -155,6 +155,14 @@ std::string mixedFile(const std::string& s, const std::string& before, const std
   return {};
 }
 
+// The state without the files named.
+std::string without(const std::string& state, const std::vector<std::string>& names) {
+  std::string out;
+  for (auto& [name, text] : byFile(state))
+    if (std::find(names.begin(), names.end(), name) == names.end()) out += "== " + name + "\n" + text;
+  return out;
+}
+
 }  // namespace
 
 void KillTest::SetUp() {
@@ -210,12 +218,16 @@ std::string KillTest::state(bool logAsSet) {
     if (db::exists(k.name)) k.open(k.name);
   db::releaseIdleConnections();
   std::vector<fs::path> files;
-  for (const auto& e : fs::recursive_directory_iterator(dir_))
+  for (const auto& e : fs::recursive_directory_iterator(dir_)) {
     // Lock side files hold nothing; a journal that starts with a zero byte
     // is no journal (SQLite takes it for one not hot and leaves it for the
-    // next write to drop).
-    if (e.is_regular_file() && !e.path().filename().string().ends_with("-lock") && !deadJournal(e.path()))
+    // next write to drop); a file still being made under its making name is
+    // not in the folder yet.
+    const std::string name = e.path().filename().string();
+    if (e.is_regular_file() && !name.ends_with("-lock") && name.find("-making") == std::string::npos &&
+        !deadJournal(e.path()))
       files.push_back(e.path());
+  }
   std::sort(files.begin(), files.end());
   std::string out;
   for (const fs::path& f : files) {
@@ -277,6 +289,11 @@ void KillTest::proves(const KillPath& p) {
       break;
     }
     if (s == before || s == after) continue;
+    if (!p.copies.empty()) {
+      const std::string rest = without(s, p.copies);
+      if ((rest == without(before, p.copies) || rest == without(after, p.copies)) && mixedFile(s, before, after).empty())
+        continue;
+    }
     if (p.eachFile) {
       const std::string mixed = mixedFile(s, before, after);
       if (mixed.empty()) continue;

@@ -10,6 +10,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "subscriptions/bulk_fixture.h"
@@ -32,6 +33,9 @@ struct KillPath {
   // The path's files stand each for itself (copies, exports): each must be
   // as before or as after, not the folder as a whole.
   bool eachFile = false;
+  // Safety copies the path takes before its change: each may be as after
+  // while the rest of the folder is still as before.
+  std::vector<std::string> copies = {};
 };
 
 class KillTest : public bulktest::BulkTest {

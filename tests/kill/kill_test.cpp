@@ -5,6 +5,7 @@
 #include "common/codes.h"
 #include "common/fileuses.h"
 #include "common/opendatafile.h"
+#include "data/reference.h"
 #include "kill/kill_fixture.h"
 #include "club/register.h"
 #include "frame/runlog.h"
@@ -37,6 +38,12 @@ void membersWithDependants(KillTest&) {
                     {.memberId = 2, .memberNumber = 30, .number = "555 0303"},
                     {.memberId = 1, .memberNumber = 12, .description = "Work", .number = "555 0102"}});
   logFile();
+  // The member form's other files, as the program has them.
+  db::File<Cats> cats;
+  db::File<SubsRC> subs;
+  db::File<SundryRC> sundry;
+  for (db::FileHandle* f : std::initializer_list<db::FileHandle*>{&cats, &subs, &sundry})
+    if (!db::exists(f->name())) ASSERT_EQ(db::create(*f), 0);
 }
 
 // Calls the member form as the member browse does.
@@ -169,7 +176,8 @@ const KillPath kPaths[] = {
                     "?DoyouhaveacurrentdataBackup"});
            ASSERT_TRUE(k.driver().press("?PURGESUBSCRIPTIONRECEIPTS"));
            k.settle();
-         }},
+         },
+     .copies = {"OldSubRC.tps"}},
     {.name = "SundryReceiptPurge",
      .seed = purgeReceipts,
      .act =
@@ -179,7 +187,8 @@ const KillPath kPaths[] = {
                     "?DoyouhaveacurrentdataBackup"});
            ASSERT_TRUE(k.driver().press("?PURGESUNDRYRECEIPTS"));
            k.settle();
-         }},
+         },
+     .copies = {"OldSunRC.tps"}},
     {.name = "ActiveToInactivePass",
      .seed = bulkMembers,
      .act =
