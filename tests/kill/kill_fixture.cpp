@@ -65,7 +65,7 @@ bool deadJournal(const fs::path& p) {
 
 // A data file as text: its integrity check, then each table's rows in
 // their order.
-std::string dumpDatabase(const std::string& path, bool logAsSet) {
+std::string dumpDatabase(const std::string& path, bool asRun, bool logAsSet) {
   std::ostringstream out;
   sqlite3* c = nullptr;
   if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -96,10 +96,12 @@ std::string dumpDatabase(const std::string& path, bool logAsSet) {
   for (const std::string& l : rows("PRAGMA integrity_check", 0)) out << "integrity " << l << "\n";
   for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", 0)) {
     out << "table " << table << "\n";
-    if (logAsSet && table == "sqlite_sequence") continue;
-    // The audit log as the set of its entries (without pos and rowver):
-    // a pass run again after a cut-off run notes its run once more.
-    std::vector<std::string> r = rows("SELECT * FROM \"" + table + "\" ORDER BY rowid", logAsSet ? 2 : 0);
+    if (asRun && table == "sqlite_sequence") continue;
+    // As a run leaves it: without pos and rowver (a pass run again after a
+    // cut-off run writes some records twice), the audit log as the set of
+    // its entries (the second run notes its run once more).
+    const bool records = asRun && table != "qv_meta";
+    std::vector<std::string> r = rows("SELECT * FROM \"" + table + "\" ORDER BY rowid", records ? 2 : 0);
     if (logAsSet) {
       std::sort(r.begin(), r.end());
       r.erase(std::unique(r.begin(), r.end()), r.end());
@@ -212,13 +214,20 @@ KillTest::End KillTest::runChild(const KillPath& p, long n) {
   return End::Failed;
 }
 
-std::string KillTest::state(bool logAsSet) {
+std::string KillTest::state(bool asRun) {
   db::releaseIdleConnections();
   for (const Known& k : kKnown)
     if (db::exists(k.name)) k.open(k.name);
   db::releaseIdleConnections();
+  // Any other database (a copy elsewhere in the folder) recovers as SQLite
+  // opens it.
+  for (const auto& e : fs::recursive_directory_iterator(dir_))
+    if (e.is_regular_file() && isDatabase(e.path())) dumpDatabase(e.path().string(), false, false);
   std::vector<fs::path> files;
   for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+    const std::string rel = fs::relative(e.path(), dir_).string();
+    if (std::any_of(outside_.begin(), outside_.end(), [&](const std::string& o) { return rel.rfind(o, 0) == 0; }))
+      continue;
     // Lock side files hold nothing; a journal that starts with a zero byte
     // is no journal (SQLite takes it for one not hot and leaves it for the
     // next write to drop); a file still being made under its making name is
@@ -234,7 +243,7 @@ std::string KillTest::state(bool logAsSet) {
     const std::string rel = fs::relative(f, dir_).string();
     out += "== " + rel + "\n";
     if (isDatabase(f)) {
-      out += dumpDatabase(f.string(), logAsSet && rel == "log.tps");
+      out += dumpDatabase(f.string(), asRun, asRun && rel == "log.tps");
     } else {
       std::ifstream in(f, std::ios::binary);
       out += std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
@@ -265,6 +274,7 @@ void KillTest::settle(const std::map<std::string, std::string>& answers) {
 }
 
 void KillTest::proves(const KillPath& p) {
+  outside_ = p.outside;
   p.seed(*this);
   db::releaseIdleConnections();
   fs::copy(dir_, template_, fs::copy_options::recursive);
@@ -289,6 +299,9 @@ void KillTest::proves(const KillPath& p) {
       break;
     }
     if (s == before || s == after) continue;
+    if (!p.thrownAway.empty() && without(s, p.thrownAway) == without(before, p.thrownAway) &&
+        byFile(s).count(p.thrownAway.front()) == 0)
+      continue;
     if (!p.copies.empty()) {
       const std::string rest = without(s, p.copies);
       if ((rest == without(before, p.copies) || rest == without(after, p.copies)) && mixedFile(s, before, after).empty())

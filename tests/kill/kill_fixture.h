@@ -20,14 +20,14 @@ namespace qv::killtest {
 class KillTest;
 
 struct KillPath {
-  const char* name;
+  const char* name = "";
   // In the test's process: the folder the path starts from.
-  std::function<void(KillTest&)> seed;
+  std::function<void(KillTest&)> seed = {};
   // In the child, not killed: what the user does before the write (opens
   // the form and fills it in).
-  std::function<void(KillTest&)> prepare;
+  std::function<void(KillTest&)> prepare = {};
   // In the child, killed at each step in turn: the write path to its end.
-  std::function<void(KillTest&)> act;
+  std::function<void(KillTest&)> act = {};
   // The path commits a tick at a time: a cut-off run is finished by the next.
   bool ticks = false;
   // The path's files stand each for itself (copies, exports): each must be
@@ -36,6 +36,12 @@ struct KillPath {
   // Safety copies the path takes before its change: each may be as after
   // while the rest of the folder is still as before.
   std::vector<std::string> copies = {};
+  // Files a cut-off run throws away (a build from nothing): the folder may
+  // also be as before without them.
+  std::vector<std::string> thrownAway = {};
+  // Folders beside the data that the path works in (a restore's staged
+  // set): what it leaves there is not compared.
+  std::vector<std::string> outside = {};
 };
 
 class KillTest : public bulktest::BulkTest {
@@ -58,8 +64,10 @@ class KillTest : public bulktest::BulkTest {
   End runChild(const KillPath& p, long n);
   // The folder as text: every file by name with its content; a data file
   // as its integrity check and its rows. Opens the data files through the
-  // record layer first, as the next program would.
-  std::string state(bool logAsSet = false);
+  // record layer first, as the next program would. asRun: as a run leaves
+  // it whatever ran before (the audit log as the set of its entries, no
+  // row versions).
+  std::string state(bool asRun = false);
   // The folder as the seed left it, again.
   void restore();
   // Answers every question waiting, by `answers` (caption -> button) or
@@ -74,6 +82,7 @@ class KillTest : public bulktest::BulkTest {
 
  private:
   std::string template_, oldCwd_;
+  std::vector<std::string> outside_;
 };
 
 }  // namespace qv::killtest

@@ -10,6 +10,7 @@
 #include "club/register.h"
 #include "frame/runlog.h"
 #include "members/register.h"
+#include "numfind/files.h"
 #include "numfind/numfind.h"
 #include "runtime/db/file.h"
 #include "subscriptions/bulkpasses.h"
@@ -26,7 +27,9 @@ using test::MemberSeed;
 
 void logFile() {
   db::File<LOG> log;
-  if (!db::exists(log.name())) ASSERT_EQ(db::create(log), 0);
+  if (!db::exists(log.name())) {
+    ASSERT_EQ(db::create(log), 0);
+  }
 }
 
 // A member with phones and receipts, another beside it.
@@ -43,7 +46,9 @@ void membersWithDependants(KillTest&) {
   db::File<SubsRC> subs;
   db::File<SundryRC> sundry;
   for (db::FileHandle* f : std::initializer_list<db::FileHandle*>{&cats, &subs, &sundry})
-    if (!db::exists(f->name())) ASSERT_EQ(db::create(*f), 0);
+    if (!db::exists(f->name())) {
+      ASSERT_EQ(db::create(*f), 0);
+    }
 }
 
 // Calls the member form as the member browse does.
@@ -248,6 +253,9 @@ const KillPath kPaths[] = {
            test::seedMembers({{.id = 1, .number = 2, .last = "Brown"}, {.id = 2, .number = 5, .last = "Smith"}});
            ASSERT_EQ(db::copy(numfind::kMembersFile, numfind::kCopyFile), 0);
            ASSERT_EQ(numfind::WriteDummyFile(), 0);
+           // The register of an earlier build.
+           db::File<numfind::UNUSED> registerFile;
+           ASSERT_EQ(db::create(registerFile), 0);
          },
      .prepare = [](KillTest&) { numfind::registerNumfind(); },
      .act =
@@ -256,11 +264,14 @@ const KillPath kPaths[] = {
            GLO.END = 40;
            k.driver().start("ProcessBuildRegister");
            k.settle();
-         }},
+         },
+     // A build cut off is thrown away, and the register it was replacing
+     // with it: the next build makes one again.
+     .thrownAway = {"unused.tps"}},
     {.name = "SafetyCopiesAtClose",
      .seed =
          [](KillTest& k) {
-           membersWithDependants(k);
+           logFile();
            k.start([](fiber::Thread&) { MakeSafetyCopies(); });
            test::seedMembers({{.id = 3, .number = 31, .last = "Since"}});
          },
@@ -268,7 +279,10 @@ const KillPath kPaths[] = {
      .eachFile = true},
     {.name = "RestoreSwap",
      .seed = stageRestore,
-     .act = [](KillTest&) { ASSERT_EQ(db::swapIn(stagedSet()), 0) << db::lastError().systemText; }},
+     .act = [](KillTest&) { ASSERT_EQ(db::swapIn(stagedSet()), 0) << db::lastError().systemText; },
+     // The staged set's folder, and the intent record's temporary file
+     // when the kill came before it took its name: the move leaves both.
+     .outside = {"BKP236X7/", ".swap-intent.tmp"}},
 };
 
 class WritePath : public KillTest, public ::testing::WithParamInterface<KillPath> {
