@@ -305,6 +305,7 @@ TEST_F(RolloverTest, APurgeThatCannotCopyOrDeleteStopsWithNothingDeleted) {
     EXPECT_FALSE(isOpen("Win_WarnDelSubs"));
     EXPECT_FALSE(isOpen("Win_RolloverLoadingStep3"));
     c.release();
+    std::filesystem::remove(db::findInFolder("OldSubRC.tps"));  // a copy made is kept
     EXPECT_EQ(count<SubsRC>("subsrc.tps"), 3);
     EXPECT_TRUE(auditActions().empty());
     db::releaseIdleConnections();
@@ -416,7 +417,8 @@ TEST_F(RolloverTest, StepThreeAfterACutOffRunKeepsTheFirstCopy) {
   EXPECT_FALSE(std::filesystem::exists(db::findInFolder("OldMem.tps-underway")));
 
   start(ProcessActiveToInactive);
-  EXPECT_NE(box()->caption, "Please note...") << "a finished run leaves no mark";
+  ASSERT_TRUE(box());
+  EXPECT_EQ(box()->text.find("cut off"), std::string::npos) << "a finished run leaves no mark";
   settleStepThree();
   EXPECT_EQ(statuses("OldMem.tps"), statuses());
 }
