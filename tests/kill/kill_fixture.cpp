@@ -63,6 +63,14 @@ bool deadJournal(const fs::path& p) {
   return !in.get(first) || first == 0;
 }
 
+// Opens a database and reads it once: SQLite plays a hot journal back.
+void recover(const std::string& path) {
+  sqlite3* c = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+    sqlite3_exec(c, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  sqlite3_close(c);
+}
+
 // A data file as text: its integrity check, then each table's rows in
 // their order.
 std::string dumpDatabase(const std::string& path, bool asRun, bool logAsSet) {
@@ -222,7 +230,7 @@ std::string KillTest::state(bool asRun) {
   // Any other database (a copy elsewhere in the folder) recovers as SQLite
   // opens it.
   for (const auto& e : fs::recursive_directory_iterator(dir_))
-    if (e.is_regular_file() && isDatabase(e.path())) dumpDatabase(e.path().string(), false, false);
+    if (e.is_regular_file() && isDatabase(e.path())) recover(e.path().string());
   std::vector<fs::path> files;
   for (const auto& e : fs::recursive_directory_iterator(dir_)) {
     const std::string rel = fs::relative(e.path(), dir_).string();
