@@ -10,6 +10,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <ostream>
 #include <vector>
 #include <string>
 
@@ -43,6 +44,9 @@ struct KillPath {
   // set): what it leaves there is not compared.
   std::vector<std::string> outside = {};
 };
+
+// A path is named by its name in test lists.
+inline void PrintTo(const KillPath& p, std::ostream* os) { *os << p.name; }
 
 class KillTest : public bulktest::BulkTest {
  protected:
