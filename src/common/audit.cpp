@@ -21,34 +21,41 @@ AuditEntry ActionEntry(std::string_view action, std::string_view closeOk) {
   return e;
 }
 
+int OpenAuditLog(db::File<LOG>& log) {
+  // The open is shared: the log is only added to, and stations add at the
+  // same time.
+  return db::open(log, db::SharedReadWrite);
+}
+
+int AddAuditRecord(db::File<LOG>& log, const AuditEntry& entry) {
+  db::set(log);
+  db::clear(log);
+  log.USERID = entry.userId;
+  log.LOGDATE = entry.logDate;
+  log.LOGON = entry.logOn;
+  log.LOGOFF = static_cast<std::int64_t>(entry.logOff);
+  log.DURATION = entry.logOff - entry.logOn;
+  log.CLOSEOK = entry.closeOk;
+  log.WARNINGSTRG = entry.action;
+  return db::add(log);
+}
+
 bool WriteAuditRecord(const AuditEntry& entry) {
   // An instance of its own: the writer never touches a LOG buffer, position
-  // or use count that a procedure of this thread may hold. The open is
-  // shared: the log is only added to, and stations add at the same time.
+  // or use count that a procedure of this thread may hold.
   db::File<LOG> log;
-  int rc = db::open(log, db::SharedReadWrite);
-  if (rc == 0) {
-    db::set(log);
-    db::clear(log);
-    log.USERID = entry.userId;
-    log.LOGDATE = entry.logDate;
-    log.LOGON = entry.logOn;
-    log.LOGOFF = static_cast<std::int64_t>(entry.logOff);
-    log.DURATION = entry.logOff - entry.logOn;
-    log.CLOSEOK = entry.closeOk;
-    log.WARNINGSTRG = entry.action;
-    rc = db::add(log);
-    if (rc != 0) {
-      std::string text = LastFileErrorText();
-      db::close(log);
-      ShowStopBox(text);
-      return false;
-    }
-    db::close(log);
-    return true;
+  if (OpenAuditLog(log) != 0) {
+    ShowStopBox(LastFileErrorText());
+    return false;
   }
-  ShowStopBox(LastFileErrorText());
-  return false;
+  if (AddAuditRecord(log, entry) != 0) {
+    std::string text = LastFileErrorText();
+    db::close(log);
+    ShowStopBox(text);
+    return false;
+  }
+  db::close(log);
+  return true;
 }
 
 void ShowStopBox(std::string_view text) {

@@ -18,7 +18,9 @@
 #include <string>
 #include <string_view>
 
+#include "data/control.h"
 #include "runtime/base/date.h"
+#include "runtime/db/file.h"
 
 namespace qv {
 
@@ -42,6 +44,17 @@ AuditEntry ActionEntry(std::string_view action, std::string_view closeOk = "n/a"
 bool WriteAuditRecord(const AuditEntry& entry);
 inline bool WriteAuditRecord(std::string_view action, std::string_view closeOk = "n/a") {
   return WriteAuditRecord(ActionEntry(action, closeOk));
+}
+
+// A change and its audit records commit together: the caller opens `log`
+// (OpenAuditLog, shared), names it among the files of its transaction and
+// adds the records inside it. Neither asks anything: each answers the file
+// layer's code (0 done), and the caller shows its error once the
+// transaction has been rolled back.
+int OpenAuditLog(db::File<LOG>& log);
+int AddAuditRecord(db::File<LOG>& log, const AuditEntry& entry);
+inline int AddAuditRecord(db::File<LOG>& log, std::string_view action) {
+  return AddAuditRecord(log, ActionEntry(action));
 }
 
 // The "Stop" box where no standard warning fits (audit records, safety

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/audit.h"
 #include "common/opendatafile.h"
 #include "common/warnings.h"
 #include "data/control.h"
@@ -46,10 +47,25 @@ bool failed(Failure& out, int warning, std::string label) {
 
 using Step = std::function<bool(Failure&)>;  // false: failed
 
+// The files of a save's transaction: the record's own, then those of the
+// writes that go with it.
+std::vector<db::FileHandle*> withAlong(std::vector<db::FileHandle*> frames, const SaveAlong& along) {
+  frames.insert(frames.end(), along.files.begin(), along.files.end());
+  return frames;
+}
+
+// The writes that go with the save, as a step of its transaction.
+bool writeAlong(const SaveAlong& along, Failure& failure) {
+  std::string failedLabel;
+  if (!along || along.write(failedLabel)) return true;
+  return failed(failure, 15, failedLabel);
+}
+
 int updateFramed(db::FileHandle& f, const std::vector<db::FileHandle*>& frames, bool fromForm,
                  const Step& cascade) {
   const std::string& label = f.layout().label;
-  db::Transaction tx(frames, kLockWaitSeconds);
+  const SaveAlong& along = saveAlong(fiber::currentThread());
+  db::Transaction tx(withAlong(frames, along), kLockWaitSeconds);
   if (tx.begun() != db::NoError) {
     SaveLastFileError();
     ShowFileWarning(34, "Update", label);
@@ -73,7 +89,7 @@ int updateFramed(db::FileHandle& f, const std::vector<db::FileHandle*>& frames, 
     return 1;
   }
   Failure failure;
-  if (cascade && !cascade(failure)) {
+  if ((cascade && !cascade(failure)) || !writeAlong(along, failure)) {
     tx.rollback();
     ShowFileWarning(failure.warning, failure.label);
     return 1;
@@ -184,13 +200,17 @@ bool renumber(fiber::Thread& t, std::int32_t D::*numberField, std::int32_t from,
   return true;
 }
 
-bool renumberMember(fiber::Thread& t, MemberRenumbering& r, Failure& failure) {
+bool renumberMember(fiber::Thread& t, MemberRenumbering& r, db::File<LOG>& log, Failure& failure) {
   if (r.from == r.to) return true;
   bool phones = false, subs = false, sundry = false;
   if (!renumber(t, &MPhones::MEMBERNUMBER, r.from, r.to, phones, failure)) return false;
   if (r.receipts && (!renumber(t, &SubsRC::MemberNumber, r.from, r.to, subs, failure) ||
                      !renumber(t, &SundryRC::MemNumber, r.from, r.to, sundry, failure)))
     return false;
+  const std::string span = std::to_string(r.from) + " to " + std::to_string(r.to);
+  const std::pair<bool, const char*> notes[] = {{subs, "MNum "}, {sundry, "MNum "}, {phones, "Ph/MNum "}};
+  for (const auto& [held, action] : notes)
+    if (held && AddAuditRecord(log, action + span) != db::NoError) return failed(failure, 15, "LOG");
   r.phonesHeld = phones;
   r.subsHeld = subs;
   r.sundryHeld = sundry;
@@ -204,6 +224,8 @@ int IntegrityUpdateFile(db::FileHandle& f, bool fromForm) { return updateFramed(
 int IntegrityDeleteFile(db::FileHandle& f) { return deleteFramed(f, {&f}, {}); }
 
 MemberRenumbering& memberRenumbering(fiber::Thread& t) { return t.local<MemberRenumbering>(); }
+
+SaveAlong& saveAlong(fiber::Thread& t) { return t.local<SaveAlong>(); }
 
 template <class R>
 void IntegritySnapshot(fiber::Thread& t) {
@@ -220,7 +242,18 @@ int IntegrityUpdate(fiber::Thread& t, bool fromForm) {
     DataFileUse phones(MPH), subs(REC), sundry(REC2);
     MemberRenumbering& renumbering = memberRenumbering(t);
     renumbering.phonesHeld = renumbering.subsHeld = renumbering.sundryHeld = false;
-    int rc = updateFramed(f, {&f, &MPH, &REC, &REC2}, fromForm, [&t, &f, &renumbering](Failure& failure) {
+    // A renumbering's audit records go in its transaction.
+    std::vector<db::FileHandle*> frames{&f, &MPH, &REC, &REC2};
+    db::File<LOG> log;
+    if (renumbering.from != renumbering.to) {
+      if (OpenAuditLog(log) != db::NoError) {
+        SaveLastFileError();
+        ShowFileWarning(34, "Update", "LOG");
+        return 1;
+      }
+      frames.push_back(&log);
+    }
+    int rc = updateFramed(f, frames, fromForm, [&t, &f, &renumbering, &log](Failure& failure) {
       const std::int32_t oldId = t.local<MemberSnapshot>().id;
       const std::int32_t newId = f.MemberID;
       if (newId != oldId &&
@@ -228,7 +261,7 @@ int IntegrityUpdate(fiber::Thread& t, bool fromForm) {
             carryMemberId(t, SubsRC::Foreign_TransSUBKey, &SubsRC::MemberID, oldId, newId, failure) &&
             carryMemberId(t, SundryRC::FOREIGN_TRANSSUNKEY, &SundryRC::Members2ID, oldId, newId, failure)))
         return false;
-      return renumberMember(t, renumbering, failure);
+      return renumberMember(t, renumbering, log, failure);
     });
     if (rc != 0) renumbering.phonesHeld = renumbering.subsHeld = renumbering.sundryHeld = false;
     return rc;

@@ -19,6 +19,9 @@
 // work on the running logical thread.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace qv {
 
@@ -85,18 +88,36 @@ QV_INTEGRITY_FUNCTIONS(Receipts);
 
 #undef QV_INTEGRITY_FUNCTIONS
 
+// Writes to other files that go with the next save of a record by this
+// logical thread, in the save's own transaction, so that the two are never
+// found half done (a receipt and the member's status it settles). A form
+// sets them just before its save (its beforeSave); IntegrityUpdate and the
+// form's insert take them in, and the form clears them when its save is
+// over, whatever became of it. `write` runs inside the transaction after
+// the record was written and asks nothing; false rolls the record back with
+// it, and standard warning 15 names `failed` (the file that failed).
+struct SaveAlong {
+  std::vector<db::FileHandle*> files;  // open; the transaction takes them in
+  std::function<bool(std::string& failed)> write;
+  explicit operator bool() const { return static_cast<bool>(write); }
+};
+SaveAlong& saveAlong(fiber::Thread& t);
+
 // A change of member number that the next IntegrityUpdate<Members2> of this
 // logical thread writes in the same transaction as the member record: the
 // phones whose MPH:MEMBERNUMBER is `from` and, with `receipts`, the
 // subscription and sundry receipts of `from` take the number `to`. A record
 // that cannot be rewritten rolls back the member with it (warning shown), so
-// the member and its receipts and phones never disagree. The form sets it
+// the member and its receipts and phones never disagree. The audit log
+// notes the change in the same transaction, one record per file that held
+// any record: "MNum <from> to <to>" for the subscription and the sundry
+// receipts, "Ph/MNum <from> to <to>" for the phones. The form sets it
 // before each save and clears it when it ends; from == to renumbers nothing.
 struct MemberRenumbering {
   std::int32_t from = 0, to = 0;
   bool receipts = false;
   // Set by an update that renumbered and committed: which files held any
-  // record, each of which the form then notes in the audit log.
+  // record.
   bool phonesHeld = false, subsHeld = false, sundryHeld = false;
 };
 MemberRenumbering& memberRenumbering(fiber::Thread& t);

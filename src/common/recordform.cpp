@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "common/browse.h"
 #include "common/formtoolbar.h"
 #include "common/warnings.h"
 #include "runtime/db/errors.h"
+#include "runtime/db/transaction.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
 
@@ -361,6 +363,12 @@ void RecordFormCore::toolbarPressed(int code) {
 
 void RecordFormCore::save() {
   if (request_ == ViewRecord) return;
+  // What the form set to be written with this save goes with it or not at
+  // all: it never waits for another save.
+  struct ClearAlong {
+    fiber::Thread& t;
+    ~ClearAlong() { saveAlong(t) = {}; }
+  } clearAlong{t_};
   if (!onBeforeSave()) return;
   // Taken before the write, whatever its outcome: after another station's
   // version is shown, the ditto key recalls the user's own entries.
@@ -374,6 +382,21 @@ void RecordFormCore::save() {
 
 bool RecordFormCore::saveInsert() {
   assert(!ended_ && "nothing is saved after the form ended");
+  // With writes that go along, the record and they are one transaction.
+  const SaveAlong& along = saveAlong(t_);
+  std::optional<db::Transaction> tx;
+  if (along) {
+    std::vector<db::FileHandle*> files{&file_};
+    files.insert(files.end(), along.files.begin(), along.files.end());
+    tx.emplace(files);
+    if (tx->begun() != db::NoError) {
+      SaveLastFileError();
+      ShowFileWarning(34, "Update", file_.layout().label);
+      nav_ = 0;
+      w_->select(focusTarget());
+      return false;
+    }
+  }
   int rc;
   if (primed_) {
     // The user's values go over the record added when the form opened (the
@@ -386,10 +409,18 @@ bool RecordFormCore::saveInsert() {
   } else {
     rc = db::add(file_);
   }
-  if (rc == db::NoError) return true;
+  std::string alongFailed;
+  if (rc == db::NoError && tx) {
+    if (!along.write(alongFailed) && alongFailed.empty()) alongFailed = file_.layout().label;
+    if (alongFailed.empty()) rc = tx->commit();
+  }
+  if (rc == db::NoError && alongFailed.empty()) return true;
   std::string key = db::lastError().key;
   SaveLastFileError();
-  if (rc == db::DuplicateKey)
+  if (tx) tx->rollback();
+  if (!alongFailed.empty())
+    ShowFileWarning(15, alongFailed);
+  else if (rc == db::DuplicateKey)
     ShowFileWarning(24, duplicateKeyText(key));
   else
     ShowFileWarning(14);

@@ -64,8 +64,11 @@ void AddFrameLogRecord(fiber::Thread& t, std::string_view userId, base::Date dat
 
 void RecordCleanEnd(fiber::Thread& t, std::string_view warn) {
   base::Date today = base::Clock::today();
-  WriteRunLog(GLO.UserID, today, GLO.LogOnTime, "OK", warn);
+  // The session's record first: "OK" in the run log says the run ended with
+  // everything recorded, so a run cut off before its record is warned of at
+  // the next start.
   AddFrameLogRecord(t, GLO.UserID, today, GLO.LogOnTime, base::Clock::now(), "OK", warn);
+  WriteRunLog(GLO.UserID, today, GLO.LogOnTime, "OK", warn);
 }
 
 const char* const kSafetyCopies[15] = {
@@ -79,11 +82,13 @@ void MakeSafetyCopies() {
   if (!std::filesystem::is_directory(folder, ec)) std::filesystem::create_directories(folder, ec);
   for (const char* name : kSafetyCopies) {
     if (!db::exists(name)) continue;  // a file this folder never had
-    // The copy replaces whatever the folder holds under that name, an old
-    // copy that is damaged included.
+    // The copy replaces the old copy whole, in one commit: cut off, the old
+    // copy stays as it was. An old copy that is no database any more cannot
+    // take a copy in: only then does it go first.
     std::string target = (folder / name).string();
-    int code = db::exists(target) ? db::remove(target) : 0;
-    if (code == 0 || code == db::FileNotFound) code = db::copy(name, target);
+    int code = db::copy(name, target);
+    if (code != 0 && code != db::FileNotFound && db::exists(target) && db::remove(target) == 0)
+      code = db::copy(name, target);
     if (code == 0 || code == 1 || code == db::FileNotFound) continue;
     ShowStopBox(db::lastError().text);
   }

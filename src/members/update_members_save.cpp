@@ -158,16 +158,8 @@ bool MemberForm::onBeforeSave() {
   return true;
 }
 
-// The audit records of a renumbering follow its commit, one per file that
-// holds any record.
-void MemberForm::onSaved() {
-  MemberRenumbering& r = memberRenumbering(t_);
-  if (r.from == r.to) return;
-  const std::string span = std::to_string(r.from) + " to " + std::to_string(r.to);
-  if (r.subsHeld) WriteAuditRecord("MNum " + span);
-  if (r.sundryHeld) WriteAuditRecord("MNum " + span);
-  if (r.phonesHeld) WriteAuditRecord("Ph/MNum " + span);
-  r = {};
-}
+// The renumbering was written with its audit records; the next save starts
+// afresh.
+void MemberForm::onSaved() { memberRenumbering(t_) = {}; }
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include "common/audit.h"
 #include "common/checklist.h"
 #include "common/fileuses.h"
+#include "common/safetycopy.h"
 #include "data/use.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/dialogs.h"
@@ -98,7 +99,8 @@ void Win_WarnToInactiveStatus(Thread& t) {
 void ProcessActiveToInactive(Thread& t) {
   auto& MBR = use<Members2>(t);
   // Nothing is changed without the copy to go back to.
-  if (!CopyMembersFile(MBR, "OldMem.tps")) return;
+  SafetyCopy copy(MBR.name(), "OldMem.tps");
+  if (!copy.take()) return;
   enum Tally { MadeInactive = 0 };
   Counts counts;
   PassRun pass(t, "ProcessActiveToInactive", MBR);
@@ -118,6 +120,7 @@ void ProcessActiveToInactive(Thread& t) {
     WriteAuditRecord("All Members made INACTIVE");
   };
   pass.run();
+  if (pass.counts().finished()) copy.done();
   if (pass.counts().end == PassCounts::End::Cancelled || pass.counts().end == PassCounts::End::NotStarted) return;
   followOn(t);
 }

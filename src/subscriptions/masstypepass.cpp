@@ -13,6 +13,7 @@
 #include "common/fileuses.h"
 #include "common/globals.h"
 #include "common/passrun.h"
+#include "common/safetycopy.h"
 #include "data/members.h"
 #include "data/use.h"
 #include "runtime/db/file.h"
@@ -48,7 +49,8 @@ void ProcessMassTypeConversion(Thread& t) {
   const MassTypeChoice c = given.given ? given : MassTypeChoiceOfGlobals();
   auto& MBR = use<Members2>(t);
   FileUses uses(MBR);  // made when missing, so that there is a file to copy
-  if (!CopyMembersFile(MBR, kSafetyCopy)) {
+  SafetyCopy copy(MBR.name(), kSafetyCopy);
+  if (!copy.take()) {
     GLO.MASSTYPEUPDATE.clear();
     GLO.TESTEXISTMEMBERTYPE.clear();
     return;
@@ -79,6 +81,7 @@ void ProcessMassTypeConversion(Thread& t) {
     GLO.TESTEXISTMEMBERTYPE.clear();
   };
   pass.run();
+  if (pass.counts().finished()) copy.done();
 }
 
 }  // namespace qv

@@ -1,14 +1,17 @@
 // Win_WarnDelSubs and Win_WarnDelSundry: steps 2 and 4 of the periodical
 // rollover. Each confirms with its check list, keeps a safety copy of the
-// whole receipt file and deletes the file, so that the next opening makes it
-// empty for the new period, and records the purge in the audit log. The two
-// are one design, differing in their file, texts and what follows.
+// whole receipt file and empties the file for the new period, and records
+// the purge in the audit log. The two are one design, differing in their
+// file, texts and what follows.
 //
-// The file is held unused by every thread and station from before the
-// safety copy until it is deleted: a receipt added between the two would be
-// in neither. When the file is in use, or the copy or the delete fails,
-// nothing is deleted (or the copy is kept), the error shows in the "Stop"
-// box, and the purge ends there: no done message, audit record or next step.
+// The copy, the emptying and the audit record are one transaction on the
+// receipt file and the log: no station writes a receipt from before the
+// copy until the commit (a receipt added between the two would be in
+// neither), and a purge cut off anywhere leaves the receipts and the log as
+// they were, or both changed. When another thread or station has the file
+// open, or the copy or a write fails, nothing is emptied (a copy made is
+// kept), the error shows in the "Stop" box, and the purge ends there: no
+// done message, audit record or next step.
 #include <array>
 #include <functional>
 #include <string>
@@ -21,6 +24,7 @@
 #include "data/receipts.h"
 #include "data/use.h"
 #include "runtime/db/file.h"
+#include "runtime/db/transaction.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/dialogs.h"
 #include "subscriptions/rollover.h"
@@ -102,17 +106,28 @@ bool nothingToPurge(const PurgeKind& k, db::FileHandle& file) {
   return true;
 }
 
-// The purge itself; true when the file has gone.
-bool purge(const PurgeKind& k, db::FileHandle& file, FileUses& uses) {
-  uses.release();  // this thread's own open would keep the file in use
-  if (db::copyAndRemove(file.name(), k.copyName) != 0) {
+// The purge itself; true when the receipts have gone.
+bool purge(const PurgeKind& k, db::FileHandle& file) {
+  db::File<LOG> log;
+  int rc = OpenAuditLog(log);
+  if (rc == db::NoError) {
+    db::Transaction tx({&file, &log});
+    rc = tx.begun();
+    if (rc == db::NoError) rc = db::copy(file.name(), k.copyName);
+    if (rc == db::NoError) rc = db::empty(file);
+    if (rc == db::NoError) rc = AddAuditRecord(log, k.action);
+    if (rc == db::NoError) rc = tx.commit();
+    if (rc != db::NoError) {
+      const std::string text = LastFileErrorText();
+      tx.rollback();
+      ShowStopBox(text);
+      return false;
+    }
+  } else {
     ShowStopBox(LastFileErrorText());
     return false;
   }
   ui::message(k.done, "Process complete...", Icon::Information);
-  // The receipts are gone whatever becomes of the record: a failure of it
-  // alone is reported in the "Stop" box and the rollover goes on.
-  WriteAuditRecord(k.action);
   return true;
 }
 
@@ -136,7 +151,7 @@ bool confirmAndPurge(const PurgeKind& k, db::FileHandle& file, FileUses& uses,
   };
   while (auto e = c.w.accept()) {
     if (e.accepted(k.button.id)) {
-      purged = purge(k, file, uses);
+      purged = purge(k, file);
       close();
     } else if (e.accepted("?Cancel")) {
       close();

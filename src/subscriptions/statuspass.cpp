@@ -14,11 +14,4 @@ void SetUpStatusPass(PassRun& pass, db::File<Members2>& MBR, std::string line) {
   pass.fileLabel = "Members2";
 }
 
-bool CopyMembersFile(db::File<Members2>& MBR, const char* copyName) {
-  // No member file yet: nothing to keep (the pass makes the file empty).
-  if (!db::exists(MBR.name()) || db::copy(MBR, copyName) == 0) return true;
-  ShowStopBox(LastFileErrorText());
-  return false;
-}
-
 }  // namespace qv

@@ -15,8 +15,5 @@ namespace qv {
 // `line`: the text under the progress bar.
 void SetUpStatusPass(PassRun& pass, db::File<Members2>& MBR, std::string line);
 
-// The safety copy of the member file a pass takes before it changes anything;
-// false, after the "Stop" box, when it failed: the pass must not go on.
-bool CopyMembersFile(db::File<Members2>& MBR, const char* copyName);
 
 }  // namespace qv

@@ -6,7 +6,8 @@
 // A new receipt is added with its number when the form opens, so that two
 // stations never take the same number, but with amount 0: until OK the
 // file holds no payment that was not taken. The member's status is written
-// only after the receipt was.
+// in the receipt's own transaction: the file never holds a settling receipt
+// with the member still inactive, nor the reverse.
 #include <string>
 
 #include "common/codes.h"
@@ -70,8 +71,9 @@ ui::Window subsFormWindow(const ReceiptControls& c, Members2& MBR, MTypes& TYP, 
 
 // The member made active, and nothing else of the member changed: the
 // record is read again as stored now (so another station's edit stays)
-// and written watched.
-void makeMemberActive(db::File<Members2>& MBR) {
+// and written watched. Asks nothing: it may run inside the receipt's
+// transaction.
+int makeMemberActive(db::File<Members2>& MBR) {
   const db::Position at = db::position(MBR);
   db::watch(MBR);
   int rc = at.empty() ? int(db::RecordNotFound) : db::reget(MBR, at);
@@ -79,7 +81,7 @@ void makeMemberActive(db::File<Members2>& MBR) {
     MBR.Active = 1;
     rc = db::put(MBR);
   }
-  if (rc != db::NoError) ui::message("Error with " + db::lastError().file, "", ui::Icon::Stop);
+  return rc;
 }
 
 }  // namespace
@@ -223,8 +225,24 @@ void Update_SubscriptionReceipts(fiber::Thread& t) {
     }
     return takeReceiptFormEvent(w, e, c, REC.DatePaid);
   };
+  // The status goes with the receipt; a change that found nothing to write
+  // writes it alone.
+  bool statusWritten = false;
+  form.beforeSave = [&] {
+    statusWritten = false;
+    if (makeActive)
+      saveAlong(t) = {{&MBR}, [&](std::string& failed) {
+                        if (makeMemberActive(MBR) != db::NoError) {
+                          failed = MBR.layout().label;
+                          return false;
+                        }
+                        return statusWritten = true;
+                      }};
+    return true;
+  };
   form.saved = [&] {
-    if (makeActive) makeMemberActive(MBR);
+    if (makeActive && !statusWritten && makeMemberActive(MBR) != db::NoError)
+      ui::message("Error with " + db::lastError().file, "", ui::Icon::Stop);
   };
   form.run(w);
 }

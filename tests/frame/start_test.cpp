@@ -275,3 +275,24 @@ TEST_F(FrameTest, ACopyErrorShowsAStopBoxAndIgnoreGoesOn) {
 
 }  // namespace
 }  // namespace qv::frametest
+
+namespace qv::frametest {
+namespace {
+
+// "OK" in the run log is the last thing the close writes: a session whose
+// record never reached the audit log is warned of at the next start.
+TEST_F(FrameTest, TheRunLogSaysOkOnlyAfterTheSessionsRecord) {
+  start();
+  db::failNext(db::FaultOp::Add, db::FileSystemError, "log.tps");
+  press("?Exit");
+  auto stop = box();
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->caption, "Stop");
+  answer("Abort");
+  EXPECT_TRUE(halted);
+  EXPECT_EQ(ini("LOG", "CloseOK"), "NOT OK!");
+  EXPECT_TRUE(logRecords().empty());
+}
+
+}  // namespace
+}  // namespace qv::frametest

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -132,6 +133,13 @@ class RolloverTest : public test::ReportFolderTest {
       ASSERT_TRUE(driver_.press(id)) << id;
   }
 
+  // Step 3's closing questions, answered so that nothing follows.
+  void settleStepThree() {
+    while (auto b = box()) answer(b->caption == "Step 4 (Purge Sundry receipts)" ? "Do Later"
+                                  : b->caption == "New Subscription Period..." ? "No"
+                                                                                : "OK");
+  }
+
   bool green(std::string_view procedure) {
     ui::Window& w = driver_.window(procedure);
     EXPECT_NE(w["?RedLight"].visible(), w["?GreenLight"].visible());
@@ -182,7 +190,7 @@ TEST_F(RolloverTest, TheCheckListEnablesThePurgeOnlyWithAllThreeTicked) {
   EXPECT_TRUE(auditActions().empty());
 }
 
-TEST_F(RolloverTest, ThePurgeKeepsACopyDeletesLogsAndLoadsStep3) {
+TEST_F(RolloverTest, ThePurgeKeepsACopyEmptiesLogsAndLoadsStep3) {
   seedReceipts(3);
   // The empty copy of an earlier purge is replaced.
   db::File<SubsRC> old;
@@ -192,10 +200,9 @@ TEST_F(RolloverTest, ThePurgeKeepsACopyDeletesLogsAndLoadsStep3) {
   start(Win_WarnDelSubs);
   tickAll("Win_WarnDelSubs");
   ASSERT_TRUE(driver_.press("?PURGESUBSCRIPTIONRECEIPTS"));
-  EXPECT_TRUE(auditActions().empty()) << "logged after the message";
+  EXPECT_EQ(auditActions(), std::vector<std::string>{"Subscription Receipts Purged"}) << "logged with the purge";
   expectBox("Process complete...", "All Subscription receipts have been purged.", "OK");
-  EXPECT_EQ(auditActions(), std::vector<std::string>{"Subscription Receipts Purged"});
-  EXPECT_FALSE(db::exists("subsrc.tps"));
+  EXPECT_EQ(count<SubsRC>("subsrc.tps"), 0);
   EXPECT_EQ(count<SubsRC>("OldSubRC.tps"), 3);
   EXPECT_EQ(count<SundryRC>("sundryrc.tps"), 3) << "the sundry receipts stay";
   EXPECT_FALSE(isOpen("Win_WarnDelSubs"));
@@ -250,7 +257,7 @@ TEST_F(RolloverTest, TheSundryPurgeEndsInTheStatistics) {
   EXPECT_EQ(calls, std::vector<std::string>{"StatCountTypes 1"});
   EXPECT_FALSE(isOpen("Win_WarnDelSundry"));
   EXPECT_EQ(auditActions(), std::vector<std::string>{"Sundry Receipts Purged"});
-  EXPECT_FALSE(db::exists("sundryrc.tps"));
+  EXPECT_EQ(count<SundryRC>("sundryrc.tps"), 0);
   EXPECT_EQ(count<SundryRC>("OldSunRC.tps"), 2);
   EXPECT_EQ(count<SubsRC>("subsrc.tps"), 2);
 
@@ -301,6 +308,7 @@ TEST_F(RolloverTest, APurgeThatCannotCopyOrDeleteStopsWithNothingDeleted) {
     EXPECT_FALSE(isOpen("Win_WarnDelSubs"));
     EXPECT_FALSE(isOpen("Win_RolloverLoadingStep3"));
     c.release();
+    std::filesystem::remove(db::findInFolder("OldSubRC.tps"));  // a copy made is kept
     EXPECT_EQ(count<SubsRC>("subsrc.tps"), 3);
     EXPECT_TRUE(auditActions().empty());
     db::releaseIdleConnections();
@@ -309,19 +317,22 @@ TEST_F(RolloverTest, APurgeThatCannotCopyOrDeleteStopsWithNothingDeleted) {
   }
 }
 
-TEST_F(RolloverTest, AFailedAuditRecordAfterThePurgeIsReportedAndTheChainGoesOn) {
+// The purge and its audit record are one: a record that cannot be written
+// leaves the receipts where they were.
+TEST_F(RolloverTest, AFailedAuditRecordUndoesThePurge) {
   seedReceipts(1);
   start(Win_WarnDelSubs);
   tickAll("Win_WarnDelSubs");
   db::failNext(db::FaultOp::Add, db::FileSystemError, "log.tps");
   ASSERT_TRUE(driver_.press("?PURGESUBSCRIPTIONRECEIPTS"));
-  expectBox("Process complete...", "All Subscription receipts have been purged.", "OK");
   auto stop = box();
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->caption, "Stop");
   answer("Ignore");
-  EXPECT_FALSE(db::exists("subsrc.tps"));
-  EXPECT_TRUE(isOpen("Win_RolloverLoadingStep3"));
+  EXPECT_FALSE(box()) << "no done message";
+  EXPECT_EQ(count<SubsRC>("subsrc.tps"), 1);
+  EXPECT_TRUE(auditActions().empty());
+  EXPECT_FALSE(isOpen("Win_RolloverLoadingStep3"));
 }
 
 // ---- step 3 ---------------------------------------------------------------------------
@@ -388,6 +399,31 @@ TEST_F(RolloverTest, StepThreeMakesActiveMembersInactiveAndCounts) {
   expectBox("Verify rollover completion...", std::string("Please view") + kVerifyTail, "OK");
   EXPECT_TRUE(driver_.windows().empty());
   EXPECT_EQ(auditActions(), (std::vector<std::string>{"All Members made INACTIVE", "All Members made INACTIVE"}));
+}
+
+// A run cut off part-way left its mark: the next run says so, keeps the
+// copy taken before the first run (the member file is half changed now)
+// and finishes; the run after that takes a copy of its own again.
+TEST_F(RolloverTest, StepThreeAfterACutOffRunKeepsTheFirstCopy) {
+  test::seedMembers(stepThreeMembers());
+  ASSERT_EQ(db::copy("members2.tps", "OldMem.tps"), 0);
+  std::ofstream(db::findInFolder("OldMem.tps-underway")).close();
+  sql("members2.tps", "UPDATE records SET Active = 0 WHERE MemberID = 1");  // the first tick's work
+  start(ProcessActiveToInactive);
+  expectBox("Please note...",
+            "The last run of this process was cut off before it finished.||The safety copy OldMem.tps taken before "
+            "that run is kept; this run finishes the process.",
+            "OK");
+  settleStepThree();
+  EXPECT_EQ(statuses(), (std::map<int, int>{{1, 0}, {2, 1}, {3, 0}, {4, 0}, {5, 0}, {6, 2}}));
+  EXPECT_EQ(statuses("OldMem.tps"), (std::map<int, int>{{1, 1}, {2, 1}, {3, 0}, {4, 0}, {5, 1}, {6, 2}}));
+  EXPECT_FALSE(std::filesystem::exists(db::findInFolder("OldMem.tps-underway")));
+
+  start(ProcessActiveToInactive);
+  ASSERT_TRUE(box());
+  EXPECT_EQ(box()->text.find("cut off"), std::string::npos) << "a finished run leaves no mark";
+  settleStepThree();
+  EXPECT_EQ(statuses("OldMem.tps"), statuses());
 }
 
 TEST_F(RolloverTest, StepThreeOverAnEmptyFileStillLogsAndAsks) {

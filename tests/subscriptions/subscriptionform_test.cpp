@@ -181,6 +181,29 @@ TEST_F(SubscriptionFormTest, AFailedReceiptWriteLeavesTheStatus) {
   EXPECT_EQ(receiptSaved, 0);
 }
 
+// The receipt and the status it settles are one transaction: a status that
+// cannot be written leaves the receipt unpaid too, and OK again saves both.
+TEST_F(SubscriptionFormTest, AFailedStatusWriteLeavesTheReceiptUnpaid) {
+  addType("Full", "50");
+  addMember(1, 40);
+  insert();
+  db::failNext(db::FaultOp::Put, db::FileSystemError, "Members2");
+  driver_.press("?OK");
+  ASSERT_TRUE(box());
+  EXPECT_EQ(box()->caption, "Update Operation Error");
+  EXPECT_NE(box()->text.find("Members2"), std::string::npos) << box()->text;
+  answer("OK");
+  EXPECT_TRUE(isOpen(kForm));
+  EXPECT_EQ(stored<SubsRC>().back().amount, "0.00");
+  EXPECT_EQ(active(1), 0);
+  win(kForm);
+  driver_.press("?OK");
+  EXPECT_FALSE(isOpen(kForm));
+  EXPECT_EQ(stored<SubsRC>().back().amount, "50.00");
+  EXPECT_EQ(active(1), 1);
+  EXPECT_EQ(receiptSaved, 1);
+}
+
 TEST_F(SubscriptionFormTest, ChecksOnOkInOrder) {
   addType("Full", "50");
   addMember(1, 40);

@@ -111,6 +111,9 @@ int open(FileHandle& f, int mode) {
     ::close(fd);
     return err;
   }
+  // Its first read played a hot journal back: a commit journal that only
+  // that journal named is left to nobody now.
+  if (fresh) removeStaleCommitJournals(path);
   if (fresh) registry()[path] = db;
   stateOf(f).db = db;
   stateOf(f).lockFd = fd;
@@ -167,16 +170,32 @@ int create(FileHandle& f) {
     if (!use->ok()) return fail(AccessDenied, f.name());
   }
   evictPath(path);
-  Conn c;
-  int rc = openConnection(path, true, &c.db);
-  if (rc == SQLITE_OK) rc = setPragmas(c, kDefaultWaitMs);
-  if (rc == SQLITE_OK) rc = execWaiting(c, "BEGIN IMMEDIATE", kDefaultWaitMs);
-  if (rc == SQLITE_OK) {
-    rc = createSchema(c, f.layout());
-    if (rc == SQLITE_OK) rc = c.exec("COMMIT");
-    if (rc != SQLITE_OK) c.exec("ROLLBACK");
+  // A file new to the folder is made whole before it takes its name.
+  const bool fresh = ::access(path.c_str(), F_OK) != 0;
+  std::unique_ptr<ExclusiveUse> making;
+  if (fresh) {
+    making = std::make_unique<ExclusiveUse>(path);
+    if (!making->ok()) return fail(AccessDenied, f.name());
+    dropMaking(path);
   }
-  if (rc != SQLITE_OK) return sqlFail(rc, c.db, f.name());
+  {
+    Conn c;
+    int rc = openConnection(fresh ? makingName(path) : path, true, &c.db);
+    if (rc == SQLITE_OK) rc = setPragmas(c, kDefaultWaitMs);
+    if (rc == SQLITE_OK) rc = execWaiting(c, "BEGIN IMMEDIATE", kDefaultWaitMs);
+    if (rc == SQLITE_OK) {
+      rc = createSchema(c, f.layout());
+      if (rc == SQLITE_OK) rc = c.exec("COMMIT");
+      if (rc != SQLITE_OK) c.exec("ROLLBACK");
+    }
+    if (rc != SQLITE_OK) {
+      const int code = sqlFail(rc, c.db, f.name());
+      if (fresh) dropMaking(path);
+      return code;
+    }
+  }
+  if (fresh)
+    if (int err = moveIntoPlace(path)) return fail(FileSystemError, f.name(), {}, err, std::strerror(err));
   // A database already open in this process must see the new table.
   if (auto db = registry()[path].lock()) ++db->changes;
   return succeed();

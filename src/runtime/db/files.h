@@ -77,6 +77,16 @@ std::shared_ptr<Database> openDatabase(const std::string& path);
 void keepIdle(std::shared_ptr<Database> db);
 void releaseIdleDatabases();
 int openConnection(const std::string& path, bool createIt, sqlite3** out);
+// A new file is made whole under this name beside its place and then
+// renamed into it (moveIntoPlace), so that a program killed part-way leaves
+// nothing under the file's own name: a file of no bytes there would read as
+// damaged. A leftover of a killed maker is dropped by the next maker, which
+// holds the file's exclusive use meanwhile.
+std::string makingName(const std::string& path);
+void dropMaking(const std::string& path);
+// Renames the made file into place unless another station made the file
+// meanwhile (then the made one is dropped); a system error code or 0.
+int moveIntoPlace(const std::string& path);
 // Runs a statement that needs a read lock, yielding while the file is busy.
 int execWaiting(Conn& c, const std::string& sql, int waitMs);
 int setPragmas(Conn& c, int waitMs);

@@ -62,7 +62,11 @@ std::string commitJournalOf(const std::string& journal) {
   std::string name;
   struct stat st;
   unsigned char tail[16];
-  if (::fstat(fd, &st) == 0 && st.st_size >= 16 + 4 &&
+  // A journal whose first byte is zero is not hot: its header was never
+  // finished (or the commit that made it is over), SQLite never plays it
+  // back, and so it names nothing, whatever its tail says.
+  unsigned char first = 0;
+  if (::pread(fd, &first, 1, 0) == 1 && first != 0 && ::fstat(fd, &st) == 0 && st.st_size >= 16 + 4 &&
       ::pread(fd, tail, 16, st.st_size - 16) == 16 && std::memcmp(tail + 8, kMagic, 8) == 0) {
     const std::uint32_t n = bigEndian(tail), sum = bigEndian(tail + 4);
     if (n > 0 && n < 65536 && off_t(n) + 16 <= st.st_size) {
@@ -121,29 +125,32 @@ int checkCommitJournal(const std::string& path, std::string_view file) {
                   ": open it from a station that sees the data folder there");
 }
 
-// A commit over several files whose first file is `path` makes its commit
-// journal (path-mjHEX), then names it at the end of each file's journal,
+// A commit over several files whose first file is F makes its commit
+// journal (F-mjHEX), then names it at the end of each file's journal,
 // writes the files, and deletes it: that deletion is the commit. All the
-// while it holds the reserved lock of `path`. A station killed before the
-// deletion leaves the commit journal behind; if no journal names it, the
-// kill came before any file was written (each file's own journal undoes it)
-// or after the commit, and nothing will ever read it. So the order here:
-// the candidates first, then no writer on `path` (a commit that made a
+// while it holds the reserved lock of F. A station killed before the
+// deletion leaves the commit journal behind; if no hot journal names it,
+// the kill came before any file was written (each file's own journal undoes
+// it) or after the commit, and nothing will ever read it. So the order
+// here, for every commit journal of the folder of `path`: the candidates
+// first, then no writer on their first files (a commit that made a
 // candidate is over, or was cut off and can name nothing more), then the
-// names the journals hold.
+// names the journals hold. The whole folder is swept: the journal that
+// last named a commit journal may belong to any of its files.
 void removeStaleCommitJournals(const std::string& path) {
-  const std::string folder = folderOf(path), stem = base::upper(baseOf(path) + "-mj");
+  const std::string folder = folderOf(path);
   std::vector<std::string> candidates;
   DIR* d = ::opendir(folder.c_str());
   if (!d) return;
   while (dirent* e = ::readdir(d)) {
-    const std::string n = base::upper(e->d_name);
-    if (n.size() > stem.size() && n.compare(0, stem.size(), stem) == 0 &&
-        isHex(std::string_view(n).substr(stem.size())))
-      candidates.push_back(e->d_name);
+    const std::string n = e->d_name;
+    const auto mj = base::upper(n).rfind("-MJ");
+    if (mj != std::string::npos && mj > 0 && isHex(std::string_view(n).substr(mj + 3)) &&
+        !writerHolds(folder + "/" + n.substr(0, mj)))
+      candidates.push_back(n);
   }
   ::closedir(d);
-  if (candidates.empty() || writerHolds(path)) return;
+  if (candidates.empty()) return;
   std::vector<std::string> named;
   for (const std::string& j : journalsIn(folder)) {
     std::string mj = commitJournalOf(j);

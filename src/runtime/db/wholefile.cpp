@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -25,19 +26,39 @@ int removeHeld(const std::string& path, std::string_view diskName) {
   return succeed();
 }
 
+std::string makingName(const std::string& path) { return path + "-making"; }
+
+void dropMaking(const std::string& path) {
+  const std::string making = makingName(path);
+  ::unlink((making + "-journal").c_str());
+  ::unlink(making.c_str());
+}
+
+int moveIntoPlace(const std::string& path) {
+  const std::string making = makingName(path);
+  if (::renameat2(AT_FDCWD, making.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  const int err = errno;
+  dropMaking(path);
+  return err == EEXIST ? 0 : err;
+}
+
 namespace {
 
 // A consistent copy of `source` through SQLite's backup API; the target must
-// not be in use.
+// not be in use. An old target takes the copy in one commit of its own
+// journal; a new one is made whole before it takes its name.
 int copyFile(std::string_view source, std::string_view target) {
   const std::string from = findInFolder(source), to = findInFolder(target);
   ExclusiveUse use(to);
   if (!use.ok()) return fail(AccessDenied, target);
   evictPath(to);
+  const bool fresh = ::access(to.c_str(), F_OK) != 0;
+  if (fresh) dropMaking(to);
+  const std::string into = fresh ? makingName(to) : to;
   sqlite3* src = nullptr;
   sqlite3* dst = nullptr;
   int rc = sqlite3_open_v2(from.c_str(), &src, SQLITE_OPEN_READONLY, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_open_v2(to.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_open_v2(into.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   int code = 0;
   if (rc == SQLITE_OK) {
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
@@ -63,6 +84,11 @@ int copyFile(std::string_view source, std::string_view target) {
   }
   sqlite3_close_v2(src);
   sqlite3_close_v2(dst);
+  if (fresh && code == 0) {
+    if (int err = moveIntoPlace(to)) return fail(FileSystemError, target, {}, err, std::strerror(err));
+  } else if (fresh) {
+    dropMaking(to);
+  }
   return code ? code : succeed();
 }
 

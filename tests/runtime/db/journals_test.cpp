@@ -156,14 +156,17 @@ TEST_F(Journals, CommitJournalsNoJournalNamesAreRemovedWhenTheFileIsUnused) {
   ASSERT_EQ(db::open(m, db::ReadWrite | db::DenyAll), 0);
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(named));  // a hot journal still needs it
-  EXPECT_TRUE(fs::exists(other));  // another file's, maybe in use
+  // Another file's, whose file has no writer: nothing names it either (the
+  // journal that last named it may have been any file's).
+  EXPECT_FALSE(fs::exists(other));
   db::close(m);
+  std::ofstream(other) << "x";
   std::ofstream(stale) << "x";
   fs::remove(path("mtypes.tps-journal"));
   ASSERT_EQ(db::remove("members2.tps"), 0);
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_FALSE(fs::exists(named));
-  EXPECT_TRUE(fs::exists(other));
+  EXPECT_FALSE(fs::exists(other));
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+// The safety copy a bulk run takes of a data file before it changes it,
+// kept for as long as the run is under way.
+//
+// A run that is cut off (the program killed, the machine off) leaves the
+// file half changed. Run again, it must not copy that over the copy taken
+// before the first run: the copy is the only way back. So the copy is
+// taken, and then a mark "<copy>-underway" is made beside it; the mark goes
+// when the run has ended. A run that finds the mark takes no copy, says
+// that the last run was cut off, and goes on: it finishes what the first
+// one began, and the copy still holds the file as it was before it.
+//
+//   SafetyCopy copy("members2.tps", "OldMem.tps");
+//   if (!copy.take()) return;       // the Stop box was shown
+//   ... the run ...
+//   if (ranToItsEnd) copy.done();   // otherwise the mark stays
+#pragma once
+#include <string>
+
+namespace qv {
+
+class SafetyCopy {
+ public:
+  SafetyCopy(std::string source, std::string copyName);
+
+  // Takes the copy, unless the mark says a run is under way; false, after
+  // the "Stop" box, when the copy or the mark could not be made and the run
+  // must not go on. A missing source is nothing to keep (true, no copy).
+  bool take();
+  // The run has ended: the next run takes a copy of its own.
+  void done();
+  // The last run was found cut off by take().
+  bool wasCutOff() const { return cutOff_; }
+
+  // The mark's disk name.
+  std::string markName() const;
+
+ private:
+  std::string source_, copy_;
+  bool cutOff_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,92 @@
+// The kill harness: a write path run in a child process and killed before
+// each of its steps in turn (kill/killpoints.h), the folder then opened
+// again through the record layer and compared with the folder before and
+// after the path. Every data file must pass SQLite's integrity check and the
+// folder, the audit log with it, must be one or the other: never a mix.
+//
+// A path that commits a tick at a time (a bulk pass) may be cut off with
+// some ticks done: then running it again must finish it, leaving the folder
+// as one run would have (its safety copy the one the first run took).
+#pragma once
+#include <functional>
+#include <map>
+#include <ostream>
+#include <vector>
+#include <string>
+
+#include "subscriptions/bulk_fixture.h"
+
+namespace qv::killtest {
+
+class KillTest;
+
+struct KillPath {
+  const char* name = "";
+  // In the test's process: the folder the path starts from.
+  std::function<void(KillTest&)> seed = {};
+  // In the child, not killed: what the user does before the write (opens
+  // the form and fills it in).
+  std::function<void(KillTest&)> prepare = {};
+  // In the child, killed at each step in turn: the write path to its end.
+  std::function<void(KillTest&)> act = {};
+  // The path commits a tick at a time: a cut-off run is finished by the next.
+  bool ticks = false;
+  // The path's files stand each for itself (copies, exports): each must be
+  // as before or as after, not the folder as a whole.
+  bool eachFile = false;
+  // Safety copies the path takes before its change: each may be as after
+  // while the rest of the folder is still as before.
+  std::vector<std::string> copies = {};
+  // Files a cut-off run throws away (a build from nothing): the folder may
+  // also be as before without them.
+  std::vector<std::string> thrownAway = {};
+  // Folders beside the data that the path works in (a restore's staged
+  // set): what it leaves there is not compared.
+  std::vector<std::string> outside = {};
+};
+
+// A path is named by its name in test lists.
+inline void PrintTo(const KillPath& p, std::ostream* os) { *os << p.name; }
+
+class KillTest : public bulktest::BulkTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+ public:
+  using ReceiptsTest::addMember;
+  using ReceiptsTest::addSub;
+  using ReceiptsTest::addSundry;
+  using ReceiptsTest::addType;
+  using ReceiptsTest::call;
+  using DesktopTest::answer;
+  using DesktopTest::callWith;
+  // How the child ended.
+  enum class End { Killed, Finished, Failed };
+  // Runs prepare and act in a child process killed before step n (n < 0:
+  // not killed).
+  End runChild(const KillPath& p, long n);
+  // The folder as text: every file by name with its content; a data file
+  // as its integrity check and its rows. Opens the data files through the
+  // record layer first, as the next program would. asRun: as a run leaves
+  // it whatever ran before (the audit log as the set of its entries, no
+  // row versions).
+  std::string state(bool asRun = false);
+  // The folder as the seed left it, again.
+  void restore();
+  // Answers every question waiting, by `answers` (caption -> button) or
+  // with its default button, until none waits.
+  void settle(const std::map<std::string, std::string>& answers = {});
+  void start(fiber::Procedure p) {
+    run([p] { p(fiber::currentThread()); });
+  }
+  ui::Driver& driver() { return driver_; }
+
+  void proves(const KillPath& p);
+
+ private:
+  std::string template_, oldCwd_;
+  std::vector<std::string> outside_;
+};
+
+}  // namespace qv::killtest

@@ -1,0 +1,310 @@
+// Every write path killed at each of its steps: the folder is always as
+// before or as after (kill/kill_fixture.h).
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "common/fileuses.h"
+#include "common/opendatafile.h"
+#include "data/reference.h"
+#include "kill/kill_fixture.h"
+#include "club/register.h"
+#include "frame/runlog.h"
+#include "members/register.h"
+#include "numfind/files.h"
+#include "numfind/numfind.h"
+#include "runtime/db/file.h"
+#include "subscriptions/bulkpasses.h"
+#include "subscriptions/masstype.h"
+#include "subscriptions/rollover.h"
+#include "support/records.h"
+
+#include <filesystem>
+
+namespace qv::killtest {
+namespace {
+
+using test::MemberSeed;
+
+void logFile() {
+  db::File<LOG> log;
+  if (!db::exists(log.name())) {
+    ASSERT_EQ(db::create(log), 0);
+  }
+}
+
+// A member with phones and receipts, another beside it.
+void membersWithDependants(KillTest&) {
+  test::seedTypes({{.type = "Full", .fee = "50"}});
+  test::seedMembers({{.id = 1, .number = 12, .last = "Smith", .first = "Mary"},
+                     {.id = 2, .number = 30, .last = "Brown", .first = "Bo"}});
+  test::seedPhones({{.memberId = 1, .memberNumber = 12, .number = "555 0101"},
+                    {.memberId = 2, .memberNumber = 30, .number = "555 0303"},
+                    {.memberId = 1, .memberNumber = 12, .description = "Work", .number = "555 0102"}});
+  logFile();
+  // The member form's other files, as the program has them.
+  db::File<Cats> cats;
+  db::File<SubsRC> subs;
+  db::File<SundryRC> sundry;
+  for (db::FileHandle* f : std::initializer_list<db::FileHandle*>{&cats, &subs, &sundry})
+    if (!db::exists(f->name())) {
+      ASSERT_EQ(db::create(*f), 0);
+    }
+}
+
+// Calls the member form as the member browse does.
+void memberForm(KillTest& k, int request, int memberId) {
+  k.callWith("Update_Members", request, [memberId](fiber::Thread& t) {
+    auto& MBR = use<Members2>(t);
+    UseDataFile(MBR);
+    db::clear(MBR);
+    MBR.MemberID = memberId;
+    db::watch(MBR);
+    ASSERT_EQ(db::get(MBR, Members2::PRIMARYKEY), 0);
+  });
+}
+
+// Thirty members, every third inactive, some with a fee override, two
+// joined in March.
+std::vector<MemberSeed> thirtyMembers() {
+  std::vector<MemberSeed> ms;
+  for (int i = 1; i <= 30; ++i)
+    ms.push_back({.id = i,
+                  .number = 100 + i,
+                  .last = "Member" + std::to_string(i),
+                  .type = i % 2 ? "Full" : "Junior",
+                  .active = i % 3 ? 1 : 0,
+                  .joined = base::makeDate(i % 10 == 0 ? 3 : 5, 1, 2020),
+                  .subOverride = i % 4 ? "0" : "12.50",
+                  .retain = i == 7 ? 1 : 0});
+  return ms;
+}
+
+void bulkMembers(KillTest&) {
+  test::seedTypes({{.type = "Full", .fee = "50"}, {.type = "Junior", .fee = "20"}});
+  test::seedMembers(thirtyMembers());
+}
+
+void tick(KillTest& k, std::initializer_list<const char*> boxes) {
+  for (const char* id : boxes) ASSERT_TRUE(k.driver().press(id)) << id;
+}
+
+void purgeReceipts(KillTest&) {
+  std::vector<test::ReceiptSeed> rs;
+  for (int i = 1; i <= 3; ++i)
+    rs.push_back({.memberId = i, .memberNumber = i, .receipt = i, .paid = base::makeDate(3, 1, 2027), .name = "A",
+                  .kind = "Full", .method = "Cash", .amount = "10"});
+  test::seedReceipts(rs);
+}
+
+// The restore's move: a set staged in a folder of its own replaces the
+// data files (one new to the folder).
+std::vector<db::SwapPair> stagedSet() {
+  std::vector<db::SwapPair> pairs;
+  for (const char* n : {"members2.tps", "mphones.tps", "mtypes.tps"})
+    pairs.push_back({n, db::findInFolder(std::string("BKP236X7/") + n)});
+  return pairs;
+}
+
+void stageRestore(KillTest& k) {
+  membersWithDependants(k);
+  std::filesystem::create_directory("BKP236X7");
+  for (const db::SwapPair& p : stagedSet()) {
+    ASSERT_EQ(db::copy(p.target, p.source), 0) << p.target;
+  }
+  db::File<Members2> staged;
+  staged.setName("BKP236X7/members2.tps");
+  ASSERT_EQ(db::open(staged), 0);
+  db::set(staged);
+  while (db::next(staged) == 0) {
+    staged.LastName = "Restored";
+    ASSERT_EQ(db::put(staged), 0);
+  }
+  db::close(staged);
+  ASSERT_EQ(db::remove("mtypes.tps"), 0);
+}
+
+const KillPath kPaths[] = {
+    {.name = "ReceiptSettlingTheFee",
+     .seed =
+         [](KillTest& k) {
+           k.addType("Full", "50");
+           k.addMember(1, 40, 0);
+         },
+     .prepare = [](KillTest& k) { k.call("Update_SubscriptionReceipts", 1, InsertRecord); },
+     .act =
+         [](KillTest& k) {
+           ASSERT_TRUE(k.driver().press("?OK"));
+           k.settle();
+         }},
+    {.name = "ReceiptCancellation",
+     .seed =
+         [](KillTest& k) {
+           k.addType("Full", "50");
+           k.addMember(1, 40, 1);
+           k.addSub(1, 40, 7, "50");
+         },
+     .prepare = [](KillTest& k) { k.call("Update_CancelSubscriptionRC", 1, ChangeRecord, 7); },
+     .act = [](KillTest& k) { ASSERT_TRUE(k.driver().press("?Yescancel")); }},
+    {.name = "MemberNumberChange",
+     .seed =
+         [](KillTest& k) {
+           membersWithDependants(k);
+           test::seedReceipts({{.memberId = 1, .memberNumber = 12, .receipt = 100, .paid = base::makeDate(2, 1, 2024)},
+                               {.memberId = 2, .memberNumber = 30, .receipt = 101, .paid = base::makeDate(2, 1, 2024)}});
+         },
+     .prepare =
+         [](KillTest& k) {
+           GLO.MemberHasReceipts = 1;
+           memberForm(k, ChangeRecord, 1);
+           ASSERT_TRUE(k.driver().set("?MBR:MemberNumber", "15"));
+         },
+     .act =
+         [](KillTest& k) {
+           ASSERT_TRUE(k.driver().press("?OK"));
+           k.settle({{"Please confirm...", "Yes"}});
+         }},
+    {.name = "MemberDelete",
+     .seed = membersWithDependants,
+     .act =
+         [](KillTest& k) {
+           k.driver().script("OK");
+           memberForm(k, DeleteRecord, 1);
+           k.settle();
+         }},
+    {.name = "SubscriptionReceiptPurge",
+     .seed = purgeReceipts,
+     .act =
+         [](KillTest& k) {
+           k.driver().holdTimers("Win_RolloverLoadingStep3");
+           k.start(Win_WarnDelSubs);
+           tick(k, {"?HasalistofALLSubscriptionReceiptsbeenprinted", "?HasalistofALLInactivemembersbeenprinted",
+                    "?DoyouhaveacurrentdataBackup"});
+           ASSERT_TRUE(k.driver().press("?PURGESUBSCRIPTIONRECEIPTS"));
+           k.settle();
+         },
+     .copies = {"OldSubRC.tps"}},
+    {.name = "SundryReceiptPurge",
+     .seed = purgeReceipts,
+     .act =
+         [](KillTest& k) {
+           k.start(Win_WarnDelSundry);
+           tick(k, {"?HasalistofAllSundryReceiptsbeenprinted", "?HavetheprintedReportsbeenchecked",
+                    "?DoyouhaveacurrentdataBackup"});
+           ASSERT_TRUE(k.driver().press("?PURGESUNDRYRECEIPTS"));
+           k.settle();
+         },
+     .copies = {"OldSunRC.tps"}},
+    {.name = "ActiveToInactivePass",
+     .seed = bulkMembers,
+     .act =
+         [](KillTest& k) {
+           k.start(Win_WarnToInactiveStatus);
+           tick(k, {"?HasPart1oftheRolloverbeenCompleted", "?Allreportsbeenprinted", "?Allreportsbeenchecked"});
+           ASSERT_TRUE(k.driver().press("?MakeMembersNonActive"));
+           k.settle({{"New Subscription Period...", "No"}, {"Step 4 (Purge Sundry receipts)", "Do Later"}});
+         },
+     .ticks = true},
+    {.name = "MonthlyInactivePass",
+     .seed = bulkMembers,
+     .act =
+         [](KillTest& k) {
+           k.start([](fiber::Thread& t) {
+             t.local<RunMonth>().month = 3;
+             ProcessMonthlyInactive(t);
+           });
+           k.settle({{"Please choose carefully...", "No"}, {"Print 'After' report?", "No"}});
+         },
+     .ticks = true},
+    {.name = "MassTypeUpdate",
+     .seed = bulkMembers,
+     .act =
+         [](KillTest& k) {
+           k.start([](fiber::Thread& t) {
+             t.local<MassTypeChoice>() = {.method = "1", .from = "Full", .to = "Junior", .given = true};
+             ProcessMassTypeConversion(t);
+           });
+           k.settle();
+         },
+     .ticks = true},
+    {.name = "ZeroOverrides",
+     .seed = bulkMembers,
+     .act =
+         [](KillTest& k) {
+           k.start(ProcessZeroOverrides);
+           k.settle({{"Remove (zero) all subscription overrides", "Yes"}, {"Please confirm...", "Remove"}});
+         },
+     .ticks = true},
+    {.name = "ContactAddedBeforeItsForm",
+     .seed = [](KillTest&) {},
+     .prepare =
+         [](KillTest& k) {
+           registerClub();
+           k.driver().start("BrowseContacts");
+           ASSERT_TRUE(k.driver().find("BrowseContacts"));
+         },
+     .act =
+         [](KillTest& k) {
+           ASSERT_TRUE(k.driver().press("?Insert"));
+           ASSERT_TRUE(k.driver().find("UpdateContacts"));
+         }},
+    {.name = "NumfindRegisterBuild",
+     .seed =
+         [](KillTest&) {
+           test::seedMembers({{.id = 1, .number = 2, .last = "Brown"}, {.id = 2, .number = 5, .last = "Smith"}});
+           ASSERT_EQ(db::copy(numfind::kMembersFile, numfind::kCopyFile), 0);
+           ASSERT_EQ(numfind::WriteDummyFile(), 0);
+           // The register of an earlier build.
+           db::File<numfind::UNUSED> registerFile;
+           ASSERT_EQ(db::create(registerFile), 0);
+         },
+     .prepare = [](KillTest&) { numfind::registerNumfind(); },
+     .act =
+         [](KillTest& k) {
+           GLO.START = 1;
+           GLO.END = 40;
+           k.driver().start("ProcessBuildRegister");
+           k.settle();
+         },
+     // A build cut off is thrown away, and the register it was replacing
+     // with it: the next build makes one again.
+     .thrownAway = {"unused.tps"}},
+    {.name = "SafetyCopiesAtClose",
+     .seed =
+         [](KillTest& k) {
+           logFile();
+           k.start([](fiber::Thread&) { MakeSafetyCopies(); });
+           test::seedMembers({{.id = 3, .number = 31, .last = "Since"}});
+         },
+     .act = [](KillTest& k) { k.start([](fiber::Thread&) { MakeSafetyCopies(); }); },
+     .eachFile = true},
+    {.name = "RestoreSwap",
+     .seed = stageRestore,
+     .act = [](KillTest&) { ASSERT_EQ(db::swapIn(stagedSet()), 0) << db::lastError().systemText; },
+     // The staged set's folder, and the intent record's temporary file
+     // when the kill came before it took its name: the move leaves both.
+     .outside = {"BKP236X7/", ".swap-intent.tmp"}},
+};
+
+class WritePath : public KillTest, public ::testing::WithParamInterface<KillPath> {
+ protected:
+  void SetUp() override {
+    KillTest::SetUp();
+    registerMemberForm();
+    auto& CTRL = defaults();
+    CTRL.DEFAULTCITY = "Ashby";
+    CTRL.DEFAULTTYPE = "Full";
+  }
+  void TearDown() override {
+    for (const char* p : {"Update_Members", "UpdateMPhones", "Win_ViewMemNotes", "Win_PhotoDisplay"})
+      fiber::unregisterProcedure(p);
+    KillTest::TearDown();
+  }
+};
+
+TEST_P(WritePath, HoldsUnderAKillAtEachStep) { proves(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Kill, WritePath, ::testing::ValuesIn(kPaths),
+                         [](const ::testing::TestParamInfo<KillPath>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace qv::killtest

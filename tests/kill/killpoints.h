@@ -1,0 +1,18 @@
+// Kill points for the kill harness: every step by which a process changes
+// what is on disk (a write, sync, truncate, rename, link or unlink of a
+// file) is counted, and the process can be made to die by SIGKILL just
+// before a chosen one, as if killed there from outside. The steps are the
+// system calls themselves, taken in by this test program in front of the C
+// library, so the record layer, SQLite and the byte and text files are
+// stopped alike without a seam of their own.
+#pragma once
+
+namespace qv::killtest {
+
+// From now on count the steps, and die before step n (0 the first); n < 0
+// only counts.
+void arm(long n);
+// Stops counting; the number of steps taken since arm().
+long disarm();
+
+}  // namespace qv::killtest
