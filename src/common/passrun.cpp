@@ -169,6 +169,7 @@ void PassRun::tick() {
       int rc = write ? write() : db::put(primary_);
       if (rc == 0) {
         pending.push_back(step.tally);
+        if (!write && view_) view_->keepAfterOwnWrite();
       } else if (rc == db::ChangedByOther) {
         kept.push_back(db::position(primary_));
       } else {
