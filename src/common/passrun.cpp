@@ -6,6 +6,7 @@
 
 #include "common/audit.h"
 #include "common/fileuses.h"
+#include "common/passticks.h"
 #include "common/placement.h"
 #include "common/warnings.h"
 #include "runtime/base/cooperative.h"
@@ -31,7 +32,11 @@ std::int64_t csvBytes(db::CsvFileHandle& f) {
   return ec ? 0 : static_cast<std::int64_t>(size);
 }
 
+bool stepTicks = false;
+
 }  // namespace
+
+void setStepTicks(bool on) { stepTicks = on; }
 
 PassRun::PassRun(fiber::Thread& t, std::string procedure, db::FileHandle& primary)
     : t_(t), procedure_(std::move(procedure)), primary_(primary) {}
@@ -134,6 +139,7 @@ void PassRun::readEnded(int code, const db::FileError& error) {
 
 int PassRun::tickMilliseconds() const {
   if (tickTime >= 0) return tickTime;
+  if (stepTicks) return 0;
   return transaction.empty() ? kSliceMs : kCommitMs;
 }
 

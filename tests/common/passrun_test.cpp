@@ -374,7 +374,7 @@ TEST_F(PassRunTest, ATickCommitsOnceForItsTimeAndCancelKeepsExactlyWhatWasCommit
   // Quick records: a tick of its own time does the whole small file with
   // one commit, where steps of 25 would take four ticks.
   seed(100);
-  start(Settings().timed(-1, 25, 0));
+  start(Settings().timed(PassRun::kCommitMs, 25, 0));
   EXPECT_EQ(driver_.timer(1), 1);
   EXPECT_FALSE(open());
   EXPECT_EQ(counts.written, 100);
@@ -404,7 +404,7 @@ TEST_F(PassRunTest, AnotherStationWaitsForTheFileNoLongerThanATick) {
   // already been.
   constexpr int kItems = 1500;
   seed(kItems);
-  start(Settings().timed(-1, 25, 1));
+  start(Settings().timed(PassRun::kCommitMs, 25, 1));
   std::atomic<bool> over{false};
   long longestMs = 0;
   int writes = 0, midway = 0;
