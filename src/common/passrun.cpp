@@ -214,6 +214,7 @@ void PassRun::tick() {
       if (!putFailed && !last && readCode == 0 && (readCode = reread()) != 0) readError = db::lastError();
     }
   }
+  const auto held = std::chrono::steady_clock::now() - began;
   if (tickLost) {
     counts_.failed += static_cast<std::int64_t>(pending.size());
     pending.clear();
@@ -243,7 +244,7 @@ void PassRun::tick() {
     closeWindow(PassCounts::End::Stopped);
   else if (readCode != 0)
     readEnded(readCode, readError);
-  if (tx && !ended_) letOthersIn(std::chrono::steady_clock::now() - began);
+  if (tx && !ended_) letOthersIn(held);
 }
 
 // Ticks follow one another at once, so a station that waits for the file,
