@@ -1,19 +1,27 @@
 // The bulk member passes as the menu runs them (their questions answered in
-// advance): make every member active, the mass type update of every
-// inactive member (with its safety copy of the member file), and the
-// removal of every fee override; beside each, the same updates written
-// straight on SQLite's C API in the same ticks of 25 records, each tick one
-// transaction, each write guarded by the row version as a watched write is.
-// The audit record the passes add at their end is left out of the raw side:
-// one record against hundreds of ticks.
+// advance): step 3 of the rollover (every active member made inactive, with
+// its safety copy), the monthly run, make every member active, the mass type
+// update of every inactive member (with its safety copy) and the removal of
+// every fee override; each at 10,000 and 100,000 members beside a raw side
+// on SQLite's C API making the same updates in one transaction: one SELECT
+// stepping through the members in id order, one UPDATE per changed member
+// guarded by the row version as a watched write is, both prepared once, the
+// same safety copy, and the audit record added with a commit of its own as
+// the pass adds it.
 //
-// Data: 10,000 members made once in a folder of their own (QV_BENCH_DIR,
-// default /tmp), a quarter of them inactive and a third with an override.
-// Before every iteration the members are put back as they were made,
-// outside the timing.
+// "lock ms" is the longest time the run held a file's write lock (from
+// BEGIN IMMEDIATE to the end of its COMMIT): what another station may have
+// waited for the member file. The raw side holds it for the whole pass.
+//
+// Data: the members made once per size in a folder of their own (QV_BENCH_DIR,
+// default /tmp), with the rollback journal and full sync the program uses.
+// Before every iteration the members are put back as they were made, outside
+// the timing: a quarter inactive, a third with an override, one in twenty
+// set to keep its status.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -22,36 +30,60 @@
 #include "common/runtime_setup.h"
 #include "data/control.h"
 #include "data/members.h"
+#include "runtime/base/date.h"
 #include "runtime/db/file.h"
 #include "runtime/db/internal.h"
+#include "runtime/fiber/thread.h"
 #include "runtime/ui/driver.h"
 #include "subscriptions/bulkpasses.h"
 #include "subscriptions/masstype.h"
+#include "subscriptions/rollover.h"
+#include "writelocks.h"
 
 namespace {
 
 using namespace qv;
 
-constexpr int kMembers = 10000, kPerTick = 25;
+constexpr int kMonth = 3;
 // The state every iteration starts from.
 constexpr const char* kReset =
-    "UPDATE {t} SET Active = (MemberID % 4 <> 0), MemberType = 'A', "
+    "UPDATE {t} SET Active = (MemberID % 4 <> 0), MemberType = 'A', SPAREBYTE1 = (MemberID % 20 = 0), "
     "SubOverride = CASE WHEN MemberID % 3 = 0 THEN 1250 ELSE 0 END";
-constexpr int kInactive = kMembers / 4, kOverrides = kMembers / 3;
+
+// The members of this size in a folder of their own, made on first use.
+void useMembers(int members) {
+  static bool hooks = false;
+  if (!hooks) {
+    hooks = true;
+    bench::watchWriteLocks();
+    InstallRuntimeHooks();
+    GLO.UserID = "BENCH";
+  }
+  const std::string dir = bench::benchFolder("bulkpasses") + "/m" + std::to_string(members);
+  const bool made = std::filesystem::exists(dir);
+  std::filesystem::create_directories(dir);
+  db::releaseIdleConnections();
+  db::setDataFolder(dir);
+  if (made) return;
+  bench::makeMembers(members, [](Members2& m, const bench::SampleMember& s) {
+    m.DateJoin = base::makeDate(1 + s.memberId % 12, 1 + s.memberId % 28, 2000 + s.memberId % 20);
+  });
+  db::File<LOG> log;
+  db::create(log);
+}
 
 class Raw {
  public:
   Raw() {
     const db::Layout& l = db::layoutOf<Members2>();
     table_ = db::tableSql(l, "main").table;
-    path_ = db::findInFolder(l.diskName);
-    sqlite3_open_v2(path_.c_str(), &conn_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
     sqlite3_exec(conn_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
   }
   ~Raw() { sqlite3_close(conn_); }
-  const std::string& table() const { return table_; }
-  const std::string& path() const { return path_; }
   sqlite3* conn() { return conn_; }
+  const std::string& table() const { return table_; }
 
   void reset() {
     std::string s = kReset;
@@ -59,44 +91,37 @@ class Raw {
     sqlite3_exec(conn_, s.c_str(), nullptr, nullptr, nullptr);
   }
 
-  // Reads `where` rows 25 at a time in member id order, each tick in one
-  // transaction, and for each row `change` binds the update (from the
-  // third parameter on) or says to leave it. The count of rows updated.
-  std::int64_t ticks(const std::string& columns, const std::string& where, const std::string& set,
-                     const std::function<bool(sqlite3_stmt* row, sqlite3_stmt* update)>& change) {
+  // Steps through the members in id order in one transaction; for each row
+  // `change` binds the update (from the third parameter on) or says to
+  // leave it. The count of rows updated.
+  std::int64_t pass(const std::string& columns, const std::string& set,
+                    const std::function<bool(sqlite3_stmt* row, sqlite3_stmt* update)>& change) {
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* update = nullptr;
-    const std::string s = "SELECT pos, rowver, MemberID, " + columns + " FROM " + table_ + " WHERE MemberID > ?1" +
-                          where + " ORDER BY MemberID LIMIT " + std::to_string(kPerTick);
+    const std::string s = "SELECT pos, rowver, MemberID, " + columns + " FROM " + table_ + " ORDER BY MemberID";
     const std::string u = "UPDATE " + table_ + " SET " + set + ", rowver = rowver + 1 WHERE pos = ?1 AND rowver = ?2";
     sqlite3_prepare_v2(conn_, s.c_str(), -1, &select, nullptr);
     sqlite3_prepare_v2(conn_, u.c_str(), -1, &update, nullptr);
-    std::int64_t written = 0, last = -1;
-    for (bool more = true; more;) {
-      sqlite3_exec(conn_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-      sqlite3_bind_int64(select, 1, last);
-      int n = 0;
-      while (sqlite3_step(select) == SQLITE_ROW) {
-        ++n;
-        last = sqlite3_column_int64(select, 2);
-        if (!change(select, update)) continue;
-        sqlite3_bind_int64(update, 1, sqlite3_column_int64(select, 0));
-        sqlite3_bind_int64(update, 2, sqlite3_column_int64(select, 1));
-        if (sqlite3_step(update) == SQLITE_DONE && sqlite3_changes(conn_) == 1) ++written;
-        sqlite3_reset(update);
-      }
-      sqlite3_reset(select);
-      sqlite3_exec(conn_, "COMMIT", nullptr, nullptr, nullptr);
-      more = n == kPerTick;
+    std::int64_t written = 0;
+    sqlite3_exec(conn_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      if (!change(select, update)) continue;
+      sqlite3_bind_int64(update, 1, sqlite3_column_int64(select, 0));
+      sqlite3_bind_int64(update, 2, sqlite3_column_int64(select, 1));
+      if (sqlite3_step(update) == SQLITE_DONE && sqlite3_changes(conn_) == 1) ++written;
+      sqlite3_reset(update);
     }
+    sqlite3_reset(select);
+    sqlite3_exec(conn_, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_finalize(select);
     sqlite3_finalize(update);
     return written;
   }
 
   // The safety copy through SQLite's backup API, as the layer takes it.
-  void copyTo(const std::string& target) {
+  void copyTo(const char* name) {
     sqlite3* dst = nullptr;
+    const std::string target = db::findInFolder(name);
     sqlite3_open_v2(target.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", conn_, "main");
     sqlite3_backup_step(b, -1);
@@ -104,137 +129,190 @@ class Raw {
     sqlite3_close(dst);
   }
 
+  // The audit record, in a commit of its own.
+  void audit(const char* what) {
+    sqlite3* c = nullptr;
+    sqlite3_open_v2(db::findInFolder("log.tps").c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(c, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    const std::string s = "INSERT INTO " + db::tableSql(db::layoutOf<LOG>(), "main").table +
+                          " (rowver, USERID, CLOSEOK, WARNINGSTRG) VALUES (1, 'BENCH', 'n/a', '" + what + "')";
+    sqlite3_exec(c, s.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(c);
+  }
+
+  std::int64_t count(const std::string& where) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(conn_, ("SELECT count(*) FROM " + table_ + " WHERE " + where).c_str(), -1, &st, nullptr);
+    const std::int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    return n;
+  }
+
  private:
   sqlite3* conn_ = nullptr;
-  std::string table_, path_;
+  std::string table_;
 };
 
-void makeData() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  bench::benchFolder("bulkpasses");
-  InstallRuntimeHooks();
-  bench::makeMembers(kMembers);
-  db::File<LOG> log;
-  db::create(log);
-  GLO.UserID = "BENCH";
-}
+// One bulk pass: which members it changes, and what they hold after it.
+struct Bulk {
+  std::string changes, after;
+};
 
-// Every iteration starts from the members as they were made; only `work` is
-// timed.
-void iterate(benchmark::State& state, Raw& raw, const std::function<void()>& work) {
+// Every iteration starts from the members as they were made; only `work`
+// is timed. The changed members are checked after every iteration.
+void iterate(benchmark::State& state, const Bulk& b, const std::function<void(Raw&)>& work) {
+  const int members = static_cast<int>(state.range(0));
+  useMembers(members);
+  std::int64_t want = 0, got = 0;
+  double lockMs = 0;
+  long holds = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    Raw raw;
     raw.reset();
+    want = raw.count(b.changes);
+    const std::int64_t before = raw.count(b.after);
+    bench::takeLongestWriteLockMs();
     state.ResumeTiming();
-    work();
+    work(raw);
+    state.PauseTiming();
+    long n = 0;
+    lockMs = std::max(lockMs, bench::takeLongestWriteLockMs(&n));
+    holds = n;
+    got = raw.count(b.after) - before;
+    state.ResumeTiming();
   }
+  if (want == 0 || got != want) state.SkipWithError(("changed " + std::to_string(got) + " of " + std::to_string(want)).c_str());
+  state.counters["changed"] = double(want);
+  state.counters["lock ms"] = lockMs;
+  state.counters["commits"] = double(holds);
+  state.counters["records/s"] =
+      benchmark::Counter(double(members) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // Runs a pass on the headless desktop with its answers given in advance.
-void runPass(ui::Driver& d, fiber::Procedure pass, std::initializer_list<const char*> answers) {
+void runPass(fiber::Procedure pass, std::initializer_list<const char*> answers) {
+  ui::Driver d;
   for (const char* a : answers) d.script(a);
   d.start(std::move(pass), "Pass");
 }
 
-void count(benchmark::State& state, std::int64_t written, std::int64_t want) {
-  if (written != want) state.SkipWithError(("wrote " + std::to_string(written)).c_str());
-  state.counters["records/s"] =
-      benchmark::Counter(double(kMembers) * double(state.iterations()), benchmark::Counter::kIsRate);
-}
+#define BULK(name) BENCHMARK(name)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()
 
-std::int64_t inFile(Raw& raw, const std::string& where) {
-  sqlite3_stmt* st = nullptr;
-  const std::string s = "SELECT count(*) FROM " + raw.table() + " WHERE " + where;
-  sqlite3_prepare_v2(raw.conn(), s.c_str(), -1, &st, nullptr);
-  std::int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
-  sqlite3_finalize(st);
-  return n;
+// ---- step 3: every active member made inactive -------------------------------
+
+const Bulk kStepThree{"Active = 1 AND SPAREBYTE1 = 0", "Active = 0"};
+
+void BM_StepThreePass(benchmark::State& state) {
+  iterate(state, kStepThree, [](Raw&) { runPass(ProcessActiveToInactive, {"OK", "OK", "No", "Do Later"}); });
 }
+BULK(BM_StepThreePass);
+
+void BM_RawStepThree(benchmark::State& state) {
+  iterate(state, kStepThree, [](Raw& raw) {
+    raw.copyTo("OldMem.tps");
+    raw.pass("Active, SPAREBYTE1, SubOverride", "Active = 0", [](sqlite3_stmt* s, sqlite3_stmt*) {
+      return sqlite3_column_int(s, 3) == 1 && sqlite3_column_int(s, 4) == 0;
+    });
+    raw.audit("All Members made INACTIVE");
+  });
+}
+BULK(BM_RawStepThree);
+
+// ---- the monthly run, every member joined in the month --------------------------
+
+// Each member's month of joining is 1 + MemberID % 12.
+const Bulk kMonthly{"Active = 1 AND SPAREBYTE1 = 0 AND MemberID % 12 = " + std::to_string(kMonth - 1), "Active = 0"};
+
+void BM_MonthlyPass(benchmark::State& state) {
+  iterate(state, kMonthly, [](Raw&) {
+    runPass(
+        [](fiber::Thread& t) {
+          t.local<RunMonth>().month = kMonth;
+          ProcessMonthlyInactive(t);
+        },
+        {"No", "OK", "No"});
+  });
+}
+BULK(BM_MonthlyPass);
+
+void BM_RawMonthly(benchmark::State& state) {
+  iterate(state, kMonthly, [](Raw& raw) {
+    raw.pass("Active, SPAREBYTE1, DateJoin", "Active = 0", [](sqlite3_stmt* s, sqlite3_stmt*) {
+      return sqlite3_column_int(s, 3) == 1 && sqlite3_column_int(s, 4) == 0 &&
+             base::monthOf(sqlite3_column_int(s, 5)) == kMonth;
+    });
+    raw.audit("Mthly Members made INACTIVE");
+  });
+}
+BULK(BM_RawMonthly);
 
 // ---- make every member active ------------------------------------------------
 
+const Bulk kAllActive{"Active = 0", "Active = 1"};
+
 void BM_InactiveToActive(benchmark::State& state) {
-  makeData();
-  Raw raw;
-  ui::Driver d;
-  iterate(state, raw, [&] { runPass(d, ProcessInactiveToActive, {"OK"}); });
-  count(state, kInactive - inFile(raw, "Active = 0"), kInactive);
+  iterate(state, kAllActive, [](Raw&) { runPass(ProcessInactiveToActive, {"OK"}); });
 }
-BENCHMARK(BM_InactiveToActive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BULK(BM_InactiveToActive);
 
 void BM_RawInactiveToActive(benchmark::State& state) {
-  makeData();
-  Raw raw;
-  std::int64_t written = 0;
-  iterate(state, raw, [&] {
-    written = raw.ticks("Active", "", "Active = 1",
-                        [](sqlite3_stmt* row, sqlite3_stmt*) { return sqlite3_column_int(row, 3) == 0; });
+  iterate(state, kAllActive, [](Raw& raw) {
+    raw.pass("Active", "Active = 1", [](sqlite3_stmt* row, sqlite3_stmt*) { return sqlite3_column_int(row, 3) == 0; });
+    raw.audit("All Members made ACTIVE");
   });
-  count(state, written, kInactive);
 }
-BENCHMARK(BM_RawInactiveToActive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BULK(BM_RawInactiveToActive);
 
 // ---- every inactive member to another type --------------------------------------
 
+const Bulk kMassType{"Active = 0", "MemberType = 'B'"};
+
 void BM_MassTypeConversion(benchmark::State& state) {
-  makeData();
-  Raw raw;
-  ui::Driver d;
-  iterate(state, raw, [&] {
-    runPass(d,
-            [](fiber::Thread& t) {
-              MassTypeChoice& c = t.local<MassTypeChoice>();
-              c.method = "3";
-              c.to = "B";
-              c.given = true;
-              ProcessMassTypeConversion(t);
-            },
-            {"OK"});
+  iterate(state, kMassType, [](Raw&) {
+    runPass(
+        [](fiber::Thread& t) {
+          MassTypeChoice& c = t.local<MassTypeChoice>();
+          c.method = "3";
+          c.to = "B";
+          c.given = true;
+          ProcessMassTypeConversion(t);
+        },
+        {"OK"});
   });
-  count(state, inFile(raw, "MemberType = 'B'"), kInactive);
 }
-BENCHMARK(BM_MassTypeConversion)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BULK(BM_MassTypeConversion);
 
 void BM_RawMassTypeConversion(benchmark::State& state) {
-  makeData();
-  Raw raw;
-  const std::string copy = bench::benchFolder("bulkpasses") + "/b4massud.tps";
-  std::int64_t written = 0;
-  iterate(state, raw, [&] {
-    raw.copyTo(copy);
-    written = raw.ticks("MemberType", " AND Active = 0", "MemberType = ?3", [](sqlite3_stmt*, sqlite3_stmt* update) {
+  iterate(state, kMassType, [](Raw& raw) {
+    raw.copyTo("b4massud.tps");
+    raw.pass("Active", "MemberType = ?3", [](sqlite3_stmt* row, sqlite3_stmt* update) {
+      if (sqlite3_column_int(row, 3) != 0) return false;
       sqlite3_bind_text(update, 3, "B", 1, SQLITE_STATIC);
       return true;
     });
+    raw.audit("Mass M/Type Conversion");
   });
-  count(state, written, kInactive);
 }
-BENCHMARK(BM_RawMassTypeConversion)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BULK(BM_RawMassTypeConversion);
 
 // ---- every fee override removed -----------------------------------------------
 
+const Bulk kZeroOverrides{"SubOverride <> 0", "SubOverride = 0"};
+
 void BM_ZeroOverrides(benchmark::State& state) {
-  makeData();
-  Raw raw;
-  ui::Driver d;
-  iterate(state, raw, [&] { runPass(d, ProcessZeroOverrides, {"Yes", "Remove", "OK", "OK"}); });
-  count(state, kOverrides - inFile(raw, "SubOverride <> 0"), kOverrides);
+  iterate(state, kZeroOverrides, [](Raw&) { runPass(ProcessZeroOverrides, {"Yes", "Remove", "OK", "OK"}); });
 }
-BENCHMARK(BM_ZeroOverrides)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BULK(BM_ZeroOverrides);
 
 // Every member is written back, with an override or without, as the pass does.
 void BM_RawZeroOverrides(benchmark::State& state) {
-  makeData();
-  Raw raw;
-  std::int64_t written = 0;
-  iterate(state, raw, [&] {
-    written = raw.ticks("SubOverride", "", "SubOverride = 0", [](sqlite3_stmt*, sqlite3_stmt*) { return true; });
+  iterate(state, kZeroOverrides, [](Raw& raw) {
+    raw.pass("SubOverride", "SubOverride = 0", [](sqlite3_stmt*, sqlite3_stmt*) { return true; });
+    raw.audit("Subscription overrides removed");
   });
-  count(state, written, kMembers);
 }
-BENCHMARK(BM_RawZeroOverrides)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BULK(BM_RawZeroOverrides);
 
 }  // namespace
 

@@ -1,12 +1,15 @@
 #include "common/passrun.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "common/audit.h"
 #include "common/fileuses.h"
+#include "common/passticks.h"
 #include "common/placement.h"
 #include "common/warnings.h"
+#include "runtime/base/cooperative.h"
 #include "runtime/db/csvfile.h"
 #include "runtime/db/csvview.h"
 #include "runtime/db/errors.h"
@@ -29,7 +32,11 @@ std::int64_t csvBytes(db::CsvFileHandle& f) {
   return ec ? 0 : static_cast<std::int64_t>(size);
 }
 
+bool stepTicks = false;
+
 }  // namespace
+
+void setStepTicks(bool on) { stepTicks = on; }
 
 PassRun::PassRun(fiber::Thread& t, std::string procedure, db::FileHandle& primary)
     : t_(t), procedure_(std::move(procedure)), primary_(primary) {}
@@ -130,6 +137,12 @@ void PassRun::readEnded(int code, const db::FileError& error) {
   closeWindow(PassCounts::End::ReadError);
 }
 
+int PassRun::tickMilliseconds() const {
+  if (tickTime >= 0) return tickTime;
+  if (stepTicks) return 0;
+  return transaction.empty() ? kSliceMs : kCommitMs;
+}
+
 void PassRun::tick() {
   // Nothing between the begin and the commit may show a window (a logical
   // thread never waits inside a transaction): boxes come after the tick.
@@ -143,6 +156,12 @@ void PassRun::tick() {
       return;
     }
   }
+  // The tick works in steps of recordsPerTick records until its time is
+  // up. With a transaction that time is what another station may wait for
+  // the file: one commit, with its disk sync, for that much work.
+  const auto began = std::chrono::steady_clock::now();
+  const auto budget = std::chrono::milliseconds(tickMilliseconds());
+  const int perStep = std::max(recordsPerTick, 1);
   std::vector<int> pending;        // tallies of the writes done in this tick
   std::vector<db::Position> kept;  // records another station changed meanwhile
   int failure = 0, readCode = 0;
@@ -150,12 +169,13 @@ void PassRun::tick() {
   bool last = false;
   std::vector<std::unique_ptr<db::ReadSpan>> spans;
   for (db::FileHandle* f : readTogether) spans.push_back(std::make_unique<db::ReadSpan>(*f));
-  for (int i = 0; i < std::max(recordsPerTick, 1); ++i) {
+  for (int done = 1;; ++done) {
     PassStep step = record ? record() : PassStep::skip();
     if (step.write) {
       int rc = write ? write() : db::put(primary_);
       if (rc == 0) {
         pending.push_back(step.tally);
+        if (!write && view_) view_->keepAfterOwnWrite();
       } else if (rc == db::ChangedByOther) {
         kept.push_back(db::position(primary_));
       } else {
@@ -172,23 +192,30 @@ void PassRun::tick() {
       readError = db::lastError();
       break;
     }
+    if (done % perStep == 0 && std::chrono::steady_clock::now() - began >= budget) break;
   }
   spans.clear();
   const bool putFailed = failure != 0;  // a write failed (not the commit)
+  bool tickLost = false;                // the tick's writes went back
   if (tx) {
-    if (failure != 0) {
+    // A put that failed changed nothing, so the writes before it are kept;
+    // a write verb of the pass's own may have done half its work, and the
+    // whole tick goes back.
+    if (putFailed && write) {
       tx->rollback();
+      tickLost = true;
     } else if (int rc = tx->commit(); rc != 0) {
+      tickLost = true;
       failure = rc;
       failureError = db::lastError();
       // The rollback put the file's handle back on the tick's first record,
       // while its buffer holds the record in hand: read that one again, or
       // its write would land on the other.
-      if (!last && readCode == 0 && (readCode = reread()) != 0) readError = db::lastError();
+      if (!putFailed && !last && readCode == 0 && (readCode = reread()) != 0) readError = db::lastError();
     }
   }
-  if (failure != 0 && tx) {
-    // The tick's writes went back with its transaction.
+  const auto held = std::chrono::steady_clock::now() - began;
+  if (tickLost) {
     counts_.failed += static_cast<std::int64_t>(pending.size());
     pending.clear();
   }
@@ -217,6 +244,18 @@ void PassRun::tick() {
     closeWindow(PassCounts::End::Stopped);
   else if (readCode != 0)
     readEnded(readCode, readError);
+  if (tx && !ended_) letOthersIn(held);
+}
+
+// Ticks follow one another at once, so a station that waits for the file,
+// trying again every 20 ms as the record layer does, would find it held
+// every time: once the pass has held it for a tick's time, it leaves the
+// file alone for a little longer than that.
+void PassRun::letOthersIn(std::chrono::steady_clock::duration held) {
+  held_ += held;
+  if (held_ < std::chrono::milliseconds(kCommitMs)) return;
+  held_ = {};
+  base::cooperativeSleep(kGapMs);
 }
 
 void PassRun::failWrite(int code) {
@@ -243,6 +282,7 @@ void PassRun::finishScratch() {
 void PassRun::run() {
   counts_ = PassCounts{};
   ended_ = false;
+  held_ = {};
   progress();
   FileUses uses;
   if (files.empty() && !single) uses.use(primary_);

@@ -26,16 +26,24 @@
 // - every write is watched: a record that another station or thread changed
 //   after the pass read it is kept as that one left it, not counted, and
 //   reported (by default with standard warning 15 once the tick is over);
-// - with a transaction, the writes of one tick are committed together: a
-//   write or commit that fails leaves none of that tick written and none of
-//   it counted;
+// - a tick works for a time rather than a number of records (tickTime);
+//   with a transaction, the writes of one tick are committed together, once
+//   about kCommitMs of work has gathered, at the end of the view, or when
+//   the record hook ends the pass, and always before any box; after each
+//   such stretch the pass leaves the file alone for kGapMs, so that a
+//   station waiting for it is not shut out by the next tick; a commit that
+//   fails leaves none of that tick written and none of it counted; a put
+//   that fails keeps the tick's writes before it (it changed nothing
+//   itself), while a write verb of the pass's own that fails takes the
+//   whole tick back with it;
 // - a write that fails shows the error in the "Stop" box (Abort ends the
 //   program, Ignore goes on with the next record);
 // - counts of records read and of writes that reached the file only;
 // - a view that cannot be set up shows standard warning 36 and nothing is
 //   read; a read error other than the end shows standard warning 35 and ends
 //   the pass as the end of the file would;
-// - Cancel (or closing the window) stops at once, between two ticks.
+// - Cancel (or closing the window) stops at once, between two ticks, so it
+//   keeps exactly what the ticks before it committed.
 // The end hook runs after the window has closed and the files are released,
 // whatever ended the pass, with the counts.
 //
@@ -50,6 +58,7 @@
 // is said in the end hook, or by the pass after the tick.
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -129,7 +138,23 @@ class PassRun {
   // ---- reading -----------------------------------------------------------
   std::vector<db::FileHandle*> files;  // used for the pass, in this order; empty: the primary file
   ViewOrder order;                     // default: the order records were added
+  // A tick handles records in steps of this many, one step after another
+  // until tickTime has passed since the tick began; then the window and the
+  // other logical threads have their turn.
   int recordsPerTick = 25;
+  // Milliseconds a tick works for; below zero: kCommitMs with a
+  // transaction, kSliceMs without; zero: one step a tick.
+  int tickTime = -1;
+  // A tick with a transaction commits once, with one disk sync, for this
+  // much work: the file's write lock is held about this long, which is what
+  // another station may wait for it.
+  static constexpr int kCommitMs = 200;
+  // A tick that commits nothing lets the window and the other threads in
+  // this often.
+  static constexpr int kSliceMs = 15;
+  // After kCommitMs of holding the file the pass leaves it alone this long,
+  // so that a station waiting for it gets its turn.
+  static constexpr int kGapMs = 25;
   ProgressBase progressBase = ProgressBase::Records;
   std::int64_t fixedBase = 0;
   std::string fileLabel;  // inserted in warnings 35 and 15; default: the primary file's label
@@ -208,6 +233,8 @@ class PassRun {
   int readNext();
   int reread();
   void tick();
+  int tickMilliseconds() const;
+  void letOthersIn(std::chrono::steady_clock::duration held);
   void readEnded(int code, const db::FileError& error);
   void closeWindow(PassCounts::End how);
   void failWrite(int code);
@@ -225,6 +252,7 @@ class PassRun {
   ProgressCount count_;
   PassCounts counts_;
   bool ended_ = false;
+  std::chrono::steady_clock::duration held_{};  // the file held since the pass last let others in
 };
 
 }  // namespace qv

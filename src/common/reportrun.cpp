@@ -102,6 +102,7 @@ void ReportRun::run() {
   pass.keepPlacement = true;
   pass.files = files;  // already in use: the pass only counts them once more
   pass.recordsPerTick = recordsPerTick;
+  pass.tickTime = tickTime;
   pass.progressBase = progressBase;
   pass.fixedBase = fixedBase;
   pass.fileLabel = fileLabel;

@@ -73,6 +73,7 @@ class ReportRun {
   ViewOrder order;                           // default: the order records were added
   bool selectAndSort = false;                // calls Win_SelectNSort (when it is registered)
   int recordsPerTick = 25;
+  int tickTime = -1;  // as PassRun::tickTime
   ProgressBase progressBase = ProgressBase::Records;
   std::int64_t fixedBase = 0;
   std::string fileLabel;  // inserted in warning 35; default: the primary file's label

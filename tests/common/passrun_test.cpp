@@ -1,13 +1,19 @@
 // The pass runner over a small file: ticks and percentages, the window's
 // texts, a record changed meanwhile by another station, cancel, the
-// transaction of a tick, a file the pass builds, and the view's failures.
+// transaction of a tick and how long it holds the file, a file the pass
+// builds, and the view's failures.
 #include "common/passrun.h"
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common_fixture.h"
@@ -40,6 +46,11 @@ struct Settings {
   std::string filter;
   int stopAt = 0;     // the record hook ends the pass after this number
   int failPutAt = 0;  // the write of this number fails (90)
+  // One step of 25 records a tick unless a test times its ticks.
+  int tickTime = 0;
+  int perStep = 25;
+  int slowMs = 0;         // each record takes this long
+  bool ownWrite = false;  // the pass writes through a write verb of its own
 
   Settings& tx(bool on) {
     transaction = on;
@@ -63,6 +74,16 @@ struct Settings {
   }
   Settings& hide() {
     hidden = true;
+    return *this;
+  }
+  Settings& timed(int ms, int steps, int recordMs) {
+    tickTime = ms;
+    perStep = steps;
+    slowMs = recordMs;
+    return *this;
+  }
+  Settings& writeVerb() {
+    ownWrite = true;
     return *this;
   }
   bool hidden = false;
@@ -111,9 +132,13 @@ class PassRunTest : public commontest::DataFolderTest {
           pass.cancel = s.cancel;
           pass.hidden = s.hidden;
           if (s.transaction) pass.transaction = {&ITM};
+          pass.tickTime = s.tickTime;
+          pass.recordsPerTick = s.perStep;
+          if (s.ownWrite) pass.write = [&] { return db::put(ITM); };
           pass.order = {.key = &Items::NumberKey, .filter = s.filter};
           pass.record = [&] {
             handled.push_back(ITM.Number);
+            if (s.slowMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.slowMs));
             if (ITM.Number == s.failPutAt) db::failNext(db::FaultOp::Put, db::FileSystemError);
             PassStep step = PassStep::skip();
             if (ITM.Tag == 0) {
@@ -145,6 +170,7 @@ class PassRunTest : public commontest::DataFolderTest {
           PassRun pass(t, "ProcessMarkItems", ITM);
           pass.files = {&ITM, &CPY};
           pass.scratch = &CPY;
+          pass.tickTime = 0;  // one step a tick
           pass.order = {.key = &Items::NumberKey};
           pass.record = [&] {
             if (ITM.Number == failAddAt) db::failNext(db::FaultOp::Add, db::FileSystemError);
@@ -299,7 +325,7 @@ TEST_F(PassRunTest, AHiddenWindowRunsItsTicksUnseen) {
   EXPECT_EQ(counts.written, 60);
 }
 
-TEST_F(PassRunTest, AFailureInsideATickLeavesNoneOfThatTickWritten) {
+TEST_F(PassRunTest, AFailedWriteKeepsWhatCameBeforeItUnlessItsOwnVerbMayHaveDoneHalf) {
   struct Case {
     const char* name;
     Settings s;
@@ -307,7 +333,9 @@ TEST_F(PassRunTest, AFailureInsideATickLeavesNoneOfThatTickWritten) {
     std::int64_t written, failed;
   };
   for (const Case& c : {
-           Case{"put fails in a transaction", Settings().failPut(30), {26, 27, 28, 29, 30}, 55, 5},
+           Case{"put fails in a transaction", Settings().failPut(30), {30}, 59, 1},
+           Case{"the pass's own write verb fails in a transaction", Settings().writeVerb().failPut(30),
+                {26, 27, 28, 29, 30}, 55, 5},
            Case{"put fails on its own", Settings().tx(false).failPut(30), {30}, 59, 1},
        }) {
     SCOPED_TRACE(c.name);
@@ -353,6 +381,87 @@ TEST_F(PassRunTest, AFailedCommitWritesNoneOfTheTick) {
   EXPECT_EQ(now[51].first, 1);
   EXPECT_EQ(counts.written, 35);
   EXPECT_EQ(counts.failed, 25);
+}
+
+TEST_F(PassRunTest, ATickCommitsOnceForItsTimeAndCancelKeepsExactlyWhatWasCommitted) {
+  // Quick records: a tick of its own time does the whole small file with
+  // one commit, where steps of 25 would take four ticks.
+  seed(100);
+  start(Settings().timed(PassRun::kCommitMs, 25, 0));
+  EXPECT_EQ(driver_.timer(1), 1);
+  EXPECT_FALSE(open());
+  EXPECT_EQ(counts.written, 100);
+  drop();
+
+  // Slow records: each tick stops once its time is up and commits what it
+  // did; between ticks nothing is held, and Cancel keeps exactly that.
+  handled.clear();
+  seed(200);
+  start(Settings().timed(30, 1, 1));
+  ASSERT_EQ(driver_.timer(1), 1);
+  EXPECT_FALSE(db::inTransaction());
+  const int done = static_cast<int>(handled.size());
+  ASSERT_GE(done, 1);
+  ASSERT_LT(done, 200) << "the tick went on past its time";
+  ASSERT_TRUE(driver_.press("?PROGRESS:CANCEL"));
+  EXPECT_FALSE(open());
+  EXPECT_EQ(counts.end, PassCounts::End::Cancelled);
+  EXPECT_EQ(counts.written, done);
+  for (auto& [n, item] : items()) EXPECT_EQ(item.first, n <= done ? 1 : 0) << n;
+}
+
+TEST_F(PassRunTest, AnotherStationWaitsForTheFileNoLongerThanATick) {
+  // The pass takes at least 1.5 s; another station writes to the same file
+  // over and over meanwhile and times how long it waits for the file each
+  // time. Its writes go in below the pass's first item, where the pass has
+  // already been.
+  constexpr int kItems = 1500;
+  seed(kItems);
+  start(Settings().timed(PassRun::kCommitMs, 25, 1));
+  std::atomic<bool> over{false};
+  long longestMs = 0;
+  int writes = 0, midway = 0;
+  std::thread station([&] {
+    sqlite3* c = nullptr;
+    if (sqlite3_open((dir_ + "/items.tps").c_str(), &c) != SQLITE_OK) return;
+    const std::string table = "\"" + db::layoutOf<Items>().table + "\"";
+    for (int i = 1; !over; ++i) {
+      // The record layer's wait: another try every 20 ms.
+      const auto asked = std::chrono::steady_clock::now();
+      int rc;
+      while ((rc = sqlite3_exec(c, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) == SQLITE_BUSY && !over)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (rc != SQLITE_OK) break;
+      longestMs = std::max<long>(longestMs, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                               std::chrono::steady_clock::now() - asked)
+                                                               .count()));
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(c, ("SELECT count(*) FROM " + table + " WHERE Tag = 1").c_str(), -1, &st, nullptr);
+      if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0 && sqlite3_column_int(st, 0) < kItems)
+        ++midway;
+      sqlite3_finalize(st);
+      const std::string add = "INSERT INTO " + table + " (Number, Name, Tag, rowver) VALUES (" + std::to_string(-i) +
+                              ", 'Elsewhere', 0, 1)";
+      if (sqlite3_exec(c, add.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+          sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        ++writes;
+      else
+        sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    sqlite3_close(c);
+  });
+  int ticks = 0;
+  while (open() && ticks < 10000) ticks += driver_.timer(1);
+  over = true;
+  station.join();
+  EXPECT_EQ(counts.written, kItems);
+  EXPECT_GE(ticks, 2) << "the pass committed more than once";
+  EXPECT_GE(midway, 1) << "the other station wrote while the pass was under way";
+  EXPECT_GE(writes, 2);
+  // A tick holds the file for about 200 ms; the limit leaves room for a
+  // loaded machine, and is well below the pass's own length.
+  EXPECT_LT(longestMs, 1000);
 }
 
 TEST_F(PassRunTest, AFileBuiltByThePassIsSeenOnlyWhenThePassFinishesWithEveryWrite) {

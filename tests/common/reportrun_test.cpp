@@ -113,6 +113,7 @@ class ReportRunTest : public ::testing::Test {
           };
           run.order = {.key = &Things::NumberKey, .filter = filter};
           run.record = [&] { ++computed; };
+          run.tickTime = 0;  // one step of 25 records a tick, so that ticks can be counted
           if (configure) configure(run);
           run.run();
           responses[name] = t.CallResponse;

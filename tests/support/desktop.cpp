@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "common/halt.h"
+#include "common/passticks.h"
 #include "common/runtime_setup.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
@@ -14,6 +15,8 @@ namespace qv::test {
 
 void DesktopTest::SetUp() {
   InstallRuntimeHooks();
+  // Procedure tests follow their passes tick by tick.
+  setStepTicks(true);
   driver_.scheduler().log = [this](const std::string& text) { logged.push_back(text); };
   setProgramEnd([this](std::string_view text) {
     halted = std::string(text);

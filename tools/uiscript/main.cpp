@@ -15,6 +15,7 @@
 
 #include "argument_caller.h"
 #include "common/halt.h"
+#include "common/passticks.h"
 #include "common/runtime_setup.h"
 #include "club_data.h"
 #include "demo.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   qv::InstallRuntimeHooks();
+  // A script follows a pass tick by tick (`timer N`).
+  qv::setStepTicks(true);
   // A program that ends its process (a "Halt") ends the script's threads
   // instead of the driver; the process's status is the one the real end
   // gives.

@@ -416,6 +416,17 @@ Position View::position() const {
   return p;
 }
 
+void View::keepAfterOwnWrite() {
+  Impl& m = *impl_;
+  if (!open_ || !m.batchValid || m.lastRow == Impl::kNoRow || !primary_->isOpen()) return;
+  const std::uint64_t changes = databaseOf(*primary_)->changes;
+  if (changes != m.changes + 1) return;
+  const Row& row = m.rows[m.lastRow];
+  if (stateOf(*primary_).current.pos != row.pos) return;
+  if (!m.fileOrder && keyValues(primary_->layout(), m.order, primary_->record()) != row.orderValues) return;
+  m.changes = changes;
+}
+
 // Reading goes on from the row last read (at its key place now).
 void View::reanchor() {
   Impl& m = *impl_;

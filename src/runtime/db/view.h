@@ -102,6 +102,12 @@ class View : public expr::Resolver {
   // its place in the order when it is gone or filtered out).
   int reset(const Position& p);
   Position position() const;              // of the row last read
+  // The record last read has just been written back through the primary
+  // file, and nothing else was written since the view read ahead: the rows
+  // read ahead still stand unless the write moved the record in the view's
+  // order, so reading goes on without reading them again (a pass writing
+  // each record it reads).
+  void keepAfterOwnWrite();
   // Rows of the view (range and filter) by a pass that leaves the buffers as
   // they were; -1 on error. Without a range or a join the pass walks the
   // table for the filter's fields only, whatever the order.

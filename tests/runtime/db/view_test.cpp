@@ -240,6 +240,37 @@ TEST_F(Views, ResetAtAKeptPositionAndPutsMoveTheRecord) {
   EXPECT_EQ(MBR.LastName.str(), "Clark");
 }
 
+// A pass that writes back each record it reads keeps the rows the view read
+// ahead, unless the write moved the record in the order or something else
+// was written meanwhile: then reading goes on as after any write.
+TEST_F(Views, AnOwnWriteKeepsTheRowsReadAheadUnlessTheRecordMovedOrMoreWasWritten) {
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+    std::vector<std::string> rest;
+  };
+  for (const Case& c : {
+           Case{"a field outside the order", [&] { MBR.Active = 0; }, {"Clark,Cy", "Smith,Anne"}},
+           Case{"another record added meanwhile", [&] { member(9, 9, "Bz", "Al", "Senior", 1); },
+                {"Bz,Al", "Clark,Cy", "Smith,Anne"}},
+           Case{"moved past the rows read ahead", [&] { MBR.LastName = "Young"; }, {}},
+       }) {
+    SCOPED_TRACE(c.name);
+    db::View v(MBR);
+    v.order(Members::NameKey);
+    ASSERT_EQ(db::open(v), 0);
+    while (db::next(v) == 0 && MBR.LastName.str() != "Brown") {
+    }
+    ASSERT_EQ(MBR.LastName.str(), "Brown");
+    const db::Position brown = db::position(v);
+    c.write();
+    if (db::position(MBR).pos != brown.pos) ASSERT_EQ(db::reget(MBR, brown), 0);
+    ASSERT_EQ(db::put(MBR), 0);
+    v.keepAfterOwnWrite();
+    EXPECT_EQ(all(v), c.rest);
+  }
+}
+
 // The position of the row last read stays that row's when the view reads
 // its next batch over the row's slot, finding rows or none.
 TEST_F(Views, ThePositionOfTheRowLastReadOutlivesItsBatch) {
