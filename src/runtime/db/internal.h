@@ -34,6 +34,9 @@ struct Database {
   // A file being built from nothing (beginScratch): this connection is its
   // builder's own and holds the build's one write transaction.
   bool scratch = false;
+  // The file as it stood on disk when its last handle closed (size, times,
+  // inode): a kept connection is taken back only while it still stands so.
+  std::vector<std::int64_t> closedAs;
 };
 
 // The layer's own state of one handle: its connection, share locks and

@@ -66,9 +66,10 @@ void advance(HandleState& s, std::vector<KeyValue> values) {
   s.inclusive = false;
 }
 
-// The statement that reads on from where sequential reading stands.
+// The statement that reads on from where sequential reading stands; from
+// the other end: the rows it would read, last first.
 std::string sequentialSql(FileHandle& f, const Route& r, bool forward, std::size_t limit,
-                          std::vector<KeyValue>& params) {
+                          std::vector<KeyValue>& params, bool fromOtherEnd = false) {
   const Layout& l = f.layout();
   const auto& s = stateOf(f);
   const TableSql& t = tableSql(l, r.schema);
@@ -76,7 +77,7 @@ std::string sequentialSql(FileHandle& f, const Route& r, bool forward, std::size
   if (s.key < 0) {
     bool after = s.seek == HandleState::Seek::After;
     std::string op = forward ? (after && s.inclusive ? " >= " : " > ") : (after && s.inclusive ? " <= " : " < ");
-    sql += "pos" + op + "?1 ORDER BY pos" + (forward ? "" : " DESC");
+    sql += "pos" + op + "?1 ORDER BY pos" + (forward != fromOtherEnd ? "" : " DESC");
     params.push_back(after ? s.seq.pos : (forward ? std::int64_t(0) : std::int64_t(INT64_MAX)));
   } else {
     const KeyInfo& k = l.keys[std::size_t(s.key)];
@@ -89,15 +90,42 @@ std::string sequentialSql(FileHandle& f, const Route& r, bool forward, std::size
       params = s.seq.values;
       params.push_back(s.seq.pos);
     }
-    sql += (k.optional() ? k.predicate + " AND " : std::string()) + cond + " ORDER BY " + keyOrder(l, k, !forward);
+    sql += (k.optional() ? k.predicate + " AND " : std::string()) + cond + " ORDER BY " +
+           keyOrder(l, k, forward == fromOtherEnd);
   }
   sql += " LIMIT " + std::to_string(limit);
   return sql;
 }
 
+int readOn(FileHandle& f, bool forward, bool again);
+
+// Reading found no further row. A damaged file can end a walk of its table
+// or key early without a word from SQLite, so the end is checked from the
+// other end: the last row in the reading's order must not lie past where
+// reading stands. One that does was added meanwhile (reading once more
+// finds it) or the file is damaged (reading once more ends there again).
+int endOfReading(FileHandle& f, bool forward, bool again) {
+  Route r = routeOf(f);
+  std::vector<KeyValue> params;
+  sqlite3_stmt* st = r.conn->prepare(sequentialSql(f, r, forward, 1, params, true));
+  if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+  for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
+  const int rc = stepRead(st, readWait(f));
+  sqlite3_reset(st);
+  if (rc == SQLITE_DONE) return fail(NoRecord, f.name());
+  if (rc != SQLITE_ROW) return sqlFail(rc, r.conn->db, f.name());
+  if (again) return fail(FileSystemError, f.name(), {}, SQLITE_CORRUPT, "The file is damaged");
+  dropReadAhead(f);
+  return readOn(f, forward, true);
+}
+
 }  // namespace
 
-int readSequential(FileHandle& f, bool forward) {
+int readSequential(FileHandle& f, bool forward) { return readOn(f, forward, false); }
+
+namespace {
+
+int readOn(FileHandle& f, bool forward, bool again) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
   const Layout& l = f.layout();
   if (int code = 0; takeFault(FaultOp::Read, l.label, f.name(), &code)) return fail(code, f.name());
@@ -114,7 +142,7 @@ int readSequential(FileHandle& f, bool forward) {
       a->valid = false;
       a->size = 1;
     }
-    if (a->valid && a->idx >= a->used && a->exhausted) return fail(NoRecord, f.name());
+    if (a->valid && a->idx >= a->used && a->exhausted) return endOfReading(f, forward, again);
   }
   if (!a || !a->valid || a->idx >= a->used) {
     const std::size_t limit = a ? a->size : 1;
@@ -140,7 +168,7 @@ int readSequential(FileHandle& f, bool forward) {
         advance(s, std::move(values));
         return succeed();
       }
-      if (rc == SQLITE_DONE) return fail(NoRecord, f.name());
+      if (rc == SQLITE_DONE) return endOfReading(f, forward, again);
       return sqlFail(rc, r.conn->db, f.name());
     }
     a->used = a->idx = 0;
@@ -169,7 +197,7 @@ int readSequential(FileHandle& f, bool forward) {
     a->key = s.key;
     a->changes = s.db->changes;
     a->exhausted = a->used < limit;
-    if (a->used == 0) return fail(NoRecord, f.name());
+    if (a->used == 0) return endOfReading(f, forward, again);
   }
   const std::size_t i = a->idx++;
   if (!a->kept[i] || !pastLast(s, l, a->values[i], a->pos[i], forward)) {
@@ -185,6 +213,8 @@ int readSequential(FileHandle& f, bool forward) {
   advance(s, s.key >= 0 ? a->values[i] : std::vector<KeyValue>{});
   return succeed();
 }
+
+}  // namespace
 
 
 // ---- positions ----------------------------------------------------------------------

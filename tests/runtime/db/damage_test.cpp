@@ -378,5 +378,53 @@ TEST_F(Damage, WhatAnotherProgramDidToAClosedFileIsSeenAtTheNextOpen) {
   }
 }
 
+std::string headerBytes(const std::string& path, std::size_t from, std::size_t to) {
+  std::ifstream f(path, std::ios::binary);
+  std::string b(to - from, '\0');
+  f.seekg(std::streamoff(from));
+  f.read(b.data(), std::streamsize(b.size()));
+  return b;
+}
+
+// A file copied over in place (the same inode) whose header bytes 24..39
+// (change counter, size, free list) happen to match those of the file its
+// kept connection last saw: the next open must read the copy, and a write
+// must not put a page of the old file back into it.
+TEST_F(Damage, AFileCopiedOverInPlaceIsReadAfreshThoughItsHeaderMatches) {
+  File<Members> m;
+  makeFilled(m);
+  db::releaseIdleConnections();
+  const std::string file = path("members2.tps"), copy = path("copy.tps");
+  std::filesystem::copy_file(file, copy);
+  // One change each, of the same size, from the same state.
+  ASSERT_EQ(db::open(m), 0);
+  db::set(m);
+  ASSERT_EQ(db::next(m), 0);
+  m.FirstName = "Ours";
+  ASSERT_EQ(db::put(m), 0);
+  db::close(m);  // its connection is kept
+  rawExec(copy, "UPDATE records SET FirstName = 'Copy' WHERE pos = 2");
+  ASSERT_EQ(headerBytes(copy, 24, 40), headerBytes(file, 24, 40));
+  {
+    std::ifstream in(copy, std::ios::binary);
+    std::ofstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out << in.rdbuf();
+  }
+  ASSERT_EQ(db::open(m), 0);
+  db::set(m);
+  ASSERT_EQ(db::next(m), 0);
+  EXPECT_NE(m.FirstName.str(), "Ours");
+  ASSERT_EQ(db::next(m), 0);
+  EXPECT_EQ(m.FirstName.str(), "Copy");
+  m.LastName = "Written";
+  ASSERT_EQ(db::put(m), 0);
+  db::close(m);
+  db::releaseIdleConnections();
+  EXPECT_EQ(db::checkDatabase(file, "members2.tps"), 0);
+  EXPECT_EQ(rawNumber(file, "SELECT count(*) FROM records WHERE FirstName = 'Ours'"), 0);
+  EXPECT_EQ(rawNumber(file, "SELECT count(*) FROM records WHERE LastName = 'Written' AND FirstName = 'Copy'"), 1);
+  EXPECT_EQ(rawNumber(file, "SELECT count(*) FROM records"), kMembers);
+}
+
 }  // namespace
 }  // namespace qv::dbtest
