@@ -128,6 +128,7 @@ int open(FileHandle& f, int mode) {
   stateOf(f).mode = mode;
   stateOf(f).key = -1;
   stateOf(f).seek = HandleState::Seek::Start;
+  stateOf(f).walked = -1;
   stateOf(f).current = {};
   stateOf(f).watched = stateOf(f).watchNext = false;
   return succeed();
@@ -206,6 +207,7 @@ int empty(FileHandle& f) {
   noteChange(f);
   stateOf(f).current = {};
   stateOf(f).seek = HandleState::Seek::Start;
+  stateOf(f).walked = -1;
   return code ? code : succeed();
 }
 

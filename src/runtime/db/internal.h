@@ -51,6 +51,11 @@ struct HandleState {
   std::vector<KeyValue> seekValues;  // Values: where reading starts
   Position seq;                  // After: the record reading goes on from
   bool inclusive = false;        // After: seq itself is read first
+  // A reading from the start of the file or a key: the rows it has taken
+  // and the file's change count when it began (walked -1: none is under way).
+  std::int64_t walked = -1;
+  bool walkedForward = true;
+  std::uint64_t walkChanges = 0;
   Position current;              // the record last read or written
   std::int64_t rowver = 0;       // its row version when read
   bool watchNext = false, watched = false;
