@@ -80,14 +80,14 @@ TEST_F(FrameTest, StartWhileAnotherStationRunsSaysNothingOfItsRun) {
   base::writeIni("tessmere.ini", "LOG", "Warn", "Check Data-Corruption possible");
   int warned = 0;
   fake("Win_WarnShutDownError", [&](fiber::Thread&) { ++warned; });
-  auto other = std::make_unique<base::RunHold>(std::string(kRunHoldFile));  // another program's hold
+  auto other = std::make_unique<ProgramRunning>();  // another program's
   start();
   EXPECT_EQ(warned, 0);
   EXPECT_TRUE(logRecords().empty());
   EXPECT_EQ(ini("LOG", "CloseOK"), "NOT OK!");  // this run, under way
   other.reset();
-  base::RunHold ours(std::string(kRunHoldFile));
-  EXPECT_FALSE(ours.alone());  // the frame holds the folder while it runs
+  ProgramRunning probe;
+  EXPECT_FALSE(probe.alone());  // the frame holds the folder while it runs
 }
 
 TEST_F(FrameTest, FailedLogOnAfterACrashClosesCleanlyWithoutRecordingTheCrash) {

@@ -163,6 +163,7 @@ TEST_F(SubscriptionFormTest, AReceiptOfTheSameMomentTakesTheNextHundredth) {
   insert();
   ASSERT_FALSE(box()) << box()->caption;
   EXPECT_EQ(field(kForm, "?REC:ReceiptNumber"), "0002");
+  driver_.set("?REC:Amount", "30");
   driver_.press("?OK");
   ASSERT_FALSE(box()) << box()->text;
   EXPECT_EQ(response, RequestCompleted);
