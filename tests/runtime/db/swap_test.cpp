@@ -137,17 +137,7 @@ TEST_F(Swap, AKillAfterAnyRenameEndsAllOldOrAllNewAtTheNextOpen) {
     fs::remove_all(path("BKP236X7"));
     fs::create_directory(path("BKP236X7"));
     for (const char* n : {"A.TPS", "B.TPS", "C.TPS"}) db::remove(n);
-    const auto pairs = prepare();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      db::setSwapSeam({.stopAfter = after, .exitProcess = true});
-      db::swapIn(pairs);
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 137);
+    killedAfter(prepare(), after);
     EXPECT_TRUE(fs::exists(path(".swap-intent")));
     // The staged files were whole and are still there: the move is finished.
     EXPECT_EQ(states(), allNew);
