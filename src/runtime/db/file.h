@@ -166,8 +166,9 @@ int swapIn(const std::vector<SwapPair>& files);
 // Finishes or undoes a move cut off in `folder`; 0 when there was none or
 // it is done. Called by every open. A move that can be neither finished nor
 // undone with certainty is left as it stands: 90 with systemCode
-// kSwapInDoubt and a text that names the restore and what to do, until a
-// new move over all of its targets takes its place.
+// kSwapInDoubt and a text that names the restore and what to do (an open
+// of one of its files answers so too), until a new move over all of its
+// targets takes its place.
 int finishSwap(const std::string& folder);
 inline constexpr int kSwapInDoubt = EUCLEAN;
 // Test seam of the move: it stops right after rename n (0: before the

@@ -29,8 +29,8 @@
 // holds its new file already or its staged file is still whole, the move is
 // finished; when every target holds its old file, or its new one with the
 // old kept whole beside it, it is undone. When neither is certain nothing is
-// touched: the record stays and every open of the folder refuses, naming
-// the cut-off restore, until the data is restored again (a new move over
+// touched: the record stays and every open of a file it moved refuses,
+// naming the cut-off restore, until the data is restored again (a new move over
 // every target of the record takes its place). A kept old file is removed
 // only once the whole set is in place, or the whole old set is back.
 #include <fcntl.h>
@@ -45,6 +45,7 @@
 #include <sstream>
 #include <vector>
 
+#include "runtime/base/text.h"
 #include "runtime/db/files.h"
 
 namespace qv::db {
@@ -569,6 +570,20 @@ int finishSwap(const std::string& folder) {
   return 0;
 }
 
-int finishSwapFor(const std::string& path) { return finishSwap(folderOfPath(path)); }
+int finishSwapFor(const std::string& path) {
+  const std::string folder = folderOfPath(path);
+  const int err = finishSwap(folder);
+  if (err == 0 || lastError().systemCode != kSwapInDoubt) return err;
+  // A move in doubt holds back only the files it moved: the others (the
+  // backup utility's own) open, so that the data can be restored again.
+  const FileError doubt = lastError();
+  Move cut;
+  cut.folder = folder;
+  if (readIntent(cut) != 1) return fail(doubt.code, doubt.file, {}, doubt.systemCode, doubt.systemText);
+  bool moved = false;
+  for (const auto& e : cut.entries) moved = moved || base::upper(e.name) == base::upper(baseName(path));
+  ::close(cut.intentFd);
+  return moved ? fail(doubt.code, doubt.file, {}, doubt.systemCode, doubt.systemText) : succeed();
+}
 
 }  // namespace qv::db
