@@ -9,6 +9,7 @@
 #include "common/globals.h"
 #include "common/opendatafile.h"
 #include "common/placement.h"
+#include "common/running.h"
 #include "data/control.h"
 #include "data/reference.h"
 #include "data/use.h"
@@ -95,13 +96,15 @@ void showClock(Window& w) {
 
 // 9.-12. The last run as the settings file recorded it (a run that did not
 // end cleanly goes into the audit log and is warned about), then this run
-// marked as under way.
-void RecordLastRun(Thread& t) {
+// marked as under way. The settings file is the folder's: while another
+// program runs there its "NOT OK!" is that run's, which is going on and was
+// not cut off, so nothing is said.
+void RecordLastRun(Thread& t, ProgramRunning& running) {
   GLO.UserIniFile = kUserIniFile;
   std::string ini(GLO.UserIniFile.str());
   LastRun last = ReadLastRun();
   EnsureLogFile(t);
-  if (!last.endedCleanly()) {
+  if (!last.endedCleanly() && running.alone()) {
     AddFrameLogRecord(t, last.UserID, last.LogDate, last.LogOn, last.LogOn, last.CloseOK, last.Warn);
     fiber::call("Win_WarnShutDownError", t);
   }
@@ -256,6 +259,8 @@ void Main(Thread& t) {
     return;
   }
 
+  ProgramRunning running;
+
   // 2. The program defaults, held by the frame for the whole run.
   FrameState s;
   if (DefaultsOpenCount() == 0) {
@@ -306,7 +311,7 @@ void Main(Thread& t) {
   // 8. Close-off reminders.
   closeOffReminders(CTRL.PERIODENDDATE, base::Clock::today());
 
-  RecordLastRun(t);
+  RecordLastRun(t, running);
   RenameOldProgram();
   ApplyUserSettings(w, s, protectedRun);
 

@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "common/halt.h"
 #include "common/placement.h"
+#include "common/running.h"
 #include "numfind/files.h"
 #include "numfind/numfind.h"
 #include "runtime/base/text.h"
@@ -169,6 +170,7 @@ int WriteDummyFile() {
 }
 
 void numfindProgram(Thread& t, const std::vector<std::string>&) {
+  ProgramRunning running;
   resetGlobals();
   ui::Desktop::current().focusHighlight = {};
   if (!present(kMembersFile)) {

@@ -84,6 +84,17 @@ bool nextReceiptNumber(const db::File<R>& file, const db::KeyDecl& key, std::int
   return false;
 }
 
+// The time of a new receipt: now, or the first hundredth after it that no
+// other receipt of the member holds on `key` (member, date, time). Taken
+// afresh at every try of the add, so that two receipts of one member in the
+// same hundredth (at two stations, or one straight after the other) do not
+// clash on that key again at each try.
+template <class R>
+void takeReceiptTime(db::File<R>& file, const db::KeyDecl& key, base::Time R::*time) {
+  file.*time = base::Clock::now();
+  for (int step = 0; step < 100 && db::duplicate(file, key) == db::DuplicateKey; ++step) file.*time += 1;
+}
+
 // The "Received from ..." lines a form shows, and the auto-print note.
 struct ReceivedFrom {
   std::string ADDRESS1, ADDRESS2, ADDRESS3;

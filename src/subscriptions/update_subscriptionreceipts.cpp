@@ -141,6 +141,7 @@ void Update_SubscriptionReceipts(fiber::Thread& t) {
     REC.Amount = 0;  // the primed amount shows in the window only
   };
   form.number = [&] {
+    takeReceiptTime(REC, SubsRC::Foreign_TransSUBKey, &SubsRC::TimePaid);
     std::int32_t number = 0;
     if (!nextReceiptNumber(REC, SubsRC::ReceiptNumberKey, &SubsRC::ReceiptNumber, "SubsRC", number)) return false;
     REC.ReceiptNumber = number;

@@ -94,6 +94,7 @@ void Update_SundryReceipts(fiber::Thread& t) {
     REC2.MemNumber = MBR.MemberNumber;
   };
   form.number = [&] {
+    takeReceiptTime(REC2, SundryRC::FOREIGN_TRANSSUNKEY, &SundryRC::TimePaid2);
     std::int32_t number = 0;
     if (!nextReceiptNumber(REC2, SundryRC::RECEIPTNUMBER2KEY, &SundryRC::RCnumber, "SundryRC", number)) return false;
     REC2.RCnumber = number;

@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "common/opendatafile.h"
 #include "common/placement.h"
+#include "common/running.h"
 #include "data/use.h"
 #include "runtime/base/ini.h"
 #include "runtime/base/text.h"
@@ -212,6 +213,7 @@ void Main(Thread& t) {
 }
 
 void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
+  ProgramRunning running;
   initialValues();
   ui::Desktop& desk = ui::Desktop::current();
   desk.focusHighlight = {kFocusColour, false};
@@ -244,11 +246,15 @@ void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
     }
   } held{use<CFG>(t)};
   // A restore cut off by a crash is finished (or undone) before anything of
-  // the folder is read or backed up.
+  // the folder is read or backed up. One that can be neither is said, and
+  // the program goes on so that the data can be restored again.
   if (db::finishSwap(db::dataFolder().empty() ? std::filesystem::current_path().string() : db::dataFolder()) != 0) {
+    const bool inDoubt = db::lastError().systemCode == db::kSwapInDoubt;
     runMessage(db::lastError().systemText, "Restore Aborting!", Icon::Stop);
-    exitStatus() = 1;
-    return;
+    if (!inDoubt) {
+      exitStatus() = 1;
+      return;
+    }
   }
   if (!singleCopyCheck() || !openFiles(t)) return;
   if (base::readIni(kIniFile, "setup", "valid").empty()) {

@@ -2,7 +2,9 @@
 // reminders, the defaults applied, the safety copies.
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
+#include "common/running.h"
 #include "data/reference.h"
 #include "frame/runlog.h"
 #include "frame_fixture.h"
@@ -68,6 +70,24 @@ TEST_F(FrameTest, StartAfterACrashRecordsTheLastRunAndWarns) {
   EXPECT_EQ(logs[0].CLOSEOK, "NOT OK!");
   EXPECT_EQ(ini("LOG", "CloseOK"), "NOT OK!");
   EXPECT_EQ(ini("LOG", "UserID"), "Password Off");
+}
+
+// The folder's "NOT OK!" while another program runs there is that run's,
+// which goes on: nothing is recorded or said.
+TEST_F(FrameTest, StartWhileAnotherStationRunsSaysNothingOfItsRun) {
+  base::writeIni("tessmere.ini", "LOG", "UserID", "MARY");
+  base::writeIni("tessmere.ini", "LOG", "CloseOK", "NOT OK!");
+  base::writeIni("tessmere.ini", "LOG", "Warn", "Check Data-Corruption possible");
+  int warned = 0;
+  fake("Win_WarnShutDownError", [&](fiber::Thread&) { ++warned; });
+  auto other = std::make_unique<ProgramRunning>();  // another program's
+  start();
+  EXPECT_EQ(warned, 0);
+  EXPECT_TRUE(logRecords().empty());
+  EXPECT_EQ(ini("LOG", "CloseOK"), "NOT OK!");  // this run, under way
+  other.reset();
+  ProgramRunning probe;
+  EXPECT_FALSE(probe.alone());  // the frame holds the folder while it runs
 }
 
 TEST_F(FrameTest, FailedLogOnAfterACrashClosesCleanlyWithoutRecordingTheCrash) {

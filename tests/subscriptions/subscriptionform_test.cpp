@@ -146,6 +146,36 @@ TEST_F(SubscriptionFormTest, ThreeFailedAddsAskToRetry) {
   EXPECT_TRUE(stored<SubsRC>().empty());
 }
 
+// Another receipt of the same member in the same hundredth (another
+// station's, a moment ago): the new one takes the next hundredth instead of
+// clashing on the member's date and time at every try.
+TEST_F(SubscriptionFormTest, AReceiptOfTheSameMomentTakesTheNextHundredth) {
+  addType("Full", "50");
+  addMember(1, 40);
+  add<SubsRC>([](SubsRC& r) {
+    r.MemberID = 1;
+    r.MemberNumber = 40;
+    r.ReceiptNumber = 1;
+    r.DatePaid = base::Clock::today();
+    r.TimePaid = base::Clock::now();
+    r.Amount = 20;
+  });
+  insert();
+  ASSERT_FALSE(box()) << box()->caption;
+  EXPECT_EQ(field(kForm, "?REC:ReceiptNumber"), "0002");
+  driver_.set("?REC:Amount", "30");
+  driver_.press("?OK");
+  ASSERT_FALSE(box()) << box()->text;
+  EXPECT_EQ(response, RequestCompleted);
+  run([&] {
+    auto& f = use<SubsRC>(thread());
+    FileUses uses(f);
+    f.ReceiptNumber = 2;
+    ASSERT_EQ(db::get(f, SubsRC::ReceiptNumberKey), 0);
+    EXPECT_EQ(f.TimePaid, base::Clock::now() + 1);
+  });
+}
+
 TEST_F(SubscriptionFormTest, CancelOfAnInsertLeavesTheFileAsItWas) {
   addType("Full", "50");
   addMember(1, 40);

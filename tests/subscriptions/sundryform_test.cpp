@@ -101,6 +101,28 @@ TEST_F(SundryFormTest, NumbersFollowTheWholeFile) {
   EXPECT_EQ(receiptSaved, 0);
 }
 
+TEST_F(SundryFormTest, AReceiptOfTheSameMomentTakesTheNextHundredth) {
+  add<SundryRC>([](SundryRC& r) {
+    r.Members2ID = 1;
+    r.MemNumber = 40;
+    r.RCnumber = 1;
+    r.DateProcessed = base::Clock::today();
+    r.TimePaid2 = base::Clock::now();
+    r.Description2 = "Dinner";
+    r.AMOUNT2 = 50;
+  });
+  insert();
+  ASSERT_FALSE(box()) << box()->caption;
+  EXPECT_EQ(field(kForm, "?REC2:RCnumber"), "0002");
+  run([&] {
+    auto& f = use<SundryRC>(thread());
+    FileUses uses(f);
+    f.RCnumber = 2;
+    ASSERT_EQ(db::get(f, SundryRC::RECEIPTNUMBER2KEY), 0);
+    EXPECT_EQ(f.TimePaid2, base::Clock::now() + 1);
+  });
+}
+
 TEST_F(SundryFormTest, AChangeTakesTheMembersAddressAsItIsNow) {
   addSundry(1, 40, 1, "10");
   run([&] {

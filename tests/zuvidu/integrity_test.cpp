@@ -228,6 +228,32 @@ TEST_F(Restoring, TheNextStartFinishesARestoreCutOffInItsSwap) {
   EXPECT_TRUE(std::filesystem::is_empty("BKP236X7"));
 }
 
+// Neither the restored copy still to come nor the old file already replaced
+// is there: the start says which restore was cut off and goes on, so that
+// the data can be restored again.
+TEST_F(Restoring, AStartAfterARestoreInDoubtSaysSoAndGoesOn) {
+  putAll({{"A.TPS", "old a"}, {"B.TPS", "old b"}});
+  std::filesystem::create_directory("BKP236X7");
+  std::vector<db::SwapPair> pairs;
+  for (const char* n : {"A.TPS", "B.TPS"}) {
+    put(std::string("BKP236X7/") + n, std::string("new ") + n);
+    pairs.push_back({n, (dir() / "BKP236X7" / n).string()});
+  }
+  db::setSwapSeam({.stopAfter = 1});
+  EXPECT_NE(db::swapIn(pairs), 0);
+  db::setSwapSeam({});
+  std::filesystem::remove("BKP236X7/B.TPS");
+  std::filesystem::remove("BKP236X7/A.TPS.old");
+  fresh();
+  driver().start([](fiber::Thread& t) { zuviduProgram(t, {}); }, "Main");
+  EXPECT_EQ(question().rfind("Restore Aborting!: A restore cut off in ", 0), 0u) << question();
+  ASSERT_TRUE(driver().answer("OK"));
+  ASSERT_TRUE(driver().answer("Yes"));  // the first start's set-up
+  EXPECT_NE(driver().find("Main"), nullptr);
+  EXPECT_EQ(get("a.tps"), "new A.TPS");  // left as it stands
+  EXPECT_EQ(get("b.tps"), "old b");
+}
+
 // ---- a backup while another process writes ------------------------------------------
 
 TEST_F(Restoring, ABackupTakenWhileMembersAreWrittenRestoresAStateThatExisted) {

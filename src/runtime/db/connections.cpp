@@ -2,6 +2,7 @@
 // several files.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <deque>
 
@@ -63,12 +64,39 @@ bool replaced(Database& d) {
   return sqlite3_file_control(d.conn.db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
 }
 
+// What the file on disk looks like from outside: size, modification and
+// change times, device and inode (empty when it is not there).
+std::vector<std::int64_t> diskStamp(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {std::int64_t(st.st_size),      std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec),
+          std::int64_t(st.st_ctim.tv_sec), std::int64_t(st.st_ctim.tv_nsec), std::int64_t(st.st_dev),
+          std::int64_t(st.st_ino)};
+}
+
+// A file copied over in place keeps its inode, and SQLite trusts its cached
+// pages whenever bytes 24..39 of the header read as before, which a copy
+// may well match: the connection would then serve, and write back, pages
+// of the file that is gone. Any write to the file (this process's own
+// included) moves its change time, so a kept connection whose file still
+// stands as it was at the close has seen every change.
+bool changedSinceClose(const Database& d) { return d.closedAs.empty() || diskStamp(d.path) != d.closedAs; }
+
 }  // namespace
 
 std::shared_ptr<Database> openDatabase(const std::string& path) {
   auto it = registry().find(path);
   if (it == registry().end()) return nullptr;
   std::shared_ptr<Database> db = it->second.lock();
+  const bool kept = db && std::find(idle().begin(), idle().end(), db) != idle().end();
+  if (kept && changedSinceClose(*db)) {
+    // Closed rather than taken back; a transaction's connection on the
+    // file goes with it.
+    db.reset();
+    evictPath(path);
+    it = registry().find(path);
+    if (it == registry().end()) return nullptr;
+  }
   if (db && replaced(*db)) {
     // Handles still open on the old file keep its database; new opens get a
     // new one.
@@ -85,6 +113,7 @@ std::shared_ptr<Database> openDatabase(const std::string& path) {
 
 void keepIdle(std::shared_ptr<Database> db) {
   if (!db || replaced(*db)) return;
+  db->closedAs = diskStamp(db->path);
   auto& d = idle();
   d.push_back(std::move(db));
   while (d.size() > kIdleKept) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -100,14 +101,24 @@ int open(FileHandle& f, int mode) {
   if (fresh) {
     db = std::make_shared<Database>();
     db->path = path;
-    int rc = openConnection(path, false, &db->conn.db);
-    if (rc == SQLITE_OK) rc = setPragmas(db->conn, waitMs);
-    if (rc != SQLITE_OK) {
+    if (int rc = openConnection(path, false, &db->conn.db); rc != SQLITE_OK) {
       ::close(fd);
       return schemaFail(rc, db->conn.db, f.name());
     }
   }
-  if (int err = checkSchema(*db, f.layout(), f.name(), waitMs)) {
+  // The reads that need the file's lock: a short try, then the rest of the
+  // wait as an open waiting its turn.
+  auto ready = [&](int wait) {
+    const int rc = fresh ? setPragmas(db->conn, wait) : SQLITE_OK;
+    return rc != SQLITE_OK ? schemaFail(rc, db->conn.db, f.name()) : checkSchema(*db, f.layout(), f.name(), wait);
+  };
+  constexpr int kFirstTryMs = 40;
+  int err = ready(std::min(waitMs, kFirstTryMs));
+  if (err == IsLocked && waitMs > kFirstTryMs) {
+    WaitingOpen waiting(fd);
+    err = ready(waitMs - kFirstTryMs);
+  }
+  if (err) {
     ::close(fd);
     return err;
   }
@@ -120,6 +131,7 @@ int open(FileHandle& f, int mode) {
   stateOf(f).mode = mode;
   stateOf(f).key = -1;
   stateOf(f).seek = HandleState::Seek::Start;
+  stateOf(f).walked = -1;
   stateOf(f).current = {};
   stateOf(f).watched = stateOf(f).watchNext = false;
   return succeed();
@@ -214,6 +226,7 @@ int empty(FileHandle& f) {
   noteChange(f);
   stateOf(f).current = {};
   stateOf(f).seek = HandleState::Seek::Start;
+  stateOf(f).walked = -1;
   return code ? code : succeed();
 }
 

@@ -27,6 +27,7 @@
 // two calls. A busy file met before any lock is held is waited for by
 // yielding (base::cooperativeSleep), never by blocking the GUI thread.
 #pragma once
+#include <cerrno>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -163,8 +164,13 @@ struct SwapPair {
 };
 int swapIn(const std::vector<SwapPair>& files);
 // Finishes or undoes a move cut off in `folder`; 0 when there was none or
-// it is done. Called by every open.
+// it is done. Called by every open. A move that can be neither finished nor
+// undone with certainty is left as it stands: 90 with systemCode
+// kSwapInDoubt and a text that names the restore and what to do (an open
+// of one of its files answers so too), until a new move over all of its
+// targets takes its place.
 int finishSwap(const std::string& folder);
+inline constexpr int kSwapInDoubt = EUCLEAN;
 // Test seam of the move: it stops right after rename n (0: before the
 // first), as if the process were killed there (exitProcess: it ends the
 // process), or rename n fails.

@@ -25,7 +25,7 @@ void blockingPause(int ms);
 
 // ---- open-file-description locks on the side file --------------------------
 
-enum LockByte { InUse = 0, WriteAccess = 1, DenyWriteByte = 2, DenyReadByte = 3, Guard = 4 };
+enum LockByte { InUse = 0, WriteAccess = 1, DenyWriteByte = 2, DenyReadByte = 3, Guard = 4, Waiting = 5 };
 
 bool ofdLock(int fd, short type, int byte);
 // True when anyone (another description) holds byte.
@@ -35,6 +35,23 @@ int openLockFile(const std::string& dataPath);
 // Takes the locks of an open in `mode`; false when the file's present users
 // exclude it.
 bool takeShareLocks(int fd, int mode);
+
+// Fair turns for a first open. SQLite lets a reader in only between a
+// writer's transactions, and a station that writes without a pause leaves
+// gaps a polling open may miss again and again. An open that met the file
+// busy holds the Waiting byte (shared) while it waits; a writer about to
+// begin a transaction lets such an open in first, for at most
+// kOpenTurnMs, so the open gets its turn within its usual wait.
+inline constexpr int kOpenTurnMs = 1000;
+void giveWaitingOpensTheirTurn(int lockFd);
+// The open's side of it: holds the Waiting byte for its scope.
+struct WaitingOpen {
+  int fd;
+  explicit WaitingOpen(int lockFd);
+  ~WaitingOpen();
+  WaitingOpen(const WaitingOpen&) = delete;
+  WaitingOpen& operator=(const WaitingOpen&) = delete;
+};
 
 // Holds a file unused by anyone else for a whole-file operation.
 struct ExclusiveUse {
@@ -174,6 +191,7 @@ int writeOp(FileHandle& f, Body body) {
   // A file being built writes inside the build's own transaction.
   if (stateOf(f).db->scratch) return body(r);
   Conn& c = *r.conn;
+  giveWaitingOpensTheirTurn(stateOf(f).lockFd);
   int waited = 0;
   int rc;
   for (;;) {

@@ -34,6 +34,9 @@ struct Database {
   // A file being built from nothing (beginScratch): this connection is its
   // builder's own and holds the build's one write transaction.
   bool scratch = false;
+  // The file as it stood on disk when its last handle closed (size, times,
+  // inode): a kept connection is taken back only while it still stands so.
+  std::vector<std::int64_t> closedAs;
 };
 
 // The layer's own state of one handle: its connection, share locks and
@@ -48,6 +51,11 @@ struct HandleState {
   std::vector<KeyValue> seekValues;  // Values: where reading starts
   Position seq;                  // After: the record reading goes on from
   bool inclusive = false;        // After: seq itself is read first
+  // A reading from the start of the file or a key: the rows it has taken
+  // and the file's change count when it began (walked -1: none is under way).
+  std::int64_t walked = -1;
+  bool walkedForward = true;
+  std::uint64_t walkChanges = 0;
   Position current;              // the record last read or written
   std::int64_t rowver = 0;       // its row version when read
   bool watchNext = false, watched = false;

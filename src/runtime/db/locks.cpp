@@ -51,6 +51,17 @@ bool takeShareLocks(int fd, int mode) {
   return ok;
 }
 
+void giveWaitingOpensTheirTurn(int lockFd) {
+  if (lockFd < 0) return;
+  for (int waited = 0; waited < kOpenTurnMs && heldByOthers(lockFd, Waiting); waited += 10) pauseForBusy(10);
+}
+
+WaitingOpen::WaitingOpen(int lockFd) : fd(lockFd) {
+  // A writer's look at the byte holds it for a moment only.
+  for (int tries = 0; tries < 50 && !ofdLock(fd, F_RDLCK, Waiting); ++tries) blockingPause(1);
+}
+
+WaitingOpen::~WaitingOpen() { ofdLock(fd, F_UNLCK, Waiting); }
 
 ExclusiveUse::ExclusiveUse(const std::string& path) {
   fd = openLockFile(path);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "runtime/db/changes.h"
 #include "runtime/db/files.h"
 
 namespace qv::db {
@@ -95,6 +96,46 @@ std::string sequentialSql(FileHandle& f, const Route& r, bool forward, std::size
   return sql;
 }
 
+// Reading found no further row. A damaged file can end a walk of a key (or
+// of the table) early without a word from SQLite: a walk from the start of
+// the file while the file did not change is checked against a count of the
+// rows through the other structure (the table for a key, SQLite's choice
+// for the file order). Fewer rows walked than counted: the file is damaged.
+int endOfReading(FileHandle& f, bool forward) {
+  auto& s = stateOf(f);
+  const std::int64_t walked = s.walked;
+  s.walked = -1;
+  if (walked < 0 || s.walkedForward != forward || changeCount(f) != s.walkChanges) return fail(NoRecord, f.name());
+  Route r = routeOf(f);
+  const Layout& l = f.layout();
+  const TableSql& t = tableSql(l, r.schema);
+  std::string sql = "SELECT count(*) FROM " + t.table;
+  if (s.key >= 0) {
+    const KeyInfo& k = l.keys[std::size_t(s.key)];
+    sql += " NOT INDEXED";
+    if (k.optional()) sql += " WHERE " + k.predicate;
+  }
+  sqlite3_stmt* st = r.conn->prepare(sql);
+  const int rc = st ? stepRead(st, readWait(f)) : sqlite3_errcode(r.conn->db);
+  const std::int64_t counted = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+  if (st) sqlite3_reset(st);
+  if ((rc & 0xff) == SQLITE_CORRUPT || (rc == SQLITE_ROW && counted > walked))
+    return fail(FileSystemError, f.name(), {}, SQLITE_CORRUPT, "The file is damaged");
+  return fail(NoRecord, f.name());
+}
+
+// One more row taken by the reading.
+void walkedOn(HandleState& s, FileHandle& f, bool forward) {
+  if (s.walked < 0) return;
+  if (s.walked == 0) {
+    s.walkedForward = forward;
+  } else if (s.walkedForward != forward) {
+    s.walked = -1;
+    return;
+  }
+  ++s.walked;
+}
+
 }  // namespace
 
 int readSequential(FileHandle& f, bool forward) {
@@ -114,7 +155,7 @@ int readSequential(FileHandle& f, bool forward) {
       a->valid = false;
       a->size = 1;
     }
-    if (a->valid && a->idx >= a->used && a->exhausted) return fail(NoRecord, f.name());
+    if (a->valid && a->idx >= a->used && a->exhausted) return endOfReading(f, forward);
   }
   if (!a || !a->valid || a->idx >= a->used) {
     const std::size_t limit = a ? a->size : 1;
@@ -138,9 +179,10 @@ int readSequential(FileHandle& f, bool forward) {
         takeRow(f, st, s.key);
         sqlite3_reset(st);
         advance(s, std::move(values));
+        walkedOn(s, f, forward);
         return succeed();
       }
-      if (rc == SQLITE_DONE) return fail(NoRecord, f.name());
+      if (rc == SQLITE_DONE) return endOfReading(f, forward);
       return sqlFail(rc, r.conn->db, f.name());
     }
     a->used = a->idx = 0;
@@ -169,7 +211,7 @@ int readSequential(FileHandle& f, bool forward) {
     a->key = s.key;
     a->changes = s.db->changes;
     a->exhausted = a->used < limit;
-    if (a->used == 0) return fail(NoRecord, f.name());
+    if (a->used == 0) return endOfReading(f, forward);
   }
   const std::size_t i = a->idx++;
   if (!a->kept[i] || !pastLast(s, l, a->values[i], a->pos[i], forward)) {
@@ -183,6 +225,7 @@ int readSequential(FileHandle& f, bool forward) {
   s.watched = s.watchNext;
   s.watchNext = false;
   advance(s, s.key >= 0 ? a->values[i] : std::vector<KeyValue>{});
+  walkedOn(s, f, forward);
   return succeed();
 }
 
@@ -245,10 +288,18 @@ Position Position::parse(std::string_view s) {
 
 // ---- reading --------------------------------------------------------------------------
 
+// A reading from the start begins: its rows are counted from here.
+void walkFromStart(FileHandle& f) {
+  auto& s = stateOf(f);
+  s.seek = HandleState::Seek::Start;
+  s.walked = f.isOpen() ? 0 : -1;
+  if (f.isOpen()) s.walkChanges = changeCount(f);
+}
+
 int set(FileHandle& f) {
   dropReadAhead(f);
   stateOf(f).key = -1;
-  stateOf(f).seek = HandleState::Seek::Start;
+  walkFromStart(f);
   return f.isOpen() ? succeed() : fail(NotOpen, f.name());
 }
 
@@ -259,8 +310,9 @@ int set(FileHandle& f, int keyIndex, At at) {
   if (at == At::Values) {
     stateOf(f).seek = HandleState::Seek::Values;
     stateOf(f).seekValues = keyValues(f.layout(), f.layout().keys[std::size_t(keyIndex)], f.record());
+    stateOf(f).walked = -1;
   } else {
-    stateOf(f).seek = HandleState::Seek::Start;
+    walkFromStart(f);
   }
   return f.isOpen() ? succeed() : fail(NotOpen, f.name());
 }
@@ -322,6 +374,7 @@ int reset(FileHandle& f, const Position& p, bool inclusive) {
     return fail(RecordNotFound, f.name());
   stateOf(f).seek = HandleState::Seek::After;
   stateOf(f).inclusive = inclusive;
+  stateOf(f).walked = -1;
   return succeed();
 }
 

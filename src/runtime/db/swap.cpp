@@ -8,9 +8,12 @@
 //      name beside its staged file (a hard link, "<staged>.old"), so the old
 //      set stays whole until the new set is complete.
 //   3. The intent record ".swap-intent" is written in the targets' folder
-//      (to a temporary name, synced, renamed, the folder synced): for each
-//      target its path, its staged file with that file's identity (device
-//      and inode), whether an old file was there and where it was kept. The
+//      (to a temporary name, synced, renamed, the folder synced): the folder
+//      as this station sees it, and for each target its name in the folder,
+//      its staged file and where its old file was kept (both by their place
+//      below the folder when they lie in it), each with the content
+//      signature of the staged and of the old file (size and a hash of the
+//      bytes), and whether an old file and a journal were there. The
 //      swapping process holds a lock on the record while it works.
 //   4. The staged files are renamed over their targets, one by one.
 //   5. The folder is synced; the kept old files, then the record, go.
@@ -19,10 +22,17 @@
 //
 // A crash anywhere leaves either no record (nothing was renamed yet: the
 // folder is as it was), or a record that nobody holds. The next open of any
-// data file in that folder (finishSwap, called by open) reads it: when every
-// target is either its new file already (the same inode as the staged file)
-// or its staged file is still there, the move is finished; otherwise it is
-// undone from the kept old files. Either way the folder holds one whole set.
+// data file in that folder (finishSwap, called by open), from this station
+// or another, reads it. The files are known by their names in the folder and
+// their contents, never by device and inode, which another station (a
+// network share, a disk mounted again) sees otherwise. When every target
+// holds its new file already or its staged file is still whole, the move is
+// finished; when every target holds its old file, or its new one with the
+// old kept whole beside it, it is undone. When neither is certain nothing is
+// touched: the record stays and every open of a file it moved refuses,
+// naming the cut-off restore, until the data is restored again (a new move over
+// every target of the record takes its place). A kept old file is removed
+// only once the whole set is in place, or the whole old set is back.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +45,7 @@
 #include <sstream>
 #include <vector>
 
+#include "runtime/base/text.h"
 #include "runtime/db/files.h"
 
 namespace qv::db {
@@ -42,7 +53,9 @@ namespace qv::db {
 namespace {
 
 constexpr const char* kIntent = ".swap-intent";
-constexpr const char* kHeader = "qv-swap 1";
+constexpr const char* kHeader = "qv-swap 2";
+// A record of an earlier version names staged files by device and inode.
+constexpr const char* kHeaderByInode = "qv-swap 1";
 
 SwapSeam& seam() {
   static SwapSeam s;
@@ -55,6 +68,12 @@ std::string folderOfPath(const std::string& path) {
 }
 
 std::string baseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+std::string absolutePath(const std::string& path) {
+  std::string a = std::filesystem::absolute(path).lexically_normal().string();
+  while (a.size() > 1 && a.back() == '/') a.pop_back();
+  return a;
+}
 
 bool present(const std::string& path) {
   struct stat st;
@@ -83,30 +102,96 @@ std::uint64_t sum(const std::string& s) {
   return h;
 }
 
+// What a file holds, as any station sees it: its size and a hash of its
+// bytes. Size -1: there is no file; -2: it cannot be read.
+struct Signature {
+  std::int64_t size = -1;
+  std::uint64_t hash = 0;
+  bool operator==(const Signature&) const = default;
+};
+
+Signature signature(const std::string& path) {
+  Signature sig;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) sig.size = -2;
+    return sig;
+  }
+  std::vector<unsigned char> buf(std::size_t(1) << 20);
+  std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+  auto mix = [&h](std::uint64_t w) {
+    h = (h ^ w) * 0x100000001b3ULL;
+    h ^= h >> 29;
+  };
+  std::int64_t size = 0;
+  std::uint64_t word = 0;
+  int inWord = 0;
+  ssize_t n;
+  while ((n = ::read(fd, buf.data(), buf.size())) > 0) {
+    size += n;
+    for (ssize_t k = 0; k < n; ++k) {
+      word = word << 8 | buf[std::size_t(k)];
+      if (++inWord == 8) {
+        mix(word);
+        word = 0;
+        inWord = 0;
+      }
+    }
+  }
+  ::close(fd);
+  if (n < 0) {
+    sig.size = -2;
+    return sig;
+  }
+  mix(word);
+  mix(std::uint64_t(size));
+  sig.size = size;
+  sig.hash = h;
+  return sig;
+}
+
 struct Entry {
-  std::string target, staged, old;
-  FileId id;            // the staged file's
+  std::string name;                 // the target's name in the folder
+  std::string target, staged, old;  // as this station reaches them
+  Signature stagedSig, oldSig;
+  FileId id;            // the staged file's, in a record of the earlier version
   bool hadOld = false;  // the target existed
   bool hadJournal = false;
   bool madeLock = false;  // its side lock file was made by this move
+  // Where the move stands for this target.
+  bool newIn = false;  // it holds its new file
+  bool oldIn = true;   // it holds its old file (or none, when it had none)
 };
 
 // The state of one move, in this process or read back from its record.
 struct Move {
-  std::string folder;
+  std::string folder;    // as this station names it
+  std::string recorded;  // its full path, as the station that made the move saw it
+  bool byInode = false;  // a record of the earlier version
   std::vector<Entry> entries;
   std::vector<std::unique_ptr<ExclusiveUse>> held;
   int intentFd = -1;
 
   std::string intentPath() const { return folder + "/" + kIntent; }
-  bool isNew(const Entry& e) const { return e.id.ino != 0 && fileId(e.target) == e.id; }
+
+  // A path below the folder is recorded by its place there, so that a
+  // station that sees the folder elsewhere finds it.
+  std::string relative(const std::string& path) const {
+    const std::string full = absolutePath(path), prefix = absolutePath(folder) + "/";
+    return full.rfind(prefix, 0) == 0 ? full.substr(prefix.size()) : full;
+  }
+  bool inFolder(const std::string& recordedPath) const { return !recordedPath.empty() && recordedPath[0] != '/'; }
+  std::string reached(const std::string& recordedPath) const {
+    return !recordedPath.empty() && recordedPath[0] == '/' ? recordedPath : folder + "/" + recordedPath;
+  }
 
   std::string text() const {
     std::ostringstream s;
-    s << kHeader << "\n" << entries.size() << "\n";
+    s << kHeader << "\n" << recorded << "\n" << entries.size() << "\n";
     for (const auto& e : entries)
-      s << e.hadOld << ' ' << e.hadJournal << ' ' << e.id.dev << ' ' << e.id.ino << '\t' << e.target << '\t'
-        << e.staged << '\t' << e.old << "\n";
+      s << e.hadOld << ' ' << e.hadJournal << ' ' << e.stagedSig.size << ' ' << e.stagedSig.hash << ' '
+        << e.oldSig.size << ' ' << e.oldSig.hash << '\t' << e.name << '\t' << relative(e.staged) << '\t'
+        << relative(e.old) << "\n";
     const std::string body = s.str();
     return body + "end " + std::to_string(sum(body)) + "\n";
   }
@@ -115,20 +200,39 @@ struct Move {
     const auto endAt = all.rfind("end ");
     if (endAt == std::string::npos) return false;
     const std::string body = all.substr(0, endAt);
-    if (std::to_string(sum(body)) + "\n" != all.substr(endAt + 4))
-      return false;
+    if (std::to_string(sum(body)) + "\n" != all.substr(endAt + 4)) return false;
     std::istringstream s(body);
     std::string line;
     std::size_t n = 0;
-    if (!std::getline(s, line) || line != kHeader || !(s >> n)) return false;
+    if (!std::getline(s, line) || (line != kHeader && line != kHeaderByInode)) return false;
+    byInode = line == kHeaderByInode;
+    if (!byInode && !std::getline(s, recorded)) return false;
+    if (!(s >> n)) return false;
     std::getline(s, line);
     for (std::size_t i = 0; i < n; ++i) {
       Entry e;
-      unsigned long long dev = 0, ino = 0;
-      if (!(s >> e.hadOld >> e.hadJournal >> dev >> ino) || s.get() != '\t' || !std::getline(s, e.target, '\t') ||
-          !std::getline(s, e.staged, '\t') || !std::getline(s, e.old))
+      std::string staged, old;
+      bool read;
+      if (byInode) {
+        unsigned long long dev = 0, ino = 0;
+        read = bool(s >> e.hadOld >> e.hadJournal >> dev >> ino);
+        e.id = {dev_t(dev), ino_t(ino)};
+      } else {
+        read = bool(s >> e.hadOld >> e.hadJournal >> e.stagedSig.size >> e.stagedSig.hash >> e.oldSig.size >>
+                    e.oldSig.hash);
+      }
+      if (!read || s.get() != '\t' || !std::getline(s, e.name, '\t') || !std::getline(s, staged, '\t') ||
+          !std::getline(s, old))
         return false;
-      e.id = {dev_t(dev), ino_t(ino)};
+      if (byInode) {
+        // The target's full path as that station saw it.
+        if (recorded.empty()) recorded = folderOfPath(e.name);
+        e.name = baseName(e.name);
+      }
+      if (e.name.empty() || e.name.find('/') != std::string::npos || e.name == "." || e.name == "..") return false;
+      e.target = folder + "/" + e.name;
+      e.staged = reached(staged);
+      e.old = reached(old);
       entries.push_back(std::move(e));
     }
     return true;
@@ -160,31 +264,35 @@ struct Move {
     intentFd = -1;
   }
 
-  // Puts the kept old files back where the new ones were put; the targets
-  // that had none lose the new file. The staged files left are removed.
+  // Puts the kept old files back where new ones were put (a target that had
+  // none loses its new file). Only when every target holds its old file
+  // again do the kept names and the staged files left go.
   int undo() {
-    int failed = 0;
-    for (const auto& e : entries) {
-      const bool moved = isNew(e);
-      if (moved && e.hadOld) {
-        if (::rename(e.old.c_str(), e.target.c_str()) != 0 && !failed) failed = errno;
-      } else if (moved) {
-        ::unlink(e.target.c_str());
+    for (auto& e : entries) {
+      if (!e.oldIn) {
+        const int rc = e.hadOld ? ::rename(e.old.c_str(), e.target.c_str()) : ::unlink(e.target.c_str());
+        if (rc != 0) return errno;
+        e.oldIn = true;
+        e.newIn = false;
       }
-      if (e.hadJournal && present(e.old + "-journal"))
+      if (e.hadJournal && !present(e.target + "-journal") && present(e.old + "-journal"))
         ::rename((e.old + "-journal").c_str(), (e.target + "-journal").c_str());
-      ::unlink(e.old.c_str());
-      if (!moved) ::unlink(e.staged.c_str());
     }
     syncFolder(folder);
-    return failed;
+    for (const auto& e : entries) {
+      ::unlink(e.old.c_str());
+      ::unlink((e.old + "-journal").c_str());
+      ::unlink(e.staged.c_str());
+    }
+    syncFolder(folder);
+    return 0;
   }
 
   // Renames the staged files that are not in place yet over their targets.
-  int forward(std::size_t from, std::size_t* stoppedAt) {
-    for (std::size_t i = from; i < entries.size(); ++i) {
-      const Entry& e = entries[i];
-      if (isNew(e)) continue;
+  int forward(std::size_t* stoppedAt) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      Entry& e = entries[i];
+      if (e.newIn) continue;
       // A journal at the target's name belongs to the old file: it must not
       // be played into the new one.
       ::unlink((e.target + "-journal").c_str());
@@ -193,6 +301,8 @@ struct Move {
         if (stoppedAt) *stoppedAt = i;
         return injected ? EIO : errno;
       }
+      e.newIn = true;
+      e.oldIn = false;
       if (seam().stopAfter == int(i) + 1) stop();
     }
     return 0;
@@ -208,9 +318,70 @@ struct Move {
     dropIntent();
   }
 
-  // The seam: the process ends here, as if killed (a child process in a
-  // test), or the move leaves everything as it stands (the record stays
-  // for the next open to find).
+  // What a cut-off move left: where each target stands, and whether the
+  // move can be finished (every target new, or its staged file whole) or
+  // undone (every target old, or new with its old file kept whole). `why`
+  // names what stands in the way of both.
+  void look(bool& canFinish, bool& canUndo, std::string& why) {
+    canFinish = canUndo = true;
+    std::string noFinish, noUndo;
+    struct stat here;
+    const bool sameDisk = ::stat(folder.c_str(), &here) == 0;
+    for (auto& e : entries) {
+      bool stagedWhole, keptWhole;
+      if (byInode) {
+        // Device and inode numbers hold only on the disk as the restoring
+        // station saw it.
+        if (!sameDisk || here.st_dev != e.id.dev) {
+          canFinish = canUndo = false;
+          why = "its files are known by numbers that hold only where it was made";
+          return;
+        }
+        e.newIn = fileId(e.target) == e.id;
+        e.oldIn = !e.newIn && e.hadOld == present(e.target);
+        stagedWhole = !e.newIn && fileId(e.staged) == e.id;
+        keptWhole = !e.hadOld || present(e.old);
+      } else {
+        const Signature now = signature(e.target);
+        e.newIn = now == e.stagedSig;
+        e.oldIn = e.hadOld ? now == e.oldSig : now.size == -1;
+        stagedWhole = !e.newIn && signature(e.staged) == e.stagedSig;
+        keptWhole = !e.hadOld || e.oldIn || signature(e.old) == e.oldSig;
+      }
+      if (!e.newIn && !stagedWhole) {
+        canFinish = false;
+        if (noFinish.empty()) noFinish = "the restored copy of " + e.name;
+      }
+      if (!e.oldIn && !(e.newIn && keptWhole)) {
+        canUndo = false;
+        if (noUndo.empty()) noUndo = e.newIn ? "the old " + e.name + " kept beside it" : "the file " + e.name;
+      }
+    }
+    if (!canFinish && !canUndo) why = noFinish + " and " + noUndo + " are missing or changed";
+  }
+
+  // The refusal when a cut-off move can be neither finished nor undone: it
+  // names the restore and what to do.
+  int refuse(const std::string& why) const {
+    // Files kept outside the folder are reached by the full path the
+    // restoring station gave them.
+    bool elsewhere = false;
+    for (const auto& e : entries)
+      elsewhere = elsewhere || (!inFolder(relative(e.staged)) && !present(e.staged)) ||
+                  (!inFolder(relative(e.old)) && !present(e.old));
+    std::string text = "A restore cut off in " + recorded;
+    if (recorded != absolutePath(folder) && (elsewhere || byInode))
+      text += " must be finished from a station that sees the data folder as " + recorded +
+              ": start the program there (or restore the data from the backup again)";
+    else
+      text += " can be neither finished nor undone (" + why +
+              "): the files are left as they stand; restore the data from the backup again";
+    return fail(FileSystemError, kIntent, {}, kSwapInDoubt, text);
+  }
+
+  // The process ends here, as if killed (a child process in a test), or the
+  // move leaves everything as it stands (the record stays for the next open
+  // to find).
   void stop() {
     if (seam().exitProcess) ::_exit(137);
     throw Stopped{};
@@ -256,6 +427,31 @@ int systemFail(const std::string& file, int err, std::string_view what) {
   return fail(FileSystemError, file, {}, err, std::string(what) + ": " + std::strerror(err));
 }
 
+// The record of a move cut off in m.folder, read and held: 1 when there is
+// one nobody holds, 0 when there is none (or its move is still being made),
+// -1 when it cannot be read (the error is set).
+int readIntent(Move& m) {
+  const int fd = ::open(m.intentPath().c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return 0;
+  // Held: the move is still being made, here or by another process.
+  if (!ofdLock(fd, F_WRLCK, 0)) {
+    ::close(fd);
+    return 0;
+  }
+  m.intentFd = fd;
+  std::string all;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) all.append(buf, std::size_t(n));
+  if (!m.parse(all)) {
+    ::close(fd);
+    m.intentFd = -1;
+    fail(FileSystemError, kIntent, {}, EBADMSG,
+         "The record of a restore cut off in " + m.folder + " cannot be read; the restore must be repeated");
+    return -1;
+  }
+  return 1;
+}
+
 }  // namespace
 
 void setSwapSeam(SwapSeam s) { seam() = s; }
@@ -266,15 +462,33 @@ int swapIn(const std::vector<SwapPair>& files) {
   for (const auto& f : files) {
     Entry e;
     e.target = findInFolder(f.target);
+    if (int err = checkPair(f, e.target)) return err;
+    e.name = baseName(e.target);
     e.staged = f.source;
     e.old = f.source + ".old";
-    if (int err = checkPair(f, e.target)) return err;
     if (m.folder.empty()) m.folder = folderOfPath(e.target);
     if (folderOfPath(e.target) != m.folder) return fail(AccessDenied, f.target, {}, EXDEV, "not in the same folder");
     m.entries.push_back(std::move(e));
   }
-  // A move cut off before, not finished yet, comes first.
-  if (int err = finishSwap(m.folder)) return err;
+  m.recorded = absolutePath(m.folder);
+  // A move cut off before, not finished yet, comes first. One that can be
+  // neither finished nor undone gives way to a restore of every file it
+  // moved: that restore's whole set takes the place of whatever it left.
+  if (int err = finishSwap(m.folder)) {
+    if (lastError().systemCode != kSwapInDoubt) return err;
+    Move cut;
+    cut.folder = m.folder;
+    if (readIntent(cut) != 1) return err;
+    for (const auto& c : cut.entries) {
+      bool covered = false;
+      for (const auto& e : m.entries) covered = covered || e.name == c.name;
+      if (!covered) {
+        ::close(cut.intentFd);
+        return err;
+      }
+    }
+    cut.dropIntent();
+  }
   if (int err = m.holdTargets()) {
     m.release();
     return err;
@@ -288,9 +502,10 @@ int swapIn(const std::vector<SwapPair>& files) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     Entry& e = m.entries[i];
     if (int err = syncFile(e.staged)) return undoAll(files[i].target, err, "its restored copy cannot be written");
-    e.id = fileId(e.staged);
+    e.stagedSig = signature(e.staged);
     e.hadOld = present(e.target);
     e.hadJournal = present(e.target + "-journal");
+    if (e.hadOld) e.oldSig = signature(e.target);
     ::unlink(e.old.c_str());
     ::unlink((e.old + "-journal").c_str());
     if (e.hadOld && ::link(e.target.c_str(), e.old.c_str()) != 0)
@@ -303,7 +518,7 @@ int swapIn(const std::vector<SwapPair>& files) {
   try {
     if (seam().stopAfter == 0) m.stop();
     std::size_t at = 0;
-    if (int err = m.forward(0, &at)) return undoAll(files[at].target, err, "it cannot be replaced");
+    if (int err = m.forward(&at)) return undoAll(files[at].target, err, "it cannot be replaced");
   } catch (const Move::Stopped&) {
     // As if the process had ended: the record stays, unheld.
     ::close(m.intentFd);
@@ -318,48 +533,57 @@ int swapIn(const std::vector<SwapPair>& files) {
 int finishSwap(const std::string& folder) {
   Move m;
   m.folder = folder.empty() ? "." : folder;
-  const int fd = ::open(m.intentPath().c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return 0;
-  m.intentFd = fd;
-  // Held: the move is still being made, here or by another process.
-  if (!ofdLock(fd, F_WRLCK, 0)) {
-    ::close(fd);
-    return 0;
-  }
-  std::string all;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) all.append(buf, std::size_t(n));
-  if (!m.parse(all)) {
-    ::close(fd);
-    return fail(FileSystemError, kIntent, {}, EBADMSG,
-                "The record of a restore cut off in " + m.folder + " cannot be read; the restore must be repeated");
-  }
+  if (int found = readIntent(m); found <= 0) return found < 0 ? FileSystemError : 0;
+  const int fd = m.intentFd;
   if (int err = m.holdTargets()) {
     m.release();
     ::close(fd);
     return err;
   }
-  bool canFinish = true;
-  for (const auto& e : m.entries) canFinish = canFinish && (m.isNew(e) || fileId(e.staged) == e.id);
-  int err = 0;
-  if (canFinish) {
-    std::size_t at = 0;
-    err = m.forward(0, &at);
-    if (err) m.undo();
-  } else {
-    err = m.undo();
-  }
-  if (err) {
+  auto refused = [&](int err) {
     m.release();
     ::close(fd);
     m.intentFd = -1;
-    return systemFail(kIntent, err, "A restore cut off in " + m.folder + " cannot be finished");
+    return err;
+  };
+  bool canFinish, canUndo;
+  std::string why;
+  m.look(canFinish, canUndo, why);
+  if (!canFinish && !canUndo) return refused(m.refuse(why));
+  int err = 0;
+  if (canFinish) {
+    std::size_t at = 0;
+    err = m.forward(&at);
+    // Cut short again: undone instead, when that is certain now.
+    if (err) {
+      m.look(canFinish, canUndo, why);
+      if (canUndo) err = m.undo();
+    } else {
+      m.tidy();
+    }
+  } else {
+    err = m.undo();
   }
-  m.tidy();
+  if (err) return refused(systemFail(kIntent, err, "A restore cut off in " + m.recorded + " cannot be finished"));
+  if (m.intentFd >= 0) m.dropIntent();
   m.release();
   return 0;
 }
 
-int finishSwapFor(const std::string& path) { return finishSwap(folderOfPath(path)); }
+int finishSwapFor(const std::string& path) {
+  const std::string folder = folderOfPath(path);
+  const int err = finishSwap(folder);
+  if (err == 0 || lastError().systemCode != kSwapInDoubt) return err;
+  // A move in doubt holds back only the files it moved: the others (the
+  // backup utility's own) open, so that the data can be restored again.
+  const FileError doubt = lastError();
+  Move cut;
+  cut.folder = folder;
+  if (readIntent(cut) != 1) return fail(doubt.code, doubt.file, {}, doubt.systemCode, doubt.systemText);
+  bool moved = false;
+  for (const auto& e : cut.entries) moved = moved || base::upper(e.name) == base::upper(baseName(path));
+  ::close(cut.intentFd);
+  return moved ? fail(doubt.code, doubt.file, {}, doubt.systemCode, doubt.systemText) : succeed();
+}
 
 }  // namespace qv::db

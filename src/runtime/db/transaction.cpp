@@ -115,6 +115,7 @@ int begin(const std::vector<FileHandle*>& files, int waitSeconds) {
     t->conn = &it->second->conn;
     for (std::size_t i = 0; i < dbs.size(); ++i) t->schemas[dbs[i].get()] = i ? "a" + std::to_string(i) : "main";
   }
+  for (FileHandle* f : files) giveWaitingOpensTheirTurn(stateOf(*f).lockFd);
   // Wait for other stations' transactions by yielding: no lock is held yet.
   int waited = 0;
   for (;;) {

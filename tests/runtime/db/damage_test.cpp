@@ -148,6 +148,23 @@ TEST_F(Damage, ABlobInAKeyedTextColumnEndsTheReadWith46) {
   }
 }
 
+// Flips `n` bits here and there past the header page, which stays sound.
+void flipBits(const std::string& p, std::uintmax_t seed, int n) {
+  std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+  const auto size = std::filesystem::file_size(p);
+  std::uintmax_t x = seed;
+  for (int i = 0; i < n; ++i) {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    const auto at = 4096 + (x >> 17) % (size - 4096);
+    f.seekg(std::streamoff(at));
+    char c = 0;
+    f.read(&c, 1);
+    c = char(c ^ (1 << (x >> 60) % 8));
+    f.seekp(std::streamoff(at));
+    f.write(&c, 1);
+  }
+}
+
 // Truncated mid-page (an interrupted copy) and bytes flipped here and there:
 // each read ends with an error or its readable records, never loops.
 TEST_F(Damage, DamagedFilesEndEveryRead) {
@@ -155,23 +172,7 @@ TEST_F(Damage, DamagedFilesEndEveryRead) {
     const char* what;
     std::function<void(const std::string&)> damage;
   };
-  auto flip = [](std::uintmax_t seed) {
-    return [seed](const std::string& p) {
-      std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
-      const auto size = std::filesystem::file_size(p);
-      std::uintmax_t x = seed;
-      for (int i = 0; i < 40; ++i) {
-        x = x * 6364136223846793005ULL + 1442695040888963407ULL;
-        const auto at = 4096 + (x >> 17) % (size - 4096);  // the header page stays sound
-        f.seekg(std::streamoff(at));
-        char c = 0;
-        f.read(&c, 1);
-        c = char(c ^ (1 << (x >> 60) % 8));
-        f.seekp(std::streamoff(at));
-        f.write(&c, 1);
-      }
-    };
-  };
+  auto flip = [](std::uintmax_t seed) { return [seed](const std::string& p) { flipBits(p, seed, 40); }; };
   const Case cases[] = {
       {"truncated mid-page",
        [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) * 3 / 5 + 1000); }},
@@ -198,6 +199,32 @@ TEST_F(Damage, DamagedFilesEndEveryRead) {
     } else {
       EXPECT_NE(db::errorCode(), 0);
     }
+    db::releaseIdleConnections();
+    std::filesystem::remove(path("members2.tps"));
+    std::filesystem::remove(path("members2.tps-journal"));
+  }
+}
+
+// Bits flipped in the key pages can end a walk from the start early, or
+// lose part of it, with no word from SQLite: such a read ends with 90, the
+// file is damaged, never with 33 as if every record had been read.
+TEST_F(Damage, AReadCutShortByDamageEndsWith90) {
+  for (std::uintmax_t seed : {9, 10, 14, 17, 138, 142, 150}) {
+    SCOPED_TRACE(seed);
+    File<Members> m;
+    makeFilled(m);
+    db::releaseIdleConnections();
+    flipBits(path("members2.tps"), seed, 30);
+    ASSERT_EQ(db::open(m), 0);
+    int cutShort = 0;
+    for (auto& [way, o] : readEveryWay(m)) {
+      if (way.starts_with("view")) continue;
+      SCOPED_TRACE(way);
+      if (o.code == db::NoRecord) EXPECT_EQ(o.records, kMembers);
+      cutShort += o.code == db::FileSystemError && o.records < kMembers;
+    }
+    EXPECT_GT(cutShort, 0);  // the damage does cut reads short
+    db::close(m);
     db::releaseIdleConnections();
     std::filesystem::remove(path("members2.tps"));
     std::filesystem::remove(path("members2.tps-journal"));
@@ -376,6 +403,54 @@ TEST_F(Damage, WhatAnotherProgramDidToAClosedFileIsSeenAtTheNextOpen) {
     std::filesystem::remove(path("members2.tps"));
     std::filesystem::remove(path("members2.tps-journal"));
   }
+}
+
+std::string headerBytes(const std::string& path, std::size_t from, std::size_t to) {
+  std::ifstream f(path, std::ios::binary);
+  std::string b(to - from, '\0');
+  f.seekg(std::streamoff(from));
+  f.read(b.data(), std::streamsize(b.size()));
+  return b;
+}
+
+// A file copied over in place (the same inode) whose header bytes 24..39
+// (change counter, size, free list) happen to match those of the file its
+// kept connection last saw: the next open must read the copy, and a write
+// must not put a page of the old file back into it.
+TEST_F(Damage, AFileCopiedOverInPlaceIsReadAfreshThoughItsHeaderMatches) {
+  File<Members> m;
+  makeFilled(m);
+  db::releaseIdleConnections();
+  const std::string file = path("members2.tps"), copy = path("copy.tps");
+  std::filesystem::copy_file(file, copy);
+  // One change each, of the same size, from the same state.
+  ASSERT_EQ(db::open(m), 0);
+  db::set(m);
+  ASSERT_EQ(db::next(m), 0);
+  m.FirstName = "Ours";
+  ASSERT_EQ(db::put(m), 0);
+  db::close(m);  // its connection is kept
+  rawExec(copy, "UPDATE records SET FirstName = 'Copy' WHERE pos = 2");
+  ASSERT_EQ(headerBytes(copy, 24, 40), headerBytes(file, 24, 40));
+  {
+    std::ifstream in(copy, std::ios::binary);
+    std::ofstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out << in.rdbuf();
+  }
+  ASSERT_EQ(db::open(m), 0);
+  db::set(m);
+  ASSERT_EQ(db::next(m), 0);
+  EXPECT_NE(m.FirstName.str(), "Ours");
+  ASSERT_EQ(db::next(m), 0);
+  EXPECT_EQ(m.FirstName.str(), "Copy");
+  m.LastName = "Written";
+  ASSERT_EQ(db::put(m), 0);
+  db::close(m);
+  db::releaseIdleConnections();
+  EXPECT_EQ(db::checkDatabase(file, "members2.tps"), 0);
+  EXPECT_EQ(rawNumber(file, "SELECT count(*) FROM records WHERE FirstName = 'Ours'"), 0);
+  EXPECT_EQ(rawNumber(file, "SELECT count(*) FROM records WHERE LastName = 'Written' AND FirstName = 'Copy'"), 1);
+  EXPECT_EQ(rawNumber(file, "SELECT count(*) FROM records"), kMembers);
 }
 
 }  // namespace

@@ -349,5 +349,37 @@ TEST_F(Stations, CommitJournalsLeftByKilledStationsGoAtTheNextSharedOpen) {
   }
 }
 
+// A station that writes without a pause, each of its commits holding the
+// file for a long moment (a slow disk): a first open here, which can read
+// only in the gaps between those commits, still gets its turn within its
+// usual wait, every time.
+TEST_F(Stations, AFirstOpenGetsItsTurnUnderAStationThatWritesWithoutAPause) {
+  Station other([this](Station& s) {
+    File<Members> m;
+    if (db::open(m)) return 1;
+    sqlite3* slow = nullptr;
+    if (sqlite3_open_v2(path("members2.tps").c_str(), &slow, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 2;
+    sqlite3_busy_timeout(slow, 5000);
+    s.signal();
+    for (int i = 2;; ++i) {
+      // The long part of a commit, then the write itself.
+      if (sqlite3_exec(slow, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return 3;
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      sqlite3_exec(slow, "COMMIT", nullptr, nullptr, nullptr);
+      db::clear(m);
+      m.MemberID = i;
+      m.LastName = "Station";
+      if (db::add(m)) return 4;
+    }
+  });
+  ASSERT_TRUE(other.await());
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    db::releaseIdleConnections();  // a first open: a connection of its own
+    File<Members> m;
+    EXPECT_EQ(db::open(m), 0) << db::lastError().text;
+  }
+}
+
 }  // namespace
 }  // namespace qv::dbtest

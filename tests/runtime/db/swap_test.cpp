@@ -2,6 +2,7 @@
 // rename leaves a folder that the next open turns into the whole old set or
 // the whole new one, and a move that fails is undone, leaving nothing new.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,17 +48,57 @@ class Swap : public DbTest {
     ASSERT_EQ(db::commit(), 0);
     db::close(m);
   }
-  // The old set (C.TPS absent) and the new one staged.
-  std::vector<db::SwapPair> prepare() {
+  // The old set (C.TPS absent) and the new one staged (in `staging`, by
+  // default the folder's own BKP236X7).
+  std::vector<db::SwapPair> prepare(std::string staging = {}) {
+    if (staging.empty()) staging = path("BKP236X7");
     make("A.TPS", 3, "Old");
     make("B.TPS", 4, "Old");
     std::vector<db::SwapPair> pairs;
     for (const char* n : {"A.TPS", "B.TPS", "C.TPS"}) {
-      make(std::string("BKP236X7/") + n, 5, "New");
-      pairs.push_back({n, path(std::string("BKP236X7/") + n)});
+      make(staging + "/" + n, 5, "New");
+      pairs.push_back({n, staging + "/" + n});
     }
     db::releaseIdleConnections();
     return pairs;
+  }
+  // The move killed right after rename `after`, in a process of its own.
+  void killedAfter(const std::vector<db::SwapPair>& pairs, int after) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      db::setSwapSeam({.stopAfter = after, .exitProcess = true});
+      db::swapIn(pairs);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 137);
+  }
+  // The data folder as another station sees it: the same names and bytes
+  // under another path, every file under another inode (a network share,
+  // a disk mounted again). The test goes on there.
+  void seenFromAnotherStation() {
+    db::releaseIdleConnections();
+    const std::string other = dir_ + "-there";
+    fs::copy(dir_, other, fs::copy_options::recursive);
+    fs::remove_all(dir_);
+    dir_ = other;
+    db::setDataFolder(dir_);
+  }
+  // Members of a file counted by its last names, bypassing the layer (which
+  // refuses a folder whose restore is in doubt).
+  std::string rawState(const std::string& name) {
+    if (!fs::exists(path(name))) return "absent";
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(path(name).c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT DISTINCT LastName FROM records", -1, &st, nullptr);
+    std::set<std::string> names;
+    while (sqlite3_step(st) == SQLITE_ROW) names.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+    return names.size() == 1 ? *names.begin() : "mixed";
   }
   // What a file holds, read through the layer: "Old", "New" or "absent";
   // every file present must pass the integrity check.
@@ -96,17 +137,7 @@ TEST_F(Swap, AKillAfterAnyRenameEndsAllOldOrAllNewAtTheNextOpen) {
     fs::remove_all(path("BKP236X7"));
     fs::create_directory(path("BKP236X7"));
     for (const char* n : {"A.TPS", "B.TPS", "C.TPS"}) db::remove(n);
-    const auto pairs = prepare();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      db::setSwapSeam({.stopAfter = after, .exitProcess = true});
-      db::swapIn(pairs);
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 137);
+    killedAfter(prepare(), after);
     EXPECT_TRUE(fs::exists(path(".swap-intent")));
     // The staged files were whole and are still there: the move is finished.
     EXPECT_EQ(states(), allNew);
@@ -164,6 +195,87 @@ TEST_F(Swap, AJournalOfAnOldFileIsNeverPlayedIntoTheNewOne) {
   ASSERT_EQ(db::swapIn(pairs), 0) << db::lastError().systemText;
   EXPECT_FALSE(fs::exists(path("A.TPS-journal")));
   EXPECT_EQ(states(), allNew);
+}
+
+// Killed after each rename and finished by a station that sees the folder
+// at another path with other inode numbers: the files are known by their
+// names and contents, so the move is finished there and no copy is lost.
+TEST_F(Swap, ACutOffMoveIsFinishedFromAStationThatSeesTheFolderElsewhere) {
+  for (int after = 1; after <= 2; ++after) {
+    SCOPED_TRACE("killed after rename " + std::to_string(after));
+    const auto pairs = prepare();
+    killedAfter(pairs, after);
+    seenFromAnotherStation();
+    EXPECT_EQ(states(), allNew);
+    EXPECT_FALSE(fs::exists(path(".swap-intent")));
+    for (auto& e : fs::directory_iterator(path("BKP236X7")))
+      EXPECT_EQ(e.path().string().find(".old"), std::string::npos) << e.path();
+    for (const char* n : {"A.TPS", "B.TPS", "C.TPS"}) db::remove(n);
+    fs::remove_all(path("BKP236X7"));
+    fs::create_directory(path("BKP236X7"));
+  }
+}
+
+// Neither the restored copy still to come nor the old file already replaced
+// is there: nothing is touched, every open names the cut-off restore and
+// says what to do, and a restore of the whole set again takes its place.
+TEST_F(Swap, AMoveInDoubtIsLeftAsItStandsAndRefusedUntilRestoredAgain) {
+  const auto pairs = prepare();
+  killedAfter(pairs, 1);
+  fs::remove(path("BKP236X7/B.TPS"));
+  fs::remove(path("BKP236X7/A.TPS.old"));
+  File<Members> m;
+  m.setName("B.TPS");
+  EXPECT_EQ(db::open(m), db::FileSystemError);
+  EXPECT_EQ(db::lastError().systemCode, db::kSwapInDoubt);
+  EXPECT_EQ(db::lastError().systemText,
+            "A restore cut off in " + dir_ +
+                " can be neither finished nor undone (the restored copy of B.TPS and the old A.TPS kept beside it "
+                "are missing or changed): the files are left as they stand; restore the data from the backup again");
+  EXPECT_EQ(db::finishSwap(dir_), db::FileSystemError);
+  EXPECT_EQ((std::vector<std::string>{rawState("A.TPS"), rawState("B.TPS"), rawState("C.TPS")}),
+            (std::vector<std::string>{"New", "Old", "absent"}));
+  EXPECT_TRUE(fs::exists(path(".swap-intent")));
+  EXPECT_TRUE(fs::exists(path("BKP236X7/B.TPS.old")));
+
+  // A restore of only some of its files cannot settle it.
+  make("BKP236X7/A.TPS", 5, "New");
+  EXPECT_EQ(db::swapIn({pairs[0]}), db::FileSystemError);
+  EXPECT_TRUE(fs::exists(path(".swap-intent")));
+  for (const char* n : {"B.TPS", "C.TPS"}) make(std::string("BKP236X7/") + n, 5, "New");
+  db::releaseIdleConnections();
+  ASSERT_EQ(db::swapIn(pairs), 0) << db::lastError().systemText;
+  EXPECT_EQ(states(), allNew);
+  EXPECT_FALSE(fs::exists(path(".swap-intent")));
+}
+
+// Staged outside the data folder, a cut-off move is reached only by the full
+// path the restoring station gave it: a station that sees the folder
+// elsewhere says where it must be finished, and that station finishes it.
+TEST_F(Swap, AMoveStagedOutsideTheFolderIsFinishedWhereItWasMade) {
+  const std::string staging = dir_ + "-staged";
+  fs::create_directory(staging);
+  const auto pairs = prepare(staging);
+  killedAfter(pairs, 1);
+  const std::string here = dir_;
+  fs::copy(dir_, dir_ + "-there", fs::copy_options::recursive);
+  fs::rename(staging, staging + "-away");  // not seen from there
+  dir_ += "-there";
+  db::setDataFolder(dir_);
+  File<Members> m;
+  m.setName("A.TPS");
+  EXPECT_EQ(db::open(m), db::FileSystemError);
+  EXPECT_EQ(db::lastError().systemText, "A restore cut off in " + here +
+                                            " must be finished from a station that sees the data folder as " + here +
+                                            ": start the program there (or restore the data from the backup again)");
+  EXPECT_EQ((std::vector<std::string>{rawState("A.TPS"), rawState("B.TPS"), rawState("C.TPS")}),
+            (std::vector<std::string>{"New", "Old", "absent"}));
+  fs::remove_all(dir_);
+  dir_ = here;
+  db::setDataFolder(dir_);
+  fs::rename(staging + "-away", staging);
+  EXPECT_EQ(states(), allNew);
+  fs::remove_all(staging);
 }
 
 }  // namespace
