@@ -16,16 +16,22 @@ namespace qv::demo {
 
 namespace {
 
-// The control whose widget holds Qt's focus widget ("" when none of the
-// window's does).
+// The control whose widget is or holds Qt's focus widget, the innermost
+// ("" when none of the window's does).
 std::string focusedControl(const ui::Window& w, const qtui::Renderer& r) {
   QWidget* f = QApplication::focusWidget();
   if (!f) return {};
+  // The innermost: a radio lies in its option group's box, a page in its area.
+  std::string found;
+  QWidget* at = nullptr;
   for (auto& c : w.controls()) {
     QWidget* cw = r.control(w, c->id());
-    if (cw && (cw == f || cw->isAncestorOf(f))) return c->id();
+    if (cw && (cw == f || cw->isAncestorOf(f)) && (!at || at->isAncestorOf(cw))) {
+      found = c->id();
+      at = cw;
+    }
   }
-  return {};
+  return found;
 }
 
 // One key at a time, each taken when the screen is quiet again: Tab round

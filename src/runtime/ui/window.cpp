@@ -308,6 +308,13 @@ Event Window::accept() {
     }
     auto* s = fiber::Scheduler::current();
     if (!thread_ || !s || s->running() != thread_) return {};  // nobody to wait
+    // The control with the focus was disabled or hidden (a form that opens
+    // its name field only for an insert): the focus moves on to the next
+    // stop, as the screen moves it, before the user can type anywhere.
+    if (const Control* f = find(focus_); f && !f->takesFocus()) {
+      focus_ = nextTabStop(*this, focus_);
+      wholeSelected_ = true;
+    }
     waiting_ = true;
     changed(nullptr);
     s->suspend();
