@@ -1,6 +1,7 @@
 #include "subscriptions/receiptform.h"
 
 #include "common/codes.h"
+#include "common/formrows.h"
 #include "common/globals.h"
 #include "common/statusclock.h"
 #include "data/members.h"
@@ -98,15 +99,15 @@ void declareReceiptOkCancel(ui::Window& w) {
   w.button("?Cancel", "&Cancel").tip("Abort (Cancel Transaction)").at(178, 155, 44, 14);
 }
 
-void declareReceiptTail(ui::Window& w, ReceivedFrom& from) {
+void declareReceiptTail(ui::Window& w, ReceivedFrom& from, std::string_view help) {
+  w.helpTopic(help);
   w.string("?LOC:ADVISEPRINTONOFF", from.ADVISEPRINTONOFF, "@s20").at(184, 140, 100, 10);
   w.button("?Calculator", "").icon("calculator.ico").tip("Calculator").at(232, 155, 44, 14);
-  w.button("?Help", "").icon("help.ico").tip("Help").at(280, 155, 16, 14);
+  helpButton(w, 280, 155);
   DeclareStatusClock(w);
 }
 
-bool takeReceiptFormEvent(ui::Window& w, const ui::Event& e, const ReceiptControls& c, base::Date& date,
-                          std::string_view help) {
+bool takeReceiptFormEvent(ui::Window& w, const ui::Event& e, const ReceiptControls& c, base::Date& date) {
   if (e.kind == ui::EventKind::Timer) ShowStatusClock(w);
   if (e.accepted(c.method)) w.display(std::string(c.method) + ":Stored");
   if (e.accepted("?...")) {
@@ -115,8 +116,6 @@ bool takeReceiptFormEvent(ui::Window& w, const ui::Event& e, const ReceiptContro
     w.display(c.date);
   } else if (e.accepted("?Calculator")) {
     StartCalculator();
-  } else if (e.accepted("?Help")) {
-    ui::help(help);
   } else {
     return false;
   }

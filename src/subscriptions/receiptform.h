@@ -112,14 +112,13 @@ void declareReceiptDate(ui::Window& w, const ReceiptControls& c, int x, int y);
 void declareReceiptMethods(ui::Window& w, const ReceiptControls& c, int methodY);
 // OK and Cancel at the bottom.
 void declareReceiptOkCancel(ui::Window& w);
-// The rest of the bottom: the auto-print note, the calculator, Help and
-// the status-bar clock.
-void declareReceiptTail(ui::Window& w, ReceivedFrom& from);
+// The rest of the bottom: the auto-print note, the calculator, Help (with
+// the window's help topic) and the status-bar clock.
+void declareReceiptTail(ui::Window& w, ReceivedFrom& from, std::string_view help);
 
 // The events both forms handle alike: the clock, the stored method text,
 // the calendar, the calculator and Help. True when one was used up.
-bool takeReceiptFormEvent(ui::Window& w, const ui::Event& e, const ReceiptControls& c, base::Date& date,
-                          std::string_view help);
+bool takeReceiptFormEvent(ui::Window& w, const ui::Event& e, const ReceiptControls& c, base::Date& date);
 
 // A form's checks run when OK receives the focus, and again before a save
 // whose press OK's focus did not precede (or that followed an edit): no

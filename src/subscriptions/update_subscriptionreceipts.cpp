@@ -68,7 +68,7 @@ ui::Window subsFormWindow(const ReceiptControls& c, Members2& MBR, MTypes& TYP, 
   w.string("?LOC:BALANCE", loc.BALANCE, "@n10.2-").at(70, 123, 50, 10);
   declareReceiptDate(w, c, 8, 139);
   w.prompt("?Areallthedetailscorrect?", "Are all the details correct ?").at(8, 158, 120, 10);
-  declareReceiptTail(w, loc.from);
+  declareReceiptTail(w, loc.from, kHelp);
   return w;
 }
 
@@ -225,7 +225,7 @@ void Update_SubscriptionReceipts(fiber::Thread& t) {
       amountAccepted();
       return true;
     }
-    return takeReceiptFormEvent(w, e, c, REC.DatePaid, kHelp);
+    return takeReceiptFormEvent(w, e, c, REC.DatePaid);
   };
   form.saved = [&] {
     if (makeActive) makeMemberActive(MBR);

@@ -55,7 +55,7 @@ ui::Window sundryFormWindow(const ReceiptControls& c, SundryRC& REC2, Members2& 
   // buttons; the amount has the first focus.
   declareReceiptMethods(w, c, 24);
   declareReceiptOkCancel(w);
-  declareReceiptTail(w, from);
+  declareReceiptTail(w, from, kHelp);
   w.minSize(300, 176);  // the opening size
   return w;
 }
@@ -150,7 +150,7 @@ void Update_SundryReceipts(fiber::Thread& t) {
   SaveChecks saveChecks(form, checks);
   form.event = [&](const ui::Event& e) {
     saveChecks.seen(e);
-    if (!e.accepted(kPick)) return takeReceiptFormEvent(w, e, c, REC2.DateProcessed, kHelp);
+    if (!e.accepted(kPick)) return takeReceiptFormEvent(w, e, c, REC2.DateProcessed);
     if (!fiber::available(kItems)) return true;
     t.CallRequest = SelectRecord;
     fiber::call(kItems, t);
