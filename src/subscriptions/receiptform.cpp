@@ -48,26 +48,6 @@ bool futureDateConfirmed() {
 
 namespace {
 
-// The payment method: the option bound to the receipt's method, with its
-// six radios.
-void declareMethods(ui::Window& w, const ReceiptControls& c, int x, int y) {
-  static const struct {
-    const char *id, *text, *value;
-  } kMethods[] = {{"?Cash", " C&ash", "Cash"},
-                  {"?Cheque", " Chequ&e", "Cheque"},
-                  {"?eftpos", " e&ftpos", "eftpos"},
-                  {"?CreditCard", " Credi&t Card", "Cr/Card"},
-                  {"?DirectPayment", " D&irect Payment", "DP"},
-                  {"?Other", " Othe&r", "Other"}};
-  w.option(c.method, c.methodField, "Payment method").at(x, y, 84, 76);
-  int row = y + 10;
-  for (const auto& m : kMethods) {
-    w.radio(c.method, m.id, m.text, m.value).at(x + 6, row, 74, 10);
-    row += 10;
-  }
-  w.string(std::string(c.method) + ":Stored", c.methodField, "@s8").at(x + 6, y + 78, 60, 10);
-}
-
 std::string autoPrintNote() { return GLO.AutoPrintReceipt == 1 ? "Auto print is On" : "Auto print is Off"; }
 
 }  // namespace
@@ -93,13 +73,35 @@ void declareReceiptDate(ui::Window& w, const ReceiptControls& c, int x, int y) {
   w.button("?...", "...").tip("Calendar").at(x + 90, y, 14, 11);
 }
 
-void declareReceiptBottom(ui::Window& w, const ReceiptControls& c, ReceivedFrom& from, int methodY,
-                          std::string_view help) {
-  w.helpTopic(help);
-  declareMethods(w, c, 184, methodY);
-  w.string("?LOC:ADVISEPRINTONOFF", from.ADVISEPRINTONOFF, "@s20").at(184, 140, 100, 10);
+// The payment method: the option bound to the receipt's method, with its
+// six radios.
+void declareReceiptMethods(ui::Window& w, const ReceiptControls& c, int y) {
+  static const struct {
+    const char *id, *text, *value;
+  } kMethods[] = {{"?Cash", " C&ash", "Cash"},
+                  {"?Cheque", " Chequ&e", "Cheque"},
+                  {"?eftpos", " e&ftpos", "eftpos"},
+                  {"?CreditCard", " Credi&t Card", "Cr/Card"},
+                  {"?DirectPayment", " D&irect Payment", "DP"},
+                  {"?Other", " Othe&r", "Other"}};
+  const int x = 184;
+  w.option(c.method, c.methodField, "Payment method").at(x, y, 84, 76);
+  int row = y + 10;
+  for (const auto& m : kMethods) {
+    w.radio(c.method, m.id, m.text, m.value).at(x + 6, row, 74, 10);
+    row += 10;
+  }
+  w.string(std::string(c.method) + ":Stored", c.methodField, "@s8").at(x + 6, y + 78, 60, 10);
+}
+
+void declareReceiptOkCancel(ui::Window& w) {
   w.button("?OK", "&OK").tip("Save").makeDefault().at(130, 155, 44, 14);
   w.button("?Cancel", "&Cancel").tip("Abort (Cancel Transaction)").at(178, 155, 44, 14);
+}
+
+void declareReceiptTail(ui::Window& w, ReceivedFrom& from, std::string_view help) {
+  w.helpTopic(help);
+  w.string("?LOC:ADVISEPRINTONOFF", from.ADVISEPRINTONOFF, "@s20").at(184, 140, 100, 10);
   w.button("?Calculator", "").icon("calculator.ico").tip("Calculator").at(232, 155, 44, 14);
   helpButton(w, 280, 155);
   DeclareStatusClock(w);

@@ -118,10 +118,14 @@ void declareReceiptTop(ui::Window& w, const ReceiptControls& c, Members2& MBR, s
                        ReceivedFrom& from);
 // The date with its calendar button at x, y.
 void declareReceiptDate(ui::Window& w, const ReceiptControls& c, int x, int y);
-// The payment method from methodY down, the auto-print note, and the
-// buttons along the bottom (OK, Cancel, calculator, Help).
-void declareReceiptBottom(ui::Window& w, const ReceiptControls& c, ReceivedFrom& from, int methodY,
-                          std::string_view help);
+// The payment method from methodY down: one Tab stop of six radios, and
+// the stored method text under them.
+void declareReceiptMethods(ui::Window& w, const ReceiptControls& c, int methodY);
+// OK and Cancel at the bottom.
+void declareReceiptOkCancel(ui::Window& w);
+// The rest of the bottom: the auto-print note, the calculator, Help (with
+// the window's help topic) and the status-bar clock.
+void declareReceiptTail(ui::Window& w, ReceivedFrom& from, std::string_view help);
 
 // The events both forms handle alike: the clock, the stored method text,
 // the calendar, the calculator and Help. True when one was used up.

@@ -50,22 +50,26 @@ ui::Window subsFormWindow(const ReceiptControls& c, Members2& MBR, MTypes& TYP, 
   // Modal like the subscription window that calls it, so it shows above that.
   ui::Window w("Update_SubscriptionReceipts", "Subscription receipt transaction...", ui::WindowKind::Modal);
   w.role(ui::WindowRole::Form);
+  // Tab walks the amount, OK and Cancel, the payment method, then the date
+  // and the buttons beside and under it; the amount has the first focus.
   declareReceiptTop(w, c, MBR, "Member Type:", loc.from);
+  w.prompt("?Received", "$ Received:").at(8, 109, 60, 10);
+  w.entry("?REC:Amount", loc.amount, "@n10.2-").tip("Transaction Amount").at(70, 108, 50, 11);
+  declareReceiptOkCancel(w);
+  declareReceiptMethods(w, c, 50);
   w.prompt("?DefaultSubscription", "Default Subscription:").at(184, 24, 72, 10);
   w.string("?TYP:SUBSCRIPTIONFEE", TYP.SUBSCRIPTIONFEE, "@n10.2-").at(256, 24, 44, 10);
+  w.prompt("?Credit", "Credit").at(124, 123, 30, 10).colours({.text = kRed});
   w.prompt("?Override", "Override").at(256, 35, 44, 10).colours({.text = kRed});
   w.prompt("?Subscription", "Subscription:").at(8, 84, 60, 10);
   w.string("?LOC:SUBSCRIPTIONFEE", loc.SUBSCRIPTIONFEE, "@n10.2-").at(70, 84, 50, 10);
   w.prompt("?Paidprior", "Paid prior:").at(8, 96, 60, 10);
   w.string("?GLO:TOTALSUBSPAID", loc.PAIDPRIOR, "@n10.2-").at(70, 96, 50, 10);
-  w.prompt("?Received", "$ Received:").at(8, 109, 60, 10);
-  w.entry("?REC:Amount", loc.amount, "@n10.2-").tip("Transaction Amount").at(70, 108, 50, 11);
   w.prompt("?Balance", "Balance:").at(8, 123, 60, 10);
   w.string("?LOC:BALANCE", loc.BALANCE, "@n10.2-").at(70, 123, 50, 10);
-  w.prompt("?Credit", "Credit").at(124, 123, 30, 10).colours({.text = kRed});
   declareReceiptDate(w, c, 8, 139);
   w.prompt("?Areallthedetailscorrect?", "Are all the details correct ?").at(8, 158, 120, 10);
-  declareReceiptBottom(w, c, loc.from, 50, kHelp);
+  declareReceiptTail(w, loc.from, kHelp);
   return w;
 }
 

@@ -51,7 +51,11 @@ ui::Window sundryFormWindow(const ReceiptControls& c, SundryRC& REC2, Members2& 
   w.prompt("?Amount", "$ Amount:").at(8, 116, 40, 10);
   w.entry("?REC2:AMOUNT2", REC2.AMOUNT2, "@n10.2-").tip("Transaction Amount").at(40, 115, 50, 11);
   declareReceiptDate(w, c, 8, 130);
-  declareReceiptBottom(w, c, from, 24, kHelp);
+  // Read down the left column, then the payment method beside it, then the
+  // buttons; the amount has the first focus.
+  declareReceiptMethods(w, c, 24);
+  declareReceiptOkCancel(w);
+  declareReceiptTail(w, from, kHelp);
   w.minSize(300, 176);  // the opening size
   return w;
 }

@@ -95,7 +95,7 @@ TEST_F(WallpaperSelection, ChoosingWoodShowsItHereAndInWindowsOpenedAfterwards) 
   GLO.WALLPAPERONOFF = BlueGradient;
   ui::Window& w = open();
   EXPECT_EQ(w.background(), "WinBG3.bmp");
-  EXPECT_EQ(w.focus(), "?GLO:WALLPAPERONOFF");
+  EXPECT_EQ(w.focus(), "?Bluegradient");  // the option group: its chosen radio has the focus
   ASSERT_TRUE(driver_.press("?Wood"));
   EXPECT_EQ(w.background(), "Wood.bmp");
   EXPECT_EQ(w.backgroundMode(), ImageMode::Tiled);

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -28,6 +29,7 @@
 #include "runtime/report/pageref.h"
 #include "runtime/report/text_render.h"
 #include "runtime/ui/script.h"
+#include "focuswalk.h"
 #include "screen.h"
 #include "taborder.h"
 #include "zuvidu/zuvidu.h"
@@ -37,21 +39,23 @@ int main(int argc, char** argv) {
   std::string screen, file;
   int width = 1280, height = 800;
   bool ok = true, tabOrder = false;
+  int walkShot = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help") {
-      std::cout << "usage: uiscript [--screen SHOTDIR [--size WxH] | --tab-order] SCRIPT\n\nSteps:\n"
+      std::cout << "usage: uiscript [--screen SHOTDIR [--size WxH] | --tab-order | --focus-walk N] SCRIPT\n\nSteps:\n"
                 << qv::ui::scriptSteps();
       return 0;
     }
     if (a == "--screen" && i + 1 < argc) screen = argv[++i];
     else if (a == "--tab-order") tabOrder = true;
+    else if (a == "--focus-walk" && i + 1 < argc) ok = ok && std::sscanf(argv[++i], "%d", &walkShot) == 1 && walkShot > 0;
     else if (a == "--size" && i + 1 < argc) ok = ok && std::sscanf(argv[++i], "%dx%d", &width, &height) == 2;
     else if (file.empty() && !a.starts_with("--")) file = a;
     else ok = false;
   }
   if (!ok || file.empty() || width < 200 || height < 200) {
-    std::cerr << "usage: uiscript [--screen SHOTDIR [--size WxH] | --tab-order] SCRIPT (uiscript --help: the steps)\n";
+    std::cerr << "usage: uiscript [--screen SHOTDIR [--size WxH] | --tab-order | --focus-walk N] SCRIPT (uiscript --help: the steps)\n";
     return 2;
   }
   std::ifstream in(file);
@@ -85,11 +89,15 @@ int main(int argc, char** argv) {
   qv::demo::registerClubRecordsData();
   qv::demo::registerZuviduData();
   if (!screen.empty()) return qv::demo::runOnScreen(in, std::cout, screen, width, height, argc, argv) == 0 ? 0 : 1;
+  if (walkShot > 0) return qv::demo::runWalkingFocus(in, std::cout, walkShot, argc, argv) == 0 ? 0 : 1;
   // Without a screen the report pages are still laid out with the installed
   // fonts, as in the program: measuring them (a wrapped memo) needs the
   // application object, here on the offscreen platform unless one is named.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication fonts(argc, argv);
-  if (tabOrder) return qv::demo::runCheckingTabOrder(in, std::cout) == 0 ? 0 : 1;
+  if (tabOrder) {
+    const std::string chains = std::filesystem::path(file).replace_extension(".tabs").string();
+    return qv::demo::runCheckingTabOrder(in, std::cout, chains) == 0 ? 0 : 1;
+  }
   return qv::ui::runScript(in, std::cout) == 0 ? 0 : 1;
 }

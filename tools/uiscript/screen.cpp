@@ -32,6 +32,15 @@ int runOnScreen(std::istream& script, std::ostream& transcript, const std::strin
                 char** argv) {
   std::filesystem::create_directories(dir);
   const std::filesystem::path shots = std::filesystem::absolute(dir);  // the script may change folder
+  return runOnScreen(script, transcript, width, height, argc, argv,
+                     [&shots](const std::string& shot, ui::Driver&, qtui::Renderer& r) {
+                       qtui::saveScreenshot(r, (shots / (shot + ".png")).string());
+                       return true;
+                     });
+}
+
+int runOnScreen(std::istream& script, std::ostream& transcript, int width, int height, int argc, char** argv,
+                const ShotWork& atShot) {
   std::filesystem::path config;
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
     config = screenConfig(width, height);
@@ -64,8 +73,7 @@ int runOnScreen(std::istream& script, std::ostream& transcript, const std::strin
     if (quietPolls < 3) return;
     quietPolls = 0;
     if (!pending.empty()) {
-      qtui::saveScreenshot(*renderer, (shots / (pending + ".png")).string());
-      pending.clear();
+      if (atShot(pending, d, *renderer)) pending.clear();
       return;
     }
     poll.stop();

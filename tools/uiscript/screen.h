@@ -1,7 +1,15 @@
 // uiscript --screen: a script's steps while the Qt backend shows the windows.
 #pragma once
+#include <functional>
 #include <iosfwd>
 #include <string>
+
+namespace qv::ui {
+class Driver;
+}
+namespace qv::qtui {
+class Renderer;
+}
 
 namespace qv::demo {
 
@@ -10,5 +18,12 @@ namespace qv::demo {
 // platform); each `shot NAME` saves dir/NAME.png. Returns the failures.
 int runOnScreen(std::istream& script, std::ostream& transcript, const std::string& dir, int width, int height, int argc,
                 char** argv);
+
+// The same run with `atShot` in place of the picture: called on the main
+// loop while the screen is quiet, again and again until it answers true
+// (done with this shot); it may end the run (QCoreApplication::exit).
+using ShotWork = std::function<bool(const std::string& shot, ui::Driver& d, qtui::Renderer& r)>;
+int runOnScreen(std::istream& script, std::ostream& transcript, int width, int height, int argc, char** argv,
+                const ShotWork& atShot);
 
 }  // namespace qv::demo

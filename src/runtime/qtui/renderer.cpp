@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -127,7 +129,16 @@ class Pump : public QObject {
       r_.mousePressed(o, static_cast<QMouseEvent*>(e));
       return false;  // the widget still takes its click
     }
+    // Alt with a letter the focused child window marks on one of its
+    // controls is that window's, not the menu bar's: the override keeps Qt
+    // from taking it as a shortcut, and the press goes to the model.
+    if (e->type() == QEvent::ShortcutOverride) {
+      if (!r_.mnemonicKey(o, static_cast<QKeyEvent*>(e), false)) return false;
+      e->accept();
+      return true;
+    }
     if (e->type() != QEvent::KeyPress) return false;
+    if (r_.mnemonicKey(o, static_cast<QKeyEvent*>(e), true)) return true;
     return r_.keyPressed(o, static_cast<QKeyEvent*>(e));
   }
 
@@ -801,7 +812,14 @@ void Renderer::Impl::applyFocus(WindowView& v) {
   if (!cv || !cv->widget || !cv->widget->isVisibleTo(v.top)) return;
   // An inactive window gets its focus when the user comes back to it
   // (Qt gives back the widget that had it, which the model chose).
-  if (active && !cv->widget->hasFocus()) cv->widget->setFocus(Qt::OtherFocusReason);
+  if (!active || cv->widget->hasFocus()) return;
+  cv->widget->setFocus(Qt::OtherFocusReason);
+  // Entered by a key or by the program: a one-line field's whole text is
+  // selected, so that typing replaces it (as the model's typing does).
+  if (!v.window->wholeSelected()) return;
+  if (auto* edit = qobject_cast<QLineEdit*>(cv->widget)) edit->selectAll();
+  else if (auto* box = qobject_cast<QComboBox*>(cv->widget); box && box->lineEdit()) box->lineEdit()->selectAll();
+  else if (auto* spin = qobject_cast<QAbstractSpinBox*>(cv->widget)) spin->selectAll();
 }
 
 void Renderer::Impl::applyActive() {
@@ -1020,6 +1038,24 @@ void Renderer::mousePressed(QObject* target, QMouseEvent* e) {
 }
 
 // ---- keys --------------------------------------------------------------------
+
+bool Renderer::mnemonicKey(QObject* target, QKeyEvent* e, bool act) {
+  if (d_->syncing) return false;
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  if (mods != Qt::AltModifier) return false;
+  const int key = e->key();
+  const bool letter = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+  auto* w = qobject_cast<QWidget*>(target);
+  if (!letter || !w || w != QApplication::focusWidget()) return false;
+  Control* c = nullptr;
+  WindowView* v = d_->viewOfWidget(w, &c);
+  // Only a child of the frame shares its keys with the frame's menu bar.
+  if (!v || !qobject_cast<QMdiSubWindow*>(v->top.data())) return false;
+  const char ch = static_cast<char>(key);
+  if (!ui::input::usesMnemonic(*v->window, ch)) return false;
+  if (act) input(v->serial, [&](Window& x) { return ui::input::mnemonic(x, ch); });
+  return true;
+}
 
 bool Renderer::keyPressed(QObject* target, QKeyEvent* e) {
   if (d_->syncing) return false;

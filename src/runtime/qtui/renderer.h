@@ -82,6 +82,9 @@ class Renderer : public ui::Observer {
   void focusIn(QObject* target, int reason);  // a Qt::FocusReason
   // A key on its way to a widget: true when the model took it.
   bool keyPressed(QObject* target, QKeyEvent* e);
+  // Alt with a letter that the focused child of the frame marks on one of
+  // its controls: true when it is the window's (act: hand it to the model).
+  bool mnemonicKey(QObject* target, QKeyEvent* e, bool act);
   // A mouse button went down on a widget: a left click alerted there (or on
   // its window) becomes the model's MouseLeft key.
   void mousePressed(QObject* target, QMouseEvent* e);

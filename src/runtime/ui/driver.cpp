@@ -161,8 +161,12 @@ bool Driver::set(std::string_view id, std::string_view text) {
   if (c && w.focus() != id && c->takesFocus() && c->kind() != ControlKind::Radio) {
     // Taking the focus may end the window's procedure: keep its name, not the window.
     const std::string procedure = w.procedure();
+    const bool asking = question() != nullptr;
     if (!act(input::focus(w, id))) return false;
     if (!find(procedure)) return false;
+    // The field asked as it took the focus (its "selected" raised a
+    // question): the user answers first, and what was to be typed waits.
+    if (!asking && question() && w.focus() == id) return true;
   }
   return act(input::set(current(), id, text));
 }
@@ -180,6 +184,7 @@ bool Driver::click(std::string_view list, int n, int column, int x) {
   current().list(list).clicked(column, x);
   return key(list, Key::MouseLeft);
 }
+bool Driver::typeKeys(std::string_view text) { return act(input::typeKeys(current(), text)); }
 bool Driver::focus(std::string_view id) { return act(input::focus(current(), id)); }
 bool Driver::close() { return act(input::close(current())); }
 

@@ -58,6 +58,8 @@ class Driver {
   bool set(std::string_view id, std::string_view text);
   bool press(std::string_view id);
   bool key(std::string_view id, Key k);
+  // Typing into the control with the focus (input::typeKeys).
+  bool typeKeys(std::string_view text);
   bool tab(std::string_view sheet, int n);
   bool row(std::string_view list, int n);
   // A click on a row of a multi-mark list: chooses the row and marks (or

@@ -1,5 +1,8 @@
 #include "runtime/ui/input.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "runtime/base/text.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/layout.h"
@@ -32,28 +35,97 @@ Control* usable(Window& w, std::string_view id) {
   return c;
 }
 
-// Leaves the field with the focus when the user changed it.
-void leaveFocused(Window& w) {
+// Leaves the field with the focus when the user changed it; false when the
+// field refuses what was typed (it beeps and shows its value again).
+bool leaveFocused(Window& w) {
   Control* c = w.find(w.focus());
-  if (!c || !c->isField() || c->readOnly() || !c->binding()) return;
-  if (w.edited(*c)) acceptField(w, c->id());
+  if (!c || !c->isField() || c->readOnly() || !c->binding()) return true;
+  return !w.edited(*c) || acceptField(w, c->id());
 }
 
-void moveFocus(Window& w, std::string_view id) {
+// `byKey`: the focus comes by Tab, Shift+Tab or Enter as Tab, and the
+// field it enters has its whole text selected.
+void moveFocus(Window& w, std::string_view id, bool byKey = false) {
   if (w.focus() == id) return;
   leaveFocused(w);
-  w.setFocus(id);
+  w.setFocus(id, byKey);
   w.queue({EventKind::Selected, std::string(id)});
+}
+
+// A field that refuses what was typed keeps the focus, its text selected
+// for typing again.
+bool focusTo(Window& w, std::string_view id, bool byKey) {
+  if (!gate(w)) return refuse();
+  Control* c = usable(w, id);
+  if (!c || !c->takesFocus()) return refuse();
+  if (w.focus() != id && !leaveFocused(w)) {
+    w.setFocus(w.focus(), true);
+    return false;
+  }
+  moveFocus(w, id, byKey);
+  return true;
+}
+
+// The letter a control's text marks with "&" (upper case), 0 for none.
+char marked(std::string_view text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
+  }
+  return 0;
+}
+
+// The control in sight that marks `letter`, first in Tab order.
+Control* mnemonicControl(const Window& w, char letter) {
+  const char want = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  for (Control* c : readingOrder(w)) {
+    if (!c->visible() || !c->enabled() || marked(c->text()) != want) continue;
+    switch (c->kind()) {
+      case ControlKind::Button: case ControlKind::Check: case ControlKind::Radio: case ControlKind::Prompt:
+        if (!onToolbar(*c)) return c;
+        break;
+      default:
+        break;
+    }
+  }
+  // A tab of a sheet in sight.
+  for (auto& c : w.controls())
+    if (c->kind() == ControlKind::Tab && !c->hidden() && c->enabled() && marked(c->text()) == want)
+      if (Control* sheet = w.find(c->parent()); sheet && sheet->visible() && !sheet->tabsHidden()) return c.get();
+  return nullptr;
 }
 
 }  // namespace
 
-bool focus(Window& w, std::string_view id) {
+bool focus(Window& w, std::string_view id) { return focusTo(w, id, false); }
+
+bool usesMnemonic(const Window& w, char letter) { return mnemonicControl(w, letter) != nullptr; }
+
+bool mnemonic(Window& w, char letter) {
   if (!gate(w)) return refuse();
-  Control* c = usable(w, id);
-  if (!c || !c->takesFocus()) return refuse();
-  moveFocus(w, id);
-  return true;
+  Control* c = mnemonicControl(w, letter);
+  if (!c) return refuse();
+  switch (c->kind()) {
+    case ControlKind::Tab: {
+      Control* sheet = w.find(c->parent());
+      auto tabs = sheet->tabs();
+      const auto at = std::find(tabs.begin(), tabs.end(), c);
+      return chooseTab(w, sheet->id(), static_cast<int>(at - tabs.begin()) + 1);
+    }
+    case ControlKind::Prompt: {
+      // The prompt's field: the next control after it that takes the focus.
+      const std::vector<Control*> order = readingOrder(w);
+      for (auto it = std::find(order.begin(), order.end(), c); it != order.end(); ++it)
+        if ((*it)->takesFocus()) return focusTo(w, (*it)->id(), true);
+      return refuse();
+    }
+    default:
+      return press(w, c->id());
+  }
 }
 
 bool type(Window& w, std::string_view id, std::string_view text) {
@@ -66,7 +138,35 @@ bool type(Window& w, std::string_view id, std::string_view text) {
   }
   if (w.focus() != id) moveFocus(w, id);
   c->setScreen(c->upper() ? base::upper(text) : std::string(text));
+  w.typedOver();
   return true;
+}
+
+bool typeKeys(Window& w, std::string_view text) {
+  if (!gate(w)) return refuse();
+  Control* c = usable(w, w.focus());
+  if (!c || !c->takesFocus()) return refuse();
+  switch (c->kind()) {
+    case ControlKind::Entry: case ControlKind::Spin:
+      if (c->readOnly()) return refuse();
+      return type(w, c->id(), w.wholeSelected() ? std::string(text) : c->screen() + std::string(text));
+    case ControlKind::Text: case ControlKind::RichText:
+      // A text box keeps its text when entered: typing goes on at its end.
+      if (c->readOnly()) return refuse();
+      return type(w, c->id(), c->screen() + std::string(text));
+    case ControlKind::Combo: case ControlKind::DropList: {
+      // A closed list chooses the first entry the typed text begins; an
+      // editable one takes the text as typed.
+      const std::string typed = w.wholeSelected() ? std::string(text) : c->screen() + std::string(text);
+      if (c->kind() == ControlKind::Combo) return type(w, c->id(), typed);
+      for (const std::string& ch : c->choices())
+        if (ch.size() >= text.size() && base::textEquals(std::string_view(ch).substr(0, text.size()), text))
+          return chooseItem(w, c->id(), ch);
+      return refuse();
+    }
+    default:
+      return refuse();  // a box, radio, button or list takes no text
+  }
 }
 
 bool acceptField(Window& w, std::string_view id) {
@@ -170,7 +270,7 @@ bool key(Window& w, std::string_view id, Key k) {
   switch (k) {
     case Key::Enter:
       if (c && c->multiLine()) return type(w, c->id(), c->screen() + "\n");
-      if (Desktop::current().enterAsTab && c) return focus(w, nextTabStop(w, c->id()));
+      if (Desktop::current().enterAsTab && c) return focusTo(w, nextTabStop(w, c->id()), true);
       // A button with the focus is the one Enter presses, not the default.
       if (c && c->kind() == ControlKind::Button) return press(w, c->id());
       for (auto& b : w.controls())
@@ -180,7 +280,7 @@ bool key(Window& w, std::string_view id, Key k) {
     case Key::Tab:
     case Key::BackTab: {
       const std::string next = nextTabStop(w, c ? c->id() : std::string(), k == Key::BackTab);
-      return next.empty() || focus(w, next);
+      return next.empty() || focusTo(w, next, true);
     }
     case Key::Escape:
       w.queue({EventKind::CloseWindow});
@@ -193,6 +293,15 @@ bool key(Window& w, std::string_view id, Key k) {
         const std::string to = nextRadio(w, c->id(), k == Key::Left);
         return to.empty() || to == c->id() || press(w, to);
       }
+      // On a sheet's tab strip they choose the tab before or after (not
+      // round: the last tab stays the last).
+      if (c && c->kind() == ControlKind::Sheet) {
+        const auto tabs = c->tabs();
+        const int step = k == Key::Left ? -1 : 1;
+        for (int n = c->choice() + step; n >= 1 && n <= static_cast<int>(tabs.size()); n += step)
+          if (tabs[static_cast<std::size_t>(n - 1)]->enabled() && !tabs[static_cast<std::size_t>(n - 1)]->hidden())
+            return chooseTab(w, c->id(), n);
+      }
       return true;
     case Key::Up: case Key::Down:
       if (c && c->kind() == ControlKind::Radio) {
@@ -200,6 +309,15 @@ bool key(Window& w, std::string_view id, Key k) {
         return to.empty() || to == c->id() || press(w, to);
       }
       if (c && c->kind() == ControlKind::Spin) return spin(w, c->id(), k == Key::Up ? 1 : -1);
+      // A closed list box steps to the entry above or below its own.
+      if (c && (c->kind() == ControlKind::DropList || c->kind() == ControlKind::Combo) && !c->choices().empty()) {
+        const auto& choices = c->choices();
+        auto at = std::find(choices.begin(), choices.end(), c->screen());
+        std::ptrdiff_t i = at == choices.end() ? -1 : at - choices.begin();
+        i = k == Key::Down ? i + 1 : i - 1;
+        if (i < 0 || i >= static_cast<std::ptrdiff_t>(choices.size())) return true;  // at the end: stays
+        return chooseItem(w, c->id(), choices[static_cast<std::size_t>(i)]);
+      }
       [[fallthrough]];
     case Key::PageUp: case Key::PageDown: case Key::Home: case Key::End:
       if (c && c->kind() == ControlKind::List) {

@@ -19,6 +19,12 @@ namespace input {
 bool focus(Window& w, std::string_view id);
 // Typing: changes the screen only.
 bool type(Window& w, std::string_view id, std::string_view text);
+// Keys typed into the control with the focus: they replace a one-line
+// field's text when it is wholly selected (entered by a key), else they go
+// on at its end. A
+// closed drop list chooses the first entry the text begins. What takes no
+// text (a box, a button, no focus) refuses.
+bool typeKeys(Window& w, std::string_view text);
 // Leaving the field (Tab, Enter, a click elsewhere): deformats into the
 // variable and raises "accepted". A text that does not fit beeps.
 bool acceptField(Window& w, std::string_view id);
@@ -30,6 +36,12 @@ bool press(Window& w, std::string_view id);
 // A key on a control ("" = the window): alert keys, Enter as Tab, Escape.
 bool key(Window& w, std::string_view id, Key k);
 bool chooseTab(Window& w, std::string_view sheet, int tab);
+// Alt with a letter: the control whose text marks that letter ("e&ftpos").
+// A button, box or radio is pressed, a tab chosen, a prompt's field (the
+// next control that takes the focus) given the focus. usesMnemonic tells
+// whether the window has such a control in sight; mnemonic refuses when not.
+bool usesMnemonic(const Window& w, char letter);
+bool mnemonic(Window& w, char letter);
 bool chooseRow(Window& w, std::string_view list, int row);
 // Multi-mark lists: marks or unmarks a row.
 bool mark(Window& w, std::string_view list, int row, bool on);

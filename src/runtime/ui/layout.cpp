@@ -77,28 +77,14 @@ bool isPlaced(const Window& w, const std::string& container) {
 
 namespace {
 
-// Placed controls read as lines: a line is the controls whose tops lie
-// within half a height (of the shorter) of its first control's top, read
-// left to right; the lines top to bottom.
-void intoLines(std::vector<Control*>& items) {
-  std::stable_sort(items.begin(), items.end(), [](Control* a, Control* b) { return a->at().y < b->at().y; });
-  for (std::size_t i = 0; i < items.size();) {
-    const Rect& first = items[i]->at();
-    std::size_t j = i + 1;
-    while (j < items.size() &&
-           items[j]->at().y - first.y < std::max(1, std::min(first.height, items[j]->at().height) / 2))
-      ++j;
-    std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(i), items.begin() + static_cast<std::ptrdiff_t>(j),
-                     [](Control* a, Control* b) { return a->at().x < b->at().x; });
-    i = j;
-  }
-}
-
+// A container's controls in the order they are declared, which is the
+// order the window's description lists them (tab by tab on a sheet), never
+// re-sorted by where they stand: a window whose columns stand side by side
+// is still read down one column before the next.
 void read(const Window& w, const std::string& container, std::vector<Control*>& out) {
   std::vector<Control*> items;
   for (auto& cp : w.controls())
     if (isLaid(*cp) && !cp->hidden() && containerOf(w, *cp) == container) items.push_back(cp.get());
-  if (isPlaced(w, container)) intoLines(items);
   for (Control* c : items) {
     out.push_back(c);
     if (c->kind() == ControlKind::Sheet) {
@@ -144,6 +130,14 @@ std::vector<Control*> tabStops(const Window& w) {
     stops.push_back(stop);
   }
   return stops;
+}
+
+std::string firstFocus(const Window& w) {
+  const std::vector<Control*> stops = tabStops(w);
+  for (Control* c : stops)
+    if ((c->isField() && !c->readOnly()) || c->kind() == ControlKind::Radio || c->kind() == ControlKind::List)
+      return c->id();
+  return stops.empty() ? std::string() : stops.front()->id();
 }
 
 std::string nextTabStop(const Window& w, std::string_view from, bool backwards) {

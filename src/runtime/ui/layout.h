@@ -7,10 +7,11 @@
 // one that sizes some of its controls and not others without saying it is
 // in rows is a fault of its declaration (layoutFault), since the sizes
 // would be silently ignored.
-// The renderer lays windows out by these rules, and Tab follows the order
-// they give: the order the window is read in, top to bottom and left to
-// right, with an option group's radio buttons one stop (the arrow keys
-// move within the group).
+// The renderer lays windows out by these rules. Tab follows the order the
+// controls are declared in (each container's controls where the container
+// stands), never their places on the screen: a procedure declares its
+// controls in the order the window is to be walked. An option group's
+// radio buttons are one stop (the arrow keys move within the group).
 #pragma once
 #include <string>
 #include <string_view>
@@ -36,12 +37,17 @@ bool isPlaced(const Window& w, const std::string& container);
 std::string layoutFault(const Window& w);
 
 // Every control in the order the window is read: the toolbar's controls,
-// then the window's, each container followed by what lies in it.
+// then the window's as declared, each container followed by what lies in it.
 std::vector<Control*> readingOrder(const Window& w);
 // The controls Tab stops at, in reading order: those that take the focus,
 // an option group's radio buttons counting as one stop, its chosen radio
 // (else its first that takes the focus).
 std::vector<Control*> tabStops(const Window& w);
+// Where the focus goes when the window opens: the first stop that takes
+// typing or a choice (a field that is not read-only, a box, a radio or a
+// list) rather than a button or a sheet's tab strip; the first stop when
+// there is none; "" when none.
+std::string firstFocus(const Window& w);
 // The stop after (or before) the one `from` belongs to; the first (last)
 // stop when `from` is no stop; "" when the window has none.
 std::string nextTabStop(const Window& w, std::string_view from, bool backwards = false);

@@ -244,7 +244,7 @@ class Runner {
   // The steps that act on the current window as the user would.
   void act(const std::string& verb, std::string rest) {
     if (verb != "set" && verb != "press" && verb != "key" && verb != "tab" && verb != "row" && verb != "mark" &&
-        verb != "type" && verb != "timer" && verb != "close" && verb != "resize" && verb != "thumb")
+        verb != "type" && verb != "timer" && verb != "close" && verb != "resize" && verb != "thumb" && verb != "keys")
       throw Failure{"unknown step " + verb};
     Window& w = target();
     if (verb == "set") {
@@ -280,6 +280,8 @@ class Runner {
       acted(d_.row(id, number(rest)), why, rowRefused(w, id, number(rest)));
     } else if (verb == "mark") {
       mark(w, rest);
+    } else if (verb == "keys") {
+      keys(unquote(rest));
     } else if (verb == "thumb") {
       std::string id = word(rest);
       std::string why = whyRefused(w, id);
@@ -306,6 +308,52 @@ class Runner {
       d_.run();
     } else {
       d_.close();  // never refused: it waits until the window's thread waits there again
+    }
+  }
+
+  // `keys TEXT`: typed into whatever control has the focus, with named
+  // keys in braces ({Tab}, {Shift+Tab}, {Enter}, {Escape}, {Down}, {Space},
+  // any key the `key` step knows). The focus moves as the window model
+  // moves it for the keys the Qt backend hands on. A key that meets a
+  // question, a closed window or a control that takes no text is refused.
+  void keys(const std::string& text) {
+    if (text.empty()) throw Failure{"keys TEXT (with {Tab}, {Enter} ... between)"};
+    for (std::size_t i = 0; i < text.size();) {
+      Window& w = target();
+      if (Question* q = d_.question(); q && q->thread == w.thread())
+        throw Failure{"refused: \"" + q->caption + "\" waits for an answer before " + text.substr(i)};
+      std::string why = whyRefused(w, w.focus());
+      const std::string on = w.focus().empty() ? std::string("the window") : w.focus();
+      if (text[i] != '{') {
+        const std::size_t end = std::min(text.find('{', i), text.size());
+        const std::string chunk = text.substr(i, end - i);
+        i = end;
+        acted(d_.typeKeys(chunk), why, on + " takes no typing (\"" + chunk + "\")");
+        continue;
+      }
+      const std::size_t end = text.find('}', i);
+      if (end == std::string::npos) throw Failure{"keys: { without }"};
+      const std::string name = text.substr(i + 1, end - i - 1);
+      i = end + 1;
+      if (name == "Space") {
+        Control* c = w.find(w.focus());
+        const bool pressed = c && (c->kind() == ControlKind::Check || c->kind() == ControlKind::Radio ||
+                                   c->kind() == ControlKind::Button);
+        acted(pressed ? d_.press(c->id()) : d_.typeKeys(" "), why, "Space was refused on " + on);
+        continue;
+      }
+      if (name.size() == 5 && name.starts_with("Alt+")) {
+        // A letter the window marks on one of its controls ("e&ftpos").
+        acted(input::mnemonic(w, name[4]), why, "the window marks no " + name.substr(4) + " on a control");
+        d_.run();
+        continue;
+      }
+      const Key k = name == "Shift+Tab" ? Key::BackTab : keyFromName(name);
+      if (k == Key::None) throw Failure{"unknown key {" + name + "}"};
+      if (why.empty() && !modelKey(k) && k != Key::BackTab && k != Key::Left && k != Key::Right &&
+          !w.alerted(w.focus(), k) && !w.alerted("", k))
+        throw Failure{"refused: " + name + " does nothing on " + on};
+      acted(d_.key(w.focus(), k), why, name + " was refused on " + on);
     }
   }
 
@@ -360,6 +408,19 @@ class Runner {
         throw Failure{"the message is \"" + q->caption + "\" / \"" + q->text + "\""};
     } else if (what == "ended") {
       expectEnded(rest);
+    } else if (what == "refused") {
+      // The step must be refused (input the window does not take); a step
+      // that goes through, or a script fault, fails.
+      try {
+        step(rest);
+      } catch (const Failure& f) {
+        if (f.what.rfind("refused", 0) != 0) throw;
+        out_ << "  " << f.what << '\n';
+        d_.run();
+        out_ << "  ok\n";
+        return;
+      }
+      throw Failure{"the step went through: " + rest};
     } else {
       expectOnWindow(what, rest);
     }
@@ -419,6 +480,13 @@ class Runner {
       Control& c = w[id];
       bool got = what == "hidden" ? !c.visible() : c.enabled();
       if (got != want) throw Failure{id + (got ? " is " : " is not ") + what};
+    } else if (what == "focus") {
+      // An option group has the focus when one of its radios has.
+      std::string id = unquote(rest);
+      const std::string& at = w.focus();
+      Control* c = w.find(at);
+      if (at != id && !(c && c->kind() == ControlKind::Radio && c->parent() == id))
+        throw Failure{"the focus is on " + (at.empty() ? std::string("nothing") : at)};
     } else if (what == "placement") {
       const Placement& p = w.placement();
       std::string got = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.width) + " " +
@@ -479,7 +547,14 @@ std::string_view scriptSteps() {
   start PROGRAM [ARGS]   a registered program (or procedure) on a new thread;
                          a procedure must open a window or ask something
   window PROCEDURE [N]   make its window (the N-th open one) the current one
-  set ?CONTROL VALUE     type, then leave the field
+  set ?CONTROL VALUE     type, then leave the field (when the field asks a
+                         question as it takes the focus, the step holds and
+                         the question waits for its answer)
+  keys TEXT              typed into the control with the focus, named keys in
+                         braces moving the focus as the window does: {Tab},
+                         {Shift+Tab}, {Enter}, {Escape}, {Down}, {Up}, {Left},
+                         {Right}, {Space} (ticks a box, presses a button),
+                         {Alt+X} (the control the window marks with &X) ...
   press ?CONTROL         key ?CONTROL KEY   tab ?SHEET N   row ?LIST N
                          (KEY: Insert, Delete, CtrlEnter, MouseLeft, MouseLeft2,
                          CtrlApostrophe, CtrlGrave, F2 ...;
@@ -501,6 +576,8 @@ std::string_view scriptSteps() {
        | page N TEXT (a line of page N of the report the window shows)
        | placement X Y WIDTH HEIGHT (the current window's, in dialog units)
        | ended PROGRAM STATUS (the program ended its process)
+       | focus ?C (the control, or a radio of the option group, has it)
+       | refused STEP (the window refuses the step's input)
   dump                   the current window (and a waiting question) as text
   shot NAME              a picture of the screen as NAME.png, when the run
                          is shown on a screen (uiscript --screen); else nothing

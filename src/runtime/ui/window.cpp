@@ -196,8 +196,10 @@ bool Window::open() {
   open_ = true;
   closing_ = lastWasClose_ = closeDownSent_ = false;
   for (auto& c : controls_) c->display();
-  // The first stop of Tab: the first control the window is read at.
-  focus_ = nextTabStop(*this, {});
+  // The first control of the Tab chain that takes input, its text wholly
+  // selected so that typing replaces what was primed.
+  focus_ = firstFocus(*this);
+  wholeSelected_ = true;
   events_.push_back({{EventKind::OpenWindow}, false});
   events_.push_back({{EventKind::OpenedWindow}, false});
   lastTick_ = nowMs();
@@ -306,6 +308,13 @@ Event Window::accept() {
     }
     auto* s = fiber::Scheduler::current();
     if (!thread_ || !s || s->running() != thread_) return {};  // nobody to wait
+    // The control with the focus was disabled or hidden (a form that opens
+    // its name field only for an insert): the focus moves on to the next
+    // stop, as the screen moves it, before the user can type anywhere.
+    if (const Control* f = find(focus_); f && !f->takesFocus()) {
+      focus_ = nextTabStop(*this, focus_);
+      wholeSelected_ = true;
+    }
     waiting_ = true;
     changed(nullptr);
     s->suspend();
@@ -323,6 +332,7 @@ void Window::display(std::string_view id) { (*this)[id].display(); }
 void Window::select(std::string_view id) {
   acceptAll_ = -1;
   focus_ = std::string(id);
+  wholeSelected_ = true;
   events_.push_back({{EventKind::Selected, focus_}, false});
   changed(nullptr);
 }
@@ -466,8 +476,9 @@ bool requestHelp(Window& w) {
   return true;
 }
 
-void Window::setFocus(std::string_view id) {
+void Window::setFocus(std::string_view id, bool wholeSelected) {
   focus_ = std::string(id);
+  wholeSelected_ = wholeSelected;
   changed(nullptr);
 }
 

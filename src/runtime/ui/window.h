@@ -120,6 +120,11 @@ class Window {
   void display(std::string_view id);
   void select(std::string_view id);  // moves the focus there (stops an accept-all pass)
   const std::string& focus() const { return focus_; }
+  // The text of the control with the focus is wholly selected, so typing
+  // replaces it: the focus came by a key (Tab, Shift+Tab, Enter as Tab), by
+  // the program or as the window opened, not by a click, and nothing has
+  // been typed there since.
+  bool wholeSelected() const { return wholeSelected_; }
   // Accept every field once more in window order; ends with Completed,
   // or stops when a field takes the focus back with select().
   void acceptAll();
@@ -201,7 +206,8 @@ class Window {
   // has the focus when the procedure takes the event (its "selected" may
   // have sent the focus elsewhere); apply() then changes the value.
   void queuePress(Event e, std::string_view control, std::function<void()> apply);
-  void setFocus(std::string_view id);  // the user moved the focus
+  void setFocus(std::string_view id, bool wholeSelected = false);  // the user moved the focus
+  void typedOver() { wholeSelected_ = false; }  // the selection is gone once typed into
   // The field's screen was changed since it last showed the variable:
   // leaving the field then accepts it. Untouched, it leaves the variable
   // alone, even when the procedure changed it without display().
@@ -228,6 +234,7 @@ class Window {
   bool openedHelp(const Event& e);
   void finish();
 
+  bool wholeSelected_ = false;
   std::string procedure_, title_, icon_, background_, focus_, highlighted_, helpTopic_, helpNotFound_ = "Not Found";
   Layout layout_ = Layout::Inferred;
   bool helpRequested_ = false;

@@ -104,11 +104,11 @@ TEST_F(FormFixture, LeavingAnUntouchedFieldKeepsWhatTheProcedureStoredInIt) {
 }
 
 TEST_F(FormFixture, ATypedValueWinsOverWhatTheFieldsSelectedHandlerProposed) {
-  std::string city;
+  std::string name, city;
   d.start(
       [&](fiber::Thread&) {
         Window w("Form", "Form");
-        w.button("?OK", "&OK");
+        w.entry("?Name", name, "@s20");  // the first focus: the city is entered from here
         w.entry("?City", city, "@s20");
         w.open();
         while (auto e = w.accept()) {

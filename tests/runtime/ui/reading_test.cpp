@@ -1,5 +1,6 @@
-// How a window is read, headless: Tab in reading order with an option
-// group as one stop, the arrows within the group, the first focus; where a
+// How a window is read, headless: Tab in the order the controls are
+// declared with an option group as one stop, the arrows within the group,
+// the first focus, typing over a field entered by Tab, Alt with a letter; where a
 // window with no placement opens; the colours of a selected list row.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "runtime/ui/driver.h"
+#include "runtime/ui/input.h"
 #include "runtime/ui/layout.h"
 #include "runtime/ui/list.h"
 
@@ -19,25 +21,47 @@ struct Reading : ::testing::Test {
   int gst = 1;
   std::string name, fee, note;
 
-  // A form declared in another order than it is read: the fee stands under
-  // the name, the option group of three radios under the fee, the buttons
-  // in a row at the bottom (Help left of OK).
+  // A placed form of two columns: the left one (name, town, post code)
+  // declared before the right one (an option group of three radios beside
+  // the town, a box beside the name), Help left of OK and Cancel in the
+  // button row. A Tab sorted by height would go from the town to the group.
+  std::string town, post;
+  bool exclude = false;
   void placedForm(fiber::Thread&) {
     Window w("Form", "Form", WindowKind::Modal);
-    w.button("?OK", "&OK").at(60, 90, 40, 14);
-    w.option("?GST", gst, "GST").at(8, 40, 100, 44);
-    w.radio("?GST", "?Inclusive", "Inclusive", "1").at(14, 50, 80, 10);
-    w.radio("?GST", "?Exclusive", "Exclusive", "2").at(14, 60, 80, 10);
-    w.radio("?GST", "?Exempt", "Exempt", "3").at(14, 70, 80, 10);
     w.prompt("?Name:Prompt", "&Name:").at(8, 9, 40, 10);
     w.entry("?Name", name, "@s15").at(50, 8, 60, 11);
-    w.prompt("?Fee:Prompt", "&Fee:").at(8, 24, 40, 10);
-    w.entry("?Fee", fee, "@s9").at(50, 23, 40, 11);
+    w.prompt("?Town:Prompt", "&Town:").at(8, 24, 40, 10);
+    w.entry("?Town", town, "@s15").at(50, 23, 60, 11);
+    w.prompt("?Post:Prompt", "&Post:").at(8, 39, 40, 10);
+    w.entry("?Post", post, "@s9").at(50, 38, 40, 11);
+    w.check("?Exclude", "E&xclude", exclude).at(130, 8, 60, 10);
+    w.option("?GST", gst, "GST").at(130, 20, 100, 44);
+    w.radio("?GST", "?Inclusive", "Inclusive", "1").at(136, 30, 80, 10);
+    w.radio("?GST", "?Exclusive", "E&xclusive", "2").at(136, 40, 80, 10);
+    w.radio("?GST", "?Exempt", "Exe&mpt", "3").at(136, 50, 80, 10);
     w.button("?Help", "Help").at(8, 90, 40, 14);
+    w.button("?OK", "&OK").at(60, 90, 40, 14);
     w.button("?Cancel", "&Cancel").at(104, 90, 40, 14);
     if (!w.open()) return;
     while (auto e = w.accept())
       if (e.accepted("?OK") || e.accepted("?Cancel")) w.close();
+  }
+
+  // A sheet first, a button before the first field: the first focus is the
+  // first control that takes typing, not the tab strip or the button.
+  void sheetForm(fiber::Thread&) {
+    Window w("Sheet", "Sheet", WindowKind::Modal);
+    w.sheet("?Sheet");
+    w.tab("?Sheet", "?General", "&General");
+    w.tab("?Sheet", "?More", "&More");
+    w.button("?Pick", "&Pick").parent("?General");
+    w.entry("?Name", name, "@s15").parent("?General");
+    w.entry("?Fee", fee, "@s9").parent("?More");
+    w.button("?OK", "&OK");
+    if (!w.open()) return;
+    while (auto e = w.accept())
+      if (e.accepted("?OK")) w.close();
   }
 
   // A form laid out in rows by the renderer: read as declared.
@@ -62,24 +86,37 @@ struct Reading : ::testing::Test {
   }
 };
 
-TEST_F(Reading, TabFollowsTheLinesTopToBottomLeftToRightWithTheOptionGroupOneStop) {
+TEST_F(Reading, TabWalksEachColumnAsDeclaredWithTheOptionGroupOneStop) {
   d.start([this](fiber::Thread& t) { placedForm(t); }, "Form");
   d.window("Form");
   EXPECT_EQ(d.current().focus(), "?Name");
-  EXPECT_EQ(walk(Key::Tab, 6),
-            (std::vector<std::string>{"?Name", "?Fee", "?Inclusive", "?Help", "?OK", "?Cancel", "?Name"}));
-  EXPECT_EQ(walk(Key::BackTab, 2), (std::vector<std::string>{"?Name", "?Cancel", "?OK"}));
+  EXPECT_EQ(walk(Key::Tab, 8), (std::vector<std::string>{"?Name", "?Town", "?Post", "?Exclude", "?Inclusive", "?Help",
+                                                         "?OK", "?Cancel", "?Name"}));
+  EXPECT_EQ(walk(Key::BackTab, 3), (std::vector<std::string>{"?Name", "?Cancel", "?OK", "?Help"}));
 
-  // Typing into the fee after the name's Tab lands in the fee.
-  ASSERT_TRUE(d.focus("?Name"));
-  ASSERT_TRUE(d.set("?Name", "Senior"));
-  ASSERT_TRUE(d.key("?Name", Key::Tab));
-  ASSERT_TRUE(d.set(d.current().focus(), "85"));
-  EXPECT_EQ(fee, "85");
+  // The post code typed after the town's Tab lands in the post code, and
+  // replaces what it held: the field entered by Tab is wholly selected.
+  post = "9999";
+  d.current().display();
+  ASSERT_TRUE(d.focus("?Town"));
+  ASSERT_TRUE(d.typeKeys("Tessmere"));
+  ASSERT_TRUE(d.key("?Town", Key::Tab));
+  EXPECT_TRUE(d.current().wholeSelected());
+  ASSERT_TRUE(d.typeKeys("4"));
+  ASSERT_TRUE(d.typeKeys("10"));  // further typing goes on at the end
+  ASSERT_TRUE(d.key("?Post", Key::Tab));
+  EXPECT_EQ(town, "Tessmere");
+  EXPECT_EQ(post, "410");
+  // A click leaves the text as it was: typing goes on at its end.
+  ASSERT_TRUE(d.focus("?Town"));
+  EXPECT_FALSE(d.current().wholeSelected());
+  ASSERT_TRUE(d.typeKeys(" East"));
+  ASSERT_TRUE(d.key("?Town", Key::Tab));
+  EXPECT_EQ(town, "Tessmere East");
 
   // Into the group the focus goes to the chosen radio; the arrows choose
-  // round the group; Tab leaves it for the next line.
-  ASSERT_TRUE(d.key("?Fee", Key::Tab));
+  // round the group; Tab leaves it for the button row.
+  ASSERT_TRUE(d.key("?Exclude", Key::Tab));
   EXPECT_EQ(d.current().focus(), "?Inclusive");
   ASSERT_TRUE(d.key("?Inclusive", Key::Down));
   EXPECT_EQ(d.current().focus(), "?Exclusive");
@@ -98,6 +135,38 @@ TEST_F(Reading, TabFollowsTheLinesTopToBottomLeftToRightWithTheOptionGroupOneSto
   d.current()["?Inclusive"].disable();
   ASSERT_TRUE(d.key("?Exempt", Key::Down));
   EXPECT_EQ(d.current().focus(), "?Exclusive");
+}
+
+TEST_F(Reading, AltWithALetterActsOnTheControlThatMarksIt) {
+  d.start([this](fiber::Thread& t) { placedForm(t); }, "Form");
+  Window& w = d.window("Form");
+  EXPECT_TRUE(input::usesMnemonic(w, 'x'));
+  EXPECT_FALSE(input::usesMnemonic(w, 'F'));
+  // The first control marking the letter in Tab order: the box, ticked.
+  ASSERT_TRUE(input::mnemonic(w, 'X'));
+  d.run();
+  EXPECT_TRUE(exclude);
+  // A prompt's letter takes the focus to its field, text selected.
+  ASSERT_TRUE(input::mnemonic(w, 'p'));
+  d.run();
+  EXPECT_EQ(w.focus(), "?Post");
+  EXPECT_TRUE(w.wholeSelected());
+  ASSERT_TRUE(input::mnemonic(w, 'M'));
+  d.run();
+  EXPECT_EQ(gst, 3);
+  EXPECT_FALSE(input::mnemonic(w, 'Q'));
+}
+
+TEST_F(Reading, TheFirstFocusIsTheFirstControlThatTakesTyping) {
+  d.start([this](fiber::Thread& t) { sheetForm(t); }, "Sheet");
+  Window& w = d.window("Sheet");
+  EXPECT_EQ(w.focus(), "?Name");
+  EXPECT_TRUE(w.wholeSelected());
+  // Only the tab shown is walked; the other tab's field is out of reach.
+  EXPECT_EQ(walk(Key::Tab, 4), (std::vector<std::string>{"?Name", "?OK", "?Sheet", "?Pick", "?Name"}));
+  ASSERT_TRUE(input::mnemonic(w, 'M'));
+  d.run();
+  EXPECT_EQ(w["?Sheet"].choice(), 2);
 }
 
 TEST_F(Reading, AFormLaidOutInRowsIsReadAsDeclaredAndAStopThatWentIsSteppedOver) {
