@@ -78,7 +78,9 @@ void detail(ReportLayout& l, const Places& p, InvoiceValues& v) {
   d.add(fixedText(at(x + p.boxW - 30, 1, 28, 5), "Amount").withFont(bold).aligned(Align::Right));
   d.add(fixedText(at(x - 8, 6, 5, 5), "<").withFont(bold));
   d.add(textField(at(x + p.boxW - 30, 7, 28, 5), bound(v.SUBTOTAL), kAmount).withFont(amounts).aligned(Align::Right));
-  d.add(richTextField(at(x + 3, 7, p.textW, p.textH), bound(v.body)));
+  // The totals and the slip stand where they stand on every invoice: a
+  // template longer than its box is cut there (the run says so).
+  d.add(richTextField(at(x + 3, 7, p.textW, p.textH), bound(v.body)).cutAtBox());
   // The tax number and the totals, under the text box.
   d.add(boxControl(at(p.codeX, p.codeY, 53, 8)));
   d.add(textField(at(p.codeX + 2, p.codeY + 2, 50, 5), bound(v.GSTCODE), "@s25"));

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "fit.h"
 #include "runtime/qtui/renderer.h"
 #include "runtime/qtui/run.h"
 #include "runtime/ui/driver.h"
@@ -29,7 +30,7 @@ std::filesystem::path screenConfig(int width, int height) {
 }  // namespace
 
 int runOnScreen(std::istream& script, std::ostream& transcript, const std::string& dir, int width, int height, int argc,
-                char** argv) {
+                char** argv, bool checkFit) {
   std::filesystem::create_directories(dir);
   const std::filesystem::path shots = std::filesystem::absolute(dir);  // the script may change folder
   std::filesystem::path config;
@@ -43,6 +44,7 @@ int runOnScreen(std::istream& script, std::ostream& transcript, const std::strin
   // Declared before the run: its driver's desktop asks them until it ends.
   bool stepping = false;
   std::string pending;
+  int fitFailures = 0;
   ui::ScriptRun run(script, transcript);
   ui::Driver& d = run.driver();
   // Timers tick in the steps only, as in a run without a screen: the
@@ -65,6 +67,12 @@ int runOnScreen(std::istream& script, std::ostream& transcript, const std::strin
     quietPolls = 0;
     if (!pending.empty()) {
       qtui::saveScreenshot(*renderer, (shots / (pending + ".png")).string());
+      if (checkFit)
+        for (ui::Window* w : d.windows())
+          for (const std::string& f : fitFaults(*renderer, *w)) {
+            transcript << "FAIL fit at " << pending << ", " << w->procedure() << ": " << f << '\n';
+            ++fitFailures;
+          }
       pending.clear();
       return;
     }
@@ -84,7 +92,7 @@ int runOnScreen(std::istream& script, std::ostream& transcript, const std::strin
   });
   poll.start(5);
   QApplication::exec();
-  int failures = run.finish();
+  int failures = run.finish() + fitFailures;
   d.show(nullptr);
   renderer.reset();
   if (!config.empty()) std::filesystem::remove(config);
