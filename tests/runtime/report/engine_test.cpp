@@ -575,7 +575,8 @@ TEST(ReportEngine, LaysOutAlsoWithOtherMetrics) {
   // the pages hold fewer lines.
   EXPECT_EQ(r.pages().size(), 2);
   EXPECT_GT(also.size(), 2);
-  for (const PageQueue* q : {&r.pages(), &also}) {
+  const Report& shown = r;
+  for (const PageQueue* q : {&shown.pages(), &also}) {
     const auto all = drawn(*q);
     EXPECT_EQ(ofBand(all, "header").front().text, "Members");
     EXPECT_EQ(ofBand(all, "header")[ofBand(all, "header").size() - 2].text, "Changed");  // the last page's
