@@ -86,19 +86,15 @@ void sequenceFooter(ReportLayout& l, const Sheet& s, const LetterPage& page) {
 
 // 128 hyphens with a blank between each two, cut at the line's width as
 // it prints.
-std::string cutLine() {
-  std::string line = "-";
-  for (int i = 1; i < 128; ++i) line += " -";
-  return line;
-}
-
 void slipFooter(ReportLayout& l, const Sheet& s, const Slip& p, const LetterPage& page, const Members2& MBR) {
   Band& f = l.addBand("footer", BandKind::PageFooter, place(0, s.footerTop, 207, s.footerHeight));
   const std::string face = l.font.face;
   Font greyArial = arial(8);
   greyArial.color = kGrey;
   f.add(fixedText(place(7, -1, 8, 5), "cut >").withFont(greyArial));
-  f.add(fixedText(place(15, -1, 185, 3), cutLine()).withFont(Font{.face = face, .size = 8, .color = kGrey}));
+  Control cut = lineControl(place(15, 1, 185, 0)).dashedLine();
+  cut.color = kGrey;
+  f.add(cut);
   f.add(fixedText(place(p.noticeX, 2, p.noticeWidth, 5),
                   "Remittance slip  -  Please detach and return with your payment.")
             .withFont(arial(10, true)));

@@ -39,7 +39,7 @@ void header(ReportLayout& l, const Places& p, InvoiceValues& v, const Members2& 
   const Font bold{.bold = true};
   // The club.
   h.add(boxControl(at(p.clubX, p.clubY, p.clubW, p.clubH)));
-  const double line = p.clubH > 30 ? 6 : 4;
+  const double line = p.clubH > 30 ? 6 : 4.4;  // a line of 10 points, in the smaller box too
   h.add(textField(at(p.clubX + 3, p.clubY + 1, p.clubW - 6, line), bound(GLO.ClubName), "@s60").withFont(bold));
   const Source club[] = {bound(v.POSTALADD1), bound(v.POSTALADD2), bound(v.POSTTOWN)};
   for (int i = 0; i < 3; ++i)
@@ -109,7 +109,7 @@ void slip(ReportLayout& l, const Places& p, InvoiceValues& v, const Members2& MB
   const Source club[] = {bound(GLO.ClubName), bound(v.POSTALADD1), bound(v.POSTALADD2), bound(v.POSTTOWN)};
   for (int i = 0; i < 4; ++i)
     f.add(textField(at(p.codeX, 12 + 5 * i, 90, 5), club[i], "@s60").withFont(i == 0 ? bold : Font{}));
-  f.add(fixedText(at(p.codeX, 36, 30, 5), "$ __________________"));
+  f.add(fixedText(at(p.codeX, 36, 40, 5), "$ __________________"));
   f.add(fixedText(at(p.codeX, 41, 60, 4), "Please write the amount paid").withFont(small));
   const double x = 110;
   f.add(fixedText(at(x, 12, 25, 5), "Tax invoice").withFont(bold));

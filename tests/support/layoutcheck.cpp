@@ -39,13 +39,24 @@ Ink inkOf(std::string_view text, const report::Font& font, int x, int y, int w, 
   ink.left = start + lead;
   ink.right = start + whole - trail;
   ink.top = y;
-  ink.bottom = y + m.height(font);
+  ink.bottom = y + m.ascent(font) + m.descent(font);
   ink.boxLeft = x;
   ink.boxRight = w > 0 ? x + w : x - 1;
   return ink;
 }
 
-bool overlap(const Ink& a, const Ink& b) {
+// The painter cuts a text at its box: what runs past it is not drawn
+// (and is named as wider than its box).
+Ink drawn(Ink i) {
+  if (i.boxRight >= i.boxLeft) {
+    i.left = std::max(i.left, i.boxLeft);
+    i.right = std::min(i.right, i.boxRight);
+  }
+  return i;
+}
+
+bool overlap(const Ink& x, const Ink& y) {
+  const Ink a = drawn(x), b = drawn(y);
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 

@@ -22,7 +22,8 @@ int pageHeader(PageFrame& f, Band& head, const std::string& title,
                std::initializer_list<std::pair<int, const char*>> headings) {
   f.created(head);
   f.clubName(head, {3400, 0, f.width() - 3400, 200});
-  if (!title.empty()) f.title(head, kTitleAt, title, kTitleFont);
+  // The title has the line under the club's name to itself.
+  if (!title.empty()) f.title(head, {kTitleAt.x, kTitleAt.y, f.width() - kTitleAt.x, kTitleAt.h}, title, kTitleFont);
   memberreports::headings(head, kHeadingY, headings, f.width());
   f.rule(head, 880);
   return 950;
@@ -45,7 +46,8 @@ Band& selectionFooter(PageFrame& f) { return f.selectionFooter(); }
 
 void fixedFooter(PageFrame& f, const std::string& text) {
   Band& foot = f.footer(350);
-  foot.add(fixedText({0, 100, 4500, 200}, text).withFont({.size = 8, .color = kGrey}));
+  // The text has the line up to the page number.
+  foot.add(fixedText({0, 100, f.width() - 1350, 200}, text).withFont({.size = 8, .color = kGrey}));
   f.pageNumber(foot, {f.width() - 1300, 100, 1300, 200});
 }
 
