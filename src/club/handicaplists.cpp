@@ -22,11 +22,12 @@ const std::string kValidationReminder =
     "date.";
 
 // Validated members with number 0 and no date have no entry in the key by
-// score: the list says how many it could not print.
+// score: the list says how many it could not print. Counted from the file
+// itself, as no key holds every member (the name key leaves out blank
+// names).
 void noteExcludedZeros(fiber::Thread& t) {
   db::View v(use<Members2>(t));
-  v.order(Members2::NameKey);
-  v.noRange();
+  v.fileOrder();
   std::int64_t excluded = 0;
   if (v.filter("MBR:HCap_Active=1 AND MBR:HandicapNumber=0 AND MBR:HandicapDate<=0") == 0 && v.open() == 0)
     excluded = v.count();

@@ -131,11 +131,7 @@ report::ReportLayout handicapLayout(const HandicapReport& kind, const HandicapLo
 
 }  // namespace
 
-std::string clipFirstNames(const Members2& m) {
-  std::string s = fullNameLine(m);
-  if (s.size() > 50) s.resize(50);
-  return s;
-}
+std::string clipFirstNames(const Members2& m) { return cutName(fullNameLine(m), 50); }
 
 std::string showStatus(const Members2& m) {
   if (m.Active == 1) return "Active";
@@ -144,7 +140,7 @@ std::string showStatus(const Members2& m) {
 }
 
 void RunHandicapReport(fiber::Thread& t, const HandicapReport& kind, const expr::Bindings* names,
-                       std::function<void()> finished) {
+                       std::function<void()> beforePages) {
   auto& MBR = use<Members2>(t);
   HandicapLocals loc;
   ReportRun run(t, kind.procedure, MBR);
@@ -161,7 +157,7 @@ void RunHandicapReport(fiber::Thread& t, const HandicapReport& kind, const expr:
     loc.CLIPFIRSTNAMES = clipFirstNames(MBR);
     loc.SHOWSTATUS2 = showStatus(MBR);
   };
-  run.finished = std::move(finished);
+  run.beforePages = std::move(beforePages);
   run.run();
 }
 

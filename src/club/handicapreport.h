@@ -36,9 +36,9 @@ struct HandicapReport {
 };
 
 // Runs the report on this thread's Members2. `names`: values its filter
-// names beyond the member's fields; `finished` runs after the last member,
-// before the pages are shown.
+// names beyond the member's fields; `beforePages` runs when the run was
+// not cancelled, after its last page and before the pages are shown.
 void RunHandicapReport(fiber::Thread& t, const HandicapReport& kind, const expr::Bindings* names = nullptr,
-                       std::function<void()> finished = {});
+                       std::function<void()> beforePages = {});
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #include "common/globals.h"
 
+#include "common/statsrun.h"
+
 namespace qv {
 
 Globals& globals() {
@@ -7,6 +9,9 @@ Globals& globals() {
   return g;
 }
 
-void resetGlobals() { globals() = Globals{}; }
+void resetGlobals() {
+  globals() = Globals{};
+  EndStatisticsRun();  // the statistics guard is state of the same kind
+}
 
 }  // namespace qv

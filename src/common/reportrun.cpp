@@ -118,6 +118,9 @@ void ReportRun::run() {
   pass.single = single;
   pass.watchWrites = false;
   pass.before = [&] {
+    // The membership the members-listed line names is the file as the run
+    // opened it, whatever is added or deleted while it prints.
+    membership_ = single || db::csvFile(primary_) ? 0 : db::records(primary_);
     if (beforeSelection && !beforeSelection()) return false;
     if (selectAndSort && fiber::available(kSelectAndSort)) {
       fiber::call(kSelectAndSort, t_);
@@ -191,7 +194,7 @@ void ReportRun::finish(const PassCounts& counts) {
   if (printed_ == 0 && summaryWhenEmpty && counts.end == End::Completed) makeReport();
   if (printed_ > 0 || (summaryWhenEmpty && report_)) {
     if (finished) finished();
-    if (membersListed) GRANDTOTALSTRING = membersListedLine(printed_, db::records(primary_));
+    if (membersListed) GRANDTOTALSTRING = membersListedLine(printed_, membership_);
     if (report_ && !summaryBand.empty()) report_->print(summaryBand);
   } else {
     if (nothingPrinted)

@@ -174,6 +174,8 @@ class ReportRun {
   base::Date RPTDATE = 0;  // date and time of the run, set before the first record
   base::Time RPTTIME = 0;
   std::string GRANDTOTALSTRING;  // the members-listed line (membersListed)
+  // The primary file's record count when the run opened it.
+  std::int64_t membership() const { return membership_; }
   int printed() const { return printed_; }
   // How the last run's pass ended (NotStarted: Select & Sort or a question
   // was cancelled); set before the closing hooks (finished, nothingPrinted).
@@ -202,6 +204,7 @@ class ReportRun {
   PassRun* pass_ = nullptr;
   int localResponse_ = RequestCancelled;
   int printed_ = 0, percent_ = 0;
+  std::int64_t membership_ = 0;
   PassCounts counts_;
   bool previewOff_ = false;
   bool failed_ = false;

@@ -9,6 +9,12 @@ namespace qv {
 
 using base::clip;
 
+std::string nameInitial(std::string_view name, std::string_view blank) {
+  return name.empty() ? std::string(blank) : std::string(base::firstChars(name, 1));
+}
+
+std::string cutName(std::string_view name, std::size_t width) { return std::string(base::firstChars(name, width)); }
+
 std::string lastFirstName(const Members2& m) {
   std::string s(m.LastName.str());
   s += ", ";

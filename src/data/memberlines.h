@@ -2,10 +2,18 @@
 // letters.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "data/members.h"
 
 namespace qv {
+
+// Every place that cuts a name goes through these two, so that a name is
+// never cut inside a character (É, Ø and Ā each take two bytes in UTF-8).
+// A name's initial: its first character, or `blank` when it has none.
+std::string nameInitial(std::string_view name, std::string_view blank = "");
+// A name, or a line made of names, cut to at most `width` characters.
+std::string cutName(std::string_view name, std::size_t width);
 
 // "Last, First".
 std::string lastFirstName(const Members2& m);

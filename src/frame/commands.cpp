@@ -4,6 +4,7 @@
 
 #include "common/codes.h"
 #include "common/globals.h"
+#include "common/statsrun.h"
 #include "data/control.h"
 #include "data/use.h"
 #include "frame/frame.h"
@@ -121,8 +122,7 @@ void viewStatisticsMenu(Thread& t) {
   } else if (GLO.StatsReportRunning == 1) {
     ui::message(kCloseStatsReport, "Statistics...", Icon::Exclamation);
   } else {
-    GLO.StatsToWindow = 1;
-    fiber::call("StatCountTypes", t);
+    StartStatisticsRun(&t, StatsOutput::Window);
   }
 }
 
@@ -135,10 +135,10 @@ void viewStatisticsButton(Window& w) {
   } else if (anyChildOpen()) {
     ui::message(kCloseAllWindows, "Statistics...", Icon::Exclamation);
     b.enable();
-  } else {
-    GLO.StatsToWindow = 1;
-    fiber::start("StatCountTypes", kStack);
+  } else if (StartStatisticsRun(nullptr, StatsOutput::Window) == StatsStart::Started) {
     GLO.StatsWindowOpen = 1;
+  } else {
+    b.enable();
   }
 }
 
@@ -245,6 +245,8 @@ FrameOutcome FrameCommand(Thread& t, Window& w, FrameState& s, std::string_view 
     viewStatisticsMenu(t);
   } else if (id == ids::TbViewStatistics) {
     viewStatisticsButton(w);
+  } else if (id == ids::GeneralStatistics) {
+    StartStatisticsRun(nullptr, StatsOutput::Report);
   } else if (id == ids::UsingMailMerge) {
     ui::message("Select 'File' then 'Export Data' for the option to create |a Mail Merge file. (see the Help file "
                 "for details).||Refer to your Word Processor for details on how to use its 'Mail Merge' feature.",

@@ -254,10 +254,8 @@ void declareReports(Builder& b) {
 
   std::string st = b.menu(r, "&Statistics and Valuations");
   b.action(st).childGated = true;
-  b.start(st, "&General Statistics", "StatCountTypes", "Print Current Statistics").before = [] {
-    GLO.StatsReportRunning = 1;
-    GLO.StatsToWindow = 0;
-  };
+  // Started by the frame, through the one guard of statistics runs.
+  b.start(st, "&General Statistics", "StatCountTypes", "Print Current Statistics", ActionKind::Frame);
   b.start(st, "&Valuation of All Subscription fees", "Rpt_Statistics_ValuationOfSubscriptionsFull");
   b.start(st, "&Valuation Subscription fees by Selection", "Rpt_Statistics_ValuationOfSubscriptionsSelection").before =
       [] { GLO.SelectRunKind = SelectRun::SubscriptionValuation; };

@@ -61,6 +61,7 @@ inline constexpr const char* Copy = "?Copy";
 inline constexpr const char* Paste = "?Paste";
 inline constexpr const char* BrowseHandicaps = "?BrowseHandicaps";
 inline constexpr const char* ViewStatistics = "?ViewStatistics";
+inline constexpr const char* GeneralStatistics = "?GeneralStatistics";
 inline constexpr const char* Handicaps = "?Handicaps";
 inline constexpr const char* GstTaxInvoices = "?GSTTaxInvoicessubscription";
 inline constexpr const char* UsingMailMerge = "?UsingMailMerge";

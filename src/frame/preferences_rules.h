@@ -31,9 +31,11 @@ struct MarkedType {
 // every quote doubled, so a name like O'Brien's keeps the filter compiling.
 std::string quotedTypeName(std::string_view name);
 
-// Whether a type shows as marked again under a filter built before: its
-// name as written into the filter occurs anywhere in it. A plain substring
-// test, so a type whose name begins another marked one is marked too.
+// Whether a type shows as marked again under a filter built before: the
+// filter holds the type's own condition, MBR:MemberType='name', with the
+// whole name compared as the filter compares it (with case, trailing
+// blanks ignored). A name that only occurs in the filter's other text
+// ("A" in MBR:Active=1) or begins another type's name does not count.
 bool typeNamedIn(std::string_view filter, std::string_view name);
 
 // The member-types condition: every marked type as MBR:MemberType='name',

@@ -29,6 +29,10 @@ std::string FileOfKind(CsvKind kind);
 // Where a file of the working folder is (the folder the data files are in).
 std::string WorkingPath(std::string_view name);
 
+// The member export of `kind` (export, mail merge or e-mail) on this
+// thread, then its viewer; the caller holds the export guard throughout.
+void CreateMembersCsv(fiber::Thread& t, CsvKind kind);
+
 // An export that could not write its file: the file layer's error text
 // (when there is one), then "CSV file not created.".
 void ShowNotCreated(std::string_view error = {});

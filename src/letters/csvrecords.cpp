@@ -1,6 +1,7 @@
 #include "letters/csvrecords.h"
 
 #include "common/globals.h"
+#include "data/memberlines.h"
 #include "runtime/base/csv.h"
 #include "runtime/base/picture.h"
 #include "runtime/base/text.h"
@@ -29,8 +30,8 @@ namespace {
 
 // The first character of a text, empty when that is a blank (or none).
 std::string initialOf(std::string_view s) {
-  std::string_view c = base::firstChars(s, 1);
-  return c == " " ? std::string() : std::string(c);
+  std::string c = nameInitial(s);
+  return c == " " ? std::string() : c;
 }
 
 }  // namespace
@@ -90,8 +91,7 @@ std::string MergeFee(const base::Decimal& fee) {
 void FillMergeRecord(MER& rec, const Members2& m, const std::optional<base::Decimal>& fee) {
   const std::string first(clip(m.FirstName.str())), last(clip(m.LastName.str()));
   const std::string title(clip(m.SALUTATION.str()));
-  std::string initial(base::firstChars(m.FirstName.str(), 1));
-  if (initial.empty()) initial = " ";
+  const std::string initial = nameInitial(m.FirstName.str(), " ");
   rec.NAMEFORMAT1 = first + " " + last;
   rec.NAMEFORMAT2 = title + " " + initial + ". " + last;
   rec.NAMEFORMAT3 = title + " " + first + " " + last;

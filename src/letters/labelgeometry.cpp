@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "data/letters.h"
+#include "data/memberlines.h"
 #include "data/members.h"
 #include "runtime/base/date.h"
 #include "runtime/base/text.h"
@@ -17,12 +18,9 @@ using namespace report;
 // A mailing label's name line stands this far below the label's top.
 constexpr int kMailingFirstTop = 63;
 
-std::string firstInitial(const Members2& m) {
-  std::string first(m.FirstName.str());
-  return first.empty() ? std::string(" ") : first.substr(0, 1);
-}
+std::string firstInitial(const Members2& m) { return nameInitial(m.FirstName.str(), " "); }
 
-std::string cut(std::string s, std::size_t n) { return std::string(base::firstChars(s, n)); }
+std::string cut(std::string_view s, std::size_t n) { return cutName(s, n); }
 
 }  // namespace
 

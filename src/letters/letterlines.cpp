@@ -3,6 +3,7 @@
 #include "common/globals.h"
 #include "data/club.h"
 #include "data/control.h"
+#include "data/memberlines.h"
 #include "data/members.h"
 #include "data/use.h"
 #include "runtime/base/text.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr std::size_t kNameWidth = 45, kAddressWidth = 30, kSalutationWidth = 40;
 
-std::string cut(std::string_view s, std::size_t width) { return std::string(base::firstChars(s, width)); }
+std::string cut(std::string_view s, std::size_t width) { return cutName(s, width); }
 bool blank(std::string_view s) { return base::clip(s).empty(); }
 
 // The parts both composers read: each without trailing blanks.
@@ -24,7 +25,7 @@ struct NameParts {
       : title(base::clip(m.SALUTATION.str())),
         first(base::clip(m.FirstName.str())),
         last(base::clip(m.LastName.str())),
-        initial(base::firstChars(m.FirstName.str(), 1)),
+        initial(nameInitial(m.FirstName.str())),
         alt(base::clip(m.AltAddressName.str())) {}
   std::string titled() const { return title + " " + initial + ". " + last; }  // "Mr J. Jones"
   std::string initialled() const { return initial + ". " + last; }          // "J. Jones"

@@ -50,8 +50,13 @@ bool askEmailHeader() {
              "Add a header record?", ui::Icon::Question, "&Yes|&No", 1) == 1;
 }
 
-bool selectMembers(Thread& t) {
+// Select & Sort titled for this run's kind, whatever kind another export
+// started since has left in the shared run kind.
+bool selectMembers(Thread& t, CsvKind kind) {
   if (!fiber::available("Win_SelectNSort")) return true;
+  GLO.SelectRunKind = kind == CsvKind::MailMerge ? SelectRun::MailMerge
+                      : kind == CsvKind::Email   ? SelectRun::ExportEmail
+                                                 : SelectRun::ExportData;
   fiber::call("Win_SelectNSort", t);
   return GLO.SelectionAccepted != 0 && t.CallResponse != RequestCancelled;
 }
@@ -120,7 +125,7 @@ bool MemberExport::prepare() {
     csvexport::ShowNotCreated(failure);
     return false;
   }
-  if (!selectMembers(t)) {
+  if (!selectMembers(t, kind)) {
     discard();
     csvexport::ShowNotCreated();
     return false;
@@ -163,11 +168,17 @@ void MemberExport::run() {
 }  // namespace
 
 void ProcessCreateMembersCSV(Thread& t) {
+  // The kind the menu asked for, taken as the run starts: from here on the
+  // run reads only its own.
   const CsvKind kind = GLO.CSVKind;
   const std::string file = csvexport::FileOfKind(kind);
   if (kind == CsvKind::SubsReceipts || file.empty()) return;
   ExportGuard guard(file);
   if (!guard.held()) return;
+  csvexport::CreateMembersCsv(t, kind);
+}
+
+void csvexport::CreateMembersCsv(Thread& t, CsvKind kind) {
   auto& MBR = use<Members2>(t);
   std::function<bool()> fill;
   db::CsvFileHandle* out = nullptr;

@@ -1,8 +1,10 @@
 // WIN_CSVselectFields: which member fields go into export.csv, a formatted
 // name and address in place of the name fields, two free texts for every
 // record; closing it runs the member export on this thread.
+#include "common/exportguard.h"
 #include "common/formrows.h"
 #include "common/globals.h"
+#include "letters/csvexports.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/dialogs.h"
@@ -127,6 +129,11 @@ bool continueChecks(Window& w) {
 }  // namespace
 
 void WIN_CSVselectFields(Thread& t) {
+  // The export is under way from the moment its fields are chosen: another
+  // export is refused while this window is open, and this one's Continue
+  // always writes export.csv with the fields chosen here.
+  ExportGuard guard(csvexport::FileOfKind(CsvKind::Export));
+  if (!guard.held()) return;
   Window w("WIN_CSVselectFields", "Select fields to include in the EXPORT.CSV file...", ui::WindowKind::Window);
   declareWindow(w);
   if (!w.open()) return;
@@ -151,7 +158,7 @@ void WIN_CSVselectFields(Thread& t) {
   }
   // The export runs however the window closed, but not as the program closes.
   if (t.closingDown()) return;
-  fiber::call("ProcessCreateMembersCSV", t);
+  csvexport::CreateMembersCsv(t, CsvKind::Export);
 }
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include "common/browse.h"
 #include "common/codes.h"
 #include "common/fileuses.h"
+#include "common/formrows.h"
 #include "common/globals.h"
 #include "common/statusclock.h"
 #include "data/members.h"
@@ -56,7 +57,7 @@ ui::Window trans1Window(Members2& MBR, Trans1Locals& loc) {
   w.tab("?CurrentTab", "?Date", "Date ").hide();
   w.tab("?CurrentTab", "?Method", "Method").hide();
   w.list("?Browse:1",
-         "44L(2)|M~Date~@d6b@30L(2)|M~Time~@t1@24R(2)|M~RC~@n04@24R(2)|M~Mem~@n04@64L(2)|M~Type~@s15@"
+         "44L(2)|M~Date~@d17b@30L(2)|M~Time~@t1@24R(2)|M~RC~@n04@24R(2)|M~Mem~@n04@64L(2)|M~Type~@s15@"
          "100L(2)|M~Description~@s25@38L(2)|M~Method~@s8@50R(2)|M*~Amount~@n12.2-@")
       .parent("?Details")
       .at(10, 36, 380, 126);
@@ -66,7 +67,7 @@ ui::Window trans1Window(Members2& MBR, Trans1Locals& loc) {
   w.button("?PrintReceipts", "&Print Receipts").tip("Print transation list for this member").at(x, 192, 60, 14);
   w.button("?PrintStatement", "Print &Statement").at(x + 64, 192, 62, 14);
   w.button("?Calculator", "").icon("calculator.ico").tip("Calculator").at(x + 130, 192, 40, 14);
-  w.button("?Help", "").icon("help.ico").tip("Help").at(x + 174, 192, 16, 14);
+  helpButton(w, x + 174, 192);
   w.button("?Close", "Cl&ose").at(x + 194, 192, 26, 14);
   w.minSize(400, 222);
   DeclareStatusClock(w);

@@ -6,6 +6,7 @@
 
 #include "common/browse.h"
 #include "common/fileuses.h"
+#include "common/formrows.h"
 #include "common/globals.h"
 #include "common/statusclock.h"
 #include "data/members.h"
@@ -47,7 +48,7 @@ ui::Window trans2Window(Members2& MBR, Trans2Locals& loc) {
   w.prompt("?MemberNo", "Member No.").at(268, 7, 44, 10);
   w.string("?MBR:MemberNumber", MBR.MemberNumber, "@n04").font("", 0, ui::Bold).at(314, 7, 30, 10);
   w.list("?Browse:1",
-         "44L(2)|M~Date~@d6b@30L(2)|M~Time~@t1@24R(2)|M~RC~@n04@24R(2)|M~Mem~@n04@"
+         "44L(2)|M~Date~@d17b@30L(2)|M~Time~@t1@24R(2)|M~RC~@n04@24R(2)|M~Mem~@n04@"
          "110L(2)|M~Description~@s25@40L(2)|M~Method~@s8@54D(12)|M*~Amount~R(2)@n12.2-@")
       .at(4, 22, 352, 140);
   w.prompt("?Totalformember", "Total for member:").at(200, 168, 70, 10);
@@ -58,7 +59,7 @@ ui::Window trans2Window(Members2& MBR, Trans2Locals& loc) {
       .statusText("Print Transactions")
       .at(x, 184, 44, 14);
   w.button("?Calculator", "").icon("calculator.ico").tip("Calculator").at(x + 48, 184, 40, 14);
-  w.button("?Help", "").icon("help.ico").tip("Help").at(x + 92, 184, 16, 14);
+  helpButton(w, x + 92, 184);
   w.button("?Close", "Cl&ose").at(316, 184, 40, 14);
   w.minSize(360, 214);  // the opening size
   DeclareStatusClock(w);

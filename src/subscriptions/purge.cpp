@@ -17,6 +17,7 @@
 #include "common/checklist.h"
 #include "common/fileuses.h"
 #include "common/globals.h"
+#include "common/statsrun.h"
 #include "data/receipts.h"
 #include "data/use.h"
 #include "runtime/db/file.h"
@@ -30,8 +31,6 @@ using fiber::Thread;
 using ui::Icon;
 
 namespace {
-
-constexpr std::size_t kStatisticsStack = 25000;
 
 struct Check {
   const char* id;
@@ -167,10 +166,9 @@ void Win_WarnDelSundry(Thread& t) {
   if (nothingToPurge(kSundry, REC2)) return;
   confirmAndPurge(kSundry, REC2, uses, [](bool purged) {
     if (purged) ui::message(verifyText("We will now view"), "Verify rollover completion...", Icon::Information);
-    GLO.StatsToWindow = 1;
     // The statistics end in their window, where the active members and both
     // receipt totals should now read zero.
-    if (purged && fiber::start("StatCountTypes", kStatisticsStack) == 0)
+    if (purged && StartStatisticsRun(nullptr, StatsOutput::Window) == StatsStart::NotStarted)
       ui::message("Could not Start Thread", "Error", Icon::Stop);
   });
 }

@@ -1,6 +1,7 @@
 #include "subscriptions/receiptform.h"
 
 #include "common/codes.h"
+#include "common/formrows.h"
 #include "common/globals.h"
 #include "common/statusclock.h"
 #include "data/members.h"
@@ -92,18 +93,19 @@ void declareReceiptDate(ui::Window& w, const ReceiptControls& c, int x, int y) {
   w.button("?...", "...").tip("Calendar").at(x + 90, y, 14, 11);
 }
 
-void declareReceiptBottom(ui::Window& w, const ReceiptControls& c, ReceivedFrom& from, int methodY) {
+void declareReceiptBottom(ui::Window& w, const ReceiptControls& c, ReceivedFrom& from, int methodY,
+                          std::string_view help) {
+  w.helpTopic(help);
   declareMethods(w, c, 184, methodY);
   w.string("?LOC:ADVISEPRINTONOFF", from.ADVISEPRINTONOFF, "@s20").at(184, 140, 100, 10);
   w.button("?OK", "&OK").tip("Save").makeDefault().at(130, 155, 44, 14);
   w.button("?Cancel", "&Cancel").tip("Abort (Cancel Transaction)").at(178, 155, 44, 14);
   w.button("?Calculator", "").icon("calculator.ico").tip("Calculator").at(232, 155, 44, 14);
-  w.button("?Help", "").icon("help.ico").tip("Help").at(280, 155, 16, 14);
+  helpButton(w, 280, 155);
   DeclareStatusClock(w);
 }
 
-bool takeReceiptFormEvent(ui::Window& w, const ui::Event& e, const ReceiptControls& c, base::Date& date,
-                          std::string_view help) {
+bool takeReceiptFormEvent(ui::Window& w, const ui::Event& e, const ReceiptControls& c, base::Date& date) {
   if (e.kind == ui::EventKind::Timer) ShowStatusClock(w);
   if (e.accepted(c.method)) w.display(std::string(c.method) + ":Stored");
   if (e.accepted("?...")) {
@@ -112,8 +114,6 @@ bool takeReceiptFormEvent(ui::Window& w, const ui::Event& e, const ReceiptContro
     w.display(c.date);
   } else if (e.accepted("?Calculator")) {
     StartCalculator();
-  } else if (e.accepted("?Help")) {
-    ui::help(help);
   } else {
     return false;
   }

@@ -109,12 +109,12 @@ void declareReceiptTop(ui::Window& w, const ReceiptControls& c, Members2& MBR, s
 void declareReceiptDate(ui::Window& w, const ReceiptControls& c, int x, int y);
 // The payment method from methodY down, the auto-print note, and the
 // buttons along the bottom (OK, Cancel, calculator, Help).
-void declareReceiptBottom(ui::Window& w, const ReceiptControls& c, ReceivedFrom& from, int methodY);
+void declareReceiptBottom(ui::Window& w, const ReceiptControls& c, ReceivedFrom& from, int methodY,
+                          std::string_view help);
 
 // The events both forms handle alike: the clock, the stored method text,
 // the calendar, the calculator and Help. True when one was used up.
-bool takeReceiptFormEvent(ui::Window& w, const ui::Event& e, const ReceiptControls& c, base::Date& date,
-                          std::string_view help);
+bool takeReceiptFormEvent(ui::Window& w, const ui::Event& e, const ReceiptControls& c, base::Date& date);
 
 // A form's checks run when OK receives the focus, and again before a save
 // whose press OK's focus did not precede (or that followed an edit): no

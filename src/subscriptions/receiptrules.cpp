@@ -1,5 +1,6 @@
 #include "subscriptions/receiptrules.h"
 
+#include "data/memberlines.h"
 #include "data/members.h"
 #include "runtime/base/text.h"
 
@@ -76,8 +77,7 @@ bool amountRefused(const Decimal& amount) { return amount < kCent; }
 ReceiptAddress receiptAddress(const Members2& m) {
   ReceiptAddress r;
   r.memberName = clipped(m.LastName.str()) + ", " + m.FirstName.str();
-  r.addressName =
-      clipped(m.SALUTATION.str()) + " " + std::string(base::firstChars(m.FirstName.str(), 1)) + ". " + m.LastName.str();
+  r.addressName = clipped(m.SALUTATION.str()) + " " + nameInitial(m.FirstName.str()) + ". " + m.LastName.str();
   r.add1 = m.ADDRESS.str();
   r.add2 = m.ADDRESS2.str();
   r.cityTown = clipped(m.CITY.str()) + " " + m.ZIPCODE.str();

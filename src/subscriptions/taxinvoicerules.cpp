@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "data/memberlines.h"
 #include "runtime/base/picture.h"
 #include "runtime/base/text.h"
 
@@ -9,10 +10,7 @@ namespace qv {
 
 namespace {
 
-std::string cut(std::string s, std::size_t width) {
-  if (s.size() > width) s.resize(width);
-  return std::string(base::clip(s));
-}
+std::string cut(std::string_view s, std::size_t width) { return std::string(base::clip(cutName(s, width))); }
 
 }  // namespace
 
@@ -60,8 +58,7 @@ InvoiceAddress invoiceAddress(const Members2& m, bool titles, bool ignoreAltName
   if (!m.AltAddressName.empty() && !ignoreAltName) {
     a.name = m.AltAddressName.str();
   } else {
-    std::string initial = m.FirstName.str().substr(0, 1);
-    a.name = initial + ". " + std::string(m.LastName.str());
+    a.name = nameInitial(m.FirstName.str()) + ". " + std::string(m.LastName.str());
     if (titles) a.name = std::string(m.SALUTATION.str()) + " " + a.name;
   }
   a.name = cut(a.name, 45);

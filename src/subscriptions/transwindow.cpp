@@ -64,6 +64,7 @@ ReceiptList::ReceiptList(fiber::Thread& t, ui::Window& w, BrowseCore& browse, db
                         {"-", BrowseAction::Select},
                         {"Select", BrowseAction::Select}};
   browse_.allowed = [this](BrowseAction a) { return allowed(a); };
+  w_.helpTopic(texts_.help);
 }
 
 void ReceiptList::showTotal() {
@@ -139,8 +140,6 @@ bool ReceiptList::take(const ui::Event& e, std::int32_t member) {
     cancelSelected(member);
   else if (e.control == "?Calculator")
     StartCalculator();
-  else if (e.control == "?Help")
-    ui::help(texts_.help);
   else
     return false;
   return true;

@@ -9,6 +9,7 @@
 
 #include "common/codes.h"
 #include "common/fileuses.h"
+#include "common/formrows.h"
 #include "common/globals.h"
 #include "common/recordform.h"
 #include "data/members.h"
@@ -80,6 +81,7 @@ const CancelTwin<SundryRC> kSundry{"Update_CancelSundryRC",
 template <class R>
 ui::Window cancelWindow(R& rec, const CancelTwin<R>& twin) {
   ui::Window w(twin.procedure, "Cancel Receipt?", twin.kind);
+  w.helpTopic(twin.help);
   w.role(ui::WindowRole::Form);
   w.prompt("?ReceiptText", twin.text).at(8, 6, 230, 10);
   const struct {
@@ -104,7 +106,7 @@ ui::Window cancelWindow(R& rec, const CancelTwin<R>& twin) {
   y += 6;
   w.button("?Noabort", "&No abort").tip("Abort").at(8, y, 50, 14);
   w.button("?Yescancel", "&Yes cancel").tip("Receipt will be Cancelled").makeDefault().at(62, y, 50, 14);
-  w.button("?Help", "").icon("help.ico").tip("Help").at(214, y, 16, 14);
+  helpButton(w, 214, y);
   return w;
 }
 
@@ -126,10 +128,6 @@ void cancelReceipt(fiber::Thread& t, const CancelTwin<R>& twin) {
   for (std::string_view c : twin.ids) form.ditto(std::string(c), c.substr(c.find(':') + 1));
   form.event = [&](const ui::Event& e) {
     if (twin.statusQuestion && e.control == "?Yescancel") GLO.ProposedActive = 0;
-    if (e.accepted("?Help")) {
-      ui::help(twin.help);
-      return true;
-    }
     return false;
   };
   form.okPressed = [&] {

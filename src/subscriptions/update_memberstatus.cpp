@@ -7,6 +7,7 @@
 
 #include "common/codes.h"
 #include "common/fileuses.h"
+#include "common/formrows.h"
 #include "common/globals.h"
 #include "common/recordform.h"
 #include "common/warnings.h"
@@ -28,6 +29,7 @@ constexpr const char* kHelp = "Subscription transaction";
 ui::Window statusFormWindow(Members2& MBR, std::string& DISPLAYSTATUS) {
   // Modal: it follows a cancellation in the modal subscription window.
   ui::Window w("Update_MemberStatus", "Cancelled - Change Status also?", ui::WindowKind::Modal);
+  w.helpTopic(kHelp);
   w.role(ui::WindowRole::Form);
   w.prompt("?Tooverride", "To override check the 'Status' check box. ").at(8, 6, 200, 10);
   const struct {
@@ -70,7 +72,7 @@ ui::Window statusFormWindow(Members2& MBR, std::string& DISPLAYSTATUS) {
       .makeDefault()
       .at(8, y, 44, 14);
   w.button("?Cancel", "Cancel").tip("Receipt processed, No Status Change ?").at(56, y, 44, 14);
-  w.button("?Help", "").icon("help.ico").tip("Help").at(192, y, 16, 14);
+  helpButton(w, 192, y);
   return w;
 }
 
@@ -119,10 +121,6 @@ void Update_MemberStatus(fiber::Thread& t) {
         ShowFileWarning(11, "Type of Membership", "MTypes");
         w.select("?MBR:MemberType");
       }
-      return true;
-    }
-    if (e.accepted("?Help")) {
-      ui::help(kHelp);
       return true;
     }
     return false;

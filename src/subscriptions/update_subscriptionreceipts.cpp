@@ -64,7 +64,7 @@ ui::Window subsFormWindow(const ReceiptControls& c, Members2& MBR, MTypes& TYP, 
   w.prompt("?Credit", "Credit").at(124, 123, 30, 10).colours({.text = kRed});
   declareReceiptDate(w, c, 8, 139);
   w.prompt("?Areallthedetailscorrect?", "Are all the details correct ?").at(8, 158, 120, 10);
-  declareReceiptBottom(w, c, loc.from, 50);
+  declareReceiptBottom(w, c, loc.from, 50, kHelp);
   return w;
 }
 
@@ -221,7 +221,7 @@ void Update_SubscriptionReceipts(fiber::Thread& t) {
       amountAccepted();
       return true;
     }
-    return takeReceiptFormEvent(w, e, c, REC.DatePaid, kHelp);
+    return takeReceiptFormEvent(w, e, c, REC.DatePaid);
   };
   form.saved = [&] {
     if (makeActive) makeMemberActive(MBR);

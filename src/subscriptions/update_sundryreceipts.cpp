@@ -51,7 +51,7 @@ ui::Window sundryFormWindow(const ReceiptControls& c, SundryRC& REC2, Members2& 
   w.prompt("?Amount", "$ Amount:").at(8, 116, 40, 10);
   w.entry("?REC2:AMOUNT2", REC2.AMOUNT2, "@n10.2-").tip("Transaction Amount").at(40, 115, 50, 11);
   declareReceiptDate(w, c, 8, 130);
-  declareReceiptBottom(w, c, from, 24);
+  declareReceiptBottom(w, c, from, 24, kHelp);
   w.minSize(300, 176);  // the opening size
   return w;
 }
@@ -146,7 +146,7 @@ void Update_SundryReceipts(fiber::Thread& t) {
   SaveChecks saveChecks(form, checks);
   form.event = [&](const ui::Event& e) {
     saveChecks.seen(e);
-    if (!e.accepted(kPick)) return takeReceiptFormEvent(w, e, c, REC2.DateProcessed, kHelp);
+    if (!e.accepted(kPick)) return takeReceiptFormEvent(w, e, c, REC2.DateProcessed);
     if (!fiber::available(kItems)) return true;
     t.CallRequest = SelectRecord;
     fiber::call(kItems, t);

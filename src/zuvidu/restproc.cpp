@@ -21,6 +21,7 @@
 #include "common/globals.h"
 #include "common/opendatafile.h"
 #include "common/steprun.h"
+#include "data/datafiles.h"
 #include "data/use.h"
 #include "runtime/base/bytefile.h"
 #include "runtime/base/folder.h"
@@ -324,7 +325,9 @@ bool Restore::finishFile() {
     base::removeFile(bkx_);
     if (!base::fileExists(staged_)) return true;  // nothing was expanded
   }
-  const std::string target = base::resolveName(destination_ + "/" + name);
+  // A file the folder holds keeps its name; a missing one comes back under
+  // the name the programs open it by (the backup holds names in upper case).
+  const std::string target = base::resolveName(destination_ + "/" + programFileName(name));
   std::erase_if(ready_, [&](const db::SwapPair& p) { return p.target == target; });
   ready_.push_back({target, staged_});
   return true;

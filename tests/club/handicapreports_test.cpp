@@ -133,6 +133,37 @@ TEST_F(HandicapReportsTest, TheFourListsPrintTheirMembersInTheirOrder) {
   test::expectGolden("Rpt_HC_ByDate", byDate);
 }
 
+// The note on members left out of the list by score counts them in the
+// file (a member with a blank name is in no name key) and never follows a
+// run that was cancelled.
+TEST_F(HandicapReportsTest, TheByScoreNoteCountsBlankNamesAndNeverFollowsACancel) {
+  std::vector<Member> members = reportMembers();
+  members.push_back({.id = 9, .number = 9, .validated = 1});  // no name, number 0, no date
+  for (int i = 20; i < 50; ++i)
+    members.push_back({.id = i,
+                       .number = i,
+                       .last = "M" + std::to_string(i),
+                       .handicap = i,
+                       .handicapDate = kMarch1,
+                       .validated = 1});
+  test::seedMembers(members);
+  driver_.holdTimers("Rpt_HC_ByScoreNumber");
+  driver_.start("Rpt_HC_ByScoreNumber");
+  driver_.window("Rpt_HC_ByScoreNumber");
+  driver_.timer(1);  // the first 25 lines printed
+  ASSERT_TRUE(driver_.press("?PROGRESS:CANCEL"));
+  EXPECT_FALSE(box()) << "nothing is noted after Cancel";
+  EXPECT_FALSE(driver_.question());
+  EXPECT_TRUE(printed.empty());
+  driver_.holdTimers("Rpt_HC_ByScoreNumber", false);
+
+  driver_.start("Rpt_HC_ByScoreNumber");
+  expectBox("Please note...",
+            "3 members will be excluded due to no date!||Members with a zero (0) handicap must have a handicap date.",
+            "OK");
+  EXPECT_NE(toPrinter().find("33 members listed from a total membership of 37"), std::string::npos);
+}
+
 TEST_F(HandicapReportsTest, WithNothingValidatedEachListSaysWhy) {
   test::seedMembers({{.id = 8,
                       .number = 8,
@@ -166,6 +197,13 @@ TEST_F(HandicapReportsTest, TheListLinesStatusAndNamesAsTheyAre) {
   m.FirstName = "John";
   m.SALUTATION = "Mr";
   EXPECT_EQ(clipFirstNames(m), "Adams, John  Mr") << "a blank middle name leaves two blanks";
+  {
+    Members2 long_;
+    long_.LastName = std::string(25, 'x');
+    long_.FirstName = std::string(20, 'y');
+    long_.MIDDLENAME = "ÉØĀab";
+    EXPECT_EQ(clipFirstNames(long_), long_.LastName.str() + ", " + long_.FirstName.str() + " ÉØ") << "cut by character";
+  }
   m.Active = 1;
   EXPECT_EQ(showStatus(m), "Active");
   m.Active = 0;

@@ -259,6 +259,19 @@ TEST_F(PassRunTest, CancelStopsAtOnceAndNothingAfterIt) {
   EXPECT_EQ(ends, 1);
 }
 
+// The record read as the window opens is counted, even when Cancel comes
+// before the first tick handles it.
+TEST_F(PassRunTest, CancelBeforeTheFirstTickCountsTheRecordRead) {
+  seed(60);
+  start({});
+  window();
+  ASSERT_TRUE(driver_.press("?PROGRESS:CANCEL"));
+  EXPECT_TRUE(handled.empty());
+  EXPECT_EQ(counts.end, PassCounts::End::Cancelled);
+  EXPECT_EQ(counts.read, 1);
+  EXPECT_EQ(counts.written, 0);
+}
+
 TEST_F(PassRunTest, WithoutCancelThePassCannotBeInterrupted) {
   for (CancelButton c : {CancelButton::Hidden, CancelButton::Absent}) {
     seed(30);

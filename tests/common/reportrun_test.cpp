@@ -280,6 +280,36 @@ TEST_F(ReportRunTest, CancelAfterSomePagesShowsAndPrintsNothing) {
   EXPECT_EQ(response, 2);
 }
 
+// The members-listed line names the file as the run opened it: records
+// another station adds while the pages print are not in the total.
+TEST_F(ReportRunTest, TheMembersListedTotalIsTakenWhenTheFileIsOpened) {
+  seed(30);
+  std::string line;
+  defaults().USERNOTWANTPREVIEW = 1;
+  d.holdTimers("Rpt_Things");
+  start("THG:Active=1", [&line](ReportRun& run) {
+    run.membersListed = true;
+    run.printerCaption.clear();
+    run.beforePages = [&run, &line] { line = run.GRANDTOTALSTRING; };
+  });
+  d.timer(1);
+  {
+    db::File<Things> other;
+    ASSERT_EQ(db::open(other), 0);
+    for (int i = 31; i <= 40; ++i) {
+      other.Number = i;
+      other.Name = "Late " + std::to_string(i);
+      other.Active = 0;
+      ASSERT_EQ(db::add(other), 0);
+    }
+    db::close(other);
+  }
+  d.holdTimers("Rpt_Things", false);
+  d.run();
+  EXPECT_EQ(line, "20 members listed from a total membership of 30");
+  EXPECT_EQ(printed.size(), 1u);
+}
+
 TEST_F(ReportRunTest, NothingPrintedSaysSo) {
   struct Case {
     const char* name;

@@ -52,6 +52,25 @@ TEST(PriceGst, NetGstAndTotalByTreatmentAndRate) {
   }
 }
 
+// A name is cut by character: É, Ø and Ā are two bytes each in UTF-8.
+TEST(MemberLines, InitialsAndCutsNeverSplitACharacter) {
+  const struct {
+    const char* name;
+    std::size_t width;
+    const char* initial;
+    const char* cut;
+  } cases[] = {
+      {"Émile", 3, "É", "Émi"}, {"Øyvind", 1, "Ø", "Ø"}, {"Āria", 2, "Ā", "Ār"},
+      {"ÉØĀ", 2, "É", "ÉØ"},    {"Bob", 5, "B", "Bob"},  {"", 4, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(nameInitial(c.name), c.initial);
+    EXPECT_EQ(cutName(c.name, c.width), c.cut);
+  }
+  EXPECT_EQ(nameInitial("", " "), " ") << "the blank a caller asks for";
+}
+
 TEST(MemberLines, NameAndAddress) {
   Members2 m;
   m.LastName = "Adams";

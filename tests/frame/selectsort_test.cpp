@@ -95,10 +95,9 @@ TEST_F(SelectNSortTest, OkGivesTheSelectionAndItsDescription) {
        "Both Active & Inactive Members", "Member Name."},
       {"number order is carried over", {}, "MBR:Active=1", "MBR:MemberKey", 4, none, "MBR:Active=1",
        "MBR:MemberKey", "Active Members Only", "Member Number."},
-      {"inactive and a type come back, with the type named inside it",
+      {"inactive and a type come back, not the type whose name begins it",
        {"Jun", "Junior", "Senior"}, "MBR:Active=0 AND (MBR:MemberType='Junior')", "MBR:TypeKey", 4, none,
-       "MBR:Active=0 AND (MBR:MemberType='Jun' OR MBR:MemberType='Junior')", "MBR:TypeKey", "Inactive Members Only",
-       "Member Type."},
+       "MBR:Active=0 AND (MBR:MemberType='Junior')", "MBR:TypeKey", "Inactive Members Only", "Member Type."},
       {"tagged after marking types and Active", {"Junior", "Senior"}, "", "", 4,
        [](SelectNSortTest& s) {
          ASSERT_TRUE(s.press("?Active"));
@@ -169,12 +168,39 @@ TEST_F(SelectNSortTest, ThePreviousSelectionComesBackOnOpening) {
   ui::Window& w = open("MBR:Active=0 AND (MBR:MemberType='Junior')", "MBR:HLKey");
   EXPECT_EQ(w["?LOCALMEMBERFILTER"].screen(), "MBR:Active=0");
   EXPECT_EQ(w["?REPORTKEY"].screen(), "MBR:NameKey");
-  // A plain substring test: "Jun" is inside "Junior".
-  EXPECT_EQ(marks(), (std::vector<bool>{true, true, false}));
+  // "Jun" begins "Junior" but has no condition of its own.
+  EXPECT_EQ(marks(), (std::vector<bool>{false, true, false}));
   EXPECT_EQ(w.title(), "Select & Sort - Mailing Labels");
   EXPECT_TRUE(w["?LOC:BYMEMJOIN"].hidden());
   EXPECT_TRUE(w["?STREETCODESTRG"].hidden());
   ASSERT_TRUE(driver_.press("?CANCEL"));
+}
+
+// A type comes back marked only under its own condition, the whole name
+// compared as the filter compares it.
+TEST_F(SelectNSortTest, ATypeIsMarkedOnlyByItsOwnCondition) {
+  addTypes({"A", "B", "Full", "FullTime", "O'Brien's"});
+  const struct {
+    const char* filter;
+    std::vector<bool> marked;
+  } cases[] = {
+      {"", {false, false, false, false, false}},
+      {"MBR:Active=1", {false, false, false, false, false}},
+      {"MBR:Active=0 AND MONTH(MBR:DateJoin)=2", {false, false, false, false, false}},
+      {"MBR:Active=1 AND (MBR:MemberType='FullTime')", {false, false, false, true, false}},
+      {"(MBR:MemberType='Full' OR MBR:MemberType='B')", {false, true, true, false, false}},
+      {"MBR:Active=1 AND (MBR:MemberType='A')", {true, false, false, false, false}},
+      {"(MBR:MemberType='O''Brien''s')", {false, false, false, false, true}},
+      {"(MBR:MemberType='full')", {false, false, false, false, false}},
+      {"(mbr:membertype = 'B  ')", {false, true, false, false, false}},
+      {"(MBR:MemberType<>'A')", {false, false, false, false, false}},
+      {"CLIP(MBR:LastName)='MBR:MemberType=''A'''", {false, false, false, false, false}},
+  };
+  for (const auto& c : cases) {
+    open(c.filter);
+    EXPECT_EQ(marks(), c.marked) << c.filter;
+    ASSERT_TRUE(driver_.press("?CANCEL"));
+  }
 }
 
 TEST_F(SelectNSortTest, ASubsetSortTakesTheStatusAndTypesOutOfTheUsersHands) {

@@ -141,6 +141,48 @@ TEST_F(ExportTest, ASecondExportWaitsForTheFirstsViewer) {
   EXPECT_EQ(file("merge.csv"), merge);
 }
 
+// The field window belongs to its export from the moment it opens: any
+// export started meanwhile is refused, and Continue still writes export.csv
+// with the fields chosen; an open viewer keeps the field window shut.
+TEST_F(ExportTest, TheFieldWindowHoldsItsExportAgainstEveryOtherKind) {
+  seed();
+  startExport(CsvKind::Export, "WIN_CSVselectFields");
+  ASSERT_TRUE(isOpen("WIN_CSVselectFields"));
+  const struct {
+    CsvKind kind;
+    const char* procedure;
+  } others[] = {{CsvKind::MailMerge, "ProcessCreateMembersCSV"},
+                {CsvKind::Email, "ProcessCreateMembersCSV"},
+                {CsvKind::SubsReceipts, "ProcessSubReceiptsCSV"},
+                {CsvKind::Export, "WIN_CSVselectFields"}};
+  for (const auto& o : others) {
+    SCOPED_TRACE(o.procedure);
+    startExport(o.kind, o.procedure);
+    expectBox("Export in progress...",
+              "The export of export.csv is still open.||Close it before starting another export.", "OK");
+  }
+  // The last kind the menu set is a mail merge's; the field window's
+  // Continue is still an export.
+  GLO.CSVKind = CsvKind::MailMerge;
+  driver_.window("WIN_CSVselectFields");
+  ASSERT_TRUE(driver_.press("?Continue"));
+  expectBox("Process complete...", "4 members total in this file.", "OK");
+  ASSERT_TRUE(isOpen("Win_ViewCSVFile"));
+  EXPECT_TRUE(exists("export.csv"));
+  for (const char* name : {"merge.csv", "exprtm.csv", "subcsv.csv"}) EXPECT_FALSE(exists(name)) << name;
+  // The member export's record with the fields the window ticks on opening,
+  // not the mail merge's.
+  const std::string written = file("export.csv");
+  EXPECT_NE(written.find("\"Bloggs\",\"Joe\",\"Mr\",\"J\",\"\",\"10\""), std::string::npos) << written;
+  EXPECT_EQ(written.find("To_First_LastName"), std::string::npos);
+
+  startExport(CsvKind::Export, "WIN_CSVselectFields");
+  expectBox("Export in progress...",
+            "The export of export.csv is still open.||Close it before starting another export.", "OK");
+  EXPECT_FALSE(isOpen("WIN_CSVselectFields"));
+  closeViewerUnsaved();
+}
+
 TEST_F(ExportTest, ReceiptsFileAndItsRename) {
   test::seedReceipts({{.memberId = 1, .memberNumber = 40, .receipt = 3, .paid = base::makeDate(3, 5, 2027),
                        .name = "Bloggs, \"Joe\"", .kind = "Full", .method = "Cash", .amount = "25"},

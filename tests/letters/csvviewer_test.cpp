@@ -157,7 +157,6 @@ TEST_F(ViewerTest, LongLinesWholeAndASearchThatFindsNothingAsksUntilNo) {
 class FieldWindowTest : public CsvTest {
  protected:
   void open() {
-    fiber::registerProcedure("ProcessCreateMembersCSV", [](fiber::Thread&) {});
     driver_.start("WIN_CSVselectFields");
     driver_.window("WIN_CSVselectFields");
   }
@@ -169,6 +168,7 @@ class FieldWindowTest : public CsvTest {
 };
 
 TEST_F(FieldWindowTest, PresetsAndTheNameAndAddressRules) {
+  test::seedMembers({{.id = 1, .number = 10, .last = "Bloggs", .first = "Joe"}});
   GLO.NAMEFORMATCSV = "0";
   open();
   EXPECT_EQ(ticks(), "10111100/0");
@@ -183,10 +183,11 @@ TEST_F(FieldWindowTest, PresetsAndTheNameAndAddressRules) {
   driver_.press("?Useaformattedname");
   expectBox("Invalid..", "Formatted name must be used if 'Address' selected", "OK");
   EXPECT_EQ(ticks(), "00000011/4");
-  // The address counts as a choice: Continue asks nothing.
+  // The address counts as a choice: Continue asks nothing and the export runs.
   driver_.press("?Continue");
-  EXPECT_FALSE(box());
+  expectBox("Process complete...", "1 members total in this file.", "OK");
   EXPECT_FALSE(isOpen("WIN_CSVselectFields"));
+  closeViewerUnsaved();
 }
 
 TEST_F(FieldWindowTest, ContinueChecksForSomethingAndTheMemberNumber) {

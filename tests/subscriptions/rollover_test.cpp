@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/globals.h"
+#include "common/statsrun.h"
 #include "data/control.h"
 #include "data/members.h"
 #include "data/receipts.h"
@@ -253,6 +254,8 @@ TEST_F(RolloverTest, TheSundryPurgeEndsInTheStatistics) {
   EXPECT_EQ(count<SundryRC>("OldSunRC.tps"), 2);
   EXPECT_EQ(count<SubsRC>("subsrc.tps"), 2);
 
+  // The double stands for the whole run: its window closes.
+  EndStatisticsRun();
   // Without the statistics the thread cannot be started.
   fiber::unregisterProcedure("StatCountTypes");
   test::seedSundryReceipts({{.memberId = 1, .memberNumber = 1, .receipt = 9, .paid = base::makeDate(3, 1, 2027),

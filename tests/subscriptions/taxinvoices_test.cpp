@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "data/gst.h"
+#include "subscriptions/receiptrules.h"
 #include "subscriptions/taxinvoicerules.h"
 #include "support/golden.h"
 #include "taxinvoices_fixture.h"
@@ -90,6 +91,29 @@ TEST(TaxInvoiceRules, NameAndAddressLines) {
   const ClubBlock b = clubBlock(club);
   EXPECT_EQ(b.postal2, "Tessmere 3021");
   EXPECT_EQ(b.postTown, "");
+}
+
+// The invoice's and the receipt's name lines take a whole first character
+// as the initial and cut long lines between characters.
+TEST(TaxInvoiceRules, NamesAreCutByCharacter) {
+  const struct {
+    const char *first, *last, *invoiceName;
+  } cases[] = {
+      {"Émile", "Ørsted", "Mr É. Ørsted"}, {"Øyvind", "Ābele", "Mr Ø. Ābele"}, {"Āria", "Émond", "Mr Ā. Émond"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    Members2 m;
+    m.SALUTATION = "Mr";
+    m.FirstName = c.first;
+    m.LastName = c.last;
+    EXPECT_EQ(invoiceAddress(m, true, false).name, c.invoiceName);
+    EXPECT_EQ(receiptAddress(m).addressName, c.invoiceName);
+  }
+  // 29 characters, then Ā: the 30-character address line ends on it whole.
+  Members2 m;
+  m.FirstName = "Ann";
+  m.ADDRESS = std::string(29, 'y') + "ĀĀ";
+  EXPECT_EQ(invoiceAddress(m, false, false).line1, std::string(29, 'y') + "Ā");
 }
 
 // Types, fees and members: a name with a comma, one with a quote and a

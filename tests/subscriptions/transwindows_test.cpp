@@ -64,6 +64,25 @@ TEST_F(TransWindowsTest, ListTotalAndRedZeroAmounts) {
   EXPECT_EQ(field(kTrans1, "?CLIPNAME"), "Adams, Ann");
 }
 
+// Both lists show a receipt's date as the receipt browses do: the system
+// short date, day and month with two digits. Help opens the window's topic.
+TEST_F(TransWindowsTest, BothListsShowTheSystemShortDate) {
+  addSub(1, 40, 23, "20");
+  addSundry(1, 40, 23, "5");
+  const std::pair<const char*, const char*> windows[] = {{kTrans1, "Subscription transaction"},
+                                                         {kTrans2, "Sundry receipt transaction"}};
+  for (const auto& [procedure, topic] : windows) {
+    SCOPED_TRACE(procedure);
+    call(procedure, 1);
+    EXPECT_EQ(win(procedure).list("?Browse:1").shown(1, 1), "08/03/2027");
+    EXPECT_EQ(win(procedure).helpTopic(), topic);
+    ASSERT_TRUE(driver_.press("?Help"));
+    expectBox("Help topic", "Not Found", "OK");
+    ASSERT_TRUE(driver_.press("?Close"));
+    EXPECT_FALSE(isOpen(procedure));
+  }
+}
+
 TEST_F(TransWindowsTest, AMemberOtherThanTheSelectedOneIsRefused) {
   GLO.SelMemberNumber = 0;
   run([&] {
@@ -197,7 +216,7 @@ TEST_F(TransWindowsTest, TheSundryWindowStaysAndPrintsAfterEachSave) {
   driver_.press("?CancelReceipt");  // nothing highlighted: nothing happens
   EXPECT_FALSE(box());
   driver_.key("?Browse:1", ui::Key::Insert);
-  win("Update_SundryReceipts");
+  EXPECT_EQ(win("Update_SundryReceipts").helpTopic(), "Sundry receipt transaction");
   driver_.press("?ClicktoSelecttheSundryItem");
   driver_.press("?OK");
   ASSERT_TRUE(isOpen(kTrans2));
@@ -233,14 +252,15 @@ TEST_F(TransWindowsTest, ACancellationCountsInTheNextReceiptsBalance) {
   call(kTrans1, 1);
   win(kTrans1);
   driver_.press("?CancelReceipt");  // the first row: 20.00
-  win("Update_CancelSubscriptionRC");
+  EXPECT_EQ(win("Update_CancelSubscriptionRC").helpTopic(), "Cancel a subscription receipt");
   driver_.press("?Yescancel");
-  win("Update_MemberStatus");
+  EXPECT_EQ(win("Update_MemberStatus").helpTopic(), "Subscription transaction");
   driver_.press("?Cancel");
   answer("Yes");
   win(kTrans1);
   EXPECT_EQ(shown(kTrans1, "?MEMBERPAYMENTS"), "15.00");
   driver_.press("?AddReceiptTransaction");
+  EXPECT_EQ(win("Update_SubscriptionReceipts").helpTopic(), "Subscription transaction");
   EXPECT_EQ(shown("Update_SubscriptionReceipts", "?GLO:TOTALSUBSPAID"), "15.00");
   EXPECT_EQ(shown("Update_SubscriptionReceipts", "?LOC:BALANCE"), "35.00");
 }

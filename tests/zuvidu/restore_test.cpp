@@ -11,16 +11,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "common/globals.h"
 #include "common/runtime_setup.h"
 #include "data/use.h"
+#include "restoring.h"
 #include "runtime/base/filefault.h"
 #include "runtime/base/ini.h"
 #include "runtime/ui/driver.h"
 #include "zuvidu/files.h"
 #include "zuvidu/zuvidu.h"
-#include "restoring.h"
 
 namespace qv::zuvidu {
 namespace {
@@ -48,6 +49,14 @@ TEST_F(Restoring, ASetComesBackByteForByteToEitherPlaceCompressedOrNot) {
       EXPECT_EQ(getAll(files, elsewhere ? "other" : "."), digest(files));
       if (elsewhere) {
         EXPECT_EQ(getAll(changed), digest(changed));
+        // Files the folder did not have come back under the names the
+        // programs open them by, not the backup's upper-case ones.
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator("other")) names.insert(e.path().filename().string());
+        names.erase("BKP236X7");
+        EXPECT_EQ(names, (std::set<std::string>{"export.csv", "export.csv-lock", "members2.tps", "members2.tps-lock",
+                                                "small.tps", "small.tps-lock"}))
+            << "each beside the lock file the programs take";
       }
       EXPECT_TRUE(std::filesystem::is_directory("BKP236X7"));
       EXPECT_TRUE(std::filesystem::is_empty("BKP236X7"));

@@ -73,7 +73,7 @@ void Rpt_MemLowDetail_ByStreetCode(Thread& t) {
         run.printDetail = [&](report::Report& r) {
           if (MBR.STREETCODE <= 0) return;
           ++loc.streetCodeCount;
-          run.GRANDTOTALSTRING = membersListedLine(loc.streetCodeCount, db::records(MBR));
+          run.GRANDTOTALSTRING = membersListedLine(loc.streetCodeCount, run.membership());
           r.print("detail");
         };
       });

@@ -9,6 +9,7 @@
 #include "common/reportframe.h"
 #include "common/reportrun.h"
 #include "data/control.h"
+#include "data/memberlines.h"
 #include "data/use.h"
 #include "reports/members/composers.h"
 #include "reports/members/layoutparts.h"
@@ -61,7 +62,7 @@ std::string selectionNameLine(const Members2& m, bool phoneListing) {
   std::string name;
   if (defaults().SALUTATIONONOFF == 1) name = clipped(m.SALUTATION) + ' ';
   const std::string& first = m.FirstName.str();
-  name += (first.empty() ? std::string(" ") : std::string(base::firstChars(first, 1))) + ". " + clipped(m.LastName);
+  name += nameInitial(first, " ") + ". " + clipped(m.LastName);
   if (!blank(m.AltAddressName.str()) && GLO.FORCEIGNOREALTNAME == 0) name = clipped(m.AltAddressName);
   std::string line1(base::firstChars(m.ADDRESS.str(), 30));
   std::string line2(base::firstChars(m.ADDRESS2.str(), 30));

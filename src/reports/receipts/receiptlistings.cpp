@@ -9,6 +9,7 @@
 #include "common/globals.h"
 #include "common/reportframe.h"
 #include "common/reportrun.h"
+#include "data/memberlines.h"
 #include "data/receipts.h"
 #include "data/use.h"
 #include "reports/receipts/receiptselection.h"
@@ -179,7 +180,8 @@ std::vector<Column> lineColumns(const Listing& l, const ReceiptFields& r, const 
           {"Amount", 6200, 1050, bound(r.amount), sundryAmount ? "@N11.2-" : "@N_11.2-", true}};
 }
 
-report::ReportLayout listingLayout(const Listing& l, const ReceiptFields& r, const Locals& loc, ReportRun& run) {
+report::ReportLayout listingLayout(const Listing& l, const ReceiptFields& r, const Locals& loc,
+                                   const ReceiptChoice& choice, ReportRun& run) {
   using namespace report;
   ReportLayout layout;
   PageFrame frame(layout, run, {}, l.structure);
@@ -197,7 +199,7 @@ report::ReportLayout listingLayout(const Listing& l, const ReceiptFields& r, con
     frame.title(head, {0, 540, titleWidth, 320}, l.title, titleFont);
   else
     head.add(textField({0, 540, width, 320}, bound(loc.RPTHEADER), "@s55").withFont(titleFont));
-  receiptSelectionText(head, l.selection, titleWidth, 600, width, loc.FROMTOSTRG);
+  receiptSelectionText(head, l.selection, titleWidth, 600, width, loc.FROMTOSTRG, choice);
   const std::vector<Column> columns = lineColumns(l, r, loc);
   for (const Column& c : columns)
     head.add(fixedText({c.x, 900, c.width, 200}, c.heading).withFont({.bold = true}).aligned(c.align()));
@@ -258,6 +260,7 @@ const db::KeyDecl* keyOf(Order order, const SundryRC*) {
 template <class R>
 void runListing(Thread& t, const Listing& l) {
   if (!askReceiptSelection(t, l.selection)) return;
+  const ReceiptChoice choice = ReceiptChoice::taken();
   auto& file = use<R>(t);
   ReceiptFields r = fields(file);
   Locals loc;
@@ -271,13 +274,14 @@ void runListing(Thread& t, const Listing& l) {
     run.fixedBase = l.fixedBase;
   }
   if (l.line == Line::Cancelled) run.summaryBand.clear();
-  if (!*l.nothingToPrint) receiptNothingToPrint(l.selection, run);
-  if (l.selection == Selection::NumberRange) loc.FROMTOSTRG = receiptRangeText();
+  if (!*l.nothingToPrint) receiptNothingToPrint(l.selection, choice, run);
+  if (l.selection == Selection::NumberRange) loc.FROMTOSTRG = receiptRangeText(choice);
+  choice.bind(run.names);
   // A receipt with a blank name is not in the name keys.
   std::string filter = l.filter;
   if (l.order == Order::Name) filter = subscriptions ? "CLIP(REC:MemberName) <> ''" : "CLIP(REC2:MemName) <> ''";
   run.order = {.key = keyOf(l.order, static_cast<const R*>(nullptr)), .filter = filter};
-  run.layout = [&] { return listingLayout(l, r, loc, run); };
+  run.layout = [&] { return listingLayout(l, r, loc, choice, run); };
   run.record = [&] {
     if (l.line == Line::Cancelled) {
       loc.CLIPMEMBER = receiptLineName(r.name.str(), 25, false);
@@ -287,7 +291,7 @@ void runListing(Thread& t, const Listing& l) {
     loc.PRINTRCCOUNT = receiptCountText(++loc.count);
     loc.CLIPMEMBER = receiptLineName(r.name.str(), 35, subscriptions && r.amount.value().isZero());
     if (l.selection == Selection::Method) {
-      std::string subtitle = methodSubtitle(GLO.PaymentMethod.str(), subscriptions);
+      std::string subtitle = methodSubtitle(choice.paymentMethod.str(), subscriptions);
       if (!subtitle.empty()) loc.RPTHEADER = subtitle;
     }
   };
@@ -306,11 +310,9 @@ void runListing(Thread& t, std::string_view procedure) {
 }  // namespace
 
 std::string receiptLineName(const std::string& stored, std::size_t width, bool cancelled) {
-  std::string name(base::clip(stored));
-  if (name.size() > width) name.resize(width);
+  std::string name = cutName(base::clip(stored), width);
   if (cancelled) name = "* Cancelled - " + name;
-  if (name.size() > 35) name.resize(35);
-  return name;
+  return cutName(name, 35);
 }
 
 std::string receiptCountText(int count) { return (std::to_string(count) + " receipts").substr(0, 15); }

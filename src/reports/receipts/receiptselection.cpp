@@ -33,6 +33,26 @@ std::string periodDate(base::Date d) { return std::string(base::clip(base::forma
 
 }  // namespace
 
+ReceiptChoice ReceiptChoice::taken() {
+  ReceiptChoice c;
+  c.paymentMethod = GLO.PaymentMethod.str();
+  c.fromNumber = GLO.PrintFromPage;
+  c.toNumber = GLO.PrintToPage;
+  c.fromDate = GLO.FromDate;
+  c.toDate = GLO.ToDate;
+  c.memberTypeOrItem = GLO.GetForReportFilter.str();
+  return c;
+}
+
+void ReceiptChoice::bind(expr::Bindings& names) const {
+  names.bind("GLO:PaymentMethod", expr::Ref::of(&paymentMethod.str()));
+  names.bind("GLO:PrintFromPage", expr::Ref::of(&fromNumber));
+  names.bind("GLO:PrintToPage", expr::Ref::of(&toNumber));
+  names.bind("GLO:FromDate", expr::Ref::of(&fromDate));
+  names.bind("GLO:ToDate", expr::Ref::of(&toDate));
+  names.bind("GLO:GetForReportFilter", expr::Ref::of(&memberTypeOrItem.str()));
+}
+
 bool askReceiptSelection(fiber::Thread& t, ReceiptSelection s) {
   if (const char* window = windowOf(s)) fiber::call(window, t);
   // Only the range and date windows can be cancelled.
@@ -42,26 +62,26 @@ bool askReceiptSelection(fiber::Thread& t, ReceiptSelection s) {
   return false;
 }
 
-std::string receiptRangeText() {
-  return "Range: " + std::to_string(GLO.PrintFromPage) + " to " + std::to_string(GLO.PrintToPage);
+std::string receiptRangeText(const ReceiptChoice& c) {
+  return "Range: " + std::to_string(c.fromNumber) + " to " + std::to_string(c.toNumber);
 }
 
-void receiptNothingToPrint(ReceiptSelection s, ReportRun& run) {
+void receiptNothingToPrint(ReceiptSelection s, const ReceiptChoice& c, ReportRun& run) {
   constexpr const char* kNoReceipts = "No receipts to print...";
   switch (s) {
     case ReceiptSelection::NumberRange:
-      run.nothingToPrint = "From Receipt No. " + std::to_string(GLO.PrintFromPage) + " to " +
-                           std::to_string(GLO.PrintToPage) + "||Is the selected range correct?";
+      run.nothingToPrint = "From Receipt No. " + std::to_string(c.fromNumber) + " to " + std::to_string(c.toNumber) +
+                           "||Is the selected range correct?";
       break;
     case ReceiptSelection::DateRange:
-      run.nothingToPrint = "   From " + periodDate(GLO.FromDate) + " to " + periodDate(GLO.ToDate) +
-                           "||       Is the Date Range correct?";
+      run.nothingToPrint =
+          "   From " + periodDate(c.fromDate) + " to " + periodDate(c.toDate) + "||       Is the Date Range correct?";
       break;
     case ReceiptSelection::MemberType:
-      run.nothingToPrint = "There are no subscription receipts for: " + GLO.GetForReportFilter.str();
+      run.nothingToPrint = "There are no subscription receipts for: " + c.memberTypeOrItem.str();
       return;
     case ReceiptSelection::Item:
-      run.nothingToPrint = "There are no sundry receipts for: " + GLO.GetForReportFilter.str();
+      run.nothingToPrint = "There are no sundry receipts for: " + c.memberTypeOrItem.str();
       return;
     default:
       return;
@@ -71,19 +91,18 @@ void receiptNothingToPrint(ReceiptSelection s, ReportRun& run) {
 }
 
 void receiptSelectionText(report::Band& head, ReceiptSelection s, int titleEnd, int y, int right,
-                          const base::FixedText<35>& range) {
+                          const base::FixedText<35>& range, const ReceiptChoice& c) {
   using namespace report;
   const Font font{.size = 9, .bold = true};
   if (s == ReceiptSelection::NumberRange) {
     head.add(
         textField({titleEnd, y, right - titleEnd, 220}, bound(range), "@s35").withFont(font).aligned(Align::Right));
   } else if (s == ReceiptSelection::DateRange) {
-    // Read from the globals themselves, so every page shows them as they are.
     const int x = right - 2350;
     head.add(fixedText({x, y, 560, 220}, "Period:").withFont(font));
-    head.add(textField({x + 560, y, 780, 220}, bound(GLO.FromDate), "@D06").withFont(font));
+    head.add(textField({x + 560, y, 780, 220}, bound(c.fromDate), "@D06").withFont(font));
     head.add(fixedText({x + 1340, y, 230, 220}, "to").withFont(font));
-    head.add(textField({x + 1570, y, 780, 220}, bound(GLO.ToDate), "@D06").withFont(font));
+    head.add(textField({x + 1570, y, 780, 220}, bound(c.toDate), "@D06").withFont(font));
   }
 }
 

@@ -70,7 +70,7 @@ report::ReportLayout noSubsLayout(const NoSubsLocals& loc, ReportRun& run, const
 
 }  // namespace
 
-std::string noSubsMemberName(const Members2& m) { return trimmedFullName(m).substr(0, 55); }
+std::string noSubsMemberName(const Members2& m) { return cutName(trimmedFullName(m), 55); }
 
 void Rpt_MemNoSubsPaid(Thread& t) {
   auto& MBR = use<Members2>(t);

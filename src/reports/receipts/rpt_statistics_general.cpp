@@ -8,6 +8,7 @@
 #include "common/globals.h"
 #include "common/reportframe.h"
 #include "common/reportrun.h"
+#include "common/statsrun.h"
 #include "data/control.h"
 #include "data/use.h"
 #include "reports/receipts/statistics.h"
@@ -144,8 +145,7 @@ void Rpt_Statistics_General(fiber::Thread& t) {
   };
   run.run();
   clearStatisticsFigures();
-  GLO.StatsToWindow = 0;
-  GLO.StatsReportRunning = 0;
+  EndStatisticsRun();
 }
 
 }  // namespace qv

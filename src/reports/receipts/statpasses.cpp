@@ -12,6 +12,7 @@
 
 #include "common/globals.h"
 #include "common/passrun.h"
+#include "common/statsrun.h"
 #include "data/lookups.h"
 #include "data/members.h"
 #include "data/receipts.h"
@@ -30,6 +31,18 @@ using fiber::Thread;
 namespace {
 
 constexpr std::size_t kStack = 25000;
+
+// The run ends here when its next step cannot start: nothing would ever
+// show and clear its figures.
+void chainBroken() {
+  clearStatisticsFigures();
+  EndStatisticsRun();
+}
+
+// The next pass, on a thread of its own.
+void handOn(const char* next) {
+  if (fiber::start(next, kStack) == 0) chainBroken();
+}
 
 // The settings every statistics pass shares.
 void statisticsPass(PassRun& pass, const char* fileLabel) {
@@ -90,7 +103,7 @@ void StatCountTypes(Thread& t) {
   pass.end = [](const PassCounts& c) {
     noteHowItEnded(c);
     GLO.StatsWindowOpen = 0;
-    fiber::start("StatCountMembers", kStack);
+    handOn("StatCountMembers");
   };
   pass.run();
 }
@@ -132,7 +145,7 @@ void StatCountMembers(Thread& t) {
   };
   pass.end = [](const PassCounts& c) {
     noteHowItEnded(c);
-    fiber::start("StatSubsTotals", kStack);
+    handOn("StatSubsTotals");
   };
   pass.run();
 }
@@ -157,7 +170,7 @@ void StatSubsTotals(Thread& t) {
     if (handedOver) return;
     handedOver = true;
     balanceChecks(ReceiptBook::Subscriptions);
-    fiber::start("StatSundryTotals", kStack);
+    handOn("StatSundryTotals");
   };
   pass.closing = [&](PassCounts::End) { handOver(); };
   pass.end = [&](const PassCounts& c) {
@@ -183,10 +196,10 @@ void StatSundryTotals(Thread& t) {
   pass.end = [](const PassCounts& c) { noteHowItEnded(c); };
   pass.run();
   balanceChecks(ReceiptBook::Sundry);
-  if (GLO.StatsToWindow == 1)
-    fiber::call("Win_Statistics", t);
-  else if (GLO.StatsToWindow == 0)
-    fiber::call("Rpt_Statistics_General", t);
+  const char* shows = GLO.StatsToWindow == 1   ? "Win_Statistics"
+                      : GLO.StatsToWindow == 0 ? "Rpt_Statistics_General"
+                                               : nullptr;
+  if (!shows || !fiber::call(shows, t)) chainBroken();
 }
 
 }  // namespace qv

@@ -53,10 +53,7 @@ void Win_SelectRptReceiptMethod(fiber::Thread& t) {
   Window w = methodWindow();
   if (w.open()) w.select("?GLO:PaymentMethod");
   while (auto e = w.accept()) {
-    if (e.accepted("?Continue") || e.accepted("?Cancel"))
-      w.close();
-    else if (e.accepted("?Help"))
-      ui::help(kTopic);
+    if (e.accepted("?Continue") || e.accepted("?Cancel")) w.close();
   }
   t.CallResponse = RequestCancelled;
 }

@@ -7,6 +7,7 @@
 #include "common/browse.h"
 #include "common/formrows.h"
 #include "common/globals.h"
+#include "common/statsrun.h"
 #include "reports/receipts/statistics.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/window.h"
@@ -154,8 +155,9 @@ void redraw(Window& w, StatsLocals& loc) {
 }  // namespace
 
 void Win_Statistics(fiber::Thread& t) {
-  // A second run while the window is open brings it forward, and it shows
-  // that run's figures; this one clears nothing the open window shows.
+  // The statistics guard (common/statsrun.h) refuses a second run while
+  // this window is open; one that still gets here brings it forward and
+  // clears nothing the open window shows.
   SingleInstance single(GLO.StatsWindowThread, t);
   if (!single.first()) return;
   StatsLocals loc;
@@ -169,7 +171,7 @@ void Win_Statistics(fiber::Thread& t) {
       redraw(w, loc);
   }
   clearStatisticsFigures();
-  GLO.StatsToWindow = 0;
+  EndStatisticsRun();
   GLO.StatsWindowOpen = 0;
 }
 

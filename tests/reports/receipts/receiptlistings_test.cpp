@@ -138,6 +138,35 @@ TEST_F(ReceiptListingsTest, ByMethodListingsFollowTheMethodWindow) {
   }
 }
 
+// A listing prints what its own window chose: another listing's window and
+// close in the middle of its run (which set the shared method again and
+// then blank it) change nothing in its lines, subtitle or totals.
+TEST_F(ReceiptListingsTest, TwoListingsAtOnceKeepTheirOwnMethods) {
+  test::seedReceipts(methods());
+  driver_.holdTimers("Rpt_SubscriptionBySelPaymentType");
+  run([] { fiber::call("Rpt_SubscriptionBySelPaymentType", fiber::currentThread()); });
+  driver_.window("Win_SelectRptReceiptMethod");
+  ASSERT_TRUE(driver_.press("?Continue"));
+  ASSERT_TRUE(isOpen("Rpt_SubscriptionBySelPaymentType"));
+
+  run([] { fiber::call("Rpt_SundryBySelPaymentType", fiber::currentThread()); });
+  driver_.window("Win_SelectRptReceiptMethod");
+  ASSERT_TRUE(driver_.press("?Other"));
+  ASSERT_TRUE(driver_.press("?Continue"));
+  ASSERT_NE(driver_.question(), nullptr);
+  ASSERT_TRUE(driver_.dialog("Office"));
+  ASSERT_EQ(printed.size(), 1u);
+  test::expectGolden("Rpt_SundryBySelPaymentType.Other", printed[0].text);
+  EXPECT_EQ(GLO.PaymentMethod.str(), "");
+
+  driver_.holdTimers("Rpt_SubscriptionBySelPaymentType", false);
+  driver_.run();
+  ASSERT_NE(driver_.question(), nullptr);
+  ASSERT_TRUE(driver_.dialog("Office"));
+  ASSERT_EQ(printed.size(), 2u);
+  test::expectGolden("Rpt_SubscriptionBySelPaymentType.Cash", printed[1].text);
+}
+
 TEST_F(ReceiptListingsTest, AMethodWithNoReceiptsHasNothingToPrint) {
   test::seedReceipts(methods());
   run([] { fiber::call("Rpt_SubscriptionBySelPaymentType", fiber::currentThread()); });
@@ -224,6 +253,15 @@ TEST(ReceiptLines, NameCountAndSubtitle) {
   EXPECT_EQ(receiptLineName("Brownlow-Smithers, Mary Louise", 35, true), "* Cancelled - Brownlow-Smithers, Ma");
   EXPECT_EQ(receiptLineName("Brownlow-Smithers, Mary Louise", 35, true).size(), 35u);
   EXPECT_EQ(receiptLineName("Brownlow-Smithers, Mary Louise", 25, false), "Brownlow-Smithers, Mary L");
+  // Cut by character: the last one kept is whole.
+  EXPECT_EQ(receiptLineName(std::string(24, 'x') + "ÉØ", 25, false), std::string(24, 'x') + "É");
+  EXPECT_EQ(receiptLineName(std::string(20, 'x') + "ØĀ", 35, true), "* Cancelled - " + std::string(20, 'x') + "Ø");
+  Members2 m;
+  m.LastName = std::string(25, 'x');
+  m.FirstName = std::string(20, 'y');
+  m.MIDDLENAME = "zzzzz";
+  m.SALUTATION = "ĀÉ";
+  EXPECT_EQ(noSubsMemberName(m), m.LastName.str() + ", " + m.FirstName.str() + " zzzzz Ā");
   EXPECT_EQ(receiptCountText(1), "1 receipts");
   EXPECT_EQ(receiptCountText(57), "57 receipts");
   EXPECT_EQ(receiptCountText(123456), "123456 receipts");

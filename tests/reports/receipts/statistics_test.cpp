@@ -11,6 +11,7 @@
 
 #include "common/globals.h"
 #include "common/reportrun.h"
+#include "common/statsrun.h"
 #include "data/control.h"
 #include "data/use.h"
 #include "reports/receipts/receiptlistings.h"
@@ -252,6 +253,49 @@ TEST_F(StatisticsTest, TheFirstPassHandsOverTheToolbarsMark) {
   GLO.StatsToWindow = 2;
   run([] { fiber::call("StatCountTypes", fiber::currentThread()); });
   EXPECT_EQ(shown, 1);
+}
+
+// A run is under way from its start until its window or report closes: a
+// second one, window or report, is refused meanwhile, so the figures are
+// never added twice or cleared under the first.
+TEST_F(StatisticsTest, ASecondRunIsRefusedUntilTheFirstOneHasClosed) {
+  test::seedTypes({{.type = "Full", .fee = "120"}});
+  test::seedMembers({{.id = 1, .number = 1, .last = "Adams", .type = "Full"}});
+  test::seedSubscriptionReceipts({rc(1, "Cash", "50")});
+  const std::string refused =
+      "Statistics are already being gathered or shown.||Please close the Statistics window or report before "
+      "starting another run.";
+  auto second = [&](StatsOutput output) {
+    run([output] { EXPECT_EQ(StartStatisticsRun(nullptr, output), StatsStart::Refused); });
+    expectBox("Statistics...", refused, "OK");
+  };
+  driver_.holdTimers("StatCountMembers");
+  run([] { EXPECT_EQ(StartStatisticsRun(nullptr, StatsOutput::Window), StatsStart::Started); });
+  driver_.window("StatCountMembers");  // past the first pass
+  second(StatsOutput::Window);
+  second(StatsOutput::Report);
+  driver_.holdTimers("StatCountMembers", false);
+  driver_.run();
+  ASSERT_TRUE(isOpen("Win_Statistics"));
+  second(StatsOutput::Report);
+  EXPECT_EQ(GLO.STATBOTH, 1);
+  EXPECT_EQ(GLO.SUBSVALUATION.value(), money("120"));
+  EXPECT_EQ(GLO.STATTOTALNORC, 1);
+  EXPECT_EQ(GLO.StatsToWindow, 1) << "the refused report changed nothing";
+
+  driver_.window("Win_Statistics");
+  ASSERT_TRUE(driver_.press("?Close"));
+  EXPECT_FALSE(StatisticsRunUnderWay());
+  // The report now runs, from zero, and frees the way when it ends.
+  run([] { EXPECT_EQ(StartStatisticsRun(nullptr, StatsOutput::Report), StatsStart::Started); });
+  driver_.run();
+  ASSERT_NE(driver_.question(), nullptr);
+  EXPECT_TRUE(driver_.dialog("Office"));
+  ASSERT_FALSE(printed.empty());
+  EXPECT_NE(printed[printed.size() - 1].text.find("120.00"), std::string::npos);
+  EXPECT_EQ(printed[printed.size() - 1].text.find("240.00"), std::string::npos);
+  EXPECT_FALSE(StatisticsRunUnderWay());
+  EXPECT_EQ(GLO.StatsReportRunning, 0);
 }
 
 // ---- what the window and the report work out ---------------------------------------------
