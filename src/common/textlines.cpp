@@ -85,9 +85,9 @@ void FillTextList(ui::List& list, const std::vector<std::string>& lines) {
   if (!lines.empty()) list.select(1);
 }
 
-// Every line in a fixed-pitch face, straight to the printer; a line wider
-// than the page goes on over the rows below it.
-void PrintTextLines(Thread& t, const std::vector<std::string>& lines) {
+// Every line in a fixed-pitch face, straight to the printer; with
+// wrapLong a line wider than the page goes on over the rows below it.
+void PrintTextLines(Thread& t, const std::vector<std::string>& lines, bool wrapLong) {
   if (lines.empty()) return;
   report::PageQueue q;
   report::Font font;
@@ -98,8 +98,11 @@ void PrintTextLines(Thread& t, const std::vector<std::string>& lines) {
   constexpr int kMargin = 500, kRow = 170;
   const int width = q.pageWidth() - 2 * kMargin;
   const int perPage = (q.pageHeight() - 2 * kMargin) / kRow;
-  const int tenChars = std::max(1, ReportFontMetrics().width(font, "MMMMMMMMMM"));
-  const std::size_t perRow = static_cast<std::size_t>(std::max(1, width * 10 / tenChars));
+  std::size_t perRow = std::string::npos;
+  if (wrapLong) {
+    const int tenChars = std::max(1, ReportFontMetrics().width(font, "MMMMMMMMMM"));
+    perRow = static_cast<std::size_t>(std::max(1, width * 10 / tenChars));
+  }
   report::Page page;
   page.number = 1;
   int row = 0;

@@ -40,9 +40,10 @@ bool LoadTextLines(fiber::Thread& t, const std::string& file, std::vector<std::s
 // The list's rows as the lines, the first selected.
 void FillTextList(ui::List& list, const std::vector<std::string>& lines);
 
-// Every line in a fixed-pitch face, straight to the printer; a line wider
-// than the page goes on over the rows below it.
-void PrintTextLines(fiber::Thread& t, const std::vector<std::string>& lines);
+// Every line in a fixed-pitch face, straight to the printer; with
+// wrapLong a line wider than the page goes on over the rows below it
+// (otherwise the page cuts it).
+void PrintTextLines(fiber::Thread& t, const std::vector<std::string>& lines, bool wrapLong = false);
 
 // The search window: what to find and how; false when cancelled. The text
 // is blank each time; the other settings are kept in s.
