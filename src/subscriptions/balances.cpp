@@ -82,7 +82,7 @@ void headings(report::Band& head) {
   // The two-line headings over a narrow column take a little room on
   // their left.
   const Heading hs[] = {{kName, 2000, "", "Name", false},         {kType, 850, "", "Type", false},
-                        {kJoined, 780, "", "Joined", false},      {kNumber, 370, "", "M/No.", false},
+                        {kJoined, 780, "", "Joined", false},      {kNumber, 390, "", "M/No.", false},
                         {kCount - 100, 550, "No. of", "receipts", true},
                         {kFee - 100, kAmountWidth + 100, "Current", "Subscription", true},
                         {kPaid, kAmountWidth, "Receipt", "totals", true}, {kBalance, kAmountWidth, "+ -", "Balance", true}};
@@ -112,7 +112,7 @@ report::ReportLayout balancesLayout(Members2& MBR, BalanceLocals& loc, ReportRun
   detail.add(textField({kName, 0, kType - 50, 200}, bound(loc.CLIPMEMBER), "@s35"));
   detail.add(textField({kType, 0, 850, 200}, bound(MBR.MemberType), "@s15"));
   detail.add(textField({kJoined, 0, 780, 200}, bound(MBR.DateJoin), "@D17B"));
-  detail.add(textField({kNumber, 0, 370, 200}, bound(MBR.MemberNumber), "@N04"));
+  detail.add(textField({kNumber, 0, 390, 200}, bound(MBR.MemberNumber), "@N04"));
   detail.add(textField({kCount, 0, 450, 200}, bound(loc.RECEIPTSFORMEMBER), "@N5").aligned(Align::Right));
   detail.add(textField({kTag, 0, 100, 200}, bound(loc.TAGCANCELLED), "@s1"));
   detail.add(textField({kFee, 0, kAmountWidth, 200}, bound(loc.CURRENTSUBFEE), kAmount).aligned(Align::Right));

@@ -41,8 +41,8 @@ struct ValuationLocals {
   base::FixedText<35> GSTSTRG;
 };
 
-constexpr int kMember = 0, kNumber = 2900, kType = 3400, kExclu = 4250, kInclu = 5250, kVariance = 6250;
-constexpr int kAmountWidth = 1000;  // room for "Override Exclu."
+constexpr int kMember = 0, kNumber = 2900, kType = 3400, kExclu = 4100, kInclu = 5150, kVariance = 6200;
+constexpr int kAmountWidth = 1050;  // room for "Override Exclu."
 constexpr const char* kAmount = "@N12.2-";
 
 report::ReportLayout valuationLayout(Members2& MBR, ValuationLocals& loc, ReportRun& run) {
