@@ -108,7 +108,7 @@ TEST_F(ViewerTest, FindWrapsAtEitherEnd) {
 // what no line holds asks at each end until the answer is No.
 TEST_F(ViewerTest, LongLinesWholeAndASearchThatFindsNothingAsksUntilNo) {
   const std::string tail = ",\"Full\",120.00,10";
-  const std::string longLine = "\"Mr\",\"Joe\",\"" + std::string(394 - 15 - tail.size(), 'x') + "\"" + tail;
+  const std::string longLine = "\"Mr\",\"Joe\",\"" + std::string(394 - 13 - tail.size(), 'x') + "\"" + tail;
   ASSERT_EQ(longLine.size(), 394u);
   std::ofstream(dir_ + "/merge.csv", std::ios::binary) << "\"Ms\",\"Ann\",\"Brown\"\r\n" << longLine << "\r\n";
   test::PrintedReports printed;
