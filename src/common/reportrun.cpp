@@ -47,16 +47,26 @@ class FileNames final : public expr::Resolver {
 };
 
 const report::FontMetrics* testMetrics = nullptr;
+const report::FontMetrics* checkMetrics = nullptr;
+ReportLayoutCheck& layoutCheck() {
+  static ReportLayoutCheck check;
+  return check;
+}
 
-const report::FontMetrics& installedFonts() {
+}  // namespace
+
+const report::FontMetrics& ReportFontMetrics() {
   if (testMetrics) return *testMetrics;
   static report::QtMetrics metrics;
   return metrics;
 }
 
-}  // namespace
-
 void setReportMetrics(const report::FontMetrics* metrics) { testMetrics = metrics; }
+
+void setReportLayoutCheck(const report::FontMetrics* metrics, ReportLayoutCheck check) {
+  checkMetrics = metrics;
+  layoutCheck() = metrics ? std::move(check) : nullptr;
+}
 
 std::string membersListedLine(std::int64_t listed, std::int64_t total) {
   return std::to_string(listed) + " members listed from a total membership of " + std::to_string(total);
@@ -163,7 +173,9 @@ void ReportRun::run() {
 }
 
 void ReportRun::makeReport() {
-  if (layout && !report_) report_ = std::make_unique<report::Report>(layout(), metrics ? *metrics : installedFonts());
+  if (!layout || report_) return;
+  report_ = std::make_unique<report::Report>(layout(), metrics ? *metrics : ReportFontMetrics());
+  if (checkMetrics) report_->layOutAlso(*checkMetrics);
 }
 
 void ReportRun::finish(const PassCounts& counts) {
@@ -219,6 +231,8 @@ void ReportRun::printPages() {
   if (!done) {
     localResponse_ = RequestCancelled;
     printerCancelled_ = true;
+  } else if (const report::PageQueue* also = report_->alsoLaidOut(); also && layoutCheck()) {
+    layoutCheck()(procedure_, *also);
   }
 }
 

@@ -223,4 +223,14 @@ std::string membersListedLine(std::int64_t listed, std::int64_t total);
 // goes back to the installed fonts. A run's own `metrics` comes first.
 void setReportMetrics(const report::FontMetrics* metrics);
 
+// What reports are measured with: the installed fonts, or the metrics a
+// test put in.
+const report::FontMetrics& ReportFontMetrics();
+
+// Tests also lay every report out with `metrics` (the installed fonts) and
+// hand those pages to `check`, with the report's name, whenever a report's
+// pages are printed; a null metrics ends it.
+using ReportLayoutCheck = std::function<void(const std::string& report, const report::PageQueue& pages)>;
+void setReportLayoutCheck(const report::FontMetrics* metrics, ReportLayoutCheck check);
+
 }  // namespace qv

@@ -4,11 +4,13 @@
 #include <cstdint>
 
 #include "common/printing.h"
+#include "common/reportrun.h"
 #include "common/steprun.h"
 #include "common/warnings.h"
 #include "runtime/base/text.h"
 #include "runtime/base/textfile.h"
 #include "runtime/fiber/thread.h"
+#include "runtime/report/metrics.h"
 #include "runtime/report/pages.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
@@ -46,7 +48,7 @@ constexpr int kWarningYes = 2;
 
 }  // namespace
 
-bool LoadTextLines(Thread& t, const std::string& file, std::vector<std::string>& lines) {
+bool LoadTextLines(Thread& t, const std::string& file, std::vector<std::string>& lines, std::size_t cutAt) {
   base::TextReader in;
   if (in.open(file)) {
     ShowFileWarning(26, file);
@@ -68,7 +70,7 @@ bool LoadTextLines(Thread& t, const std::string& file, std::vector<std::string>&
     std::string line;
     bool more = true;
     while (in.position() - start < kBytesPerTick && (more = in.readLine(line)))
-      lines.push_back(std::string(base::firstChars(line, 255)));
+      lines.push_back(cutAt > 0 ? std::string(base::firstChars(line, cutAt)) : std::move(line));
     run.advance(static_cast<std::int64_t>(in.position() - start));
     return !more || in.position() >= size ? StepRun::Step::Done : StepRun::Step::More;
   };
@@ -83,34 +85,54 @@ void FillTextList(ui::List& list, const std::vector<std::string>& lines) {
   if (!lines.empty()) list.select(1);
 }
 
-// Every line, one row each in a fixed-pitch face, straight to the printer.
-void PrintTextLines(Thread& t, const std::vector<std::string>& lines) {
+// Every line in a fixed-pitch face, straight to the printer; with
+// wrapLong a line wider than the page goes on over the rows below it.
+void PrintTextLines(Thread& t, const std::vector<std::string>& lines, bool wrapLong) {
   if (lines.empty()) return;
   report::PageQueue q;
   report::Font font;
   font.face = "Courier New";
   font.size = 10;
-  int f = q.internFont(font);
+  const auto f = static_cast<std::uint16_t>(q.internFont(font));
+  const auto band = static_cast<std::uint16_t>(q.internBand("line"));
   constexpr int kMargin = 500, kRow = 170;
-  int perPage = (q.pageHeight() - 2 * kMargin) / kRow;
+  const int width = q.pageWidth() - 2 * kMargin;
+  const int perPage = (q.pageHeight() - 2 * kMargin) / kRow;
+  std::size_t perRow = std::string::npos;
+  if (wrapLong) {
+    const int tenChars = std::max(1, ReportFontMetrics().width(font, "MMMMMMMMMM"));
+    perRow = static_cast<std::size_t>(std::max(1, width * 10 / tenChars));
+  }
   report::Page page;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (static_cast<int>(i) % perPage == 0 && i) {
+  page.number = 1;
+  int row = 0;
+  auto put = [&](std::string_view text) {
+    if (row == perPage) {
       q.push(std::move(page));
       page = report::Page{};
+      page.number = q.size() + 1;
+      row = 0;
     }
-    page.number = static_cast<int>(i) / perPage + 1;
     report::Op op;
     op.kind = report::OpKind::Text;
-    op.font = static_cast<std::uint16_t>(f);
+    op.font = f;
+    op.band = band;
     op.x = kMargin;
-    op.y = kMargin + (static_cast<int>(i) % perPage) * kRow;
-    op.w = q.pageWidth() - 2 * kMargin;
+    op.y = kMargin + row++ * kRow;
+    op.w = width;
     op.h = kRow;
     op.a = static_cast<std::uint32_t>(page.strings.size());
-    op.b = static_cast<std::uint32_t>(lines[i].size());
-    page.strings += lines[i];
+    op.b = static_cast<std::uint32_t>(text.size());
+    page.strings += text;
     page.ops.push_back(op);
+  };
+  for (const std::string& line : lines) {
+    std::string_view rest = line;
+    do {
+      std::string_view part = base::firstChars(rest, perRow);
+      put(part);
+      rest.remove_prefix(part.size());
+    } while (!rest.empty());
   }
   q.push(std::move(page));
   PrintReportPages(t, q);
@@ -157,7 +179,8 @@ void SearchTextLines(Window& w, ui::List& list, const std::vector<std::string>& 
   w.waitCursor(true);
   int n = static_cast<int>(lines.size());
   int at = std::max(1, list.selected());
-  int steps = 0;
+  // Round and round until a line matches or the question at an end is
+  // answered No.
   for (;;) {
     at += s.down ? 1 : -1;
     if (at > n || at < 1) {
@@ -170,8 +193,6 @@ void SearchTextLines(Window& w, ui::List& list, const std::vector<std::string>& 
       list.select(at);
       break;
     }
-    // Once round the whole file after the wrap question is enough.
-    if (++steps > 2 * n + 2) break;
   }
   w.waitCursor(false);
 }

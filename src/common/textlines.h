@@ -30,24 +30,28 @@ struct SearchSettings {
 // an earlier one inside a longer word.
 bool LineMatches(std::string_view line, const SearchSettings& s);
 
-// Reads the file into lines (each cut at 255 characters) behind the
-// progress window, at least 20000 bytes a tick; false when the file could
-// not be opened (warning 26) or holds nothing (warning 28). Cancel asks
-// first (warning 27): the lines read so far stay.
-bool LoadTextLines(fiber::Thread& t, const std::string& file, std::vector<std::string>& lines);
+// Reads the file into lines (each cut at cutAt characters, 0: kept whole)
+// behind the progress window, at least 20000 bytes a tick; false when the
+// file could not be opened (warning 26) or holds nothing (warning 28).
+// Cancel asks first (warning 27): the lines read so far stay.
+bool LoadTextLines(fiber::Thread& t, const std::string& file, std::vector<std::string>& lines,
+                   std::size_t cutAt = 255);
 
 // The list's rows as the lines, the first selected.
 void FillTextList(ui::List& list, const std::vector<std::string>& lines);
 
-// Every line, one row each in a fixed-pitch face, straight to the printer.
-void PrintTextLines(fiber::Thread& t, const std::vector<std::string>& lines);
+// Every line in a fixed-pitch face, straight to the printer; with
+// wrapLong a line wider than the page goes on over the rows below it
+// (otherwise the page cuts it).
+void PrintTextLines(fiber::Thread& t, const std::vector<std::string>& lines, bool wrapLong = false);
 
 // The search window: what to find and how; false when cancelled. The text
 // is blank each time; the other settings are kept in s.
 bool AskSearch(SearchSettings& s);
 
 // Searches from the list's selected line, asking at either end whether to
-// start again (warning 29); a match selects its line.
+// start again (warning 29) for as long as the answer is Yes; a match
+// selects its line.
 void SearchTextLines(ui::Window& w, ui::List& list, const std::vector<std::string>& lines, const SearchSettings& s);
 
 }  // namespace qv

@@ -30,7 +30,7 @@ struct Sheet {
   double headerHeight;
   std::optional<Rect> sender;  // the return line of a window envelope
   Rect date, number;
-  double nameX, nameY, nameWidth;  // the address lines follow 4 mm apart
+  double nameX, nameY, nameWidth;  // the address lines follow 4.5 mm apart
   double salutationY;
   double bodyTop, bodyBottom, bodyX, bodyDrop, bodyWidth;
   double footerTop, footerHeight;
@@ -66,8 +66,8 @@ void header(ReportLayout& l, const Sheet& s, const LetterPage& page, const Membe
   const std::string* lines[] = {&page.lines.name, &page.lines.address1, &page.lines.address2, &page.lines.address3};
   double y = s.nameY;
   for (const std::string* line : lines) {
-    h.add(textField(place(s.nameX, y, s.nameWidth, 4), bound(*line)));
-    y += 4;
+    h.add(textField(place(s.nameX, y, s.nameWidth, 4.5), bound(*line)));
+    y += 4.5;  // a line of 11 points
   }
   h.add(textField(place(s.nameX, s.salutationY, 120, 4), bound(page.lines.salutation)));
 }
@@ -86,19 +86,15 @@ void sequenceFooter(ReportLayout& l, const Sheet& s, const LetterPage& page) {
 
 // 128 hyphens with a blank between each two, cut at the line's width as
 // it prints.
-std::string cutLine() {
-  std::string line = "-";
-  for (int i = 1; i < 128; ++i) line += " -";
-  return line;
-}
-
 void slipFooter(ReportLayout& l, const Sheet& s, const Slip& p, const LetterPage& page, const Members2& MBR) {
   Band& f = l.addBand("footer", BandKind::PageFooter, place(0, s.footerTop, 207, s.footerHeight));
   const std::string face = l.font.face;
   Font greyArial = arial(8);
   greyArial.color = kGrey;
   f.add(fixedText(place(7, -1, 8, 5), "cut >").withFont(greyArial));
-  f.add(fixedText(place(15, -1, 185, 3), cutLine()).withFont(Font{.face = face, .size = 8, .color = kGrey}));
+  Control cut = lineControl(place(15, 1, 185, 0)).dashedLine();
+  cut.color = kGrey;
+  f.add(cut);
   f.add(fixedText(place(p.noticeX, 2, p.noticeWidth, 5),
                   "Remittance slip  -  Please detach and return with your payment.")
             .withFont(arial(10, true)));
@@ -107,10 +103,10 @@ void slipFooter(ReportLayout& l, const Sheet& s, const Slip& p, const LetterPage
   f.add(textField(place(p.clubX, 18, p.clubLineWidth, 5), bound(page.club.line1), "@s35").withFont(arial(10)));
   f.add(textField(place(p.clubX, 22, p.clubLineWidth, 5), bound(page.club.line2), "@s35").withFont(arial(10)));
   f.add(textField(place(p.clubX, 26, p.townWidth, 5), bound(page.club.town), "@s40").withFont(arial(10)));
-  f.add(textField(place(p.memberX, 14, 48, 5), bound(page.lines.name), "@s30").withFont(arial(8)));
-  f.add(textField(place(p.memberX, 17, 48, 5), bound(page.lines.address1), "@s30").withFont(arial(8)));
-  f.add(textField(place(p.memberX, 20, 48, 5), bound(page.lines.address2), "@s30").withFont(arial(8)));
-  f.add(textField(place(p.memberX, 23, 48, 5), bound(page.lines.address3), "@s30").withFont(arial(8)));
+  f.add(textField(place(p.memberX, 14, 48, 3.5), bound(page.lines.name), "@s30").withFont(arial(8)));
+  f.add(textField(place(p.memberX, 17.5, 48, 3.5), bound(page.lines.address1), "@s30").withFont(arial(8)));
+  f.add(textField(place(p.memberX, 21, 48, 3.5), bound(page.lines.address2), "@s30").withFont(arial(8)));
+  f.add(textField(place(p.memberX, 24.5, 48, 3.5), bound(page.lines.address3), "@s30").withFont(arial(8)));
   f.add(textField(place(p.typeX, 10, p.typeWidth, 5), bound(MBR.MemberType), "@s15").withFont(arial(10)));
   f.add(textField(place(p.numberX, 10, 12, 5), bound(MBR.MemberNumber), "@N04").withFont(arial(10)));
   f.add(fixedText(place(158, 19, 42, 7), p.paid).withFont(Font{.face = face, .size = 14}));

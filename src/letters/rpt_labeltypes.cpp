@@ -19,6 +19,7 @@ using namespace report;
 constexpr int kLine = 200;
 constexpr int kTypeWidth = 2300;
 constexpr int kColumn = 700;  // each size column, its unit included
+constexpr int kUnit = 260;    // "cm", "mm"
 // This list has always said "created" in small letters.
 constexpr FrameStyle kLabelTypesFrame{.createdText = "Report created:"};
 
@@ -46,19 +47,21 @@ ReportLayout labelTypesLayout(const ReportRun& run, Labels& LAB) {
   frame.pageNumber(foot, {width - 750, 100, 700, kLine}, "@n4");
   frame.body(1800);
 
-  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 280});
-  d.add(textField({0, 0, kTypeWidth - 50, kLine}, bound(LAB.LabelType), "@s60"));
+  // The type's description across the whole line (it may be 60 characters
+  // long), its sizes on the line under it.
+  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 480});
+  d.add(textField({0, 0, width, kLine}, bound(LAB.LabelType), "@s60"));
   const std::pair<const base::Dec<5, 2>*, const char*> sizes[] = {
       {&LAB.PAGEWIDTH, "cm"},  {&LAB.PAGEHEIGHT, "cm"}, {&LAB.LABELWIDTH, "cm"},
       {&LAB.LABELHEIGHT, "cm"}, {&LAB.TOPMARGIN, "mm"},  {&LAB.LEFTMARGIN, "mm"}};
   x = kTypeWidth;
   for (auto [size, unit] : sizes) {
-    d.add(textField({x, 0, kColumn - 220, kLine}, bound(*size), "@n-7.2").aligned(Align::Right));
-    d.add(fixedText({x + kColumn - 200, 0, 200, kLine}, unit));
+    d.add(textField({x, kLine, kColumn - kUnit - 30, kLine}, bound(*size), "@n-7.2").aligned(Align::Right));
+    d.add(fixedText({x + kColumn - kUnit - 10, kLine, kUnit, kLine}, unit));
     x += kColumn;
   }
-  d.add(textField({x, 0, kColumn - 220, kLine}, bound(LAB.FONTSIZE), "@n3").aligned(Align::Right));
-  d.add(lineControl({0, 240, width, 0}));
+  d.add(textField({x, kLine, kColumn - kUnit - 30, kLine}, bound(LAB.FONTSIZE), "@n3").aligned(Align::Right));
+  d.add(lineControl({0, 440, width, 0}));
   return l;
 }
 

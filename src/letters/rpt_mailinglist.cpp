@@ -64,7 +64,8 @@ ReportLayout mailingListLayout(const ReportRun& run, const MailingListLine& line
 
   Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 240});
   d.font = Font{.size = 8};
-  d.add(textField({0, 0, 2450, kLine}, bound(line.CLIPPEDNAME), "@s50"));
+  // A long name goes on over a second line rather than into the number.
+  d.add(memoField({0, 0, 2450, kLine}, bound(line.CLIPPEDNAME)));
   d.add(textField({2500, 0, 450, kLine}, bound(MBR.MemberNumber), "@n04"));
   d.add(checkBox({3000, 20, 160, 160}, bound(MBR.Active)));
   d.add(checkBox({3300, 20, 160, 160}, bound(line.EMAILYN)));

@@ -76,13 +76,15 @@ void saveAs(Window& w, ViewedFile& v) {
   w.select("?Close");
 }
 
+constexpr int kColumnWidth = 1020;  // dialog units: the narrowest the column gets
+
 Window& declareViewer(Window& w, ui::List*& list) {
   w.layout(ui::Layout::Rows);
   w.role(ui::WindowRole::Form);
   w.helpTopic("Export files to *.csv");
   // The list takes the room a page of the file needs; the buttons stay in a
-  // row under it.
-  list = &w.list("?List", "1020L(2)|M@s255@");
+  // row under it. Lines are shown whole: the column widens to the longest.
+  list = &w.list("?List", std::to_string(kColumnWidth) + "L(2)|M");
   w["?List"].at(0, 0, 420, 200);
   w.button("?Saveas", "&Save as");
   w.button("?Close", "Cl&ose");
@@ -134,12 +136,14 @@ void Win_ViewCSVFile(Thread& t) {
     if (e.is(ui::EventKind::OpenedWindow) && !loaded) {
       loaded = true;
       GLO.ViewerFileName = v.file;
-      bool ok = !v.file.empty() && LoadTextLines(t, v.file, lines);
+      bool ok = !v.file.empty() && LoadTextLines(t, v.file, lines, 0);
       w["?List"].enable(ok);
       FillTextList(*list, lines);
+      list->fitColumn(1);
+      if (list->columns().front().width < kColumnWidth) list->columnWidth(1, kColumnWidth);
     } else if (e.accepted("?Print")) {
       w.waitCursor(true);
-      PrintTextLines(t, lines);
+      PrintTextLines(t, lines, true);
       w.waitCursor(false);
     } else if (e.accepted("?Find")) {
       bool go = AskSearch(settings);

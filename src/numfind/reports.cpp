@@ -39,7 +39,7 @@ ReportLayout largeLayout(const UNUSED& UNU, const base::Date& date, const base::
   l.setMargins(250, 250, 0, 250);
   Band& header = l.addBand("header", BandKind::PageHeader, {250, 250, 8000, 900});
   header.add(fixedText({1229, 0, 5300, 250}, l.title).withFont({"Arial", 12, true, false, false, false, rgb(0, 0, 128)}));
-  header.add(fixedText({6615, 100, 600, 200}, "File created:"));
+  header.add(fixedText({6515, 100, 700, 200}, "File created:"));
   header.add(textField({7250, 100, 750, 200}, bound(UNU.FILECREATED), "@D06B"));
   header.add(fixedText({1229, 550, 480, 200}, "Number"));
   header.add(fixedText({1729, 550, 1300, 200}, "Free or Used"));

@@ -65,7 +65,7 @@ struct BalanceLocals {
   std::string sortedBy, sortStatus;  // the footer's two lines
 };
 
-constexpr int kName = 0, kType = 2150, kJoined = 3050, kNumber = 3850, kCount = 4250, kTag = 4700, kFee = 4800,
+constexpr int kName = 0, kType = 2050, kJoined = 2950, kNumber = 3780, kCount = 4250, kTag = 4700, kFee = 4800,
               kOverride = 5620, kPaid = 5700, kBalance = 6500;
 constexpr int kAmountWidth = 768;
 constexpr const char* kAmount = "@N12.2-";
@@ -79,9 +79,12 @@ void headings(report::Band& head) {
     const char* caption;
     bool right;
   };
+  // The two-line headings over a narrow column take a little room on
+  // their left.
   const Heading hs[] = {{kName, 2000, "", "Name", false},         {kType, 850, "", "Type", false},
-                        {kJoined, 750, "", "Joined", false},      {kNumber, 400, "", "M/No.", false},
-                        {kCount, 450, "No. of", "receipts", true}, {kFee, kAmountWidth, "Current", "Subscription", true},
+                        {kJoined, 780, "", "Joined", false},      {kNumber, 390, "", "M/No.", false},
+                        {kCount - 100, 550, "No. of", "receipts", true},
+                        {kFee - 100, kAmountWidth + 100, "Current", "Subscription", true},
                         {kPaid, kAmountWidth, "Receipt", "totals", true}, {kBalance, kAmountWidth, "+ -", "Balance", true}};
   for (const Heading& h : hs) {
     const Align a = h.right ? Align::Right : Align::Left;
@@ -108,8 +111,8 @@ report::ReportLayout balancesLayout(Members2& MBR, BalanceLocals& loc, ReportRun
   Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
   detail.add(textField({kName, 0, kType - 50, 200}, bound(loc.CLIPMEMBER), "@s35"));
   detail.add(textField({kType, 0, 850, 200}, bound(MBR.MemberType), "@s15"));
-  detail.add(textField({kJoined, 0, 750, 200}, bound(MBR.DateJoin), "@D17B"));
-  detail.add(textField({kNumber, 0, 400, 200}, bound(MBR.MemberNumber), "@N04"));
+  detail.add(textField({kJoined, 0, 780, 200}, bound(MBR.DateJoin), "@D17B"));
+  detail.add(textField({kNumber, 0, 390, 200}, bound(MBR.MemberNumber), "@N04"));
   detail.add(textField({kCount, 0, 450, 200}, bound(loc.RECEIPTSFORMEMBER), "@N5").aligned(Align::Right));
   detail.add(textField({kTag, 0, 100, 200}, bound(loc.TAGCANCELLED), "@s1"));
   detail.add(textField({kFee, 0, kAmountWidth, 200}, bound(loc.CURRENTSUBFEE), kAmount).aligned(Align::Right));

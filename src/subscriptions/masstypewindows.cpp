@@ -70,11 +70,11 @@ Window methodWindow() {
   // FROM at the left, TO at the right; the TO list's prompt says what the
   // chosen method does.
   w.prompt(kFromPrompt, "Convert Inactive members FROM this Type").at(8, 60, 150, 10);
-  w.list(kFromList, "60L(2)@s15@").tip("Convert FROM this type").at(8, 72, 150, 92);
+  w.list(kFromList, "60L(2)@s15@").noSelection(true).tip("Convert FROM this type").at(8, 72, 150, 92);
   w.prompt(kToPrompt, "...TO this Type.").at(170, 60, 154, 10);
   w.prompt(kTaggedPrompt, "All Tagged Inactive members to this Type:").at(170, 60, 154, 10);
   w.prompt(kAllPrompt, "All Inactive members to this Type:").at(170, 60, 154, 10);
-  w.list(kToList, "60L(2)@s15@").tip("Convert TO this type").at(170, 72, 154, 92);
+  w.list(kToList, "60L(2)@s15@").noSelection(true).tip("Convert TO this type").at(170, 72, 154, 92);
   w.button(kGoOn, "&Continue...").at(8, 172, 60, 16);
   w.button(kConvert, "C&onvert").tip("Proceed with the conversion").disable().at(72, 172, 60, 16);
   w.button("?Cancel", "Cancel").tip("Abort").at(250, 172, 54, 16);
@@ -98,9 +98,9 @@ void fillList(ui::List& list, const std::vector<std::string>& names, std::string
     list.add({name});
     if (!chosen.empty() && name == chosen) at = list.count();
   }
-  // With no match the list keeps its first row highlighted, as every list
-  // with rows does, but the global stays blank until a row is picked.
-  if (at > 0) list.select(at);
+  // With no match no row is highlighted: the global stays blank until a
+  // row is picked.
+  list.select(at);
   list.changedRows();
 }
 

@@ -39,7 +39,7 @@ void header(ReportLayout& l, const Places& p, InvoiceValues& v, const Members2& 
   const Font bold{.bold = true};
   // The club.
   h.add(boxControl(at(p.clubX, p.clubY, p.clubW, p.clubH)));
-  const double line = p.clubH > 30 ? 6 : 4;
+  const double line = p.clubH > 30 ? 6 : 4.4;  // a line of 10 points, in the smaller box too
   h.add(textField(at(p.clubX + 3, p.clubY + 1, p.clubW - 6, line), bound(GLO.ClubName), "@s60").withFont(bold));
   const Source club[] = {bound(v.POSTALADD1), bound(v.POSTALADD2), bound(v.POSTTOWN)};
   for (int i = 0; i < 3; ++i)
@@ -78,7 +78,9 @@ void detail(ReportLayout& l, const Places& p, InvoiceValues& v) {
   d.add(fixedText(at(x + p.boxW - 30, 1, 28, 5), "Amount").withFont(bold).aligned(Align::Right));
   d.add(fixedText(at(x - 8, 6, 5, 5), "<").withFont(bold));
   d.add(textField(at(x + p.boxW - 30, 7, 28, 5), bound(v.SUBTOTAL), kAmount).withFont(amounts).aligned(Align::Right));
-  d.add(richTextField(at(x + 3, 7, p.textW, p.textH), bound(v.body)));
+  // The totals and the slip stand where they stand on every invoice: a
+  // template longer than its box is cut there (the run says so).
+  d.add(richTextField(at(x + 3, 7, p.textW, p.textH), bound(v.body)).cutAtBox());
   // The tax number and the totals, under the text box.
   d.add(boxControl(at(p.codeX, p.codeY, 53, 8)));
   d.add(textField(at(p.codeX + 2, p.codeY + 2, 50, 5), bound(v.GSTCODE), "@s25"));
@@ -107,7 +109,7 @@ void slip(ReportLayout& l, const Places& p, InvoiceValues& v, const Members2& MB
   const Source club[] = {bound(GLO.ClubName), bound(v.POSTALADD1), bound(v.POSTALADD2), bound(v.POSTTOWN)};
   for (int i = 0; i < 4; ++i)
     f.add(textField(at(p.codeX, 12 + 5 * i, 90, 5), club[i], "@s60").withFont(i == 0 ? bold : Font{}));
-  f.add(fixedText(at(p.codeX, 36, 30, 5), "$ __________________"));
+  f.add(fixedText(at(p.codeX, 36, 40, 5), "$ __________________"));
   f.add(fixedText(at(p.codeX, 41, 60, 4), "Please write the amount paid").withFont(small));
   const double x = 110;
   f.add(fixedText(at(x, 12, 25, 5), "Tax invoice").withFont(bold));

@@ -101,6 +101,16 @@ RunSelection heldSelection(std::uint8_t useOverride) {
   return s;
 }
 
+// The invoice keeps its totals and slip where they stand: a template whose
+// text runs past its box is cut there, and the run says so once, before its
+// pages.
+void noteTemplateCut(ReportRun& run) {
+  if (run.report() && run.report()->textCut())
+    ui::message("The invoice description (template) is longer than its box on the invoice.||The lines that do not "
+                "fit in the box are not printed.",
+                "Please note...", ui::Icon::Exclamation);
+}
+
 // How the pass of a run ended, for its close steps.
 enum class PassEnd { Printed, NotPrinted, Stopped };
 
@@ -170,6 +180,7 @@ PassEnd InvoicePass::run() {
     if (db::add(INVF) != 0) ui::message(LastFileErrorText(), "InvEmail.csv", ui::Icon::Stop);
   };
   run.beforePages = [&] {
+    noteTemplateCut(run);
     if (zeros > 0)
       ui::message(std::to_string(zeros) +
                       " invoices have a ZERO total and have not been printed!||These excluded invoices will show on "
@@ -279,6 +290,7 @@ void Rpt_Tax_InvoicesPlusSINGLE(fiber::Thread& t) {
     v.MYPAGENO = 1;
     v.member(MBR, GLO.TYPEFEE.value());
   };
+  run.beforePages = [&] { noteTemplateCut(run); };
   run.layout = [&] { return invoiceLayout(InvoiceLayout::Single, v, MBR, title); };
   run.run();
 }

@@ -47,8 +47,10 @@ std::string summaryName(const Members2& m, bool ignoreAltName) {
   return name + std::string(m.SALUTATION.str());
 }
 
-constexpr int kName = 0, kEmail = 2350, kNumber = 2800, kType = 3250, kStatus = 4200, kInvoice = 4600,
-              kTotal = 5300, kPaid = 6150, kProcessed = 6550, kComment = 7000;
+// Each column has the room of its heading and of what it prints; the name
+// takes what is left.
+constexpr int kName = 0, kEmail = 1800, kNumber = 2400, kType = 2800, kStatus = 3650, kInvoice = 4100,
+              kTotal = 4750, kPaid = 5550, kProcessed = 5900, kComment = 6550;
 
 void headings(Band& head) {
   const Font bold{.size = 8, .bold = true};
@@ -57,11 +59,11 @@ void headings(Band& head) {
     const char* over;
     const char* caption;
   };
-  const Heading hs[] = {{kName, 2000, "", "Name"},          {kEmail, 450, "", "Email Y/N"},
-                        {kNumber, 400, "", "M/No."},        {kType, 900, "", "Type"},
-                        {kStatus, 400, "", "Status"},       {kInvoice, 650, "", "Inv. No."},
-                        {kTotal, 750, "Inv total", "gst inclu"}, {kPaid, 400, "", "Paid"},
-                        {kProcessed, 450, "Receipt", "Processed"}, {kComment, 1000, "", "Comment"}};
+  const Heading hs[] = {{kName, kEmail - 50, "", "Name"},         {kEmail, 550, "", "Email Y/N"},
+                        {kNumber, 350, "", "M/No."},              {kType, 800, "", "Type"},
+                        {kStatus, 400, "", "Status"},             {kInvoice, 600, "", "Inv. No."},
+                        {kTotal, 750, "Inv total", "gst inclu"},  {kPaid, 300, "", "Paid"},
+                        {kProcessed, 600, "Receipt", "Processed"}, {kComment, 1000, "", "Comment"}};
   for (const Heading& h : hs) {
     const Align a = h.x == kTotal ? Align::Right : Align::Left;
     if (*h.over) head.add(fixedText({h.x, 1000, h.width, 180}, h.over).withFont(bold).aligned(a));
@@ -90,10 +92,10 @@ ReportLayout summaryLayout(const Members2& MBR, SummaryLocals& loc, ReportRun& r
   d.font = Font{.size = 9};
   d.add(textField({kName, 30, kEmail - 50, 200}, bound(loc.CLIPPEDNAME), "@s50"));
   d.add(checkBox({kEmail + 100, 30, 160, 160}, bound(loc.HASEMAIL)));
-  d.add(textField({kNumber, 30, 400, 200}, bound(MBR.MemberNumber), "@N04"));
-  d.add(textField({kType, 30, 900, 200}, bound(MBR.MemberType), "@s15"));
+  d.add(textField({kNumber, 30, 350, 200}, bound(MBR.MemberNumber), "@N04"));
+  d.add(textField({kType, 30, 800, 200}, bound(MBR.MemberType), "@s15"));
   d.add(checkBox({kStatus + 100, 30, 160, 160}, bound(MBR.Active)));
-  d.add(textField({kInvoice, 30, 650, 200}, bound(loc.INVOICENUMBER), "@s8"));
+  d.add(textField({kInvoice, 30, 600, 200}, bound(loc.INVOICENUMBER), "@s8"));
   d.add(textField({kTotal, 30, 750, 200}, bound(loc.SUBSCRIPTIONFEE), "@N12.2-").aligned(Align::Right));
   d.add(boxControl({kPaid + 50, 30, 200, 180}));
   d.add(boxControl({kProcessed + 100, 30, 200, 180}));
@@ -103,13 +105,17 @@ ReportLayout summaryLayout(const Members2& MBR, SummaryLocals& loc, ReportRun& r
   totals.add(lineControl({0, 50, width, 0}));
   totals.add(textField({0, 120, 500, 200}, bound(loc.INVCOUNT), "@N6").aligned(Align::Right));
   totals.add(fixedText({600, 120, 1600, 200}, "Invoices printed"));
-  totals.add(fixedText({3000, 120, 2250, 200}, "GST Inclusive Batch Total:").withFont({.bold = true}).aligned(Align::Right));
-  totals.add(textField({kTotal - 400, 120, 1150, 200}, bound(loc.BATCHTOTAL), "@N16.2-").aligned(Align::Right));
+  // The batch figures end under the invoice totals, their words before them.
+  const int figures = kTotal - 250;
+  totals.add(fixedText({figures - 50 - 2250, 120, 2250, 200}, "GST Inclusive Batch Total:")
+                 .withFont({.bold = true})
+                 .aligned(Align::Right));
+  totals.add(textField({figures, 120, kTotal + 750 - figures, 200}, bound(loc.BATCHTOTAL), "@N16.2-").aligned(Align::Right));
   totals.add(textField({0, 360, 500, 200}, bound(loc.MEMCOUNT), "@N6").aligned(Align::Right));
   totals.add(fixedText({600, 360, 1600, 200}, "Members listed"));
-  totals.add(fixedText({3000, 360, 1650, 200}, "GST content @").aligned(Align::Right));
-  totals.add(textField({4700, 360, 550, 200}, bound(loc.rate), "@s8"));
-  totals.add(textField({kTotal - 400, 360, 1150, 200}, bound(loc.TOTALGST), "@N16.2-").aligned(Align::Right));
+  totals.add(fixedText({figures - 600 - 1650, 360, 1650, 200}, "GST content @").aligned(Align::Right));
+  totals.add(textField({figures - 550, 360, 500, 200}, bound(loc.rate), "@s8"));
+  totals.add(textField({figures, 360, kTotal + 750 - figures, 200}, bound(loc.TOTALGST), "@N16.2-").aligned(Align::Right));
   totals.add(lineControl({0, 620, width, 0}));
   return l;
 }

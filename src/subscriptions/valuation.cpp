@@ -42,8 +42,8 @@ struct ValuationLocals {
   base::FixedText<35> GSTSTRG;
 };
 
-constexpr int kMember = 0, kNumber = 3100, kType = 3600, kExclu = 4550, kInclu = 5450, kVariance = 6350;
-constexpr int kAmountWidth = 850;
+constexpr int kMember = 0, kNumber = 2900, kType = 3400, kExclu = 4100, kInclu = 5150, kVariance = 6200;
+constexpr int kAmountWidth = 1050;  // room for "Override Exclu."
 constexpr const char* kAmount = "@N12.2-";
 
 report::ReportLayout valuationLayout(Members2& MBR, ValuationLocals& loc, ReportRun& run) {
@@ -58,7 +58,7 @@ report::ReportLayout valuationLayout(Members2& MBR, ValuationLocals& loc, Report
   const Font bold{.bold = true};
   head.add(fixedText({kMember, 1100, 1500, 200}, "Member").withFont(bold));
   head.add(fixedText({kNumber, 1100, 450, 200}, "M/No.").withFont(bold));
-  head.add(fixedText({kType, 1100, 900, 200}, "Type").withFont(bold));
+  head.add(fixedText({kType, 1100, kExclu - kType - 50, 200}, "Type").withFont(bold));
   const std::pair<int, const char*> amounts[] = {
       {kExclu, "Override Exclu."}, {kInclu, "Override Inclu."}, {kVariance, "Variance"}};
   for (auto [x, caption] : amounts) {
@@ -76,7 +76,7 @@ report::ReportLayout valuationLayout(Members2& MBR, ValuationLocals& loc, Report
   Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
   detail.add(textField({kMember, 0, kNumber - 50, 200}, bound(loc.CLIPFIRSTNAMES), "@s55"));
   detail.add(textField({kNumber, 0, 450, 200}, bound(MBR.MemberNumber), "@N04"));
-  detail.add(textField({kType, 0, 900, 200}, bound(MBR.MemberType), "@s15"));
+  detail.add(textField({kType, 0, kExclu - kType - 50, 200}, bound(MBR.MemberType), "@s15"));
   detail.add(textField({kExclu, 0, kAmountWidth, 200}, bound(loc.fees.typeFee), kAmount).aligned(Align::Right));
   detail.add(textField({kInclu, 0, kAmountWidth, 200}, bound(loc.fees.overrideFee), kAmount).aligned(Align::Right));
   detail.add(textField({kVariance, 0, kAmountWidth, 200}, bound(loc.fees.variance), "@N12.2-B").aligned(Align::Right));

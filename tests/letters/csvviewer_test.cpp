@@ -2,6 +2,9 @@
 // window's rules, and the description pages against their goldens.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "common/codes.h"
 #include "csv_fixture.h"
 #include "common/reportrun.h"
@@ -99,6 +102,56 @@ TEST_F(ViewerTest, FindWrapsAtEitherEnd) {
   EXPECT_NE(box()->text.find("The beginning of the viewed file was encountered."), std::string::npos);
   answer("Yes");
   EXPECT_EQ(driver_.window("Win_ViewCSVFile").list("?List").selected(), 2);
+}
+
+// A line of 394 characters is shown, found and printed whole; a search for
+// what no line holds asks at each end until the answer is No.
+TEST_F(ViewerTest, LongLinesWholeAndASearchThatFindsNothingAsksUntilNo) {
+  const std::string tail = ",\"Full\",120.00,10";
+  const std::string longLine = "\"Mr\",\"Joe\",\"" + std::string(394 - 13 - tail.size(), 'x') + "\"" + tail;
+  ASSERT_EQ(longLine.size(), 394u);
+  std::ofstream(dir_ + "/merge.csv", std::ios::binary) << "\"Ms\",\"Ann\",\"Brown\"\r\n" << longLine << "\r\n";
+  test::PrintedReports printed;
+  GLO.CSVKind = CsvKind::MailMerge;
+  driver_.start("Win_ViewCSVFile");
+  auto& viewer = driver_.window("Win_ViewCSVFile");
+  EXPECT_EQ(viewer.list("?List").shown(2, 1), longLine);
+  auto find = [&](const char* text) {
+    driver_.window("Win_ViewCSVFile");
+    EXPECT_TRUE(driver_.press("?Find"));
+    driver_.window("Win_SearchText");
+    EXPECT_TRUE(driver_.set("?FindWhat", text));
+    EXPECT_TRUE(driver_.press("?Find"));
+  };
+  find("120.00");  // past the 255th character
+  EXPECT_FALSE(box());
+  EXPECT_EQ(viewer.list("?List").selected(), 2);
+  find("Nowhere");
+  for (int round = 0; round < 4; ++round) {
+    ASSERT_TRUE(box()) << "round " << round;
+    EXPECT_NE(box()->text.find("The end of the viewed file was encountered."), std::string::npos);
+    answer("Yes");
+  }
+  expectBox(box()->caption, box()->text, "No");
+  EXPECT_FALSE(box());
+  EXPECT_EQ(viewer.list("?List").selected(), 2);
+
+  driver_.window("Win_ViewCSVFile");
+  ASSERT_TRUE(driver_.press("?Print"));
+  ASSERT_EQ(printed.size(), 1u);
+  // The rows of the long line, put back together, are the line.
+  std::istringstream pages(printed[0].text);
+  std::string row, printedLines;
+  int rows = 0;
+  for (std::string line; std::getline(pages, line); ++rows) {
+    // "page band x y text"
+    std::size_t at = 0;
+    for (int field = 0; field < 4; ++field) at = line.find(' ', at) + 1;
+    printedLines += line.substr(at);
+  }
+  EXPECT_GT(rows, 2);
+  EXPECT_EQ(printedLines, "\"Ms\",\"Ann\",\"Brown\"" + longLine);
+  closeViewerUnsaved();
 }
 
 class FieldWindowTest : public CsvTest {

@@ -446,6 +446,9 @@ TEST_F(LetterRunsTest, CancellingOrClosingTheSenderWindowEndsTheRun) {
 // ---- the custom font ------------------------------------------------------------------------
 
 TEST_F(LetterRunsTest, AConfirmedCustomFontIsKeptAndSetOnEveryControl) {
+  // The font the user chose is set on every control: the layout's boxes are
+  // not made for it.
+  setReportLayoutCheck(nullptr, {});
   seedClub();
   seedNumbered(1);
   addTemplate("Renewal", kBody);

@@ -195,6 +195,7 @@ TEST_F(MassTypeTest, TheListsAreSortedAndShowTheChoiceLeftInTheGlobals) {
   EXPECT_EQ(DesktopTest::shown(kMethodWindow, "?FromList"), sorted);
   EXPECT_EQ(DesktopTest::shown(kMethodWindow, "?ToList"), sorted);
   EXPECT_EQ(w.list("?FromList").selected(), 2);
+  EXPECT_EQ(w.list("?ToList").selected(), 0) << "no row highlighted for a choice no row holds";
   EXPECT_EQ(GLO.MASSTYPEUPDATE.str(), "zed") << "left until a row is picked";
   ASSERT_TRUE(driver_.row("?ToList", 4));
   EXPECT_EQ(GLO.MASSTYPEUPDATE.str(), "Zed");

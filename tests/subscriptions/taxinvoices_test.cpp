@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "data/gst.h"
 #include "subscriptions/receiptrules.h"
@@ -158,6 +160,48 @@ TEST_F(TaxInvoicesTest, LargeRunWithOverridesPrintsTheInvoicesListAndSummary) {
   EXPECT_EQ(labelsCall->held->reportKey, "MBR:MemberKey");
   EXPECT_EQ(response, RequestCompleted);
   for (auto g : {GLO.RunFlag, GLO.ShowOverrideOptions, GLO.PRINTDEVICEYN, GLO.AllowRangeOptions}) EXPECT_EQ(g, 0);
+}
+
+// A template that fills its box prints whole; one line more is cut at the
+// box, the run saying so once before its pages, and every invoice stays one
+// page with its totals.
+TEST_F(TaxInvoicesTest, ATemplateLongerThanItsBoxIsCutThere) {
+  seedRun();
+  struct Case {
+    const char* procedure;
+    double textHeightMm;
+    bool longer;
+  };
+  for (const Case c : {Case{"Rpt_Tax_Invoices", 71, false}, Case{"Rpt_Tax_Invoices", 71, true},
+                       Case{"Rpt_Tax_InvoicesPlus", 138, true}}) {
+    SCOPED_TRACE(std::string(c.procedure) + (c.longer ? " longer" : " fits"));
+    printed.clear();
+    const int fit = report::mm(c.textHeightMm) / metrics_.height(report::Font{});
+    std::string body;
+    for (int i = 1; i <= fit + (c.longer ? 1 : 0); ++i) body += "Line " + std::to_string(i) + "\n";
+    letters.pick = "Long" + std::to_string(fit) + (c.longer ? "+1" : "");
+    addTemplate(letters.pick, body);
+    startRun(c.procedure);
+    if (c.longer)
+      expectBox("Please note...",
+                "The invoice description (template) is longer than its box on the invoice.||The lines that do not "
+                "fit in the box are not printed.",
+                "OK");
+    expectBoxCaption("Please note...", "OK");  // the zero fees
+    closeSteps();
+    ASSERT_EQ(printed.size(), 2u);
+    std::map<int, int> totals, pages;  // by page
+    std::istringstream text(job(0));
+    for (std::string line; std::getline(text, line);) {
+      const int page = std::stoi(line);
+      ++pages[page];
+      if (line.ends_with(" Total Incl GST")) ++totals[page];
+      EXPECT_EQ(line.find("Line " + std::to_string(fit + 1)), std::string::npos) << line;
+    }
+    EXPECT_EQ(pages.size(), 4u);
+    EXPECT_EQ(totals.size(), 4u);
+    EXPECT_NE(job(0).find("Line " + std::to_string(fit) + "\n"), std::string::npos);
+  }
 }
 
 TEST_F(TaxInvoicesTest, SmallRunOfCopiesAtDefaultFees) {

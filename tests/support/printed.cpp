@@ -6,6 +6,7 @@
 #include "data/control.h"
 #include "data/use.h"
 #include "runtime/report/text_render.h"
+#include "support/layoutcheck.h"
 
 namespace qv::test {
 
@@ -15,9 +16,17 @@ PrintedReports::PrintedReports() {
     jobs_.push_back({job, printer, report::renderText(q)});
     return true;
   });
+  // What the goldens measure with fixed metrics must also fit as the
+  // installed fonts print it.
+  setReportLayoutCheck(&installedFontMetrics(), [](const std::string& report, const report::PageQueue& pages) {
+    for (const std::string& fault : layoutFaults(report, pages, installedFontMetrics())) ADD_FAILURE() << fault;
+  });
 }
 
-PrintedReports::~PrintedReports() { setPrintJobOutput(nullptr); }
+PrintedReports::~PrintedReports() {
+  setReportLayoutCheck(nullptr, {});
+  setPrintJobOutput(nullptr);
+}
 
 void ReportFolderTest::SetUp() {
   DataFolderTest::SetUp();

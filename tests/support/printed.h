@@ -1,6 +1,9 @@
 // What reports send to the printer, captured as text while one of these
 // lives (the job's name, the printer chosen and the pages as the plain-text
-// renderer writes them, for golden files):
+// renderer writes them, for golden files). Each report printed meanwhile is
+// also laid out with the installed fonts, and a text that does not fit its
+// box or runs into another of its band there fails the test
+// (support/layoutcheck.h):
 //
 //   test::PrintedReports printed;
 //   ... run the report to the printer ...

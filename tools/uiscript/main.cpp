@@ -6,6 +6,9 @@
 // backend shows the windows; `shot NAME` saves DIR/NAME.png.
 // uiscript --tab-order SCRIPT: the steps without a screen; at each `shot`
 // the Tab order of every open window is compared with its layout.
+// uiscript --screen DIR [--size WxH] --fit SCRIPT: at each `shot` every open
+// window's controls must lie in its client area and their captions and
+// prompts fit them (fit.h).
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -38,24 +41,26 @@
 int main(int argc, char** argv) {
   std::string screen, file;
   int width = 1280, height = 800;
-  bool ok = true, tabOrder = false;
+  bool ok = true, tabOrder = false, fit = false;
   int walkShot = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help") {
-      std::cout << "usage: uiscript [--screen SHOTDIR [--size WxH] | --tab-order | --focus-walk N] SCRIPT\n\nSteps:\n"
+      std::cout << "usage: uiscript [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | --focus-walk N] SCRIPT\n\nSteps:\n"
                 << qv::ui::scriptSteps();
       return 0;
     }
     if (a == "--screen" && i + 1 < argc) screen = argv[++i];
+    else if (a == "--fit") fit = true;
     else if (a == "--tab-order") tabOrder = true;
     else if (a == "--focus-walk" && i + 1 < argc) ok = ok && std::sscanf(argv[++i], "%d", &walkShot) == 1 && walkShot > 0;
     else if (a == "--size" && i + 1 < argc) ok = ok && std::sscanf(argv[++i], "%dx%d", &width, &height) == 2;
     else if (file.empty() && !a.starts_with("--")) file = a;
     else ok = false;
   }
-  if (!ok || file.empty() || width < 200 || height < 200) {
-    std::cerr << "usage: uiscript [--screen SHOTDIR [--size WxH] | --tab-order | --focus-walk N] SCRIPT (uiscript --help: the steps)\n";
+  if (!ok || file.empty() || width < 200 || height < 200 || (fit && screen.empty())) {
+    std::cerr << "usage: uiscript [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | --focus-walk N] SCRIPT "
+                 "(uiscript --help: the steps)\n";
     return 2;
   }
   std::ifstream in(file);
@@ -88,7 +93,8 @@ int main(int argc, char** argv) {
   qv::demo::registerReceiptsData();
   qv::demo::registerClubRecordsData();
   qv::demo::registerZuviduData();
-  if (!screen.empty()) return qv::demo::runOnScreen(in, std::cout, screen, width, height, argc, argv) == 0 ? 0 : 1;
+  if (!screen.empty())
+    return qv::demo::runOnScreen(in, std::cout, screen, width, height, argc, argv, fit) == 0 ? 0 : 1;
   if (walkShot > 0) return qv::demo::runWalkingFocus(in, std::cout, walkShot, argc, argv) == 0 ? 0 : 1;
   // Without a screen the report pages are still laid out with the installed
   // fonts, as in the program: measuring them (a wrapped memo) needs the

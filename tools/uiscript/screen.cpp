@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "fit.h"
 #include "runtime/qtui/renderer.h"
 #include "runtime/qtui/run.h"
 #include "runtime/ui/driver.h"
@@ -29,14 +30,23 @@ std::filesystem::path screenConfig(int width, int height) {
 }  // namespace
 
 int runOnScreen(std::istream& script, std::ostream& transcript, const std::string& dir, int width, int height, int argc,
-                char** argv) {
+                char** argv, bool checkFit) {
   std::filesystem::create_directories(dir);
   const std::filesystem::path shots = std::filesystem::absolute(dir);  // the script may change folder
-  return runOnScreen(script, transcript, width, height, argc, argv,
-                     [&shots](const std::string& shot, ui::Driver&, qtui::Renderer& r) {
-                       qtui::saveScreenshot(r, (shots / (shot + ".png")).string());
-                       return true;
-                     });
+  int fitFailures = 0;
+  const int failures =
+      runOnScreen(script, transcript, width, height, argc, argv,
+                  [&](const std::string& shot, ui::Driver& d, qtui::Renderer& r) {
+                    qtui::saveScreenshot(r, (shots / (shot + ".png")).string());
+                    if (checkFit)
+                      for (ui::Window* w : d.windows())
+                        for (const std::string& f : fitFaults(r, *w)) {
+                          transcript << "FAIL fit at " << shot << ", " << w->procedure() << ": " << f << '\n';
+                          ++fitFailures;
+                        }
+                    return true;
+                  });
+  return failures + fitFailures;
 }
 
 int runOnScreen(std::istream& script, std::ostream& transcript, int width, int height, int argc, char** argv,

@@ -15,9 +15,11 @@ namespace qv::demo {
 
 // Runs the script as runScript does, with the windows rendered on a screen
 // of width x height (offscreen unless QT_QPA_PLATFORM names another
-// platform); each `shot NAME` saves dir/NAME.png. Returns the failures.
+// platform); each `shot NAME` saves dir/NAME.png, and with checkFit also
+// checks that every open window's controls fit (fit.h). Returns the
+// failures.
 int runOnScreen(std::istream& script, std::ostream& transcript, const std::string& dir, int width, int height, int argc,
-                char** argv);
+                char** argv, bool checkFit = false);
 
 // The same run with `atShot` in place of the picture: called on the main
 // loop while the screen is quiet, again and again until it answers true

@@ -38,7 +38,7 @@ report::ReportLayout monthLayout(const MonthLocals& loc, ReportRun& run, Members
                            {4650, "Categories"},
                            {6050, "No."},
                            {6450, "Status"},
-                           {6950, "Status"}});
+                           {6900, "Status"}});
   head.add(textField({0, 250, 5000, 300}, bound(loc.HEADERSTRG), "@s45").withFont({.size = 12, .color = kNavy}));
   head.add(report::fixedText({6950, 800, 800, 150}, "Retained Y/N").withFont({.size = 6}));
   fixedFooter(f, "Excludes members with no Date Joined.");

@@ -104,7 +104,8 @@ report::ReportLayout noPhoneLayout(const NoPhoneLocals& loc, ReportRun& run, Mem
   f.clubName(head, {3500, 80, f.width() - 3500, 200});
   head.add(report::fixedText({0, 380, f.width(), 200}, "Lists all members without a Home, Work or Mobile phone number.")
                .withFont({.size = 8}));
-  headings(head, 650, {{0, "Name"}, {2250, "M/No."}, {2700, "Address"}, {6250, "e-mail Y/N"}, {6850, "Status"}});
+  headings(head, 650, {{0, "Name"}, {2250, "M/No."}, {2700, "Address"}, {6250, "e-mail Y/N"}, {6850, "Status"}},
+           f.width());
   f.rule(head, 880);
   fixedFooter(f, "Sorted by: All members by name");
   Band& d = listDetail(f, l, 220);

@@ -1,5 +1,7 @@
 #include "reports/members/layoutparts.h"
 
+#include <iterator>
+
 #include "common/globals.h"
 #include "common/reportrun.h"
 #include "reports/members/composers.h"
@@ -11,6 +13,7 @@ using namespace report;
 namespace {
 
 constexpr int kHeadingY = 650;
+constexpr int kHeadingGap = 50;  // between one heading's room and the next heading
 const Font kHeadingFont{.size = 8, .bold = true};
 
 }  // namespace
@@ -19,14 +22,20 @@ int pageHeader(PageFrame& f, Band& head, const std::string& title,
                std::initializer_list<std::pair<int, const char*>> headings) {
   f.created(head);
   f.clubName(head, {3400, 0, f.width() - 3400, 200});
-  if (!title.empty()) f.title(head, kTitleAt, title, kTitleFont);
-  memberreports::headings(head, kHeadingY, headings);
+  // The title has the line under the club's name to itself.
+  if (!title.empty()) f.title(head, {kTitleAt.x, kTitleAt.y, f.width() - kTitleAt.x, kTitleAt.h}, title, kTitleFont);
+  memberreports::headings(head, kHeadingY, headings, f.width());
   f.rule(head, 880);
   return 950;
 }
 
-void headings(Band& head, int y, std::initializer_list<std::pair<int, const char*>> list) {
-  for (const auto& [x, text] : list) head.add(fixedText({x, y, 1500, 200}, text).withFont(kHeadingFont));
+void headings(Band& head, int y, std::initializer_list<std::pair<int, const char*>> list, int right) {
+  // Each heading has the room up to the next one; the last up to the rule's
+  // end.
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    const int end = std::next(it) != list.end() ? std::next(it)->first - kHeadingGap : right;
+    head.add(fixedText({it->first, y, end - it->first, 200}, it->second).withFont(kHeadingFont));
+  }
 }
 
 void boundHeading(Band& head, int x, Source text, const char* picture) {
@@ -37,7 +46,8 @@ Band& selectionFooter(PageFrame& f) { return f.selectionFooter(); }
 
 void fixedFooter(PageFrame& f, const std::string& text) {
   Band& foot = f.footer(350);
-  foot.add(fixedText({0, 100, 4500, 200}, text).withFont({.size = 8, .color = kGrey}));
+  // The text has the line up to the page number.
+  foot.add(fixedText({0, 100, f.width() - 1350, 200}, text).withFont({.size = 8, .color = kGrey}));
   f.pageNumber(foot, {f.width() - 1300, 100, 1300, 200});
 }
 

@@ -40,8 +40,9 @@ inline constexpr report::Rect kTitleAt{0, 250, 3000, 320};
 // under that and a rule: the header's depth.
 int pageHeader(PageFrame& f, report::Band& head, const std::string& title,
                std::initializer_list<std::pair<int, const char*>> headings);
-// Column headings (text at x) on the line at y, in the headings' bold.
-void headings(report::Band& head, int y, std::initializer_list<std::pair<int, const char*>> list);
+// Column headings (text at x, left to right) on the line at y, in the
+// headings' bold; the last ends at `right`.
+void headings(report::Band& head, int y, std::initializer_list<std::pair<int, const char*>> list, int right);
 // A heading that the run fills in, beside the fixed ones.
 void boundHeading(report::Band& head, int x, report::Source text, const char* picture);
 // A footer with "Sorted by:" and "Sort Status:" from the user's Select &

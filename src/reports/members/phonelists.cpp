@@ -121,7 +121,7 @@ report::ReportLayout phoneLayout(const BlockLocals& loc, ReportRun& run, Members
   report::ReportLayout l;
   PageFrame f(l, run, {}, "Phone Listing");
   listHeader(f, "Phone Listing",
-             {{0, "Count/Name/Address/email/Phone No's"}, {5600, "No/Type/Date joined"}, {6900, "Active=X"}});
+             {{0, "Count/Name/Address/email/Phone No's"}, {5600, "No/Type/Date joined"}, {6750, "Active=X"}});
   selectionFooterWith(f, loc, true);
   f.body(1450);
   Band& g = blockHeader(l);
@@ -140,7 +140,7 @@ report::ReportLayout phoneLayout(const BlockLocals& loc, ReportRun& run, Members
 report::ReportLayout emailLayout(const BlockLocals& loc, ReportRun& run, Members2& MBR) {
   report::ReportLayout l;
   PageFrame f(l, run, {}, "E-Mail Listing");
-  listHeader(f, "E-Mail Listing", {{0, "Count/Name/Address/E-Mail"}, {5600, "No/Type/Date Joined"}, {6900, "Active=X"}});
+  listHeader(f, "E-Mail Listing", {{0, "Count/Name/Address/E-Mail"}, {5600, "No/Type/Date Joined"}, {6750, "Active=X"}});
   selectionFooterWith(f, loc, false);
   Band& d = listDetail(f, l, 480);
   d.add(report::boxControl({0, 30, 120, 120}));
@@ -164,7 +164,7 @@ report::ReportLayout streetCodeLayout(const BlockLocals& loc, ReportRun& run, Me
               {3600, "Street/Area code"},
               {4700, "No/Type/Date joined"},
               {5900, "Categories"},
-              {7000, "Active=X"}});
+              {6750, "Active=X"}});
   fixedFooter(f, "Sorted by: Street/Area (Street Code) - Includes only members with a Street/Area Code and Phone number.");
   f.body(1450);
   Band& g = blockHeader(l);

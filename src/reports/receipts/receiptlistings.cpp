@@ -171,8 +171,9 @@ std::vector<Column> lineColumns(const Listing& l, const ReceiptFields& r, const 
   const bool byMethod = l.line == Line::ByMethod;
   const bool sundryAmount = byMethod || l.line == Line::Selected;
   return {{"RC", 0, 450, bound(r.number), "@N04"},
-          {"Date", 500, 1050, bound(r.date), l.line == Line::ReceiptByName ? "@D06B" : "@D017B"},
-          {"Name", 1600, 2150, byMethod ? bound(r.name) : bound(loc.CLIPMEMBER), byMethod ? "@s30" : "@s35"},
+          {"Date", 500, 850, bound(r.date), l.line == Line::ReceiptByName ? "@D06B" : "@D017B"},
+          // Room for the 35 characters of a cancelled receipt's name.
+          {"Name", 1400, 2350, byMethod ? bound(r.name) : bound(loc.CLIPMEMBER), byMethod ? "@s30" : "@s35"},
           {"Type", 3800, 1000, r.typeOrItem, "@s15"},
           {sundryAmount ? "Mem/No." : "M/No.", 4850, 600, bound(r.memberNumber), "@N04"},
           {"Method", 5500, 650, bound(r.method), "@S8"},

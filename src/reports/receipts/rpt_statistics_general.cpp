@@ -141,7 +141,7 @@ void Rpt_Statistics_General(fiber::Thread& t) {
     const std::string overrides = loc.s.OVERRIDEMSG;
     loc.s = statisticsSentences(GLO);
     loc.s.OVERRIDEMSG = overrides;  // worked out once, when the report opened
-    loc.WARNINGMSG = "WARNING: Receipts do not balance - possible file corruption - check receipt:";
+    loc.WARNINGMSG = "WARNING: Receipts do not balance - possible file corruption - check receipt number:";
   };
   run.run();
   clearStatisticsFigures();

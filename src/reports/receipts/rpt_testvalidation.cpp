@@ -78,7 +78,7 @@ ReportLayout validationLayout(const ValidationLocals& loc, ReportRun& run, const
   summary.add(lineControl({0, 50, width, 0}));
   summary.add(fixedText({0, 120, 1300, 200}, "Membership:"));
   summary.add(textField({1350, 120, 600, 200}, bound(loc.MEMBERCOUNT), "@N5").aligned(Align::Right));
-  summary.add(fixedText({0, 340, 1300, 200}, "Subscription receipts:"));
+  summary.add(fixedText({0, 340, 1350, 200}, "Subscription receipts:"));
   summary.add(textField({1350, 340, 600, 200}, bound(loc.RECEIPTCOUNT), "@N5").aligned(Align::Right));
   summary.add(fixedText({0, 560, width, 200}, "All members and current subscription receipts have been tested."));
   return l;

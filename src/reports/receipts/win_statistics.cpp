@@ -78,9 +78,10 @@ void receiptTable(Window& w, ReceiptBook book, int y) {
   ui::Within g = w.in(group);
   g.prompt("?" + tag + "Heading", subs ? "Subscription:                 Receipts              Amount"
                                        : "Sundry:                       Receipts                Amount")
-      .at(kRight + 6, y + 6, 194, 10)
+      .at(kRight + 6, y + 4, 194, 10)
       .font("", 0, ui::Bold);
-  FieldRows rows(g, {.labelX = kRight + 6, .labelWidth = 70, .fieldX = kRight + 80, .top = y + 17, .step = 10});
+  // The rows end clear of the group's lower border.
+  FieldRows rows(g, {.labelX = kRight + 6, .labelWidth = 70, .fieldX = kRight + 80, .top = y + 15, .step = 10});
   for (const MethodFigures& m : kMethods) {
     const std::string id = std::string(m.code) == "Cr/Card" ? "CrCard" : m.code;
     rows.label("?" + tag + id, m.label);
@@ -95,7 +96,8 @@ void receiptTable(Window& w, ReceiptBook book, int y) {
   rows.beside(g.prompt("?" + tag + "NA", "n/a"), kRight + 162, 20);
   rows.label("?" + tag + "Total", "TOTAL").font("", 0, ui::Bold);
   rows.field(g.string("?" + tag + "Total:Count", subs ? GLO.STATTOTALNORC : GLO.STATTOTALNOSUNDRYRC, "@n-7"), 36);
-  rows.beside(g.string("?" + tag + "Total:Amount", subs ? GLO.STATRCSUBTOTALRC : GLO.STATSUNDRYTOTALRC, "@N14.2-"),
+  // The total in the methods' picture, so that it stands under their amounts.
+  rows.beside(g.string("?" + tag + "Total:Amount", subs ? GLO.STATRCSUBTOTALRC : GLO.STATSUNDRYTOTALRC, "@N12.2-"),
               kRight + 130, 60);
 }
 

@@ -1115,7 +1115,7 @@ void syncPlaced(Renderer& r, WindowView& v) {
   const DialogUnits& u = r.units();
   Window& w = *v.window;
   auto rectOf = [&u](const ui::Rect& at) { return QRect(u.x(at.x), u.y(at.y), u.x(at.width), u.y(at.height)); };
-  QRect used;
+  QRect used, widest;
   for (auto& [c, cv] : v.controls) {
     if (!cv.outer || !isLaid(*c)) continue;
     std::string container = containerOf(w, *c);
@@ -1123,6 +1123,7 @@ void syncPlaced(Renderer& r, WindowView& v) {
     QRect g = rectOf(c->at());
     if (container.empty()) {
       if (!c->hidden()) used = used.united(g);
+      if (!c->hidden() && g.width() * g.height() > widest.width() * widest.height()) widest = g;
     } else if (const Control* holder = w.find(container)) {
       QPoint origin = rectOf(holder->at()).topLeft();
       if (holder->kind() == ControlKind::Tab) {
@@ -1136,7 +1137,10 @@ void syncPlaced(Renderer& r, WindowView& v) {
     if (cv.outer->geometry() != g) cv.outer->setGeometry(g);
   }
   if (auto* canvas = dynamic_cast<PlacedCanvas*>(v.placed.data())) {
-    QSize want(used.right() + u.x(4), used.bottom() + u.y(4));
+    // A margin round the controls, unless one of them (a picture) covers
+    // them all from the window's corner: the window is then that picture.
+    const bool covered = widest == used && used.topLeft() == QPoint(0, 0);
+    QSize want = covered ? used.size() : QSize(used.right() + u.x(4), used.bottom() + u.y(4));
     if (canvas->want != want) {
       canvas->want = want;
       canvas->updateGeometry();

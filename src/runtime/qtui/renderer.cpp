@@ -757,11 +757,34 @@ void Renderer::Impl::syncWindow(WindowView& v) {
   if (p.width > 0 && p.height > 0) {
     QPoint at(units.x(p.x), units.y(p.y));
     QSize want = QSize(units.x(p.width), units.y(p.height)) + chromeOf(v);
+    // A child is never made larger than the client area it lives in; the
+    // window is told the size it got, so that it lays itself out in it.
+    bool bounded = false;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data()); sub && sub->mdiArea() && !fixed) {
+      const QSize room = sub->mdiArea()->viewport()->size();
+      if (!room.isEmpty()) {
+        bounded = want.width() > room.width() || want.height() > room.height();
+        want = want.boundedTo(room);
+      }
+    }
     if (!v.top->isMaximized() && !v.top->isMinimized()) {
       QSize size = clientSize(v);
       if (units.toX(size.width()) != p.width || units.toY(size.height()) != p.height) {
         if (fixed) v.top->setFixedSize(want);
         else v.top->resize(want);
+        if (bounded) {
+          const int serial = v.serial;
+          QMetaObject::invokeMethod(
+              v.top,
+              [this, serial] {
+                WindowView* got = self.view(serial);
+                if (!got || !got->top) return;
+                const QSize client = clientSize(*got);
+                const int wd = units.toX(client.width()), ht = units.toY(client.height());
+                self.input(serial, [&](Window& win) { return ui::input::resize(win, wd, ht); });
+              },
+              Qt::QueuedConnection);
+        }
       }
       QPoint now = v.top->pos();
       if (p.x > 0 || p.y > 0 || p.positioned)

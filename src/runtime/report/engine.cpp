@@ -72,8 +72,12 @@ constexpr std::uint8_t alignFlag(Align a) { return static_cast<std::uint8_t>(a);
 }  // namespace
 
 struct Report::Impl {
-  ReportLayout layout;
+  // A second layout (laidOutAlso) reads the first one's declaration, so
+  // that changes made during the run apply to both.
+  ReportLayout own;
+  ReportLayout& layout;
   const FontMetrics& metrics;
+  std::unique_ptr<Impl> also;
   PageQueue queue;
 
   Page cur;
@@ -90,8 +94,15 @@ struct Report::Impl {
   std::unordered_map<std::string, int> blockCache;
   bool isFinished = false, isCancelled = false;
   bool inFooter = false;
+  bool textCut = false;  // a text kept to its box had lines left out
 
-  Impl(ReportLayout l, const FontMetrics& m) : layout(std::move(l)), metrics(m) {
+  Impl(ReportLayout l, const FontMetrics& m) : own(std::move(l)), layout(own), metrics(m) { setUp(); }
+  struct Shared {};
+  Impl(Shared, ReportLayout& shared, const FontMetrics& m) : layout(shared), metrics(m) { setUp(); }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  void setUp() {
     queue.setPageSize(layout.landscape ? layout.pageHeight : layout.pageWidth,
                       layout.landscape ? layout.pageWidth : layout.pageHeight);
     groupValues.resize(layout.groups.size());
@@ -184,7 +195,7 @@ struct Report::Impl {
           Value v = c.source();
           auto* s = std::get_if<std::string>(&v);
           p.block = richBlock(s ? *s : formatValue(v, {}), c.at.w, p.font, c.font.has_value());
-          if (rich < 0) rich = static_cast<int>(i);
+          if (rich < 0 && !c.keepsBox) rich = static_cast<int>(i);
           break;
         }
         case ControlKind::Check: p.checked = isTruthy(c.source()); break;
@@ -270,7 +281,15 @@ struct Report::Impl {
         break;
       case ControlKind::RichText: {
         const RichBlock& rb = queue.block(p.block);
-        addBlock(band, p.font, x, y, c.at.w, p.block, 0, static_cast<int>(rb.lines.size()));
+        int lines = static_cast<int>(rb.lines.size());
+        if (c.keepsBox) {
+          int fit = 0;
+          while (fit < lines && rb.lines[static_cast<std::size_t>(fit)].y + rb.lines[static_cast<std::size_t>(fit)].height <= c.at.h)
+            ++fit;
+          textCut |= fit < lines;
+          lines = fit;
+        }
+        addBlock(band, p.font, x, y, c.at.w, p.block, 0, lines);
         break;
       }
       case ControlKind::Line:
@@ -495,42 +514,57 @@ Report::~Report() = default;
 
 ReportLayout& Report::layout() { return d_->layout; }
 
+void Report::layOutAlso(const FontMetrics& metrics) {
+  if (!d_->also && d_->pageNo == 0 && !d_->isFinished && !d_->isCancelled)
+    d_->also = std::make_unique<Impl>(Impl::Shared{}, d_->layout, metrics);
+}
+
+const PageQueue* Report::alsoLaidOut() const { return d_->also ? &d_->also->queue : nullptr; }
+
 bool Report::print(std::string_view name) {
   if (d_->isFinished || d_->isCancelled) return false;
   Band* b = d_->layout.band(name);
   if (!b) return false;
-  switch (b->kind) {
-    case BandKind::PageHeader:
-    case BandKind::PageFooter: return false;  // they print with their pages
-    case BandKind::Detail:
-      if (!d_->layout.groups.empty()) d_->breakGroups();
-      break;
-    case BandKind::Summary: d_->closeGroupsFrom(0); break;
-    default: break;
+  for (Impl* r = d_.get(); r; r = r->also.get()) {
+    switch (b->kind) {
+      case BandKind::PageHeader:
+      case BandKind::PageFooter: return false;  // they print with their pages
+      case BandKind::Detail:
+        if (!r->layout.groups.empty()) r->breakGroups();
+        break;
+      case BandKind::Summary: r->closeGroupsFrom(0); break;
+      default: break;
+    }
+    r->printBody(*b);
   }
-  d_->printBody(*b);
   return true;
 }
 
 void Report::finish() {
   if (d_->isFinished || d_->isCancelled) return;
-  d_->closeGroupsFrom(0);
-  d_->closePage();
-  d_->isFinished = true;
+  for (Impl* r = d_.get(); r; r = r->also.get()) {
+    r->closeGroupsFrom(0);
+    r->closePage();
+    r->isFinished = true;
+  }
 }
 
 void Report::blankPage() {
   if (d_->isFinished || d_->isCancelled || d_->pageOpen || !d_->queue.empty()) return;
-  d_->startPage();
+  for (Impl* r = d_.get(); r; r = r->also.get()) r->startPage();
 }
 
 void Report::cancel() {
-  d_->queue.clear();
-  d_->blockCache.clear();
-  d_->cur = Page{};
-  d_->pageOpen = false;
-  d_->isCancelled = true;
+  for (Impl* r = d_.get(); r; r = r->also.get()) {
+    r->queue.clear();
+    r->blockCache.clear();
+    r->cur = Page{};
+    r->pageOpen = false;
+    r->isCancelled = true;
+  }
 }
+
+bool Report::textCut() const { return d_->textCut; }
 
 bool Report::finished() const { return d_->isFinished; }
 bool Report::cancelled() const { return d_->isCancelled; }

@@ -53,6 +53,17 @@ class Report {
   // Discards every page; what is printed afterwards is ignored.
   void cancel();
 
+  // Lays every band out a second time, with other metrics, into pages of
+  // its own (a check of the layout with the installed fonts while the
+  // pages themselves are measured with fixed ones). Only before the first
+  // page; metrics must outlive the report.
+  void layOutAlso(const FontMetrics& metrics);
+  const PageQueue* alsoLaidOut() const;  // null without layOutAlso
+
+  // Some rich text kept to its box (Control::keepsBox) had lines that did
+  // not fit and were left out.
+  bool textCut() const;
+
   bool finished() const;
   bool cancelled() const;
   int pageNumber() const;  // of the page being printed; 0 before the first

@@ -75,6 +75,9 @@ struct Control {
   int penWidth = 10;         // Line, Box, Check
   std::uint32_t color = kBlack;  // Line, Box
   std::uint32_t fill = kNoFill;  // Box
+  // RichText: stays in its box; lines below it are left out, and the band
+  // neither grows nor flows onto another page.
+  bool keepsBox = false;
 
   Control& named(std::string name) { id = std::move(name); return *this; }
   Control& withFont(Font f) { font = std::move(f); return *this; }
@@ -82,6 +85,7 @@ struct Control {
   Control& dashedLine() { dashed = true; return *this; }
   Control& pen(int width) { penWidth = width; return *this; }
   Control& filled(std::uint32_t c) { fill = c; return *this; }
+  Control& cutAtBox() { keepsBox = true; return *this; }
 };
 
 Control fixedText(Rect at, std::string text);

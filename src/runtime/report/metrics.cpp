@@ -84,6 +84,7 @@ QtMetrics::~QtMetrics() = default;
 
 int QtMetrics::ascent(const Font& f) const { return static_cast<int>(std::lround(cache_->of(f).ascent())); }
 int QtMetrics::height(const Font& f) const { return static_cast<int>(std::lround(cache_->of(f).lineSpacing())); }
+int QtMetrics::descent(const Font& f) const { return static_cast<int>(std::lround(cache_->of(f).descent())); }
 int QtMetrics::width(const Font& f, std::string_view text) const {
   return static_cast<int>(
       std::lround(cache_->of(f).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))));

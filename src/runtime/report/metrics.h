@@ -17,6 +17,9 @@ class FontMetrics {
   virtual ~FontMetrics() = default;
   virtual int ascent(const Font& f) const = 0;
   virtual int height(const Font& f) const = 0;  // line spacing
+  // Below the baseline: with the ascent, where the letters stand in a line
+  // (the line spacing adds the space between lines).
+  virtual int descent(const Font& f) const { return height(f) - ascent(f); }
   virtual int width(const Font& f, std::string_view text) const = 0;
 };
 
@@ -33,6 +36,7 @@ class QtMetrics final : public FontMetrics {
   ~QtMetrics() override;
   int ascent(const Font& f) const override;
   int height(const Font& f) const override;
+  int descent(const Font& f) const override;
   int width(const Font& f, std::string_view text) const override;
 
  private:

@@ -185,7 +185,7 @@ List& List::fitColumn(int column) {
 void List::setRows(std::vector<Row> rows) {
   rows_ = std::move(rows);
   if (selected_ > count()) selected_ = count();
-  if (selected_ == 0 && count() > 0) selected_ = 1;
+  if (selected_ == 0 && count() > 0 && !noSelection_) selected_ = 1;
   changed();
 }
 
@@ -194,7 +194,7 @@ Row& List::add(std::vector<Value> values, std::string position) {
   for (auto& v : values) r.cell(std::move(v));
   r.position = std::move(position);
   rows_.push_back(std::move(r));
-  if (selected_ == 0) selected_ = 1;
+  if (selected_ == 0 && !noSelection_) selected_ = 1;
   changed();
   return rows_.back();
 }
@@ -208,7 +208,7 @@ void List::clear() {
 Row& List::row(int n) { return rows_.at(n - 1); }
 
 List& List::select(int n) {
-  selected_ = count() == 0 ? 0 : n < 1 ? 1 : n > count() ? count() : n;
+  selected_ = count() == 0 ? 0 : n < 1 ? (noSelection_ ? 0 : 1) : n > count() ? count() : n;
   changed();
   return *this;
 }
@@ -243,6 +243,13 @@ List& List::thumb(int stop) {
 
 List& List::vcr(bool on) {
   vcr_ = on;
+  changed();
+  return *this;
+}
+
+List& List::noSelection(bool allowed) {
+  noSelection_ = allowed;
+  if (!allowed && selected_ == 0 && count() > 0) selected_ = 1;
   changed();
   return *this;
 }

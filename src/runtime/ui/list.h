@@ -109,9 +109,15 @@ class List : public Control {
   void changedRows() { changed(); }  // after editing rows() in place through row()
   Row& row(int n);                     // 1-based
 
-  // The selected row, 1-based; 0 when the list is empty.
+  // The selected row, 1-based; 0 when the list is empty (or, with
+  // noSelection, when nothing is chosen).
   int selected() const { return selected_; }
   List& select(int n);
+  // A list that may show no selected row: rows added leave it unselected
+  // and select(0) takes the selection away. Otherwise a list with rows
+  // always has one selected.
+  bool noSelection() const { return noSelection_; }
+  List& noSelection(bool allowed);
   // The text of a cell as the list shows it.
   std::string shown(int row, int column) const;
 
@@ -141,7 +147,7 @@ class List : public Control {
   std::vector<Row> rows_;
   std::vector<std::string> icons_;
   int selected_ = 0, pageRows_ = 10, thumb_ = 0, clickColumn_ = 0, clickX_ = 0;
-  bool vcr_ = false, multiMark_ = false, autoWidth_ = false;
+  bool vcr_ = false, multiMark_ = false, autoWidth_ = false, noSelection_ = false;
 };
 
 }  // namespace qv::ui

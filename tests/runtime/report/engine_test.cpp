@@ -521,6 +521,71 @@ TEST(RichText, WrapsAtBlanksAndCutsWordsWiderThanTheLine) {
   EXPECT_EQ(right->lines[0].runs[0].x, 1000 - kFixed.width(f, "abc"));
 }
 
+// Rich text kept to its box: the lines below the box are left out, the
+// band keeps its height and nothing flows onto another page.
+TEST(ReportEngine, RichTextKeptToItsBoxIsCutThere) {
+  const int line = kFixed.height(Font{});
+  for (int lines : {3, 4}) {
+    SCOPED_TRACE(lines);
+    std::string text;
+    for (int i = 1; i <= lines; ++i) text += "line " + std::to_string(i) + "\n";
+    ReportLayout l;
+    l.pageWidth = 4000;
+    l.pageHeight = 3000;
+    l.body = {0, 0, 4000, 3 * line + 400};
+    l.addBand("detail", BandKind::Detail, {0, 0, 0, 3 * line + 200})
+        .add(richTextField({0, 0, 3000, 3 * line}, bound(text)).cutAtBox())
+        .add(fixedText({0, 3 * line + 10, 1000, 150}, "Total"));
+    Report r(l, kFixed);
+    r.print("detail");
+    r.finish();
+    EXPECT_EQ(r.pages().size(), 1);
+    EXPECT_EQ(r.textCut(), lines > 3);
+    const auto all = drawn(r.pages());
+    std::vector<std::string> texts;
+    for (const auto& d : all) texts.push_back(d.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"line 1", "line 2", "line 3", "Total"}));
+    EXPECT_EQ(all.back().y, 3 * line + 10);  // not moved down by the text
+  }
+}
+
+// A second layout with other metrics gets the same bands on its own pages,
+// wrapped by its own measure, also after a change made during the run; the
+// report's own pages stay as its metrics make them.
+TEST(ReportEngine, LaysOutAlsoWithOtherMetrics) {
+  struct Wide final : FontMetrics {
+    int ascent(const Font& f) const override { return kFixed.ascent(f); }
+    int height(const Font& f) const override { return kFixed.height(f); }
+    int width(const Font& f, std::string_view t) const override { return 2 * kFixed.width(f, t); }
+  } wide;
+  ListReport rpt;
+  rpt.layout.band("detail")->add(memoField({2800, 0, 700, 200}, bound(rpt.name)));
+  Report r(rpt.layout, kFixed);
+  r.layOutAlso(wide);
+  for (int i = 1; i <= 12; ++i) {
+    rpt.name = "Member " + std::to_string(i);
+    if (i == 6) r.layout().band("header")->controls[0].text = "Changed";
+    ASSERT_TRUE(r.print("detail"));
+  }
+  r.print("summary");
+  r.finish();
+  ASSERT_NE(r.alsoLaidOut(), nullptr);
+  const PageQueue& also = *r.alsoLaidOut();
+  // Twice as wide, each name wraps onto a second line: the band grows and
+  // the pages hold fewer lines.
+  EXPECT_EQ(r.pages().size(), 2);
+  EXPECT_GT(also.size(), 2);
+  const Report& shown = r;
+  for (const PageQueue* q : {&shown.pages(), &also}) {
+    const auto all = drawn(*q);
+    EXPECT_EQ(ofBand(all, "header").front().text, "Members");
+    EXPECT_EQ(ofBand(all, "header")[ofBand(all, "header").size() - 2].text, "Changed");  // the last page's
+    EXPECT_EQ(ofBand(all, "summary").back().text, "  12");
+  }
+  Report plain(rpt.layout, kFixed);
+  EXPECT_EQ(plain.alsoLaidOut(), nullptr);
+}
+
 TEST(Fonts, LayoutFacesMapToInstalledFaces) {
   EXPECT_EQ(installedFace("Arial"), "Liberation Sans");
   EXPECT_EQ(installedFace("MS Sans Serif"), "Liberation Sans");
