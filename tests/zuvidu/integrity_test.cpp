@@ -63,7 +63,7 @@ std::vector<int> numbers(const std::string& name) {
 std::set<std::string> dataFolder() {
   static const std::set<std::string> own{"cfg.tps", "cfg.tps-lock", "RestLog.tps", "RestLog.tps-lock", "BFLOG.TPS",
                                          "BFLOG.TPS-lock", "BFLSels.tps", "BFLSels.tps-lock", "mkdat.tps",
-                                         "zuvidu.ini", "bup.ini", "BKP236X7"};
+                                         "zuvidu.ini", "bup.ini", "BKP236X7", "running-lock"};
   std::set<std::string> out;
   for (auto& e : std::filesystem::directory_iterator("."))
     if (!own.count(e.path().filename().string())) out.insert(e.path().filename().string());
