@@ -2,8 +2,8 @@
 // they stand in front of the C library's for the program and for the shared
 // libraries it uses (SQLite's pwrite64, fdatasync, unlink ...). Each counts
 // as a step while armed and then does the call itself. No header declaring
-// these calls is included: their C library declarations differ in
-// exception specification.
+// these calls is included: the C library declares them with a noexcept
+// of its own, which these definitions would clash with.
 #include "kill/killpoints.h"
 
 #include <fcntl.h>
