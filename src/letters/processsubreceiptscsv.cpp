@@ -22,15 +22,11 @@ using fiber::Thread;
 
 namespace {
 
-// The lines are written under the work name and moved to their own name
-// only once complete.
-constexpr const char* kWorkFile = "EXPORT.CSV";
+// The receipts file is written whole beside its name and takes it only
+// once complete, never over an older one; the member export's file goes
+// once it is in place, as the receipts export has always replaced it.
 constexpr const char* kReceiptsFile = "subcsv.csv";
-
-void discard() {
-  const std::string work = csvexport::WorkingPath(kWorkFile);
-  if (base::fileExists(work)) base::removeFile(work);
-}
+constexpr const char* kReplacedFile = "EXPORT.CSV";
 
 }  // namespace
 
@@ -46,9 +42,8 @@ void ProcessSubReceiptsCSV(Thread& t) {
     return failure.empty();
   };
   // Written in blocks: a failed write anywhere discards the whole file.
-  if (base::FileError e = out.open(csvexport::WorkingPath(kWorkFile), base::TextWriter::Mode::Replace,
+  if (base::FileError e = out.open(csvexport::WorkingPath(kReceiptsFile), base::TextWriter::Mode::WholeNew,
                                    base::TextWriter::Writes::Collected)) {
-    discard();
     csvexport::ShowNotCreated(e.describe());
     return;
   }
@@ -67,16 +62,17 @@ void ProcessSubReceiptsCSV(Thread& t) {
     return PassStep::skip();
   };
   pass.run();
-  if (base::FileError e = out.close(); e && failure.empty()) failure = e.describe();
   using End = PassCounts::End;
   const End how = pass.counts().end;
   if (failure.empty() && how != End::ViewError)
-    if (base::FileError e = base::renameFile(csvexport::WorkingPath(kWorkFile), csvexport::WorkingPath(kReceiptsFile))) failure = e.describe();
+    if (base::FileError e = out.close()) failure = e.describe();
   if (!failure.empty() || how == End::ViewError) {
-    discard();
+    out.abandon();
     csvexport::ShowNotCreated(failure);
     return;
   }
+  const std::string replaced = csvexport::WorkingPath(kReplacedFile);
+  if (base::fileExists(replaced)) base::removeFile(replaced);
   if (how == End::Cancelled)
     ui::message(std::to_string(GLO.COUNT) + " receipts in this file.", "Cancel selected...", ui::Icon::Information);
   GLO.CSVKind = CsvKind::SubsReceipts;

@@ -104,9 +104,10 @@ int openWriting(CsvFileHandle& f, int mode, base::TextWriter::Writes writes) {
   if (takeFault(FaultOp::Open, f.layout().label, f.name(), &code)) return fail(code, f.name());
   const std::string path = findInFolder(f.name());
   // The writer would create a missing file; the caller decides that.
-  if (!isFile(path)) return fail(FileNotFound, f.name());
+  if (!f.anew && !isFile(path)) return fail(FileNotFound, f.name());
   auto w = std::make_unique<CsvFileHandle::Writer>();
-  if (base::FileError e = w->out.open(path, base::TextWriter::Mode::Append, writes)) return failWith(e, f.name());
+  const auto how = f.anew ? base::TextWriter::Mode::Whole : base::TextWriter::Mode::Append;
+  if (base::FileError e = w->out.open(path, how, writes)) return failWith(e, f.name());
   w->quoting = f.quoting();
   w->mode = mode;
   f.writer = std::move(w);
@@ -121,10 +122,13 @@ int openInBlocks(CsvFileHandle& f, int mode) { return openWriting(f, mode, base:
 
 int create(CsvFileHandle& f) {
   if (f.isOpen()) return fail(AlreadyOpen, f.name());
-  base::CsvWriter out;
-  if (base::FileError e = out.open(findInFolder(f.name()), f.quoting(), base::TextWriter::Mode::Replace))
-    return failWith(e, f.name());
-  if (base::FileError e = out.close()) return failWith(e, f.name());
+  // Something other than a file under the name (a folder) could never be
+  // replaced: said now, before anything is written.
+  const std::string path = findInFolder(f.name());
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return failWith(base::FileError::fromErrno(S_ISDIR(st.st_mode) ? EISDIR : EEXIST), f.name());
+  f.anew = true;
   return succeed();
 }
 
@@ -132,8 +136,15 @@ int close(CsvFileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
   base::FileError e = f.writer->out.close();
   f.writer.reset();
+  f.anew = false;
   if (e) return failWith(e, f.name());
   return succeed();
+}
+
+void drop(CsvFileHandle& f) {
+  if (f.isOpen()) f.writer->out.abandon();
+  f.writer.reset();
+  f.anew = false;
 }
 
 int add(CsvFileHandle& f) {
@@ -149,6 +160,7 @@ int add(CsvFileHandle& f) {
 
 int remove(CsvFileHandle& f) {
   if (f.isOpen()) return fail(AlreadyOpen, f.name());
+  f.anew = false;
   const std::string path = findInFolder(f.name());
   if (!isFile(path)) return fail(FileNotFound, f.name());
   if (::unlink(path.c_str()) != 0) return fail(FileSystemError, f.name(), {}, errno, std::strerror(errno));

@@ -156,7 +156,9 @@ int close(FileHandle& f) {
   return succeed();
 }
 
-int create(FileHandle& f) {
+int create(FileHandle& f) { return createFile(f, false); }
+
+int createFile(FileHandle& f, bool forBuild) {
   if (f.isOpen()) return fail(AlreadyOpen, f.name());
   const std::string path = findInFolder(f.name());
   // Replacing a table needs the file unused; adding the table of another
@@ -206,6 +208,11 @@ int create(FileHandle& f) {
       return code;
     }
   }
+  if (fresh && forBuild)
+    if (int err = markBorn(path)) {
+      dropMaking(path);
+      return fail(FileSystemError, f.name(), {}, err, std::strerror(err));
+    }
   if (fresh)
     if (int err = moveIntoPlace(path)) return fail(FileSystemError, f.name(), {}, err, std::strerror(err));
   // A database already open in this process must see the new table.

@@ -99,5 +99,48 @@ TEST_F(TextFileTest, CollectedWritesReportTheirFailureByClose) {
   EXPECT_EQ(w.close().code, 90);
 }
 
+// A whole file is written beside its name and takes it only when closed:
+// until then, and after a failure or when abandoned, the old file stands.
+TEST_F(TextFileTest, AWholeFileReplacesTheOldOneOnlyWhenComplete) {
+  put("EXPORT.CSV", "old\r\n");
+  struct Case {
+    const char* name;
+    TextWriter::Mode mode;
+    bool failClose, abandon;
+    const char* after;  // EXPORT.CSV then
+  };
+  const Case cases[] = {
+      {"closed", TextWriter::Mode::Whole, false, false, "one\r\ntwo\r\n"},
+      {"failed at close", TextWriter::Mode::Whole, true, false, "old\r\n"},
+      {"abandoned", TextWriter::Mode::Whole, false, true, "old\r\n"},
+      {"new name taken", TextWriter::Mode::WholeNew, false, false, "old\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put("EXPORT.CSV", "old\r\n");
+    TextWriter w;
+    ASSERT_FALSE(w.open("export.csv", c.mode, TextWriter::Writes::Collected));
+    ASSERT_FALSE(w.writeLine("one"));
+    ASSERT_FALSE(w.writeLine("two"));
+    EXPECT_EQ(get("EXPORT.CSV"), "old\r\n");
+    if (c.failClose) failNextFileWrites();
+    if (c.abandon)
+      w.abandon();
+    else
+      EXPECT_EQ(bool(w.close()), c.failClose || c.mode == TextWriter::Mode::WholeNew);
+    EXPECT_EQ(get("EXPORT.CSV"), c.after);
+    EXPECT_FALSE(std::filesystem::exists("EXPORT.CSV-making"));
+  }
+  // A new name is taken by a whole file; one left by a writer that was
+  // killed is written over.
+  put("subcsv.csv-making", "cut off");
+  TextWriter w;
+  ASSERT_FALSE(w.open("subcsv.csv", TextWriter::Mode::WholeNew));
+  ASSERT_FALSE(w.writeLine("new"));
+  ASSERT_FALSE(w.close());
+  EXPECT_EQ(get("subcsv.csv"), "new\r\n");
+  EXPECT_FALSE(std::filesystem::exists("subcsv.csv-making"));
+}
+
 }  // namespace
 }  // namespace qv::base
