@@ -14,6 +14,7 @@
 #include "runtime/db/csvview.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
+#include "runtime/db/scratch.h"
 #include "runtime/db/transaction.h"
 #include "runtime/db/view.h"
 #include "runtime/ui/window.h"

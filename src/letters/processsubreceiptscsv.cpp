@@ -11,7 +11,7 @@
 #include "letters/csvexports.h"
 #include "letters/csvrecords.h"
 #include "runtime/base/folder.h"
-#include "runtime/base/textfile.h"
+#include "runtime/base/wholetext.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/dialogs.h"
@@ -35,15 +35,15 @@ void ProcessSubReceiptsCSV(Thread& t) {
   if (!guard.held()) return;
   auto& REC = use<SubsRC>(t);
   GLO.COUNT = 0;
-  base::TextWriter out;
+  base::WholeTextWriter out;
   std::string failure;
   auto write = [&](const std::string& line) {
     if (base::FileError e = out.writeLine(line)) failure = e.describe();
     return failure.empty();
   };
   // Written in blocks: a failed write anywhere discards the whole file.
-  if (base::FileError e = out.open(csvexport::WorkingPath(kReceiptsFile), base::TextWriter::Mode::WholeNew,
-                                   base::TextWriter::Writes::Collected)) {
+  if (base::FileError e = out.open(csvexport::WorkingPath(kReceiptsFile), base::TextWriter::Writes::Collected,
+                                   base::WholeTextWriter::Over::Nothing)) {
     csvexport::ShowNotCreated(e.describe());
     return;
   }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "runtime/base/filefault.h"
 
@@ -109,35 +108,14 @@ bool TextReader::readLine(std::string& line) {
 
 // ---- writer ----
 
-namespace {
-
-bool whole(TextWriter::Mode mode) { return mode == TextWriter::Mode::Whole || mode == TextWriter::Mode::WholeNew; }
-
-std::string makingName(const std::string& path) { return path + "-making"; }
-
-}  // namespace
-
-// A whole file that was never closed was never complete: the old one stays.
-TextWriter::~TextWriter() {
-  if (whole(mode_))
-    abandon();
-  else
-    close();
-}
+TextWriter::~TextWriter() { close(); }
 
 FileError TextWriter::open(std::string_view name, Mode mode, Writes writes) {
   close();
-  mode_ = mode;
   writes_ = writes;
-  path_ = resolveName(name);
-  if (whole(mode)) {
-    // A new file of its own: one left by a run killed while writing goes.
-    const std::string making = makingName(path_);
-    if (::unlink(making.c_str()) != 0 && errno != ENOENT) return FileError::fromErrno(errno);
-    fd_ = ::open(making.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  } else {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC), 0666);
-  }
+  const std::string path = resolveName(name);
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+  fd_ = ::open(path.c_str(), flags, 0666);
   if (fd_ < 0) return FileError::fromErrno(errno, true);
   return {};
 }
@@ -167,31 +145,10 @@ FileError TextWriter::flush() {
 FileError TextWriter::close() {
   if (fd_ < 0) return {};
   FileError e = flush();
-  // On the disk before it takes the file's name: a crash after the rename
-  // finds the whole new file, never a name over lost blocks.
-  if (!e && whole(mode_) && ::fsync(fd_) != 0) e = FileError::fromErrno(errno);
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && !e) e = FileError::fromErrno(errno);
-  if (!whole(mode_)) return e;
-  if (!e) e = putInPlace();
-  if (e) ::unlink(makingName(path_).c_str());
+  if (::close(fd) != 0 && !e) return FileError::fromErrno(errno);
   return e;
-}
-
-// One rename: the old file stands until the new one takes its place.
-FileError TextWriter::putInPlace() {
-  const std::string making = makingName(path_);
-  if (mode_ == Mode::WholeNew) return renameFile(making, path_);
-  return ::rename(making.c_str(), path_.c_str()) == 0 ? FileError{} : FileError::fromErrno(errno);
-}
-
-void TextWriter::abandon() {
-  if (fd_ < 0) return;
-  pending_.clear();
-  ::close(fd_);
-  fd_ = -1;
-  if (whole(mode_)) ::unlink(makingName(path_).c_str());
 }
 
 }  // namespace qv::base

@@ -47,13 +47,7 @@ class TextReader {
 
 class TextWriter {
  public:
-  // Append and Replace write into the file itself and create a missing
-  // one. Whole writes a new file beside it (its name and "-making") that
-  // close() syncs and renames over it: the file is the old one or the whole
-  // new one, never a part, and a failed write or close (or abandon) drops
-  // the new file and leaves the old. WholeNew is Whole where close() leaves
-  // a file of that name standing by then and fails with EEXIST.
-  enum class Mode { Append, Replace, Whole, WholeNew };
+  enum class Mode { Append, Replace };  // both create a missing file
   TextWriter() = default;
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
@@ -68,22 +62,15 @@ class TextWriter {
   FileError open(std::string_view name, Mode mode = Mode::Append, Writes writes = Writes::EachLine);
   // Writes line and CR LF at the end of the file.
   FileError writeLine(std::string_view line);
-  // Writes what is collected, then closes (a whole file then takes its
-  // name).
+  // Writes what is collected, then closes.
   FileError close();
-  // Closes without keeping what a whole file was given: the old file stays.
-  // An appended or replaced file keeps what reached it.
-  void abandon();
   bool isOpen() const { return fd_ >= 0; }
 
  private:
   FileError flush();
-  FileError putInPlace();
   int fd_ = -1;
-  Mode mode_ = Mode::Append;
   Writes writes_ = Writes::EachLine;
   std::string pending_;
-  std::string path_;  // the file's own name, resolved
 };
 
 // Writes bytes to fd, through the fault seam; shared by the file layers.

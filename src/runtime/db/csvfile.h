@@ -55,7 +55,6 @@ class CsvFileHandle : public FileHandle {
 
   struct Writer;
   std::unique_ptr<Writer> writer;  // the layer's own state (not for application code)
-  bool anew = false;               // created: the next open writes the file anew (the layer's own)
 
  private:
   base::CsvQuoting quoting_;
@@ -74,20 +73,12 @@ CsvFileHandle* csvFile(FileHandle& f);
 
 // 2 when the file is missing, 52 when already open (it stays open).
 int open(CsvFileHandle& f, int mode = SharedReadWrite);
-// A new empty file in place of any old one; the handle must be closed. The
-// new file is written beside the old one by the handle's next open and
-// takes its place whole when closed: a program killed meanwhile, or a write
-// or close that fails, leaves the old file (or none) as it was.
+// A new empty file in place of any old one; the handle must be closed.
 int create(CsvFileHandle& f);
-// Closes the file; one created anew takes its name now.
 int close(CsvFileHandle& f);
-// Closes a file created anew without putting it in place: the old file
-// stays. A file opened to append keeps the lines it was given.
-void drop(CsvFileHandle& f);
 // Appends the buffer as one line at the end of the file.
 int add(CsvFileHandle& f);
-// Deletes the file (and a creation not yet written); the handle must be
-// closed.
+// Deletes the file; the handle must be closed.
 int remove(CsvFileHandle& f);
 // The records (lines) in the file; -1 on error.
 std::int64_t records(CsvFileHandle& f);

@@ -239,11 +239,6 @@ std::string send(FileHandle& f, std::string_view request);
 // no transaction while it is built (56); closing the handle, or dropScratch,
 // takes the writes back.
 int beginScratch(FileHandle& f);
-// A missing file for such a build: made as create() makes it, but marked
-// unfinished before it takes its name, so that a program killed before its
-// build begins never leaves an empty file that looks finished. Until
-// beginScratch this process alone sees it; the handle stays closed.
-int createForBuild(FileHandle& f);
 // Commits the build, syncs the file and unmarks it: 0, or the error (the
 // build then went back, as dropScratch does).
 int keepScratch(FileHandle& f);

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "runtime/db/files.h"
+#include "runtime/db/scratch.h"
 
 namespace qv::db {
 

@@ -1,6 +1,7 @@
 #include "runtime/base/textfile.h"
 
 #include "runtime/base/filefault.h"
+#include "runtime/base/wholetext.h"
 #include "work_folder.h"
 
 namespace qv::base {
@@ -102,24 +103,24 @@ TEST_F(TextFileTest, CollectedWritesReportTheirFailureByClose) {
 // A whole file is written beside its name and takes it only when closed:
 // until then, and after a failure or when abandoned, the old file stands.
 TEST_F(TextFileTest, AWholeFileReplacesTheOldOneOnlyWhenComplete) {
-  put("EXPORT.CSV", "old\r\n");
+  using Over = WholeTextWriter::Over;
   struct Case {
     const char* name;
-    TextWriter::Mode mode;
+    Over over;
     bool failClose, abandon;
     const char* after;  // EXPORT.CSV then
   };
   const Case cases[] = {
-      {"closed", TextWriter::Mode::Whole, false, false, "one\r\ntwo\r\n"},
-      {"failed at close", TextWriter::Mode::Whole, true, false, "old\r\n"},
-      {"abandoned", TextWriter::Mode::Whole, false, true, "old\r\n"},
-      {"new name taken", TextWriter::Mode::WholeNew, false, false, "old\r\n"},
+      {"closed", Over::Any, false, false, "one\r\ntwo\r\n"},
+      {"failed at close", Over::Any, true, false, "old\r\n"},
+      {"abandoned", Over::Any, false, true, "old\r\n"},
+      {"over nothing", Over::Nothing, false, false, "old\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     put("EXPORT.CSV", "old\r\n");
-    TextWriter w;
-    ASSERT_FALSE(w.open("export.csv", c.mode, TextWriter::Writes::Collected));
+    WholeTextWriter w;
+    ASSERT_FALSE(w.open("export.csv", TextWriter::Writes::Collected, c.over));
     ASSERT_FALSE(w.writeLine("one"));
     ASSERT_FALSE(w.writeLine("two"));
     EXPECT_EQ(get("EXPORT.CSV"), "old\r\n");
@@ -127,15 +128,15 @@ TEST_F(TextFileTest, AWholeFileReplacesTheOldOneOnlyWhenComplete) {
     if (c.abandon)
       w.abandon();
     else
-      EXPECT_EQ(bool(w.close()), c.failClose || c.mode == TextWriter::Mode::WholeNew);
+      EXPECT_EQ(bool(w.close()), c.failClose || c.over == Over::Nothing);
     EXPECT_EQ(get("EXPORT.CSV"), c.after);
     EXPECT_FALSE(std::filesystem::exists("EXPORT.CSV-making"));
   }
-  // A new name is taken by a whole file; one left by a writer that was
-  // killed is written over.
+  // A new name is taken; a file left beside it by a writer that was killed
+  // is written over.
   put("subcsv.csv-making", "cut off");
-  TextWriter w;
-  ASSERT_FALSE(w.open("subcsv.csv", TextWriter::Mode::WholeNew));
+  WholeTextWriter w;
+  ASSERT_FALSE(w.open("subcsv.csv", TextWriter::Writes::EachLine, Over::Nothing));
   ASSERT_FALSE(w.writeLine("new"));
   ASSERT_FALSE(w.close());
   EXPECT_EQ(get("subcsv.csv"), "new\r\n");
