@@ -310,8 +310,10 @@ void KillTest::settle(const std::map<std::string, std::string>& answers) {
     const std::optional<test::Box> b = box();
     if (!b) return;
     const auto it = answers.find(b->caption);
-    if (it != answers.end())
-      answer(it->second);
+    if (it != answers.end()) {
+      // A button of a box, or the choice of a dialog (a printer).
+      if (!answer(it->second)) driver_.dialog(it->second);
+    }
     else if (!b->buttons.empty())
       answer(b->buttons[std::clamp<int>(b->defaultButton - 1, 0, int(b->buttons.size()) - 1)]);
     else

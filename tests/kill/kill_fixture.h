@@ -82,8 +82,8 @@ class KillTest : public bulktest::BulkTest {
   // The folder opened through the record layer at another path and on
   // another disk, as another station sees it, then put back as it left it.
   void openElsewhere();
-  // Answers every question waiting, by `answers` (caption -> button) or
-  // with its default button, until none waits.
+  // Answers every question waiting, by `answers` (caption -> button, or
+  // the choice of a dialog) or with its default button, until none waits.
   void settle(const std::map<std::string, std::string>& answers = {});
   void start(fiber::Procedure p) {
     run([p] { p(fiber::currentThread()); });

@@ -374,7 +374,7 @@ const KillPath kPaths[] = {
      .act =
          [](KillTest& k) {
            k.driver().start("Rpt_Tax_InvoicesPlus");
-           k.settle({{"LABELS", "No"}});
+           k.settle({{"Choose Printer", "Office"}, {"LABELS", "No"}});
          },
      .eachFile = true},
     {.name = "SafetyCopiesAtClose",

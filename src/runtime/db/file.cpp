@@ -30,7 +30,12 @@ std::string findInFolder(std::string_view name) {
 bool exists(std::string_view diskName) {
   struct stat st;
   const std::string path = findInFolder(diskName);
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !unfinished(path);
+  if (::stat(path.c_str(), &st) != 0) {
+    // The mark of a file made for a build that never took its name goes.
+    if (errno == ENOENT) unfinished(path);
+    return false;
+  }
+  return S_ISREG(st.st_mode) && !unfinished(path);
 }
 
 // ---- handle -------------------------------------------------------------------------
