@@ -127,6 +127,21 @@ void stageRestore(KillTest& k) {
   ASSERT_EQ(db::remove("mtypes.tps"), 0);
 }
 
+// What the free-number register is built from: the member copy and the
+// delivered candidates.
+void registerSources(KillTest&) {
+  test::seedMembers({{.id = 1, .number = 2, .last = "Brown"}, {.id = 2, .number = 5, .last = "Smith"}});
+  ASSERT_EQ(db::copy(numfind::kMembersFile, numfind::kCopyFile), 0);
+  ASSERT_EQ(numfind::WriteDummyFile(), 0);
+}
+
+void buildRegister(KillTest& k) {
+  GLO.START = 1;
+  GLO.END = 40;
+  k.driver().start("ProcessBuildRegister");
+  k.settle();
+}
+
 // What a file of the folder held before the run.
 void oldFile(const char* name, const char* text) { std::ofstream(name, std::ios::binary) << text; }
 
@@ -291,40 +306,21 @@ const KillPath kPaths[] = {
          }},
     {.name = "NumfindRegisterBuild",
      .seed =
-         [](KillTest&) {
-           test::seedMembers({{.id = 1, .number = 2, .last = "Brown"}, {.id = 2, .number = 5, .last = "Smith"}});
-           ASSERT_EQ(db::copy(numfind::kMembersFile, numfind::kCopyFile), 0);
-           ASSERT_EQ(numfind::WriteDummyFile(), 0);
+         [](KillTest& k) {
+           registerSources(k);
            // The register of an earlier build.
            db::File<numfind::UNUSED> registerFile;
            ASSERT_EQ(db::create(registerFile), 0);
          },
      .prepare = [](KillTest&) { numfind::registerNumfind(); },
-     .act =
-         [](KillTest& k) {
-           GLO.START = 1;
-           GLO.END = 40;
-           k.driver().start("ProcessBuildRegister");
-           k.settle();
-         },
+     .act = buildRegister,
      // A build cut off is thrown away, and the register it was replacing
      // with it: the next build makes one again.
      .thrownAway = {"unused.tps"}},
     {.name = "NumfindFirstRegisterBuild",
-     .seed =
-         [](KillTest&) {
-           test::seedMembers({{.id = 1, .number = 2, .last = "Brown"}, {.id = 2, .number = 5, .last = "Smith"}});
-           ASSERT_EQ(db::copy(numfind::kMembersFile, numfind::kCopyFile), 0);
-           ASSERT_EQ(numfind::WriteDummyFile(), 0);
-         },
+     .seed = registerSources,
      .prepare = [](KillTest&) { numfind::registerNumfind(); },
-     .act =
-         [](KillTest& k) {
-           GLO.START = 1;
-           GLO.END = 40;
-           k.driver().start("ProcessBuildRegister");
-           k.settle();
-         }},
+     .act = buildRegister},
     {.name = "MemberCsvExport",
      .seed = membersAndOldExports,
      .prepare = [](KillTest&) { registerCsvExports(); },

@@ -219,7 +219,10 @@ int createFile(FileHandle& f, bool forBuild) {
       return fail(FileSystemError, f.name(), {}, err, std::strerror(err));
     }
   if (fresh)
-    if (int err = moveIntoPlace(path)) return fail(FileSystemError, f.name(), {}, err, std::strerror(err));
+    if (int err = moveIntoPlace(path)) {
+      if (forBuild) forgetUnfinished(path);
+      return fail(FileSystemError, f.name(), {}, err, std::strerror(err));
+    }
   // A database already open in this process must see the new table.
   if (auto db = registry()[path].lock()) ++db->changes;
   return succeed();
