@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/audit.h"
 #include "common/codes.h"
@@ -79,6 +81,7 @@ struct MemberExport {
   CsvKind kind;
   db::CsvFileHandle& out;
   std::function<bool()> fill;  // builds the record of the member in hand; false: not written
+  std::vector<int> fields;     // the member fields `fill` reads: the view reads only those
   std::int64_t selected = 0, emails = 0;
   std::string failure;  // the text of a failed write: the export stops
 
@@ -140,7 +143,10 @@ void MemberExport::run() {
   PassRun pass(t, "ProcessCreateMembersCSV", MBR);
   pass.title = "Processing Records";
   pass.watchWrites = false;
-  pass.view = [](db::View& v) { return MemberOrderAndFilter(v); };
+  pass.view = [&](db::View& v) {
+    v.readFields(fields);
+    return MemberOrderAndFilter(v);
+  };
   pass.record = [&] {
     ++selected;
     if (!fill()) return PassStep::skip();
@@ -184,11 +190,14 @@ void ProcessCreateMembersCSV(Thread& t) {
 void csvexport::CreateMembersCsv(Thread& t, CsvKind kind) {
   auto& MBR = use<Members2>(t);
   std::function<bool()> fill;
+  std::vector<int> fields;
   db::CsvFileHandle* out = nullptr;
   MemberTypeFees fees;
   if (kind == CsvKind::Export) {
     auto& EXP_ = use<EXP>(t);
     out = &EXP_;
+    fields = db::fieldsOf(MBR, MBR.MemberNumber, MBR.MemberType, MBR.LastName, MBR.FirstName, MBR.SALUTATION,
+                          MBR.MIDDLENAME, MBR.ADDRESS, MBR.ADDRESS2, MBR.CITY, MBR.ZIPCODE);
     fill = [&, choice = csvexport::FieldChoice::fromGlobals()] {
       csvexport::FillExportRecord(EXP_, MBR, choice);
       return true;
@@ -196,6 +205,8 @@ void csvexport::CreateMembersCsv(Thread& t, CsvKind kind) {
   } else if (kind == CsvKind::MailMerge) {
     auto& MER_ = use<MER>(t);
     out = &MER_;
+    fields = db::fieldsOf(MBR, MBR.MemberNumber, MBR.MemberType, MBR.LastName, MBR.FirstName, MBR.SALUTATION,
+                          MBR.ADDRESS, MBR.ADDRESS2, MBR.CITY, MBR.ZIPCODE);
     fill = [&] {
       const base::Decimal* fee = fees.exact(MBR.MemberType.str());
       csvexport::FillMergeRecord(MER_, MBR, fee ? std::optional(*fee) : std::nullopt);
@@ -204,13 +215,14 @@ void csvexport::CreateMembersCsv(Thread& t, CsvKind kind) {
   } else {
     auto& EXPM_ = use<EXPM>(t);
     out = &EXPM_;
+    fields = db::fieldsOf(MBR, MBR.FirstName, MBR.LastName, MBR.EmailAddress);
     fill = [&] {
       if (MBR.EmailAddress.empty()) return false;
       csvexport::FillEmailRecord(EXPM_, MBR);
       return true;
     };
   }
-  MemberExport run{t, kind, *out, fill};
+  MemberExport run{t, kind, *out, fill, std::move(fields)};
   if (!run.prepare()) return;
   if (kind == CsvKind::MailMerge && !readFees(t, fees)) {
     std::string error = LastFileErrorText();
