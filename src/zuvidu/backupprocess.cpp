@@ -284,6 +284,8 @@ bool Run::addSetRecord(std::int32_t total) {
 void Run::recordDisks(int disks) {
   auto& BFL1 = use<BFLOGM>(t_);
   if (setPosition_.empty() || db::reget(BFL1, setPosition_) != 0) return;
+  // A set on one disk is recorded so when it starts: no second commit.
+  if (BFL1.TOTALDISKS == disks) return;
   BFL1.TOTALDISKS = static_cast<std::int16_t>(disks);
   db::put(BFL1);
 }
