@@ -3,7 +3,7 @@
 // (the mail-merge record) or exprtm.csv (name and e-mail address), then the
 // viewer of that file.
 #include <functional>
-#include <optional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -207,9 +207,12 @@ void csvexport::CreateMembersCsv(Thread& t, CsvKind kind) {
     out = &MER_;
     fields = db::fieldsOf(MBR, MBR.MemberNumber, MBR.MemberType, MBR.LastName, MBR.FirstName, MBR.SALUTATION,
                           MBR.ADDRESS, MBR.ADDRESS2, MBR.CITY, MBR.ZIPCODE);
-    fill = [&] {
+    fill = [&, feeTexts = std::map<const base::Decimal*, std::string>()]() mutable {
+      // Each type's fee is written once for the run, not once per member.
       const base::Decimal* fee = fees.exact(MBR.MemberType.str());
-      csvexport::FillMergeRecord(MER_, MBR, fee ? std::optional(*fee) : std::nullopt);
+      auto text = feeTexts.find(fee);
+      if (text == feeTexts.end()) text = feeTexts.emplace(fee, fee ? csvexport::MergeFee(*fee) : std::string()).first;
+      csvexport::FillMergeRecord(MER_, MBR, text->second);
       return true;
     };
   } else {
