@@ -3,8 +3,10 @@
 // (the mail-merge record) or exprtm.csv (name and e-mail address), then the
 // viewer of that file.
 #include <functional>
-#include <optional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/audit.h"
 #include "common/codes.h"
@@ -79,6 +81,7 @@ struct MemberExport {
   CsvKind kind;
   db::CsvFileHandle& out;
   std::function<bool()> fill;  // builds the record of the member in hand; false: not written
+  std::vector<int> fields;     // the member fields `fill` reads: the view reads only those
   std::int64_t selected = 0, emails = 0;
   std::string failure;  // the text of a failed write: the export stops
 
@@ -143,7 +146,10 @@ void MemberExport::run() {
   PassRun pass(t, "ProcessCreateMembersCSV", MBR);
   pass.title = "Processing Records";
   pass.watchWrites = false;
-  pass.view = [](db::View& v) { return MemberOrderAndFilter(v); };
+  pass.view = [&](db::View& v) {
+    v.readFields(fields);
+    return MemberOrderAndFilter(v);
+  };
   pass.record = [&] {
     ++selected;
     if (!fill()) return PassStep::skip();
@@ -188,11 +194,14 @@ void ProcessCreateMembersCSV(Thread& t) {
 void csvexport::CreateMembersCsv(Thread& t, CsvKind kind) {
   auto& MBR = use<Members2>(t);
   std::function<bool()> fill;
+  std::vector<int> fields;
   db::CsvFileHandle* out = nullptr;
   MemberTypeFees fees;
   if (kind == CsvKind::Export) {
     auto& EXP_ = use<EXP>(t);
     out = &EXP_;
+    fields = db::fieldsOf(MBR, MBR.MemberNumber, MBR.MemberType, MBR.LastName, MBR.FirstName, MBR.SALUTATION,
+                          MBR.MIDDLENAME, MBR.ADDRESS, MBR.ADDRESS2, MBR.CITY, MBR.ZIPCODE);
     fill = [&, choice = csvexport::FieldChoice::fromGlobals()] {
       csvexport::FillExportRecord(EXP_, MBR, choice);
       return true;
@@ -200,21 +209,27 @@ void csvexport::CreateMembersCsv(Thread& t, CsvKind kind) {
   } else if (kind == CsvKind::MailMerge) {
     auto& MER_ = use<MER>(t);
     out = &MER_;
-    fill = [&] {
+    fields = db::fieldsOf(MBR, MBR.MemberNumber, MBR.MemberType, MBR.LastName, MBR.FirstName, MBR.SALUTATION,
+                          MBR.ADDRESS, MBR.ADDRESS2, MBR.CITY, MBR.ZIPCODE);
+    fill = [&, feeTexts = std::map<const base::Decimal*, std::string>()]() mutable {
+      // Each type's fee is written once for the run, not once per member.
       const base::Decimal* fee = fees.exact(MBR.MemberType.str());
-      csvexport::FillMergeRecord(MER_, MBR, fee ? std::optional(*fee) : std::nullopt);
+      auto text = feeTexts.find(fee);
+      if (text == feeTexts.end()) text = feeTexts.emplace(fee, fee ? csvexport::MergeFee(*fee) : std::string()).first;
+      csvexport::FillMergeRecord(MER_, MBR, text->second);
       return true;
     };
   } else {
     auto& EXPM_ = use<EXPM>(t);
     out = &EXPM_;
+    fields = db::fieldsOf(MBR, MBR.FirstName, MBR.LastName, MBR.EmailAddress);
     fill = [&] {
       if (MBR.EmailAddress.empty()) return false;
       csvexport::FillEmailRecord(EXPM_, MBR);
       return true;
     };
   }
-  MemberExport run{t, kind, *out, fill};
+  MemberExport run{t, kind, *out, fill, std::move(fields)};
   if (!run.prepare()) return;
   if (kind == CsvKind::MailMerge && !readFees(t, fees)) {
     std::string error = LastFileErrorText();
