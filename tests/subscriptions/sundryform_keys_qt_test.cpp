@@ -3,8 +3,8 @@
 // a letter it does not mark reaches the menu bar.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
@@ -12,22 +12,12 @@
 
 #include "receipts_fixture.h"
 #include "runtime/qtui/renderer.h"
+#include "support/qtapp.h"
 
 namespace qv::receiptstest {
 namespace {
 
 constexpr const char* kForm = "Update_SundryReceipts";
-
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_subscriptions";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = [] {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
 
 // A frame whose menu bar holds the letters the program's frame marks most
 // alike with the form's: F (File), E (Edit), A (Maintenance), and M, which
@@ -50,7 +40,7 @@ void StandInFrame(fiber::Thread&) {
 class SundryFormKeys : public ReceiptsTest {
  protected:
   void SetUp() override {
-    app();
+    test::qtApplication();
     ReceiptsTest::SetUp();
     addType("Full", "50");
     addMember(1, 40, 1);
