@@ -442,6 +442,9 @@ void Renderer::answered(ui::Question& q) {
     if (it->second) d_->doomed.push_back(it->second);
     d_->questionWidgets.erase(it);
   }
+  // The box took the keyboard from the window it asked for; once it goes,
+  // the active window takes it back (no window system hands it on alone).
+  d_->lastActive = nullptr;
   requestPump();
 }
 
