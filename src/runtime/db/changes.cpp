@@ -1,20 +1,10 @@
 #include "runtime/db/changes.h"
 
-#include <map>
-#include <string>
-
 #include "runtime/db/internal.h"
 
 namespace qv::db {
 
 namespace {
-
-// The last change counter read per file path: kept for the moment the
-// header cannot be read; the next call then sees the change.
-std::map<std::string, std::int64_t>& lastVersions() {
-  static auto* m = new std::map<std::string, std::int64_t>;
-  return *m;
-}
 
 // The file change counter of the header (bytes 24..27, big-endian), which
 // every commit that changes the file raises, whichever connection or
@@ -39,15 +29,17 @@ bool readChangeCounter(sqlite3* db, std::int64_t& out) {
 std::uint64_t changeCount(FileHandle& f) {
   Database* db = databaseOf(f);
   if (!db || !db->conn.db) return 0;
-  std::int64_t& version = lastVersions()[db->path];
   // The writes of this process through any route are counted in `changes`;
   // the header's counter moves for every commit, another station's
   // included. Both only move while the file stays open (the counter wraps
   // only after four thousand million commits), so their sum changes
   // whenever either does. Inside this process's transaction the file is
-  // being written by this process itself: `changes` says it.
-  if (!inTransaction()) readChangeCounter(db->conn.db, version);
-  return db->changes + static_cast<std::uint64_t>(version);
+  // being written by this process itself: `changes` says it. A counter that
+  // cannot be read keeps its last value; the next call sees the change.
+  if (!inTransaction() && !(db->spanHeld && db->counterReadInSpan) &&
+      readChangeCounter(db->conn.db, db->changeCounter))
+    db->counterReadInSpan = db->spanHeld;
+  return db->changes + static_cast<std::uint64_t>(db->changeCounter);
 }
 
 }  // namespace qv::db
