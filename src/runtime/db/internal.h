@@ -27,6 +27,11 @@ struct Database {
   std::string path;
   Conn conn;
   std::uint64_t changes = 0;  // raised by every write through this process
+  // The header's change counter as last read (changes.cpp). While a read
+  // span holds the file's lock no other connection can commit: the counter
+  // read once holds until the span ends.
+  std::int64_t changeCounter = 0;
+  bool spanHeld = false, counterReadInSpan = false;
   // The layouts whose schema was found in order, each with the file's schema
   // cookie at the time: an open finds them unchanged without reading the
   // schema again.
