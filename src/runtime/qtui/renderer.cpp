@@ -757,14 +757,20 @@ void Renderer::Impl::syncWindow(WindowView& v) {
   if (p.width > 0 && p.height > 0) {
     QPoint at(units.x(p.x), units.y(p.y));
     QSize want = QSize(units.x(p.width), units.y(p.height)) + chromeOf(v);
-    // A child is never made larger than the client area it lives in; the
-    // window is told the size it got, so that it lays itself out in it.
+    // A child that would run past the client area it lives in is moved
+    // left and up into it first, and made smaller only where it cannot fit
+    // at all; the window is told the size it got, so that it lays itself
+    // out in it. Its placement keeps where it was put.
     bool bounded = false;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data()); sub && sub->mdiArea() && !fixed) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data()); sub && sub->mdiArea()) {
       const QSize room = sub->mdiArea()->viewport()->size();
       if (!room.isEmpty()) {
-        bounded = want.width() > room.width() || want.height() > room.height();
-        want = want.boundedTo(room);
+        if (!fixed) {
+          bounded = want.width() > room.width() || want.height() > room.height();
+          want = want.boundedTo(room);
+        }
+        at = QPoint(std::max(0, std::min(at.x(), room.width() - want.width())),
+                    std::max(0, std::min(at.y(), room.height() - want.height())));
       }
     }
     if (!v.top->isMaximized() && !v.top->isMinimized()) {
@@ -787,6 +793,8 @@ void Renderer::Impl::syncWindow(WindowView& v) {
         }
       }
       QPoint now = v.top->pos();
+      // Only a placement the window is not at yet moves it: one the user
+      // dragged partly out of the area stays where it was dropped.
       if (p.x > 0 || p.y > 0 || p.positioned)
         if (units.toX(now.x()) != p.x || units.toY(now.y()) != p.y) v.top->move(at);
     }
