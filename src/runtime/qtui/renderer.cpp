@@ -930,6 +930,14 @@ void Renderer::Impl::sync() {
       if (v.body && v.body != v.top) v.body->adjustSize();
       if (w->placement().width <= 0 && w->kind() != WindowKind::Frame) {
         v.top->adjustSize();
+        // Qt keeps a window it sizes to two thirds of the screen: one that
+        // asks for more has it while the screen has the room.
+        if (v.top->isWindow())
+          if (QScreen* screen = v.top->screen()) {
+            const QSize room = screen->availableGeometry().size() - (v.top->frameGeometry().size() - v.top->size());
+            const QSize want = v.top->sizeHint().boundedTo(room).expandedTo(v.top->size());
+            if (want != v.top->size()) v.top->resize(want);
+          }
         // A child never opens larger than the client area it lives in.
         if (auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data()); sub && sub->mdiArea()) {
           QSize room = sub->mdiArea()->viewport()->size();
