@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -125,18 +127,22 @@ TEST_F(QtUi, ScrollButtonsShowAndScroll) {
 }
 
 // Columns wider than the list scroll across inside it: the list keeps its
-// declared size where it is placed, opens at it in rows, and in rows gives
-// way when its window is made smaller.
+// declared size where it is placed, opens at it in rows (while the screen
+// has the room, past the two thirds of it Qt would keep a window to), and
+// in rows gives way when its window is made smaller.
 TEST_F(QtUi, ColumnsWiderThanTheirListScrollInsideIt) {
   constexpr const char* kWide = "300L(2)|M~Name~@s60@300L(2)|M~Address~@s60@";
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const qtui::DialogUnits& du = renderer_->units();
   for (ui::Layout layout : {ui::Layout::Placed, ui::Layout::Rows}) {
     SCOPED_TRACE(layout == ui::Layout::Placed ? "placed" : "in rows");
+    const int declared = layout == ui::Layout::Placed ? 200 : du.toX(screen.width() * 5 / 6);
     fiber::registerProcedure("WideList", [&](fiber::Thread&) {
       Window w("WideList", "Wide list", ui::WindowKind::Window);
       w.layout(layout);
       w.resizable(true);
       ui::List& l = w.list("?List", kWide);
-      l.at(4, 4, 200, 80);
+      l.at(4, 4, declared, 80);
       w.button("?Close", "Close").at(4, 90, 40, 14);
       if (!w.open()) return;
       l.add({"Ann Brown", "1 Main Street"});
@@ -149,19 +155,20 @@ TEST_F(QtUi, ColumnsWiderThanTheirListScrollInsideIt) {
     QWidget* top = renderer_->widget(*w);
     auto* table = widget<QTableView>(*w, "?List");
     ASSERT_TRUE(top && table);
-    const qtui::DialogUnits& du = renderer_->units();
     QWidget* box = table->parentWidget();
     auto inside = [&](const QWidget* inner, const QWidget* outer) {
       const QRect r(inner->mapTo(top, QPoint(0, 0)), inner->size());
       return QRect(outer->mapTo(top, QPoint(0, 0)), outer->size()).contains(r) && top->rect().contains(r);
     };
-    EXPECT_EQ(box->width(), du.x(200));
+    EXPECT_EQ(box->width(), du.x(declared));
     EXPECT_TRUE(inside(table, box));
     EXPECT_GT(table->horizontalScrollBar()->maximum(), 0) << "the columns scroll across";
     if (layout == ui::Layout::Rows) {
+      EXPECT_GT(top->width(), screen.width() * 2 / 3);
+      EXPECT_LE(top->frameGeometry().width(), screen.width());
       top->resize(du.x(150), top->height());
       settle();
-      EXPECT_LT(box->width(), du.x(200));
+      EXPECT_LT(box->width(), du.x(declared));
       EXPECT_TRUE(inside(table, box));
       EXPECT_TRUE(inside(box, top));
     }

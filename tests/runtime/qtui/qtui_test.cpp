@@ -10,9 +10,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QStatusBar>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -452,35 +450,6 @@ TEST_F(QtUi, AChildPastTheAreasEdgeMovesInBeforeItIsMadeSmaller) {
     settle();
   }
   fiber::unregisterProcedure("PlacedChild");
-}
-
-// A window with no placement opens at the size its controls ask for while
-// the screen has the room, past the two thirds of it Qt would keep it to.
-TEST_F(QtUi, AWindowOpensAtTheSizeItAsksForWhileTheScreenHasRoom) {
-  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  const qtui::DialogUnits& du = renderer_->units();
-  const int wide = du.toX(screen.width() * 5 / 6);
-  fiber::registerProcedure("WideWindow", [&](fiber::Thread&) {
-    Window w("WideWindow", "Wide window", ui::WindowKind::Window);
-    w.layout(ui::Layout::Rows);
-    w.list("?List", "40L(2)|M~Item~@s20@").at(0, 0, wide, 60);
-    w.button("?Close", "Close");
-    if (!w.open()) return;
-    while (w.accept()) {
-    }
-  });
-  start("WideWindow");
-  Window* w = window("WideWindow");
-  ASSERT_TRUE(w);
-  QWidget* top = renderer_->widget(*w);
-  auto* table = widget<QTableView>(*w, "?List");
-  ASSERT_TRUE(top && table);
-  EXPECT_GT(top->width(), screen.width() * 2 / 3);
-  EXPECT_EQ(table->parentWidget()->width(), du.x(wide));
-  EXPECT_LE(top->frameGeometry().width(), screen.width());
-  top->close();
-  settle();
-  fiber::unregisterProcedure("WideWindow");
 }
 
 TEST_F(QtUi, ClosingTheFrameEndsEveryThread) {
