@@ -50,7 +50,7 @@ struct ViewedFile {
   CsvKind kind;
   std::string file;
   std::int32_t count;
-  std::string target;     // proposed in the save dialog: the last one chosen
+  std::string target{};   // proposed in the save dialog: the last one chosen
   bool saved = false;     // the last copy worked
   bool attempted = false; // a target was chosen (the file is kept)
   bool everSaved = false; // some copy worked (the page is worth offering)
