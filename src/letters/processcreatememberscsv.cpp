@@ -87,27 +87,30 @@ struct MemberExport {
     failure = LastFileErrorText();
     return false;
   }
-  // The file is left out of the folder: a partial export is never shown
-  // as a complete one.
-  void discard() {
-    if (out.isOpen()) db::close(out);
+  // A failed export leaves the file as it was before the run: the lines
+  // written so far never take its place.
+  void discard() { db::drop(out); }
+  // Nothing exported: no file of this kind is left either.
+  void discardAll() {
+    discard();
     db::remove(out);
   }
   bool prepare();
   void run();
 };
 
-// Removes the old files, makes this kind's empty and writes its header;
-// false (with the file removed and the user told) when that failed or the
-// user cancelled.
+// Removes the other kinds' old files, starts this kind's anew and writes
+// its header; false (the user told) when that failed or the user cancelled.
 bool MemberExport::prepare() {
   GLO.COUNT = 0;
-  // Every member export starts from none of the three files, so that one
+  // Every member export ends with none of the other two files, so that one
   // left by another kind is never taken for this one's.
   for (const char* name : {"export.csv", "merge.csv", "exprtm.csv"})
-    if (base::fileExists(csvexport::WorkingPath(name))) base::removeFile(csvexport::WorkingPath(name));
-  // Created empty: records never go after an old file's content. Written
-  // in blocks: a failed write anywhere discards the whole file anyway.
+    if (name != csvexport::FileOfKind(kind) && base::fileExists(csvexport::WorkingPath(name)))
+      base::removeFile(csvexport::WorkingPath(name));
+  // Created anew: records never go after an old file's content, and the
+  // old file stands until the new one is whole. Written in blocks: a failed
+  // write anywhere discards the whole file anyway.
   if (db::create(out) != 0 || db::openInBlocks(out) != 0) {
     std::string error = LastFileErrorText();
     discard();
@@ -128,7 +131,7 @@ bool MemberExport::prepare() {
     return false;
   }
   if (!selectMembers(t, kind)) {
-    discard();
+    discardAll();
     csvexport::ShowNotCreated();
     return false;
   }
@@ -152,10 +155,11 @@ void MemberExport::run() {
     return PassStep::skip();
   };
   pass.run();
-  // The last block is written by the close: its failure is the export's.
-  if (db::close(out) != 0 && failure.empty()) failure = LastFileErrorText();
   using End = PassCounts::End;
   const End how = pass.counts().end;
+  // The last block is written by the close: its failure is the export's.
+  if (failure.empty() && how != End::ViewError && how != End::NotStarted && db::close(out) != 0)
+    failure = LastFileErrorText();
   if (!failure.empty() || how == End::ViewError || how == End::NotStarted) {
     discard();
     csvexport::ShowNotCreated(failure);
