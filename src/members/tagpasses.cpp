@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/audit.h"
 #include "common/backupquestion.h"
 #include "common/passrun.h"
 #include "data/use.h"
@@ -102,9 +103,9 @@ void runTagPass(Thread& t, const TagPass& p) {
   pass.transaction = {&MBR};
   pass.order = {.key = &Members2::PRIMARYKEY};
   pass.record = [&] { return p.rule(MBR); };
-  pass.audit = p.action;
   pass.end = [&](const PassCounts& c) {
     ui::message(p.message(c), p.done, ui::Icon::Information);
+    WriteAuditRecord(p.action);
   };
   pass.run();
 }

@@ -67,6 +67,23 @@ void advance(HandleState& s, std::vector<KeyValue> values) {
   s.inclusive = false;
 }
 
+// The condition on a key for the rows from where a reading stands (Values:
+// at or after `values`; After: past `from`, or at it when `inclusive`),
+// with its parameters from ?1; empty from the start.
+std::string keyFrom(const Layout& l, const KeyInfo& k, HandleState::Seek seek, const std::vector<KeyValue>& values,
+                    const Position& from, bool inclusive, bool forward, std::vector<KeyValue>& params) {
+  if (seek == HandleState::Seek::Values) {
+    params = values;
+    return keysetCondition(l, k, k.parts.size(), false, !forward, true, 1);
+  }
+  if (seek == HandleState::Seek::After) {
+    params = from.values;
+    params.push_back(from.pos);
+    return keysetCondition(l, k, k.parts.size(), true, !forward, inclusive, 1);
+  }
+  return {};
+}
+
 // The statement that reads on from where sequential reading stands.
 std::string sequentialSql(FileHandle& f, const Route& r, bool forward, std::size_t limit,
                           std::vector<KeyValue>& params) {
@@ -81,15 +98,8 @@ std::string sequentialSql(FileHandle& f, const Route& r, bool forward, std::size
     params.push_back(after ? s.seq.pos : (forward ? std::int64_t(0) : std::int64_t(INT64_MAX)));
   } else {
     const KeyInfo& k = l.keys[std::size_t(s.key)];
-    std::string cond = "1";
-    if (s.seek == HandleState::Seek::Values) {
-      cond = keysetCondition(l, k, k.parts.size(), false, !forward, true, 1);
-      params = s.seekValues;
-    } else if (s.seek == HandleState::Seek::After) {
-      cond = keysetCondition(l, k, k.parts.size(), true, !forward, s.inclusive, 1);
-      params = s.seq.values;
-      params.push_back(s.seq.pos);
-    }
+    std::string cond = keyFrom(l, k, s.seek, s.seekValues, s.seq, s.inclusive, forward, params);
+    if (cond.empty()) cond = "1";
     sql += (k.optional() ? k.predicate + " AND " : std::string()) + cond + " ORDER BY " + keyOrder(l, k, !forward);
   }
   sql += " LIMIT " + std::to_string(limit);
@@ -109,15 +119,7 @@ int endOfReading(FileHandle& f, bool forward) {
   if (s.key >= 0) {
     const KeyInfo& k = l.keys[std::size_t(s.key)];
     if (k.optional()) where = k.predicate;
-    std::string from;
-    if (s.walkSeek == HandleState::Seek::Values) {
-      from = keysetCondition(l, k, k.parts.size(), false, !forward, true, 1);
-      params = s.seekValues;
-    } else if (s.walkSeek == HandleState::Seek::After) {
-      from = keysetCondition(l, k, k.parts.size(), true, !forward, s.walkInclusive, 1);
-      params = s.walkFrom.values;
-      params.push_back(s.walkFrom.pos);
-    }
+    const std::string from = keyFrom(l, k, s.walkSeek, s.seekValues, s.walkFrom, s.walkInclusive, forward, params);
     if (!from.empty()) where += (where.empty() ? "" : " AND ") + from;
   } else if (s.walkSeek == HandleState::Seek::After) {
     where = std::string("+pos ") + (forward ? ">" : "<") + (s.walkInclusive ? "= ?1" : " ?1");

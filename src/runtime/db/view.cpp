@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "runtime/base/text.h"
-#include "runtime/db/changes.h"
 #include "runtime/db/files.h"
 #include "runtime/db/internal.h"
 
@@ -160,7 +159,11 @@ struct View::Impl {
   std::int64_t walkPos = 0;
   std::int64_t walked = -1;
   bool walkForward = true;
-  std::uint64_t walkChanges = 0;  // the file's change count at the walk's first statement
+  // The file as the walk's first statement found it: this process's writes
+  // and the data version its connection saw (a statement of its own would
+  // cost every page read one more).
+  std::uint64_t walkChanges = 0;
+  unsigned walkVersion = 0;
   std::size_t scanned = 0;        // rows the last scan stepped
   void beginWalk() {
     walkAnchor = anchor;
@@ -543,13 +546,23 @@ std::string View::scanSql(bool forward, std::size_t cap, std::vector<KeyValue>& 
 
 namespace {
 
+// The data version of the file as its connection's last statement saw it:
+// it moves with every change, by this connection or any other.
+unsigned dataVersion(FileHandle& f) {
+  Route r = routeOf(f);
+  unsigned v = 0;
+  sqlite3_file_control(r.conn->db, r.schema.c_str(), SQLITE_FCNTL_DATA_VERSION, &v);
+  return v;
+}
+
 // The view found no further row: the end, or a walk that a damaged file
 // ended early (walkEnded). A walk in an order of several fields goes
 // whichever way SQLite chose and is taken as it ended.
 int endOfView(View::Impl& m, FileHandle& f, bool forward) {
   const std::int64_t walked = m.walked;
   m.walked = -1;
-  if (walked < 0 || m.walkForward != forward || (!m.fileOrder && m.keyIndex < 0) || changeCount(f) != m.walkChanges)
+  if (walked < 0 || m.walkForward != forward || (!m.fileOrder && m.keyIndex < 0) ||
+      databaseOf(f)->changes != m.walkChanges || dataVersion(f) != m.walkVersion)
     return fail(NoRecord, f.name());
   std::vector<KeyValue> params;
   const std::string where =
@@ -764,14 +777,19 @@ int View::readBatch(bool forward) {
   } batch(m, f);
   bool ranOut = false;
   int rc = SQLITE_DONE;
-  if (m.walked == 0) {
-    m.walkForward = forward;
-    m.walkChanges = changeCount(f);
-  }
+  const bool firstOfWalk = m.walked == 0;
+  if (firstOfWalk) m.walkForward = forward;
   if (m.walkForward != forward) m.walked = -1;
+  bool sampled = !firstOfWalk;
   for (;;) {
     rc = scan(forward, m.batchSize, batch, ranOut);
     if (m.walked >= 0) m.walked += std::int64_t(m.scanned);
+    if (!sampled) {
+      // The file as the walk's first statement found it.
+      sampled = true;
+      m.walkChanges = databaseOf(f)->changes;
+      m.walkVersion = dataVersion(f);
+    }
     // Grow the batch while nothing disturbs the reading.
     m.batchSize = std::min(m.batchSize * 4, kMaxBatch);
     if (rc != SQLITE_DONE || m.used > 0 || ranOut) break;
