@@ -9,7 +9,6 @@
 // reported instead of counted. A tick's writes commit together.
 #include <string>
 
-#include "common/audit.h"
 #include "common/fileuses.h"
 #include "common/globals.h"
 #include "common/passrun.h"
@@ -62,6 +61,8 @@ void ProcessMassTypeConversion(Thread& t) {
   pass.fixedBase = kAssumedMembers;
   pass.transaction = {&MBR};
   pass.order = {.key = &Members2::PRIMARYKEY, .filter = "MBR:Active=0"};
+  pass.audit = "Mass M/Type Conversion";
+  pass.safetyCopy = &copy;
   pass.record = [&] {
     const bool convert = (c.method == "1" && MBR.MemberType.str() == c.from) ||
                          (c.method == "2" && MBR.TagMember == 1) || c.method == "3";
@@ -70,7 +71,6 @@ void ProcessMassTypeConversion(Thread& t) {
     return PassStep::save();
   };
   pass.end = [&](const PassCounts& counts) {
-    WriteAuditRecord("Mass M/Type Conversion");
     if (knownMethod(c))
       ui::message(doneMessage(c, counts.written), "Process complete...", ui::Icon::Information);
     else
@@ -81,7 +81,6 @@ void ProcessMassTypeConversion(Thread& t) {
     GLO.TESTEXISTMEMBERTYPE.clear();
   };
   pass.run();
-  if (pass.counts().finished()) copy.done();
 }
 
 }  // namespace qv

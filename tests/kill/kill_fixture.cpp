@@ -75,7 +75,7 @@ void recover(const std::string& path) {
 
 // A data file as text: its integrity check, then each table's rows in
 // their order.
-std::string dumpDatabase(const std::string& path, bool asRun, bool logAsSet) {
+std::string dumpDatabase(const std::string& path, bool asRun, bool logAnyOrder) {
   std::ostringstream out;
   sqlite3* c = nullptr;
   if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -108,14 +108,12 @@ std::string dumpDatabase(const std::string& path, bool asRun, bool logAsSet) {
     out << "table " << table << "\n";
     if (asRun && table == "sqlite_sequence") continue;
     // As a run leaves it: without pos and rowver (a pass run again after a
-    // cut-off run writes some records twice), the audit log as the set of
-    // its entries (the second run notes its run once more).
+    // cut-off run writes some records twice), the audit log's entries in
+    // any order but each as often as one run writes it (a run that finishes
+    // a cut-off one records the pass once, with whichever run wrote it).
     const bool records = asRun && table != "qv_meta";
     std::vector<std::string> r = rows("SELECT * FROM \"" + table + "\" ORDER BY rowid", records ? 2 : 0);
-    if (logAsSet) {
-      std::sort(r.begin(), r.end());
-      r.erase(std::unique(r.begin(), r.end()), r.end());
-    }
+    if (logAnyOrder) std::sort(r.begin(), r.end());
     for (const std::string& l : r) out << "  " << l << "\n";
   }
   sqlite3_close(c);

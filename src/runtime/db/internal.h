@@ -56,11 +56,16 @@ struct HandleState {
   std::vector<KeyValue> seekValues;  // Values: where reading starts
   Position seq;                  // After: the record reading goes on from
   bool inclusive = false;        // After: seq itself is read first
-  // A reading from the start of the file or a key: the rows it has taken
-  // and the file's change count when it began (walked -1: none is under way).
+  // A reading from the start of the file or a key, from key values or
+  // from a kept position: where it began (walkSeek; Values: seekValues,
+  // After: walkFrom), the rows it has taken (walked -1: none is under way)
+  // and the file's change count when it began.
   std::int64_t walked = -1;
   bool walkedForward = true;
   std::uint64_t walkChanges = 0;
+  Seek walkSeek = Seek::Start;
+  Position walkFrom;
+  bool walkInclusive = false;
   Position current;              // the record last read or written
   std::int64_t rowver = 0;       // its row version when read
   bool watchNext = false, watched = false;
@@ -161,6 +166,16 @@ int stepRead(sqlite3_stmt* st, int waitMs);
 void pauseForBusy(int ms);
 // Read spans open now: like a transaction, one keeps the thread from yielding.
 int& openReadSpans();
+
+// A walk that took `walked` rows since it began, while the file did not
+// change, found no further row. A damaged file can end a walk of a key (or
+// of the table) early without a word from SQLite: the rows of `where`
+// (parameters ?1.. from `params`), those the walk should have met, are
+// counted through the other structure (the table for key `key`, SQLite's
+// choice, an index as a rule, for the file order, key -1). More than were
+// walked: 90, the file is damaged; otherwise 33, the end.
+int walkEnded(FileHandle& f, int key, const std::string& where, const std::vector<KeyValue>& params,
+              std::int64_t walked);
 
 Route routeOf(FileHandle& f);
 Database* databaseOf(FileHandle& f);
