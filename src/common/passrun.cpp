@@ -14,6 +14,7 @@
 #include "runtime/db/csvview.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
+#include "runtime/db/scratch.h"
 #include "runtime/db/transaction.h"
 #include "runtime/db/view.h"
 #include "runtime/ui/window.h"
@@ -284,6 +285,13 @@ void PassRun::run() {
   ended_ = false;
   held_ = {};
   progress();
+  // A build from nothing that finds no file makes one unfinished from the
+  // start: a run cut off before its build begins leaves nothing that looks
+  // finished.
+  if (scratch && !db::exists(scratch->name()) && !scratch->isOpen() && db::createForBuild(*scratch) != 0) {
+    failWrite(db::errorCode());
+    return;
+  }
   FileUses uses;
   if (files.empty() && !single) uses.use(primary_);
   for (db::FileHandle* f : files) uses.use(*f);

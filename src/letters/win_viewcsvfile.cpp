@@ -143,7 +143,7 @@ void Win_ViewCSVFile(Thread& t) {
       if (list->columns().front().width < kColumnWidth) list->columnWidth(1, kColumnWidth);
     } else if (e.accepted("?Print")) {
       w.waitCursor(true);
-      PrintTextLines(t, lines, true);
+      PrintTextLines(t, w.procedure(), lines, true);
       w.waitCursor(false);
     } else if (e.accepted("?Find")) {
       bool go = AskSearch(settings);

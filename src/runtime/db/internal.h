@@ -27,6 +27,11 @@ struct Database {
   std::string path;
   Conn conn;
   std::uint64_t changes = 0;  // raised by every write through this process
+  // The header's change counter as last read (changes.cpp). While a read
+  // span holds the file's lock no other connection can commit: the counter
+  // read once holds until the span ends.
+  std::int64_t changeCounter = 0;
+  bool spanHeld = false, counterReadInSpan = false;
   // The layouts whose schema was found in order, each with the file's schema
   // cookie at the time: an open finds them unchanged without reading the
   // schema again.
@@ -113,9 +118,12 @@ void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record);
 // readRecord in two steps, for rows read ahead: keepRecord appends the
 // row's fields as the statement gives them to `out`, and loadRecord reads
 // them from there into a record (returning where the next row starts), with
-// the same values readRecord would give.
-void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out);
-const char* loadRecord(const char* kept, const Layout& l, void* record);
+// the same values readRecord would give. mask (if any): per field, whether
+// the row holds it; a field left out is kept as nothing and loads blank, as
+// a NULL column reads.
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out,
+                const std::vector<char>* mask = nullptr);
+const char* loadRecord(const char* kept, const Layout& l, void* record, const std::vector<char>* mask = nullptr);
 KeyValue fieldValue(const FieldInfo& f, const void* record);
 // True when column col of a row holds exactly what bindField would store
 // for the field.

@@ -154,9 +154,12 @@ void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record) {
   }
 }
 
-void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out) {
-  for (const FieldInfo& f : l.fields) {
-    if (f.isText()) {
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out, const std::vector<char>* mask) {
+  for (std::size_t fi = 0; fi < l.fields.size(); ++fi) {
+    const FieldInfo& f = l.fields[fi];
+    if (mask && !(*mask)[fi]) {
+      ++firstCol;
+    } else if (f.isText()) {
       const std::string_view t = columnText(st, firstCol++);
       const auto n = std::uint32_t(t.size());
       out.append(reinterpret_cast<const char*>(&n), sizeof n).append(t);
@@ -167,9 +170,12 @@ void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& ou
   }
 }
 
-const char* loadRecord(const char* kept, const Layout& l, void* record) {
-  for (const FieldInfo& f : l.fields) {
-    if (f.isText()) {
+const char* loadRecord(const char* kept, const Layout& l, void* record, const std::vector<char>* mask) {
+  for (std::size_t fi = 0; fi < l.fields.size(); ++fi) {
+    const FieldInfo& f = l.fields[fi];
+    if (mask && !(*mask)[fi]) {
+      putStored(f, record, 0, {});
+    } else if (f.isText()) {
       std::uint32_t n;
       std::memcpy(&n, kept, sizeof n);
       putStored(f, record, 0, std::string_view(kept + sizeof n, n));

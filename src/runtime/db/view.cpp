@@ -126,6 +126,7 @@ struct View::Impl {
   std::int64_t anchorPos = 0;
   std::vector<Row> rows;   // the batch (slots reused)
   std::string kept;        // the batch's records as read (keepRecord)
+  std::vector<char> keptMask;  // the fields they hold (readMask as the batch was read; empty: every one)
   std::size_t used = 0, idx = 0;
   bool forward = true;
   bool exhausted = false;  // no rows beyond the batch in its direction
@@ -655,7 +656,7 @@ int View::read(bool forward) {
   // The record goes from the fields kept as read straight into the buffer.
   const std::size_t at = m.idx++;
   Row& row = m.rows[at];
-  loadRecord(m.kept.data() + row.kept, l, f.record());
+  loadRecord(m.kept.data() + row.kept, l, f.record(), m.keptMask.empty() ? nullptr : &m.keptMask);
   for (std::size_t j = 0; j < m.joins.size(); ++j) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), row.partners[j]);
     stateOf(*m.joins[j].file).current = row.partnerPos[j];
@@ -700,7 +701,7 @@ int View::readBatch(bool forward) {
       row.rowver = rowver;
       row.orderValues = m.anchorValues;
       row.kept = m.kept.size();
-      keepRecord(st, 2, f.layout(), m.kept);
+      keepRecord(st, 2, f.layout(), m.kept, m.wanted.empty() ? nullptr : &m.readMask);
       row.partners.resize(m.joins.size(), nullptr);
       row.partnerPos.resize(m.joins.size());
       for (std::size_t j = 0; j < m.joins.size(); ++j) {
@@ -719,6 +720,8 @@ int View::readBatch(bool forward) {
     m.batchSize = std::min(m.batchSize * 4, kMaxBatch);
     if (rc != SQLITE_DONE || m.used > 0 || ranOut) break;
   }
+  if (m.wanted.empty()) m.keptMask.clear();
+  else m.keptMask = m.readMask;
   m.batchValid = rc == SQLITE_DONE;
   m.forward = forward;
   m.exhausted = ranOut;

@@ -66,6 +66,13 @@ bool focusTo(Window& w, std::string_view id, bool byKey) {
   return true;
 }
 
+// Whether `c` lies in `container`, directly or in a container within it.
+bool liesIn(const Window& w, const Control& c, const Control& container) {
+  for (const Control* p = w.find(c.parent()); p; p = w.find(p->parent()))
+    if (p == &container) return true;
+  return false;
+}
+
 // The letter a control's text marks with "&" (upper case), 0 for none.
 char marked(std::string_view text) {
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
@@ -364,9 +371,28 @@ bool chooseTab(Window& w, std::string_view sheet, int tab) {
   auto tabs = s->tabs();
   if (tab < 1 || tab > static_cast<int>(tabs.size()) || !tabs[tab - 1]->enabled() || tabs[tab - 1]->hidden())
     return refuse();
+  // Choosing a tab leaves the field with the focus, as a click on the tab
+  // strip does: a field that refuses what was typed keeps the focus and
+  // its page.
+  if (!leaveFocused(w)) {
+    w.setFocus(w.focus(), true);
+    return false;
+  }
   w.queue({EventKind::TabChanging, std::string(sheet)});
   s->choose(tab);
   s->take();
+  // The focus on the page left goes to the chosen page's first stop (the
+  // tab strip when the page has none), whichever way the tabs were passed;
+  // the procedure hears of the new page last, so its word on the focus holds.
+  if (const Control* f = w.find(w.focus()); !f || !f->takesFocus()) {
+    std::string to(sheet);
+    for (Control* c : tabStops(w))
+      if (liesIn(w, *c, *tabs[tab - 1])) {
+        to = c->id();
+        break;
+      }
+    moveFocus(w, to, true);
+  }
   w.queue({EventKind::NewSelection, std::string(sheet)});
   return true;
 }

@@ -19,7 +19,7 @@ namespace {
 
 struct Reading : ::testing::Test {
   Driver d;
-  int gst = 1;
+  int gst = 1, count = 0;
   std::string name, fee, note;
 
   // A placed form of two columns: the left one (name, town, post code)
@@ -59,6 +59,7 @@ struct Reading : ::testing::Test {
     w.button("?Pick", "&Pick").parent("?General");
     w.entry("?Name", name, "@s15").parent("?General");
     w.entry("?Fee", fee, "@s9").parent("?More");
+    w.spin("?Count", count, "@n4", 0, 999).parent("?More");
     w.button("?OK", "&OK");
     if (!w.open()) return;
     while (auto e = w.accept())
@@ -168,6 +169,33 @@ TEST_F(Reading, TheFirstFocusIsTheFirstControlThatTakesTyping) {
   ASSERT_TRUE(input::mnemonic(w, 'M'));
   d.run();
   EXPECT_EQ(w["?Sheet"].choice(), 2);
+}
+
+TEST_F(Reading, ChoosingATabLeavesTheFieldAndEntersTheChosenPage) {
+  d.start([this](fiber::Thread& t) { sheetForm(t); }, "Sheet");
+  Window& w = d.window("Sheet");
+  ASSERT_TRUE(d.typeKeys("Kiwi"));
+  // What was typed is the field's once its page is left, and the typing
+  // that follows lands on the chosen page's first stop, whichever way.
+  ASSERT_TRUE(input::mnemonic(w, 'M'));
+  d.run();
+  EXPECT_EQ(name, "Kiwi");
+  EXPECT_EQ(w.focus(), "?Fee");
+  EXPECT_TRUE(w.wholeSelected());
+  ASSERT_TRUE(d.typeKeys("12"));
+  ASSERT_TRUE(d.tab("?Sheet", 1));
+  EXPECT_EQ(fee, "12");
+  EXPECT_EQ(w.focus(), "?Pick");
+  // A field that refuses what was typed keeps the focus and its page.
+  ASSERT_TRUE(input::mnemonic(w, 'M'));
+  d.run();
+  ASSERT_TRUE(d.key("?Fee", Key::Tab));
+  ASSERT_TRUE(d.typeKeys("12345"));
+  EXPECT_FALSE(input::mnemonic(w, 'G'));
+  d.run();
+  EXPECT_EQ(w["?Sheet"].choice(), 2);
+  EXPECT_EQ(w.focus(), "?Count");
+  EXPECT_EQ(count, 0);
 }
 
 TEST_F(Reading, AFormLaidOutInRowsIsReadAsDeclaredAndAStopThatWentIsSteppedOver) {
