@@ -99,6 +99,7 @@ void BrowseCore::endPageLock() { pageLock_.reset(); }
 BrowseCore::BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId, db::FileHandle& file,
                        BrowseRole role)
     : t_(t), w_(w), list_(w.list(listId)), file_(file), view_(std::make_unique<db::View>(file)) {
+  list_.paged(true);
   fileLabel = file.layout().label;
   inner_ = role == BrowseRole::Inner;
   if (inner_) return;

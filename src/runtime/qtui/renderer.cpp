@@ -38,6 +38,7 @@
 #include "runtime/qtui/questions.h"
 #include "runtime/qtui/views.h"
 #include "runtime/ui/input.h"
+#include "runtime/ui/list.h"
 #include "runtime/ui/pictures.h"
 #include "runtime/ui/window.h"
 
@@ -1114,6 +1115,11 @@ bool Renderer::keyPressed(QObject* target, QKeyEvent* e) {
   if (k == ui::Key::None) {
     bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (isList && plain && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+      auto* list = dynamic_cast<ui::List*>(c);
+      if (list && list->multiMark() && e->text() == " ") {
+        input(v->serial, [&](Window& x) { return ui::input::toggleMark(x, id); });
+        return true;
+      }
       char ch = static_cast<char>(e->text().at(0).toLatin1());
       input(v->serial, [&](Window& x) { return ui::input::locate(x, id, ch); });
       return true;

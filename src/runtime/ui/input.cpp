@@ -264,6 +264,29 @@ bool spin(Window& w, std::string_view id, int steps) {
   return true;
 }
 
+namespace {
+
+// The arrow and page keys on a list that holds all its rows: the
+// selection moves among them, a page being the rows the list shows; at
+// either end it stays.
+bool stepSelection(Window& w, List& l, Key k) {
+  if (l.count() == 0) return true;
+  const int page = std::max(1, l.pageRows());
+  int to = l.selected();
+  switch (k) {
+    case Key::Up: to -= 1; break;
+    case Key::Down: to += 1; break;
+    case Key::PageUp: to -= page; break;
+    case Key::PageDown: to += page; break;
+    case Key::Home: to = 1; break;
+    default: to = l.count(); break;
+  }
+  to = std::clamp(to, 1, l.count());
+  return to == l.selected() || chooseRow(w, l.id(), to);
+}
+
+}  // namespace
+
 bool key(Window& w, std::string_view id, Key k) {
   if (!gate(w)) return refuse();
   if (!id.empty() && !usable(w, id)) return refuse();
@@ -328,6 +351,8 @@ bool key(Window& w, std::string_view id, Key k) {
       [[fallthrough]];
     case Key::PageUp: case Key::PageDown: case Key::Home: case Key::End:
       if (c && c->kind() == ControlKind::List) {
+        auto* l = static_cast<List*>(c);
+        if (!l->paged()) return stepSelection(w, *l, k);
         static const Scroll how[] = {Scroll::Up, Scroll::Down, Scroll::PageUp, Scroll::PageDown, Scroll::Top,
                                      Scroll::Bottom};
         return scroll(w, c->id(), how[static_cast<int>(k) - static_cast<int>(Key::Up)]);
@@ -390,6 +415,12 @@ bool mark(Window& w, std::string_view id, int row, bool on) {
   l->changedRows();
   w.queue({EventKind::NewSelection, std::string(id)});
   return true;
+}
+
+bool toggleMark(Window& w, std::string_view id) {
+  auto* l = dynamic_cast<List*>(w.find(id));
+  if (!l || !l->multiMark() || l->selected() < 1) return refuse();
+  return mark(w, id, l->selected(), !l->rows()[static_cast<std::size_t>(l->selected() - 1)].marked);
 }
 
 bool chooseItem(Window& w, std::string_view id, std::string_view choice) {

@@ -1,6 +1,6 @@
 // How a list looks on screen: a coloured cell on the selected row, the
 // scroll buttons of a list that asks for them, and columns wider than the
-// list scrolling inside it.
+// list scrolling inside it; Space marking a row.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -124,6 +124,44 @@ TEST_F(QtUi, ScrollButtonsShowAndScroll) {
   renderer_->widget(*w)->close();
   settle();
   fiber::unregisterProcedure("Scroller");
+}
+
+// Space on a multi-mark list marks the selected row as a click does, and
+// unmarks it when pressed again; the other rows keep their marks.
+TEST_F(QtUi, SpaceMarksTheSelectedRowOfAMultiMarkList) {
+  fiber::registerProcedure("Marker", [](fiber::Thread&) {
+    Window w("Marker", "Marker", ui::WindowKind::Window);
+    ui::List& l = w.list("?List", "60L(2)|M~Type~@s15@").multiMark(true);
+    l.at(0, 0, 110, 80);
+    if (!w.open()) return;
+    for (const char* t : {"Full", "Junior", "Senior"}) l.add({t});
+    l.select(1);
+    while (w.accept()) {
+    }
+  });
+  start("Marker");
+  Window* w = window("Marker");
+  ASSERT_TRUE(w);
+  QApplication::setActiveWindow(renderer_->widget(*w));
+  auto* table = widget<QTableView>(*w, "?List");
+  ASSERT_TRUE(table);
+  table->setFocus();
+  settle();
+  auto& list = dynamic_cast<ui::List&>(*w->find("?List"));
+  QTest::keyClick(table, Qt::Key_Down);
+  settle();
+  QTest::keyClick(table, Qt::Key_Space);
+  settle();
+  ASSERT_EQ(list.selected(), 2);
+  EXPECT_FALSE(list.rows()[0].marked);
+  EXPECT_TRUE(list.rows()[1].marked);
+  EXPECT_FALSE(list.rows()[2].marked);
+  QTest::keyClick(table, Qt::Key_Space);
+  settle();
+  EXPECT_FALSE(list.rows()[1].marked);
+  renderer_->widget(*w)->close();
+  settle();
+  fiber::unregisterProcedure("Marker");
 }
 
 // Columns wider than the list scroll across inside it: the list keeps its

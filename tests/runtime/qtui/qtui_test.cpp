@@ -703,7 +703,7 @@ TEST_F(QtUi, ListInputBecomesModelEvents) {
   std::vector<std::string> log;
   fiber::registerProcedure("Lister", [&](fiber::Thread&) {
     Window w("Lister", "Lister", ui::WindowKind::Window);
-    ui::List& l = w.list("?List", "60L(2)|~Name~@s20@40R~Paid~@n8.2@");
+    ui::List& l = w.list("?List", "60L(2)|~Name~@s20@40R~Paid~@n8.2@").paged(true);  // paged by the procedure
     l.at(0, 0, 110, 100);
     w.alert("?List", ui::Key::MouseLeft2);
     w.alert("?List", ui::Key::Insert);

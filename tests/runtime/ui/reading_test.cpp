@@ -1,7 +1,8 @@
 // How a window is read, headless: Tab in the order the controls are
 // declared with an option group as one stop, the arrows within the group,
 // the first focus, typing over a field entered by Tab, Alt with a letter; where a
-// window with no placement opens; the colours of a selected list row.
+// window with no placement opens; the colours of a selected list row; the
+// arrows on a list.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -207,6 +208,44 @@ TEST_F(Reading, AFormLaidOutInRowsIsReadAsDeclaredAndAStopThatWentIsSteppedOver)
   ASSERT_TRUE(d.key("", Key::Tab));
   EXPECT_EQ(d.current().focus(), "?OK");
   EXPECT_EQ(nextTabStop(d.current(), "?Note", true), "?Name");
+}
+
+// A list that holds all its rows takes the arrow and page keys itself: the
+// selection moves and stays at either end. A list a procedure pages (a
+// browse) gets them as Scroll events and keeps its selection.
+TEST_F(Reading, TheArrowsMoveTheSelectionOfAListThatHoldsAllItsRows) {
+  std::vector<Scroll> scrolls;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Lists", "Lists", WindowKind::Modal);
+        List& held = w.list("?Held", "60L(2)|M~Type~@s15@");
+        held.at(4, 4, 80, 60);
+        List& paged = w.list("?Paged", "60L(2)|M~Name~@s15@").paged(true);
+        paged.at(90, 4, 80, 60);
+        if (!w.open()) return;
+        held.pageRows(3);
+        for (int i = 1; i <= 8; ++i) {
+          held.add({"Type " + std::to_string(i)});
+          paged.add({"Name " + std::to_string(i)});
+        }
+        held.select(1);
+        paged.select(1);
+        while (auto e = w.accept())
+          if (e.kind == EventKind::Scroll) scrolls.push_back(e.scroll);
+      },
+      "Lists");
+  Window& w = d.window("Lists");
+  auto& held = dynamic_cast<List&>(w["?Held"]);
+  const std::vector<std::pair<Key, int>> steps = {{Key::Down, 2}, {Key::PageDown, 5}, {Key::End, 8}, {Key::Down, 8},
+                                                  {Key::Up, 7},   {Key::PageUp, 4},   {Key::Home, 1}, {Key::Up, 1}};
+  for (const auto& [k, row] : steps) {
+    ASSERT_TRUE(d.key("?Held", k));
+    EXPECT_EQ(held.selected(), row) << keyName(k);
+  }
+  EXPECT_TRUE(scrolls.empty());
+  ASSERT_TRUE(d.key("?Paged", Key::Down));
+  EXPECT_EQ(dynamic_cast<List&>(w["?Paged"]).selected(), 1);
+  EXPECT_EQ(scrolls, std::vector<Scroll>{Scroll::Down});
 }
 
 // ---- where a window with no placement opens ------------------------------------
