@@ -68,6 +68,7 @@ bool PassRun::openView() {
   if (single) return true;
   if (db::csvFile(primary_)) return openCsvView();
   view_ = std::make_unique<db::View>(primary_);
+  if (!reads.empty()) view_->readFields(reads);
   int err = applyOrder(*view_, order, view);
   if (err == 0) err = view_->open();
   if (err != 0) {

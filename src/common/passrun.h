@@ -138,6 +138,11 @@ class PassRun {
   // ---- reading -----------------------------------------------------------
   std::vector<db::FileHandle*> files;  // used for the pass, in this order; empty: the primary file
   ViewOrder order;                     // default: the order records were added
+  // The primary file's fields the hooks read or change (db::fieldsOf): the
+  // view reads only those and the fields its order and filter go by, the
+  // others are blank in the buffer, and a write sets only fields that
+  // differ from the record as read. Empty: every field.
+  std::vector<int> reads;
   // A tick handles records in steps of this many, one step after another
   // until tickTime has passed since the tick began; then the window and the
   // other logical threads have their turn.

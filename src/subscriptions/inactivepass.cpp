@@ -11,6 +11,7 @@
 #include "common/fileuses.h"
 #include "common/safetycopy.h"
 #include "data/use.h"
+#include "runtime/db/view.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/dialogs.h"
 #include "subscriptions/rollover.h"
@@ -105,6 +106,7 @@ void ProcessActiveToInactive(Thread& t) {
   Counts counts;
   PassRun pass(t, "ProcessActiveToInactive", MBR);
   SetUpStatusPass(pass, MBR, "Processing  Active to Inactive ...");
+  pass.reads = db::fieldsOf(MBR, MBR.SubOverride, MBR.SPAREBYTE1, MBR.Active);
   pass.record = [&] {
     if (!MBR.SubOverride.value().isZero()) ++counts.overrides;
     if (MBR.SPAREBYTE1 == 1) {

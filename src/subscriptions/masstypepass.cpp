@@ -17,6 +17,7 @@
 #include "data/members.h"
 #include "data/use.h"
 #include "runtime/db/file.h"
+#include "runtime/db/view.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/dialogs.h"
 #include "subscriptions/bulkpasses.h"
@@ -62,6 +63,7 @@ void ProcessMassTypeConversion(Thread& t) {
   pass.fixedBase = kAssumedMembers;
   pass.transaction = {&MBR};
   pass.order = {.key = &Members2::PRIMARYKEY, .filter = "MBR:Active=0"};
+  pass.reads = db::fieldsOf(MBR, MBR.MemberType, MBR.TagMember);
   pass.record = [&] {
     const bool convert = (c.method == "1" && MBR.MemberType.str() == c.from) ||
                          (c.method == "2" && MBR.TagMember == 1) || c.method == "3";

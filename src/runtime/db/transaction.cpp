@@ -24,6 +24,7 @@ void restoreAsRead(Txn& t) {
   for (auto& a : t.asRead) {
     stateOf(*a.f).current = a.current;
     stateOf(*a.f).rowver = a.rowver;
+    stateOf(*a.f).forgetKept();
     stateOf(*a.f).watched = a.watched;
     stateOf(*a.f).watchNext = a.watchNext;
   }
