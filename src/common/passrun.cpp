@@ -161,7 +161,11 @@ void PassRun::tick() {
   // up. With a transaction that time is what another station may wait for
   // the file: one commit, with its disk sync, for that much work.
   const auto began = std::chrono::steady_clock::now();
-  const auto budget = std::chrono::milliseconds(tickMilliseconds());
+  auto budget = std::chrono::steady_clock::duration(std::chrono::milliseconds(tickMilliseconds()));
+  // The hold ends with the commit's disk sync: the work stops sooner by as
+  // long as the last commit took, so that the whole hold stays about the
+  // tick's time however slow the disk.
+  if (tx) budget -= std::min(lastCommit_, budget / 2);
   const int perStep = std::max(recordsPerTick, 1);
   std::vector<int> pending;        // tallies of the writes done in this tick
   std::vector<db::Position> kept;  // records another station changed meanwhile
@@ -205,14 +209,19 @@ void PassRun::tick() {
     if (putFailed && write) {
       tx->rollback();
       tickLost = true;
-    } else if (int rc = tx->commit(); rc != 0) {
-      tickLost = true;
-      failure = rc;
-      failureError = db::lastError();
-      // The rollback put the file's handle back on the tick's first record,
-      // while its buffer holds the record in hand: read that one again, or
-      // its write would land on the other.
-      if (!putFailed && !last && readCode == 0 && (readCode = reread()) != 0) readError = db::lastError();
+    } else {
+      const auto committing = std::chrono::steady_clock::now();
+      const int rc = tx->commit();
+      lastCommit_ = std::chrono::steady_clock::now() - committing;
+      if (rc != 0) {
+        tickLost = true;
+        failure = rc;
+        failureError = db::lastError();
+        // The rollback put the file's handle back on the tick's first record,
+        // while its buffer holds the record in hand: read that one again, or
+        // its write would land on the other.
+        if (!putFailed && !last && readCode == 0 && (readCode = reread()) != 0) readError = db::lastError();
+      }
     }
   }
   const auto held = std::chrono::steady_clock::now() - began;
@@ -284,6 +293,7 @@ void PassRun::run() {
   counts_ = PassCounts{};
   ended_ = false;
   held_ = {};
+  lastCommit_ = {};
   progress();
   FileUses uses;
   if (files.empty() && !single) uses.use(primary_);

@@ -257,7 +257,8 @@ class PassRun {
   ProgressCount count_;
   PassCounts counts_;
   bool ended_ = false;
-  std::chrono::steady_clock::duration held_{};  // the file held since the pass last let others in
+  std::chrono::steady_clock::duration held_{};        // the file held since the pass last let others in
+  std::chrono::steady_clock::duration lastCommit_{};  // how long the last commit took
 };
 
 }  // namespace qv
