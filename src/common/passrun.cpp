@@ -163,7 +163,7 @@ void PassRun::tick() {
   const auto began = std::chrono::steady_clock::now();
   auto budget = std::chrono::steady_clock::duration(std::chrono::milliseconds(tickMilliseconds()));
   // The hold ends with the commit's disk sync: the work stops sooner by as
-  // long as the last commit took, so that the whole hold stays about the
+  // long as the recent commits took, so that the whole hold stays about the
   // tick's time however slow the disk.
   if (tx) budget -= std::min(lastCommit_, budget / 2);
   const int perStep = std::max(recordsPerTick, 1);
@@ -212,7 +212,9 @@ void PassRun::tick() {
     } else {
       const auto committing = std::chrono::steady_clock::now();
       const int rc = tx->commit();
-      lastCommit_ = std::chrono::steady_clock::now() - committing;
+      // The slowest recent commit: one slow sync makes the next ticks
+      // shorter, and its effect fades as quick ones follow.
+      lastCommit_ = std::max(std::chrono::steady_clock::now() - committing, lastCommit_ - lastCommit_ / 4);
       if (rc != 0) {
         tickLost = true;
         failure = rc;

@@ -151,8 +151,8 @@ class PassRun {
   // transaction, kSliceMs without; zero: one step a tick.
   int tickTime = -1;
   // A tick with a transaction commits once, with one disk sync, for this
-  // much work: the file's write lock is held about this long, which is what
-  // another station may wait for it.
+  // much work less the time its commits take: the file's write lock is held
+  // about this long, which is what another station may wait for it.
   static constexpr int kCommitMs = 200;
   // A tick that commits nothing lets the window and the other threads in
   // this often.
@@ -258,7 +258,7 @@ class PassRun {
   PassCounts counts_;
   bool ended_ = false;
   std::chrono::steady_clock::duration held_{};        // the file held since the pass last let others in
-  std::chrono::steady_clock::duration lastCommit_{};  // how long the last commit took
+  std::chrono::steady_clock::duration lastCommit_{};  // how long the recent commits took
 };
 
 }  // namespace qv

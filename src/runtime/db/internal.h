@@ -133,7 +133,10 @@ void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record);
 // row's fields as the statement gives them to `out`, and loadRecord reads
 // them from there into a record (returning where the next row starts), with
 // the same values readRecord would give.
-void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out);
+// `only` (one entry per field): the fields the statement selected, the
+// others kept blank without asking it.
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out,
+                const std::vector<char>* only = nullptr);
 const char* loadRecord(const char* kept, const Layout& l, void* record);
 KeyValue fieldValue(const FieldInfo& f, const void* record);
 // True when column col of a row holds exactly what bindField would store

@@ -175,8 +175,16 @@ void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record) {
   }
 }
 
-void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out) {
-  for (const FieldInfo& f : l.fields) {
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out, const std::vector<char>* only) {
+  for (std::size_t i = 0; i < l.fields.size(); ++i) {
+    const FieldInfo& f = l.fields[i];
+    if (only && !(*only)[i]) {
+      // Not selected: blank, as its NULL column reads.
+      ++firstCol;
+      const std::int64_t blank = 0;
+      out.append(reinterpret_cast<const char*>(&blank), f.isText() ? sizeof(std::uint32_t) : sizeof blank);
+      continue;
+    }
     if (f.isText()) {
       const std::string_view t = columnText(st, firstCol++);
       const auto n = std::uint32_t(t.size());

@@ -715,7 +715,7 @@ int View::readBatch(bool forward) {
       row.rowver = rowver;
       row.orderValues = m.anchorValues;
       row.kept = m.kept.size();
-      keepRecord(st, 2, f.layout(), m.kept);
+      keepRecord(st, 2, f.layout(), m.kept, m.readsPart ? &m.readMask : nullptr);
       row.partners.resize(m.joins.size(), nullptr);
       row.partnerPos.resize(m.joins.size());
       for (std::size_t j = 0; j < m.joins.size(); ++j) {
