@@ -102,7 +102,7 @@ struct Outcome {
 // name's column, from the name down to the last address line), one a line.
 std::string addressLines(const report::PageQueue& q) {
   std::string out;
-  const int x = report::mm(20), top = report::mm(47), bottom = report::mm(59);
+  const int x = report::mm(20), top = report::mm(47), bottom = report::mm(61);  // four lines 4.5 mm apart
   for (int i = 0; i < q.size(); ++i) {
     const report::Page& p = q.page(i);
     for (const report::Op& op : p.ops)
@@ -265,7 +265,15 @@ void BM_LetterRunLineBodyAgainstRaw(benchmark::State& state) {
     return;
   }
   if (printed != written) {
-    state.SkipWithError("the raw side wrote other lines than the letters hold");
+    // The first line that differs, to see which side is wrong.
+    std::size_t at = 0;
+    while (at < printed.size() && at < written.size() && printed[at] == written[at]) ++at;
+    const std::size_t from = printed.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t start = from == std::string::npos ? 0 : from + 1;
+    auto lineAt = [start](const std::string& s) { return s.substr(start, s.find('\n', start) - start); };
+    const std::string why = "the raw side wrote other lines than the letters hold: \"" + lineAt(printed) +
+                            "\" against \"" + lineAt(written) + "\"";
+    state.SkipWithError(why.c_str());
     return;
   }
   state.counters["pages"] = line.pages;

@@ -1,16 +1,25 @@
-// Report engine: a one-line-per-member list of 10,000 members laid out into
-// pages (rendered as text) against a plain pass that formats the same
+// Report engine: a one-line-per-member list of 10,000 members, read in name
+// order through the record layer's view, laid out into pages (rendered as
+// text) against a plain pass reading the same view that formats the same
 // values, and painting the first page of the list as the preview does.
+//
+// Data: 10,000 generated members in a folder of their own (QV_BENCH_DIR,
+// default /tmp).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
 #include "benchdata.h"
+#include "common/runtime_setup.h"
+#include "data/members.h"
+#include "runtime/db/file.h"
+#include "runtime/db/view.h"
 #include "runtime/report/engine.h"
 #include "runtime/report/paint.h"
 #include "runtime/report/text_render.h"
@@ -18,11 +27,41 @@
 namespace {
 
 using namespace qv::report;
+using qv::Members2;
 using qv::bench::SampleMember;
 
+constexpr int kMembers = 10000;
+
 const std::vector<SampleMember>& members() {
-  static const auto m = qv::bench::sampleMembers(10000);
+  static const auto m = qv::bench::sampleMembers(kMembers);
   return m;
+}
+
+void makeData() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  qv::bench::benchFolder("report");
+  qv::InstallRuntimeHooks();
+  qv::bench::makeMembers(kMembers);
+}
+
+// Every member in name order through the view, as a member list reads
+// them; `each` sees the record buffer. Returns the members read.
+template <class Each>
+int eachMember(Each each) {
+  makeData();
+  qv::db::File<Members2> m;
+  if (qv::db::open(m) != 0) std::abort();
+  int n = 0;
+  {
+    qv::db::View v(m);
+    v.order(Members2::NameKey);
+    if (v.open() != 0) std::abort();
+    for (; v.next() == 0; ++n) each(static_cast<const Members2&>(m));
+  }
+  qv::db::close(m);
+  return n;
 }
 
 // The values of one detail line, as the run computes them.
@@ -33,12 +72,12 @@ struct Line {
   std::int32_t number = 0;
   std::uint8_t active = 0;
   std::string grandTotal;
-  void set(const SampleMember& m) {
-    clipMember = m.lastName + ", " + m.firstName;
-    type = m.memberType;
-    joined = m.dateJoined;
-    number = m.memberNumber;
-    active = m.active;
+  void set(const Members2& m) {
+    clipMember.assign(m.LastName.str()).append(", ").append(m.FirstName.str());
+    type.assign(m.MemberType.str());
+    joined = m.DateJoin;
+    number = m.MemberNumber;
+    active = m.Active;
   }
 };
 
@@ -81,23 +120,23 @@ ReportLayout lowDetail(Line& v) {
 
 std::unique_ptr<Report> runList(Line& v, const FontMetrics& metrics) {
   auto r = std::make_unique<Report>(lowDetail(v), metrics);
-  for (const SampleMember& m : members()) {
+  const int listed = eachMember([&](const Members2& m) {
     v.set(m);
     r->print("detail");
-  }
-  v.grandTotal = std::to_string(members().size()) + " members listed from a total membership of " +
-                 std::to_string(members().size());
+  });
+  v.grandTotal = std::to_string(listed) + " members listed from a total membership of " + std::to_string(listed);
   r->print("DETAIL2");
   r->finish();
   return r;
 }
 
-// The same values formatted with the same pictures, one text line each.
+// The same view read and the same values formatted with the same pictures,
+// one text line each.
 std::string plainPass() {
   static const qv::base::Picture name("@s55"), type("@s15"), date("@D017B"), number("@N04");
   std::string out;
   Line v;
-  for (const SampleMember& m : members()) {
+  eachMember([&](const Members2& m) {
     v.set(m);
     out += qv::base::format(std::string_view(v.clipMember), name);
     out += ' ';
@@ -107,7 +146,7 @@ std::string plainPass() {
     out += ' ';
     out += qv::base::format(std::int64_t{v.number}, number);
     out += v.active ? " [X]\n" : " [ ]\n";
-  }
+  });
   return out;
 }
 
@@ -116,7 +155,7 @@ void BM_PlainPass(benchmark::State& state) {
     std::string out = plainPass();
     benchmark::DoNotOptimize(out);
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(members().size()));
+  state.SetItemsProcessed(state.iterations() * kMembers);
 }
 BENCHMARK(BM_PlainPass)->Unit(benchmark::kMillisecond);
 
@@ -131,13 +170,13 @@ void BM_LowDetailList(benchmark::State& state) {
     benchmark::DoNotOptimize(text);
   }
   state.counters["pages"] = pages;
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(members().size()));
+  state.SetItemsProcessed(state.iterations() * kMembers);
 }
 BENCHMARK(BM_LowDetailList)->Unit(benchmark::kMillisecond);
 
 // The list and the plain pass taken in turns within one run, so that the
 // load of the machine weighs on both alike; "ratio" is list time over plain
-// time (the target is at most 5).
+// time (the target is at most 3). Both must have listed every member.
 void BM_ListOverPlainPass(benchmark::State& state) {
   FixedMetrics metrics;
   double list = 0, plain = 0;
@@ -149,6 +188,8 @@ void BM_ListOverPlainPass(benchmark::State& state) {
     auto r = runList(v, metrics);
     std::string text = renderText(r->pages());
     auto t2 = std::chrono::steady_clock::now();
+    if (std::count(p.begin(), p.end(), '\n') != kMembers || r->pages().size() < kMembers / 60)
+      state.SkipWithError("a short list");
     benchmark::DoNotOptimize(p);
     benchmark::DoNotOptimize(text);
     plain += std::chrono::duration<double>(t1 - t0).count();
@@ -166,7 +207,7 @@ void BM_LowDetailLayoutOnly(benchmark::State& state) {
     auto r = runList(v, metrics);
     benchmark::DoNotOptimize(r->pages().size());
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(members().size()));
+  state.SetItemsProcessed(state.iterations() * kMembers);
 }
 BENCHMARK(BM_LowDetailLayoutOnly)->Unit(benchmark::kMillisecond);
 

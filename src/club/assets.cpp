@@ -67,6 +67,9 @@ ui::Window assetsBrowseWindow(AssetRegister& ASS, std::string& notes) {
       .statusText("Browsing Records")
       .at(4, 22, 186, 150);
   assetPanel(w, ASS, notes);
+  // Close stands at the right of the row but is the first button the Tab
+  // key reaches.
+  w.button("?Close", "Cl&ose").at(230, 180, 42, 14);
   ButtonRow buttons(w, 4, 180);
   buttons.add("?Insert", "&Insert").tip("Add New Asset");
   buttons.add("?Change", "Ch&ange").tip("Change Selected Asset");
@@ -78,7 +81,6 @@ ui::Window assetsBrowseWindow(AssetRegister& ASS, std::string& notes) {
       .at(142, 180, 20, 14);
   buttons.gap(42);
   buttons.add("?Print", "&Print").tip("Print the Selected Asset");
-  buttons.add("?Close", "Cl&ose");
   helpButton(w, 330, 180);
   return w;
 }

@@ -65,16 +65,6 @@ ui::Window handicapWindow(std::int32_t& displayed) {
   w.resizable(true);
   w.icon("DAZOZ3.ICO");
   w.helpTopic("Browse Handicaps");
-  w.sheet("?CurrentTab").at(4, 4, 312, 40);
-  for (const HandicapTab& tab : kTabs) {
-    ui::Control& c = w.tab("?CurrentTab", tab.id, tab.caption);
-    if (std::string_view(tab.id) == "?AllMembers") c.tip("With or Without Handicaps");
-    auto in = w.in(tab.id);
-    in.prompt(std::string(tab.id) + ":Line1", tab.line1).at(10, 20, 220, 10);
-    if (*tab.line2) in.prompt(std::string(tab.id) + ":Line2", tab.line2).at(10, 30, 220, 10);
-  }
-  w.prompt("?Members:Prompt", "Members:").at(240, 22, 34, 10);
-  w.string("?LOC:MEMBERSDISPLAYED", displayed, "@N5").at(276, 22, 30, 10);
   w.list("?Browse:1",
          "25R(2)|M*~Score~L(2)@N(5)@43L(2)|M*~Text~@s10@47R(2)|M*~Date~L(2)@D017B@21C|M*~No.~L(2)@N04@"
          "70L(2)|M*~Last Name~@s25@61L(2)|M*~First Name~@s20@18L(2)|M*~Title~@s4@")
@@ -90,6 +80,18 @@ ui::Window handicapWindow(std::int32_t& displayed) {
   // key adds no member here.
   w.button("?Insert", "&Insert").at(4, 206, 42, 14).hide().disable();
   w.button("?Delete", "&Delete").at(50, 206, 42, 14).hide();
+  // The tabs come after the buttons in the Tab order, as the window is
+  // described: the list, its buttons, then the tabs.
+  w.sheet("?CurrentTab").at(4, 4, 312, 40);
+  for (const HandicapTab& tab : kTabs) {
+    ui::Control& c = w.tab("?CurrentTab", tab.id, tab.caption);
+    if (std::string_view(tab.id) == "?AllMembers") c.tip("With or Without Handicaps");
+    auto in = w.in(tab.id);
+    in.prompt(std::string(tab.id) + ":Line1", tab.line1).at(10, 20, 220, 10);
+    if (*tab.line2) in.prompt(std::string(tab.id) + ":Line2", tab.line2).at(10, 30, 220, 10);
+  }
+  w.prompt("?Members:Prompt", "Members:").at(240, 22, 34, 10);
+  w.string("?LOC:MEMBERSDISPLAYED", displayed, "@N5").at(276, 22, 30, 10);
   return w;
 }
 

@@ -40,12 +40,13 @@ ui::Window eventsBrowseWindow(std::string& notes) {
   w.tab("?CurrentTab", "?ByDate", "&By Date");
   w.tab("?CurrentTab", "?ByEvent", "By &Event");
   w.tab("?CurrentTab", "?ByVenue", "By &Venue");
+  // Close stands at the right of the row but is the first button the Tab
+  // key reaches.
+  w.button("?Close", "Cl&ose").at(242, 206, 42, 14);
   ButtonRow buttons(w, 4, 206);
   buttons.add("?Insert", "&Insert").tip("Add a new event");
   buttons.add("?Change", "Ch&ange").tip("Change the selected event");
   buttons.add("?Delete", "&Delete").tip("Delete the selected event");
-  buttons.gap(100);
-  buttons.add("?Close", "Cl&ose");
   helpButton(w, 310, 206);
   return w;
 }

@@ -10,6 +10,7 @@
 #include "common/warnings.h"
 #include "runtime/base/text.h"
 #include "runtime/db/changes.h"
+#include "runtime/db/transaction.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
@@ -69,9 +70,36 @@ struct BrowseCore::PageRow {
   ui::Row cells;
 };
 
+// A page read holds the file's read lock from its first read to the
+// selected record's: each read on its own would take and drop the lock, with
+// the system calls that go with it. Taken by the outermost reading step and
+// given up before anything that may wait for the user or call procedure
+// code (the warning of a failed read, the hooks run by show), so that it
+// never survives a yield.
+class BrowseCore::PageLock {
+ public:
+  explicit PageLock(BrowseCore& b) : b_(b) {
+    if (b_.pageLock_ || b_.closed_ || !b_.file_.isOpen()) return;
+    b_.pageLock_ = std::make_unique<db::ReadSpan>(b_.file_);
+    mine_ = true;
+  }
+  ~PageLock() {
+    if (mine_) b_.endPageLock();
+  }
+  PageLock(const PageLock&) = delete;
+  PageLock& operator=(const PageLock&) = delete;
+
+ private:
+  BrowseCore& b_;
+  bool mine_ = false;
+};
+
+void BrowseCore::endPageLock() { pageLock_.reset(); }
+
 BrowseCore::BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId, db::FileHandle& file,
                        BrowseRole role)
     : t_(t), w_(w), list_(w.list(listId)), file_(file), view_(std::make_unique<db::View>(file)) {
+  list_.paged(true);
   fileLabel = file.layout().label;
   inner_ = role == BrowseRole::Inner;
   if (inner_) return;
@@ -82,6 +110,7 @@ BrowseCore::BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId,
 }
 
 BrowseCore::~BrowseCore() {
+  endPageLock();
   page_.clear();
   if (!inner_) t_.CallResponse = response_;
 }
@@ -128,6 +157,7 @@ void BrowseCore::setOrder(const ViewOrder& order, bool aroundSelected) {
   const db::Position was = aroundSelected ? selectedPosition() : db::Position{};
   order_ = order;
   if (!started_ || closed_) return;
+  PageLock lock(*this);
   resetView();
   // A position keeps the old order's key values: the record itself, read
   // again, says where it stands in the new one.
@@ -145,7 +175,10 @@ void BrowseCore::resetView() {
   if (viewOk_ && v.open() != 0) viewOk_ = false;
   // The view stays closed: its first read fails, and the window ends with
   // warning 35 rather than list records outside the selection.
-  if (!viewOk_) ShowFileWarning(36);
+  if (!viewOk_) {
+    endPageLock();
+    ShowFileWarning(36);
+  }
   count_ = -1;
   rebuildStops();
 }
@@ -217,6 +250,7 @@ void BrowseCore::seekPart(const std::vector<int>& fields, std::string_view text,
   for (std::size_t i = part; i < fields.size(); ++i)
     setField(l.fields[std::size_t(fields[i])], file_.field(fields[i]), "", 0);
   setField(l.fields[std::size_t(fields[part])], file_.field(fields[part]), text, number);
+  PageLock lock(*this);
   show(fillFrom(nullptr, true));
 }
 
@@ -446,6 +480,7 @@ void BrowseCore::refresh(bool rebuild) {
   if (!started_ || closed_) return;
   db::Position top = page_.empty() ? db::Position{} : page_.front()->pos;
   db::Position target = selectedPosition();
+  PageLock lock(*this);
   if (rebuild) resetView();
   refill(&top, target);
 }
@@ -453,6 +488,7 @@ void BrowseCore::refresh(bool rebuild) {
 void BrowseCore::showRecord(const db::Position& p) {
   if (!started_ || closed_) return;
   db::Position top = page_.empty() ? db::Position{} : page_.front()->pos;
+  PageLock lock(*this);
   refill(&top, p);
 }
 
@@ -470,6 +506,7 @@ bool BrowseCore::failed(int rc) {
   // Anything but the end of the file: the list cannot be trusted any more.
   closed_ = true;
   page_.clear();
+  endPageLock();
   ShowFileWarning(35, fileLabel);
   w_.close();
   return true;
@@ -489,6 +526,7 @@ void BrowseCore::show(int selectedRow) {
   selected_ = page_.empty() ? 0 : std::clamp(selectedRow, 1, int(page_.size()));
   list_.select(selected_);
   loadSelected();
+  endPageLock();
   updateThumb();
   updateButtons();
   if (selected) selected();
@@ -566,6 +604,7 @@ void BrowseCore::clearMarks() {
 
 void BrowseCore::scroll(int how, int thumb) {
   const int n = pageSize();
+  PageLock lock(*this);
   auto moveBy = [&](bool forward, int count) {
     if (page_.empty()) return show(0);
     Page got;
@@ -752,6 +791,7 @@ void BrowseCore::start() {
     if (!w_.alerted(id, k)) w_.alert(id, k);
   if (ui::Control* s = selectButton.empty() ? nullptr : w_.find(selectButton)) s->hide(!selectMode());
   if (pollHundredths > 0 && w_.timer() == 0) w_.timer(pollHundredths);
+  PageLock lock(*this);
   if (!startAtBuffer) {
     resetView();
     show(fillFrom(nullptr, false));

@@ -53,6 +53,9 @@
 #include "runtime/db/view.h"
 #include "runtime/ui/list.h"
 
+namespace qv::db {
+class ReadSpan;
+}
 namespace qv::fiber {
 class Thread;
 }
@@ -216,6 +219,7 @@ class BrowseCore {
  private:
   struct PageRow;
   using Page = std::vector<std::unique_ptr<PageRow>>;
+  class PageLock;
 
   int pageSize() const;
   int sizeView();
@@ -229,6 +233,7 @@ class BrowseCore {
   void scroll(int how, int thumb);
   void locate(char c);
   void show(int selectedRow);
+  void endPageLock();
   void loadSelected();
   void updateThumb();
   void updateButtons();
@@ -260,6 +265,8 @@ class BrowseCore {
   bool atTop_ = false, atBottom_ = false;
   std::set<std::int64_t> marks_;      // pos of the marked records
   std::uint64_t seen_ = 0;            // change count the page was read at
+  // The file's read lock held over a page read and its selected record.
+  std::unique_ptr<db::ReadSpan> pageLock_;
   std::uint64_t rowsRead_ = 0;
 
   // count and stops, for one order and one state of the file

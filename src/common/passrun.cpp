@@ -8,12 +8,15 @@
 #include "common/fileuses.h"
 #include "common/passticks.h"
 #include "common/placement.h"
+#include "common/safetycopy.h"
 #include "common/warnings.h"
+#include "data/control.h"
 #include "runtime/base/cooperative.h"
 #include "runtime/db/csvfile.h"
 #include "runtime/db/csvview.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
+#include "runtime/db/scratch.h"
 #include "runtime/db/transaction.h"
 #include "runtime/db/view.h"
 #include "runtime/ui/window.h"
@@ -124,6 +127,10 @@ void PassRun::closeWindow(PassCounts::End how) {
   counts_.end = how;
   ended_ = true;
   if (how == PassCounts::End::Completed && !completedText.empty()) progress_->text(completedText);
+  writeAuditAlone();
+  // Only now may the next run take a copy of its own: the record, when the
+  // last tick did not write it, is in the log before the mark goes.
+  if (safetyCopy && counts_.finished()) safetyCopy->done();
   if (closing) closing(how);
   progress_->window().close();
 }
@@ -149,7 +156,11 @@ void PassRun::tick() {
   // thread never waits inside a transaction): boxes come after the tick.
   std::unique_ptr<db::Transaction> tx;
   if (!transaction.empty()) {
-    tx = std::make_unique<db::Transaction>(transaction);
+    // The audit log is in every tick's transaction, as no tick knows
+    // before it reads on whether it is the last.
+    std::vector<db::FileHandle*> txFiles = transaction;
+    if (log_) txFiles.push_back(log_.get());
+    tx = std::make_unique<db::Transaction>(txFiles);
     if (tx->begun() != 0) {
       std::string text = LastFileErrorText();
       tx.reset();
@@ -203,6 +214,12 @@ void PassRun::tick() {
   const bool putFailed = failure != 0;  // a write failed (not the commit)
   bool tickLost = false;                // the tick's writes went back
   if (tx) {
+    // The tick that ends the pass records it with its own writes. An add
+    // that fails leaves the record to be written on its own (with the
+    // "Stop" box) as the window closes.
+    const bool ends = last || readCode == db::NoRecord;
+    const bool recording = ends && log_ && !recorded_ && !(putFailed && write) &&
+                           AddAuditRecord(*log_, ActionEntry(audit)) == db::NoError;
     // A put that failed changed nothing, so the writes before it are kept;
     // a write verb of the pass's own may have done half its work, and the
     // whole tick goes back.
@@ -215,7 +232,9 @@ void PassRun::tick() {
       // The slowest recent commit: one slow sync makes the next ticks
       // shorter, and its effect fades as quick ones follow.
       lastCommit_ = std::max(std::chrono::steady_clock::now() - committing, lastCommit_ - lastCommit_ / 4);
-      if (rc != 0) {
+      if (rc == 0) {
+        recorded_ = recorded_ || recording;
+      } else {
         tickLost = true;
         failure = rc;
         failureError = db::lastError();
@@ -270,6 +289,21 @@ void PassRun::letOthersIn(std::chrono::steady_clock::duration held) {
   base::cooperativeSleep(kGapMs);
 }
 
+void PassRun::openAuditLog() {
+  recorded_ = audit.empty() || (safetyCopy && safetyCopy->wasCutOff() && safetyCopy->recordedSince(audit));
+  if (recorded_ || transaction.empty() || scratch) return;
+  // A log that does not open now is written to on its own at the end,
+  // where its error is shown.
+  log_ = std::make_unique<db::File<LOG>>();
+  if (OpenAuditLog(*log_) != db::NoError) log_.reset();
+}
+
+void PassRun::writeAuditAlone() {
+  if (recorded_) return;
+  recorded_ = true;
+  WriteAuditRecord(audit);
+}
+
 void PassRun::failWrite(int code) {
   if (writeFailed)
     writeFailed(code);
@@ -297,6 +331,13 @@ void PassRun::run() {
   held_ = {};
   lastCommit_ = {};
   progress();
+  // A build from nothing that finds no file makes one unfinished from the
+  // start: a run cut off before its build begins leaves nothing that looks
+  // finished.
+  if (scratch && !db::exists(scratch->name()) && !scratch->isOpen() && db::createForBuild(*scratch) != 0) {
+    failWrite(db::errorCode());
+    return;
+  }
   FileUses uses;
   if (files.empty() && !single) uses.use(primary_);
   for (db::FileHandle* f : files) uses.use(*f);
@@ -329,6 +370,7 @@ void PassRun::run() {
     if (scratch) db::dropScratch(*scratch);
     return;
   }
+  openAuditLog();
   if (hidden) w.hide();
   w.title(title);
   w.waitCursor(true);
@@ -357,7 +399,12 @@ void PassRun::run() {
       w.cancelClose();
     }
   }
-  if (!ended_) counts_.end = PassCounts::End::Cancelled;  // the window was closed, or the program closes down
+  if (!ended_) {
+    counts_.end = PassCounts::End::Cancelled;  // the window was closed, or the program closes down
+    writeAuditAlone();
+  }
+  if (log_) db::close(*log_);
+  log_.reset();
   if (scan) db::send(primary_, "QUICKSCAN=off");
   if (scratch) finishScratch();
   view_.reset();

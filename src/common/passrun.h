@@ -73,6 +73,8 @@ class Thread;
 }
 namespace qv::db {
 class FileHandle;
+template <class R>
+class File;
 class View;
 class CsvView;
 struct Position;
@@ -80,6 +82,9 @@ struct FileError;
 }  // namespace qv::db
 
 namespace qv {
+
+struct LOG;
+class SafetyCopy;
 
 // What the record hook wants done with the record in hand.
 struct PassStep {
@@ -140,8 +145,8 @@ class PassRun {
   ViewOrder order;                     // default: the order records were added
   // The primary file's fields the hooks read or change (db::fieldsOf): the
   // view reads only those and the fields its order and filter go by, the
-  // others are blank in the buffer, and a write sets only fields that
-  // differ from the record as read. Empty: every field.
+  // others are blank in the buffer and never written, and a write sets
+  // only fields that differ from the record as read. Empty: every field.
   std::vector<int> reads;
   // A tick handles records in steps of this many, one step after another
   // until tickTime has passed since the tick began; then the window and the
@@ -185,6 +190,20 @@ class PassRun {
   // Files the pass only reads, record by record, that are read under one
   // read lock through each tick (see db::ReadSpan).
   std::vector<db::FileHandle*> readTogether;
+
+  // ---- the audit record ---------------------------------------------------
+  // The action of the pass's one audit record (LOG:WARNINGSTRG); empty:
+  // the pass writes none. Once its window has opened the pass writes it
+  // however it ended: with a transaction, in the one of the tick that
+  // reaches the end of the view (or the record that ends the pass), so the
+  // log never tells of a pass whose last changes went back, nor holds the
+  // changes of a finished pass without its record; otherwise on its own
+  // as the window closes, before the closing hook.
+  std::string audit;
+  // The safety copy the pass is run under (taken before run()): its mark
+  // goes as soon as the pass has finished, and a run that finishes a
+  // cut-off one writes no second record when that run's record was written.
+  SafetyCopy* safetyCopy = nullptr;
 
   // ---- hooks (an empty hook does nothing) ---------------------------------
   // After the files are open, before the window: false ends the pass.
@@ -244,6 +263,8 @@ class PassRun {
   void closeWindow(PassCounts::End how);
   void failWrite(int code);
   void finishScratch();
+  void openAuditLog();
+  void writeAuditAlone();
 
   const std::string& label() const;
 
@@ -257,7 +278,9 @@ class PassRun {
   ProgressCount count_;
   PassCounts counts_;
   bool ended_ = false;
-  std::chrono::steady_clock::duration held_{};        // the file held since the pass last let others in
+  bool recorded_ = false;                    // the audit record is in the log
+  std::unique_ptr<db::File<LOG>> log_;       // open for the ticks' transactions
+  std::chrono::steady_clock::duration held_{};  // the file held since the pass last let others in
   std::chrono::steady_clock::duration lastCommit_{};  // how long the recent commits took
 };
 

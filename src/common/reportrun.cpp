@@ -68,6 +68,12 @@ void setReportLayoutCheck(const report::FontMetrics* metrics, ReportLayoutCheck 
   layoutCheck() = metrics ? std::move(check) : nullptr;
 }
 
+void CheckReportLayout(const std::string& report,
+                       const std::function<report::PageQueue(const report::FontMetrics&)>& layOut) {
+  if (!checkMetrics || !layoutCheck()) return;
+  layoutCheck()(report, layOut(*checkMetrics));
+}
+
 std::string membersListedLine(std::int64_t listed, std::int64_t total) {
   return std::to_string(listed) + " members listed from a total membership of " + std::to_string(total);
 }

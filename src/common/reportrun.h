@@ -233,4 +233,10 @@ const report::FontMetrics& ReportFontMetrics();
 using ReportLayoutCheck = std::function<void(const std::string& report, const report::PageQueue& pages)>;
 void setReportLayoutCheck(const report::FontMetrics* metrics, ReportLayoutCheck check);
 
+// Pages printed without a report run go through the same check: while one
+// is set, `layOut` lays the pages out again with its metrics and the check
+// is handed them under `report`'s name. Does nothing otherwise.
+void CheckReportLayout(const std::string& report,
+                       const std::function<report::PageQueue(const report::FontMetrics&)>& layOut);
+
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "common/audit.h"
 #include "runtime/base/folder.h"
@@ -17,12 +18,14 @@ namespace qv {
 
 namespace {
 
-// The mark is an empty file, made durable with its folder entry before the
-// run changes anything.
-bool makeMark(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+// The mark holds one line, the pos of the audit log's last record, and is
+// made durable with its folder entry before the run changes anything.
+bool makeMark(const std::string& path, std::int64_t logMark) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
+  const std::string line = std::to_string(logMark) + "\n";
+  const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  const bool synced = written && ::fsync(fd) == 0;
   ::close(fd);
   const std::string folder = std::filesystem::path(path).parent_path().string();
   int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -31,6 +34,28 @@ bool makeMark(const std::string& path) {
     ::close(dir);
   }
   return synced;
+}
+
+// What a mark notes: -1 when it notes nothing (an older, empty mark).
+std::int64_t markedLog(const std::string& path) {
+  std::ifstream in(path);
+  std::int64_t pos = -1;
+  if (!(in >> pos) || pos < 0) return -1;
+  return pos;
+}
+
+// The pos of the audit log's last record: 0 when there is none, -1 when
+// the log cannot be read. Records added later have higher ones (pos is
+// never used twice).
+std::int64_t lastLogRecord() {
+  db::File<LOG> log;
+  if (!db::exists(log.name())) return 0;
+  if (OpenAuditLog(log) != 0) return -1;
+  db::set(log);
+  const int rc = db::previous(log);
+  const std::int64_t pos = rc == 0 ? db::position(log).pos : rc == db::NoRecord ? 0 : -1;
+  db::close(log);
+  return pos;
 }
 
 }  // namespace
@@ -44,6 +69,7 @@ bool SafetyCopy::take() {
   const std::string mark = db::findInFolder(markName());
   if (base::fileExists(mark)) {
     cutOff_ = true;
+    logMark_ = markedLog(mark);
     ui::message("The last run of this process was cut off before it finished.||The safety copy " + copy_ +
                     " taken before that run is kept; this run finishes the process.",
                 "Please note...", ui::Icon::Exclamation);
@@ -54,13 +80,25 @@ bool SafetyCopy::take() {
     ShowStopBox(LastFileErrorText());
     return false;
   }
-  if (!makeMark(mark)) {
+  logMark_ = lastLogRecord();
+  if (!makeMark(mark, logMark_)) {
     const int err = errno;
     db::fail(db::FileSystemError, markName(), {}, err, std::strerror(err));
     ShowStopBox(LastFileErrorText());
     return false;
   }
   return true;
+}
+
+bool SafetyCopy::recordedSince(std::string_view action) const {
+  if (logMark_ < 0) return false;
+  db::File<LOG> log;
+  if (!db::exists(log.name()) || OpenAuditLog(log) != 0) return false;
+  bool found = false;
+  if (db::reset(log, db::Position{.pos = logMark_}, false) == 0)
+    while (!found && db::next(log) == 0) found = log.WARNINGSTRG.str() == action;
+  db::close(log);
+  return found;
 }
 
 void SafetyCopy::done() {

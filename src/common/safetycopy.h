@@ -9,12 +9,19 @@
 // that the last run was cut off, and goes on: it finishes what the first
 // one began, and the copy still holds the file as it was before it.
 //
+// The mark also holds the audit log's last record when it was made. A run
+// that writes its audit record with its last changes (PassRun::audit) and
+// is cut off before the mark goes has finished; the run that finds the
+// mark tells so by the log and does not record that run a second time.
+//
 //   SafetyCopy copy("members2.tps", "OldMem.tps");
 //   if (!copy.take()) return;       // the Stop box was shown
 //   ... the run ...
 //   if (ranToItsEnd) copy.done();   // otherwise the mark stays
 #pragma once
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -30,6 +37,9 @@ class SafetyCopy {
   void done();
   // The last run was found cut off by take().
   bool wasCutOff() const { return cutOff_; }
+  // The run found cut off wrote its audit record `action` (the log holds
+  // it after the record noted in the mark). False when the mark notes none.
+  bool recordedSince(std::string_view action) const;
 
   // The mark's disk name.
   std::string markName() const;
@@ -37,6 +47,7 @@ class SafetyCopy {
  private:
   std::string source_, copy_;
   bool cutOff_ = false;
+  std::int64_t logMark_ = -1;  // pos of the log's last record at the mark; -1: not known
 };
 
 }  // namespace qv

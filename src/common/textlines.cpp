@@ -85,10 +85,11 @@ void FillTextList(ui::List& list, const std::vector<std::string>& lines) {
   if (!lines.empty()) list.select(1);
 }
 
-// Every line in a fixed-pitch face, straight to the printer; with
-// wrapLong a line wider than the page goes on over the rows below it.
-void PrintTextLines(Thread& t, const std::vector<std::string>& lines, bool wrapLong) {
-  if (lines.empty()) return;
+namespace {
+
+// Every line in a fixed-pitch face on the pages, measured with `metrics`;
+// with wrapLong a line wider than the page goes on over the rows below it.
+report::PageQueue textPages(const std::vector<std::string>& lines, bool wrapLong, const report::FontMetrics& metrics) {
   report::PageQueue q;
   report::Font font;
   font.face = "Courier New";
@@ -100,7 +101,7 @@ void PrintTextLines(Thread& t, const std::vector<std::string>& lines, bool wrapL
   const int perPage = (q.pageHeight() - 2 * kMargin) / kRow;
   std::size_t perRow = std::string::npos;
   if (wrapLong) {
-    const int tenChars = std::max(1, ReportFontMetrics().width(font, "MMMMMMMMMM"));
+    const int tenChars = std::max(1, metrics.width(font, "MMMMMMMMMM"));
     perRow = static_cast<std::size_t>(std::max(1, width * 10 / tenChars));
   }
   report::Page page;
@@ -135,7 +136,17 @@ void PrintTextLines(Thread& t, const std::vector<std::string>& lines, bool wrapL
     } while (!rest.empty());
   }
   q.push(std::move(page));
-  PrintReportPages(t, q);
+  return q;
+}
+
+}  // namespace
+
+// Straight to the printer; what was printed is checked as every report is.
+void PrintTextLines(Thread& t, const std::string& window, const std::vector<std::string>& lines, bool wrapLong) {
+  if (lines.empty()) return;
+  if (!PrintReportPages(t, textPages(lines, wrapLong, ReportFontMetrics()))) return;
+  CheckReportLayout(window,
+                    [&](const report::FontMetrics& metrics) { return textPages(lines, wrapLong, metrics); });
 }
 
 // The search window: what to find and how; false when cancelled.

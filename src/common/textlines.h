@@ -42,8 +42,10 @@ void FillTextList(ui::List& list, const std::vector<std::string>& lines);
 
 // Every line in a fixed-pitch face, straight to the printer; with
 // wrapLong a line wider than the page goes on over the rows below it
-// (otherwise the page cuts it).
-void PrintTextLines(fiber::Thread& t, const std::vector<std::string>& lines, bool wrapLong = false);
+// (otherwise the page cuts it). `window` names the pages as a report's
+// procedure names its own.
+void PrintTextLines(fiber::Thread& t, const std::string& window, const std::vector<std::string>& lines,
+                    bool wrapLong = false);
 
 // The search window: what to find and how; false when cancelled. The text
 // is blank each time; the other settings are kept in s.

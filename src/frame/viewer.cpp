@@ -55,7 +55,7 @@ void Win_ViewAgreementText(Thread& t) {
       refresh();
     } else if (e.accepted("?Print")) {
       w.waitCursor(true);
-      PrintTextLines(t, lines);
+      PrintTextLines(t, w.procedure(), lines);
       w.waitCursor(false);
     } else if (e.accepted("?Find")) {
       bool go = AskSearch(settings);

@@ -89,6 +89,10 @@ std::string MergeFee(const base::Decimal& fee) {
 }
 
 void FillMergeRecord(MER& rec, const Members2& m, const std::optional<base::Decimal>& fee) {
+  FillMergeRecord(rec, m, fee ? MergeFee(*fee) : std::string());
+}
+
+void FillMergeRecord(MER& rec, const Members2& m, std::string_view feeText) {
   const std::string first(clip(m.FirstName.str())), last(clip(m.LastName.str()));
   const std::string title(clip(m.SALUTATION.str()));
   const std::string initial = nameInitial(m.FirstName.str(), " ");
@@ -105,7 +109,7 @@ void FillMergeRecord(MER& rec, const Members2& m, const std::optional<base::Deci
   rec.DEAR_FIRSTNAME = "Dear " + first;
   rec.DEAR_TITLE_LASTNAME = title.empty() ? std::string("Dear Sir/Madam,") : "Dear " + title + " " + last;
   rec.MEMBERTYPE = m.MemberType.str();
-  rec.SUBSCRIPTIONFEE = fee ? MergeFee(*fee) : std::string();
+  rec.SUBSCRIPTIONFEE = feeText;
   rec.MEMBERNUMBER = std::to_string(m.MemberNumber);
 }
 

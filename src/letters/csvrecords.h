@@ -32,6 +32,8 @@ void FillExportRecord(EXP& rec, const Members2& m, const FieldChoice& choice);
 // Fills the mail-merge record; fee is the type's fee, none when no type
 // matched (the fee field is then empty).
 void FillMergeRecord(MER& rec, const Members2& m, const std::optional<base::Decimal>& fee);
+// The same with the fee already written as MergeFee writes it (empty: none).
+void FillMergeRecord(MER& rec, const Members2& m, std::string_view feeText);
 void FillMergeHeader(MER& rec);
 
 // "$ 120.00": the fee right-aligned in eight characters, or whole when it

@@ -242,7 +242,12 @@ void Rpt_LabelsMailing(fiber::Thread& t) {
     format = askMailingFormat();
     return format != 0 && printerReady("&Print|&Cancel");
   };
-  run.view = [&](db::View& v) { return MemberOrderAndFilter(v, selection); };
+  run.view = [&](db::View& v) {
+    // A mailing label prints the member's name and address only.
+    v.readFields(db::fieldsOf(MBR, MBR.MemberNumber, MBR.SALUTATION, MBR.FirstName, MBR.LastName, MBR.AltAddressName,
+                              MBR.ADDRESS, MBR.ADDRESS2, MBR.CITY, MBR.ZIPCODE, MBR.EXCLUFROMMAILINGLABELS));
+    return MemberOrderAndFilter(v, selection);
+  };
   run.include = [&] { return range.passes(MBR.MemberNumber); };
   run.record = [&] {
     bool noTitle = false;

@@ -19,6 +19,7 @@
 #include "letters/letterruns.h"
 #include "letters/templates.h"
 #include "runtime/db/errors.h"
+#include "runtime/db/view.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/report/engine.h"
@@ -135,7 +136,13 @@ void runLetters(fiber::Thread& t, const LetterRunKind& kind) {
     return true;
   };
   run.opened = [&] { closing = true; };
-  run.view = [&](db::View& v) { return MemberOrderAndFilter(v, selection); };
+  run.view = [&](db::View& v) {
+    // A letter prints the member's name, address, number and type only.
+    v.readFields(db::fieldsOf(MBR, MBR.MemberNumber, MBR.MemberType, MBR.SALUTATION, MBR.FirstName, MBR.LastName,
+                              MBR.AltAddressName, MBR.ADDRESS, MBR.ADDRESS2, MBR.CITY, MBR.ZIPCODE,
+                              MBR.EXCLUFROMLETTERS));
+    return MemberOrderAndFilter(v, selection);
+  };
   run.include = [&] { return range.passes(MBR.MemberNumber); };
   run.firstTaken = [&] {
     if (GLO.PRINTDEVICEYN == 1 && !ui::printerDialog("Choose Print Device", t.printer)) {

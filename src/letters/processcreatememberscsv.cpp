@@ -3,8 +3,10 @@
 // (the mail-merge record) or exprtm.csv (name and e-mail address), then the
 // viewer of that file.
 #include <functional>
-#include <optional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/audit.h"
 #include "common/codes.h"
@@ -79,6 +81,7 @@ struct MemberExport {
   CsvKind kind;
   db::CsvFileHandle& out;
   std::function<bool()> fill;  // builds the record of the member in hand; false: not written
+  std::vector<int> fields;     // the member fields `fill` reads: the view reads only those
   std::int64_t selected = 0, emails = 0;
   std::string failure;  // the text of a failed write: the export stops
 
@@ -87,27 +90,30 @@ struct MemberExport {
     failure = LastFileErrorText();
     return false;
   }
-  // The file is left out of the folder: a partial export is never shown
-  // as a complete one.
-  void discard() {
-    if (out.isOpen()) db::close(out);
+  // A failed export leaves the file as it was before the run: the lines
+  // written so far never take its place.
+  void discard() { db::drop(out); }
+  // Nothing exported: no file of this kind is left either.
+  void discardAll() {
+    discard();
     db::remove(out);
   }
   bool prepare();
   void run();
 };
 
-// Removes the old files, makes this kind's empty and writes its header;
-// false (with the file removed and the user told) when that failed or the
-// user cancelled.
+// Removes the other kinds' old files, starts this kind's anew and writes
+// its header; false (the user told) when that failed or the user cancelled.
 bool MemberExport::prepare() {
   GLO.COUNT = 0;
-  // Every member export starts from none of the three files, so that one
+  // Every member export ends with none of the other two files, so that one
   // left by another kind is never taken for this one's.
   for (const char* name : {"export.csv", "merge.csv", "exprtm.csv"})
-    if (base::fileExists(csvexport::WorkingPath(name))) base::removeFile(csvexport::WorkingPath(name));
-  // Created empty: records never go after an old file's content. Written
-  // in blocks: a failed write anywhere discards the whole file anyway.
+    if (name != csvexport::FileOfKind(kind) && base::fileExists(csvexport::WorkingPath(name)))
+      base::removeFile(csvexport::WorkingPath(name));
+  // Created anew: records never go after an old file's content, and the
+  // old file stands until the new one is whole. Written in blocks: a failed
+  // write anywhere discards the whole file anyway.
   if (db::create(out) != 0 || db::openInBlocks(out) != 0) {
     std::string error = LastFileErrorText();
     discard();
@@ -128,7 +134,7 @@ bool MemberExport::prepare() {
     return false;
   }
   if (!selectMembers(t, kind)) {
-    discard();
+    discardAll();
     csvexport::ShowNotCreated();
     return false;
   }
@@ -140,7 +146,10 @@ void MemberExport::run() {
   PassRun pass(t, "ProcessCreateMembersCSV", MBR);
   pass.title = "Processing Records";
   pass.watchWrites = false;
-  pass.view = [](db::View& v) { return MemberOrderAndFilter(v); };
+  pass.view = [&](db::View& v) {
+    v.readFields(fields);
+    return MemberOrderAndFilter(v);
+  };
   pass.record = [&] {
     ++selected;
     if (!fill()) return PassStep::skip();
@@ -152,10 +161,11 @@ void MemberExport::run() {
     return PassStep::skip();
   };
   pass.run();
-  // The last block is written by the close: its failure is the export's.
-  if (db::close(out) != 0 && failure.empty()) failure = LastFileErrorText();
   using End = PassCounts::End;
   const End how = pass.counts().end;
+  // The last block is written by the close: its failure is the export's.
+  if (failure.empty() && how != End::ViewError && how != End::NotStarted && db::close(out) != 0)
+    failure = LastFileErrorText();
   if (!failure.empty() || how == End::ViewError || how == End::NotStarted) {
     discard();
     csvexport::ShowNotCreated(failure);
@@ -184,11 +194,14 @@ void ProcessCreateMembersCSV(Thread& t) {
 void csvexport::CreateMembersCsv(Thread& t, CsvKind kind) {
   auto& MBR = use<Members2>(t);
   std::function<bool()> fill;
+  std::vector<int> fields;
   db::CsvFileHandle* out = nullptr;
   MemberTypeFees fees;
   if (kind == CsvKind::Export) {
     auto& EXP_ = use<EXP>(t);
     out = &EXP_;
+    fields = db::fieldsOf(MBR, MBR.MemberNumber, MBR.MemberType, MBR.LastName, MBR.FirstName, MBR.SALUTATION,
+                          MBR.MIDDLENAME, MBR.ADDRESS, MBR.ADDRESS2, MBR.CITY, MBR.ZIPCODE);
     fill = [&, choice = csvexport::FieldChoice::fromGlobals()] {
       csvexport::FillExportRecord(EXP_, MBR, choice);
       return true;
@@ -196,21 +209,27 @@ void csvexport::CreateMembersCsv(Thread& t, CsvKind kind) {
   } else if (kind == CsvKind::MailMerge) {
     auto& MER_ = use<MER>(t);
     out = &MER_;
-    fill = [&] {
+    fields = db::fieldsOf(MBR, MBR.MemberNumber, MBR.MemberType, MBR.LastName, MBR.FirstName, MBR.SALUTATION,
+                          MBR.ADDRESS, MBR.ADDRESS2, MBR.CITY, MBR.ZIPCODE);
+    fill = [&, feeTexts = std::map<const base::Decimal*, std::string>()]() mutable {
+      // Each type's fee is written once for the run, not once per member.
       const base::Decimal* fee = fees.exact(MBR.MemberType.str());
-      csvexport::FillMergeRecord(MER_, MBR, fee ? std::optional(*fee) : std::nullopt);
+      auto text = feeTexts.find(fee);
+      if (text == feeTexts.end()) text = feeTexts.emplace(fee, fee ? csvexport::MergeFee(*fee) : std::string()).first;
+      csvexport::FillMergeRecord(MER_, MBR, text->second);
       return true;
     };
   } else {
     auto& EXPM_ = use<EXPM>(t);
     out = &EXPM_;
+    fields = db::fieldsOf(MBR, MBR.FirstName, MBR.LastName, MBR.EmailAddress);
     fill = [&] {
       if (MBR.EmailAddress.empty()) return false;
       csvexport::FillEmailRecord(EXPM_, MBR);
       return true;
     };
   }
-  MemberExport run{t, kind, *out, fill};
+  MemberExport run{t, kind, *out, fill, std::move(fields)};
   if (!run.prepare()) return;
   if (kind == CsvKind::MailMerge && !readFees(t, fees)) {
     std::string error = LastFileErrorText();

@@ -11,7 +11,7 @@
 #include "letters/csvexports.h"
 #include "letters/csvrecords.h"
 #include "runtime/base/folder.h"
-#include "runtime/base/textfile.h"
+#include "runtime/base/wholetext.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/dialogs.h"
@@ -22,15 +22,11 @@ using fiber::Thread;
 
 namespace {
 
-// The lines are written under the work name and moved to their own name
-// only once complete.
-constexpr const char* kWorkFile = "EXPORT.CSV";
+// The receipts file is written whole beside its name and takes it only
+// once complete, never over an older one; the member export's file goes
+// once it is in place, as the receipts export has always replaced it.
 constexpr const char* kReceiptsFile = "subcsv.csv";
-
-void discard() {
-  const std::string work = csvexport::WorkingPath(kWorkFile);
-  if (base::fileExists(work)) base::removeFile(work);
-}
+constexpr const char* kReplacedFile = "EXPORT.CSV";
 
 }  // namespace
 
@@ -39,16 +35,15 @@ void ProcessSubReceiptsCSV(Thread& t) {
   if (!guard.held()) return;
   auto& REC = use<SubsRC>(t);
   GLO.COUNT = 0;
-  base::TextWriter out;
+  base::WholeTextWriter out;
   std::string failure;
   auto write = [&](const std::string& line) {
     if (base::FileError e = out.writeLine(line)) failure = e.describe();
     return failure.empty();
   };
   // Written in blocks: a failed write anywhere discards the whole file.
-  if (base::FileError e = out.open(csvexport::WorkingPath(kWorkFile), base::TextWriter::Mode::Replace,
-                                   base::TextWriter::Writes::Collected)) {
-    discard();
+  if (base::FileError e = out.open(csvexport::WorkingPath(kReceiptsFile), base::TextWriter::Writes::Collected,
+                                   base::WholeTextWriter::Over::Nothing)) {
     csvexport::ShowNotCreated(e.describe());
     return;
   }
@@ -67,16 +62,17 @@ void ProcessSubReceiptsCSV(Thread& t) {
     return PassStep::skip();
   };
   pass.run();
-  if (base::FileError e = out.close(); e && failure.empty()) failure = e.describe();
   using End = PassCounts::End;
   const End how = pass.counts().end;
   if (failure.empty() && how != End::ViewError)
-    if (base::FileError e = base::renameFile(csvexport::WorkingPath(kWorkFile), csvexport::WorkingPath(kReceiptsFile))) failure = e.describe();
+    if (base::FileError e = out.close()) failure = e.describe();
   if (!failure.empty() || how == End::ViewError) {
-    discard();
+    out.abandon();
     csvexport::ShowNotCreated(failure);
     return;
   }
+  const std::string replaced = csvexport::WorkingPath(kReplacedFile);
+  if (base::fileExists(replaced)) base::removeFile(replaced);
   if (how == End::Cancelled)
     ui::message(std::to_string(GLO.COUNT) + " receipts in this file.", "Cancel selected...", ui::Icon::Information);
   GLO.CSVKind = CsvKind::SubsReceipts;

@@ -50,7 +50,7 @@ struct ViewedFile {
   CsvKind kind;
   std::string file;
   std::int32_t count;
-  std::string target;     // proposed in the save dialog: the last one chosen
+  std::string target{};   // proposed in the save dialog: the last one chosen
   bool saved = false;     // the last copy worked
   bool attempted = false; // a target was chosen (the file is kept)
   bool everSaved = false; // some copy worked (the page is worth offering)
@@ -143,7 +143,7 @@ void Win_ViewCSVFile(Thread& t) {
       if (list->columns().front().width < kColumnWidth) list->columnWidth(1, kColumnWidth);
     } else if (e.accepted("?Print")) {
       w.waitCursor(true);
-      PrintTextLines(t, lines, true);
+      PrintTextLines(t, w.procedure(), lines, true);
       w.waitCursor(false);
     } else if (e.accepted("?Find")) {
       bool go = AskSearch(settings);

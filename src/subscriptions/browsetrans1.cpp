@@ -67,8 +67,8 @@ ui::Window trans1Window(Members2& MBR, Trans1Locals& loc) {
   w.button("?PrintReceipts", "&Print Receipts").tip("Print transation list for this member").at(x, 192, 60, 14);
   w.button("?PrintStatement", "Print &Statement").at(x + 64, 192, 62, 14);
   w.button("?Calculator", "").icon("calculator.ico").tip("Calculator").at(x + 130, 192, 40, 14);
-  helpButton(w, x + 174, 192);
   w.button("?Close", "Cl&ose").at(x + 194, 192, 26, 14);
+  helpButton(w, x + 174, 192);
   w.minSize(400, 222);
   DeclareStatusClock(w);
   return w;

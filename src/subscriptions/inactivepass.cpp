@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "common/audit.h"
 #include "common/checklist.h"
 #include "common/fileuses.h"
 #include "common/safetycopy.h"
@@ -107,6 +106,8 @@ void ProcessActiveToInactive(Thread& t) {
   PassRun pass(t, "ProcessActiveToInactive", MBR);
   SetUpStatusPass(pass, MBR, "Processing  Active to Inactive ...");
   pass.reads = db::fieldsOf(MBR, MBR.SubOverride, MBR.SPAREBYTE1, MBR.Active);
+  pass.audit = "All Members made INACTIVE";
+  pass.safetyCopy = &copy;
   pass.record = [&] {
     if (!MBR.SubOverride.value().isZero()) ++counts.overrides;
     if (MBR.SPAREBYTE1 == 1) {
@@ -117,12 +118,8 @@ void ProcessActiveToInactive(Thread& t) {
     MBR.Active = 0;
     return PassStep::save(MadeInactive);
   };
-  pass.closing = [&](PassCounts::End) {
-    resultMessages(counts, pass.counts().tallies[MadeInactive]);
-    WriteAuditRecord("All Members made INACTIVE");
-  };
+  pass.closing = [&](PassCounts::End) { resultMessages(counts, pass.counts().tallies[MadeInactive]); };
   pass.run();
-  if (pass.counts().finished()) copy.done();
   if (pass.counts().end == PassCounts::End::Cancelled || pass.counts().end == PassCounts::End::NotStarted) return;
   followOn(t);
 }

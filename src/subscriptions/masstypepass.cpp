@@ -9,7 +9,6 @@
 // reported instead of counted. A tick's writes commit together.
 #include <string>
 
-#include "common/audit.h"
 #include "common/fileuses.h"
 #include "common/globals.h"
 #include "common/passrun.h"
@@ -64,6 +63,8 @@ void ProcessMassTypeConversion(Thread& t) {
   pass.transaction = {&MBR};
   pass.order = {.key = &Members2::PRIMARYKEY, .filter = "MBR:Active=0"};
   pass.reads = db::fieldsOf(MBR, MBR.MemberType, MBR.TagMember);
+  pass.audit = "Mass M/Type Conversion";
+  pass.safetyCopy = &copy;
   pass.record = [&] {
     const bool convert = (c.method == "1" && MBR.MemberType.str() == c.from) ||
                          (c.method == "2" && MBR.TagMember == 1) || c.method == "3";
@@ -72,7 +73,6 @@ void ProcessMassTypeConversion(Thread& t) {
     return PassStep::save();
   };
   pass.end = [&](const PassCounts& counts) {
-    WriteAuditRecord("Mass M/Type Conversion");
     if (knownMethod(c))
       ui::message(doneMessage(c, counts.written), "Process complete...", ui::Icon::Information);
     else
@@ -83,7 +83,6 @@ void ProcessMassTypeConversion(Thread& t) {
     GLO.TESTEXISTMEMBERTYPE.clear();
   };
   pass.run();
-  if (pass.counts().finished()) copy.done();
 }
 
 }  // namespace qv

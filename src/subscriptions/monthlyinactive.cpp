@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <string>
 
-#include "common/audit.h"
 #include "common/authorised.h"
 #include "common/globals.h"
 #include "data/use.h"
@@ -72,6 +71,7 @@ void ProcessMonthlyInactive(Thread& t) {
   PassRun pass(t, "ProcessMonthlyInactive", MBR);
   SetUpStatusPass(pass, MBR, "Processing  Active to Inactive ...");
   pass.reads = db::fieldsOf(MBR, MBR.DateJoin, MBR.SPAREBYTE1, MBR.Active);
+  pass.audit = "Mthly Members made INACTIVE";
   pass.record = [&] {
     // No joining date: month 0, which never matches.
     if (base::monthOf(MBR.DateJoin) != month) return PassStep::skip();
@@ -85,7 +85,6 @@ void ProcessMonthlyInactive(Thread& t) {
     return PassStep::save(MadeInactive);
   };
   pass.closing = [&](PassCounts::End) {
-    WriteAuditRecord("Mthly Members made INACTIVE");
     ui::message(resultText(keepThisYear, retained, pass.counts().tallies[MadeInactive]), "Process complete...",
                 Icon::Information);
     if (ui::message("It is recommended to print this report so you |have a 'Before' and 'After' (start point) "

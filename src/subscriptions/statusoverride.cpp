@@ -7,7 +7,6 @@
 // read it, and writes it under watch: a member another station edited
 // meanwhile keeps that edit and is reported instead of counted. A tick's
 // writes commit together.
-#include "common/audit.h"
 #include "common/checklist.h"
 #include "common/fileuses.h"
 #include "common/passrun.h"
@@ -64,6 +63,7 @@ void ProcessInactiveToActive(Thread& t) {
   PassRun pass(t, "ProcessInactiveToActive", MBR);
   SetUpStatusPass(pass, MBR, "Processing Inactive to Active ...");
   pass.reads = db::fieldsOf(MBR, MBR.Active);
+  pass.audit = "All Members made ACTIVE";
   pass.record = [&] {
     if (MBR.Active != 0) return PassStep::skip();
     MBR.Active = 1;
@@ -73,7 +73,6 @@ void ProcessInactiveToActive(Thread& t) {
   pass.closing = [&](PassCounts::End) {
     pass.window().waitCursor(false);
     ui::message("All Members have been made Active.", "Process complete...", ui::Icon::Information);
-    WriteAuditRecord("All Members made ACTIVE");
   };
   pass.run();
 }

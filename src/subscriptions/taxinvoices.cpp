@@ -82,14 +82,13 @@ bool askOriginals(InvoiceValues& v) {
   }
 }
 
-// The e-mail list starts empty for every run, copies too. A list that
-// cannot be removed or made empty ends the run before anything is picked
-// or printed: lines are never added to an older run's list.
+// The e-mail list starts empty for every run, copies too: created anew, it
+// takes the older run's place whole when the run closes it. A list that
+// cannot be replaced ends the run before anything is picked or printed:
+// lines are never added to an older run's list.
 bool freshEmailList(db::CsvFile<INV>& INVF) {
   if (INVF.isOpen()) db::close(INVF);
-  int rc = db::remove(INVF);
-  if (rc == 0 || rc == db::FileNotFound) rc = db::create(INVF);
-  if (rc == 0) return true;
+  if (db::create(INVF) == 0) return true;
   ui::message(LastFileErrorText(), "InvEmail.csv", ui::Icon::Stop);
   return false;
 }

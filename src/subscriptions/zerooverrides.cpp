@@ -9,7 +9,6 @@
 // reached the file are counted.
 #include <string>
 
-#include "common/audit.h"
 #include "common/authorised.h"
 #include "common/backupquestion.h"
 #include "common/passrun.h"
@@ -52,6 +51,7 @@ void ProcessZeroOverrides(Thread& t) {
   pass.transaction = {&MBR};
   pass.order = {.key = &Members2::PRIMARYKEY};
   pass.reads = db::fieldsOf(MBR, MBR.SubOverride);
+  pass.audit = "All Sub O/Rides removed";
   // Every member is written back, with an override or without.
   pass.record = [&] {
     if (MBR.SubOverride == 0) return PassStep::save();
@@ -63,7 +63,6 @@ void ProcessZeroOverrides(Thread& t) {
                     " Subscription overrides have been made zero (removed).||These members subscription "
                     "fees will now be that as assigned |to their Member Type under Maintenance.",
                 "Process complete...", ui::Icon::Information);
-    WriteAuditRecord("All Sub O/Rides removed");
   };
   pass.run();
 }

@@ -161,6 +161,48 @@ class RunWindow {
 
 enum class Ending { Completed, Abandoned, Cancelled };
 
+// A chunk file is only the way into the set: it goes when its file has
+// been written (or the run stops), not left beside the data files as a
+// second copy of them.
+struct ChunkFile {
+  std::string path;
+  ChunkFile() = default;
+  ChunkFile(const ChunkFile&) = delete;
+  ChunkFile& operator=(const ChunkFile&) = delete;
+  ~ChunkFile() {
+    if (!path.empty()) base::removeFile(path);
+  }
+};
+
+// A file of the list compressed into its chunk file while the file before
+// it is written into the set and its log record committed, so that the
+// compressing threads do not wait for those. The file is held still from
+// the start of its compression until it has been read whole.
+struct Compression {
+  std::size_t index = 0;                  // in the file list
+  std::unique_ptr<db::ByteReader> live;   // read by the job's thread only
+  ChunkFile chunk;
+  std::unique_ptr<CompressionJob> job;    // gone first: its thread has stopped reading
+
+  // live: the file already opened, or null to open it here. Null when the
+  // file cannot be opened: its own turn reports that.
+  static std::unique_ptr<Compression> start(std::size_t index, const BackupFile& entry,
+                                            std::unique_ptr<db::ByteReader> live = nullptr) {
+    auto c = std::make_unique<Compression>();
+    c->index = index;
+    c->live = live ? std::move(live) : std::make_unique<db::ByteReader>(entry.FNAME);
+    if (c->live->status()) return nullptr;
+    c->chunk.path = db::findInFolder(bkxName(entry.FNAME));
+    db::ByteReader* reader = c->live.get();
+    ReadAt read = [reader](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
+      const int rc = reader->read(at, p, n, got);
+      return rc ? base::FileError::make(rc) : base::FileError{};
+    };
+    c->job = std::make_unique<CompressionJob>(std::move(read), reader->size(), c->chunk.path);
+    return c;
+  }
+};
+
 void writeFailed(const SetWriter& writer) {
   runMessage("Cannot Write File: " + GLO.Destination + std::to_string(writer.disk()) + ".BKP|" +
                  writer.error().describe(),
@@ -172,14 +214,17 @@ class Run {
   Run(Thread& t, RunWindow& ui) : t_(t), ui_(ui), CFG_(use<CFG>(t)) {}
   // The checks and the first disk: Completed when files can follow.
   Ending start(std::int32_t uncompressedTotal);
-  Ending copyFile(const BackupFile& entry) { return copyFile(*writer_, entry); }
+  Ending copyFile(std::size_t index) { return copyFile(*writer_, index); }
   // The set's end record, the last disk closed, the set counter moved on.
   Ending finishSet();
 
  private:
   Ending prepare(double& space);
   Ending abandon();
-  Ending copyFile(SetWriter& writer, const BackupFile& entry);
+  Ending copyFile(SetWriter& writer, std::size_t index);
+  // Starts compressing the list's file `index` ahead of its turn, when it
+  // is to be compressed.
+  void compressAhead(std::size_t index);
   bool addSetRecord(std::int32_t total);
   void recordDisks(int disks);
   void complete(const SetWriter& writer);
@@ -195,9 +240,18 @@ class Run {
   ByteFile out_;
   db::Position setPosition_;
   std::unique_ptr<SetWriter> writer_;
+  std::unique_ptr<Compression> ahead_;
 };
 
+void Run::compressAhead(std::size_t index) {
+  ahead_.reset();
+  const auto& list = BackupFileList();
+  if (index < list.size() && list[index].COMPRESS == 1 && GLO.CompressMethod == 1)
+    ahead_ = Compression::start(index, list[index]);
+}
+
 Ending Run::abandon() {
+  ahead_.reset();
   out_.close();
   if (writer_) recordDisks(writer_->disk());
   // The partly written set keeps its number: the next set gets the one after.
@@ -230,6 +284,8 @@ bool Run::addSetRecord(std::int32_t total) {
 void Run::recordDisks(int disks) {
   auto& BFL1 = use<BFLOGM>(t_);
   if (setPosition_.empty() || db::reget(BFL1, setPosition_) != 0) return;
+  // A set on one disk is recorded so when it starts: no second commit.
+  if (BFL1.TOTALDISKS == disks) return;
   BFL1.TOTALDISKS = static_cast<std::int16_t>(disks);
   db::put(BFL1);
 }
@@ -295,6 +351,7 @@ Ending Run::start(std::int32_t uncompressedTotal) {
     runMessage("Cannot Create File: " + first, "Error Creating File!", Icon::None, ui::Cancel);
     return abandon();
   }
+  compressAhead(0);
   if (!addSetRecord(total_)) {
     out_.close();
     return Ending::Cancelled;
@@ -327,46 +384,51 @@ Ending Run::finishSet() {
   return Ending::Completed;
 }
 
-Ending Run::copyFile(SetWriter& writer, const BackupFile& entry) {
+Ending Run::copyFile(SetWriter& writer, std::size_t index) {
+  const BackupFile& entry = BackupFileList()[index];
   ui_.file(entry.FNAME);
   const std::uint8_t compressBefore = GLO.CompressYN;
   const bool compressed = entry.COMPRESS == 1;
+  std::unique_ptr<Compression> compression;
+  if (ahead_ && ahead_->index == index) compression = std::move(ahead_);
   // The file's bytes go into the set (or its chunk file) exactly as they
   // stand: a record file is held still against writers meanwhile, so they
   // are one committed state of it; any other file goes as its bytes.
-  auto live = std::make_unique<db::ByteReader>(entry.FNAME);
-  if (live->status()) {
-    runMessage("Cannot Open File: " + entry.FNAME, "Error Opening File! " + db::lastError().text, Icon::None,
-               ui::Cancel);
-    return abandon();
+  std::unique_ptr<db::ByteReader> live;
+  if (!compression) {
+    live = std::make_unique<db::ByteReader>(entry.FNAME);
+    if (live->status()) {
+      runMessage("Cannot Open File: " + entry.FNAME, "Error Opening File! " + db::lastError().text, Icon::None,
+                 ui::Cancel);
+      return abandon();
+    }
+    if (compressed && GLO.CompressMethod == 1) compression = Compression::start(index, entry, std::move(live));
   }
   ReadAt read = [&live](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
     const int rc = live->read(at, p, n, got);
     return rc ? base::FileError::make(rc) : base::FileError{};
   };
-  std::uint64_t size = live->size();
-  // The chunk file is only the way into the set: it goes when the file has
-  // been written (or the run stops), not left beside the data files as a
-  // second copy of them.
-  struct ChunkFile {
-    std::string path;
-    ~ChunkFile() {
-      if (!path.empty()) base::removeFile(path);
-    }
-  } chunkFile;
+  std::uint64_t size = live ? live->size() : 0;
+  ChunkFile altChunk;
   ByteFile in;
   if (compressed) {
-    chunkFile.path = db::findInFolder(bkxName(entry.FNAME));
     ui_.compressing(true);
-    const bool ok = GLO.CompressMethod == 1 ? zcomp(entry.FNAME, &read, size) : AltCompressStub(entry.FNAME) == 1;
+    bool ok;
+    if (compression) {
+      ok = zcomp(*compression->job);
+      compression->live.reset();  // the chunk file holds the state read
+    } else {
+      altChunk.path = db::findInFolder(bkxName(entry.FNAME));
+      ok = AltCompressStub(entry.FNAME) == 1;
+      live.reset();
+    }
     ui_.compressing(false);
-    live.reset();  // the chunk file holds the state read
     if (!ok) {
       runMessage("An error has occurred when trying to compress a data file.", "Unable to carry out compression!",
                  Icon::Stop, ui::Abort);
       return abandon();
     }
-    if (auto e = in.open(chunkFile.path, kRecordSize, ByteFile::Mode::ReadOnly)) {
+    if (auto e = in.open(db::findInFolder(bkxName(entry.FNAME)), kRecordSize, ByteFile::Mode::ReadOnly)) {
       runMessage("Cannot Open File: " + bkxName(entry.FNAME), "Error Opening File! " + e.text, Icon::None,
                  ui::Cancel);
       return abandon();
@@ -374,6 +436,8 @@ Ending Run::copyFile(SetWriter& writer, const BackupFile& entry) {
     read = readerOf(in);
     size = in.size();
   }
+  // The next file is compressed while this one is written and logged.
+  compressAhead(index + 1);
   BackupHeader h;
   h.FNAME = entry.FNAME;
   h.FSIZE = static_cast<std::int32_t>(std::min<std::uint64_t>(size, INT32_MAX));
@@ -442,7 +506,7 @@ Ending writeSet(Thread& t, std::int32_t total) {
   run.step = [&] {
     const auto& list = BackupFileList();
     if (next < list.size()) {
-      ending = r.copyFile(list[next++]);
+      ending = r.copyFile(next++);
       return ending == Ending::Completed ? StepRun::Step::More : StepRun::Step::Stopped;
     }
     ending = r.finishSet();

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/base/bytefile.h"
@@ -281,30 +283,50 @@ bool expandBkx(std::string_view bkx, std::string_view target, std::string* messa
   return chunks > 0;
 }
 
-bool zcomp(std::string_view file, const ReadAt* source, std::uint64_t size) {
+CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bkx)
+    : source_(std::move(source)), size_(size), bkx_(std::move(bkx)) {
+  thread_ = std::thread([this] { ok_ = compressToBkx(source_, size_, bkx_, &message_); });
+}
+
+bool CompressionJob::wait(std::string* message) {
+  join();
+  if (!ok_ && message) *message = message_;
+  return ok_;
+}
+
+namespace {
+
+// The busy window while `work` runs; its message shown when it fails.
+bool withBusyWindow(const std::function<bool(std::string&)>& work) {
   ui::Window w = busyWindow();
   w.open();
   w.waitCursor(true);
   std::string message;
-  const std::string bkx = db::findInFolder(bkxName(file));
-  const bool ok = source ? compressToBkx(*source, size, bkx, &message)
-                         : compressToBkx(db::findInFolder(file), bkx, &message);
+  const bool ok = work(message);
   w.close();
   if (!ok) ui::message(message);
   return ok;
 }
 
+}  // namespace
+
+bool zcomp(std::string_view file, const ReadAt* source, std::uint64_t size) {
+  return withBusyWindow([&](std::string& message) {
+    const std::string bkx = db::findInFolder(bkxName(file));
+    return source ? compressToBkx(*source, size, bkx, &message) : compressToBkx(db::findInFolder(file), bkx, &message);
+  });
+}
+
+bool zcomp(CompressionJob& job) {
+  return withBusyWindow([&](std::string& message) { return job.wait(&message); });
+}
+
 bool zucomp(std::string_view file, std::string_view bkx, std::string_view target) {
-  ui::Window w = busyWindow();
-  w.open();
-  w.waitCursor(true);
-  std::string message;
-  const bool ok = expandBkx(bkx.empty() ? db::findInFolder(bkxName(file)) : std::string(bkx),
-                            target.empty() ? db::findInFolder("BKP236X7/" + std::string(file)) : std::string(target),
-                            &message);
-  w.close();
-  if (!ok) ui::message(message);
-  return ok;
+  return withBusyWindow([&](std::string& message) {
+    return expandBkx(bkx.empty() ? db::findInFolder(bkxName(file)) : std::string(bkx),
+                     target.empty() ? db::findInFolder("BKP236X7/" + std::string(file)) : std::string(target),
+                     &message);
+  });
 }
 
 }  // namespace qv::zuvidu

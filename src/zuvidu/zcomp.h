@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "zuvidu/bkpformat.h"
 
@@ -37,6 +38,32 @@ class Writeback {
   std::uint64_t started_ = 0;
 };
 
+// A file compressed into its chunk file on a thread of its own, so that
+// the caller can go on with other work meanwhile (the backup writes the
+// file before into the set and commits its log record). `source` is read
+// by that thread only, until wait() has returned or the job is gone.
+class CompressionJob {
+ public:
+  CompressionJob(ReadAt source, std::uint64_t size, std::string bkx);
+  ~CompressionJob() { join(); }
+  CompressionJob(const CompressionJob&) = delete;
+  CompressionJob& operator=(const CompressionJob&) = delete;
+  // Waits for the work: true on success, else false with the message to
+  // show in *message.
+  bool wait(std::string* message = nullptr);
+
+ private:
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  ReadAt source_;
+  std::uint64_t size_;
+  std::string bkx_;
+  bool ok_ = false;
+  std::string message_;
+  std::thread thread_;
+};
+
 // The chunk file's name for a data file: its base name in upper case and
 // ".BKX" ("members2.tps" -> "MEMBERS2.BKX").
 std::string bkxName(std::string_view file);
@@ -47,6 +74,8 @@ std::string bkxName(std::string_view file);
 // source: where to read the file's `size` bytes from instead (a data file
 // held still while it is read).
 bool zcomp(std::string_view file, const ReadAt* source = nullptr, std::uint64_t size = 0);
+// The same for a compression started earlier: the busy window while it ends.
+bool zcomp(CompressionJob& job);
 // bkx, target: another chunk file and expanded file than those names (a
 // restore's staging folder).
 bool zucomp(std::string_view file, std::string_view bkx = {}, std::string_view target = {});

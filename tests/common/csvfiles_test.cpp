@@ -2,6 +2,7 @@
 // back as a CSV view.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -138,6 +139,52 @@ TEST_F(CsvRecordFileTest, LinesWrittenInBlocksReachTheDiskWholeOrReportTheFailur
   EXPECT_EQ(addedLast, db::FileSystemError);
   EXPECT_EQ(closed, db::FileSystemError);
   EXPECT_EQ(bytes("merge.csv"), "\"Ann \"\"Nan\"\" Brown\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"7\"\r\n");
+}
+
+// A file created anew is written beside the old one, which stands until
+// the new one is closed whole; dropped, or failing at its close, the new
+// lines never take its place. A folder in the way is refused at once.
+TEST_F(CsvRecordFileTest, AFileCreatedAnewTakesTheOldOnesPlaceOnlyWhole) {
+  const std::string line = "\"Ann\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"7\"\r\n";
+  struct Case {
+    const char* name;
+    bool inBlocks, drop, failClose;
+    bool replaced;
+  };
+  const Case cases[] = {{"line by line, closed", false, false, false, true},
+                        {"in blocks, closed", true, false, false, true},
+                        {"dropped", false, true, false, false},
+                        {"failed at its close", true, false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir_ + "/merge.csv", std::ios::binary) << "old\r\n";
+    std::string whileOpen;
+    int closed = -1;
+    run([&] {
+      db::CsvFile<MER> merge;
+      ASSERT_EQ(db::create(merge), 0);
+      EXPECT_EQ(bytes("merge.csv"), "old\r\n");
+      ASSERT_EQ(c.inBlocks ? db::openInBlocks(merge) : db::open(merge), 0);
+      merge.NAMEFORMAT1 = "Ann";
+      merge.MEMBERNUMBER = "7";
+      EXPECT_EQ(db::add(merge), 0);
+      whileOpen = bytes("merge.csv");
+      if (c.failClose) base::failNextFileWrites();
+      if (c.drop)
+        db::drop(merge);
+      else
+        closed = db::close(merge);
+    });
+    EXPECT_EQ(whileOpen, "old\r\n");
+    if (!c.drop) EXPECT_EQ(closed, c.failClose ? db::FileSystemError : 0);
+    EXPECT_EQ(bytes("merge.csv"), c.replaced ? line : "old\r\n");
+  }
+  std::filesystem::create_directories(dir_ + "/InvEmail.csv/held");
+  run([] {
+    db::CsvFile<INV> list;
+    EXPECT_EQ(db::create(list), db::AccessDenied);
+  });
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/InvEmail.csv"));
 }
 
 TEST_F(CsvRecordFileTest, AMissingFileThatMayNotBeCreatedEndsTheProgram) {

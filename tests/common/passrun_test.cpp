@@ -11,12 +11,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common_fixture.h"
+#include "data/control.h"
 #include "runtime/base/text.h"
 #include "runtime/db/file.h"
 #include "runtime/db/view.h"
@@ -82,11 +84,16 @@ struct Settings {
     slowMs = recordMs;
     return *this;
   }
+  Settings& recorded(std::string action) {
+    audit = std::move(action);
+    return *this;
+  }
   Settings& writeVerb() {
     ownWrite = true;
     return *this;
   }
   bool hidden = false;
+  std::string audit;  // the pass's audit record
 };
 
 class PassRunTest : public commontest::DataFolderTest {
@@ -136,6 +143,7 @@ class PassRunTest : public commontest::DataFolderTest {
           pass.recordsPerTick = s.perStep;
           if (s.ownWrite) pass.write = [&] { return db::put(ITM); };
           pass.order = {.key = &Items::NumberKey, .filter = s.filter};
+          pass.audit = s.audit;
           pass.record = [&] {
             handled.push_back(ITM.Number);
             if (s.slowMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.slowMs));
@@ -515,6 +523,55 @@ TEST_F(PassRunTest, TheRecordHookMayEndThePass) {
   EXPECT_EQ(counts.written, 30) << "the last record's write is kept";
   EXPECT_EQ(lastText, " 50% Completed") << "not the completed text: the view did not end";
   EXPECT_EQ(items()[31].first, 0);
+}
+
+// The pass's audit record is in the log once however the pass ended:
+// with the last tick's writes, or on its own when that tick could not
+// take it.
+TEST_F(PassRunTest, ThePassIsRecordedOnceHoweverItEnds) {
+  struct Case {
+    const char* name;
+    int records;
+    bool transaction;
+    std::function<void()> drive;
+  };
+  auto ticks = [this](int n) { return [this, n] { driver_.timer(n); }; };
+  const Case cases[] = {
+      {"to the end", 60, true, ticks(3)},
+      {"to the end without a transaction", 60, false, ticks(3)},
+      {"an empty file", 0, true, [] {}},
+      {"the last tick's commit failed",
+       60, true,
+       [this] {
+         driver_.timer(2);
+         db::failNext(db::FaultOp::Commit, db::IsLocked);
+         driver_.timer(1);
+         ASSERT_TRUE(answer("Ignore"));
+       }},
+      {"cancelled", 60, true, [this] {
+         driver_.timer(1);
+         ASSERT_TRUE(driver_.press("?PROGRESS:CANCEL"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db::File<LOG> log;
+    ASSERT_EQ(db::create(log), 0);
+    seed(c.records);
+    start(Settings().tx(c.transaction).recorded("Items marked"));
+    c.drive();
+    EXPECT_FALSE(open());
+    EXPECT_FALSE(box().has_value());
+    ASSERT_EQ(db::open(log), 0);
+    std::vector<std::string> actions;
+    db::set(log);
+    while (db::next(log) == 0) actions.push_back(log.WARNINGSTRG.str());
+    db::close(log);
+    EXPECT_EQ(actions, std::vector<std::string>{"Items marked"});
+    drop();
+    db::releaseIdleConnections();
+    ASSERT_EQ(db::remove("log.tps"), 0);
+  }
 }
 
 TEST_F(PassRunTest, EmptyFileAndViewFailures) {

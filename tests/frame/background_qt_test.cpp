@@ -13,30 +13,20 @@
 #include "runtime/qtui/views.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/window.h"
+#include "support/qtapp.h"
 
 namespace qv {
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_frame";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = [] {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
-
 TEST(BackgroundOnScreen, TheProgramsPicturesAreCompiledIn) {
-  app();
+  test::qtApplication();
   for (const char* name : {"WinBG1.bmp", "WinBG2.bmp", "WinBG3.bmp", "Wood.bmp", "linen.jpg", "~BG2.BMP", "~BG10.JPG",
                            "~Marrowdene.JPG", "~PIC5.JPG"})
     EXPECT_FALSE(qtui::loadImage(name).isNull()) << name;
 }
 
 TEST(BackgroundOnScreen, AFormShowsItsPictureUnderItsControls) {
-  app();
+  test::qtApplication();
   resetGlobals();
   GLO.WALLPAPERONOFF = Wood;
   auto scheduler = std::make_unique<fiber::Scheduler>();

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -73,7 +75,7 @@ void recover(const std::string& path) {
 
 // A data file as text: its integrity check, then each table's rows in
 // their order.
-std::string dumpDatabase(const std::string& path, bool asRun, bool logAsSet) {
+std::string dumpDatabase(const std::string& path, bool asRun, bool logAnyOrder) {
   std::ostringstream out;
   sqlite3* c = nullptr;
   if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -106,14 +108,12 @@ std::string dumpDatabase(const std::string& path, bool asRun, bool logAsSet) {
     out << "table " << table << "\n";
     if (asRun && table == "sqlite_sequence") continue;
     // As a run leaves it: without pos and rowver (a pass run again after a
-    // cut-off run writes some records twice), the audit log as the set of
-    // its entries (the second run notes its run once more).
+    // cut-off run writes some records twice), the audit log's entries in
+    // any order but each as often as one run writes it (a run that finishes
+    // a cut-off one records the pass once, with whichever run wrote it).
     const bool records = asRun && table != "qv_meta";
     std::vector<std::string> r = rows("SELECT * FROM \"" + table + "\" ORDER BY rowid", records ? 2 : 0);
-    if (logAsSet) {
-      std::sort(r.begin(), r.end());
-      r.erase(std::unique(r.begin(), r.end()), r.end());
-    }
+    if (logAnyOrder) std::sort(r.begin(), r.end());
     for (const std::string& l : r) out << "  " << l << "\n";
   }
   sqlite3_close(c);
@@ -222,11 +222,48 @@ KillTest::End KillTest::runChild(const KillPath& p, long n) {
   return End::Failed;
 }
 
-std::string KillTest::state(bool asRun) {
+namespace {
+
+// Opens the known data files through the record layer, as the next program
+// would.
+void openKnown() {
   db::releaseIdleConnections();
   for (const Known& k : kKnown)
     if (db::exists(k.name)) k.open(k.name);
   db::releaseIdleConnections();
+}
+
+// A folder on another disk than `near` when there is one at hand.
+std::string folderElsewhere(const std::string& near) {
+  struct stat here, shm;
+  const bool otherDisk = ::stat(near.c_str(), &here) == 0 && ::stat("/dev/shm", &shm) == 0 && here.st_dev != shm.st_dev &&
+                         ::access("/dev/shm", W_OK) == 0;
+  std::string tmpl = std::string(otherDisk ? "/dev/shm" : "/tmp") + "/qvelsewhereXXXXXX";
+  return ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+}
+
+}  // namespace
+
+void KillTest::openElsewhere() {
+  db::releaseIdleConnections();
+  const std::string other = folderElsewhere(dir_);
+  ASSERT_FALSE(other.empty());
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    fs::copy(e.path(), fs::path(other) / e.path().filename(), fs::copy_options::recursive);
+    fs::remove_all(e.path());
+  }
+  db::setDataFolder(other);
+  fs::current_path(other);
+  openKnown();
+  db::setDataFolder(dir_);
+  fs::current_path(dir_);
+  for (const auto& e : fs::directory_iterator(other))
+    fs::copy(e.path(), fs::path(dir_) / e.path().filename(), fs::copy_options::recursive);
+  fs::remove_all(other);
+}
+
+std::string KillTest::state(bool asRun) {
+  openKnown();
   // Any other database (a copy elsewhere in the folder) recovers as SQLite
   // opens it.
   for (const auto& e : fs::recursive_directory_iterator(dir_))
@@ -271,8 +308,10 @@ void KillTest::settle(const std::map<std::string, std::string>& answers) {
     const std::optional<test::Box> b = box();
     if (!b) return;
     const auto it = answers.find(b->caption);
-    if (it != answers.end())
-      answer(it->second);
+    if (it != answers.end()) {
+      // A button of a box, or the choice of a dialog (a printer).
+      if (!answer(it->second)) driver_.dialog(it->second);
+    }
     else if (!b->buttons.empty())
       answer(b->buttons[std::clamp<int>(b->defaultButton - 1, 0, int(b->buttons.size()) - 1)]);
     else
@@ -301,6 +340,7 @@ void KillTest::proves(const KillPath& p) {
     restore();
     const End e = runChild(p, n);
     ASSERT_NE(e, End::Failed) << p.name << " failed in its run killed before step " << n;
+    if (p.elsewhere && e == End::Killed) openElsewhere();
     const std::string s = state();
     if (e == End::Finished) {
       EXPECT_EQ(s, after) << p.name << " ran to its end unkilled: " << difference(s, after);

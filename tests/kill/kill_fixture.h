@@ -43,6 +43,10 @@ struct KillPath {
   // Folders beside the data that the path works in (a restore's staged
   // set): what it leaves there is not compared.
   std::vector<std::string> outside = {};
+  // A killed run is finished from another station: the folder is copied to
+  // another path (on another disk where there is one), so that every file's
+  // device, inode and path differ, and opened there first.
+  bool elsewhere = false;
 };
 
 // A path is named by its name in test lists.
@@ -57,6 +61,7 @@ class KillTest : public bulktest::BulkTest {
   using ReceiptsTest::addMember;
   using ReceiptsTest::addSub;
   using ReceiptsTest::addSundry;
+  using ReceiptsTest::add;
   using ReceiptsTest::addType;
   using ReceiptsTest::call;
   using DesktopTest::answer;
@@ -74,8 +79,11 @@ class KillTest : public bulktest::BulkTest {
   std::string state(bool asRun = false);
   // The folder as the seed left it, again.
   void restore();
-  // Answers every question waiting, by `answers` (caption -> button) or
-  // with its default button, until none waits.
+  // The folder opened through the record layer at another path and on
+  // another disk, as another station sees it, then put back as it left it.
+  void openElsewhere();
+  // Answers every question waiting, by `answers` (caption -> button, or
+  // the choice of a dialog) or with its default button, until none waits.
   void settle(const std::map<std::string, std::string>& answers = {});
   void start(fiber::Procedure p) {
     run([p] { p(fiber::currentThread()); });

@@ -16,9 +16,13 @@
 #include "subscriptions/bulkpasses.h"
 #include "subscriptions/masstype.h"
 #include "subscriptions/rollover.h"
+#include "subscriptions/taxinvoices_fixture.h"
+#include "letters/register.h"
+#include "support/printed.h"
 #include "support/records.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace qv::killtest {
 namespace {
@@ -122,6 +126,59 @@ void stageRestore(KillTest& k) {
   db::close(staged);
   ASSERT_EQ(db::remove("mtypes.tps"), 0);
 }
+
+// What the free-number register is built from: the member copy and the
+// delivered candidates.
+void registerSources(KillTest&) {
+  test::seedMembers({{.id = 1, .number = 2, .last = "Brown"}, {.id = 2, .number = 5, .last = "Smith"}});
+  ASSERT_EQ(db::copy(numfind::kMembersFile, numfind::kCopyFile), 0);
+  ASSERT_EQ(numfind::WriteDummyFile(), 0);
+}
+
+void buildRegister(KillTest& k) {
+  GLO.START = 1;
+  GLO.END = 40;
+  k.driver().start("ProcessBuildRegister");
+  k.settle();
+}
+
+// What a file of the folder held before the run.
+void oldFile(const char* name, const char* text) { std::ofstream(name, std::ios::binary) << text; }
+
+// The member exports over an older export of each kind.
+void membersAndOldExports(KillTest& k) {
+  bulkMembers(k);
+  for (const char* name : {"export.csv", "merge.csv", "exprtm.csv"}) oldFile(name, "an older export\r\n");
+}
+
+// A member export of `kind` as its menu item starts it, to its viewer.
+void memberExport(KillTest& k, CsvKind kind) {
+  GLO.CSVKind = kind;
+  GLO.SelectionAccepted = 1;
+  GLO.MEMBERNUMBERCSV = GLO.LASTNAMECSV = GLO.FIRSTNAMECSV = 1;
+  k.driver().start("ProcessCreateMembersCSV");
+  k.settle();
+}
+
+// The invoice run's club, template and members, and the list of an
+// earlier run.
+void invoiceRun(KillTest& k) {
+  bulkMembers(k);
+  k.add<ClubData>([](ClubData& r) {
+    r.RecordNumber = base::Decimal(1);
+    r.POSTALADD1 = "PO Box 12";
+    r.POSTTOWN = "Tessmere";
+    r.GST = "123-456-789";
+  });
+  k.add<Letters>([](Letters& r) {
+    r.LetterType = "Subscription";
+    r.LetterBody = "Annual subscription 2027/28";
+  });
+  oldFile("InvEmail.csv", "an older run's list\r\n");
+}
+
+// The restore's move, as the next path names it.
+const auto kStagedSwap = [](KillTest&) { ASSERT_EQ(db::swapIn(stagedSet()), 0) << db::lastError().systemText; };
 
 const KillPath kPaths[] = {
     {.name = "ReceiptSettlingTheFee",
@@ -249,25 +306,73 @@ const KillPath kPaths[] = {
          }},
     {.name = "NumfindRegisterBuild",
      .seed =
-         [](KillTest&) {
-           test::seedMembers({{.id = 1, .number = 2, .last = "Brown"}, {.id = 2, .number = 5, .last = "Smith"}});
-           ASSERT_EQ(db::copy(numfind::kMembersFile, numfind::kCopyFile), 0);
-           ASSERT_EQ(numfind::WriteDummyFile(), 0);
+         [](KillTest& k) {
+           registerSources(k);
            // The register of an earlier build.
            db::File<numfind::UNUSED> registerFile;
            ASSERT_EQ(db::create(registerFile), 0);
          },
      .prepare = [](KillTest&) { numfind::registerNumfind(); },
-     .act =
-         [](KillTest& k) {
-           GLO.START = 1;
-           GLO.END = 40;
-           k.driver().start("ProcessBuildRegister");
-           k.settle();
-         },
+     .act = buildRegister,
      // A build cut off is thrown away, and the register it was replacing
      // with it: the next build makes one again.
      .thrownAway = {"unused.tps"}},
+    {.name = "NumfindFirstRegisterBuild",
+     .seed = registerSources,
+     .prepare = [](KillTest&) { numfind::registerNumfind(); },
+     .act = buildRegister},
+    {.name = "MemberCsvExport",
+     .seed = membersAndOldExports,
+     .prepare = [](KillTest&) { registerCsvExports(); },
+     .act = [](KillTest& k) { memberExport(k, CsvKind::Export); },
+     .eachFile = true},
+    {.name = "MailMergeExport",
+     .seed = membersAndOldExports,
+     .prepare = [](KillTest&) { registerCsvExports(); },
+     .act = [](KillTest& k) { memberExport(k, CsvKind::MailMerge); },
+     .eachFile = true},
+    {.name = "EmailExport",
+     .seed = membersAndOldExports,
+     .prepare = [](KillTest&) { registerCsvExports(); },
+     .act = [](KillTest& k) { memberExport(k, CsvKind::Email); },
+     .eachFile = true},
+    {.name = "SubscriptionReceiptsExport",
+     .seed =
+         [](KillTest& k) {
+           purgeReceipts(k);
+           oldFile("export.csv", "an older member export\r\n");
+         },
+     .prepare = [](KillTest&) { registerCsvExports(); },
+     .act =
+         [](KillTest& k) {
+           GLO.CSVKind = CsvKind::SubsReceipts;
+           GLO.SelectionAccepted = 1;
+           k.driver().start("ProcessSubReceiptsCSV");
+           k.settle();
+         },
+     .eachFile = true},
+    {.name = "InvoiceEmailList",
+     .seed = invoiceRun,
+     .prepare =
+         [](KillTest&) {
+           // Printed to nowhere: the pages are not what is proven here.
+           static test::PrintedReports* printed = new test::PrintedReports;
+           (void)printed;
+           receiptstest::letters = {};
+           receiptstest::selection = {};
+           defaults().USERNOTWANTPREVIEW = 1;
+           GLO.ClubName = "Tessmere Bowling Club";
+           GLO.GST = *base::Decimal::parse("15.0");
+           fiber::registerProcedure("BrowseLetters", receiptstest::LettersDouble);
+           fiber::registerProcedure("Win_SelectNSort", receiptstest::SelectDouble);
+           fiber::registerProcedure("Rpt_LabelsMailing", receiptstest::LabelsDouble);
+         },
+     .act =
+         [](KillTest& k) {
+           k.driver().start("Rpt_Tax_InvoicesPlus");
+           k.settle({{"Choose Printer", "Office"}, {"LABELS", "No"}});
+         },
+     .eachFile = true},
     {.name = "SafetyCopiesAtClose",
      .seed =
          [](KillTest& k) {
@@ -277,12 +382,8 @@ const KillPath kPaths[] = {
          },
      .act = [](KillTest& k) { k.start([](fiber::Thread&) { MakeSafetyCopies(); }); },
      .eachFile = true},
-    {.name = "RestoreSwap",
-     .seed = stageRestore,
-     .act = [](KillTest&) { ASSERT_EQ(db::swapIn(stagedSet()), 0) << db::lastError().systemText; },
-     // The staged set's folder, and the intent record's temporary file
-     // when the kill came before it took its name: the move leaves both.
-     .outside = {"BKP236X7/", ".swap-intent.tmp"}},
+    {.name = "RestoreSwap", .seed = stageRestore, .act = kStagedSwap},
+    {.name = "RestoreSwapFinishedElsewhere", .seed = stageRestore, .act = kStagedSwap, .elsewhere = true},
 };
 
 class WritePath : public KillTest, public ::testing::WithParamInterface<KillPath> {

@@ -94,6 +94,7 @@ TEST_F(ExportTest, CancelledSelectionLeavesNoFile) {
     t.CallResponse = RequestCancelled;
   });
   for (CsvKind kind : {CsvKind::Export, CsvKind::MailMerge}) {
+    for (const char* name : {"export.csv", "merge.csv", "exprtm.csv"}) std::ofstream(dir_ + "/" + name) << "old";
     startExport(kind);
     expectBox("Cancel selected...", "CSV file not created.", "OK");
     EXPECT_FALSE(isOpen("Win_ViewCSVFile"));
@@ -101,8 +102,10 @@ TEST_F(ExportTest, CancelledSelectionLeavesNoFile) {
   }
 }
 
-TEST_F(ExportTest, AFailedWriteRemovesThePartialFile) {
+// The lines written before the failure never take the old file's place.
+TEST_F(ExportTest, AFailedWriteLeavesTheOldFileAsItWas) {
   seed();
+  std::ofstream(dir_ + "/export.csv", std::ios::binary) << "an older export\r\n";
   base::failNextFileWrites(1);
   startExport(CsvKind::Export);
   ASSERT_TRUE(box());
@@ -111,7 +114,8 @@ TEST_F(ExportTest, AFailedWriteRemovesThePartialFile) {
   answer("OK");
   expectBox("Cancel selected...", "CSV file not created.", "OK");
   EXPECT_FALSE(isOpen("Win_ViewCSVFile"));
-  EXPECT_FALSE(exists("export.csv"));
+  EXPECT_EQ(file("export.csv"), "an older export\r\n");
+  EXPECT_FALSE(exists("export.csv-making"));
 }
 
 TEST_F(ExportTest, CancelKeepsTheLinesSoFarAndSaysSo) {

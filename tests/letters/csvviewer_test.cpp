@@ -1,7 +1,8 @@
-// The CSV viewer's save and close, its search, the field selection
-// window's rules, and the description pages against their goldens.
+// The CSV viewer's save and close, its search and print, the field
+// selection window's rules, and the description pages against their goldens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -9,7 +10,9 @@
 #include "csv_fixture.h"
 #include "common/reportrun.h"
 #include "runtime/report/metrics.h"
+#include "runtime/report/pages.h"
 #include "support/golden.h"
+#include "support/layoutcheck.h"
 #include "support/printed.h"
 
 namespace qv::csvtest {
@@ -151,6 +154,41 @@ TEST_F(ViewerTest, LongLinesWholeAndASearchThatFindsNothingAsksUntilNo) {
   }
   EXPECT_GT(rows, 2);
   EXPECT_EQ(printedLines, "\"Ms\",\"Ann\",\"Brown\"" + longLine);
+  closeViewerUnsaved();
+}
+
+// The viewer's Print goes through the layout check as every printed report
+// does: its pages are laid out again with the check's fonts, so the long
+// line wraps where those fonts need it to and no row runs past the page.
+TEST_F(ViewerTest, PrintIsLaidOutAgainForTheLayoutCheck) {
+  struct Wider final : report::FontMetrics {  // twice the fixed width
+    report::FixedMetrics fixed;
+    int ascent(const report::Font& f) const override { return fixed.ascent(f); }
+    int height(const report::Font& f) const override { return fixed.height(f); }
+    int width(const report::Font& f, std::string_view text) const override { return 2 * fixed.width(f, text); }
+  } wider;
+  report::FixedMetrics fixed;
+  std::ofstream(dir_ + "/merge.csv", std::ios::binary) << std::string(394, 'x') << "\r\n";
+  test::PrintedReports printed;
+  setReportMetrics(&fixed);
+  std::vector<std::string> checked, faults;
+  int checkedRows = 0;
+  setReportLayoutCheck(&wider, [&](const std::string& report, const report::PageQueue& pages) {
+    checked.push_back(report);
+    faults = test::layoutFaults(report, pages, wider);
+    for (int p = 0; p < pages.size(); ++p) checkedRows += static_cast<int>(pages.page(p).ops.size());
+  });
+  GLO.CSVKind = CsvKind::MailMerge;
+  driver_.start("Win_ViewCSVFile");
+  driver_.window("Win_ViewCSVFile");
+  ASSERT_TRUE(driver_.press("?Print"));
+  setReportMetrics(nullptr);
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(checked, std::vector<std::string>{"Win_ViewCSVFile"});
+  EXPECT_TRUE(faults.empty()) << faults.front();
+  const auto printedRows = std::count(printed[0].text.begin(), printed[0].text.end(), '\n');
+  EXPECT_GT(printedRows, 1);
+  EXPECT_GT(checkedRows, printedRows) << "wrapped again for the wider fonts";
   closeViewerUnsaved();
 }
 

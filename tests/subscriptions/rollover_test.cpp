@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "common/audit.h"
 #include "common/globals.h"
+#include "common/safetycopy.h"
 #include "common/statsrun.h"
 #include "data/control.h"
 #include "data/members.h"
@@ -424,6 +426,61 @@ TEST_F(RolloverTest, StepThreeAfterACutOffRunKeepsTheFirstCopy) {
   EXPECT_EQ(box()->text.find("cut off"), std::string::npos) << "a finished run leaves no mark";
   settleStepThree();
   EXPECT_EQ(statuses("OldMem.tps"), statuses());
+}
+
+// A run cut off after its last tick, which wrote its audit record, but
+// before its mark went: the next run finishes it without recording it
+// again. A mark that notes no log record (or a record before the cut-off
+// run's) leaves the record to this run.
+TEST_F(RolloverTest, StepThreeAfterARunCutOffBehindItsRecordRecordsItOnce) {
+  struct Case {
+    const char* what;
+    const char* mark;
+    bool recorded;  // the cut-off run's record is in the log
+    std::vector<std::string> actions;
+  };
+  const Case cases[] = {
+      {"recorded after the mark", "1\n", true, {"Earlier", "All Members made INACTIVE"}},
+      {"not recorded", "1\n", false, {"Earlier", "All Members made INACTIVE"}},
+      {"a mark noting no record", "", true, {"Earlier", "All Members made INACTIVE", "All Members made INACTIVE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db::File<LOG> log;
+    ASSERT_EQ(db::open(log), 0);
+    ASSERT_EQ(db::empty(log), 0);
+    db::close(log);
+    ASSERT_TRUE(WriteAuditRecord("Earlier"));  // pos 1: the log's last record when the mark was made
+    test::seedMembers(stepThreeMembers());
+    ASSERT_EQ(db::copy("members2.tps", "OldMem.tps"), 0);
+    std::ofstream(db::findInFolder("OldMem.tps-underway")) << c.mark;
+    sql("members2.tps", "UPDATE records SET Active = 0 WHERE SPAREBYTE1 = 0 AND Active = 1");  // every tick's work
+    if (c.recorded) ASSERT_TRUE(WriteAuditRecord("All Members made INACTIVE"));
+    start(ProcessActiveToInactive);
+    expectBox("Please note...",
+              "The last run of this process was cut off before it finished.||The safety copy OldMem.tps taken before "
+              "that run is kept; this run finishes the process.",
+              "OK");
+    settleStepThree();
+    EXPECT_EQ(auditActions(), c.actions);
+    EXPECT_FALSE(std::filesystem::exists(db::findInFolder("OldMem.tps-underway")));
+    EXPECT_EQ(statuses("OldMem.tps"), (std::map<int, int>{{1, 1}, {2, 1}, {3, 0}, {4, 0}, {5, 1}, {6, 2}}));
+    ASSERT_EQ(db::remove("members2.tps"), 0);
+  }
+}
+
+// The mark a run makes notes the log's last record.
+TEST_F(RolloverTest, ASafetyCopysMarkNotesTheLogsLastRecord) {
+  test::seedMembers(stepThreeMembers());
+  ASSERT_TRUE(WriteAuditRecord("Earlier"));
+  ASSERT_TRUE(WriteAuditRecord("Later"));
+  SafetyCopy copy("members2.tps", "OldMem.tps");
+  ASSERT_TRUE(copy.take());
+  std::ifstream mark(db::findInFolder("OldMem.tps-underway"));
+  std::string noted;
+  EXPECT_TRUE(std::getline(mark, noted));
+  EXPECT_EQ(noted, "2");
+  copy.done();
 }
 
 TEST_F(RolloverTest, StepThreeOverAnEmptyFileStillLogsAndAsks) {

@@ -84,13 +84,14 @@ TEST_F(StatusOverrideTest, EveryInactiveMemberBecomesActive) {
   tickAll();
   ASSERT_TRUE(driver_.press(kButton));
   EXPECT_FALSE(isOpen(kWindow));
-  // The message shows over the progress window, before the audit record.
+  // The message shows over the progress window; the audit record went in
+  // with the last tick's changes.
   ui::Window& progress = driver_.window(kPass);
   EXPECT_EQ(progress.title(), "Please wait...");
   EXPECT_EQ(progress["?PROGRESS:USERSTRING"].screen(), "Processing Inactive to Active ...");
   EXPECT_EQ(progress["?PROGRESS:PCTTEXT"].screen(), "Process Completed");
   EXPECT_TRUE(progress["?PROGRESS:CANCEL"].hidden());
-  EXPECT_TRUE(auditActions().empty());
+  EXPECT_EQ(auditActions(), std::vector<std::string>{"All Members made ACTIVE"});
   expectBox("Process complete...", "All Members have been made Active.", "OK");
   EXPECT_FALSE(isOpen(kPass));
   EXPECT_EQ(auditActions(), std::vector<std::string>{"All Members made ACTIVE"});

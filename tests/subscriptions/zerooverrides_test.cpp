@@ -54,7 +54,7 @@ TEST_F(ZeroOverridesTest, EveryOverrideGoesAndIsCounted) {
   EXPECT_EQ(q->buttons, (std::vector<std::string>{"&Yes", "&No"}));
   EXPECT_EQ(q->defaultButton, 2);
   goAhead();
-  EXPECT_TRUE(auditActions().empty()) << "logged after the message";
+  EXPECT_EQ(auditActions(), std::vector<std::string>{"All Sub O/Rides removed"}) << "logged with the last changes";
   expectBox("Process complete...", done(2), "OK");
   EXPECT_EQ(auditActions(), std::vector<std::string>{"All Sub O/Rides removed"});
   auto now = members();

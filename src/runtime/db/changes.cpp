@@ -1,20 +1,27 @@
 #include "runtime/db/changes.h"
 
-#include <map>
-#include <string>
-
 #include "runtime/db/internal.h"
 
 namespace qv::db {
 
 namespace {
 
-// The last data version read per file path: kept for the moment the file is
-// busy (another station in the middle of its commit), when the header
-// cannot be read; the next call then sees the change.
-std::map<std::string, std::int64_t>& lastVersions() {
-  static auto* m = new std::map<std::string, std::int64_t>;
-  return *m;
+// The file change counter of the header (bytes 24..27, big-endian), which
+// every commit that changes the file raises, whichever connection or
+// station makes it. It is read through the connection's own file handle and
+// without the file's lock: taking the shared lock (with its checks for a
+// hot journal and a changed file) costs about eight system calls, this one.
+// A commit under way may show its counter before its pages are all written;
+// whoever then reads the file waits for the commit under the lock as usual,
+// and a commit rolled back moves the counter again.
+bool readChangeCounter(sqlite3* db, std::int64_t& out) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+    return false;
+  unsigned char b[4] = {};
+  if (file->pMethods->xRead(file, b, 4, 24) != SQLITE_OK) return false;
+  out = std::int64_t(b[0]) << 24 | std::int64_t(b[1]) << 16 | std::int64_t(b[2]) << 8 | std::int64_t(b[3]);
+  return true;
 }
 
 }  // namespace
@@ -22,22 +29,17 @@ std::map<std::string, std::int64_t>& lastVersions() {
 std::uint64_t changeCount(FileHandle& f) {
   Database* db = databaseOf(f);
   if (!db || !db->conn.db) return 0;
-  std::int64_t& version = lastVersions()[db->path];
-  // The connection's own data version never moves for its own writes, and
-  // a transaction's connection is another connection; the process's writes
-  // through any route are counted in `changes`. Both only grow while the
-  // file stays open, so their sum changes whenever either does.
-  if (!inTransaction()) {
-    sqlite3_stmt* st = db->conn.prepare("PRAGMA data_version");
-    if (st) {
-      // No waiting: a busy header means a commit under way, seen next time.
-      if (stepRead(st, 0) == SQLITE_ROW) {
-        version = sqlite3_column_int64(st, 0);
-        sqlite3_reset(st);
-      }
-    }
-  }
-  return db->changes + static_cast<std::uint64_t>(version);
+  // The writes of this process through any route are counted in `changes`;
+  // the header's counter moves for every commit, another station's
+  // included. Both only move while the file stays open (the counter wraps
+  // only after four thousand million commits), so their sum changes
+  // whenever either does. Inside this process's transaction the file is
+  // being written by this process itself: `changes` says it. A counter that
+  // cannot be read keeps its last value; the next call sees the change.
+  if (!inTransaction() && !(db->spanHeld && db->counterReadInSpan) &&
+      readChangeCounter(db->conn.db, db->changeCounter))
+    db->counterReadInSpan = db->spanHeld;
+  return db->changes + static_cast<std::uint64_t>(db->changeCounter);
 }
 
 }  // namespace qv::db

@@ -11,16 +11,25 @@
 #include "runtime/base/csv.h"
 #include "runtime/base/decimal.h"
 #include "runtime/base/textfile.h"
+#include "runtime/base/wholetext.h"
 #include "runtime/db/csvblocks.h"
 
 namespace qv::db {
 
+// A file appended to is written in place; one made by create() is written
+// whole beside it (db/csvblocks.h), from its open on.
 struct CsvFileHandle::Writer {
   base::TextWriter out;
+  base::WholeTextWriter whole;
+  bool anew = false;  // made by create(): written whole
   base::CsvQuoting quoting = base::CsvQuoting::Always;
   int mode = 0;
   std::vector<std::string_view> texts;  // the line in hand, their room kept for the next
   std::vector<std::string> numbers;
+
+  bool isOpen() const { return anew ? whole.isOpen() : out.isOpen(); }
+  base::FileError writeLine(std::string_view line) { return anew ? whole.writeLine(line) : out.writeLine(line); }
+  base::FileError close() { return anew ? whole.close() : out.close(); }
 };
 
 namespace {
@@ -48,7 +57,7 @@ CsvFileHandle* csvFile(FileHandle& f) {
   return csvHandles().count(&f) ? static_cast<CsvFileHandle*>(&f) : nullptr;
 }
 
-bool CsvFileHandle::isOpen() const { return writer != nullptr; }
+bool CsvFileHandle::isOpen() const { return writer != nullptr && writer->isOpen(); }
 
 namespace {
 
@@ -103,10 +112,13 @@ int openWriting(CsvFileHandle& f, int mode, base::TextWriter::Writes writes) {
   int code = 0;
   if (takeFault(FaultOp::Open, f.layout().label, f.name(), &code)) return fail(code, f.name());
   const std::string path = findInFolder(f.name());
+  const bool anew = f.writer && f.writer->anew;
   // The writer would create a missing file; the caller decides that.
-  if (!isFile(path)) return fail(FileNotFound, f.name());
+  if (!anew && !isFile(path)) return fail(FileNotFound, f.name());
   auto w = std::make_unique<CsvFileHandle::Writer>();
-  if (base::FileError e = w->out.open(path, base::TextWriter::Mode::Append, writes)) return failWith(e, f.name());
+  w->anew = anew;
+  if (base::FileError e = anew ? w->whole.open(path, writes) : w->out.open(path, base::TextWriter::Mode::Append, writes))
+    return failWith(e, f.name());
   w->quoting = f.quoting();
   w->mode = mode;
   f.writer = std::move(w);
@@ -121,19 +133,32 @@ int openInBlocks(CsvFileHandle& f, int mode) { return openWriting(f, mode, base:
 
 int create(CsvFileHandle& f) {
   if (f.isOpen()) return fail(AlreadyOpen, f.name());
-  base::CsvWriter out;
-  if (base::FileError e = out.open(findInFolder(f.name()), f.quoting(), base::TextWriter::Mode::Replace))
-    return failWith(e, f.name());
-  if (base::FileError e = out.close()) return failWith(e, f.name());
+  // Something other than a file under the name (a folder) could never be
+  // replaced: said now, before anything is written.
+  struct stat st;
+  const std::string path = findInFolder(f.name());
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return failWith(base::FileError::fromErrno(S_ISDIR(st.st_mode) ? EISDIR : EEXIST), f.name());
+  // Nothing is written until the handle's open: the old file stands.
+  f.writer = std::make_unique<CsvFileHandle::Writer>();
+  f.writer->anew = true;
   return succeed();
 }
 
 int close(CsvFileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
-  base::FileError e = f.writer->out.close();
+  base::FileError e = f.writer->close();
   f.writer.reset();
   if (e) return failWith(e, f.name());
   return succeed();
+}
+
+void drop(CsvFileHandle& f) {
+  if (f.isOpen() && f.writer->anew)
+    f.writer->whole.abandon();
+  else if (f.isOpen())
+    f.writer->out.close();
+  f.writer.reset();
 }
 
 int add(CsvFileHandle& f) {
@@ -143,12 +168,13 @@ int add(CsvFileHandle& f) {
   if (takeFault(FaultOp::Add, f.layout().label, f.name(), &code)) return fail(code, f.name());
   CsvFileHandle::Writer& w = *f.writer;
   fieldViews(f, w.texts, w.numbers);
-  if (base::FileError e = w.out.writeLine(base::csvLine(w.texts, w.quoting))) return failWith(e, f.name());
+  if (base::FileError e = w.writeLine(base::csvLine(w.texts, w.quoting))) return failWith(e, f.name());
   return succeed();
 }
 
 int remove(CsvFileHandle& f) {
   if (f.isOpen()) return fail(AlreadyOpen, f.name());
+  f.writer.reset();  // a file made by create() and never opened
   const std::string path = findInFolder(f.name());
   if (!isFile(path)) return fail(FileNotFound, f.name());
   if (::unlink(path.c_str()) != 0) return fail(FileSystemError, f.name(), {}, errno, std::strerror(errno));

@@ -30,7 +30,12 @@ std::string findInFolder(std::string_view name) {
 bool exists(std::string_view diskName) {
   struct stat st;
   const std::string path = findInFolder(diskName);
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !unfinished(path);
+  if (::stat(path.c_str(), &st) != 0) {
+    // The mark of a file made for a build that never took its name goes.
+    if (errno == ENOENT) unfinished(path);
+    return false;
+  }
+  return S_ISREG(st.st_mode) && !unfinished(path);
 }
 
 // ---- handle -------------------------------------------------------------------------
@@ -158,7 +163,9 @@ int close(FileHandle& f) {
   return succeed();
 }
 
-int create(FileHandle& f) {
+int create(FileHandle& f) { return createFile(f, false); }
+
+int createFile(FileHandle& f, bool forBuild) {
   if (f.isOpen()) return fail(AlreadyOpen, f.name());
   const std::string path = findInFolder(f.name());
   // Replacing a table needs the file unused; adding the table of another
@@ -208,8 +215,16 @@ int create(FileHandle& f) {
       return code;
     }
   }
+  if (fresh && forBuild)
+    if (int err = markBorn(path)) {
+      dropMaking(path);
+      return fail(FileSystemError, f.name(), {}, err, std::strerror(err));
+    }
   if (fresh)
-    if (int err = moveIntoPlace(path)) return fail(FileSystemError, f.name(), {}, err, std::strerror(err));
+    if (int err = moveIntoPlace(path)) {
+      if (forBuild) forgetUnfinished(path);
+      return fail(FileSystemError, f.name(), {}, err, std::strerror(err));
+    }
   // A database already open in this process must see the new table.
   if (auto db = registry()[path].lock()) ++db->changes;
   return succeed();

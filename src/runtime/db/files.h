@@ -137,6 +137,12 @@ std::vector<std::weak_ptr<Database>>& scratchDatabases();
 bool unfinished(const std::string& path);
 // Drops the mark of a file that is gone.
 void forgetUnfinished(const std::string& path);
+// Marks a file made for a build (not in place yet) unfinished, seen by
+// this process until its build begins; 0 or errno.
+int markBorn(const std::string& path);
+// create(), the new file marked by markBorn before it takes its name when
+// `forBuild`.
+int createFile(FileHandle& f, bool forBuild);
 
 // ---- the current transaction ----------------------------------------------
 

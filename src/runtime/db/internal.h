@@ -31,6 +31,11 @@ struct Database {
   std::string path;
   Conn conn;
   std::uint64_t changes = 0;  // raised by every write through this process
+  // The header's change counter as last read (changes.cpp). While a read
+  // span holds the file's lock no other connection can commit: the counter
+  // read once holds until the span ends.
+  std::int64_t changeCounter = 0;
+  bool spanHeld = false, counterReadInSpan = false;
   // The layouts whose schema was found in order, each with the file's schema
   // cookie at the time: an open finds them unchanged without reading the
   // schema again.
@@ -55,11 +60,16 @@ struct HandleState {
   std::vector<KeyValue> seekValues;  // Values: where reading starts
   Position seq;                  // After: the record reading goes on from
   bool inclusive = false;        // After: seq itself is read first
-  // A reading from the start of the file or a key: the rows it has taken
-  // and the file's change count when it began (walked -1: none is under way).
+  // A reading from the start of the file or a key, from key values or
+  // from a kept position: where it began (walkSeek; Values: seekValues,
+  // After: walkFrom), the rows it has taken (walked -1: none is under way)
+  // and the file's change count when it began.
   std::int64_t walked = -1;
   bool walkedForward = true;
   std::uint64_t walkChanges = 0;
+  Seek walkSeek = Seek::Start;
+  Position walkFrom;
+  bool walkInclusive = false;
   Position current;              // the record last read or written
   std::int64_t rowver = 0;       // its row version when read
   bool watchNext = false, watched = false;
@@ -71,9 +81,11 @@ struct HandleState {
   std::string kept;
   std::int64_t keptPos = 0, keptRowver = -1;
   // The buffer came from a view that reads only some fields (readFields):
-  // the others are blank in it and in `kept`, and only fields that differ
-  // from `kept` may be written.
+  // keptMask (per field, as keepRecord's mask) names those `kept` holds,
+  // the others are blank in the buffer and never written; only fields that
+  // differ from `kept` may be.
   bool partial = false;
+  std::vector<char> keptMask;
   void forgetKept() {
     keptRowver = -1;
     partial = false;
@@ -132,12 +144,12 @@ void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record);
 // readRecord in two steps, for rows read ahead: keepRecord appends the
 // row's fields as the statement gives them to `out`, and loadRecord reads
 // them from there into a record (returning where the next row starts), with
-// the same values readRecord would give.
-// `only` (one entry per field): the fields the statement selected, the
-// others kept blank without asking it.
+// the same values readRecord would give. mask (if any): per field, whether
+// the row holds it; a field left out is kept as nothing and loads blank, as
+// a NULL column reads.
 void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out,
-                const std::vector<char>* only = nullptr);
-const char* loadRecord(const char* kept, const Layout& l, void* record);
+                const std::vector<char>* mask = nullptr);
+const char* loadRecord(const char* kept, const Layout& l, void* record, const std::vector<char>* mask = nullptr);
 KeyValue fieldValue(const FieldInfo& f, const void* record);
 // True when column col of a row holds exactly what bindField would store
 // for the field.
@@ -145,9 +157,11 @@ bool sameAsStored(sqlite3_stmt* st, int col, const FieldInfo& f, const void* rec
 // keepRecord of the row a put of the record leaves (its fields as bindField
 // stores them), and the fields of a record that differ from a kept row, as
 // sameAsStored compares them with its columns (a column that kept no text
-// or number, a NULL, counts as blank).
-void keepBuffer(const Layout& l, const void* record, std::string& out);
-void changedFromKept(const char* kept, const Layout& l, const void* record, std::vector<int>& changed);
+// or number, a NULL, counts as blank). mask (if any) as keepRecord's: a
+// field the kept row does not hold is neither kept nor ever counted changed.
+void keepBuffer(const Layout& l, const void* record, std::string& out, const std::vector<char>* mask = nullptr);
+void changedFromKept(const char* kept, const Layout& l, const void* record, std::vector<int>& changed,
+                     const std::vector<char>* mask = nullptr);
 bool fieldIsBlank(const FieldInfo& f, const void* record);
 // Every part of the key blank or zero: an optional key has no entry for it.
 bool keyIsBlank(const Layout& l, const KeyInfo& k, const void* record);
@@ -181,6 +195,16 @@ int stepRead(sqlite3_stmt* st, int waitMs);
 void pauseForBusy(int ms);
 // Read spans open now: like a transaction, one keeps the thread from yielding.
 int& openReadSpans();
+
+// A walk that took `walked` rows since it began, while the file did not
+// change, found no further row. A damaged file can end a walk of a key (or
+// of the table) early without a word from SQLite: the rows of `where`
+// (parameters ?1.. from `params`), those the walk should have met, are
+// counted through the other structure (the table for key `key`, SQLite's
+// choice, an index as a rule, for the file order, key -1). More than were
+// walked: 90, the file is damaged; otherwise 33, the end.
+int walkEnded(FileHandle& f, int key, const std::string& where, const std::vector<KeyValue>& params,
+              std::int64_t walked);
 
 Route routeOf(FileHandle& f);
 Database* databaseOf(FileHandle& f);

@@ -67,6 +67,23 @@ void advance(HandleState& s, std::vector<KeyValue> values) {
   s.inclusive = false;
 }
 
+// The condition on a key for the rows from where a reading stands (Values:
+// at or after `values`; After: past `from`, or at it when `inclusive`),
+// with its parameters from ?1; empty from the start.
+std::string keyFrom(const Layout& l, const KeyInfo& k, HandleState::Seek seek, const std::vector<KeyValue>& values,
+                    const Position& from, bool inclusive, bool forward, std::vector<KeyValue>& params) {
+  if (seek == HandleState::Seek::Values) {
+    params = values;
+    return keysetCondition(l, k, k.parts.size(), false, !forward, true, 1);
+  }
+  if (seek == HandleState::Seek::After) {
+    params = from.values;
+    params.push_back(from.pos);
+    return keysetCondition(l, k, k.parts.size(), true, !forward, inclusive, 1);
+  }
+  return {};
+}
+
 // The statement that reads on from where sequential reading stands.
 std::string sequentialSql(FileHandle& f, const Route& r, bool forward, std::size_t limit,
                           std::vector<KeyValue>& params) {
@@ -81,47 +98,34 @@ std::string sequentialSql(FileHandle& f, const Route& r, bool forward, std::size
     params.push_back(after ? s.seq.pos : (forward ? std::int64_t(0) : std::int64_t(INT64_MAX)));
   } else {
     const KeyInfo& k = l.keys[std::size_t(s.key)];
-    std::string cond = "1";
-    if (s.seek == HandleState::Seek::Values) {
-      cond = keysetCondition(l, k, k.parts.size(), false, !forward, true, 1);
-      params = s.seekValues;
-    } else if (s.seek == HandleState::Seek::After) {
-      cond = keysetCondition(l, k, k.parts.size(), true, !forward, s.inclusive, 1);
-      params = s.seq.values;
-      params.push_back(s.seq.pos);
-    }
+    std::string cond = keyFrom(l, k, s.seek, s.seekValues, s.seq, s.inclusive, forward, params);
+    if (cond.empty()) cond = "1";
     sql += (k.optional() ? k.predicate + " AND " : std::string()) + cond + " ORDER BY " + keyOrder(l, k, !forward);
   }
   sql += " LIMIT " + std::to_string(limit);
   return sql;
 }
 
-// Reading found no further row. A damaged file can end a walk of a key (or
-// of the table) early without a word from SQLite: a walk from the start of
-// the file while the file did not change is checked against a count of the
-// rows through the other structure (the table for a key, SQLite's choice
-// for the file order). Fewer rows walked than counted: the file is damaged.
+// Reading found no further row after taking `walked` rows from where it
+// began: see walkEnded (internal.h).
 int endOfReading(FileHandle& f, bool forward) {
   auto& s = stateOf(f);
   const std::int64_t walked = s.walked;
   s.walked = -1;
   if (walked < 0 || s.walkedForward != forward || changeCount(f) != s.walkChanges) return fail(NoRecord, f.name());
-  Route r = routeOf(f);
   const Layout& l = f.layout();
-  const TableSql& t = tableSql(l, r.schema);
-  std::string sql = "SELECT count(*) FROM " + t.table;
+  std::string where;
+  std::vector<KeyValue> params;
   if (s.key >= 0) {
     const KeyInfo& k = l.keys[std::size_t(s.key)];
-    sql += " NOT INDEXED";
-    if (k.optional()) sql += " WHERE " + k.predicate;
+    if (k.optional()) where = k.predicate;
+    const std::string from = keyFrom(l, k, s.walkSeek, s.seekValues, s.walkFrom, s.walkInclusive, forward, params);
+    if (!from.empty()) where += (where.empty() ? "" : " AND ") + from;
+  } else if (s.walkSeek == HandleState::Seek::After) {
+    where = std::string("+pos ") + (forward ? ">" : "<") + (s.walkInclusive ? "= ?1" : " ?1");
+    params.push_back(s.walkFrom.pos);
   }
-  sqlite3_stmt* st = r.conn->prepare(sql);
-  const int rc = st ? stepRead(st, readWait(f)) : sqlite3_errcode(r.conn->db);
-  const std::int64_t counted = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
-  if (st) sqlite3_reset(st);
-  if ((rc & 0xff) == SQLITE_CORRUPT || (rc == SQLITE_ROW && counted > walked))
-    return fail(FileSystemError, f.name(), {}, SQLITE_CORRUPT, "The file is damaged");
-  return fail(NoRecord, f.name());
+  return walkEnded(f, s.key, where, params, walked);
 }
 
 // One more row taken by the reading.
@@ -137,6 +141,23 @@ void walkedOn(HandleState& s, FileHandle& f, bool forward) {
 }
 
 }  // namespace
+
+int walkEnded(FileHandle& f, int key, const std::string& where, const std::vector<KeyValue>& params,
+              std::int64_t walked) {
+  Route r = routeOf(f);
+  const Layout& l = f.layout();
+  const std::string table = tableSql(l, r.schema).table;
+  const std::string cond = where.empty() ? std::string() : " WHERE " + where;
+  sqlite3_stmt* st = r.conn->prepare("SELECT count(*) FROM " + table + (key >= 0 ? " NOT INDEXED" : "") + cond);
+  if (st)
+    for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
+  const int rc = st ? stepRead(st, readWait(f)) : sqlite3_errcode(r.conn->db);
+  const std::int64_t counted = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+  if (st) sqlite3_reset(st);
+  if ((rc & 0xff) == SQLITE_CORRUPT || (rc == SQLITE_ROW && counted > walked))
+    return fail(FileSystemError, f.name(), {}, SQLITE_CORRUPT, "The file is damaged");
+  return fail(NoRecord, f.name());
+}
 
 int readSequential(FileHandle& f, bool forward) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
@@ -289,10 +310,10 @@ Position Position::parse(std::string_view s) {
 
 // ---- reading --------------------------------------------------------------------------
 
-// A reading from the start begins: its rows are counted from here.
-void walkFromStart(FileHandle& f) {
+// A reading begins where `seek` says: its rows are counted from here.
+void beginWalk(FileHandle& f, HandleState::Seek seek) {
   auto& s = stateOf(f);
-  s.seek = HandleState::Seek::Start;
+  s.seek = s.walkSeek = seek;
   s.walked = f.isOpen() ? 0 : -1;
   if (f.isOpen()) s.walkChanges = changeCount(f);
 }
@@ -300,7 +321,7 @@ void walkFromStart(FileHandle& f) {
 int set(FileHandle& f) {
   dropReadAhead(f);
   stateOf(f).key = -1;
-  walkFromStart(f);
+  beginWalk(f, HandleState::Seek::Start);
   return f.isOpen() ? succeed() : fail(NotOpen, f.name());
 }
 
@@ -309,11 +330,10 @@ int set(FileHandle& f, int keyIndex, At at) {
   dropReadAhead(f);
   stateOf(f).key = keyIndex;
   if (at == At::Values) {
-    stateOf(f).seek = HandleState::Seek::Values;
     stateOf(f).seekValues = keyValues(f.layout(), f.layout().keys[std::size_t(keyIndex)], f.record());
-    stateOf(f).walked = -1;
+    beginWalk(f, HandleState::Seek::Values);
   } else {
-    walkFromStart(f);
+    beginWalk(f, HandleState::Seek::Start);
   }
   return f.isOpen() ? succeed() : fail(NotOpen, f.name());
 }
@@ -373,9 +393,9 @@ int reset(FileHandle& f, const Position& p, bool inclusive) {
   stateOf(f).seq = p;
   if (stateOf(f).key >= 0 && p.values.size() != f.layout().keys[std::size_t(stateOf(f).key)].parts.size())
     return fail(RecordNotFound, f.name());
-  stateOf(f).seek = HandleState::Seek::After;
-  stateOf(f).inclusive = inclusive;
-  stateOf(f).walked = -1;
+  stateOf(f).inclusive = stateOf(f).walkInclusive = inclusive;
+  stateOf(f).walkFrom = p;
+  beginWalk(f, HandleState::Seek::After);
   return succeed();
 }
 

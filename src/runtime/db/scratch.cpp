@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 #include "runtime/db/files.h"
+#include "runtime/db/scratch.h"
 
 namespace qv::db {
 
@@ -58,7 +60,33 @@ void endBuilding(const std::shared_ptr<Database>& d) {
   if (auto& shared = registry()[d->path]; shared.expired()) shared = d;
 }
 
+// Files this process made for a build that has not begun yet: marked
+// unfinished, yet seen here, so that the builder can open them.
+std::set<std::string>& born() {
+  static auto* s = new std::set<std::string>;
+  return *s;
+}
+
+// The mark on the disk, with its folder entry.
+int makeMark(const std::string& path) {
+  const int fd = ::open(markPath(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  ::close(fd);
+  if (syncPath(folderOf(path), O_RDONLY | O_DIRECTORY)) return 0;
+  const int err = errno;
+  ::unlink(markPath(path).c_str());
+  return err;
+}
+
 }  // namespace
+
+int markBorn(const std::string& path) {
+  if (int err = makeMark(path)) return err;
+  born().insert(path);
+  return 0;
+}
+
+int createForBuild(FileHandle& f) { return createFile(f, true); }
 
 std::vector<std::weak_ptr<Database>>& scratchDatabases() {
   static auto* v = new std::vector<std::weak_ptr<Database>>;
@@ -67,7 +95,7 @@ std::vector<std::weak_ptr<Database>>& scratchDatabases() {
 }
 
 bool unfinished(const std::string& path) {
-  if (!present(markPath(path))) return false;
+  if (!present(markPath(path)) || born().count(path)) return false;
   // Left by a builder that is gone (a crash, a kill): nobody may ever take
   // it for a finished file, so it is cleared away once nobody uses it.
   const int fd = openLockFile(path);
@@ -82,7 +110,10 @@ bool unfinished(const std::string& path) {
   return true;
 }
 
-void forgetUnfinished(const std::string& path) { ::unlink(markPath(path).c_str()); }
+void forgetUnfinished(const std::string& path) {
+  born().erase(path);
+  ::unlink(markPath(path).c_str());
+}
 
 int beginScratch(FileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
@@ -90,18 +121,15 @@ int beginScratch(FileHandle& f) {
   HandleState& s = stateOf(f);
   if (s.db->scratch) return succeed();
   const std::string path = s.db->path;
-  // The mark reaches the disk before anything of the build can.
+  // The mark reaches the disk before anything of the build can (a file made
+  // for the build has it from its making).
+  born().erase(path);
   const bool marked = present(markPath(path));
-  if (!marked) {
-    const int fd = ::open(markPath(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return systemFail(f.name());
-    ::close(fd);
-    if (!syncPath(folderOf(path), O_RDONLY | O_DIRECTORY)) {
-      const int err = systemFail(f.name());
-      ::unlink(markPath(path).c_str());
-      return err;
+  if (!marked)
+    if (int err = makeMark(path)) {
+      errno = err;
+      return systemFail(f.name());
     }
-  }
   auto d = std::make_shared<Database>();
   d->path = path;
   if (int rc = openBuilder(path, d->conn); rc != SQLITE_OK) {

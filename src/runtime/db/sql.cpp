@@ -175,17 +175,12 @@ void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record) {
   }
 }
 
-void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out, const std::vector<char>* only) {
-  for (std::size_t i = 0; i < l.fields.size(); ++i) {
-    const FieldInfo& f = l.fields[i];
-    if (only && !(*only)[i]) {
-      // Not selected: blank, as its NULL column reads.
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out, const std::vector<char>* mask) {
+  for (std::size_t fi = 0; fi < l.fields.size(); ++fi) {
+    const FieldInfo& f = l.fields[fi];
+    if (mask && !(*mask)[fi]) {
       ++firstCol;
-      const std::int64_t blank = 0;
-      out.append(reinterpret_cast<const char*>(&blank), f.isText() ? sizeof(std::uint32_t) : sizeof blank);
-      continue;
-    }
-    if (f.isText()) {
+    } else if (f.isText()) {
       const std::string_view t = columnText(st, firstCol++);
       const auto n = std::uint32_t(t.size());
       out.append(reinterpret_cast<const char*>(&n), sizeof n).append(t);
@@ -196,9 +191,12 @@ void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& ou
   }
 }
 
-const char* loadRecord(const char* kept, const Layout& l, void* record) {
-  for (const FieldInfo& f : l.fields) {
-    if (f.isText()) {
+const char* loadRecord(const char* kept, const Layout& l, void* record, const std::vector<char>* mask) {
+  for (std::size_t fi = 0; fi < l.fields.size(); ++fi) {
+    const FieldInfo& f = l.fields[fi];
+    if (mask && !(*mask)[fi]) {
+      putStored(f, record, 0, {});
+    } else if (f.isText()) {
       std::uint32_t n;
       std::memcpy(&n, kept, sizeof n);
       putStored(f, record, 0, std::string_view(kept + sizeof n, n));
@@ -224,8 +222,10 @@ bool sameAsStored(sqlite3_stmt* st, int col, const FieldInfo& f, const void* rec
   return sqlite3_column_type(st, col) == SQLITE_INTEGER && sqlite3_column_int64(st, col) == s.number;
 }
 
-void keepBuffer(const Layout& l, const void* record, std::string& out) {
-  for (const FieldInfo& f : l.fields) {
+void keepBuffer(const Layout& l, const void* record, std::string& out, const std::vector<char>* mask) {
+  for (std::size_t fi = 0; fi < l.fields.size(); ++fi) {
+    const FieldInfo& f = l.fields[fi];
+    if (mask && !(*mask)[fi]) continue;
     const StoredForm s = storedForm(f, record);
     if (f.isText()) {
       const auto n = std::uint32_t(s.text.size());
@@ -236,9 +236,11 @@ void keepBuffer(const Layout& l, const void* record, std::string& out) {
   }
 }
 
-void changedFromKept(const char* kept, const Layout& l, const void* record, std::vector<int>& changed) {
+void changedFromKept(const char* kept, const Layout& l, const void* record, std::vector<int>& changed,
+                     const std::vector<char>* mask) {
   for (std::size_t i = 0; i < l.fields.size(); ++i) {
     const FieldInfo& f = l.fields[i];
+    if (mask && !(*mask)[i]) continue;  // not read: left as the file holds it
     const StoredForm s = storedForm(f, record);
     bool same;
     if (f.isText()) {

@@ -4,24 +4,29 @@
 // The protocol, in the order the steps reach the disk:
 //   1. Every target is checked (absent or a regular file) and held unused
 //      by anyone for the whole move; every staged file is made durable.
-//   2. The old file of each target (and its journal, if any) gets a second
-//      name beside its staged file (a hard link, "<staged>.old"), so the old
-//      set stays whole until the new set is complete.
-//   3. The intent record ".swap-intent" is written in the targets' folder
-//      (to a temporary name, synced, renamed, the folder synced): the folder
-//      as this station sees it, and for each target its name in the folder,
-//      its staged file and where its old file was kept (both by their place
+//   2. The intent record is written in the targets' folder under its
+//      temporary name ".swap-intent.tmp" and synced: the folder as this
+//      station sees it, and for each target its name in the folder, its
+//      staged file and where its old file will be kept (both by their place
 //      below the folder when they lie in it), each with the content
 //      signature of the staged and of the old file (size and a hash of the
 //      bytes), and whether an old file and a journal were there. The
-//      swapping process holds a lock on the record while it works.
-//   4. The staged files are renamed over their targets, one by one.
-//   5. The folder is synced; the kept old files, then the record, go.
-// A failure in step 4 renames the kept old files back (a target that had
+//      swapping process holds a lock on the record from its creation while
+//      it works.
+//   3. The old file of each target (and its journal, if any) gets a second
+//      name beside its staged file (a hard link, "<staged>.old"), so the old
+//      set stays whole until the new set is complete.
+//   4. The record takes its name ".swap-intent" (renamed, the folder synced).
+//   5. The staged files are renamed over their targets, one by one.
+//   6. The folder is synced; the kept old files, then the record, go.
+// A failure in step 5 renames the kept old files back (a target that had
 // none is removed), so a failed move leaves the folder as it was.
 //
-// A crash anywhere leaves either no record (nothing was renamed yet: the
-// folder is as it was), or a record that nobody holds. The next open of any
+// A crash before step 4 leaves no record (nothing was renamed yet: the
+// folder is as it was), perhaps with a temporary record that nobody holds:
+// the next look at the folder removes the second names it lists, then the
+// temporary record. A crash after step 4 leaves a record that nobody
+// holds. The next open of any
 // data file in that folder (finishSwap, called by open), from this station
 // or another, reads it. The files are known by their names in the folder and
 // their contents, never by device and inode, which another station (a
@@ -403,24 +408,56 @@ int checkPair(const SwapPair& p, const std::string& target) {
   return 0;
 }
 
-int writeIntent(Move& m) {
-  const std::string tmp = m.intentPath() + ".tmp";
+std::string draftPath(const Move& m) { return m.intentPath() + ".tmp"; }
+
+// Step 2: the record under its temporary name, held from its creation, so
+// that a look at the folder meanwhile leaves it alone.
+int draftIntent(Move& m) {
+  const std::string tmp = draftPath(m);
   const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
   const std::string t = m.text();
-  int err = 0;
-  if (::write(fd, t.data(), t.size()) != ssize_t(t.size()) || ::fsync(fd) != 0) err = errno ? errno : EIO;
-  // Held while this process works: an open elsewhere meanwhile leaves it alone.
-  if (!err && !ofdLock(fd, F_WRLCK, 0)) err = EAGAIN;
-  if (!err && ::rename(tmp.c_str(), m.intentPath().c_str()) != 0) err = errno;
+  int err = ofdLock(fd, F_WRLCK, 0) ? 0 : EAGAIN;
+  if (!err && (::write(fd, t.data(), t.size()) != ssize_t(t.size()) || ::fsync(fd) != 0)) err = errno ? errno : EIO;
   if (err) {
     ::close(fd);
-    ::unlink(tmp.c_str());
+    if (err != EAGAIN) ::unlink(tmp.c_str());
     return err;
   }
   m.intentFd = fd;
+  return 0;
+}
+
+// Step 4: the record takes its name.
+int writeIntent(Move& m) {
+  if (::rename(draftPath(m).c_str(), m.intentPath().c_str()) != 0) return errno;
   syncFolder(m.folder);
   return 0;
+}
+
+// A temporary record that nobody holds was cut off before its move began:
+// the second names it lists go, then the record. One that cannot be read
+// was cut off while being written, before any second name was made.
+void sweepDraft(const std::string& folder) {
+  Move d;
+  d.folder = folder;
+  const std::string tmp = draftPath(d);
+  const int fd = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return;
+  if (!ofdLock(fd, F_WRLCK, 0)) {
+    ::close(fd);
+    return;
+  }
+  std::string all;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) all.append(buf, std::size_t(n));
+  if (d.parse(all))
+    for (const auto& e : d.entries) {
+      ::unlink(e.old.c_str());
+      ::unlink((e.old + "-journal").c_str());
+    }
+  ::unlink(tmp.c_str());
+  ::close(fd);
 }
 
 int systemFail(const std::string& file, int err, std::string_view what) {
@@ -496,7 +533,10 @@ int swapIn(const std::vector<SwapPair>& files) {
   auto undoAll = [&](const std::string& file, int err, std::string_view what) {
     m.undo();
     m.release();
-    if (m.intentFd >= 0) m.dropIntent();
+    if (m.intentFd >= 0) {
+      ::unlink(draftPath(m).c_str());
+      m.dropIntent();
+    }
     return systemFail(file, err, what);
   };
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -506,6 +546,11 @@ int swapIn(const std::vector<SwapPair>& files) {
     e.hadOld = present(e.target);
     e.hadJournal = present(e.target + "-journal");
     if (e.hadOld) e.oldSig = signature(e.target);
+  }
+  constexpr std::string_view kUnwritten = "the restore's record cannot be written";
+  if (int err = draftIntent(m)) return undoAll(files[0].target, err, kUnwritten);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Entry& e = m.entries[i];
     ::unlink(e.old.c_str());
     ::unlink((e.old + "-journal").c_str());
     if (e.hadOld && ::link(e.target.c_str(), e.old.c_str()) != 0)
@@ -514,7 +559,7 @@ int swapIn(const std::vector<SwapPair>& files) {
       return undoAll(files[i].target, errno, "the old file's journal cannot be kept");
   }
   for (const auto& e : m.entries) syncFolder(folderOfPath(e.staged));
-  if (int err = writeIntent(m)) return undoAll(files[0].target, err, "the restore's record cannot be written");
+  if (int err = writeIntent(m)) return undoAll(files[0].target, err, kUnwritten);
   try {
     if (seam().stopAfter == 0) m.stop();
     std::size_t at = 0;
@@ -533,7 +578,9 @@ int swapIn(const std::vector<SwapPair>& files) {
 int finishSwap(const std::string& folder) {
   Move m;
   m.folder = folder.empty() ? "." : folder;
-  if (int found = readIntent(m); found <= 0) return found < 0 ? FileSystemError : 0;
+  const int found = readIntent(m);
+  if (found == 0) sweepDraft(m.folder);
+  if (found <= 0) return found < 0 ? FileSystemError : 0;
   const int fd = m.intentFd;
   if (int err = m.holdTargets()) {
     m.release();

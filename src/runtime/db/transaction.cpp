@@ -183,27 +183,41 @@ int commit() {
   return succeed();
 }
 
+namespace {
+
+// One prepared statement of the connection, stepped once.
+int stepOnce(Conn& c, const char* sql) {
+  sqlite3_stmt* st = c.prepare(sql);
+  if (!st) return SQLITE_ERROR;
+  const int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  return rc;
+}
+
+}  // namespace
+
 ReadSpan::ReadSpan(FileHandle& f) {
   if (!f.isOpen()) return;
   if (auto& t = txn(); t && t->schemas.count(stateOf(f).db.get())) return;
-  Conn& c = stateOf(f).db->conn;
-  if (!sqlite3_get_autocommit(c.db) || c.exec("BEGIN") != SQLITE_OK) return;
+  Database& db = *stateOf(f).db;
+  Conn& c = db.conn;
+  if (!sqlite3_get_autocommit(c.db) || stepOnce(c, "BEGIN") != SQLITE_DONE) return;
   // The lock is taken now, so that no read inside the span meets a busy file.
-  sqlite3_stmt* st = c.prepare("SELECT count(*) FROM sqlite_master");
-  const int rc = st ? sqlite3_step(st) : SQLITE_ERROR;
-  if (st) sqlite3_reset(st);
-  if (rc != SQLITE_ROW) {
-    c.exec("ROLLBACK");
+  if (stepOnce(c, "SELECT count(*) FROM sqlite_master") != SQLITE_ROW) {
+    stepOnce(c, "ROLLBACK");
     return;
   }
-  conn_ = &c;
+  db_ = &db;
+  db.spanHeld = true;
+  db.counterReadInSpan = false;
   ++openReadSpans();
 }
 
 ReadSpan::~ReadSpan() {
-  if (!conn_) return;
+  if (!db_) return;
   --openReadSpans();
-  if (!sqlite3_get_autocommit(conn_->db)) conn_->exec("COMMIT");
+  db_->spanHeld = db_->counterReadInSpan = false;
+  if (!sqlite3_get_autocommit(db_->conn.db)) stepOnce(db_->conn, "COMMIT");
 }
 
 }  // namespace qv::db

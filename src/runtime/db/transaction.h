@@ -54,7 +54,7 @@ class Transaction {
 // span writes the file. When the file is in the open transaction, or its
 // lock cannot be had at once, the span does nothing and each read waits
 // for the file on its own as usual.
-struct Conn;
+struct Database;
 
 class ReadSpan {
  public:
@@ -62,10 +62,10 @@ class ReadSpan {
   ~ReadSpan();
   ReadSpan(const ReadSpan&) = delete;
   ReadSpan& operator=(const ReadSpan&) = delete;
-  bool holding() const { return conn_ != nullptr; }
+  bool holding() const { return db_ != nullptr; }
 
  private:
-  Conn* conn_ = nullptr;
+  Database* db_ = nullptr;
 };
 
 }  // namespace qv::db

@@ -127,6 +127,7 @@ struct View::Impl {
   std::int64_t anchorPos = 0;
   std::vector<Row> rows;   // the batch (slots reused)
   std::string kept;        // the batch's records as read (keepRecord)
+  std::vector<char> keptMask;  // the fields they hold (readMask as the batch was read; empty: every one)
   std::size_t used = 0, idx = 0;
   bool forward = true;
   bool exhausted = false;  // no rows beyond the batch in its direction
@@ -152,6 +153,26 @@ struct View::Impl {
     delivered = Row{};
   }
   std::vector<KeyValue> scratch;  // stored key values of the row being read
+  // The walk from the last set, setFromBuffer or reset: where it began and
+  // the rows its statements have stepped (-1: none is under way), so that
+  // a walk that a damaged file ends early is told from the end.
+  Anchor walkAnchor = Anchor::Start;
+  std::vector<KeyValue> walkValues;
+  std::int64_t walkPos = 0;
+  std::int64_t walked = -1;
+  bool walkForward = true;
+  // The file as the walk's first statement found it: this process's writes
+  // and the data version its connection saw (a statement of its own would
+  // cost every page read one more).
+  std::uint64_t walkChanges = 0;
+  unsigned walkVersion = 0;
+  std::size_t scanned = 0;        // rows the last scan stepped
+  void beginWalk() {
+    walkAnchor = anchor;
+    walkValues = anchorValues;
+    walkPos = anchorPos;
+    walked = 0;
+  }
   void* saved = nullptr;   // the buffer as it was before a batch
 };
 
@@ -365,6 +386,7 @@ int View::set() {
   m.used = m.idx = 0;
   m.forgetLastRead();
   m.batchSize = m.firstBatch();
+  m.beginWalk();
   return open_ ? succeed() : fail(NotOpen, primary_->name());
 }
 
@@ -379,6 +401,7 @@ int View::setFromBuffer() {
   if (rc || m.fileOrder) return rc;
   m.anchor = Impl::Anchor::Values;
   m.anchorValues = keyValues(primary_->layout(), m.order, primary_->record());
+  m.beginWalk();
   return succeed();
 }
 
@@ -409,6 +432,7 @@ int View::reset(const Position& p) {
   m.anchor = Impl::Anchor::AtOrAfter;
   m.anchorValues = std::move(values);
   m.anchorPos = p.pos;
+  m.beginWalk();
   return succeed();
 }
 
@@ -435,6 +459,7 @@ void View::keepAfterOwnWrite() {
 // Reading goes on from the row last read (at its key place now).
 void View::reanchor() {
   Impl& m = *impl_;
+  m.walked = -1;  // the rows read ahead past the last one are read again
   m.batchValid = false;
   m.used = m.idx = 0;
   m.batchSize = m.firstBatch();
@@ -480,40 +505,78 @@ bool pastAnchor(const View::Impl& m, const Layout& l, const std::vector<KeyValue
 
 }  // namespace
 
-std::string View::scanSql(bool forward, std::size_t cap, std::vector<KeyValue>& params) {
-  Impl& m = *impl_;
-  const Layout& l = primary_->layout();
-  const TableSql& t = tableSql(l, routeOf(*primary_).schema);
+// The conditions of the rows from an anchor onward, in the range; `counted`:
+// for a count that must not walk the table by pos.
+static std::string viewConditions(const View::Impl& m, const Layout& l, bool forward, View::Impl::Anchor anchor,
+                                  const std::vector<KeyValue>& values, std::int64_t pos, std::vector<KeyValue>& params,
+                                  bool counted = false) {
+  using Anchor = View::Impl::Anchor;
   std::string where;
   auto add = [&](const std::string& c) { where += (where.empty() ? "" : " AND ") + c; };
   const KeyInfo& k = m.order;
   auto next = [&]() { return int(params.size()) + 1; };
   if (!m.fileOrder) {
     rangeClause(m, l, where, params);
-    switch (m.anchor) {
-      case Impl::Anchor::Start: break;
-      case Impl::Anchor::Values:
+    switch (anchor) {
+      case Anchor::Start: break;
+      case Anchor::Values:
         add(keysetCondition(l, k, k.parts.size(), false, !forward, true, next()));
-        params.insert(params.end(), m.anchorValues.begin(), m.anchorValues.end());
+        params.insert(params.end(), values.begin(), values.end());
         break;
-      case Impl::Anchor::After:
-      case Impl::Anchor::AtOrAfter:
-        add(keysetCondition(l, k, k.parts.size(), true, !forward, m.anchor == Impl::Anchor::AtOrAfter, next()));
-        params.insert(params.end(), m.anchorValues.begin(), m.anchorValues.end());
-        params.emplace_back(std::in_place_type<std::int64_t>, m.anchorPos);
+      case Anchor::After:
+      case Anchor::AtOrAfter:
+        add(keysetCondition(l, k, k.parts.size(), true, !forward, anchor == Anchor::AtOrAfter, next()));
+        params.insert(params.end(), values.begin(), values.end());
+        params.emplace_back(std::in_place_type<std::int64_t>, pos);
         break;
     }
-  } else if (m.anchor == Impl::Anchor::After || m.anchor == Impl::Anchor::AtOrAfter) {
-    bool incl = m.anchor == Impl::Anchor::AtOrAfter;
-    add(std::string("pos") + (forward ? (incl ? " >= ?" : " > ?") : (incl ? " <= ?" : " < ?")) +
+  } else if (anchor == Anchor::After || anchor == Anchor::AtOrAfter) {
+    bool incl = anchor == Anchor::AtOrAfter;
+    add(std::string(counted ? "+pos" : "pos") + (forward ? (incl ? " >= ?" : " > ?") : (incl ? " <= ?" : " < ?")) +
         std::to_string(next()));
-    params.emplace_back(std::in_place_type<std::int64_t>, m.anchorPos);
+    params.emplace_back(std::in_place_type<std::int64_t>, pos);
   }
+  return where;
+}
+
+std::string View::scanSql(bool forward, std::size_t cap, std::vector<KeyValue>& params) {
+  Impl& m = *impl_;
+  const Layout& l = primary_->layout();
+  const TableSql& t = tableSql(l, routeOf(*primary_).schema);
+  const std::string where = viewConditions(m, l, forward, m.anchor, m.anchorValues, m.anchorPos, params);
   std::string sql = "SELECT " + scanColumns(t.columns) + " FROM " + t.table + (where.empty() ? "" : " WHERE " + where) +
-                    " ORDER BY " + (m.fileOrder ? std::string(forward ? "pos" : "pos DESC") : keyOrder(l, k, !forward)) +
+                    " ORDER BY " + (m.fileOrder ? std::string(forward ? "pos" : "pos DESC") : keyOrder(l, m.order, !forward)) +
                     " LIMIT " + std::to_string(cap);
   return sql;
 }
+
+namespace {
+
+// The data version of the file as its connection's last statement saw it:
+// it moves with every change, by this connection or any other.
+unsigned dataVersion(FileHandle& f) {
+  Route r = routeOf(f);
+  unsigned v = 0;
+  sqlite3_file_control(r.conn->db, r.schema.c_str(), SQLITE_FCNTL_DATA_VERSION, &v);
+  return v;
+}
+
+// The view found no further row: the end, or a walk that a damaged file
+// ended early (walkEnded). A walk in an order of several fields goes
+// whichever way SQLite chose and is taken as it ended.
+int endOfView(View::Impl& m, FileHandle& f, bool forward) {
+  const std::int64_t walked = m.walked;
+  m.walked = -1;
+  if (walked < 0 || m.walkForward != forward || (!m.fileOrder && m.keyIndex < 0) ||
+      databaseOf(f)->changes != m.walkChanges || dataVersion(f) != m.walkVersion)
+    return fail(NoRecord, f.name());
+  std::vector<KeyValue> params;
+  const std::string where =
+      viewConditions(m, f.layout(), forward, m.walkAnchor, m.walkValues, m.walkPos, params, true);
+  return walkEnded(f, m.fileOrder ? -1 : m.keyIndex, where, params, walked);
+}
+
+}  // namespace
 
 // Outer joins: partners loaded per record; a many-join gives a row per partner.
 void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink& sink) {
@@ -574,6 +637,7 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
   // one statement and no statement holds the file for long.
   const bool sifted = m.hasFilter || !m.joins.empty();
   const std::size_t cap = sifted ? std::max(limit, kSiftCap) : limit;
+  m.scanned = 0;
   std::vector<KeyValue> params;
   Route r = routeOf(f);
   sqlite3_stmt* st = r.conn->prepare(scanSql(forward, cap, params));
@@ -623,6 +687,7 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
     rc = sqlite3_step(st);
   }
   sqlite3_reset(st);
+  m.scanned = scanned;
   ranOut = rc == SQLITE_DONE && scanned < cap;
   return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_DONE : rc;
 }
@@ -656,14 +721,15 @@ int View::read(bool forward) {
       return fail(code, j.file->name());
   if (m.batchValid && (db->changes != m.changes || m.forward != forward)) reanchor();
   if (!m.batchValid || m.idx >= m.used) {
-    if (m.batchValid && m.exhausted) return fail(NoRecord, f.name());
+    if (m.batchValid && m.exhausted) return endOfView(m, f, forward);
     if (int rc = readBatch(forward)) return rc;
   }
   // The record goes from the fields kept as read straight into the buffer.
   const std::size_t at = m.idx++;
   Row& row = m.rows[at];
+  const std::vector<char>* mask = m.keptMask.empty() ? nullptr : &m.keptMask;
   const char* start = m.kept.data() + row.kept;
-  const char* end = loadRecord(start, l, f.record());
+  const char* end = loadRecord(start, l, f.record(), mask);
   for (std::size_t j = 0; j < m.joins.size(); ++j) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), row.partners[j]);
     stateOf(*m.joins[j].file).current = row.partnerPos[j];
@@ -680,7 +746,8 @@ int View::read(bool forward) {
   hs.kept.assign(start, end);
   hs.keptPos = row.pos;
   hs.keptRowver = row.rowver;
-  hs.partial = m.readsPart;
+  hs.partial = mask != nullptr;
+  if (mask) hs.keptMask = *mask;
   stateOf(f).watched = stateOf(f).watchNext;
   stateOf(f).watchNext = false;
   m.lastRow = at;  // its position is taken from the batch while the row is there
@@ -728,12 +795,26 @@ int View::readBatch(bool forward) {
   } batch(m, f);
   bool ranOut = false;
   int rc = SQLITE_DONE;
+  const bool firstOfWalk = m.walked == 0;
+  if (firstOfWalk) m.walkForward = forward;
+  if (m.walkForward != forward) m.walked = -1;
+  bool sampled = !firstOfWalk;
   for (;;) {
     rc = scan(forward, m.batchSize, batch, ranOut);
+    if (m.walked >= 0) m.walked += std::int64_t(m.scanned);
+    if (!sampled) {
+      // The file as the walk's first statement found it.
+      sampled = true;
+      m.walkChanges = databaseOf(f)->changes;
+      m.walkVersion = dataVersion(f);
+    }
     // Grow the batch while nothing disturbs the reading.
     m.batchSize = std::min(m.batchSize * 4, kMaxBatch);
     if (rc != SQLITE_DONE || m.used > 0 || ranOut) break;
   }
+  // Rows of a scan that left fields out hold only the others.
+  if (m.readsPart) m.keptMask = m.readMask;
+  else m.keptMask.clear();
   m.batchValid = rc == SQLITE_DONE;
   m.forward = forward;
   m.exhausted = ranOut;
@@ -744,7 +825,7 @@ int View::readBatch(bool forward) {
     m.joins[j].file->layout().destroy(partnerSaved[j]);
   }
   if (rc != SQLITE_DONE) return sqlFail(rc, routeOf(f).conn->db, f.name());
-  if (m.used == 0) return fail(NoRecord, f.name());
+  if (m.used == 0) return endOfView(m, f, forward);
   return 0;
 }
 

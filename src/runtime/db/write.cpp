@@ -169,7 +169,7 @@ int put(FileHandle& f) {
   code = writeOp(f, [&](Route& r) {
     std::vector<int> changed;
     if (fromKept)
-      changedFromKept(hs.kept.data(), l, f.record(), changed);
+      changedFromKept(hs.kept.data(), l, f.record(), changed, hs.partial ? &hs.keptMask : nullptr);
     else if (int err = changedFields(f, r, pos, changed))
       return err;
     if (int err = checkUnique(f, r, pos, &changed)) return err;
@@ -190,9 +190,10 @@ int put(FileHandle& f) {
   noteChange(f);
   ++hs.rowver;
   hs.current = positionOf(f, pos, hs.current.key);
-  // The row is now the buffer as written (fields read in part stay blank).
+  // The row is now the buffer as written (of a record read in part, the
+  // fields read: the others are still the file's own).
   hs.kept.clear();
-  keepBuffer(l, f.record(), hs.kept);
+  keepBuffer(l, f.record(), hs.kept, hs.partial ? &hs.keptMask : nullptr);
   hs.keptPos = pos;
   hs.keptRowver = hs.rowver;
   return succeed();

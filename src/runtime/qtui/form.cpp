@@ -461,9 +461,9 @@ struct Builder {
         break;
       }
       case ControlKind::List:
+        // Its declared size is the room it asks for (buildList).
         outer = buildList(r, v, cv);
         widget = cv.widget;
-        sizeFrom(outer, c, false);
         break;
       case ControlKind::Group: case ControlKind::Option: {
         auto* box = new QGroupBox(qs(c.text()));

@@ -3,6 +3,7 @@
 // is sized to its contents unless the user double-clicks a divider. The
 // scroll thumb is the model's 100 stops.
 #include <QAbstractTableModel>
+#include <algorithm>
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -123,6 +124,9 @@ class PageModel : public QAbstractTableModel {
 
 namespace {
 
+// The narrowest a list with wider columns becomes, in dialog units.
+constexpr int kLeastWidth = 100;
+
 // Indents, per-cell selected colours, marks and column borders.
 class CellDelegate : public QStyledItemDelegate {
  public:
@@ -198,11 +202,20 @@ void fitColumns(Renderer& r, QTableView* table, const List& l) {
   table->setProperty("qvFitting", false);
 }
 
-// The view and the thumb side by side, the scroll buttons below them.
+// The view and the thumb side by side, the scroll buttons below them. It
+// asks for its declared size, or the room its columns take, and gives way
+// when its window has less: the columns then scroll across.
 class ListBox : public QWidget {
  public:
   QTableView* table = nullptr;
   QScrollBar* thumb = nullptr;
+  QSize want;  // a dimension of 0: what the box's layout asks for
+  QSize sizeHint() const override {
+    QSize hint = QWidget::sizeHint();
+    if (want.width() > 0) hint.setWidth(std::max(hint.width(), want.width()));
+    if (want.height() > 0) hint.setHeight(std::max(hint.height(), want.height()));
+    return hint;
+  }
 };
 
 // Mouse and size events of the table, for the model.
@@ -355,9 +368,15 @@ QWidget* buildList(Renderer& r, WindowView& v, ControlView& cv) {
   }
   if (l.columns().empty() || (!headings && !sizable)) header->hide();
   else if (!headings) header->setFixedHeight(5);
-  table->setMinimumWidth(std::min(total + 4, r.units().x(400)));
+  // The columns' room is what the list asks for, not what it must have: a
+  // list kept to its declared size, or in a window made smaller than it
+  // asked, scrolls across its columns.
+  table->setMinimumWidth(std::min(total + 4, r.units().x(kLeastWidth)));
   table->setMinimumHeight(header->sizeHint().height() + rowHeight * 3 + 4);
   auto* thumb = new QScrollBar(Qt::Vertical);
+  const ui::Rect& at = l.at();
+  box->want = QSize(at.width > 0 ? r.units().x(at.width) : std::min(total + 4, r.units().x(400)) + thumb->sizeHint().width(),
+                    at.height > 0 ? r.units().y(at.height) : 0);
   thumb->setRange(0, 100);
   thumb->setPageStep(10);
   thumb->setFocusPolicy(Qt::NoFocus);

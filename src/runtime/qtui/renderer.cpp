@@ -38,6 +38,7 @@
 #include "runtime/qtui/questions.h"
 #include "runtime/qtui/views.h"
 #include "runtime/ui/input.h"
+#include "runtime/ui/list.h"
 #include "runtime/ui/pictures.h"
 #include "runtime/ui/window.h"
 
@@ -442,6 +443,9 @@ void Renderer::answered(ui::Question& q) {
     if (it->second) d_->doomed.push_back(it->second);
     d_->questionWidgets.erase(it);
   }
+  // The box took the keyboard from the window it asked for; once it goes,
+  // the active window takes it back (no window system hands it on alone).
+  d_->lastActive = nullptr;
   requestPump();
 }
 
@@ -757,14 +761,20 @@ void Renderer::Impl::syncWindow(WindowView& v) {
   if (p.width > 0 && p.height > 0) {
     QPoint at(units.x(p.x), units.y(p.y));
     QSize want = QSize(units.x(p.width), units.y(p.height)) + chromeOf(v);
-    // A child is never made larger than the client area it lives in; the
-    // window is told the size it got, so that it lays itself out in it.
+    // A child that would run past the client area it lives in is moved
+    // left and up into it first, and made smaller only where it cannot fit
+    // at all; the window is told the size it got, so that it lays itself
+    // out in it. Its placement keeps where it was put.
     bool bounded = false;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data()); sub && sub->mdiArea() && !fixed) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data()); sub && sub->mdiArea()) {
       const QSize room = sub->mdiArea()->viewport()->size();
       if (!room.isEmpty()) {
-        bounded = want.width() > room.width() || want.height() > room.height();
-        want = want.boundedTo(room);
+        if (!fixed) {
+          bounded = want.width() > room.width() || want.height() > room.height();
+          want = want.boundedTo(room);
+        }
+        at = QPoint(std::max(0, std::min(at.x(), room.width() - want.width())),
+                    std::max(0, std::min(at.y(), room.height() - want.height())));
       }
     }
     if (!v.top->isMaximized() && !v.top->isMinimized()) {
@@ -787,6 +797,8 @@ void Renderer::Impl::syncWindow(WindowView& v) {
         }
       }
       QPoint now = v.top->pos();
+      // Only a placement the window is not at yet moves it: one the user
+      // dragged partly out of the area stays where it was dropped.
       if (p.x > 0 || p.y > 0 || p.positioned)
         if (units.toX(now.x()) != p.x || units.toY(now.y()) != p.y) v.top->move(at);
     }
@@ -922,6 +934,14 @@ void Renderer::Impl::sync() {
       if (v.body && v.body != v.top) v.body->adjustSize();
       if (w->placement().width <= 0 && w->kind() != WindowKind::Frame) {
         v.top->adjustSize();
+        // Qt keeps a window it sizes to two thirds of the screen: one that
+        // asks for more has it while the screen has the room.
+        if (v.top->isWindow())
+          if (QScreen* screen = v.top->screen()) {
+            const QSize room = screen->availableGeometry().size() - (v.top->frameGeometry().size() - v.top->size());
+            const QSize want = v.top->sizeHint().boundedTo(room).expandedTo(v.top->size());
+            if (want != v.top->size()) v.top->resize(want);
+          }
         // A child never opens larger than the client area it lives in.
         if (auto* sub = qobject_cast<QMdiSubWindow*>(v.top.data()); sub && sub->mdiArea()) {
           QSize room = sub->mdiArea()->viewport()->size();
@@ -1095,6 +1115,11 @@ bool Renderer::keyPressed(QObject* target, QKeyEvent* e) {
   if (k == ui::Key::None) {
     bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (isList && plain && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+      auto* list = dynamic_cast<ui::List*>(c);
+      if (list && list->multiMark() && e->text() == " ") {
+        input(v->serial, [&](Window& x) { return ui::input::toggleMark(x, id); });
+        return true;
+      }
       char ch = static_cast<char>(e->text().at(0).toLatin1());
       input(v->serial, [&](Window& x) { return ui::input::locate(x, id, ch); });
       return true;

@@ -66,6 +66,13 @@ bool focusTo(Window& w, std::string_view id, bool byKey) {
   return true;
 }
 
+// Whether `c` lies in `container`, directly or in a container within it.
+bool liesIn(const Window& w, const Control& c, const Control& container) {
+  for (const Control* p = w.find(c.parent()); p; p = w.find(p->parent()))
+    if (p == &container) return true;
+  return false;
+}
+
 // The letter a control's text marks with "&" (upper case), 0 for none.
 char marked(std::string_view text) {
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
@@ -257,6 +264,29 @@ bool spin(Window& w, std::string_view id, int steps) {
   return true;
 }
 
+namespace {
+
+// The arrow and page keys on a list that holds all its rows: the
+// selection moves among them, a page being the rows the list shows; at
+// either end it stays.
+bool stepSelection(Window& w, List& l, Key k) {
+  if (l.count() == 0) return true;
+  const int page = std::max(1, l.pageRows());
+  int to = l.selected();
+  switch (k) {
+    case Key::Up: to -= 1; break;
+    case Key::Down: to += 1; break;
+    case Key::PageUp: to -= page; break;
+    case Key::PageDown: to += page; break;
+    case Key::Home: to = 1; break;
+    default: to = l.count(); break;
+  }
+  to = std::clamp(to, 1, l.count());
+  return to == l.selected() || chooseRow(w, l.id(), to);
+}
+
+}  // namespace
+
 bool key(Window& w, std::string_view id, Key k) {
   if (!gate(w)) return refuse();
   if (!id.empty() && !usable(w, id)) return refuse();
@@ -321,6 +351,8 @@ bool key(Window& w, std::string_view id, Key k) {
       [[fallthrough]];
     case Key::PageUp: case Key::PageDown: case Key::Home: case Key::End:
       if (c && c->kind() == ControlKind::List) {
+        auto* l = static_cast<List*>(c);
+        if (!l->paged()) return stepSelection(w, *l, k);
         static const Scroll how[] = {Scroll::Up, Scroll::Down, Scroll::PageUp, Scroll::PageDown, Scroll::Top,
                                      Scroll::Bottom};
         return scroll(w, c->id(), how[static_cast<int>(k) - static_cast<int>(Key::Up)]);
@@ -339,9 +371,28 @@ bool chooseTab(Window& w, std::string_view sheet, int tab) {
   auto tabs = s->tabs();
   if (tab < 1 || tab > static_cast<int>(tabs.size()) || !tabs[tab - 1]->enabled() || tabs[tab - 1]->hidden())
     return refuse();
+  // Choosing a tab leaves the field with the focus, as a click on the tab
+  // strip does: a field that refuses what was typed keeps the focus and
+  // its page.
+  if (!leaveFocused(w)) {
+    w.setFocus(w.focus(), true);
+    return false;
+  }
   w.queue({EventKind::TabChanging, std::string(sheet)});
   s->choose(tab);
   s->take();
+  // The focus on the page left goes to the chosen page's first stop (the
+  // tab strip when the page has none), whichever way the tabs were passed;
+  // the procedure hears of the new page last, so its word on the focus holds.
+  if (const Control* f = w.find(w.focus()); !f || !f->takesFocus()) {
+    std::string to(sheet);
+    for (Control* c : tabStops(w))
+      if (liesIn(w, *c, *tabs[tab - 1])) {
+        to = c->id();
+        break;
+      }
+    moveFocus(w, to, true);
+  }
   w.queue({EventKind::NewSelection, std::string(sheet)});
   return true;
 }
@@ -364,6 +415,12 @@ bool mark(Window& w, std::string_view id, int row, bool on) {
   l->changedRows();
   w.queue({EventKind::NewSelection, std::string(id)});
   return true;
+}
+
+bool toggleMark(Window& w, std::string_view id) {
+  auto* l = dynamic_cast<List*>(w.find(id));
+  if (!l || !l->multiMark() || l->selected() < 1) return refuse();
+  return mark(w, id, l->selected(), !l->rows()[static_cast<std::size_t>(l->selected() - 1)].marked);
 }
 
 bool chooseItem(Window& w, std::string_view id, std::string_view choice) {

@@ -45,6 +45,9 @@ bool mnemonic(Window& w, char letter);
 bool chooseRow(Window& w, std::string_view list, int row);
 // Multi-mark lists: marks or unmarks a row.
 bool mark(Window& w, std::string_view list, int row, bool on);
+// Space on a multi-mark list: marks the selected row, or unmarks it, as a
+// click does; refused on any other list.
+bool toggleMark(Window& w, std::string_view list);
 bool chooseItem(Window& w, std::string_view id, std::string_view choice);  // drop list, combo
 // The spin buttons: steps up (+) or down (-); beeps past the range.
 bool spin(Window& w, std::string_view id, int steps);

@@ -130,6 +130,14 @@ class List : public Control {
   List& vcr(bool on);  // navigation buttons: first, page up, up, down, page down, last
   bool multiMark() const { return multiMark_; }
   List& multiMark(bool on);
+  // A list whose procedure pages it through a view (a browse) takes the
+  // arrow and page keys as Scroll events; any other list holds all its rows
+  // and the keys move its selection among them.
+  bool paged() const { return paged_; }
+  List& paged(bool on) {
+    paged_ = on;
+    return *this;
+  }
   const std::vector<std::string>& icons() const { return icons_; }
   List& icon(int n, std::string_view file);  // icon n (1-based) of the list
   // Where the last left click fell: its column (1-based, 0 none) and its
@@ -147,7 +155,7 @@ class List : public Control {
   std::vector<Row> rows_;
   std::vector<std::string> icons_;
   int selected_ = 0, pageRows_ = 10, thumb_ = 0, clickColumn_ = 0, clickX_ = 0;
-  bool vcr_ = false, multiMark_ = false, autoWidth_ = false, noSelection_ = false;
+  bool vcr_ = false, multiMark_ = false, autoWidth_ = false, noSelection_ = false, paged_ = false;
 };
 
 }  // namespace qv::ui

@@ -339,6 +339,12 @@ class Runner {
         Control* c = w.find(w.focus());
         const bool pressed = c && (c->kind() == ControlKind::Check || c->kind() == ControlKind::Radio ||
                                    c->kind() == ControlKind::Button);
+        if (auto* l = dynamic_cast<List*>(c); l && l->multiMark()) {
+          const bool ok = input::toggleMark(w, c->id());
+          d_.run();
+          acted(ok, why, "Space was refused on " + on);
+          continue;
+        }
         acted(pressed ? d_.press(c->id()) : d_.typeKeys(" "), why, "Space was refused on " + on);
         continue;
       }

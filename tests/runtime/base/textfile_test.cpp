@@ -1,6 +1,7 @@
 #include "runtime/base/textfile.h"
 
 #include "runtime/base/filefault.h"
+#include "runtime/base/wholetext.h"
 #include "work_folder.h"
 
 namespace qv::base {
@@ -97,6 +98,49 @@ TEST_F(TextFileTest, CollectedWritesReportTheirFailureByClose) {
   ASSERT_FALSE(w.writeLine("short"));
   failNextFileWrites();
   EXPECT_EQ(w.close().code, 90);
+}
+
+// A whole file is written beside its name and takes it only when closed:
+// until then, and after a failure or when abandoned, the old file stands.
+TEST_F(TextFileTest, AWholeFileReplacesTheOldOneOnlyWhenComplete) {
+  using Over = WholeTextWriter::Over;
+  struct Case {
+    const char* name;
+    Over over;
+    bool failClose, abandon;
+    const char* after;  // EXPORT.CSV then
+  };
+  const Case cases[] = {
+      {"closed", Over::Any, false, false, "one\r\ntwo\r\n"},
+      {"failed at close", Over::Any, true, false, "old\r\n"},
+      {"abandoned", Over::Any, false, true, "old\r\n"},
+      {"over nothing", Over::Nothing, false, false, "old\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put("EXPORT.CSV", "old\r\n");
+    WholeTextWriter w;
+    ASSERT_FALSE(w.open("export.csv", TextWriter::Writes::Collected, c.over));
+    ASSERT_FALSE(w.writeLine("one"));
+    ASSERT_FALSE(w.writeLine("two"));
+    EXPECT_EQ(get("EXPORT.CSV"), "old\r\n");
+    if (c.failClose) failNextFileWrites();
+    if (c.abandon)
+      w.abandon();
+    else
+      EXPECT_EQ(bool(w.close()), c.failClose || c.over == Over::Nothing);
+    EXPECT_EQ(get("EXPORT.CSV"), c.after);
+    EXPECT_FALSE(std::filesystem::exists("EXPORT.CSV-making"));
+  }
+  // A new name is taken; a file left beside it by a writer that was killed
+  // is written over.
+  put("subcsv.csv-making", "cut off");
+  WholeTextWriter w;
+  ASSERT_FALSE(w.open("subcsv.csv", TextWriter::Writes::EachLine, Over::Nothing));
+  ASSERT_FALSE(w.writeLine("new"));
+  ASSERT_FALSE(w.close());
+  EXPECT_EQ(get("subcsv.csv"), "new\r\n");
+  EXPECT_FALSE(std::filesystem::exists("subcsv.csv-making"));
 }
 
 }  // namespace

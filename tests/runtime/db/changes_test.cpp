@@ -69,5 +69,35 @@ TEST_F(ChangeCount, ABusyFileAnswersTheLastValueWithoutWaiting) {
   EXPECT_NE(db::changeCount(a), c) << "seen once the commit is through";
 }
 
+// A read span holds the file's lock, so no other connection can commit
+// while it lasts: the counter is read once per span, and afresh by the next.
+TEST_F(ChangeCount, AReadSpanReadsTheCounterOnceAndTheNextSpanAfresh) {
+  db::File<Members> a;
+  createOpen(a);
+  std::uint64_t c = 0;
+  {
+    db::ReadSpan span(a);
+    ASSERT_TRUE(span.holding());
+    c = db::changeCount(a);
+    EXPECT_EQ(db::changeCount(a), c);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path("members2.tps").c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "UPDATE records SET FirstName = 'x'", nullptr, nullptr, nullptr), SQLITE_BUSY)
+        << "no commit gets past the span's lock";
+    sqlite3_close(other);
+    EXPECT_EQ(db::changeCount(a), c);
+  }
+  otherStation("INSERT INTO records (MemberID) VALUES (9)");
+  EXPECT_NE(db::changeCount(a), c) << "seen once the span is over";
+  c = db::changeCount(a);
+  {
+    db::ReadSpan span(a);
+    EXPECT_EQ(db::changeCount(a), c);
+  }
+  otherStation("INSERT INTO records (MemberID) VALUES (10)");
+  db::ReadSpan span(a);
+  EXPECT_NE(db::changeCount(a), c) << "the next span reads the counter again";
+}
+
 }  // namespace
 }  // namespace qv::dbtest

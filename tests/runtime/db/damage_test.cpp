@@ -4,9 +4,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -229,6 +231,122 @@ TEST_F(Damage, AReadCutShortByDamageEndsWith90) {
     std::filesystem::remove(path("members2.tps"));
     std::filesystem::remove(path("members2.tps-journal"));
   }
+}
+
+// Records that lie before, and after, every record in each key: a reading
+// from their key values covers the whole file.
+Members beforeEvery() {
+  Members r = Members();
+  r.MemberID = r.MemberNumber = r.DOB = INT32_MIN;
+  r.DAYOFBIRTH = 255;  // a descending part
+  return r;
+}
+Members afterEvery() {
+  Members r = Members();
+  r.MemberID = r.MemberNumber = r.DOB = INT32_MAX;
+  const std::string last = "\U0010FFFF\U0010FFFF\U0010FFFF";
+  r.LastName = last;
+  r.FirstName = last;
+  r.MemberType = last;
+  r.Cat[2] = r.Active = 255;
+  return r;
+}
+
+// Every kind of reading that covers the whole file, by each key and in file
+// order (-1): from the start and from key values, each both ways, and
+// through a view.
+std::vector<std::pair<std::string, Outcome>> readEveryKind(File<Members>& m) {
+  std::vector<std::pair<std::string, Outcome>> out;
+  auto pos = [&] { return db::position(m).pos; };
+  auto next = [&] { return db::next(m); };
+  auto previous = [&] { return db::previous(m); };
+  auto from = [&](const Members& r) { static_cast<Members&>(m) = r; };
+  for (int k = -1; k < int(m.layout().keys.size()); ++k) {
+    for (bool quick : {false, true}) {
+      db::send(m, quick ? "QUICKSCAN=on" : "QUICKSCAN=off");
+      k < 0 ? db::set(m) : db::set(m, k);
+      out.emplace_back("from the start", readAll(next, pos));
+      k < 0 ? db::set(m) : db::set(m, k);
+      out.emplace_back("from the start backwards", readAll(previous, pos));
+      if (k < 0) continue;
+      from(beforeEvery());
+      db::set(m, k, db::At::Values);
+      out.emplace_back("from key values", readAll(next, pos));
+      from(afterEvery());
+      db::set(m, k, db::At::Values);
+      out.emplace_back("from key values backwards", readAll(previous, pos));
+    }
+    db::send(m, "QUICKSCAN=off");
+    db::View v(m);
+    if (k >= 0) v.order(k);
+    if (v.open() != 0) continue;
+    auto vpos = [&] { return v.position().pos; };
+    out.emplace_back("view", readAll([&] { return v.next(); }, vpos));
+    v.set();
+    out.emplace_back("view backwards", readAll([&] { return v.previous(); }, vpos));
+    if (k < 0) continue;
+    from(beforeEvery());
+    v.setFromBuffer();
+    out.emplace_back("view from key values", readAll([&] { return v.next(); }, vpos));
+  }
+  return out;
+}
+
+// A reading of any kind that damage ends early ends with 90, never with 33
+// as if it had read every record.
+TEST_F(Damage, EveryKindOfReadingCutShortByDamageEndsWith90) {
+  std::map<std::string, int> cutShort;
+  for (std::uintmax_t seed : {9, 10, 14, 17, 138, 142, 150}) {
+    SCOPED_TRACE(seed);
+    File<Members> m;
+    makeFilled(m);
+    db::releaseIdleConnections();
+    flipBits(path("members2.tps"), seed, 30);
+    ASSERT_EQ(db::open(m), 0);
+    for (auto& [kind, o] : readEveryKind(m)) {
+      SCOPED_TRACE(kind);
+      EXPECT_FALSE(o.endless);
+      if (o.code == db::NoRecord) EXPECT_EQ(o.records, kMembers);
+      cutShort[kind] += o.code == db::FileSystemError && o.records < kMembers;
+    }
+    db::close(m);
+    db::releaseIdleConnections();
+    std::filesystem::remove(path("members2.tps"));
+    std::filesystem::remove(path("members2.tps-journal"));
+  }
+  // The damage does cut every kind of reading short somewhere.
+  for (auto& [kind, n] : cutShort) EXPECT_GT(n, 0) << kind;
+}
+
+// Rows another station adds while a reading goes on are no damage: the
+// reading ends with 33.
+TEST_F(Damage, RowsAddedDuringAReadingAreNoDamage) {
+  File<Members> m;
+  makeFilled(m);
+  ASSERT_EQ(db::open(m), 0);
+  auto addRows = [&] {
+    rawExec(path("members2.tps"),
+            "INSERT INTO records (MemberID, MemberNumber, LastName) VALUES (9001, 9001, 'Aaron'), (9002, 9002, 'Zed')");
+  };
+  db::set(m, Members::NameKey);
+  ASSERT_EQ(db::next(m), 0);
+  ASSERT_EQ(db::next(m), 0);
+  addRows();
+  int n = 2;
+  int rc;
+  while ((rc = db::next(m)) == 0) ++n;
+  EXPECT_EQ(rc, db::NoRecord);
+  EXPECT_EQ(n, kMembers + 1);  // Zed, not Aaron, lies ahead
+
+  db::View v(m);
+  v.order(Members::NameKey);
+  ASSERT_EQ(v.open(), 0);
+  ASSERT_EQ(v.next(), 0);
+  rawExec(path("members2.tps"), "DELETE FROM records WHERE MemberID > 9000");
+  addRows();
+  while ((rc = v.next()) == 0) {
+  }
+  EXPECT_EQ(rc, db::NoRecord);
 }
 
 std::int64_t rawNumber(const std::string& path, const std::string& sql) {

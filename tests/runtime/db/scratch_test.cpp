@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "records.h"
 #include "runtime/db/file.h"
+#include "runtime/db/scratch.h"
 #include "runtime/db/transaction.h"
 #include "station.h"
 
@@ -116,6 +117,27 @@ TEST_F(Scratch, ABuildCutOffByAKillLeavesNoFile) {
   EXPECT_FALSE(onDisk());
   File<Members> m;
   EXPECT_EQ(db::open(m), db::FileNotFound);
+}
+
+// A file made for its build is marked before it takes its name: the
+// builder opens it, every other station takes it for unfinished, and a kill
+// before the build begins leaves nothing.
+TEST_F(Scratch, AFileMadeForItsBuildNeverLooksFinished) {
+  Station builder([](Station& s) {
+    File<Members> m;
+    if (db::createForBuild(m) || !db::exists("members2.tps") || db::open(m)) return 1;
+    s.signal();
+    s.await();  // killed here
+    return 0;
+  });
+  ASSERT_TRUE(builder.await());
+  EXPECT_TRUE(onDisk());
+  EXPECT_TRUE(marked());
+  EXPECT_FALSE(db::exists("members2.tps")) << "not built yet";
+  builder.killNow();
+  EXPECT_FALSE(db::exists("members2.tps"));
+  EXPECT_FALSE(onDisk());
+  EXPECT_FALSE(marked());
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
+#include "support/qtapp.h"
 
 namespace qv::qtuitest {
 
@@ -31,16 +32,12 @@ using qv::qtui::Renderer;
 using ui::Window;
 
 inline QApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_qtui";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = [] {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* p = new QApplication(argc, argv);
+  static QApplication& a = []() -> QApplication& {
+    QApplication& made = test::qtApplication();
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
-    return p;
+    return made;
   }();
-  return *a;
+  return a;
 }
 
 class QtUi : public ::testing::Test {

@@ -1,9 +1,12 @@
-// How a list looks on screen: a coloured cell on the selected row, and the
-// scroll buttons of a list that asks for them.
+// How a list looks on screen: a coloured cell on the selected row, the
+// scroll buttons of a list that asks for them, and columns wider than the
+// list scrolling inside it; Space marking a row.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "runtime/qtui/views.h"
 #include "runtime/ui/list.h"
 #include "runtime/ui/window.h"
 
@@ -120,6 +124,96 @@ TEST_F(QtUi, ScrollButtonsShowAndScroll) {
   renderer_->widget(*w)->close();
   settle();
   fiber::unregisterProcedure("Scroller");
+}
+
+// Space on a multi-mark list marks the selected row as a click does, and
+// unmarks it when pressed again; the other rows keep their marks.
+TEST_F(QtUi, SpaceMarksTheSelectedRowOfAMultiMarkList) {
+  fiber::registerProcedure("Marker", [](fiber::Thread&) {
+    Window w("Marker", "Marker", ui::WindowKind::Window);
+    ui::List& l = w.list("?List", "60L(2)|M~Type~@s15@").multiMark(true);
+    l.at(0, 0, 110, 80);
+    if (!w.open()) return;
+    for (const char* t : {"Full", "Junior", "Senior"}) l.add({t});
+    l.select(1);
+    while (w.accept()) {
+    }
+  });
+  start("Marker");
+  Window* w = window("Marker");
+  ASSERT_TRUE(w);
+  QApplication::setActiveWindow(renderer_->widget(*w));
+  auto* table = widget<QTableView>(*w, "?List");
+  ASSERT_TRUE(table);
+  table->setFocus();
+  settle();
+  auto& list = dynamic_cast<ui::List&>(*w->find("?List"));
+  QTest::keyClick(table, Qt::Key_Down);
+  settle();
+  QTest::keyClick(table, Qt::Key_Space);
+  settle();
+  ASSERT_EQ(list.selected(), 2);
+  EXPECT_FALSE(list.rows()[0].marked);
+  EXPECT_TRUE(list.rows()[1].marked);
+  EXPECT_FALSE(list.rows()[2].marked);
+  QTest::keyClick(table, Qt::Key_Space);
+  settle();
+  EXPECT_FALSE(list.rows()[1].marked);
+  renderer_->widget(*w)->close();
+  settle();
+  fiber::unregisterProcedure("Marker");
+}
+
+// Columns wider than the list scroll across inside it: the list keeps its
+// declared size where it is placed, opens at it in rows (while the screen
+// has the room, past the two thirds of it Qt would keep a window to), and
+// in rows gives way when its window is made smaller.
+TEST_F(QtUi, ColumnsWiderThanTheirListScrollInsideIt) {
+  constexpr const char* kWide = "300L(2)|M~Name~@s60@300L(2)|M~Address~@s60@";
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const qtui::DialogUnits& du = renderer_->units();
+  for (ui::Layout layout : {ui::Layout::Placed, ui::Layout::Rows}) {
+    SCOPED_TRACE(layout == ui::Layout::Placed ? "placed" : "in rows");
+    const int declared = layout == ui::Layout::Placed ? 200 : du.toX(screen.width() * 5 / 6);
+    fiber::registerProcedure("WideList", [&](fiber::Thread&) {
+      Window w("WideList", "Wide list", ui::WindowKind::Window);
+      w.layout(layout);
+      w.resizable(true);
+      ui::List& l = w.list("?List", kWide);
+      l.at(4, 4, declared, 80);
+      w.button("?Close", "Close").at(4, 90, 40, 14);
+      if (!w.open()) return;
+      l.add({"Ann Brown", "1 Main Street"});
+      while (w.accept()) {
+      }
+    });
+    start("WideList");
+    Window* w = window("WideList");
+    ASSERT_TRUE(w);
+    QWidget* top = renderer_->widget(*w);
+    auto* table = widget<QTableView>(*w, "?List");
+    ASSERT_TRUE(top && table);
+    QWidget* box = table->parentWidget();
+    auto inside = [&](const QWidget* inner, const QWidget* outer) {
+      const QRect r(inner->mapTo(top, QPoint(0, 0)), inner->size());
+      return QRect(outer->mapTo(top, QPoint(0, 0)), outer->size()).contains(r) && top->rect().contains(r);
+    };
+    EXPECT_EQ(box->width(), du.x(declared));
+    EXPECT_TRUE(inside(table, box));
+    EXPECT_GT(table->horizontalScrollBar()->maximum(), 0) << "the columns scroll across";
+    if (layout == ui::Layout::Rows) {
+      EXPECT_GT(top->width(), screen.width() * 2 / 3);
+      EXPECT_LE(top->frameGeometry().width(), screen.width());
+      top->resize(du.x(150), top->height());
+      settle();
+      EXPECT_LT(box->width(), du.x(declared));
+      EXPECT_TRUE(inside(table, box));
+      EXPECT_TRUE(inside(box, top));
+    }
+    top->close();
+    settle();
+    fiber::unregisterProcedure("WideList");
+  }
 }
 
 }  // namespace

@@ -391,6 +391,67 @@ TEST_F(QtUi, AChildsSizeLeavesOutItsBorder) {
   fiber::unregisterProcedure("SizedChild");
 }
 
+// A child placed where it would run past the frame's area moves left and
+// up into it, keeping its size; only one larger than the area is made
+// smaller. One the user drags partly out stays where it was dropped.
+TEST_F(QtUi, AChildPastTheAreasEdgeMovesInBeforeItIsMadeSmaller) {
+  ui::Placement placed;
+  desktop_->restorePlacement = [&](Window& w) {
+    if (w.procedure() == "PlacedChild") w.placement(placed);
+  };
+  fiber::registerProcedure("PlacedChild", [&](fiber::Thread&) {
+    std::string a;
+    Window w("PlacedChild", "Placed child", ui::WindowKind::MdiChild);
+    w.resizable(true);
+    w.entry("?A", a);
+    if (!w.open()) return;
+    while (w.accept()) {
+    }
+  });
+  start("DemoMain");
+  auto* area = renderer_->frame()->findChild<QMdiArea*>();
+  ASSERT_TRUE(area);
+  const QSize room = area->viewport()->size();
+  const qtui::DialogUnits& du = renderer_->units();
+  const int roomX = du.toX(room.width()), roomY = du.toY(room.height());
+  struct Case {
+    const char* what;
+    ui::Placement at;
+    bool movedIn, smaller;
+  } cases[] = {
+      {"inside", {10, 10, 100, 60, false, false}, false, false},
+      {"past the right and bottom", {roomX - 60, roomY - 40, 150, 100, false, false}, true, false},
+      {"wider than the area", {30, 10, roomX + 50, 60, false, false}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    placed = c.at;
+    start("PlacedChild");
+    Window* w = window("PlacedChild");
+    ASSERT_TRUE(w);
+    auto* sub = qobject_cast<QMdiSubWindow*>(renderer_->widget(*w));
+    ASSERT_TRUE(sub && sub->widget());
+    EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(sub->geometry())) << "shown wholly inside the area";
+    EXPECT_EQ(sub->pos() != QPoint(du.x(c.at.x), du.y(c.at.y)), c.movedIn);
+    EXPECT_EQ(sub->widget()->width() < du.x(c.at.width), c.smaller);
+    if (!c.smaller) {
+      EXPECT_EQ(sub->widget()->size(), QSize(du.x(c.at.width), du.y(c.at.height)));
+    }
+    if (!c.movedIn) {
+      const QPoint dropped(room.width() - sub->width() / 2, sub->y());
+      sub->move(dropped);
+      settle();
+      w->placement(w->placement());
+      renderer_->requestPump();
+      settle();
+      EXPECT_EQ(sub->pos(), dropped);
+    }
+    sub->close();
+    settle();
+  }
+  fiber::unregisterProcedure("PlacedChild");
+}
+
 TEST_F(QtUi, ClosingTheFrameEndsEveryThread) {
   bool ended = false;
   renderer_->onAllEnded = [&] { ended = true; };
@@ -642,7 +703,7 @@ TEST_F(QtUi, ListInputBecomesModelEvents) {
   std::vector<std::string> log;
   fiber::registerProcedure("Lister", [&](fiber::Thread&) {
     Window w("Lister", "Lister", ui::WindowKind::Window);
-    ui::List& l = w.list("?List", "60L(2)|~Name~@s20@40R~Paid~@n8.2@");
+    ui::List& l = w.list("?List", "60L(2)|~Name~@s20@40R~Paid~@n8.2@").paged(true);  // paged by the procedure
     l.at(0, 0, 110, 100);
     w.alert("?List", ui::Key::MouseLeft2);
     w.alert("?List", ui::Key::Insert);

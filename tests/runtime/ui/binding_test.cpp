@@ -589,7 +589,7 @@ TEST_F(FormFixture, ListInputReachesTheProcedureAsItsEvents) {
   d.start(
       [&](fiber::Thread&) {
         Window w("Browse", "Browse");
-        List& l = w.list("?Browse:1", "40L~Name~@s10@");
+        List& l = w.list("?Browse:1", "40L~Name~@s10@").paged(true);  // its pages are the procedure's
         List& marks = w.list("?Marks", "40L@s10@");
         marks.multiMark(true);
         for (const char* n : {"Ann", "Bob", "Cy"}) {

@@ -1,7 +1,8 @@
 // How a window is read, headless: Tab in the order the controls are
 // declared with an option group as one stop, the arrows within the group,
 // the first focus, typing over a field entered by Tab, Alt with a letter; where a
-// window with no placement opens; the colours of a selected list row.
+// window with no placement opens; the colours of a selected list row; the
+// arrows on a list.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,7 +19,7 @@ namespace {
 
 struct Reading : ::testing::Test {
   Driver d;
-  int gst = 1;
+  int gst = 1, count = 0;
   std::string name, fee, note;
 
   // A placed form of two columns: the left one (name, town, post code)
@@ -58,6 +59,7 @@ struct Reading : ::testing::Test {
     w.button("?Pick", "&Pick").parent("?General");
     w.entry("?Name", name, "@s15").parent("?General");
     w.entry("?Fee", fee, "@s9").parent("?More");
+    w.spin("?Count", count, "@n4", 0, 999).parent("?More");
     w.button("?OK", "&OK");
     if (!w.open()) return;
     while (auto e = w.accept())
@@ -169,6 +171,33 @@ TEST_F(Reading, TheFirstFocusIsTheFirstControlThatTakesTyping) {
   EXPECT_EQ(w["?Sheet"].choice(), 2);
 }
 
+TEST_F(Reading, ChoosingATabLeavesTheFieldAndEntersTheChosenPage) {
+  d.start([this](fiber::Thread& t) { sheetForm(t); }, "Sheet");
+  Window& w = d.window("Sheet");
+  ASSERT_TRUE(d.typeKeys("Kiwi"));
+  // What was typed is the field's once its page is left, and the typing
+  // that follows lands on the chosen page's first stop, whichever way.
+  ASSERT_TRUE(input::mnemonic(w, 'M'));
+  d.run();
+  EXPECT_EQ(name, "Kiwi");
+  EXPECT_EQ(w.focus(), "?Fee");
+  EXPECT_TRUE(w.wholeSelected());
+  ASSERT_TRUE(d.typeKeys("12"));
+  ASSERT_TRUE(d.tab("?Sheet", 1));
+  EXPECT_EQ(fee, "12");
+  EXPECT_EQ(w.focus(), "?Pick");
+  // A field that refuses what was typed keeps the focus and its page.
+  ASSERT_TRUE(input::mnemonic(w, 'M'));
+  d.run();
+  ASSERT_TRUE(d.key("?Fee", Key::Tab));
+  ASSERT_TRUE(d.typeKeys("12345"));
+  EXPECT_FALSE(input::mnemonic(w, 'G'));
+  d.run();
+  EXPECT_EQ(w["?Sheet"].choice(), 2);
+  EXPECT_EQ(w.focus(), "?Count");
+  EXPECT_EQ(count, 0);
+}
+
 TEST_F(Reading, AFormLaidOutInRowsIsReadAsDeclaredAndAStopThatWentIsSteppedOver) {
   d.start([this](fiber::Thread& t) { laidForm(t); }, "Rows");
   d.window("Rows");
@@ -179,6 +208,44 @@ TEST_F(Reading, AFormLaidOutInRowsIsReadAsDeclaredAndAStopThatWentIsSteppedOver)
   ASSERT_TRUE(d.key("", Key::Tab));
   EXPECT_EQ(d.current().focus(), "?OK");
   EXPECT_EQ(nextTabStop(d.current(), "?Note", true), "?Name");
+}
+
+// A list that holds all its rows takes the arrow and page keys itself: the
+// selection moves and stays at either end. A list a procedure pages (a
+// browse) gets them as Scroll events and keeps its selection.
+TEST_F(Reading, TheArrowsMoveTheSelectionOfAListThatHoldsAllItsRows) {
+  std::vector<Scroll> scrolls;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Lists", "Lists", WindowKind::Modal);
+        List& held = w.list("?Held", "60L(2)|M~Type~@s15@");
+        held.at(4, 4, 80, 60);
+        List& paged = w.list("?Paged", "60L(2)|M~Name~@s15@").paged(true);
+        paged.at(90, 4, 80, 60);
+        if (!w.open()) return;
+        held.pageRows(3);
+        for (int i = 1; i <= 8; ++i) {
+          held.add({"Type " + std::to_string(i)});
+          paged.add({"Name " + std::to_string(i)});
+        }
+        held.select(1);
+        paged.select(1);
+        while (auto e = w.accept())
+          if (e.kind == EventKind::Scroll) scrolls.push_back(e.scroll);
+      },
+      "Lists");
+  Window& w = d.window("Lists");
+  auto& held = dynamic_cast<List&>(w["?Held"]);
+  const std::vector<std::pair<Key, int>> steps = {{Key::Down, 2}, {Key::PageDown, 5}, {Key::End, 8}, {Key::Down, 8},
+                                                  {Key::Up, 7},   {Key::PageUp, 4},   {Key::Home, 1}, {Key::Up, 1}};
+  for (const auto& [k, row] : steps) {
+    ASSERT_TRUE(d.key("?Held", k));
+    EXPECT_EQ(held.selected(), row) << keyName(k);
+  }
+  EXPECT_TRUE(scrolls.empty());
+  ASSERT_TRUE(d.key("?Paged", Key::Down));
+  EXPECT_EQ(dynamic_cast<List&>(w["?Paged"]).selected(), 1);
+  EXPECT_EQ(scrolls, std::vector<Scroll>{Scroll::Down});
 }
 
 // ---- where a window with no placement opens ------------------------------------
