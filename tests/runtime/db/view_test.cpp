@@ -199,8 +199,8 @@ TEST_F(Views, ReadingSomeFieldsLeavesTheOthersBlank) {
 
 // A pass reading a few fields of a wide record writes back only what it
 // changed of them, against the row as it read it: the fields it did not
-// read stay as stored, and another station's change since the read is
-// still found and kept.
+// read stay as stored (even when set in the buffer), and another station's
+// change since the read is still found and kept.
 TEST_F(Views, ARecordReadInPartWritesBackOnlyWhatItChanged) {
   File<Members> other;  // another logical thread
   ASSERT_EQ(db::open(other), 0);
@@ -233,6 +233,7 @@ TEST_F(Views, ARecordReadInPartWritesBackOnlyWhatItChanged) {
     }
     MBR.Active = std::uint8_t(MBR.Active ? 0 : 1);
     if (MBR.MemberID == 4) MBR.FirstName = "Cyril";
+    if (MBR.MemberID == 5) MBR.MemberType = "Senior";  // not read: never written
     counting = true;
     const int rc = db::put(MBR);
     counting = false;
