@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
@@ -11,7 +12,15 @@ namespace qv {
 
 namespace {
 
+std::thread::id g_home;  // the thread the logical threads run on
+
 db::FileError& threadFileError() {
+  // A helper thread (the backup's compression) keeps its errors to itself:
+  // the logical thread running meanwhile must not see them, nor race them.
+  if (std::this_thread::get_id() != g_home) {
+    thread_local db::FileError own;
+    return own;
+  }
   if (auto* s = fiber::Scheduler::current())
     if (fiber::Thread* t = s->running()) return t->local<db::FileError>();
   static db::FileError mainContext;
@@ -30,6 +39,7 @@ void checkNothingInProgress(fiber::Thread& t) {
 }  // namespace
 
 void InstallRuntimeHooks() {
+  g_home = std::this_thread::get_id();
   db::setErrorStore(&threadFileError);
   fiber::setSuspendCheck(&checkNothingInProgress);
 }
