@@ -71,6 +71,7 @@ bool PassRun::openView() {
   if (single) return true;
   if (db::csvFile(primary_)) return openCsvView();
   view_ = std::make_unique<db::View>(primary_);
+  if (!reads.empty()) view_->readFields(reads);
   int err = applyOrder(*view_, order, view);
   if (err == 0) err = view_->open();
   if (err != 0) {
@@ -171,7 +172,11 @@ void PassRun::tick() {
   // up. With a transaction that time is what another station may wait for
   // the file: one commit, with its disk sync, for that much work.
   const auto began = std::chrono::steady_clock::now();
-  const auto budget = std::chrono::milliseconds(tickMilliseconds());
+  auto budget = std::chrono::steady_clock::duration(std::chrono::milliseconds(tickMilliseconds()));
+  // The hold ends with the commit's disk sync: the work stops sooner by as
+  // long as the recent commits took, so that the whole hold stays about the
+  // tick's time however slow the disk.
+  if (tx) budget -= std::min(lastCommit_, budget / 2);
   const int perStep = std::max(recordsPerTick, 1);
   std::vector<int> pending;        // tallies of the writes done in this tick
   std::vector<db::Position> kept;  // records another station changed meanwhile
@@ -221,16 +226,23 @@ void PassRun::tick() {
     if (putFailed && write) {
       tx->rollback();
       tickLost = true;
-    } else if (int rc = tx->commit(); rc == 0) {
-      recorded_ = recorded_ || recording;
     } else {
-      tickLost = true;
-      failure = rc;
-      failureError = db::lastError();
-      // The rollback put the file's handle back on the tick's first record,
-      // while its buffer holds the record in hand: read that one again, or
-      // its write would land on the other.
-      if (!putFailed && !last && readCode == 0 && (readCode = reread()) != 0) readError = db::lastError();
+      const auto committing = std::chrono::steady_clock::now();
+      const int rc = tx->commit();
+      // The slowest recent commit: one slow sync makes the next ticks
+      // shorter, and its effect fades as quick ones follow.
+      lastCommit_ = std::max(std::chrono::steady_clock::now() - committing, lastCommit_ - lastCommit_ / 4);
+      if (rc == 0) {
+        recorded_ = recorded_ || recording;
+      } else {
+        tickLost = true;
+        failure = rc;
+        failureError = db::lastError();
+        // The rollback put the file's handle back on the tick's first record,
+        // while its buffer holds the record in hand: read that one again, or
+        // its write would land on the other.
+        if (!putFailed && !last && readCode == 0 && (readCode = reread()) != 0) readError = db::lastError();
+      }
     }
   }
   const auto held = std::chrono::steady_clock::now() - began;
@@ -317,6 +329,7 @@ void PassRun::run() {
   counts_ = PassCounts{};
   ended_ = false;
   held_ = {};
+  lastCommit_ = {};
   progress();
   // A build from nothing that finds no file makes one unfinished from the
   // start: a run cut off before its build begins leaves nothing that looks

@@ -143,6 +143,11 @@ class PassRun {
   // ---- reading -----------------------------------------------------------
   std::vector<db::FileHandle*> files;  // used for the pass, in this order; empty: the primary file
   ViewOrder order;                     // default: the order records were added
+  // The primary file's fields the hooks read or change (db::fieldsOf): the
+  // view reads only those and the fields its order and filter go by, the
+  // others are blank in the buffer and never written, and a write sets
+  // only fields that differ from the record as read. Empty: every field.
+  std::vector<int> reads;
   // A tick handles records in steps of this many, one step after another
   // until tickTime has passed since the tick began; then the window and the
   // other logical threads have their turn.
@@ -151,8 +156,8 @@ class PassRun {
   // transaction, kSliceMs without; zero: one step a tick.
   int tickTime = -1;
   // A tick with a transaction commits once, with one disk sync, for this
-  // much work: the file's write lock is held about this long, which is what
-  // another station may wait for it.
+  // much work less the time its commits take: the file's write lock is held
+  // about this long, which is what another station may wait for it.
   static constexpr int kCommitMs = 200;
   // A tick that commits nothing lets the window and the other threads in
   // this often.
@@ -276,6 +281,7 @@ class PassRun {
   bool recorded_ = false;                    // the audit record is in the log
   std::unique_ptr<db::File<LOG>> log_;       // open for the ticks' transactions
   std::chrono::steady_clock::duration held_{};  // the file held since the pass last let others in
+  std::chrono::steady_clock::duration lastCommit_{};  // how long the recent commits took
 };
 
 }  // namespace qv

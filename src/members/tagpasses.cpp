@@ -102,6 +102,7 @@ void runTagPass(Thread& t, const TagPass& p) {
   pass.cancel = CancelButton::Hidden;
   pass.transaction = {&MBR};
   pass.order = {.key = &Members2::PRIMARYKEY};
+  pass.reads = db::fieldsOf(MBR, MBR.TagMember, MBR.HL);  // all the rules go by
   pass.record = [&] { return p.rule(MBR); };
   pass.end = [&](const PassCounts& c) {
     ui::message(p.message(c), p.done, ui::Icon::Information);

@@ -10,6 +10,7 @@
 #include "common/fileuses.h"
 #include "common/safetycopy.h"
 #include "data/use.h"
+#include "runtime/db/view.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/dialogs.h"
 #include "subscriptions/rollover.h"
@@ -104,6 +105,7 @@ void ProcessActiveToInactive(Thread& t) {
   Counts counts;
   PassRun pass(t, "ProcessActiveToInactive", MBR);
   SetUpStatusPass(pass, MBR, "Processing  Active to Inactive ...");
+  pass.reads = db::fieldsOf(MBR, MBR.SubOverride, MBR.SPAREBYTE1, MBR.Active);
   pass.audit = "All Members made INACTIVE";
   pass.safetyCopy = &copy;
   pass.record = [&] {

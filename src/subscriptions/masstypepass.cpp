@@ -16,6 +16,7 @@
 #include "data/members.h"
 #include "data/use.h"
 #include "runtime/db/file.h"
+#include "runtime/db/view.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/dialogs.h"
 #include "subscriptions/bulkpasses.h"
@@ -61,6 +62,7 @@ void ProcessMassTypeConversion(Thread& t) {
   pass.fixedBase = kAssumedMembers;
   pass.transaction = {&MBR};
   pass.order = {.key = &Members2::PRIMARYKEY, .filter = "MBR:Active=0"};
+  pass.reads = db::fieldsOf(MBR, MBR.MemberType, MBR.TagMember);
   pass.audit = "Mass M/Type Conversion";
   pass.safetyCopy = &copy;
   pass.record = [&] {

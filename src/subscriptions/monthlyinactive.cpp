@@ -15,6 +15,7 @@
 #include "common/globals.h"
 #include "data/use.h"
 #include "runtime/base/date.h"
+#include "runtime/db/view.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/dialogs.h"
@@ -69,6 +70,7 @@ void ProcessMonthlyInactive(Thread& t) {
   std::int32_t retained = 0;
   PassRun pass(t, "ProcessMonthlyInactive", MBR);
   SetUpStatusPass(pass, MBR, "Processing  Active to Inactive ...");
+  pass.reads = db::fieldsOf(MBR, MBR.DateJoin, MBR.SPAREBYTE1, MBR.Active);
   pass.audit = "Mthly Members made INACTIVE";
   pass.record = [&] {
     // No joining date: month 0, which never matches.

@@ -12,6 +12,7 @@
 #include "common/passrun.h"
 #include "data/members.h"
 #include "data/use.h"
+#include "runtime/db/view.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/dialogs.h"
@@ -61,6 +62,7 @@ void ProcessInactiveToActive(Thread& t) {
   auto& MBR = use<Members2>(t);
   PassRun pass(t, "ProcessInactiveToActive", MBR);
   SetUpStatusPass(pass, MBR, "Processing Inactive to Active ...");
+  pass.reads = db::fieldsOf(MBR, MBR.Active);
   pass.audit = "All Members made ACTIVE";
   pass.record = [&] {
     if (MBR.Active != 0) return PassStep::skip();

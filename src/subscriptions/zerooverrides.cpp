@@ -14,6 +14,7 @@
 #include "common/passrun.h"
 #include "data/members.h"
 #include "data/use.h"
+#include "runtime/db/view.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/dialogs.h"
 #include "subscriptions/bulkpasses.h"
@@ -49,6 +50,7 @@ void ProcessZeroOverrides(Thread& t) {
   pass.cancel = CancelButton::Absent;
   pass.transaction = {&MBR};
   pass.order = {.key = &Members2::PRIMARYKEY};
+  pass.reads = db::fieldsOf(MBR, MBR.SubOverride);
   pass.audit = "All Sub O/Rides removed";
   // Every member is written back, with an override or without.
   pass.record = [&] {

@@ -138,6 +138,7 @@ int open(FileHandle& f, int mode) {
   stateOf(f).seek = HandleState::Seek::Start;
   stateOf(f).walked = -1;
   stateOf(f).current = {};
+  stateOf(f).forgetKept();
   stateOf(f).watched = stateOf(f).watchNext = false;
   return succeed();
 }
@@ -158,6 +159,7 @@ int close(FileHandle& f) {
   else
     db.reset();
   stateOf(f).current = {};
+  stateOf(f).forgetKept();
   return succeed();
 }
 
@@ -240,6 +242,7 @@ int empty(FileHandle& f) {
   ofdLock(stateOf(f).lockFd, F_RDLCK, InUse);
   noteChange(f);
   stateOf(f).current = {};
+  stateOf(f).forgetKept();
   stateOf(f).seek = HandleState::Seek::Start;
   stateOf(f).walked = -1;
   return code ? code : succeed();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "runtime/db/file.h"
@@ -18,6 +19,9 @@ namespace qv::db {
 struct Conn {
   sqlite3* db = nullptr;
   std::map<std::string, sqlite3_stmt*> stmts;
+  // A put's UPDATE by its table's SQL, whether it is watched and the fields
+  // it sets: a pass writing the same fields of many records makes it once.
+  std::map<std::tuple<const void*, bool, std::vector<int>>, sqlite3_stmt*> updates;
   ~Conn();
   sqlite3_stmt* prepare(const std::string& sql);  // nullptr on failure
   int exec(const std::string& sql);               // SQLite result code
@@ -69,6 +73,23 @@ struct HandleState {
   Position current;              // the record last read or written
   std::int64_t rowver = 0;       // its row version when read
   bool watchNext = false, watched = false;
+  // The row a view last loaded into the buffer, or a put last left, packed
+  // as keepRecord packs it: a put finds the fields it changes against it
+  // instead of reading the row again. It stands for the row while the
+  // handle still names keptPos at keptRowver; a watched put's row-version
+  // check then proves the file still holds it.
+  std::string kept;
+  std::int64_t keptPos = 0, keptRowver = -1;
+  // The buffer came from a view that reads only some fields (readFields):
+  // keptMask (per field, as keepRecord's mask) names those `kept` holds,
+  // the others are blank in the buffer and never written; only fields that
+  // differ from `kept` may be.
+  bool partial = false;
+  std::vector<char> keptMask;
+  void forgetKept() {
+    keptRowver = -1;
+    partial = false;
+  }
   bool quickScan = false;
   struct ReadAhead;              // rows read ahead while QUICKSCAN is on
   std::shared_ptr<ReadAhead> ahead;
@@ -133,6 +154,14 @@ KeyValue fieldValue(const FieldInfo& f, const void* record);
 // True when column col of a row holds exactly what bindField would store
 // for the field.
 bool sameAsStored(sqlite3_stmt* st, int col, const FieldInfo& f, const void* record);
+// keepRecord of the row a put of the record leaves (its fields as bindField
+// stores them), and the fields of a record that differ from a kept row, as
+// sameAsStored compares them with its columns (a column that kept no text
+// or number, a NULL, counts as blank). mask (if any) as keepRecord's: a
+// field the kept row does not hold is neither kept nor ever counted changed.
+void keepBuffer(const Layout& l, const void* record, std::string& out, const std::vector<char>* mask = nullptr);
+void changedFromKept(const char* kept, const Layout& l, const void* record, std::vector<int>& changed,
+                     const std::vector<char>* mask = nullptr);
 bool fieldIsBlank(const FieldInfo& f, const void* record);
 // Every part of the key blank or zero: an optional key has no entry for it.
 bool keyIsBlank(const Layout& l, const KeyInfo& k, const void* record);

@@ -150,6 +150,7 @@ void OrderedLookup::take(const Row& r) {
   s.current.key = key_;
   s.current.values = keyValues(l, l.keys[std::size_t(key_)], f_.record());
   s.rowver = r.rowver;
+  s.forgetKept();
   s.watched = s.watchNext;
   s.watchNext = false;
 }

@@ -243,6 +243,7 @@ int readSequential(FileHandle& f, bool forward) {
   l.assign(f.record(), a->records[i]);
   s.current = positionOf(f, a->pos[i], s.key);
   s.rowver = a->rowver[i];
+  s.forgetKept();
   s.watched = s.watchNext;
   s.watchNext = false;
   advance(s, s.key >= 0 ? a->values[i] : std::vector<KeyValue>{});

@@ -15,6 +15,7 @@ std::string quoteName(std::string_view name);  // layout.cpp
 
 Conn::~Conn() {
   for (auto& [sql, st] : stmts) sqlite3_finalize(st);
+  for (auto& [key, st] : updates) sqlite3_finalize(st);
   if (db) sqlite3_close_v2(db);
 }
 
@@ -109,24 +110,44 @@ std::string keysetCondition(const Layout& l, const KeyInfo& k, std::size_t parts
   return c + "))";
 }
 
-void bindField(sqlite3_stmt* st, int index, const FieldInfo& f, const void* record) {
+namespace {
+
+// What bindField stores for a field: its number, or its text (right-trimmed
+// but for a memo: keys ignore trailing blanks).
+struct StoredForm {
+  std::int64_t number = 0;
+  std::string_view text;
+};
+StoredForm storedForm(const FieldInfo& f, const void* record) {
   const char* p = static_cast<const char*>(record) + f.offset;
+  StoredForm s;
   switch (f.kind) {
-    case FieldKind::UInt8: sqlite3_bind_int(st, index, *reinterpret_cast<const std::uint8_t*>(p)); break;
-    case FieldKind::Int16: sqlite3_bind_int(st, index, *reinterpret_cast<const std::int16_t*>(p)); break;
-    case FieldKind::Int32: sqlite3_bind_int(st, index, *reinterpret_cast<const std::int32_t*>(p)); break;
-    case FieldKind::Decimal: sqlite3_bind_int64(st, index, f.decimal(p)->round(f.places).units()); break;
+    case FieldKind::UInt8: s.number = *reinterpret_cast<const std::uint8_t*>(p); break;
+    case FieldKind::Int16: s.number = *reinterpret_cast<const std::int16_t*>(p); break;
+    case FieldKind::Int32: s.number = *reinterpret_cast<const std::int32_t*>(p); break;
+    case FieldKind::Decimal: s.number = f.decimal(p)->round(f.places).units(); break;
     case FieldKind::Text:
     case FieldKind::CText:
     case FieldKind::Memo: {
-      const std::string* s = f.text(p);
-      std::size_t n = s->size();
+      const std::string* t = f.text(p);
+      std::size_t n = t->size();
       if (f.kind != FieldKind::Memo)
-        while (n > 0 && (*s)[n - 1] == ' ') --n;  // stored right-trimmed: keys ignore trailing blanks
-      sqlite3_bind_text(st, index, s->data(), int(n), SQLITE_STATIC);
+        while (n > 0 && (*t)[n - 1] == ' ') --n;
+      s.text = std::string_view(t->data(), n);
       break;
     }
   }
+  return s;
+}
+
+}  // namespace
+
+void bindField(sqlite3_stmt* st, int index, const FieldInfo& f, const void* record) {
+  const StoredForm s = storedForm(f, record);
+  if (f.isText())
+    sqlite3_bind_text(st, index, s.text.data(), int(s.text.size()), SQLITE_STATIC);
+  else
+    sqlite3_bind_int64(st, index, s.number);
 }
 
 namespace {
@@ -191,26 +212,50 @@ const char* loadRecord(const char* kept, const Layout& l, void* record, const st
 }
 
 bool sameAsStored(sqlite3_stmt* st, int col, const FieldInfo& f, const void* record) {
-  const char* p = static_cast<const char*>(record) + f.offset;
-  std::int64_t v = 0;
-  switch (f.kind) {
-    case FieldKind::UInt8: v = *reinterpret_cast<const std::uint8_t*>(p); break;
-    case FieldKind::Int16: v = *reinterpret_cast<const std::int16_t*>(p); break;
-    case FieldKind::Int32: v = *reinterpret_cast<const std::int32_t*>(p); break;
-    case FieldKind::Decimal: v = f.decimal(p)->round(f.places).units(); break;
-    case FieldKind::Text:
-    case FieldKind::CText:
-    case FieldKind::Memo: {
-      const std::string* s = f.text(p);
-      std::size_t n = s->size();
-      if (f.kind != FieldKind::Memo)
-        while (n > 0 && (*s)[n - 1] == ' ') --n;
-      if (sqlite3_column_type(st, col) != SQLITE_TEXT) return false;
-      const void* t = sqlite3_column_text(st, col);
-      return std::size_t(sqlite3_column_bytes(st, col)) == n && (n == 0 || std::memcmp(t, s->data(), n) == 0);
+  const StoredForm s = storedForm(f, record);
+  if (f.isText()) {
+    if (sqlite3_column_type(st, col) != SQLITE_TEXT) return false;
+    const void* t = sqlite3_column_text(st, col);
+    const std::size_t n = s.text.size();
+    return std::size_t(sqlite3_column_bytes(st, col)) == n && (n == 0 || std::memcmp(t, s.text.data(), n) == 0);
+  }
+  return sqlite3_column_type(st, col) == SQLITE_INTEGER && sqlite3_column_int64(st, col) == s.number;
+}
+
+void keepBuffer(const Layout& l, const void* record, std::string& out, const std::vector<char>* mask) {
+  for (std::size_t fi = 0; fi < l.fields.size(); ++fi) {
+    const FieldInfo& f = l.fields[fi];
+    if (mask && !(*mask)[fi]) continue;
+    const StoredForm s = storedForm(f, record);
+    if (f.isText()) {
+      const auto n = std::uint32_t(s.text.size());
+      out.append(reinterpret_cast<const char*>(&n), sizeof n).append(s.text);
+    } else {
+      out.append(reinterpret_cast<const char*>(&s.number), sizeof s.number);
     }
   }
-  return sqlite3_column_type(st, col) == SQLITE_INTEGER && sqlite3_column_int64(st, col) == v;
+}
+
+void changedFromKept(const char* kept, const Layout& l, const void* record, std::vector<int>& changed,
+                     const std::vector<char>* mask) {
+  for (std::size_t i = 0; i < l.fields.size(); ++i) {
+    const FieldInfo& f = l.fields[i];
+    if (mask && !(*mask)[i]) continue;  // not read: left as the file holds it
+    const StoredForm s = storedForm(f, record);
+    bool same;
+    if (f.isText()) {
+      std::uint32_t n;
+      std::memcpy(&n, kept, sizeof n);
+      same = n == s.text.size() && (n == 0 || std::memcmp(kept + sizeof n, s.text.data(), n) == 0);
+      kept += sizeof n + n;
+    } else {
+      std::int64_t v;
+      std::memcpy(&v, kept, sizeof v);
+      same = v == s.number;
+      kept += sizeof v;
+    }
+    if (!same) changed.push_back(int(i));
+  }
 }
 
 int bindRecord(sqlite3_stmt* st, int first, const Layout& l, const void* record) {

@@ -24,6 +24,7 @@ void restoreAsRead(Txn& t) {
   for (auto& a : t.asRead) {
     stateOf(*a.f).current = a.current;
     stateOf(*a.f).rowver = a.rowver;
+    stateOf(*a.f).keptRowver = -1;  // a buffer read in part stays so
     stateOf(*a.f).watched = a.watched;
     stateOf(*a.f).watchNext = a.watchNext;
   }

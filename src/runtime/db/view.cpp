@@ -118,6 +118,7 @@ struct View::Impl {
   bool countOnly = false;              // a counting pass: passing rows need no more fields
   std::vector<int> wanted;             // readFields (empty: every field)
   std::vector<char> readMask;          // per field: selected by the last scan's columns
+  bool readsPart = false;              // that scan left some fields blank
   std::string columns;                 // that scan's column list
 
   // reading state
@@ -331,7 +332,10 @@ void View::readFields(std::vector<int> fields) {
 // NULL so that every field keeps its column number (NULL reads blank).
 const std::string& View::scanColumns(const std::string& all) {
   Impl& m = *impl_;
-  if (m.wanted.empty()) return all;
+  if (m.wanted.empty()) {
+    m.readsPart = false;
+    return all;
+  }
   const Layout& l = primary_->layout();
   std::vector<char> mask(l.fields.size(), 0);
   auto want = [&](int fi) {
@@ -347,6 +351,7 @@ const std::string& View::scanColumns(const std::string& all) {
         if (fieldRef(*primary_, int(fi)).ptr == v.ptr) want(int(fi));
   if (mask != m.readMask || m.columns.empty()) {
     m.readMask = std::move(mask);
+    m.readsPart = std::find(m.readMask.begin(), m.readMask.end(), 0) != m.readMask.end();
     m.columns = "pos, rowver";
     for (std::size_t fi = 0; fi < l.fields.size(); ++fi)
       m.columns += m.readMask[fi] ? ", " + quoteName(l.fields[fi].name) : std::string(", NULL");
@@ -608,6 +613,7 @@ void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink&
       readRecord(ps, 2, pl, pf.record());
       stateOf(pf).current = Position{sqlite3_column_int64(ps, 0), jn.key, keyValues(pl, pk, pf.record())};
       stateOf(pf).rowver = sqlite3_column_int64(ps, 1);
+      stateOf(pf).forgetKept();
       joinLevel(j + 1, pos, rowver, sink);
       if (!jn.many) break;
     }
@@ -616,6 +622,7 @@ void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink&
   if (!any) {
     pl.clear(pf.record());
     stateOf(pf).current = {};
+    stateOf(pf).forgetKept();
     joinLevel(j + 1, pos, rowver, sink);
   }
 }
@@ -720,10 +727,13 @@ int View::read(bool forward) {
   // The record goes from the fields kept as read straight into the buffer.
   const std::size_t at = m.idx++;
   Row& row = m.rows[at];
-  loadRecord(m.kept.data() + row.kept, l, f.record(), m.keptMask.empty() ? nullptr : &m.keptMask);
+  const std::vector<char>* mask = m.keptMask.empty() ? nullptr : &m.keptMask;
+  const char* start = m.kept.data() + row.kept;
+  const char* end = loadRecord(start, l, f.record(), mask);
   for (std::size_t j = 0; j < m.joins.size(); ++j) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), row.partners[j]);
     stateOf(*m.joins[j].file).current = row.partnerPos[j];
+    stateOf(*m.joins[j].file).forgetKept();
   }
   Position& current = stateOf(f).current;
   current.pos = row.pos;
@@ -731,6 +741,13 @@ int View::read(bool forward) {
   if (m.keyIndex >= 0) current.values = row.orderValues;
   else current.values.clear();
   stateOf(f).rowver = row.rowver;
+  // A put of this record finds what changed against the row as read.
+  HandleState& hs = stateOf(f);
+  hs.kept.assign(start, end);
+  hs.keptPos = row.pos;
+  hs.keptRowver = row.rowver;
+  hs.partial = mask != nullptr;
+  if (mask) hs.keptMask = *mask;
   stateOf(f).watched = stateOf(f).watchNext;
   stateOf(f).watchNext = false;
   m.lastRow = at;  // its position is taken from the batch while the row is there
@@ -765,7 +782,7 @@ int View::readBatch(bool forward) {
       row.rowver = rowver;
       row.orderValues = m.anchorValues;
       row.kept = m.kept.size();
-      keepRecord(st, 2, f.layout(), m.kept, m.wanted.empty() ? nullptr : &m.readMask);
+      keepRecord(st, 2, f.layout(), m.kept, m.readsPart ? &m.readMask : nullptr);
       row.partners.resize(m.joins.size(), nullptr);
       row.partnerPos.resize(m.joins.size());
       for (std::size_t j = 0; j < m.joins.size(); ++j) {
@@ -795,8 +812,9 @@ int View::readBatch(bool forward) {
     m.batchSize = std::min(m.batchSize * 4, kMaxBatch);
     if (rc != SQLITE_DONE || m.used > 0 || ranOut) break;
   }
-  if (m.wanted.empty()) m.keptMask.clear();
-  else m.keptMask = m.readMask;
+  // Rows of a scan that left fields out hold only the others.
+  if (m.readsPart) m.keptMask = m.readMask;
+  else m.keptMask.clear();
   m.batchValid = rc == SQLITE_DONE;
   m.forward = forward;
   m.exhausted = ranOut;

@@ -78,8 +78,10 @@ class View : public expr::Resolver {
   // A list that shows a few fields of a wide record reads only those: rows
   // of this view fill the named primary fields (and those the order, the
   // filter and the joins go by) and leave the others blank. Empty, the
-  // default: every field. A record read so is for showing, never for
-  // writing back.
+  // default: every field. A record read so is written back by a put of
+  // the fields read that differ from the row as read (a field not read is
+  // never written), and only while the handle still names that row
+  // (otherwise the put answers NoRecord).
   void readFields(std::vector<int> fields);
   // Whether the filter (if any) reads the primary file's fields and nothing
   // else: no partner, no bound name. What it passes then changes only when

@@ -66,6 +66,7 @@ void takeRow(FileHandle& f, sqlite3_stmt* st, int key) {
   if (key >= 0 && storedValues(st, f.layout(), f.layout().keys[std::size_t(key)], stored))
     stateOf(f).current.values = std::move(stored);
   stateOf(f).rowver = sqlite3_column_int64(st, 1);
+  stateOf(f).forgetKept();
   stateOf(f).watched = stateOf(f).watchNext;
   stateOf(f).watchNext = false;
 }
@@ -106,6 +107,7 @@ int add(FileHandle& f) {
   noteChange(f);
   stateOf(f).current = positionOf(f, pos, stateOf(f).key);
   stateOf(f).rowver = 0;
+  stateOf(f).forgetKept();
   stateOf(f).watched = false;
   return succeed();
 }
@@ -128,45 +130,72 @@ int changedFields(FileHandle& f, const Route& r, std::int64_t pos, std::vector<i
   return rc == SQLITE_ROW ? 0 : sqlFail(rc, r.conn->db, f.name());
 }
 
-std::string updateSql(const Layout& l, const std::string& schema, const std::vector<int>& changed, bool watched) {
-  std::string s = "UPDATE " + tableSql(l, schema).table + " SET ";
+// The UPDATE of a put that sets the `changed` fields, made once per
+// connection for each such set.
+sqlite3_stmt* updateStatement(Conn& c, const Layout& l, const std::string& schema, const std::vector<int>& changed,
+                              bool watched) {
+  const TableSql& t = tableSql(l, schema);
+  auto key = std::make_tuple(static_cast<const void*>(&t), watched, changed);
+  auto it = c.updates.find(key);
+  if (it != c.updates.end()) return it->second;
+  std::string s = "UPDATE " + t.table + " SET ";
   int n = 1;
   for (int fi : changed) s += quoteName(l.fields[std::size_t(fi)].name) + " = ?" + std::to_string(n++) + ", ";
   s += "rowver = rowver + 1 WHERE pos = ?" + std::to_string(n);
   if (watched) s += " AND rowver = ?" + std::to_string(n + 1);
-  return s;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v3(c.db, s.c_str(), int(s.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+    return nullptr;
+  c.updates.emplace(std::move(key), st);
+  return st;
 }
 
 }  // namespace
 
 int put(FileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
-  if (stateOf(f).current.empty()) return fail(NoRecord, f.name());
+  HandleState& hs = stateOf(f);
+  if (hs.current.empty()) return fail(NoRecord, f.name());
   int code;
   if (takeFault(FaultOp::Put, f.layout().label, f.name(), &code)) return fail(code, f.name());
-  const std::int64_t pos = stateOf(f).current.pos;
-  const bool watched = stateOf(f).watched;
+  const std::int64_t pos = hs.current.pos;
+  const bool watched = hs.watched;
+  // The row as the buffer was read serves when the handle still names it:
+  // a watched put writes only where the file still holds that version, and
+  // a record read in part has nothing else to go by.
+  const bool fromKept = hs.keptPos == pos && hs.keptRowver == hs.rowver && (watched || hs.partial);
+  if (hs.partial && !fromKept) return fail(NoRecord, f.name());
+  const Layout& l = f.layout();
   code = writeOp(f, [&](Route& r) {
     std::vector<int> changed;
-    if (int err = changedFields(f, r, pos, changed)) return err;
+    if (fromKept)
+      changedFromKept(hs.kept.data(), l, f.record(), changed, hs.partial ? &hs.keptMask : nullptr);
+    else if (int err = changedFields(f, r, pos, changed))
+      return err;
     if (int err = checkUnique(f, r, pos, &changed)) return err;
-    sqlite3_stmt* st = r.conn->prepare(updateSql(f.layout(), r.schema, changed, watched));
+    sqlite3_stmt* st = updateStatement(*r.conn, l, r.schema, changed, watched);
     if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
     int n = 1;
-    for (int fi : changed) bindField(st, n++, f.layout().fields[std::size_t(fi)], f.record());
+    for (int fi : changed) bindField(st, n++, l.fields[std::size_t(fi)], f.record());
     sqlite3_bind_int64(st, n, pos);
-    if (watched) sqlite3_bind_int64(st, n + 1, stateOf(f).rowver);
+    if (watched) sqlite3_bind_int64(st, n + 1, hs.rowver);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
-    if (sqlite3_changes(r.conn->db) == 0) return fail(stateOf(f).watched ? ChangedByOther : RecordNotFound, f.name());
+    if (sqlite3_changes(r.conn->db) == 0) return fail(watched ? ChangedByOther : RecordNotFound, f.name());
     return 0;
   });
   if (code) return code;
   noteChange(f);
-  ++stateOf(f).rowver;
-  stateOf(f).current = positionOf(f, pos, stateOf(f).current.key);
+  ++hs.rowver;
+  hs.current = positionOf(f, pos, hs.current.key);
+  // The row is now the buffer as written (of a record read in part, the
+  // fields read: the others are still the file's own).
+  hs.kept.clear();
+  keepBuffer(l, f.record(), hs.kept, hs.partial ? &hs.keptMask : nullptr);
+  hs.keptPos = pos;
+  hs.keptRowver = hs.rowver;
   return succeed();
 }
 
@@ -189,6 +218,7 @@ int erase(FileHandle& f) {
   if (code) return code;
   noteChange(f);
   stateOf(f).current = {};
+  stateOf(f).forgetKept();
   stateOf(f).watched = false;
   return succeed();
 }

@@ -197,6 +197,86 @@ TEST_F(Views, ReadingSomeFieldsLeavesTheOthersBlank) {
   EXPECT_EQ(MBR.MemberID, 5);
 }
 
+// A pass reading a few fields of a wide record writes back only what it
+// changed of them, against the row as it read it: the fields it did not
+// read stay as stored (even when set in the buffer), and another station's
+// change since the read is still found and kept.
+TEST_F(Views, ARecordReadInPartWritesBackOnlyWhatItChanged) {
+  File<Members> other;  // another logical thread
+  ASSERT_EQ(db::open(other), 0);
+  static int rowReads = 0;
+  static bool counting = false;  // while a put runs
+  rowReads = 0;
+  sqlite3_trace_v2(
+      db::databaseOf(MBR)->conn.db, SQLITE_TRACE_STMT,
+      [](unsigned, void*, void* st, void*) {
+        const std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
+        if (counting && sql.find("WHERE pos = ?1") != std::string::npos && sql.rfind("SELECT", 0) == 0) ++rowReads;
+        return 0;
+      },
+      nullptr);
+  db::View v(MBR);
+  v.order(Members::PRIMARYKEY);
+  v.readFields(db::fieldsOf(MBR, MBR.Active, MBR.FirstName));
+  ASSERT_EQ(db::open(v), 0);
+  std::vector<int> kept;
+  for (;;) {
+    db::watch(MBR);
+    if (db::next(v) != 0) break;
+    EXPECT_TRUE(MBR.LastName.empty());
+    if (MBR.MemberID == 3) {
+      // Changed elsewhere since this read.
+      other.MemberID = 3;
+      ASSERT_EQ(db::get(other, Members::PRIMARYKEY), 0);
+      other.LastName = "Browne";
+      ASSERT_EQ(db::put(other), 0);
+    }
+    MBR.Active = std::uint8_t(MBR.Active ? 0 : 1);
+    if (MBR.MemberID == 4) MBR.FirstName = "Cyril";
+    if (MBR.MemberID == 5) MBR.MemberType = "Senior";  // not read: never written
+    counting = true;
+    const int rc = db::put(MBR);
+    counting = false;
+    if (rc == db::ChangedByOther) kept.push_back(MBR.MemberID);
+    else ASSERT_EQ(rc, 0) << MBR.MemberID;
+  }
+  sqlite3_trace_v2(db::databaseOf(MBR)->conn.db, 0, nullptr, nullptr);
+  EXPECT_EQ(rowReads, 0) << "a put read its row again";
+  EXPECT_EQ(kept, std::vector<int>{3});
+  std::vector<std::string> got;
+  db::View whole(MBR);
+  whole.order(Members::PRIMARYKEY);
+  ASSERT_EQ(db::open(whole), 0);
+  while (db::next(whole) == 0)
+    got.push_back(MBR.LastName.str() + "," + MBR.FirstName.str() + "," + MBR.MemberType.str() + "," +
+                  std::to_string(MBR.MemberNumber) + "," + std::to_string(MBR.Active));
+  EXPECT_EQ(got, (std::vector<std::string>{"Smith,Anne,Senior,1,0", "adams,Zoe,Junior,2,1", "Browne,Bob,Senior,3,1",
+                                           "Clark,Cyril,Nobody,4,0", "Adams,Al,Junior,5,0"}));
+}
+
+// A record read in part whose write was taken back has no row as read to go
+// by: putting it again is refused rather than blanking the fields it never
+// read.
+TEST_F(Views, ARecordReadInPartIsNotWrittenOnceItsWriteWasTakenBack) {
+  db::View v(MBR);
+  v.order(Members::PRIMARYKEY);
+  v.readFields(db::fieldsOf(MBR, MBR.Active));
+  ASSERT_EQ(db::open(v), 0);
+  db::watch(MBR);
+  ASSERT_EQ(db::next(v), 0);
+  ASSERT_EQ(db::begin({&MBR}), 0);
+  MBR.Active = 0;
+  ASSERT_EQ(db::put(MBR), 0);
+  ASSERT_EQ(db::put(MBR), 0);  // the row as written serves a second put
+  ASSERT_EQ(db::rollback(), 0);
+  EXPECT_EQ(db::put(MBR), db::NoRecord);
+  db::clear(MBR);
+  MBR.MemberID = 1;
+  ASSERT_EQ(db::get(MBR, Members::PRIMARYKEY), 0);
+  EXPECT_EQ(MBR.LastName.str(), "Smith");
+  EXPECT_EQ(MBR.Active, 1);
+}
+
 TEST_F(Views, CompositeOrderTextAndBadNames) {
   db::View v(MBR);
   ASSERT_EQ(v.order("+MBR:MemberType, -MBR:MemberNumber"), 0);
