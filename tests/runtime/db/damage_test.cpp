@@ -167,6 +167,16 @@ void flipBits(const std::string& p, std::uintmax_t seed, int n) {
   }
 }
 
+// Seeds whose 30 flipped bits cut some walk over the members short.
+constexpr std::uintmax_t kCuttingSeeds[] = {9, 10, 14, 17, 138, 142, 150};
+
+// The member file filled, closed and damaged by the seed's 30 flipped bits.
+void fillAndCutShort(File<Members>& m, const std::string& file, std::uintmax_t seed) {
+  makeFilled(m);
+  db::releaseIdleConnections();
+  flipBits(file, seed, 30);
+}
+
 // Truncated mid-page (an interrupted copy) and bytes flipped here and there:
 // each read ends with an error or its readable records, never loops.
 TEST_F(Damage, DamagedFilesEndEveryRead) {
@@ -211,12 +221,10 @@ TEST_F(Damage, DamagedFilesEndEveryRead) {
 // lose part of it, with no word from SQLite: such a read ends with 90, the
 // file is damaged, never with 33 as if every record had been read.
 TEST_F(Damage, AReadCutShortByDamageEndsWith90) {
-  for (std::uintmax_t seed : {9, 10, 14, 17, 138, 142, 150}) {
+  for (std::uintmax_t seed : kCuttingSeeds) {
     SCOPED_TRACE(seed);
     File<Members> m;
-    makeFilled(m);
-    db::releaseIdleConnections();
-    flipBits(path("members2.tps"), seed, 30);
+    fillAndCutShort(m, path("members2.tps"), seed);
     ASSERT_EQ(db::open(m), 0);
     int cutShort = 0;
     for (auto& [way, o] : readEveryWay(m)) {
@@ -296,12 +304,10 @@ std::vector<std::pair<std::string, Outcome>> readEveryKind(File<Members>& m) {
 // as if it had read every record.
 TEST_F(Damage, EveryKindOfReadingCutShortByDamageEndsWith90) {
   std::map<std::string, int> cutShort;
-  for (std::uintmax_t seed : {9, 10, 14, 17, 138, 142, 150}) {
+  for (std::uintmax_t seed : kCuttingSeeds) {
     SCOPED_TRACE(seed);
     File<Members> m;
-    makeFilled(m);
-    db::releaseIdleConnections();
-    flipBits(path("members2.tps"), seed, 30);
+    fillAndCutShort(m, path("members2.tps"), seed);
     ASSERT_EQ(db::open(m), 0);
     for (auto& [kind, o] : readEveryKind(m)) {
       SCOPED_TRACE(kind);
