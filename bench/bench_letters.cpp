@@ -104,7 +104,7 @@ std::string addressLines(const report::PageQueue& q) {
   std::string out;
   const int x = report::mm(20), top = report::mm(47), bottom = report::mm(61);  // four lines 4.5 mm apart
   for (int i = 0; i < q.size(); ++i) {
-    const report::Page& p = q.page(i);
+    const report::PageView p = q.page(i);
     for (const report::Op& op : p.ops)
       if (op.kind == report::OpKind::Text && op.x == x && op.y >= top && op.y <= bottom &&
           q.bandName(op.band) == "header") {

@@ -80,18 +80,25 @@ struct Report::Impl {
   std::unique_ptr<Impl> also;
   PageQueue queue;
 
-  Page cur;
   bool pageOpen = false;
   bool pageEmpty = true;  // no body band on the page yet
   int pageNo = 0;
   int rowTop = 0, rowH = 0, rowX = 0;
-  std::size_t lastOps = 64, lastStrings = 1024;
   // Page bands print while a body band is being placed, so each has its own.
   std::vector<Prepared> bodyScratch, fixedScratch;
 
   std::vector<std::optional<Value>> groupValues;
   std::vector<TotalState> totals;
   std::unordered_map<std::string, int> blockCache;
+  // The block printed last: a letter prints the same body on every page,
+  // found again by comparing it, without making its key.
+  struct LastBlock {
+    std::string html;
+    int width = 0;
+    std::uint16_t font = 0;
+    bool fontWins = false;
+    int id = -1;
+  } lastBlock;
   bool isFinished = false, isCancelled = false;
   bool inFooter = false;
   bool textCut = false;  // a text kept to its box had lines left out
@@ -151,6 +158,18 @@ struct Report::Impl {
   // A rich-text control with a font of its own (a layout's or a custom font
   // given at run time) prints its text in that face, size and colour.
   int richBlock(const std::string& html, int width, std::uint16_t font, bool fontWins) {
+    LastBlock& last = lastBlock;
+    if (last.id >= 0 && last.width == width && last.font == font && last.fontWins == fontWins && last.html == html)
+      return last.id;
+    const int id = richBlockKeyed(html, width, font, fontWins);
+    last.html = html;
+    last.width = width;
+    last.font = font;
+    last.fontWins = fontWins;
+    last.id = id;
+    return id;
+  }
+  int richBlockKeyed(const std::string& html, int width, std::uint16_t font, bool fontWins) {
     std::string key = html;
     key += '\x1f';
     key += std::to_string(width);
@@ -237,10 +256,9 @@ struct Report::Impl {
                OpKind kind = OpKind::Text) {
     Op o = op(kind, band, font, x, y, w, h);
     o.flags = alignFlag(a);
-    o.a = static_cast<std::uint32_t>(cur.strings.size());
+    o.a = queue.addText(text);
     o.b = static_cast<std::uint32_t>(text.size());
-    cur.strings.append(text);
-    cur.ops.push_back(o);
+    queue.addOp(o);
   }
 
   void addBlock(std::uint16_t band, std::uint16_t font, int x, int y, int w, int block, int first, int count) {
@@ -252,7 +270,7 @@ struct Report::Impl {
     o.a = static_cast<std::uint32_t>(block);
     o.b = static_cast<std::uint32_t>(first);
     o.c = static_cast<std::uint32_t>(count);
-    cur.ops.push_back(o);
+    queue.addOp(o);
   }
 
   // Emits one prepared control with its band's origin at (ox, oy).
@@ -301,13 +319,13 @@ struct Report::Impl {
         o.a = static_cast<std::uint32_t>(std::max(0, c.penWidth));
         o.b = c.fill;
         o.c = c.color;
-        cur.ops.push_back(o);
+        queue.addOp(o);
         break;
       }
       case ControlKind::Image: {
         Op o = op(OpKind::Image, band, p.font, x, y, c.at.w, c.at.h);
         o.a = static_cast<std::uint32_t>(queue.internImage(c.text));
-        cur.ops.push_back(o);
+        queue.addOp(o);
         break;
       }
     }
@@ -340,11 +358,7 @@ struct Report::Impl {
 
   void startPage() {
     ++pageNo;
-    cur = recycledPage();
-    cur.number = pageNo;
-    // Pages of one report are much alike: room for what the last one held.
-    cur.ops.reserve(lastOps);
-    cur.strings.reserve(lastStrings);
+    queue.openPage(pageNo);
     pageOpen = true;
     pageEmpty = true;
     rowTop = layout.body.y;
@@ -356,10 +370,7 @@ struct Report::Impl {
   void closePage() {
     if (!pageOpen) return;
     printFixedBand(fixedBand(BandKind::PageFooter));
-    lastOps = cur.ops.size();
-    lastStrings = cur.strings.size();
-    queue.push(std::move(cur));
-    cur = Page{};
+    queue.closePage();
     pageOpen = false;
     resetTotals(TotalReset::Page, 0);
   }
@@ -558,7 +569,7 @@ void Report::cancel() {
   for (Impl* r = d_.get(); r; r = r->also.get()) {
     r->queue.clear();
     r->blockCache.clear();
-    r->cur = Page{};
+    r->lastBlock = {};
     r->pageOpen = false;
     r->isCancelled = true;
   }

@@ -492,18 +492,15 @@ TEST(PageQueueDeathTest, AQueueKeptForTheWholeRunGivesItsPagesBackAtTheEnd) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        auto page = [] {
-          Page p = recycledPage();
-          p.ops.resize(4);
-          p.strings = "text";
-          return p;
-        };
+        Page page;
+        page.ops.resize(4);
+        page.strings = "text";
         static PageQueue kept;
         {
-          PageQueue done;  // its page goes to the pool
-          done.push(page());
+          PageQueue done;  // its chunks go to the pool
+          done.push(page);
         }
-        kept.push(page());  // and comes back from it
+        kept.push(page);  // and come back from it
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
