@@ -19,6 +19,7 @@ struct ChunkPool {
   std::mutex m;
   std::vector<std::vector<Op>> ops;
   std::vector<std::string> texts;
+  std::vector<std::vector<PageQueue::Entry>> indexes;  // of pages
   std::size_t bytes = 0;
 };
 
@@ -84,9 +85,17 @@ void PageQueue::recycle() {
     p.bytes += kTextPerChunk;
     p.texts.push_back(std::move(c));
   }
+  // The index of pages, largest first, for the next long report.
+  const std::size_t indexBytes = pages_.capacity() * sizeof(Entry);
+  if (indexBytes > 0 && p.bytes + indexBytes <= ChunkPool::kMaxBytes) {
+    pages_.clear();
+    p.bytes += indexBytes;
+    p.indexes.push_back(std::move(pages_));
+    std::sort(p.indexes.begin(), p.indexes.end(), [](const auto& a, const auto& b) { return a.capacity() > b.capacity(); });
+  }
   opChunks_.clear();
   textChunks_.clear();
-  pages_.clear();
+  pages_ = {};
   open_ = false;
 }
 
@@ -101,6 +110,15 @@ PageView PageQueue::page(int index) const {
 
 void PageQueue::openPage(int number) {
   if (open_) closePage();
+  if (pages_.capacity() == 0) {
+    ChunkPool& p = pool();
+    std::lock_guard lock(p.m);
+    if (!p.indexes.empty()) {
+      pages_ = std::move(p.indexes.front());
+      p.indexes.erase(p.indexes.begin());
+      p.bytes -= pages_.capacity() * sizeof(Entry);
+    }
+  }
   if (opChunks_.empty()) opChunks_.push_back(opChunk(0));
   if (textChunks_.empty()) textChunks_.push_back(textChunk(0));
   open_ = true;

@@ -123,12 +123,14 @@ class PageQueue {
   PageQueue sheets(const std::vector<int>& indexes) const;
   void clear();  // discards every page, an open one too (and what only they referred to)
 
- private:
+  // Where a page lies in the chunks.
   struct Entry {
     int number = 0;
     std::uint32_t opChunk = 0, opAt = 0, ops = 0;
     std::uint32_t textChunk = 0, textAt = 0, texts = 0;
   };
+
+ private:
   void append(const PageView& p);
   void recycle();
 
