@@ -202,7 +202,13 @@ struct Report::Impl {
       switch (c.kind) {
         case ControlKind::String: p.text = c.text; break;
         case ControlKind::Text:
-          if (c.total < 0) p.text = formatValue(c.source(), c.picture);
+          if (c.total >= 0) break;
+          if (!c.source.text)
+            p.text = formatValue(c.source(), c.picture);
+          else if (c.picture.kind() == base::Picture::Kind::None)
+            p.text.assign(*c.source.text);  // into the room the last band left
+          else
+            p.text = base::format(std::string_view(*c.source.text), c.picture);
           break;
         case ControlKind::Memo: {
           p.lines = layoutPlainText(formatValue(c.source(), {}), c.at.w, queue.font(p.font), c.align,
@@ -211,9 +217,13 @@ struct Report::Impl {
           break;
         }
         case ControlKind::RichText: {
-          Value v = c.source();
-          auto* s = std::get_if<std::string>(&v);
-          p.block = richBlock(s ? *s : formatValue(v, {}), c.at.w, p.font, c.font.has_value());
+          if (c.source.text) {
+            p.block = richBlock(*c.source.text, c.at.w, p.font, c.font.has_value());
+          } else {
+            Value v = c.source();
+            auto* s = std::get_if<std::string>(&v);
+            p.block = richBlock(s ? *s : formatValue(v, {}), c.at.w, p.font, c.font.has_value());
+          }
           if (rich < 0 && !c.keepsBox) rich = static_cast<int>(i);
           break;
         }
