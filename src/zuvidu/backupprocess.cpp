@@ -175,7 +175,7 @@ struct ChunkFile {
 };
 
 // A file of the list compressed into its chunk file while the file before
-// it is written into the set and its log record committed, so that the
+// it is written into the set and its own log record committed, so that the
 // compressing threads do not wait for those. The file is held still from
 // the start of its compression until it has been read whole.
 struct Compression {
@@ -411,6 +411,23 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
   std::uint64_t size = live ? live->size() : 0;
   ChunkFile altChunk;
   ByteFile in;
+  // The file's log record is committed at its turn, before its bytes go
+  // into the set, while its compression started ahead goes on; a file that
+  // then fails to compress leaves no record.
+  auto& BFL2 = use<BFLOGI>(t_);
+  db::clear(BFL2);
+  BFL2.SetID = set_;
+  BFL2.DATE = entry.FDATE;
+  BFL2.TIME = entry.FTIME;
+  BFL2.FILENAME = entry.FNAME;
+  BFL2.FILESIZE = entry.FSIZE;
+  BFL2.ShortName = entry.FNAME;
+  // The log of the files is a help, not the backup: its errors do not stop the run.
+  const db::Position logged = db::add(BFL2) == 0 ? db::position(BFL2) : db::Position{};
+  auto failed = [&] {
+    if (!logged.empty() && db::reget(BFL2, logged) == 0) db::erase(BFL2);
+    return abandon();
+  };
   if (compressed) {
     ui_.compressing(true);
     bool ok;
@@ -426,17 +443,18 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
     if (!ok) {
       runMessage("An error has occurred when trying to compress a data file.", "Unable to carry out compression!",
                  Icon::Stop, ui::Abort);
-      return abandon();
+      return failed();
     }
     if (auto e = in.open(db::findInFolder(bkxName(entry.FNAME)), kRecordSize, ByteFile::Mode::ReadOnly)) {
       runMessage("Cannot Open File: " + bkxName(entry.FNAME), "Error Opening File! " + e.text, Icon::None,
                  ui::Cancel);
-      return abandon();
+      return failed();
     }
     read = readerOf(in);
     size = in.size();
   }
-  // The next file is compressed while this one is written and logged.
+  // The next file is compressed while this one is written, and its log record
+  // committed while that goes on.
   compressAhead(index + 1);
   BackupHeader h;
   h.FNAME = entry.FNAME;
@@ -447,17 +465,6 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
   h.PATH = entry.FNAME;
   h.COMPRESSIONTYPE = GLO.CompressMethod;
   h.BKPID = "";  // written blank: a restore compares only an identity that is set
-
-  auto& BFL2 = use<BFLOGI>(t_);
-  db::clear(BFL2);
-  BFL2.SetID = set_;
-  BFL2.DATE = entry.FDATE;
-  BFL2.TIME = entry.FTIME;
-  BFL2.FILENAME = entry.FNAME;
-  BFL2.FILESIZE = entry.FSIZE;
-  BFL2.ShortName = entry.FNAME;
-  db::add(BFL2);  // the log of the files is a help, not the backup: its errors do not stop the run
-
   const auto outcome = writer.writeFile(h, read);
   GLO.CompressYN = compressBefore;
   if (outcome == SetWriter::Outcome::Failed) {
