@@ -81,12 +81,21 @@ void folderNotCreated(const std::string& destination) {
              "Error creating folder!", Icon::Stop, ui::Abort);
 }
 
+// The disk being written: the disk starts writing its records out a
+// megabyte at a time, so that the sync at its end has little left to wait
+// for.
+Writeback& diskWriteback() {
+  static Writeback w;
+  return w;
+}
+
 // Creates the disk's backup file; the file's identity is remembered.
 base::FileError createDiskFile(const std::string& name, ByteFile& out) {
   std::string host;
   if (!drives().resolve(name, host)) return base::FileError::make(3);
   if (auto e = out.open(host, kRecordSize, ByteFile::Mode::Create)) return e;
   remember(host);
+  diskWriteback().open(host, 1 << 20);
   return {};
 }
 
@@ -252,6 +261,7 @@ void Run::compressAhead(std::size_t index) {
 
 Ending Run::abandon() {
   ahead_.reset();
+  diskWriteback().close();
   out_.close();
   if (writer_) recordDisks(writer_->disk());
   // The partly written set keeps its number: the next set gets the one after.
@@ -300,6 +310,10 @@ Ending Run::prepare(double& space) {
   const std::string drive(CFG_.DRIVE.str());
   reloadDrives();
   GLO.Destination = buildDestination(drive);
+  // When nothing can be asked before the set is written, the first file
+  // starts compressing now, while the old set goes and the new one starts.
+  if (!isFloppy(drive) && (GLO.Unattended || GLO.PATH.empty() || base::folderExists(hostFolder(GLO.Destination))))
+    compressAhead(0);
 
   if (isFloppy(drive)) {
     const std::string d = drive == "1" ? "A:" : "B:";
@@ -351,7 +365,7 @@ Ending Run::start(std::int32_t uncompressedTotal) {
     runMessage("Cannot Create File: " + first, "Error Creating File!", Icon::None, ui::Cancel);
     return abandon();
   }
-  compressAhead(0);
+  if (!ahead_) compressAhead(0);
   if (!addSetRecord(total_)) {
     out_.close();
     return Ending::Cancelled;
@@ -363,7 +377,10 @@ Ending Run::start(std::int32_t uncompressedTotal) {
     ui_.busy(true);
     return free;
   };
-  hooks.written = [this] { ui_.counters(writer_->bytesOnDisk(), writer_->totalWritten()); };
+  hooks.written = [this] {
+    diskWriteback().written(static_cast<std::uint64_t>(writer_->bytesOnDisk()));
+    ui_.counters(writer_->bytesOnDisk(), writer_->totalWritten());
+  };
   writer_ = std::make_unique<SetWriter>(set_, space, out_, hooks);
   return Ending::Completed;
 }
@@ -374,7 +391,9 @@ Ending Run::finishSet() {
     runMessage("error adding EOF - incomplete backup");
     return abandon();
   }
-  if (writer.finish() != SetWriter::Outcome::Done) {
+  const auto finished = writer.finish();
+  diskWriteback().close();
+  if (finished != SetWriter::Outcome::Done) {
     writeFailed(writer);
     return abandon();
   }
