@@ -178,7 +178,7 @@ bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx,
   if (threads == 0) threads = helperThreads() + 1;
   // Slots enough that a helper held up on a busy machine does not stop the
   // others while the chunk it works is the oldest.
-  std::vector<Chunk> slots(4 * threads);
+  std::vector<Chunk> slots(8 * threads);
   std::uint64_t done = 0;
   int chunks = 0;
   bool last = size == 0;
