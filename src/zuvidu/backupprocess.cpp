@@ -472,8 +472,8 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
     read = readerOf(in);
     size = in.size();
   }
-  // The next file is compressed while this one is written, and its log record
-  // committed while that goes on.
+  // The next file is compressed while this one is written, and goes on
+  // while its own log record is committed at its turn.
   compressAhead(index + 1);
   BackupHeader h;
   h.FNAME = entry.FNAME;
