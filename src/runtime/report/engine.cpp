@@ -161,13 +161,8 @@ struct Report::Impl {
     LastBlock& last = lastBlock;
     if (last.id >= 0 && last.width == width && last.font == font && last.fontWins == fontWins && last.html == html)
       return last.id;
-    const int id = richBlockKeyed(html, width, font, fontWins);
-    last.html = html;
-    last.width = width;
-    last.font = font;
-    last.fontWins = fontWins;
-    last.id = id;
-    return id;
+    last = LastBlock{html, width, font, fontWins, richBlockKeyed(html, width, font, fontWins)};
+    return last.id;
   }
   int richBlockKeyed(const std::string& html, int width, std::uint16_t font, bool fontWins) {
     std::string key = html;
