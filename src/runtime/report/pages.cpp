@@ -130,40 +130,28 @@ void PageQueue::openPage(int number) {
   openEntry_.textAt = static_cast<std::uint32_t>(textChunks_.back().size());
 }
 
-void PageQueue::addOp(const Op& op) {
+std::vector<Op>& PageQueue::moveOpenOps() {
   assert(open_);
-  std::vector<Op>* c = &opChunks_[openEntry_.opChunk];
-  if (c->size() == c->capacity()) {
-    // A page's operations stay together: the open page moves to a new chunk.
-    std::vector<Op> next = opChunk(2 * std::size_t{openEntry_.ops} + 1);
-    next.insert(next.end(), c->begin() + openEntry_.opAt, c->end());
-    c->resize(openEntry_.opAt);
-    opChunks_.push_back(std::move(next));
-    openEntry_.opChunk = static_cast<std::uint32_t>(opChunks_.size() - 1);
-    openEntry_.opAt = 0;
-    c = &opChunks_.back();
-  }
-  c->push_back(op);
-  ++openEntry_.ops;
+  std::vector<Op>& c = opChunks_[openEntry_.opChunk];
+  std::vector<Op> next = opChunk(2 * std::size_t{openEntry_.ops} + 1);
+  next.insert(next.end(), c.begin() + openEntry_.opAt, c.end());
+  c.resize(openEntry_.opAt);
+  opChunks_.push_back(std::move(next));
+  openEntry_.opChunk = static_cast<std::uint32_t>(opChunks_.size() - 1);
+  openEntry_.opAt = 0;
+  return opChunks_.back();
 }
 
-std::uint32_t PageQueue::addText(std::string_view text) {
+std::string& PageQueue::moveOpenTexts(std::size_t adding) {
   assert(open_);
-  std::string* c = &textChunks_[openEntry_.textChunk];
-  if (c->size() + text.size() > c->capacity()) {
-    // Likewise a page's texts.
-    std::string next = textChunk(2 * (std::size_t{openEntry_.texts} + text.size()));
-    next.append(*c, openEntry_.textAt);
-    c->resize(openEntry_.textAt);
-    textChunks_.push_back(std::move(next));
-    openEntry_.textChunk = static_cast<std::uint32_t>(textChunks_.size() - 1);
-    openEntry_.textAt = 0;
-    c = &textChunks_.back();
-  }
-  const std::uint32_t at = openEntry_.texts;
-  c->append(text);
-  openEntry_.texts += static_cast<std::uint32_t>(text.size());
-  return at;
+  std::string& c = textChunks_[openEntry_.textChunk];
+  std::string next = textChunk(2 * (std::size_t{openEntry_.texts} + adding));
+  next.append(c, openEntry_.textAt);
+  c.resize(openEntry_.textAt);
+  textChunks_.push_back(std::move(next));
+  openEntry_.textChunk = static_cast<std::uint32_t>(textChunks_.size() - 1);
+  openEntry_.textAt = 0;
+  return textChunks_.back();
 }
 
 void PageQueue::closePage() {

@@ -5,6 +5,7 @@
 // for the whole queue and referred to by index, so that a letter body
 // repeated on ten thousand pages is laid out and stored once.
 #pragma once
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -113,8 +114,23 @@ class PageQueue {
   // open page until it is closed. A text's offset (an Op's a) counts from
   // the start of its page's texts.
   void openPage(int number);
-  void addOp(const Op& op);
-  std::uint32_t addText(std::string_view text);  // the text's offset in the open page
+  void addOp(const Op& op) {
+    assert(open_);
+    std::vector<Op>* c = &opChunks_[openEntry_.opChunk];
+    if (c->size() == c->capacity()) c = &moveOpenOps();
+    c->push_back(op);
+    ++openEntry_.ops;
+  }
+  // The text's offset in the open page.
+  std::uint32_t addText(std::string_view text) {
+    assert(open_);
+    std::string* c = &textChunks_[openEntry_.textChunk];
+    if (c->size() + text.size() > c->capacity()) c = &moveOpenTexts(text.size());
+    const std::uint32_t at = openEntry_.texts;
+    c->append(text);
+    openEntry_.texts += static_cast<std::uint32_t>(text.size());
+    return at;
+  }
   void closePage();
   bool pageOpen() const { return open_; }
 
@@ -131,6 +147,10 @@ class PageQueue {
   };
 
  private:
+  // A page's operations and texts stay together: when its chunk is full
+  // the open page moves to a new one.
+  std::vector<Op>& moveOpenOps();
+  std::string& moveOpenTexts(std::size_t adding);
   void append(const PageView& p);
   void recycle();
 
