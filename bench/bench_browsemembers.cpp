@@ -2,7 +2,8 @@
 // (name order to category 3 and back, and category 3 the first time) and a
 // page down; beside them the first page of the name order read by a
 // seeking query on SQLite's own API (prepared once, the list's columns
-// only), the floor the browse is measured against.
+// only) and the selected member read whole for the panel, under one read
+// transaction: the floor the browse is measured against.
 //
 // The open is also measured against the data work it needs, at 10,000 and
 // 100,000 members.
