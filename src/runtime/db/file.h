@@ -138,7 +138,7 @@ int close(FileHandle& f);
 int empty(FileHandle& f);    // deletes every record; the file must be open and used by nobody else
 int remove(FileHandle& f);   // deletes the file from the disk; must be closed and unused
 int remove(std::string_view diskName);
-// A consistent copy of the file through SQLite's backup API (the target is
+// A consistent copy of the file, its bytes as last committed (the target is
 // replaced; it must not be in use).
 int copy(FileHandle& f, std::string_view target);
 int copy(std::string_view source, std::string_view target);
