@@ -19,8 +19,11 @@
 // the timing: a quarter inactive, a third with an override, one in twenty
 // set to keep its status.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -118,15 +121,32 @@ class Raw {
     return written;
   }
 
-  // The safety copy through SQLite's backup API, as the layer takes it.
+  // The safety copy as the layer takes it: the file's bytes copied under
+  // its read lock into a new file beside the copy, its change counter moved
+  // on, synced, renamed over the old copy, and the folder synced.
   void copyTo(const char* name) {
-    sqlite3* dst = nullptr;
-    const std::string target = db::findInFolder(name);
-    sqlite3_open_v2(target.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_backup* b = sqlite3_backup_init(dst, "main", conn_, "main");
-    sqlite3_backup_step(b, -1);
-    sqlite3_backup_finish(b);
-    sqlite3_close(dst);
+    const std::string target = db::findInFolder(name), making = target + "-making";
+    sqlite3_exec(conn_, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    const int in = ::open(sqlite3_db_filename(conn_, "main"), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(making.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    while (::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 30, 0) > 0) {
+    }
+    unsigned char h[4];
+    if (::pread(out, h, 4, 24) == 4) {
+      const std::uint32_t c = (std::uint32_t(h[0]) << 24 | std::uint32_t(h[1]) << 16 | std::uint32_t(h[2]) << 8 | h[3]) + 1;
+      for (int i = 0; i < 4; ++i) h[i] = static_cast<unsigned char>(c >> (24 - 8 * i));
+      ::pwrite(out, h, 4, 24);
+      ::pwrite(out, h, 4, 92);
+    }
+    ::fsync(out);
+    ::close(out);
+    ::close(in);
+    sqlite3_exec(conn_, "COMMIT", nullptr, nullptr, nullptr);
+    ::unlink((target + "-journal").c_str());
+    ::rename(making.c_str(), target.c_str());
+    const int dir = ::open(std::filesystem::path(target).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dir);
+    ::close(dir);
   }
 
   // The audit record, in a commit of its own.

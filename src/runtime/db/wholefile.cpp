@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -44,52 +45,134 @@ int moveIntoPlace(const std::string& path) {
 
 namespace {
 
-// A consistent copy of `source` through SQLite's backup API; the target must
-// not be in use. An old target takes the copy in one commit of its own
-// journal; a new one is made whole before it takes its name.
+// A copy is a change of the file: its change counter moves on (with the
+// number that says the header's page count is current), so that a copy is
+// never byte for byte the file it was taken from. 0 or errno.
+int markAsCopy(int fd) {
+  unsigned char h[4];
+  const ssize_t n = ::pread(fd, h, 4, 24);
+  if (n != 4) return n < 0 ? errno : 0;  // no header: nothing to mark
+  const std::uint32_t counter = (std::uint32_t(h[0]) << 24 | std::uint32_t(h[1]) << 16 | std::uint32_t(h[2]) << 8 | h[3]) + 1;
+  for (int i = 0; i < 4; ++i) h[i] = static_cast<unsigned char>(counter >> (24 - 8 * i));
+  if (::pwrite(fd, h, 4, 24) != 4 || ::pwrite(fd, h, 4, 92) != 4) return errno ? errno : EIO;
+  return 0;
+}
+
+// The bytes of `from` into the new file `to`, made durable; 0 or errno.
+int copyBytes(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = ::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) {
+    const int err = errno;
+    ::close(in);
+    return err;
+  }
+  int err = 0;
+  bool kernelCopy = true;
+  std::vector<char> buf;
+  for (;;) {
+    ssize_t n = -1;
+    if (kernelCopy) {
+      n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 30, 0);
+      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+        kernelCopy = false;  // another file system: through a buffer, from where it stopped
+        continue;
+      }
+    } else {
+      if (buf.empty()) buf.resize(std::size_t(1) << 16);
+      n = ::read(in, buf.data(), buf.size());
+      for (ssize_t done = 0; n > 0 && done < n;) {
+        const ssize_t w = ::write(out, buf.data() + done, std::size_t(n - done));
+        if (w < 0 && errno != EINTR) {
+          n = -1;
+          break;
+        }
+        if (w > 0) done += w;
+      }
+    }
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+  }
+  if (err == 0) err = markAsCopy(out);
+  if (err == 0 && ::fsync(out) != 0) err = errno;
+  if (::close(out) != 0 && err == 0) err = errno;
+  ::close(in);
+  return err;
+}
+
+void syncFolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
+}
+
+// A consistent copy of `source`; the target must not be in use. The file's
+// bytes are copied while its read lock is held (no station can change it
+// meanwhile, and a journal left by a cut-off write has been played back),
+// into a new file beside the target that takes its name once it is whole
+// and on the disk: a copy that fails leaves an old target as it was.
 int copyFile(std::string_view source, std::string_view target) {
   const std::string from = findInFolder(source), to = findInFolder(target);
   ExclusiveUse use(to);
   if (!use.ok()) return fail(AccessDenied, target);
   evictPath(to);
   const bool fresh = ::access(to.c_str(), F_OK) != 0;
-  if (fresh) dropMaking(to);
-  const std::string into = fresh ? makingName(to) : to;
+  dropMaking(to);
+  const std::string making = makingName(to);
   sqlite3* src = nullptr;
-  sqlite3* dst = nullptr;
-  int rc = sqlite3_open_v2(from.c_str(), &src, SQLITE_OPEN_READONLY, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_open_v2(into.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  int code = 0;
+  // Opened for writing, so that a journal left by a write cut off is played
+  // back before the bytes are read (only read; a file the system lets no
+  // one write is opened for reading).
+  int rc = sqlite3_open_v2(from.c_str(), &src, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(src, "BEGIN", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) {
-    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-    if (!b) {
-      code = sqlFail(sqlite3_errcode(dst), dst, std::string(target));
-    } else {
-      int waited = 0;
-      for (;;) {
-        rc = sqlite3_backup_step(b, -1);
-        if (rc == SQLITE_DONE) break;
-        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < kDefaultWaitMs) {
-          pauseForBusy(20);
-          waited += 20;
-          continue;
-        }
-        break;
-      }
-      sqlite3_backup_finish(b);
-      if (rc != SQLITE_DONE) code = sqlFail(rc, dst, std::string(target));
+    // The read lock: taken by the first read, waited for while another
+    // station commits.
+    for (int waited = 0;;) {
+      rc = sqlite3_exec(src, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+      if (!((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) || waited >= kDefaultWaitMs) break;
+      pauseForBusy(20);
+      waited += 20;
     }
-  } else {
-    code = sqlFail(rc, dst ? dst : src, std::string(dst ? target : source));
   }
+  if (rc != SQLITE_OK) {
+    const int code = sqlFail(sqlite3_errcode(src), src, std::string(source));
+    sqlite3_close_v2(src);
+    return code;
+  }
+  const int err = copyBytes(from, making);
+  sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(src);
-  sqlite3_close_v2(dst);
-  if (fresh && code == 0) {
-    if (int err = moveIntoPlace(to)) return fail(FileSystemError, target, {}, err, std::strerror(err));
-  } else if (fresh) {
+  if (err != 0) {
     dropMaking(to);
+    return fail(FileSystemError, target, {}, err, std::strerror(err));
   }
-  return code ? code : succeed();
+  if (fresh) {
+    if (int e = moveIntoPlace(to)) return fail(FileSystemError, target, {}, e, std::strerror(e));
+  } else {
+    // The old copy's journal goes before the new copy takes its name: it
+    // would be played into it.
+    if (::unlink((to + "-journal").c_str()) != 0 && errno != ENOENT) {
+      const int e = errno;
+      dropMaking(to);
+      return fail(FileSystemError, target, {}, e, std::strerror(e));
+    }
+    if (::rename(making.c_str(), to.c_str()) != 0) {
+      const int e = errno;
+      dropMaking(to);
+      return fail(FileSystemError, target, {}, e, std::strerror(e));
+    }
+  }
+  syncFolderOf(to);
+  return succeed();
 }
 
 }  // namespace

@@ -128,6 +128,46 @@ TEST_F(Journals, RemoveAndReplaceTakeTheJournalFirst) {
   EXPECT_FALSE(fs::exists(path("members2.tps-journal")));
 }
 
+// A copy holds the source as last committed, and a journal left beside an
+// old copy is not played into the new one that takes its place.
+TEST_F(Journals, ACopyHoldsTheLastCommitAndLeavesNoJournalOfTheOldCopy) {
+  File<Members> m, copy;
+  copy.setName("backup.tps");
+  createOpen(m);
+  addMembers(m, 1, 40, "First");
+  db::close(m);
+  db::releaseIdleConnections();
+  ASSERT_EQ(db::copy("members2.tps", "backup.tps"), 0);
+  crashMidTransaction(path("backup.tps"));
+  ASSERT_TRUE(fs::exists(path("backup.tps-journal")));
+
+  ASSERT_EQ(db::open(m), 0);
+  addMembers(m, 41, 50, "Second");
+  db::close(m);
+  db::releaseIdleConnections();
+  crashMidTransaction(path("members2.tps"));
+  ASSERT_EQ(db::copy("members2.tps", "backup.tps"), 0);
+  EXPECT_FALSE(fs::exists(path("backup.tps-journal")));
+  EXPECT_FALSE(fs::exists(path("backup.tps-making")));
+  ASSERT_EQ(db::open(copy), 0);
+  std::vector<std::string> want(40, "First");
+  want.insert(want.end(), 10, "Second");
+  EXPECT_EQ(names(copy), want);
+  db::close(copy);
+  // The copy is not the source byte for byte (it is a change of the file).
+  db::releaseIdleConnections();
+  ASSERT_EQ(db::open(m), 0);
+  db::close(m);
+  db::releaseIdleConnections();
+  ASSERT_EQ(db::copy("members2.tps", "again.tps"), 0);
+  auto bytes = [&](const char* n) {
+    std::ifstream in(path(n), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(bytes("again.tps").size(), bytes("members2.tps").size());
+  EXPECT_NE(bytes("again.tps"), bytes("members2.tps"));
+}
+
 TEST_F(Journals, AHotJournalOfATransactionUnderAnotherPathIsNotRecoveredAlone) {
   File<Members> m;
   createOpen(m);
