@@ -104,7 +104,7 @@ std::string addressLines(const report::PageQueue& q) {
   std::string out;
   const int x = report::mm(20), top = report::mm(47), bottom = report::mm(61);  // four lines 4.5 mm apart
   for (int i = 0; i < q.size(); ++i) {
-    const report::Page& p = q.page(i);
+    const report::PageView p = q.page(i);
     for (const report::Op& op : p.ops)
       if (op.kind == report::OpKind::Text && op.x == x && op.y >= top && op.y <= bottom &&
           q.bandName(op.band) == "header") {
@@ -189,8 +189,10 @@ class RawLines {
  public:
   RawLines() : raw_("FirstName, LastName, AltAddressName, ADDRESS, ADDRESS2, CITY, ZIPCODE, EXCLUFROMLETTERS") {}
 
-  std::string write() {
-    std::string out;
+  // Into out, whose room is kept from run to run as the program keeps its
+  // page buffers.
+  void write(std::string& out) {
+    out.clear();
     out.reserve(1 << 20);
     std::string town;
     sqlite3_stmt* st = raw_.statement();
@@ -220,7 +222,6 @@ class RawLines {
       out += '\n';
     }
     sqlite3_reset(st);
-    return out;
   }
 
  private:
@@ -253,7 +254,7 @@ void BM_LetterRunLineBodyAgainstRaw(benchmark::State& state) {
     answered = answered && line.answered;
     lineMs += line.ms;
     const Clock::time_point start = Clock::now();
-    written = raw.write();
+    raw.write(written);
     rawMs += millisecondsSince(start);
     const Clock::time_point view = Clock::now();
     bench::readMembersByName();

@@ -263,7 +263,7 @@ void BM_TenThousandLetters(benchmark::State& state) {
     r.finish();
     pages = r.pages().size();
     bytes = 0;
-    for (int i = 0; i < pages; ++i) bytes += r.pages().page(i).ops.capacity() * sizeof(Op) + r.pages().page(i).strings.capacity();
+    for (int i = 0; i < pages; ++i) bytes += r.pages().page(i).ops.size() * sizeof(Op) + r.pages().page(i).strings.size();
   }
   state.counters["pages"] = pages;
   state.counters["pageBytes"] = static_cast<double>(bytes);

@@ -61,7 +61,7 @@ bool overlap(const Ink& x, const Ink& y) {
 }
 
 // The texts a page draws, by band.
-std::vector<std::pair<int, Ink>> inksOf(const report::PageQueue& q, const report::Page& p,
+std::vector<std::pair<int, Ink>> inksOf(const report::PageQueue& q, const report::PageView& p,
                                         const report::FontMetrics& m) {
   std::vector<std::pair<int, Ink>> out;
   for (const Op& op : p.ops) {
@@ -111,7 +111,7 @@ std::vector<std::string> layoutFaults(const std::string& report, const report::P
       faults.push_back("report " + report + ", page " + std::to_string(page) + ", band " + band + ": " + what);
   };
   for (int i = 0; i < pages.size(); ++i) {
-    const report::Page& p = pages.page(i);
+    const report::PageView p = pages.page(i);
     const auto inks = inksOf(pages, p, metrics);
     for (std::size_t a = 0; a < inks.size(); ++a) {
       const auto& [band, ink] = inks[a];

@@ -80,18 +80,25 @@ struct Report::Impl {
   std::unique_ptr<Impl> also;
   PageQueue queue;
 
-  Page cur;
   bool pageOpen = false;
   bool pageEmpty = true;  // no body band on the page yet
   int pageNo = 0;
   int rowTop = 0, rowH = 0, rowX = 0;
-  std::size_t lastOps = 64, lastStrings = 1024;
   // Page bands print while a body band is being placed, so each has its own.
   std::vector<Prepared> bodyScratch, fixedScratch;
 
   std::vector<std::optional<Value>> groupValues;
   std::vector<TotalState> totals;
   std::unordered_map<std::string, int> blockCache;
+  // The block printed last: a letter prints the same body on every page,
+  // found again by comparing it, without making its key.
+  struct LastBlock {
+    std::string html;
+    int width = 0;
+    std::uint16_t font = 0;
+    bool fontWins = false;
+    int id = -1;
+  } lastBlock;
   bool isFinished = false, isCancelled = false;
   bool inFooter = false;
   bool textCut = false;  // a text kept to its box had lines left out
@@ -151,6 +158,13 @@ struct Report::Impl {
   // A rich-text control with a font of its own (a layout's or a custom font
   // given at run time) prints its text in that face, size and colour.
   int richBlock(const std::string& html, int width, std::uint16_t font, bool fontWins) {
+    LastBlock& last = lastBlock;
+    if (last.id >= 0 && last.width == width && last.font == font && last.fontWins == fontWins && last.html == html)
+      return last.id;
+    last = LastBlock{html, width, font, fontWins, richBlockKeyed(html, width, font, fontWins)};
+    return last.id;
+  }
+  int richBlockKeyed(const std::string& html, int width, std::uint16_t font, bool fontWins) {
     std::string key = html;
     key += '\x1f';
     key += std::to_string(width);
@@ -183,7 +197,13 @@ struct Report::Impl {
       switch (c.kind) {
         case ControlKind::String: p.text = c.text; break;
         case ControlKind::Text:
-          if (c.total < 0) p.text = formatValue(c.source(), c.picture);
+          if (c.total >= 0) break;
+          if (!c.source.text)
+            p.text = formatValue(c.source(), c.picture);
+          else if (c.picture.kind() == base::Picture::Kind::None)
+            p.text.assign(*c.source.text);  // into the room the last band left
+          else
+            p.text = base::format(std::string_view(*c.source.text), c.picture);
           break;
         case ControlKind::Memo: {
           p.lines = layoutPlainText(formatValue(c.source(), {}), c.at.w, queue.font(p.font), c.align,
@@ -192,9 +212,13 @@ struct Report::Impl {
           break;
         }
         case ControlKind::RichText: {
-          Value v = c.source();
-          auto* s = std::get_if<std::string>(&v);
-          p.block = richBlock(s ? *s : formatValue(v, {}), c.at.w, p.font, c.font.has_value());
+          if (c.source.text) {
+            p.block = richBlock(*c.source.text, c.at.w, p.font, c.font.has_value());
+          } else {
+            Value v = c.source();
+            auto* s = std::get_if<std::string>(&v);
+            p.block = richBlock(s ? *s : formatValue(v, {}), c.at.w, p.font, c.font.has_value());
+          }
           if (rich < 0 && !c.keepsBox) rich = static_cast<int>(i);
           break;
         }
@@ -237,10 +261,9 @@ struct Report::Impl {
                OpKind kind = OpKind::Text) {
     Op o = op(kind, band, font, x, y, w, h);
     o.flags = alignFlag(a);
-    o.a = static_cast<std::uint32_t>(cur.strings.size());
+    o.a = queue.addText(text);
     o.b = static_cast<std::uint32_t>(text.size());
-    cur.strings.append(text);
-    cur.ops.push_back(o);
+    queue.addOp(o);
   }
 
   void addBlock(std::uint16_t band, std::uint16_t font, int x, int y, int w, int block, int first, int count) {
@@ -252,7 +275,7 @@ struct Report::Impl {
     o.a = static_cast<std::uint32_t>(block);
     o.b = static_cast<std::uint32_t>(first);
     o.c = static_cast<std::uint32_t>(count);
-    cur.ops.push_back(o);
+    queue.addOp(o);
   }
 
   // Emits one prepared control with its band's origin at (ox, oy).
@@ -301,13 +324,13 @@ struct Report::Impl {
         o.a = static_cast<std::uint32_t>(std::max(0, c.penWidth));
         o.b = c.fill;
         o.c = c.color;
-        cur.ops.push_back(o);
+        queue.addOp(o);
         break;
       }
       case ControlKind::Image: {
         Op o = op(OpKind::Image, band, p.font, x, y, c.at.w, c.at.h);
         o.a = static_cast<std::uint32_t>(queue.internImage(c.text));
-        cur.ops.push_back(o);
+        queue.addOp(o);
         break;
       }
     }
@@ -340,11 +363,7 @@ struct Report::Impl {
 
   void startPage() {
     ++pageNo;
-    cur = recycledPage();
-    cur.number = pageNo;
-    // Pages of one report are much alike: room for what the last one held.
-    cur.ops.reserve(lastOps);
-    cur.strings.reserve(lastStrings);
+    queue.openPage(pageNo);
     pageOpen = true;
     pageEmpty = true;
     rowTop = layout.body.y;
@@ -356,10 +375,7 @@ struct Report::Impl {
   void closePage() {
     if (!pageOpen) return;
     printFixedBand(fixedBand(BandKind::PageFooter));
-    lastOps = cur.ops.size();
-    lastStrings = cur.strings.size();
-    queue.push(std::move(cur));
-    cur = Page{};
+    queue.closePage();
     pageOpen = false;
     resetTotals(TotalReset::Page, 0);
   }
@@ -558,7 +574,7 @@ void Report::cancel() {
   for (Impl* r = d_.get(); r; r = r->also.get()) {
     r->queue.clear();
     r->blockCache.clear();
-    r->cur = Page{};
+    r->lastBlock = {};
     r->pageOpen = false;
     r->isCancelled = true;
   }

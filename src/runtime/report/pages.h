@@ -5,8 +5,10 @@
 // for the whole queue and referred to by index, so that a letter body
 // repeated on ten thousand pages is laid out and stored once.
 #pragma once
+#include <cassert>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +34,21 @@ struct Op {
   Align align() const { return static_cast<Align>(flags & AlignMask); }
 };
 
+// A page made outside the engine (a text printout, a test's page), handed
+// to PageQueue::push whole.
 struct Page {
   int number = 0;
   std::vector<Op> ops;
   std::string strings;
+};
+
+// A page of a queue as its readers see it: its operations and the texts
+// they name, inside the queue's own storage. Valid while the queue is not
+// changed.
+struct PageView {
+  int number = 0;
+  std::span<const Op> ops;
+  std::string_view strings;
 };
 
 // Rich text laid out once: lines of runs, each run in one font.
@@ -57,11 +70,17 @@ struct RichBlock {
   std::int32_t height() const { return lines.empty() ? 0 : lines.back().y + lines.back().height; }
 };
 
+// Pages are kept in a few large chunks of operations and of texts that
+// every page of the queue shares, so that a page costs no allocation of its
+// own: the engine writes the page it prints straight into the chunks
+// (openPage ... closePage) and a page is an index into them.
 class PageQueue {
  public:
   PageQueue() = default;
-  // The pages' buffers go back to a bounded pool that the next report's
-  // pages are taken from (see recycledPage).
+  // The chunks go back to a bounded pool that the next report's pages are
+  // written into: a report of thousands of pages fills megabytes, and
+  // taking the last report's chunks spares the allocator handing that
+  // memory back to the system and faulting it in again on the next run.
   ~PageQueue();
   PageQueue(const PageQueue&) = default;
   PageQueue& operator=(const PageQueue&) = default;
@@ -73,7 +92,7 @@ class PageQueue {
   // queue, or of the report it holds sheets of.
   int reportPages() const { return reportPages_ >= 0 ? reportPages_ : size(); }
   bool empty() const { return pages_.empty(); }
-  const Page& page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
+  PageView page(int index) const;
   int pageWidth() const { return pageWidth_; }
   int pageHeight() const { return pageHeight_; }
   void setPageSize(int w, int h) { pageWidth_ = w; pageHeight_ = h; }
@@ -88,28 +107,64 @@ class PageQueue {
   const RichBlock& block(int index) const { return *blocks_[static_cast<std::size_t>(index)]; }
   int addBlock(std::shared_ptr<const RichBlock> b);
 
-  std::string_view text(const Page& p, const Op& op) const { return std::string_view(p.strings).substr(op.a, op.b); }
+  std::string_view text(const PageView& p, const Op& op) const { return p.strings.substr(op.a, op.b); }
 
-  void push(Page p) { pages_.push_back(std::move(p)); }
+  void push(const Page& p);
+  // The next page written in place: operations and texts are added to the
+  // open page until it is closed. A text's offset (an Op's a) counts from
+  // the start of its page's texts.
+  void openPage(int number);
+  void addOp(const Op& op) {
+    assert(open_);
+    std::vector<Op>* c = &opChunks_[openEntry_.opChunk];
+    if (c->size() == c->capacity()) c = &moveOpenOps();
+    c->push_back(op);
+    ++openEntry_.ops;
+  }
+  // The text's offset in the open page.
+  std::uint32_t addText(std::string_view text) {
+    assert(open_);
+    std::string* c = &textChunks_[openEntry_.textChunk];
+    if (c->size() + text.size() > c->capacity()) c = &moveOpenTexts(text.size());
+    const std::uint32_t at = openEntry_.texts;
+    c->append(text);
+    openEntry_.texts += static_cast<std::uint32_t>(text.size());
+    return at;
+  }
+  void closePage();
+  bool pageOpen() const { return open_; }
+
   // The pages at these indexes (from 0), in this order, each as many times
   // as it is named: what a printer is sent for chosen pages and copies.
   PageQueue sheets(const std::vector<int>& indexes) const;
-  void clear();  // discards every page (and what only they referred to)
+  void clear();  // discards every page, an open one too (and what only they referred to)
+
+  // Where a page lies in the chunks.
+  struct Entry {
+    int number = 0;
+    std::uint32_t opChunk = 0, opAt = 0, ops = 0;
+    std::uint32_t textChunk = 0, textAt = 0, texts = 0;
+  };
 
  private:
+  // A page's operations and texts stay together: when its chunk is full
+  // the open page moves to a new one.
+  std::vector<Op>& moveOpenOps();
+  std::string& moveOpenTexts(std::size_t adding);
+  void append(const PageView& p);
+  void recycle();
+
   int pageWidth_ = 8268, pageHeight_ = 11693;
   int reportPages_ = -1;
-  std::vector<Page> pages_;
+  std::vector<Entry> pages_;
+  std::vector<std::vector<Op>> opChunks_;
+  std::vector<std::string> textChunks_;
+  bool open_ = false;
+  Entry openEntry_;
   std::vector<Font> fonts_;
   std::vector<std::string> bandNames_;
   std::vector<std::string> images_;
   std::vector<std::shared_ptr<const RichBlock>> blocks_;
 };
-
-// An empty page whose buffers come from pages discarded earlier, when there
-// are any. A report of thousands of lines fills megabytes of pages; taking
-// the buffers of the last report's pages spares the allocator handing that
-// memory back to the system and faulting it in again on the next run.
-Page recycledPage();
 
 }  // namespace qv::report

@@ -51,7 +51,7 @@ void PagePainter::paint(int index, QPainter& p) {
     c.lineSpacing.push_back(QFontMetricsF(f).lineSpacing());
     c.fonts.push_back(f);
   }
-  const Page& page = queue_.page(index);
+  const PageView page = queue_.page(index);
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::TextAntialiasing, true);

@@ -85,7 +85,7 @@ class Describer {
 // and images (their text only describes them).
 template <class F>
 void eachDrawn(const PageQueue& q, int index, Describer& d, F&& f) {
-  const Page& p = q.page(index);
+  const PageView p = q.page(index);
   for (const Op& op : p.ops) {
     const std::string& band = q.bandName(op.band);
     switch (op.kind) {
@@ -135,7 +135,7 @@ std::string renderText(const PageQueue& q) {
   std::string out;
   std::size_t estimate = 0;
   for (int i = 0; i < q.size(); ++i) {
-    const Page& p = q.page(i);
+    const PageView p = q.page(i);
     estimate += p.strings.size();
     for (const Op& op : p.ops) {
       const std::size_t head = q.bandName(op.band).size() + 28;

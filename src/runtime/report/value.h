@@ -32,17 +32,20 @@ std::string formatValue(const Value& v, const base::Picture& picture);
 
 struct Source {
   std::function<Value()> get;
+  // A text bound by reference, which the engine also reads in place (a
+  // letter's body printed on every page is not copied for each).
+  const std::string* text = nullptr;
   explicit operator bool() const { return static_cast<bool>(get); }
   Value operator()() const { return get ? get() : Value{}; }
 };
 
 // Bindings by reference: the variable must outlive the report.
 inline Source bound(const std::string& s) {
-  return {[&s] { return Value{s}; }};
+  return {[&s] { return Value{s}; }, &s};
 }
 template <std::size_t N>
 Source bound(const base::FixedText<N>& s) {
-  return {[&s] { return Value{s.str()}; }};
+  return {[&s] { return Value{s.str()}; }, &s.str()};
 }
 inline Source bound(const base::Decimal& d) {
   return {[&d] { return Value{d}; }};

@@ -487,23 +487,100 @@ TEST(RichText, ACustomFontForTheWholeReportReachesTheLetterBody) {
   EXPECT_FALSE(q.font(line.runs.back().font).bold);
 }
 
+// A page of n texts "<page>.<k>", each with its own operation.
+Page textPage(int number, int n, std::size_t width = 1) {
+  Page p;
+  p.number = number;
+  for (int k = 0; k < n; ++k) {
+    std::string t = std::to_string(number) + "." + std::to_string(k);
+    t.resize(std::max(t.size(), width), '-');
+    Op op;
+    op.y = k;
+    op.a = static_cast<std::uint32_t>(p.strings.size());
+    op.b = static_cast<std::uint32_t>(t.size());
+    p.strings += t;
+    p.ops.push_back(op);
+  }
+  return p;
+}
+
+// Every page of q holds what textPage made for its number and size.
+void expectPages(const PageQueue& q, const std::vector<std::pair<int, std::pair<int, std::size_t>>>& want) {
+  ASSERT_EQ(q.size(), static_cast<int>(want.size()));
+  for (int i = 0; i < q.size(); ++i) {
+    const auto& [number, shape] = want[static_cast<std::size_t>(i)];
+    const Page made = textPage(number, shape.first, shape.second);
+    const PageView p = q.page(i);
+    EXPECT_EQ(p.number, number);
+    ASSERT_EQ(p.ops.size(), made.ops.size()) << "page " << i;
+    for (std::size_t k = 0; k < made.ops.size(); ++k) {
+      EXPECT_EQ(q.text(p, p.ops[k]), std::string_view(made.strings).substr(made.ops[k].a, made.ops[k].b));
+      EXPECT_EQ(p.ops[k].y, static_cast<int>(k));
+    }
+  }
+}
+
+TEST(PageQueue, PagesStayWholeAcrossTheQueuesChunks) {
+  // Many small pages, pages of more operations or more text than a chunk
+  // holds, and an empty page, mixed so that pages start near a chunk's end.
+  const std::vector<std::pair<int, std::pair<int, std::size_t>>> shapes = {
+      {1, {3, 1}}, {2, {1500, 1}}, {3, {0, 1}}, {4, {2, 30000}}, {5, {700, 40}}, {6, {700, 40}}, {7, {1, 1}}};
+  PageQueue q;
+  for (int round = 0; round < 3; ++round)
+    for (const auto& [number, shape] : shapes) q.push(textPage(number, shape.first, shape.second));
+  std::vector<std::pair<int, std::pair<int, std::size_t>>> all;
+  for (int round = 0; round < 3; ++round) all.insert(all.end(), shapes.begin(), shapes.end());
+  expectPages(q, all);
+
+  // Chosen sheets, a page named twice.
+  PageQueue chosen = q.sheets({4, 1, 4});
+  expectPages(chosen, {shapes[4], shapes[1], shapes[4]});
+  EXPECT_EQ(chosen.reportPages(), q.size());
+
+  // A copy goes on by itself; the original is left as it was.
+  PageQueue copy = q;
+  copy.push(textPage(8, 900, 20));
+  all.push_back({8, {900, 20}});
+  expectPages(copy, all);
+  all.pop_back();
+  expectPages(q, all);
+
+  // A page written in place, its texts added before and after its operations.
+  q.openPage(9);
+  Op op;
+  op.b = 3;
+  op.a = q.addText("abc");
+  q.addOp(op);
+  const std::string wide(20000, 'w');
+  op.b = static_cast<std::uint32_t>(wide.size());
+  op.a = q.addText(wide);
+  q.addOp(op);
+  q.closePage();
+  const PageView last = q.page(q.size() - 1);
+  ASSERT_EQ(last.ops.size(), 2u);
+  EXPECT_EQ(q.text(last, last.ops[0]), "abc");
+  EXPECT_EQ(q.text(last, last.ops[1]), wide);
+
+  q.openPage(10);
+  q.clear();  // an open page goes with the rest
+  EXPECT_TRUE(q.empty());
+  EXPECT_FALSE(q.pageOpen());
+}
+
 TEST(PageQueueDeathTest, AQueueKeptForTheWholeRunGivesItsPagesBackAtTheEnd) {
   // In a process of its own, so the queue is made before the page pool.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        auto page = [] {
-          Page p = recycledPage();
-          p.ops.resize(4);
-          p.strings = "text";
-          return p;
-        };
+        Page page;
+        page.ops.resize(4);
+        page.strings = "text";
         static PageQueue kept;
         {
-          PageQueue done;  // its page goes to the pool
-          done.push(page());
+          PageQueue done;  // its chunks go to the pool
+          done.push(page);
         }
-        kept.push(page());  // and comes back from it
+        kept.push(page);  // and come back from it
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
