@@ -9,7 +9,8 @@
 //   BM_BackupCompressed/N  the same backup, compressed (the program's
 //                       threads); beside it zlib compress (level 6) of the
 //                       same 55,000-byte chunks of the files the set carries
-//                       compressed, on N threads, nothing written.
+//                       compressed, on N threads, written in order into one
+//                       file with their chunk headers and synced once.
 // Each pair runs in turn in every iteration and reports its ratio. Before a
 // backup's time is reported its set is read back: every data file it
 // carries must come back byte for byte.
@@ -21,10 +22,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -186,56 +189,104 @@ double plainCopy() {
 
 // zlib compress of every 55,000-byte chunk of the files the compressed set
 // carries compressed, read from them, on `threads` threads taking chunks in
-// turn, nothing written; the milliseconds it took.
+// turn; the chunks, each behind its 35-byte header, written in the files'
+// order into one new file as they are ready, synced once: the bytes the
+// set carries for those files. The milliseconds it took.
 class ZlibChunks {
  public:
   ZlibChunks() {
     for (const auto& [name, file] : Program::setFiles())
       if (file.first && fs::exists(name)) files_.push_back(name);
-    for (int i = 0; i < int(files_.size()); ++i)
-      for (off_t at = 0; at < off_t(fs::file_size(files_[std::size_t(i)])); at += 55000) chunks_.push_back({i, at});
+    for (int i = 0; i < int(files_.size()); ++i) {
+      const off_t size = off_t(fs::file_size(files_[std::size_t(i)]));
+      for (off_t at = 0; at < size; at += 55000) chunks_.push_back({i, at, at + 55000 >= size});
+    }
+    out_.resize(chunks_.size());
+    for (auto& o : out_) o.resize(zuvidu::kChunkHeaderSize + compressBound(55000));
   }
   bool empty() const { return chunks_.empty(); }
-  double run(int threads) {
+  // write: false leaves out the file (the compression alone).
+  double run(int threads, bool write = true) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<int> fds;
     for (const auto& f : files_) fds.push_back(::open(f.c_str(), O_RDONLY | O_CLOEXEC));
+    const int out = write ? ::open("zlib.out", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+    std::vector<uLongf> lens(chunks_.size());
+    std::vector<char> ready(chunks_.size(), 0);
+    std::mutex m;
+    std::condition_variable cv;
     std::atomic<std::size_t> next{0};
-    auto work = [&] {
-      std::vector<unsigned char> in(55000), out(compressBound(55000));
-      for (std::size_t k; (k = next++) < chunks_.size();) {
-        const ssize_t n = ::pread(fds[std::size_t(chunks_[k].file)], in.data(), in.size(), chunks_[k].at);
-        uLongf len = out.size();
-        compress(out.data(), &len, in.data(), uLong(n));
-        benchmark::DoNotOptimize(len);
+    auto compressOne = [&](std::size_t k, std::vector<unsigned char>& in) {
+      const ssize_t n = ::pread(fds[std::size_t(chunks_[k].file)], in.data(), in.size(), chunks_[k].at);
+      auto& o = out_[k];
+      uLongf len = o.size() - zuvidu::kChunkHeaderSize;
+      compress(o.data() + zuvidu::kChunkHeaderSize, &len, in.data(), uLong(n));
+      const std::string head = zuvidu::encodeChunkHeader({std::size_t(len), std::size_t(n), chunks_[k].last});
+      std::copy(head.begin(), head.end(), o.begin());
+      lens[k] = len + zuvidu::kChunkHeaderSize;
+      {
+        std::lock_guard g(m);
+        ready[k] = 1;
       }
+      cv.notify_all();
+    };
+    auto work = [&] {
+      std::vector<unsigned char> in(55000);
+      for (std::size_t k; (k = next++) < chunks_.size();) compressOne(k, in);
     };
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
-    work();
+    // This thread writes the chunks in order, compressing one itself
+    // whenever the next to write is not ready.
+    std::vector<unsigned char> in(55000);
+    for (std::size_t w = 0; w < chunks_.size(); ++w) {
+      for (;;) {
+        {
+          std::unique_lock lock(m);
+          if (ready[w]) break;
+          if (next >= chunks_.size()) {
+            cv.wait(lock, [&] { return ready[w] != 0; });
+            break;
+          }
+        }
+        if (const std::size_t k = next++; k < chunks_.size()) compressOne(k, in);
+      }
+      if (write) benchmark::DoNotOptimize(::write(out, out_[w].data(), lens[w]));
+    }
+    if (write) {
+      ::fsync(out);
+      ::close(out);
+    }
     for (auto& h : helpers) h.join();
     for (int fd : fds) ::close(fd);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    fs::remove("zlib.out");  // not a file of the folder the next backup takes
+    return ms;
   }
 
  private:
   struct Chunk {
     int file;
     off_t at;
+    bool last;
   };
   std::vector<std::string> files_;
   std::vector<Chunk> chunks_;
+  std::vector<std::vector<unsigned char>> out_;
 };
 
 // The backup and its reference in turn in every iteration (the backup's
 // time is the iteration's); ratio: the backup's time over the reference's.
-void timeBackup(benchmark::State& state, bool compress, const std::function<double()>& reference) {
+// part: a part of the reference's work also timed in turn, for its own
+// ratio (ratio_part).
+void timeBackup(benchmark::State& state, bool compress, const std::function<double()>& reference,
+                const std::function<double()>& part = {}) {
   Program& p = program();
   if (p.backup(compress) < 0) {  // the folder is made, the caches warm
     state.SkipWithError("the backup did not complete");
     return;
   }
-  double backupMs = 0, referenceMs = 0;
+  double backupMs = 0, referenceMs = 0, partMs = 0;
   bool ok = true;
   for (auto _ : state) {
     const double ms = p.backup(compress);
@@ -243,6 +294,7 @@ void timeBackup(benchmark::State& state, bool compress, const std::function<doub
     state.SetIterationTime(std::max(ms, 0.0) / 1000.0);
     backupMs += ms;
     referenceMs += reference();
+    if (part) partMs += part();
   }
   if (!ok || !Program::setHolds(compress)) {
     state.SkipWithError("the set does not hold the data files");
@@ -252,6 +304,7 @@ void timeBackup(benchmark::State& state, bool compress, const std::function<doub
   state.counters["backup_ms"] = backupMs / n;
   state.counters["reference_ms"] = referenceMs / n;
   state.counters["ratio"] = referenceMs > 0 ? backupMs / referenceMs : 0;
+  if (part) state.counters["ratio_part"] = partMs > 0 ? backupMs / partMs : 0;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
 }
 
@@ -259,8 +312,9 @@ void timeBackup(benchmark::State& state, bool compress, const std::function<doub
 void BM_BackupPlain(benchmark::State& state) { timeBackup(state, false, plainCopy); }
 BENCHMARK(BM_BackupPlain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// Beside zlib on N threads over the same chunks (the program works with up
-// to four threads, fewer on a smaller machine).
+// Beside zlib on N threads over the same chunks, written and synced (the
+// program works with up to four threads, fewer on a smaller machine); the
+// compression alone beside it too (ratio_part).
 void BM_BackupCompressed(benchmark::State& state) {
   if (program().backup(true) < 0) {
     state.SkipWithError("the backup did not complete");
@@ -272,7 +326,7 @@ void BM_BackupCompressed(benchmark::State& state) {
     return;
   }
   const int threads = static_cast<int>(state.range(0));
-  timeBackup(state, true, [&] { return zlib.run(threads); });
+  timeBackup(state, true, [&] { return zlib.run(threads); }, [&] { return zlib.run(threads, false); });
 }
 BENCHMARK(BM_BackupCompressed)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

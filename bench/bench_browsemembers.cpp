@@ -2,7 +2,8 @@
 // (name order to category 3 and back, and category 3 the first time) and a
 // page down; beside them the first page of the name order read by a
 // seeking query on SQLite's own API (prepared once, the list's columns
-// only), the floor the browse is measured against.
+// only) and the selected member read whole for the panel, under one read
+// transaction: the floor the browse is measured against.
 //
 // The open is also measured against the data work it needs, at 10,000 and
 // 100,000 members.
@@ -141,10 +142,14 @@ BENCHMARK(BM_MembersPageDown)->Unit(benchmark::kMillisecond);
 // The first page of the name order of active members, as a program on
 // SQLite's own API would read it for a list: one seeking query on the name
 // index, prepared once, reading only the columns the list shows (and those
-// its colours depend on) as their own types.
+// its colours depend on) as their own types; and the selected member (the
+// first row) read whole, as the panel beside the list shows it, both under
+// one read transaction (one lock of the file, as the browse takes).
 struct RawFirstPage {
   sqlite3* c = nullptr;
   sqlite3_stmt* st = nullptr;
+  sqlite3_stmt* whole = nullptr;
+  sqlite3_stmt *begin = nullptr, *end = nullptr;
   int rows = 0;
   explicit RawFirstPage(int pageRows) : rows(pageRows) {
     const db::Layout& l = db::layoutOf<Members2>();
@@ -156,20 +161,43 @@ struct RawFirstPage {
                             "\" WHERE Active=1 AND (LastName<>'' OR FirstName<>'') ORDER BY LastName COLLATE NOCASE, "
                             "FirstName COLLATE NOCASE, pos LIMIT ?1";
     if (sqlite3_prepare_v3(c, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) std::abort();
+    const std::string one = "SELECT * FROM \"" + l.table + "\" WHERE pos = ?1";
+    if (sqlite3_prepare_v3(c, one.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &whole, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v3(c, "BEGIN", -1, SQLITE_PREPARE_PERSISTENT, &begin, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v3(c, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &end, nullptr) != SQLITE_OK)
+      std::abort();
+  }
+  static void run(sqlite3_stmt* s) {
+    if (sqlite3_step(s) != SQLITE_DONE) std::abort();
+    sqlite3_reset(s);
   }
   ~RawFirstPage() {
     sqlite3_finalize(st);
+    for (sqlite3_stmt* s : {whole, begin, end}) sqlite3_finalize(s);
     sqlite3_close(c);
   }
   int read() {
+    run(begin);
     sqlite3_bind_int(st, 1, rows);
     int n = 0;
+    std::int64_t first = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
+      if (n == 0) first = sqlite3_column_int64(st, 0);
       for (int col : {0, 1, 6, 8, 9, 10}) benchmark::DoNotOptimize(sqlite3_column_int64(st, col));
       for (int col : {2, 3, 4, 5, 7}) benchmark::DoNotOptimize(sqlite3_column_text(st, col));
       ++n;
     }
     sqlite3_reset(st);
+    sqlite3_bind_int64(whole, 1, first);
+    if (sqlite3_step(whole) != SQLITE_ROW) n = 0;
+    for (int col = 0; col < sqlite3_column_count(whole); ++col) {
+      if (sqlite3_column_type(whole, col) == SQLITE_INTEGER)
+        benchmark::DoNotOptimize(sqlite3_column_int64(whole, col));
+      else
+        benchmark::DoNotOptimize(sqlite3_column_text(whole, col));
+    }
+    sqlite3_reset(whole);
+    run(end);
     return n;
   }
 };

@@ -94,7 +94,10 @@ class BrowseCore::PageLock {
   bool mine_ = false;
 };
 
-void BrowseCore::endPageLock() { pageLock_.reset(); }
+void BrowseCore::endPageLock() {
+  selectedRead_.drop();
+  pageLock_.reset();
+}
 
 BrowseCore::BrowseCore(fiber::Thread& t, ui::Window& w, std::string_view listId, db::FileHandle& file,
                        BrowseRole role)
@@ -160,8 +163,16 @@ void BrowseCore::setOrder(const ViewOrder& order, bool aroundSelected) {
   PageLock lock(*this);
   resetView();
   // A position keeps the old order's key values: the record itself, read
-  // again, says where it stands in the new one.
-  if (!was.empty() && db::reget(file_, was) == 0) return show(fillFrom(nullptr, true));
+  // again, says where it stands in the new one. Read by its place in the
+  // new order, it is the selected record as the page will name it, so
+  // selecting it needs no second read.
+  if (!was.empty()) {
+    const int key = order_.key ? file_.layout().keyIndex(*order_.key) : -1;
+    if (db::reget(file_, db::Position{was.pos, key, {}}) == 0) {
+      if (someFields_) selectedRead_.take(file_);
+      return show(fillFrom(nullptr, true));
+    }
+  }
   show(fillFrom(nullptr, false));
 }
 
@@ -542,7 +553,8 @@ void BrowseCore::loadSelected() {
   // A page of shown fields reads the selected record whole; gone since the
   // page was read, it leaves the buffer blank until the page is read again
   // (the file's change count moved).
-  if (!r.record && db::reget(file_, r.pos) != 0) file_.layout().clear(file_.record());
+  if (!r.record && !selectedRead_.restore(file_, r.pos) && db::reget(file_, r.pos) != 0)
+    file_.layout().clear(file_.record());
   if (r.record) r.record->loadInto(file_.record());
   for (std::size_t i = 0; i < partners_.size() && i < r.partners.size(); ++i)
     r.partners[i]->loadInto(partners_[i]->record());

@@ -267,6 +267,9 @@ class BrowseCore {
   std::uint64_t seen_ = 0;            // change count the page was read at
   // The file's read lock held over a page read and its selected record.
   std::unique_ptr<db::ReadSpan> pageLock_;
+  // The selected record as read under the page lock to find its place in a
+  // new order (shown fields only: the row holds no copy of it).
+  db::ReadCopy selectedRead_;
   std::uint64_t rowsRead_ = 0;
 
   // count and stops, for one order and one state of the file

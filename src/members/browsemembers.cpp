@@ -19,6 +19,7 @@
 #include "members/browsemembers_window.h"
 #include "members/membersbrowse.h"
 #include "runtime/base/launch.h"
+#include "runtime/db/changes.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/view.h"
 #include "runtime/expr/bindings.h"
@@ -153,6 +154,13 @@ class MemberBrowse {
   Browse<Members2> members_;
   Browse<MPhones> phones_;
   MemberReceipts receipts_;
+  // The member type last read for the panel, as read, and the type file's
+  // change count then: the next member of the same type takes it from here
+  // while the file did not change, without taking the file's lock.
+  MTypes typeKept_;
+  std::string typeFor_;
+  std::uint64_t typeSeen_ = 0;
+  bool typeValid_ = false;
   std::int32_t listsFor_ = -1;  // the member the dependent lists were built for
   std::int32_t phonesFor_ = 0;
   int sortOrder_ = 0;
@@ -233,11 +241,24 @@ bool MemberBrowse::receiptsNow(base::Decimal& subs, base::Decimal& sundry) {
 }
 
 void MemberBrowse::loadType() {
-  // The joined member type; the effective fee stands in its fee.
-  db::clear(TYP);
-  if (!MBR.MemberType.empty()) {
-    TYP.MemberType = MBR.MemberType.str();
-    if (db::get(TYP, MTypes::MEMBERTYPEKEY) != 0) db::clear(TYP);
+  // The joined member type; the effective fee stands in its fee. The buffer
+  // is set every time: the commands' procedures use it too.
+  const std::uint64_t now = db::changeCount(TYP);
+  if (typeValid_ && now == typeSeen_ && MBR.MemberType.str() == typeFor_) {
+    TYP.buffer() = typeKept_;
+  } else {
+    db::clear(TYP);
+    int rc = 0;
+    if (!MBR.MemberType.empty()) {
+      TYP.MemberType = MBR.MemberType.str();
+      rc = db::get(TYP, MTypes::MEMBERTYPEKEY);
+      if (rc != 0) db::clear(TYP);
+    }
+    // A type that could not be read (a busy file) is read again next time.
+    typeValid_ = now != 0 && (rc == 0 || rc == db::RecordNotFound);
+    typeKept_ = TYP.buffer();
+    typeFor_ = MBR.MemberType.str();
+    typeSeen_ = now;
   }
   if (!MBR.SubOverride.value().isZero()) TYP.SUBSCRIPTIONFEE = MBR.SubOverride.value();
 }
@@ -328,10 +349,13 @@ void MemberBrowse::sheetEvent(const ui::Event& e) {
     w_[id::Inactive].hide();
   }
   w_.title(memberBrowseTitle(n));
-  w_.display();
-  if (e.kind == ui::EventKind::Accepted || e.kind == ui::EventKind::NewSelection ||
-      e.kind == ui::EventKind::TabChanging || e.kind == ui::EventKind::Selected)
+  // The refresh shows the window's values as it ends.
+  if ((e.kind == ui::EventKind::Accepted || e.kind == ui::EventKind::NewSelection ||
+       e.kind == ui::EventKind::TabChanging || e.kind == ui::EventKind::Selected) &&
+      !w_.acceptingAll())
     refresh(false);
+  else
+    w_.display();
 }
 
 // ---- commands --------------------------------------------------------------------------

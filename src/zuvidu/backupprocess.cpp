@@ -81,12 +81,21 @@ void folderNotCreated(const std::string& destination) {
              "Error creating folder!", Icon::Stop, ui::Abort);
 }
 
+// The disk being written: the disk starts writing its records out a
+// megabyte at a time, so that the sync at its end has little left to wait
+// for.
+Writeback& diskWriteback() {
+  static Writeback w;
+  return w;
+}
+
 // Creates the disk's backup file; the file's identity is remembered.
 base::FileError createDiskFile(const std::string& name, ByteFile& out) {
   std::string host;
   if (!drives().resolve(name, host)) return base::FileError::make(3);
   if (auto e = out.open(host, kRecordSize, ByteFile::Mode::Create)) return e;
   remember(host);
+  diskWriteback().open(host, 1 << 20);
   return {};
 }
 
@@ -175,7 +184,7 @@ struct ChunkFile {
 };
 
 // A file of the list compressed into its chunk file while the file before
-// it is written into the set and its log record committed, so that the
+// it is written into the set and its own log record committed, so that the
 // compressing threads do not wait for those. The file is held still from
 // the start of its compression until it has been read whole.
 struct Compression {
@@ -252,6 +261,7 @@ void Run::compressAhead(std::size_t index) {
 
 Ending Run::abandon() {
   ahead_.reset();
+  diskWriteback().close();
   out_.close();
   if (writer_) recordDisks(writer_->disk());
   // The partly written set keeps its number: the next set gets the one after.
@@ -300,6 +310,10 @@ Ending Run::prepare(double& space) {
   const std::string drive(CFG_.DRIVE.str());
   reloadDrives();
   GLO.Destination = buildDestination(drive);
+  // When nothing can be asked before the set is written, the first file
+  // starts compressing now, while the old set goes and the new one starts.
+  if (!isFloppy(drive) && (GLO.Unattended || GLO.PATH.empty() || base::folderExists(hostFolder(GLO.Destination))))
+    compressAhead(0);
 
   if (isFloppy(drive)) {
     const std::string d = drive == "1" ? "A:" : "B:";
@@ -351,7 +365,7 @@ Ending Run::start(std::int32_t uncompressedTotal) {
     runMessage("Cannot Create File: " + first, "Error Creating File!", Icon::None, ui::Cancel);
     return abandon();
   }
-  compressAhead(0);
+  if (!ahead_) compressAhead(0);
   if (!addSetRecord(total_)) {
     out_.close();
     return Ending::Cancelled;
@@ -363,7 +377,10 @@ Ending Run::start(std::int32_t uncompressedTotal) {
     ui_.busy(true);
     return free;
   };
-  hooks.written = [this] { ui_.counters(writer_->bytesOnDisk(), writer_->totalWritten()); };
+  hooks.written = [this] {
+    diskWriteback().written(static_cast<std::uint64_t>(writer_->bytesOnDisk()));
+    ui_.counters(writer_->bytesOnDisk(), writer_->totalWritten());
+  };
   writer_ = std::make_unique<SetWriter>(set_, space, out_, hooks);
   return Ending::Completed;
 }
@@ -374,7 +391,9 @@ Ending Run::finishSet() {
     runMessage("error adding EOF - incomplete backup");
     return abandon();
   }
-  if (writer.finish() != SetWriter::Outcome::Done) {
+  const auto finished = writer.finish();
+  diskWriteback().close();
+  if (finished != SetWriter::Outcome::Done) {
     writeFailed(writer);
     return abandon();
   }
@@ -411,6 +430,23 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
   std::uint64_t size = live ? live->size() : 0;
   ChunkFile altChunk;
   ByteFile in;
+  // The file's log record is committed at its turn, before its bytes go
+  // into the set, while its compression started ahead goes on; a file that
+  // then fails to compress leaves no record.
+  auto& BFL2 = use<BFLOGI>(t_);
+  db::clear(BFL2);
+  BFL2.SetID = set_;
+  BFL2.DATE = entry.FDATE;
+  BFL2.TIME = entry.FTIME;
+  BFL2.FILENAME = entry.FNAME;
+  BFL2.FILESIZE = entry.FSIZE;
+  BFL2.ShortName = entry.FNAME;
+  // The log of the files is a help, not the backup: its errors do not stop the run.
+  const db::Position logged = db::add(BFL2) == 0 ? db::position(BFL2) : db::Position{};
+  auto failed = [&] {
+    if (!logged.empty() && db::reget(BFL2, logged) == 0) db::erase(BFL2);
+    return abandon();
+  };
   if (compressed) {
     ui_.compressing(true);
     bool ok;
@@ -426,17 +462,18 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
     if (!ok) {
       runMessage("An error has occurred when trying to compress a data file.", "Unable to carry out compression!",
                  Icon::Stop, ui::Abort);
-      return abandon();
+      return failed();
     }
     if (auto e = in.open(db::findInFolder(bkxName(entry.FNAME)), kRecordSize, ByteFile::Mode::ReadOnly)) {
       runMessage("Cannot Open File: " + bkxName(entry.FNAME), "Error Opening File! " + e.text, Icon::None,
                  ui::Cancel);
-      return abandon();
+      return failed();
     }
     read = readerOf(in);
     size = in.size();
   }
-  // The next file is compressed while this one is written and logged.
+  // The next file is compressed while this one is written, and goes on
+  // while its own log record is committed at its turn.
   compressAhead(index + 1);
   BackupHeader h;
   h.FNAME = entry.FNAME;
@@ -447,17 +484,6 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
   h.PATH = entry.FNAME;
   h.COMPRESSIONTYPE = GLO.CompressMethod;
   h.BKPID = "";  // written blank: a restore compares only an identity that is set
-
-  auto& BFL2 = use<BFLOGI>(t_);
-  db::clear(BFL2);
-  BFL2.SetID = set_;
-  BFL2.DATE = entry.FDATE;
-  BFL2.TIME = entry.FTIME;
-  BFL2.FILENAME = entry.FNAME;
-  BFL2.FILESIZE = entry.FSIZE;
-  BFL2.ShortName = entry.FNAME;
-  db::add(BFL2);  // the log of the files is a help, not the backup: its errors do not stop the run
-
   const auto outcome = writer.writeFile(h, read);
   GLO.CompressYN = compressBefore;
   if (outcome == SetWriter::Outcome::Failed) {

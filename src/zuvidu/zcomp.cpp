@@ -128,14 +128,14 @@ unsigned helperThreads() { return std::clamp(std::thread::hardware_concurrency()
 
 }  // namespace
 
-void Writeback::open(const std::string& path) {
+void Writeback::open(const std::string& path, std::uint64_t step) {
   close();
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  step_ = step;
 }
 
 void Writeback::written(std::uint64_t size) {
-  constexpr std::uint64_t kStep = 4 << 20;
-  if (fd_ < 0 || size < started_ + kStep) return;
+  if (fd_ < 0 || size < started_ + step_) return;
 #ifdef SYNC_FILE_RANGE_WRITE
   // Only a start: no wait, and no error of its own (the sync reports those).
   ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(size - started_), SYNC_FILE_RANGE_WRITE);
@@ -176,7 +176,9 @@ bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx,
     }
   };
   if (threads == 0) threads = helperThreads() + 1;
-  std::vector<Chunk> slots(2 * threads);
+  // Slots enough that a helper held up on a busy machine does not stop the
+  // others while the chunk it works is the oldest.
+  std::vector<Chunk> slots(8 * threads);
   std::uint64_t done = 0;
   int chunks = 0;
   bool last = size == 0;
@@ -285,7 +287,16 @@ bool expandBkx(std::string_view bkx, std::string_view target, std::string* messa
 
 CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bkx)
     : source_(std::move(source)), size_(size), bkx_(std::move(bkx)) {
-  thread_ = std::thread([this] { ok_ = compressToBkx(source_, size_, bkx_, &message_); });
+  thread_ = std::thread([this] {
+    const ReadAt read = [this](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
+      if (stop_) {
+        *got = 0;
+        return base::FileError::make(90);
+      }
+      return source_(at, p, n, got);
+    };
+    ok_ = compressToBkx(read, size_, bkx_, &message_);
+  });
 }
 
 bool CompressionJob::wait(std::string* message) {

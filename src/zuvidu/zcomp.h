@@ -1,6 +1,7 @@
 // Compressing a data file into its chunk file (NAME.BKX) before it goes
 // into a backup, and expanding a chunk file back into the data file.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,24 +29,30 @@ class Writeback {
   ~Writeback() { close(); }
   Writeback(const Writeback&) = delete;
   Writeback& operator=(const Writeback&) = delete;
-  void open(const std::string& path);
+  // step: bytes gathered before the disk is asked to start on them.
+  void open(const std::string& path, std::uint64_t step = 4 << 20);
   // The file now holds `size` bytes.
   void written(std::uint64_t size);
   void close();
 
  private:
   int fd_ = -1;
+  std::uint64_t step_ = 4 << 20;
   std::uint64_t started_ = 0;
 };
 
 // A file compressed into its chunk file on a thread of its own, so that
 // the caller can go on with other work meanwhile (the backup writes the
 // file before into the set and commits its log record). `source` is read
-// by that thread only, until wait() has returned or the job is gone.
+// by that thread only, until wait() has returned or the job is gone. A job
+// given up before its end (gone without wait()) stops at its next chunk.
 class CompressionJob {
  public:
   CompressionJob(ReadAt source, std::uint64_t size, std::string bkx);
-  ~CompressionJob() { join(); }
+  ~CompressionJob() {
+    stop_ = true;
+    join();
+  }
   CompressionJob(const CompressionJob&) = delete;
   CompressionJob& operator=(const CompressionJob&) = delete;
   // Waits for the work: true on success, else false with the message to
@@ -60,6 +67,7 @@ class CompressionJob {
   std::uint64_t size_;
   std::string bkx_;
   bool ok_ = false;
+  std::atomic<bool> stop_{false};
   std::string message_;
   std::thread thread_;
 };

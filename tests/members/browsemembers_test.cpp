@@ -214,6 +214,24 @@ TEST_F(BrowseMembersTest, PanelTotalsAreExactAndTheBalanceShowsCredit) {
   EXPECT_TRUE(win()["?Overridden>"].visible());
 }
 
+// The type is read once for the members of one type; another station's
+// change of the type file shows at the next member.
+TEST_F(BrowseMembersTest, TheTypeFeeFollowsTheTypeFile) {
+  open();
+  select("Adams");
+  EXPECT_EQ(field("?TYP:SUBSCRIPTIONFEE"), "120.00");
+  sql("mtypes.tps", "UPDATE records SET SUBSCRIPTIONFEE = 12500 WHERE MemberType = 'Senior'");
+  select("Davis");
+  EXPECT_EQ(field("?TYP:SUBSCRIPTIONFEE"), "10.00-") << "its override";
+  select("Adams");
+  EXPECT_EQ(field("?TYP:SUBSCRIPTIONFEE"), "125.00");
+  EXPECT_EQ(field("?SUBSBALANCE"), "125.00");
+  sql("mtypes.tps", "DELETE FROM records");
+  select("Davis");
+  select("Adams");
+  EXPECT_EQ(field("?TYP:SUBSCRIPTIONFEE"), "0.00");
+}
+
 TEST_F(BrowseMembersTest, DeleteIsRefusedWhileTheReceiptFilesHoldAnAmount) {
   receipt(4, 0, 1);  // cancelled receipts add nothing
   open();

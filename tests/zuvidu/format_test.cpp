@@ -1,9 +1,14 @@
 #include <zlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <thread>
 
 #include "runtime/base/bytefile.h"
 #include "runtime/base/filefault.h"
+#include "zuvidu/zcomp.h"
 #include "zuvidu_fixture.h"
 
 namespace qv::zuvidu {
@@ -164,6 +169,25 @@ TEST_F(Bkx, AFullDiskFailsTheCompression) {
   EXPECT_FALSE(compressToBkx("DATA.TPS", "DATA.BKX", &msg));
   EXPECT_NE(msg.find("Error adding to ZlibOut: "), std::string::npos) << msg;
   base::clearFileWriteFaults();
+}
+
+// A compression the run gives up (its job gone without waiting for it)
+// reads no further than the chunk in hand, instead of the whole file.
+TEST_F(Bkx, AJobGivenUpStopsAtItsNextChunk) {
+  std::atomic<int> reads{0};
+  std::promise<void> firstRead;
+  ReadAt slow = [&](std::uint64_t, unsigned char* p, std::size_t n, std::size_t* got) {
+    if (reads++ == 0) firstRead.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::memset(p, 'x', n);
+    *got = n;
+    return base::FileError{};
+  };
+  {
+    CompressionJob job(slow, 200 * kChunkInput, "DATA.BKX");
+    firstRead.get_future().wait();
+  }
+  EXPECT_LT(reads.load(), 10);  // the whole file is 200 chunks
 }
 
 class SetFormat : public WorkFolder {

@@ -269,6 +269,32 @@ int duplicate(FileHandle& f, const KeyDecl& key, const Position& own = {});
 bool blankKey(const FileHandle& f, const KeyDecl& key);
 // The record at a kept position (its pos); 35 when it is gone.
 int reget(FileHandle& f, const Position& p);
+// A record as a read left it (the buffer, where the record is, its row
+// version), kept so that it can be made the record last read again without
+// reading its row: a list reads its selected record to find its place in a
+// new order and then selects that row. Only while the file's change count
+// stands, so nothing written meanwhile is hidden.
+class ReadCopy {
+ public:
+  ReadCopy() = default;
+  ~ReadCopy() { drop(); }
+  ReadCopy(const ReadCopy&) = delete;
+  ReadCopy& operator=(const ReadCopy&) = delete;
+  // Keeps the record f's last read (a get, reget or next) left in the buffer.
+  void take(FileHandle& f);
+  void drop();
+  // Makes the kept record f's last one read again, buffer and all, as a
+  // reget of `at` would: false, with nothing done, when the copy is not that
+  // read of f or the file changed since it was taken. The copy is used up.
+  bool restore(FileHandle& f, const Position& at);
+
+ private:
+  FileHandle* file_ = nullptr;
+  void* record_ = nullptr;
+  Position current_;
+  std::int64_t rowver_ = 0;
+  std::uint64_t changes_ = 0;
+};
 // Reading goes on from a kept position: next reads the record after it in
 // the position's key (the record itself when `inclusive`).
 int reset(FileHandle& f, const Position& p, bool inclusive = true);

@@ -386,6 +386,40 @@ int reget(FileHandle& f, const Position& p) {
   return sqlFail(rc, r.conn->db, f.name());
 }
 
+void ReadCopy::take(FileHandle& f) {
+  drop();
+  if (!f.isOpen()) return;
+  const Layout& l = f.layout();
+  record_ = l.make();
+  l.assign(record_, f.record());
+  file_ = &f;
+  current_ = stateOf(f).current;
+  rowver_ = stateOf(f).rowver;
+  changes_ = changeCount(f);
+}
+
+void ReadCopy::drop() {
+  if (record_) file_->layout().destroy(record_);
+  record_ = nullptr;
+  file_ = nullptr;
+}
+
+bool ReadCopy::restore(FileHandle& f, const Position& at) {
+  const bool same = record_ && file_ == &f && f.isOpen() && at == current_ && changeCount(f) == changes_;
+  if (same) {
+    // As takeRow leaves a row read by its place.
+    f.layout().assign(f.record(), record_);
+    HandleState& s = stateOf(f);
+    s.current = current_;
+    s.rowver = rowver_;
+    s.forgetKept();
+    s.watched = s.watchNext;
+    s.watchNext = false;
+  }
+  drop();
+  return same;
+}
+
 int reset(FileHandle& f, const Position& p, bool inclusive) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
   dropReadAhead(f);

@@ -325,6 +325,48 @@ TEST_F(Files, EraseKeepsReadingInKeyOrderAndPositionsSurvive) {
   EXPECT_EQ(db::recordSize(m), db::layoutOf<Members>().recordSize);
 }
 
+// A record kept as read stands in for a second read of it: put back, the
+// handle is on that record (a put writes it, watched when asked), and it is
+// refused for another place or once the file changed.
+TEST_F(Files, AReadCopyPutsBackTheRecordAsReadUntilTheFileChanges) {
+  File<Members> m, other;
+  createOpen(m);
+  ASSERT_EQ(db::open(other), 0);
+  for (int i = 1; i <= 3; ++i) addMember(m, i, i, ("N" + std::to_string(i)).c_str(), "x");
+  const int nameKey = db::layoutOf<Members>().keyIndex(Members::NameKey);
+  db::set(m, Members::NameKey);
+  db::next(m);
+  db::next(m);  // N2
+  const db::Position n2 = db::position(m);
+  ASSERT_EQ(db::reget(m, db::Position{n2.pos, nameKey, {}}), 0);
+  db::ReadCopy copy;
+  copy.take(m);
+  db::next(m);  // N3 in the buffer
+  EXPECT_FALSE(copy.restore(m, db::Position{n2.pos, -1, {}})) << "another place";
+  EXPECT_EQ(m.LastName.str(), "N3");
+
+  ASSERT_EQ(db::reget(m, n2), 0);
+  copy.take(m);
+  db::next(m);  // N3
+  db::watch(m);
+  ASSERT_TRUE(copy.restore(m, n2));
+  EXPECT_EQ(m.LastName.str(), "N2");
+  EXPECT_EQ(db::position(m), n2);
+  EXPECT_TRUE(db::watched(m));
+  EXPECT_FALSE(copy.restore(m, n2)) << "used up";
+  // The put goes to the record put back, watched against another writer.
+  m.FirstName = "y";
+  ASSERT_EQ(db::put(m), 0);
+  other.MemberID = 2;
+  ASSERT_EQ(db::get(other, Members::PRIMARYKEY), 0);
+  EXPECT_EQ(other.FirstName.str(), "y");
+  ASSERT_EQ(db::reget(m, n2), 0);
+  copy.take(m);
+  other.FirstName = "z";
+  ASSERT_EQ(db::put(other), 0);
+  EXPECT_FALSE(copy.restore(m, n2)) << "the file changed";
+}
+
 TEST_F(Files, WatchedPutOfARecordChangedElsewhereFailsWith89) {
   File<Members> a, b;  // two logical threads
   createOpen(a);
