@@ -2,7 +2,8 @@
 // export and the mail merge each run beside a program on SQLite's own API
 // that writes the same file: the same members in the same order, read by
 // one statement prepared once (the columns the file takes only), each line
-// made and written in blocks. Both files are compared byte for byte before
+// made and written in blocks, then synced and put in place as the export
+// puts its file. Both files are compared byte for byte before
 // a time is reported, and the ratio is the figure to watch; beside it the
 // time of the record layer's view alone over the same members. The receipts
 // export runs beside a pass of the kit over the same receipts that writes
@@ -144,10 +145,12 @@ void quoted(std::string& line, std::string_view text, std::size_t width) {
 
 // The member file read in the export's order by one statement prepared
 // once; the file written in 64 KiB blocks from `header` and a line per
-// member made by `line`.
+// member made by `line`, beside its name and synced and renamed over it,
+// as the export puts its file in place.
 template <class Line>
 void writeRaw(bench::RawMembersByName& raw, const std::string& path, const std::string& header, Line&& line) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const std::string making = path + "-making";
+  const int fd = ::open(making.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   std::string block = header;
   sqlite3_stmt* st = raw.statement();
   while (sqlite3_step(st) == SQLITE_ROW) {
@@ -160,7 +163,9 @@ void writeRaw(bench::RawMembersByName& raw, const std::string& path, const std::
   }
   sqlite3_reset(st);
   if (::write(fd, block.data(), block.size()) != ssize_t(block.size())) std::abort();
+  if (::fsync(fd) != 0) std::abort();
   ::close(fd);
+  if (std::rename(making.c_str(), path.c_str()) != 0) std::abort();
 }
 
 // export.csv with the member number and the names ticked: twelve fields,

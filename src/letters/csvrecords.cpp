@@ -1,5 +1,7 @@
 #include "letters/csvrecords.h"
 
+#include <charconv>
+
 #include "common/globals.h"
 #include "data/memberlines.h"
 #include "runtime/base/csv.h"
@@ -93,24 +95,34 @@ void FillMergeRecord(MER& rec, const Members2& m, const std::optional<base::Deci
 }
 
 void FillMergeRecord(MER& rec, const Members2& m, std::string_view feeText) {
-  const std::string first(clip(m.FirstName.str())), last(clip(m.LastName.str()));
-  const std::string title(clip(m.SALUTATION.str()));
+  const std::string_view first = clip(m.FirstName.str()), last = clip(m.LastName.str());
+  const std::string_view title = clip(m.SALUTATION.str());
   const std::string initial = nameInitial(m.FirstName.str(), " ");
-  rec.NAMEFORMAT1 = first + " " + last;
-  rec.NAMEFORMAT2 = title + " " + initial + ". " + last;
-  rec.NAMEFORMAT3 = title + " " + first + " " + last;
+  // Each joined field is made in one buffer and copied into its field.
+  std::string joined;
+  joined.reserve(first.size() + last.size() + title.size() + initial.size() + 16);
+  auto join = [&joined](auto... parts) -> std::string_view {
+    joined.clear();
+    (joined.append(parts), ...);
+    return joined;
+  };
+  rec.NAMEFORMAT1 = join(first, " ", last);
+  rec.NAMEFORMAT2 = join(title, " ", initial, ". ", last);
+  rec.NAMEFORMAT3 = join(title, " ", first, " ", last);
   rec.POSTALADD1 = m.ADDRESS.str();
   rec.POSTALADD2 = m.ADDRESS2.str();
   rec.POSTTOWN = m.CITY.str();
   rec.POSTCODE = m.ZIPCODE.str();
   rec.FIRSTNAME_ONLY = first;
   rec.LASTNAME_ONLY = last;
-  rec.FIRSTNAME_LASTNAME = first + " " + last;
-  rec.DEAR_FIRSTNAME = "Dear " + first;
-  rec.DEAR_TITLE_LASTNAME = title.empty() ? std::string("Dear Sir/Madam,") : "Dear " + title + " " + last;
+  rec.FIRSTNAME_LASTNAME = join(first, " ", last);
+  rec.DEAR_FIRSTNAME = join("Dear ", first);
+  rec.DEAR_TITLE_LASTNAME = title.empty() ? std::string_view("Dear Sir/Madam,") : join("Dear ", title, " ", last);
   rec.MEMBERTYPE = m.MemberType.str();
   rec.SUBSCRIPTIONFEE = feeText;
-  rec.MEMBERNUMBER = std::to_string(m.MemberNumber);
+  char number[16];
+  const auto written = std::to_chars(number, number + sizeof number, m.MemberNumber);
+  rec.MEMBERNUMBER = std::string_view(number, std::size_t(written.ptr - number));
 }
 
 void FillMergeHeader(MER& rec) {

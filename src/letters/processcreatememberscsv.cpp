@@ -74,6 +74,23 @@ std::string countMessage(CsvKind kind, std::int64_t selected, std::int64_t email
   }
 }
 
+// The member fields the export record takes with this choice of fields:
+// the view reads only those.
+std::vector<int> exportFields(const db::File<Members2>& MBR, const csvexport::FieldChoice& c) {
+  std::vector<int> fields;
+  auto add = [&](const std::vector<int>& more) { fields.insert(fields.end(), more.begin(), more.end()); };
+  if (c.memberNumber) add(db::fieldsOf(MBR, MBR.MemberNumber));
+  if (c.memberType) add(db::fieldsOf(MBR, MBR.MemberType));
+  if (c.lastName || c.formatName) add(db::fieldsOf(MBR, MBR.LastName));
+  if (c.firstName || c.formatName) add(db::fieldsOf(MBR, MBR.FirstName));
+  if (c.title || c.formatName) add(db::fieldsOf(MBR, MBR.SALUTATION));
+  if (c.initials || c.formatName) add(db::fieldsOf(MBR, MBR.MIDDLENAME));
+  if (c.address) add(db::fieldsOf(MBR, MBR.ADDRESS, MBR.ADDRESS2, MBR.CITY, MBR.ZIPCODE));
+  // None at all would read every field: the number stands in.
+  if (fields.empty()) add(db::fieldsOf(MBR, MBR.MemberNumber));
+  return fields;
+}
+
 // One member export: the file of its kind, how a member's record is made,
 // the counts and the first failure.
 struct MemberExport {
@@ -200,9 +217,9 @@ void csvexport::CreateMembersCsv(Thread& t, CsvKind kind) {
   if (kind == CsvKind::Export) {
     auto& EXP_ = use<EXP>(t);
     out = &EXP_;
-    fields = db::fieldsOf(MBR, MBR.MemberNumber, MBR.MemberType, MBR.LastName, MBR.FirstName, MBR.SALUTATION,
-                          MBR.MIDDLENAME, MBR.ADDRESS, MBR.ADDRESS2, MBR.CITY, MBR.ZIPCODE);
-    fill = [&, choice = csvexport::FieldChoice::fromGlobals()] {
+    const csvexport::FieldChoice choice = csvexport::FieldChoice::fromGlobals();
+    fields = exportFields(MBR, choice);
+    fill = [&, choice] {
       csvexport::FillExportRecord(EXP_, MBR, choice);
       return true;
     };

@@ -19,6 +19,11 @@ bool csvNeedsQuotes(std::string_view field) {
 
 std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting) {
   std::string line;
+  appendCsvLine(line, fields, quoting);
+  return line;
+}
+
+void appendCsvLine(std::string& line, std::span<const std::string_view> fields, CsvQuoting quoting) {
   bool first = true;
   for (const std::string_view raw : fields) {
     if (!first) line += ',';
@@ -36,7 +41,6 @@ std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting
     }
     if (quote) line += '"';
   }
-  return line;
 }
 
 std::string csvLine(std::initializer_list<std::string_view> fields, CsvQuoting quoting) {

@@ -28,6 +28,8 @@ bool csvNeedsQuotes(std::string_view field);
 // One record as its line, without the line end.
 std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting);
 std::string csvLine(std::initializer_list<std::string_view> fields, CsvQuoting quoting);
+// The same line appended to `out` (a writer reusing one buffer line after line).
+void appendCsvLine(std::string& out, std::span<const std::string_view> fields, CsvQuoting quoting);
 
 // Splits one record's text into its fields: the inverse of csvLine for
 // either quoting (a quoted field may hold commas and doubled quotes).

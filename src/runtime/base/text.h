@@ -50,7 +50,9 @@ class FixedText {
     assign(s);
     return *this;
   }
-  void assign(std::string_view s) { v_ = std::string(clip(firstChars(s, N))); }
+  // Into the room the text already has: a record buffer filled row after
+  // row allocates only when a text outgrows it.
+  void assign(std::string_view s) { v_.assign(clip(firstChars(s, N))); }
   const std::string& str() const { return v_; }
   const std::string* ptr() const { return &v_; }
   operator std::string_view() const { return v_; }  // NOLINT

@@ -26,6 +26,7 @@ struct CsvFileHandle::Writer {
   int mode = 0;
   std::vector<std::string_view> texts;  // the line in hand, their room kept for the next
   std::vector<std::string> numbers;
+  std::string line;  // the line in hand, its room kept for the next
 
   bool isOpen() const { return anew ? whole.isOpen() : out.isOpen(); }
   base::FileError writeLine(std::string_view line) { return anew ? whole.writeLine(line) : out.writeLine(line); }
@@ -168,7 +169,9 @@ int add(CsvFileHandle& f) {
   if (takeFault(FaultOp::Add, f.layout().label, f.name(), &code)) return fail(code, f.name());
   CsvFileHandle::Writer& w = *f.writer;
   fieldViews(f, w.texts, w.numbers);
-  if (base::FileError e = w.writeLine(base::csvLine(w.texts, w.quoting))) return failWith(e, f.name());
+  w.line.clear();
+  base::appendCsvLine(w.line, w.texts, w.quoting);
+  if (base::FileError e = w.writeLine(w.line)) return failWith(e, f.name());
   return succeed();
 }
 

@@ -149,7 +149,20 @@ void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record);
 // a NULL column reads.
 void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out,
                 const std::vector<char>* mask = nullptr);
-const char* loadRecord(const char* kept, const Layout& l, void* record, const std::vector<char>* mask = nullptr);
+// The fields a row read in part does not hold (mask as keepRecord's), each
+// with where its value sits in a record of the layout (from `record`, any
+// record of it): given to loadRecord, each is blanked only where it is not
+// blank already, so that rows loaded one after another into one buffer
+// cost a look at each of the others, not a store.
+struct UnreadField {
+  const FieldInfo* field;
+  std::uint32_t valueAt;  // of its std::string, base::Decimal or number from the record's start
+  FieldKind kind;
+  std::int8_t places;
+};
+std::vector<UnreadField> unreadFields(const Layout& l, const std::vector<char>& mask, const void* record);
+const char* loadRecord(const char* kept, const Layout& l, void* record, const std::vector<char>* mask = nullptr,
+                       const std::vector<UnreadField>* unread = nullptr);
 KeyValue fieldValue(const FieldInfo& f, const void* record);
 // True when column col of a row holds exactly what bindField would store
 // for the field.

@@ -100,7 +100,7 @@ class Memo {
     assign(s);
     return *this;
   }
-  void assign(std::string_view s) { v_ = std::string(base::firstChars(s, N)); }
+  void assign(std::string_view s) { v_.assign(base::firstChars(s, N)); }
   const std::string& str() const { return v_; }
   const std::string* ptr() const { return &v_; }
   operator std::string_view() const { return v_; }  // NOLINT

@@ -191,11 +191,48 @@ void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& ou
   }
 }
 
-const char* loadRecord(const char* kept, const Layout& l, void* record, const std::vector<char>* mask) {
+std::vector<UnreadField> unreadFields(const Layout& l, const std::vector<char>& mask, const void* record) {
+  std::vector<UnreadField> out;
+  const char* base = static_cast<const char*>(record);
+  for (std::size_t fi = 0; fi < l.fields.size() && fi < mask.size(); ++fi) {
+    if (mask[fi]) continue;
+    const FieldInfo& f = l.fields[fi];
+    const void* p = base + f.offset;
+    const void* value = f.kind == FieldKind::Decimal ? static_cast<const void*>(f.decimal(p))
+                        : f.isText()                 ? static_cast<const void*>(f.text(p))
+                                                     : p;
+    out.push_back({&f, std::uint32_t(static_cast<const char*>(value) - base), f.kind, std::int8_t(f.places)});
+  }
+  return out;
+}
+
+void blankUnread(const std::vector<UnreadField>& unread, void* record) {
+  char* base = static_cast<char*>(record);
+  for (const UnreadField& u : unread) {
+    char* v = base + u.valueAt;
+    switch (u.kind) {
+      case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(v) = 0; break;
+      case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(v) = 0; break;
+      case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(v) = 0; break;
+      case FieldKind::Decimal: {
+        const auto* d = reinterpret_cast<const base::Decimal*>(v);
+        if (!d->isZero() || d->scale() != u.places)
+          u.field->setDecimal(base + u.field->offset, base::Decimal::fromUnits(0, u.places));
+        break;
+      }
+      default:
+        if (!reinterpret_cast<const std::string*>(v)->empty()) u.field->setText(base + u.field->offset, {});
+        break;
+    }
+  }
+}
+
+const char* loadRecord(const char* kept, const Layout& l, void* record, const std::vector<char>* mask,
+                       const std::vector<UnreadField>* unread) {
   for (std::size_t fi = 0; fi < l.fields.size(); ++fi) {
     const FieldInfo& f = l.fields[fi];
     if (mask && !(*mask)[fi]) {
-      putStored(f, record, 0, {});
+      if (!unread) putStored(f, record, 0, {});
     } else if (f.isText()) {
       std::uint32_t n;
       std::memcpy(&n, kept, sizeof n);
@@ -208,6 +245,7 @@ const char* loadRecord(const char* kept, const Layout& l, void* record, const st
       kept += sizeof v;
     }
   }
+  if (unread) blankUnread(*unread, record);
   return kept;
 }
 

@@ -128,6 +128,7 @@ struct View::Impl {
   std::vector<Row> rows;   // the batch (slots reused)
   std::string kept;        // the batch's records as read (keepRecord)
   std::vector<char> keptMask;  // the fields they hold (readMask as the batch was read; empty: every one)
+  std::vector<UnreadField> unread;  // the fields they do not hold (keptMask's zeros)
   std::size_t used = 0, idx = 0;
   bool forward = true;
   bool exhausted = false;  // no rows beyond the batch in its direction
@@ -729,7 +730,7 @@ int View::read(bool forward) {
   Row& row = m.rows[at];
   const std::vector<char>* mask = m.keptMask.empty() ? nullptr : &m.keptMask;
   const char* start = m.kept.data() + row.kept;
-  const char* end = loadRecord(start, l, f.record(), mask);
+  const char* end = loadRecord(start, l, f.record(), mask, mask ? &m.unread : nullptr);
   for (std::size_t j = 0; j < m.joins.size(); ++j) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), row.partners[j]);
     stateOf(*m.joins[j].file).current = row.partnerPos[j];
@@ -800,6 +801,8 @@ int View::readBatch(bool forward) {
   if (m.walkForward != forward) m.walked = -1;
   bool sampled = !firstOfWalk;
   for (;;) {
+    // The batch's row slots made at once, never moved while it fills.
+    if (m.rows.capacity() < m.batchSize) m.rows.reserve(m.batchSize);
     rc = scan(forward, m.batchSize, batch, ranOut);
     if (m.walked >= 0) m.walked += std::int64_t(m.scanned);
     if (!sampled) {
@@ -813,8 +816,13 @@ int View::readBatch(bool forward) {
     if (rc != SQLITE_DONE || m.used > 0 || ranOut) break;
   }
   // Rows of a scan that left fields out hold only the others.
-  if (m.readsPart) m.keptMask = m.readMask;
-  else m.keptMask.clear();
+  if (!m.readsPart) {
+    m.keptMask.clear();
+    m.unread.clear();
+  } else if (m.keptMask != m.readMask) {
+    m.keptMask = m.readMask;
+    m.unread = unreadFields(l, m.keptMask, f.record());
+  }
   m.batchValid = rc == SQLITE_DONE;
   m.forward = forward;
   m.exhausted = ranOut;

@@ -17,6 +17,14 @@ TEST(Text, CountsAndCutsCharactersNotBytes) {
   f = "ab   ";
   EXPECT_EQ(f.str(), "ab");
   EXPECT_TRUE(f == "ab");
+  // A part of its own text, longer and shorter than what it held.
+  FixedText<40> g = "a text longer than a short string's room";
+  g = std::string_view(g.str()).substr(2, 20);
+  EXPECT_EQ(g.str(), "text longer than a s");
+  g = std::string_view(g.str()).substr(5);
+  EXPECT_EQ(g.str(), "longer than a s");
+  g = "";
+  EXPECT_TRUE(g.empty());
 }
 
 TEST(Text, ClipLeftSubUpper) {

@@ -197,6 +197,37 @@ TEST_F(Views, ReadingSomeFieldsLeavesTheOthersBlank) {
   EXPECT_EQ(MBR.MemberID, 5);
 }
 
+// A field the view does not read is blank at every row, whatever the
+// program put into the buffer since the row before: each kind of field.
+TEST_F(Views, FieldsNotReadAreBlankAgainAtEveryRow) {
+  db::View v(MBR);
+  v.order(Members::PRIMARYKEY);
+  v.readFields(db::fieldsOf(MBR, MBR.LastName));
+  ASSERT_EQ(db::open(v), 0);
+  int rows = 0;
+  while (db::next(v) == 0) {
+    ++rows;
+    SCOPED_TRACE(MBR.MemberID);
+    EXPECT_FALSE(MBR.LastName.empty());
+    EXPECT_TRUE(MBR.MemberType.empty());
+    EXPECT_TRUE(MBR.SPARECSTRING1.empty());
+    EXPECT_TRUE(MBR.Notes.empty());
+    EXPECT_EQ(MBR.SubOverride.value().units(), 0);
+    EXPECT_EQ(MBR.SubOverride.value().toString(), "0.00");
+    EXPECT_EQ(MBR.DOB, 0);
+    EXPECT_EQ(MBR.DAYOFBIRTH, 0);
+    EXPECT_EQ(MBR.SPARESHORT1, 0);
+    MBR.MemberType = "Set between rows";
+    MBR.SPARECSTRING1 = "cstring";
+    MBR.Notes = "a note";
+    MBR.SubOverride = base::Decimal::fromUnits(1250, 2);
+    MBR.DOB = 80000;
+    MBR.DAYOFBIRTH = 7;
+    MBR.SPARESHORT1 = -3;
+  }
+  EXPECT_GT(rows, 2);
+}
+
 // A pass reading a few fields of a wide record writes back only what it
 // changed of them, against the row as it read it: the fields it did not
 // read stay as stored (even when set in the buffer), and another station's
