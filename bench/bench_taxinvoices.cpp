@@ -7,9 +7,9 @@
 // InvEmail.csv lines. The figure to watch is the ratio (target: within 5).
 //
 // The second benchmark takes the peak memory of one run over 1,000 and over
-// 10,000 members, each in a child process of its own (target: the larger
-// within twice the smaller: the template is laid out once a run, not once
-// a page).
+// 10,000 members, each in a fresh process of its own started from this
+// program (a forked child would carry the benchmark's own memory into both
+// figures and hide the run's growth).
 //
 // Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>
@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "benchdata.h"
@@ -129,8 +130,9 @@ std::size_t rendered = 0;
 int pages = 0;
 double renderMs = 0;
 
-void setUp() {
-  makeData();
+// What a run needs besides its data: the procedures, the doubles, the
+// metrics and the printer that renders the pages to text.
+void prepareRun() {
   registerSubscriptions();
   fiber::registerProcedure("BrowseLetters", PickTemplate);
   fiber::registerProcedure("Win_SelectNSort", Choose);
@@ -147,6 +149,11 @@ void setUp() {
     renderMs += millisecondsSince(start);
     return true;
   });
+}
+
+void setUp() {
+  makeData();
+  prepareRun();
 }
 
 void invoiceRun(ui::Driver& d) {
@@ -210,21 +217,38 @@ void BM_LargeInvoicesAgainstAPlainPass(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeInvoicesAgainstAPlainPass)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The peak resident memory (kB) of a child that runs one invoice run over
-// `members` members.
+// The peak resident memory (kB) of a fresh process running one invoice run
+// over `members` members of the benchmark's data folder.
+constexpr const char* kChildRun = "QV_BENCH_INVOICE_RUN";
+
 long peakOfOneRun(int members) {
   const pid_t child = fork();
   if (child == 0) {
-    chosen = members;
-    ui::Driver d;
-    invoiceRun(d);
-    _exit(pages == members ? 0 : 1);
+    ::setenv(kChildRun, (std::to_string(members) + ":" + bench::benchFolder("taxinvoices")).c_str(), 1);
+    ::execl("/proc/self/exe", "bench_taxinvoices", static_cast<char*>(nullptr));
+    _exit(127);
   }
   int status = 0;
   rusage usage{};
   if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return -1;
   return usage.ru_maxrss;
+}
+
+// The child's side: "<members>:<folder>". It leaves the folder as it found it.
+int childRun(const std::string& what) {
+  const std::size_t colon = what.find(':');
+  if (colon == std::string::npos) return 2;
+  chosen = std::stoi(what.substr(0, colon));
+  db::setDataFolder(what.substr(colon + 1));
+  InstallRuntimeHooks();
+  prepareRun();
+  {
+    ui::Driver d;
+    invoiceRun(d);
+  }
+  db::releaseIdleConnections();
+  return pages == chosen ? 0 : 1;
 }
 
 void BM_PeakMemoryAtOneAndTenThousand(benchmark::State& state) {
@@ -243,4 +267,11 @@ BENCHMARK(BM_PeakMemoryAtOneAndTenThousand)->Unit(benchmark::kMillisecond)->Iter
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (const char* what = std::getenv(kChildRun)) return childRun(what);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
