@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
@@ -58,50 +59,41 @@ int markAsCopy(int fd) {
   return 0;
 }
 
-// The bytes of `from` into the new file `to`, made durable; 0 or errno.
-int copyBytes(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno;
+// The bytes of the file `src` has open into the new file `to`, made
+// durable; 0 or errno. They are read through the connection's own file
+// handle: opening and closing another descriptor of the file would drop
+// every lock this process holds on it (POSIX locks belong to the process),
+// the read lock the copy is taken under and any other connection's with it.
+int copyBytes(sqlite3* src, const std::string& to) {
+  sqlite3_file* file = nullptr;
+  sqlite3_int64 size = 0;
+  if (sqlite3_file_control(src, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods ||
+      file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+    return EIO;
   const int out = ::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) {
-    const int err = errno;
-    ::close(in);
-    return err;
-  }
+  if (out < 0) return errno;
   int err = 0;
-  bool kernelCopy = true;
-  std::vector<char> buf;
-  for (;;) {
-    ssize_t n = -1;
-    if (kernelCopy) {
-      n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 30, 0);
-      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
-        kernelCopy = false;  // another file system: through a buffer, from where it stopped
-        continue;
-      }
-    } else {
-      if (buf.empty()) buf.resize(std::size_t(1) << 16);
-      n = ::read(in, buf.data(), buf.size());
-      for (ssize_t done = 0; n > 0 && done < n;) {
-        const ssize_t w = ::write(out, buf.data() + done, std::size_t(n - done));
-        if (w < 0 && errno != EINTR) {
-          n = -1;
-          break;
-        }
-        if (w > 0) done += w;
-      }
-    }
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
+  std::vector<char> buf(std::size_t(1) << 20);
+  for (sqlite3_int64 at = 0; at < size && err == 0;) {
+    const int n = int(std::min<sqlite3_int64>(sqlite3_int64(buf.size()), size - at));
+    if (file->pMethods->xRead(file, buf.data(), n, at) != SQLITE_OK) {
+      err = EIO;
       break;
     }
+    for (int done = 0; done < n;) {
+      const ssize_t w = ::write(out, buf.data() + done, std::size_t(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        err = errno;
+        break;
+      }
+      done += int(w);
+    }
+    at += n;
   }
   if (err == 0) err = markAsCopy(out);
   if (err == 0 && ::fsync(out) != 0) err = errno;
   if (::close(out) != 0 && err == 0) err = errno;
-  ::close(in);
   return err;
 }
 
@@ -148,7 +140,7 @@ int copyFile(std::string_view source, std::string_view target) {
     sqlite3_close_v2(src);
     return code;
   }
-  const int err = copyBytes(from, making);
+  const int err = copyBytes(src, making);
   sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(src);
   if (err != 0) {

@@ -14,6 +14,7 @@
 
 #include "fixture.h"
 #include "records.h"
+#include "station.h"
 #include "runtime/db/file.h"
 
 namespace qv::dbtest {
@@ -166,6 +167,35 @@ TEST_F(Journals, ACopyHoldsTheLastCommitAndLeavesNoJournalOfTheOldCopy) {
   };
   EXPECT_EQ(bytes("again.tps").size(), bytes("members2.tps").size());
   EXPECT_NE(bytes("again.tps"), bytes("members2.tps"));
+}
+
+// A copy taken while this process writes the source leaves its lock in
+// place: another station still cannot start writing the file.
+TEST_F(Journals, ACopyLeavesTheLocksThisProcessHoldsOnItsSource) {
+  File<Members> m;
+  createOpen(m);
+  addMembers(m, 1, 10, "Held");
+  db::close(m);
+  db::releaseIdleConnections();
+  const std::string source = path("members2.tps");
+  // The other station is started while nothing is open here.
+  Station other([&source](Station& s) {
+    if (!s.await()) return 2;
+    sqlite3* c = nullptr;
+    if (sqlite3_open_v2(source.c_str(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 3;
+    const int rc = sqlite3_exec(c, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_close(c);
+    return rc == SQLITE_BUSY ? 0 : 1;
+  });
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(source.c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(db::copy("members2.tps", "held.tps"), 0);
+  other.signal();
+  const int answer = other.wait();
+  sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(writer);
+  EXPECT_EQ(answer, 0) << "another station could start writing the file this process holds";
 }
 
 TEST_F(Journals, AHotJournalOfATransactionUnderAnotherPathIsNotRecoveredAlone) {
