@@ -37,6 +37,15 @@ void addMembers(File<Members>& m, int from, int to, const char* last) {
   ASSERT_EQ(db::commit(), 0);
 }
 
+// The file made with members `from` to `to`, then closed with nothing of it
+// kept open.
+void madeWith(File<Members>& m, int from, int to, const char* last) {
+  createOpen(m);
+  addMembers(m, from, to, last);
+  db::close(m);
+  db::releaseIdleConnections();
+}
+
 // A station killed in the middle of a transaction that changed every
 // record: its journal is left hot (and with a one-page cache, the file
 // holds changed pages).
@@ -91,19 +100,13 @@ std::vector<std::string> names(File<Members>& m) {
 TEST_F(Journals, AJournalLeftUnderANameIsNotPlayedIntoTheFileRenamedThere) {
   File<Members> m;
   m.setName("old.tps");
-  createOpen(m);
-  addMembers(m, 1, 40, "Old");
-  db::close(m);
-  db::releaseIdleConnections();
+  madeWith(m, 1, 40, "Old");
   crashMidTransaction(path("old.tps"));
   // The old file goes, its journal stays (a crash between the two).
   fs::remove(path("old.tps"));
 
   m.setName("new.tps");
-  createOpen(m);
-  addMembers(m, 1, 40, "New");
-  db::close(m);
-  db::releaseIdleConnections();
+  madeWith(m, 1, 40, "New");
   ASSERT_EQ(db::rename("new.tps", "old.tps"), 0);
   m.setName("old.tps");
   ASSERT_EQ(db::open(m), 0) << db::lastError().text;
@@ -112,10 +115,7 @@ TEST_F(Journals, AJournalLeftUnderANameIsNotPlayedIntoTheFileRenamedThere) {
 
 TEST_F(Journals, RemoveAndReplaceTakeTheJournalFirst) {
   File<Members> m;
-  createOpen(m);
-  addMembers(m, 1, 40, "Kept");
-  db::close(m);
-  db::releaseIdleConnections();
+  madeWith(m, 1, 40, "Kept");
   ASSERT_EQ(db::copy("members2.tps", "backup.tps"), 0);
   crashMidTransaction(path("members2.tps"));
   ASSERT_EQ(db::replace("members2.tps", path("backup.tps")), 0);
@@ -134,10 +134,7 @@ TEST_F(Journals, RemoveAndReplaceTakeTheJournalFirst) {
 TEST_F(Journals, ACopyHoldsTheLastCommitAndLeavesNoJournalOfTheOldCopy) {
   File<Members> m, copy;
   copy.setName("backup.tps");
-  createOpen(m);
-  addMembers(m, 1, 40, "First");
-  db::close(m);
-  db::releaseIdleConnections();
+  madeWith(m, 1, 40, "First");
   ASSERT_EQ(db::copy("members2.tps", "backup.tps"), 0);
   crashMidTransaction(path("backup.tps"));
   ASSERT_TRUE(fs::exists(path("backup.tps-journal")));
@@ -173,10 +170,7 @@ TEST_F(Journals, ACopyHoldsTheLastCommitAndLeavesNoJournalOfTheOldCopy) {
 // place: another station still cannot start writing the file.
 TEST_F(Journals, ACopyLeavesTheLocksThisProcessHoldsOnItsSource) {
   File<Members> m;
-  createOpen(m);
-  addMembers(m, 1, 10, "Held");
-  db::close(m);
-  db::releaseIdleConnections();
+  madeWith(m, 1, 10, "Held");
   const std::string source = path("members2.tps");
   // The other station is started while nothing is open here.
   Station other([&source](Station& s) {
@@ -200,10 +194,7 @@ TEST_F(Journals, ACopyLeavesTheLocksThisProcessHoldsOnItsSource) {
 
 TEST_F(Journals, AHotJournalOfATransactionUnderAnotherPathIsNotRecoveredAlone) {
   File<Members> m;
-  createOpen(m);
-  addMembers(m, 1, 40, "Sound");
-  db::close(m);
-  db::releaseIdleConnections();
+  madeWith(m, 1, 40, "Sound");
   crashMidTransaction(path("members2.tps"));
   nameCommitJournal(path("members2.tps-journal"), "/srv/clubdata/members2.tps-mj01234569AB");
   EXPECT_EQ(db::open(m), db::FileSystemError);
