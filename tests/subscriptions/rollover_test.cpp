@@ -142,6 +142,17 @@ class RolloverTest : public test::ReportFolderTest {
                                                                                 : "OK");
   }
 
+  // Step 3 started over a run cut off before it finished: the run says so
+  // and goes on to its closing questions.
+  void startCutOffStepThree() {
+    start(ProcessActiveToInactive);
+    expectBox("Please note...",
+              "The last run of this process was cut off before it finished.||The safety copy OldMem.tps taken before "
+              "that run is kept; this run finishes the process.",
+              "OK");
+    settleStepThree();
+  }
+
   bool green(std::string_view procedure) {
     ui::Window& w = driver_.window(procedure);
     EXPECT_NE(w["?RedLight"].visible(), w["?GreenLight"].visible());
@@ -411,12 +422,7 @@ TEST_F(RolloverTest, StepThreeAfterACutOffRunKeepsTheFirstCopy) {
   ASSERT_EQ(db::copy("members2.tps", "OldMem.tps"), 0);
   std::ofstream(db::findInFolder("OldMem.tps-underway")).close();
   sql("members2.tps", "UPDATE records SET Active = 0 WHERE MemberID = 1");  // the first tick's work
-  start(ProcessActiveToInactive);
-  expectBox("Please note...",
-            "The last run of this process was cut off before it finished.||The safety copy OldMem.tps taken before "
-            "that run is kept; this run finishes the process.",
-            "OK");
-  settleStepThree();
+  startCutOffStepThree();
   EXPECT_EQ(statuses(), (std::map<int, int>{{1, 0}, {2, 1}, {3, 0}, {4, 0}, {5, 0}, {6, 2}}));
   EXPECT_EQ(statuses("OldMem.tps"), (std::map<int, int>{{1, 1}, {2, 1}, {3, 0}, {4, 0}, {5, 1}, {6, 2}}));
   EXPECT_FALSE(std::filesystem::exists(db::findInFolder("OldMem.tps-underway")));
@@ -456,12 +462,7 @@ TEST_F(RolloverTest, StepThreeAfterARunCutOffBehindItsRecordRecordsItOnce) {
     std::ofstream(db::findInFolder("OldMem.tps-underway")) << c.mark;
     sql("members2.tps", "UPDATE records SET Active = 0 WHERE SPAREBYTE1 = 0 AND Active = 1");  // every tick's work
     if (c.recorded) ASSERT_TRUE(WriteAuditRecord("All Members made INACTIVE"));
-    start(ProcessActiveToInactive);
-    expectBox("Please note...",
-              "The last run of this process was cut off before it finished.||The safety copy OldMem.tps taken before "
-              "that run is kept; this run finishes the process.",
-              "OK");
-    settleStepThree();
+    startCutOffStepThree();
     EXPECT_EQ(auditActions(), c.actions);
     EXPECT_FALSE(std::filesystem::exists(db::findInFolder("OldMem.tps-underway")));
     EXPECT_EQ(statuses("OldMem.tps"), (std::map<int, int>{{1, 1}, {2, 1}, {3, 0}, {4, 0}, {5, 1}, {6, 2}}));

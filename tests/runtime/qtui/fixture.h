@@ -78,6 +78,17 @@ class QtUi : public ::testing::Test {
   W* widget(Window& w, std::string_view id) {
     return qobject_cast<W*>(renderer_->control(w, id));
   }
+  // The window made the active one and its control `id` given the focus,
+  // as a user clicking into it would; null if there is no such control.
+  template <class W>
+  W* focusIn(Window& w, std::string_view id) {
+    QApplication::setActiveWindow(renderer_->widget(w));
+    W* x = widget<W>(w, id);
+    if (!x) return nullptr;
+    x->setFocus();
+    settle();
+    return x;
+  }
   QAction* menuItem(const QString& text) {
     auto* frame = qobject_cast<QMainWindow*>(renderer_->frame());
     if (!frame) return nullptr;

@@ -71,11 +71,8 @@ TEST_F(QtUi, AColouredCellKeepsItsColoursOnTheSelectedRow) {
   start("Colours");
   Window* w = window("Colours");
   ASSERT_TRUE(w);
-  QApplication::setActiveWindow(renderer_->widget(*w));
-  auto* table = widget<QTableView>(*w, "?List");
+  auto* table = focusIn<QTableView>(*w, "?List");
   ASSERT_TRUE(table);
-  table->setFocus();
-  settle();
   // A row not selected keeps the model's colours. The selected row keeps
   // the yellow its cell names for the selection; the red text, unreadable
   // on the selection's blue, darkens until it reads.
@@ -142,11 +139,8 @@ TEST_F(QtUi, SpaceMarksTheSelectedRowOfAMultiMarkList) {
   start("Marker");
   Window* w = window("Marker");
   ASSERT_TRUE(w);
-  QApplication::setActiveWindow(renderer_->widget(*w));
-  auto* table = widget<QTableView>(*w, "?List");
+  auto* table = focusIn<QTableView>(*w, "?List");
   ASSERT_TRUE(table);
-  table->setFocus();
-  settle();
   auto& list = dynamic_cast<ui::List&>(*w->find("?List"));
   QTest::keyClick(table, Qt::Key_Down);
   settle();

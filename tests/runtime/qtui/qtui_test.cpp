@@ -783,11 +783,8 @@ TEST_F(QtUi, DittoKeysAndSingleClicksBecomeModelKeys) {
   start("Clicker");
   Window* w = window("Clicker");
   ASSERT_TRUE(w);
-  QApplication::setActiveWindow(renderer_->widget(*w));
-  auto* name = widget<QLineEdit>(*w, "?Name");
+  auto* name = focusIn<QLineEdit>(*w, "?Name");
   ASSERT_TRUE(name);
-  name->setFocus();
-  settle();
   QTest::keyClick(name, Qt::Key_Apostrophe, Qt::ControlModifier);
   QTest::keyClick(name, Qt::Key_QuoteLeft, Qt::ControlModifier);
   QTest::keyClick(name, Qt::Key_Apostrophe);  // typing, not the key
