@@ -395,7 +395,11 @@ void ReadCopy::take(FileHandle& f) {
   file_ = &f;
   current_ = stateOf(f).current;
   rowver_ = stateOf(f).rowver;
-  changes_ = changeCount(f);
+  // Under a read span's lock no other connection can commit: while that
+  // span lasts, only this process's own writes could change the file.
+  const Database* db = databaseOf(f);
+  span_ = db && db->spanHeld ? db->spanSerial : 0;
+  changes_ = span_ ? db->changes : changeCount(f);
 }
 
 void ReadCopy::drop() {
@@ -405,7 +409,13 @@ void ReadCopy::drop() {
 }
 
 bool ReadCopy::restore(FileHandle& f, const Position& at) {
-  const bool same = record_ && file_ == &f && f.isOpen() && at == current_ && changeCount(f) == changes_;
+  bool same = record_ && file_ == &f && f.isOpen() && at == current_;
+  if (same && span_) {
+    const Database* db = databaseOf(f);
+    same = db && db->spanHeld && db->spanSerial == span_ && db->changes == changes_;
+  } else if (same) {
+    same = changeCount(f) == changes_;
+  }
   if (same) {
     // As takeRow leaves a row read by its place.
     f.layout().assign(f.record(), record_);
