@@ -156,7 +156,26 @@ LocalNow systemNow() {
 
 }  // namespace
 
-Date Clock::today() { return gFixed.load() ? gToday.load() : systemNow().date; }
+// A list asks for the day for each row it shows: the local date is worked
+// out once per second of the system clock (per OS thread).
+Date Clock::today() {
+  if (gFixed.load()) return gToday.load();
+  using namespace std::chrono;
+  const std::time_t secs = system_clock::to_time_t(system_clock::now());
+  thread_local std::time_t lastSecs = -1;
+  thread_local Date lastDay;
+  if (secs != lastSecs) {
+    std::tm tm{};
+#if defined(_WIN32)
+    localtime_s(&tm, &secs);
+#else
+    localtime_r(&secs, &tm);
+#endif
+    lastDay = makeDate(tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+    lastSecs = secs;
+  }
+  return lastDay;
+}
 
 Time Clock::now() { return gFixed.load() ? gNow.load() : systemNow().time; }
 

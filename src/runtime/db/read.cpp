@@ -255,13 +255,27 @@ int readSequential(FileHandle& f, bool forward) {
 // ---- positions ----------------------------------------------------------------------
 
 std::string Position::str() const {
-  std::string s = std::to_string(pos) + "|" + std::to_string(key);
+  // Every row of a list page names its place: written without temporaries.
+  std::string s;
+  s.reserve(32);
+  char digits[24];
+  auto number = [&](std::int64_t v) {
+    const auto r = std::to_chars(digits, digits + sizeof digits, v);
+    s.append(digits, r.ptr);
+  };
+  number(pos);
+  s += '|';
+  number(key);
   for (auto& v : values) {
-    if (auto* i = std::get_if<std::int64_t>(&v))
-      s += "|i" + std::to_string(*i);
-    else {
+    if (auto* i = std::get_if<std::int64_t>(&v)) {
+      s += "|i";
+      number(*i);
+    } else {
       const std::string& t = std::get<std::string>(v);
-      s += "|s" + std::to_string(t.size()) + ":" + t;
+      s += "|s";
+      number(std::int64_t(t.size()));
+      s += ':';
+      s += t;
     }
   }
   return s;
