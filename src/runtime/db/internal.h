@@ -40,8 +40,8 @@ struct Database {
   std::int64_t changeCounter = 0;
   bool spanHeld = false, counterReadInSpan = false;
   // The event's turn (base::eventTurn) in which the counter was last read
-  // from the file; 0: none.
-  std::uint64_t counterTurn = 0;
+  // from the file (0: none), and `changes` then.
+  std::uint64_t counterTurn = 0, counterChanges = 0;
   // The read span holding the file now, numbered across the process (0: none).
   std::uint64_t spanSerial = 0;
   // The layouts whose schema was found in order, each with the file's schema

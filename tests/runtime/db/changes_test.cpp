@@ -121,7 +121,11 @@ TEST_F(ChangeCount, ATurnReadsTheCounterOnceAndTheNextEventAfresh) {
   c = db::changeCountThisTurn(a);
   a.MemberID = 11;
   ASSERT_EQ(db::add(a), 0);
-  EXPECT_NE(db::changeCountThisTurn(a), c) << "this process's own write, at once";
+  const std::uint64_t afterWrite = db::changeCountThisTurn(a);
+  EXPECT_NE(afterWrite, c) << "this process's own write, at once";
+  base::beginEventTurn();
+  EXPECT_EQ(db::changeCountThisTurn(a), afterWrite)
+      << "read again after the write: the next event finds the file as the turn left it";
 
   c = db::changeCountThisTurn(a);
   otherStation("INSERT INTO records (MemberID) VALUES (12)");
