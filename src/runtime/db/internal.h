@@ -145,8 +145,9 @@ void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record);
 // row's fields as the statement gives them to `out`, and loadRecord reads
 // them from there into a record (returning where the next row starts), with
 // the same values readRecord would give. mask (if any): per field, whether
-// the row holds it; a field left out is kept as nothing and loads blank, as
-// a NULL column reads.
+// the row holds it; the statement then selects only those, one column each
+// in field order from firstCol; a field left out is kept as nothing and
+// loads blank, as a NULL column reads.
 void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out,
                 const std::vector<char>* mask = nullptr);
 // The fields a row read in part does not hold (mask as keepRecord's), each
@@ -185,8 +186,10 @@ std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* r
 // record buffer (trailing blanks, a text longer than its field, a number
 // beyond its field's range), and reading on from the narrowed value would
 // find the same row again. False when a part holds a value that no key
-// value can keep (a blob, a real, a null).
-bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out);
+// value can keep (a blob, a real, a null). columns (if any): per field, its
+// column in a statement that selects only some fields.
+bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out,
+                  const int* columns = nullptr);
 // Two texts in SQLite's order of a key part: <0, 0, >0.
 int compareText(std::string_view a, std::string_view b, bool noCase);
 // Where (a, apos) lies against (b, bpos) in the key's order with pos last,

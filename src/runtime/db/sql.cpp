@@ -179,7 +179,7 @@ void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& ou
   for (std::size_t fi = 0; fi < l.fields.size(); ++fi) {
     const FieldInfo& f = l.fields[fi];
     if (mask && !(*mask)[fi]) {
-      ++firstCol;
+      continue;
     } else if (f.isText()) {
       const std::string_view t = columnText(st, firstCol++);
       const auto n = std::uint32_t(t.size());
@@ -344,12 +344,12 @@ std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* r
   return v;
 }
 
-bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out) {
+bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out, const int* columns) {
   // Values are assigned in place, so that reading row after row reuses the
   // texts' storage.
   out.resize(k.parts.size());
   for (std::size_t i = 0; i < k.parts.size(); ++i) {
-    const int col = 2 + k.parts[i].field;
+    const int col = columns ? columns[k.parts[i].field] : 2 + k.parts[i].field;
     switch (sqlite3_column_type(st, col)) {
       case SQLITE_INTEGER: out[i] = std::int64_t(sqlite3_column_int64(st, col)); break;
       case SQLITE_TEXT: {

@@ -119,6 +119,9 @@ struct View::Impl {
   std::vector<int> wanted;             // readFields (empty: every field)
   std::vector<char> readMask;          // per field: selected by the last scan's columns
   bool readsPart = false;              // that scan left some fields blank
+  // Per field, its column in that scan's statement (-1: not selected, reads
+  // blank); used only while readsPart, the columns otherwise being 2 + field.
+  std::vector<int> columnOf;
   std::string columns;                 // that scan's column list
 
   // reading state
@@ -328,9 +331,11 @@ void View::readFields(std::vector<int> fields) {
   impl_->columns.clear();
 }
 
-// The columns a scan selects: every field, or (after readFields) the wanted
-// ones and those the order, the filter and the joins read, the others as
-// NULL so that every field keeps its column number (NULL reads blank).
+// The columns a scan selects: every field, or (after readFields) only the
+// wanted ones and those the order, the filter and the joins read, in field
+// order (columnOf says where each one is; the others read blank). A column
+// of NULL for each field left out would cost SQLite a step per column and
+// row, several times the work of the columns read in a wide record.
 const std::string& View::scanColumns(const std::string& all) {
   Impl& m = *impl_;
   if (m.wanted.empty()) {
@@ -354,8 +359,13 @@ const std::string& View::scanColumns(const std::string& all) {
     m.readMask = std::move(mask);
     m.readsPart = std::find(m.readMask.begin(), m.readMask.end(), 0) != m.readMask.end();
     m.columns = "pos, rowver";
-    for (std::size_t fi = 0; fi < l.fields.size(); ++fi)
-      m.columns += m.readMask[fi] ? ", " + quoteName(l.fields[fi].name) : std::string(", NULL");
+    m.columnOf.assign(l.fields.size(), -1);
+    int column = 2;
+    for (std::size_t fi = 0; fi < l.fields.size(); ++fi) {
+      if (!m.readMask[fi]) continue;
+      m.columns += ", " + quoteName(l.fields[fi].name);
+      m.columnOf[fi] = column++;
+    }
   }
   return m.columns;
 }
@@ -651,12 +661,26 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
   int rc = stepRead(st, 2000);  // yields only before the first row, with the statement reset
   const bool early = m.hasFilter && m.joins.empty();
   std::vector<KeyValue>& stored = m.scratch;
+  const int* columns = m.readsPart ? m.columnOf.data() : nullptr;
+  // A field of the statement's row into the buffer; one it did not select reads blank.
+  auto readOne = [&](std::size_t fi) {
+    const FieldInfo& fd = l.fields[fi];
+    const int c = columns ? columns[fi] : 2 + int(fi);
+    if (c >= 0)
+      readField(st, c, fd, f.record());
+    else
+      putStored(fd, f.record(), 0, {});
+  };
+  auto readWhole = [&] {
+    if (!columns) return readRecord(st, 2, l, f.record());
+    for (std::size_t fi = 0; fi < l.fields.size(); ++fi) readOne(fi);
+  };
   while (rc == SQLITE_ROW) {
     ++scanned;
     const std::int64_t pos = sqlite3_column_int64(st, 0), rowver = sqlite3_column_int64(st, 1);
     // Reading goes on from the stored values, and only ever onward: a row
     // that does not lie past the last one comes from a damaged file.
-    if ((!m.fileOrder && !storedValues(st, l, k, stored)) || !pastAnchor(m, l, stored, pos, forward)) {
+    if ((!m.fileOrder && !storedValues(st, l, k, stored, columns)) || !pastAnchor(m, l, stored, pos, forward)) {
       sqlite3_reset(st);
       return SQLITE_CORRUPT;
     }
@@ -666,20 +690,20 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
     bool pass = true;
     if (early) {
       // The filter's fields first; the rest of the record only for rows that pass.
-      for (int fi : m.filterFields) readField(st, 2 + fi, l.fields[std::size_t(fi)], f.record());
+      for (int fi : m.filterFields) readOne(std::size_t(fi));
       pass = m.filter.matches();
     }
     if (!m.joins.empty()) {
-      readRecord(st, 2, l, f.record());
+      readWhole();
       joinLevel(0, pos, rowver, sink);
     } else if (pass) {
       if (sink.keepsRows && !m.countOnly) {
         // the sink reads the record from the statement
       } else if (!early) {
-        readRecord(st, 2, l, f.record());
+        readWhole();
       } else if (!m.countOnly) {
         for (std::size_t fi = 0; fi < l.fields.size(); ++fi)
-          if (!m.early[fi]) readField(st, 2 + int(fi), l.fields[fi], f.record());
+          if (!m.early[fi]) readOne(fi);
       }
       sink.take(pos, rowver);
       ++sink.taken;
