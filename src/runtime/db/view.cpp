@@ -122,6 +122,7 @@ struct View::Impl {
   // Per field, its column in that scan's statement (-1: not selected, reads
   // blank); used only while readsPart, the columns otherwise being 2 + field.
   std::vector<int> columnOf;
+  PartFields readPart;                 // readMask's fields held and not held
   std::string columns;                 // that scan's column list
 
   // reading state
@@ -131,7 +132,7 @@ struct View::Impl {
   std::vector<Row> rows;   // the batch (slots reused)
   std::string kept;        // the batch's records as read (keepRecord)
   std::vector<char> keptMask;  // the fields they hold (readMask as the batch was read; empty: every one)
-  std::vector<UnreadField> unread;  // the fields they do not hold (keptMask's zeros)
+  PartFields keptPart;         // keptMask's fields held and not held
   std::size_t used = 0, idx = 0;
   bool forward = true;
   bool exhausted = false;  // no rows beyond the batch in its direction
@@ -366,6 +367,7 @@ const std::string& View::scanColumns(const std::string& all) {
       m.columns += ", " + quoteName(l.fields[fi].name);
       m.columnOf[fi] = column++;
     }
+    m.readPart = partFields(l, m.readMask, primary_->record());
   }
   return m.columns;
 }
@@ -754,7 +756,7 @@ int View::read(bool forward) {
   Row& row = m.rows[at];
   const std::vector<char>* mask = m.keptMask.empty() ? nullptr : &m.keptMask;
   const char* start = m.kept.data() + row.kept;
-  const char* end = loadRecord(start, l, f.record(), mask, mask ? &m.unread : nullptr);
+  const char* end = loadRecord(start, l, f.record(), mask ? &m.keptPart : nullptr);
   for (std::size_t j = 0; j < m.joins.size(); ++j) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), row.partners[j]);
     stateOf(*m.joins[j].file).current = row.partnerPos[j];
@@ -807,7 +809,7 @@ int View::readBatch(bool forward) {
       row.rowver = rowver;
       row.orderValues = m.anchorValues;
       row.kept = m.kept.size();
-      keepRecord(st, 2, f.layout(), m.kept, m.readsPart ? &m.readMask : nullptr);
+      keepRecord(st, 2, f.layout(), m.kept, m.readsPart ? &m.readPart : nullptr);
       row.partners.resize(m.joins.size(), nullptr);
       row.partnerPos.resize(m.joins.size());
       for (std::size_t j = 0; j < m.joins.size(); ++j) {
@@ -842,10 +844,10 @@ int View::readBatch(bool forward) {
   // Rows of a scan that left fields out hold only the others.
   if (!m.readsPart) {
     m.keptMask.clear();
-    m.unread.clear();
+    m.keptPart = {};
   } else if (m.keptMask != m.readMask) {
     m.keptMask = m.readMask;
-    m.unread = unreadFields(l, m.keptMask, f.record());
+    m.keptPart = m.readPart;
   }
   m.batchValid = rc == SQLITE_DONE;
   m.forward = forward;
