@@ -239,6 +239,10 @@ PartFields partFields(const Layout& l, const std::vector<char>& mask, const void
                                                      : p;
     out.unread.push_back({&f, std::uint32_t(static_cast<const char*>(value) - base), f.kind, std::int8_t(f.places)});
   }
+  // Those of a kind one after another: blanking them row after row then
+  // takes the same turn for a run of fields.
+  std::stable_sort(out.unread.begin(), out.unread.end(),
+                   [](const UnreadField& a, const UnreadField& b) { return a.kind < b.kind; });
   return out;
 }
 
