@@ -365,6 +365,7 @@ PageQueue PageQueue::sheets(const std::vector<int>& indexes) const {
   out.blocks_ = blocks_;  // shared, not copied
   out.pages_.reserve(indexes.size());
   for (int i : indexes) out.append(page(i));
+  out.unread_ = unread_;
   return out;
 }
 
