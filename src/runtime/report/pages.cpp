@@ -359,6 +359,7 @@ PageQueue PageQueue::sheets(const std::vector<int>& indexes) const {
   out.pageWidth_ = pageWidth_;
   out.pageHeight_ = pageHeight_;
   out.reportPages_ = reportPages();
+  out.residentLimit_ = residentLimit_;
   out.fonts_ = fonts_;
   out.bandNames_ = bandNames_;
   out.images_ = images_;

@@ -86,7 +86,9 @@ struct RichBlock {
 // written to a spool file of the queue's own and read back, a few at a
 // time, when a page in them is read. When the spool cannot be written the
 // chunks stay in memory; a chunk that cannot be read back gives an empty
-// page and marks the queue (unreadPages), and printing it fails.
+// page and marks the queue (unreadPages), and printing it fails. Reading a
+// page may read a chunk back, so a queue is read by one thread at a time
+// (every logical thread runs on the one GUI thread).
 class PageQueue {
  public:
   PageQueue() = default;
