@@ -67,30 +67,27 @@ std::string textChunk(std::size_t atLeast) {
   return c;
 }
 
+std::vector<std::vector<Op>>& pooled(ChunkPool& p, const std::vector<Op>*) { return p.ops; }
+std::vector<std::string>& pooled(ChunkPool& p, const std::string*) { return p.texts; }
+
 // Back to the pool, while it has room: only chunks of the standard size (a
 // copied queue's chunks are cut to what they hold).
-void giveBack(std::vector<Op>&& c) {
+template <class C>
+void giveBack(C&& c) {
+  constexpr std::size_t standard = std::is_same_v<C, std::string> ? kTextPerChunk : kOpsPerChunk;
+  constexpr std::size_t bytes = standard * sizeof(typename C::value_type);
   ChunkPool& p = pool();
   std::lock_guard lock(p.m);
-  if (c.capacity() != kOpsPerChunk || p.bytes + kOpChunkBytes > ChunkPool::kMaxBytes) return;
+  if (c.capacity() != standard || p.bytes + bytes > ChunkPool::kMaxBytes) return;
   c.clear();
-  p.bytes += kOpChunkBytes;
-  p.ops.push_back(std::move(c));
-}
-
-void giveBack(std::string&& c) {
-  ChunkPool& p = pool();
-  std::lock_guard lock(p.m);
-  if (c.capacity() != kTextPerChunk || p.bytes + kTextPerChunk > ChunkPool::kMaxBytes) return;
-  c.clear();
-  p.bytes += kTextPerChunk;
-  p.texts.push_back(std::move(c));
+  p.bytes += bytes;
+  pooled(p, &c).push_back(std::move(c));
 }
 
 // A chunk no page view holds any more goes back to the pool.
 template <class C>
 void release(std::shared_ptr<C>& c) {
-  if (c && c.use_count() == 1) giveBack(std::move(*c));
+  if (c && c.use_count() == 1) giveBack<C>(std::move(*c));
   c.reset();
 }
 
