@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -447,44 +448,82 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
     if (!logged.empty() && db::reget(BFL2, logged) == 0) db::erase(BFL2);
     return abandon();
   };
-  if (compressed) {
-    ui_.compressing(true);
-    bool ok;
-    if (compression) {
-      ok = zcomp(*compression->job);
-      compression->live.reset();  // the chunk file holds the state read
-    } else {
-      altChunk.path = db::findInFolder(bkxName(entry.FNAME));
-      ok = AltCompressStub(entry.FNAME) == 1;
-      live.reset();
-    }
-    ui_.compressing(false);
-    if (!ok) {
-      runMessage("An error has occurred when trying to compress a data file.", "Unable to carry out compression!",
-                 Icon::Stop, ui::Abort);
-      return failed();
-    }
-    if (auto e = in.open(db::findInFolder(bkxName(entry.FNAME)), kRecordSize, ByteFile::Mode::ReadOnly)) {
-      runMessage("Cannot Open File: " + bkxName(entry.FNAME), "Error Opening File! " + e.text, Icon::None,
-                 ui::Cancel);
-      return failed();
-    }
-    read = readerOf(in);
-    size = in.size();
-  }
-  // The next file is compressed while this one is written, and goes on
-  // while its own log record is committed at its turn.
-  compressAhead(index + 1);
   BackupHeader h;
   h.FNAME = entry.FNAME;
-  h.FSIZE = static_cast<std::int32_t>(std::min<std::uint64_t>(size, INT32_MAX));
   h.FDATE = entry.FDATE;
   h.FTIME = entry.FTIME;
   h.LETTERS = compressed ? "YES" : "NO ";
   h.PATH = entry.FNAME;
   h.COMPRESSIONTYPE = GLO.CompressMethod;
   h.BKPID = "";  // written blank: a restore compares only an identity that is set
-  const auto outcome = writer.writeFile(h, read);
+  const std::string bkx = db::findInFolder(bkxName(entry.FNAME));
+  auto unreadable = [&](const base::FileError& e) {
+    runMessage("Cannot Open File: " + bkxName(entry.FNAME), "Error Opening File! " + e.text, Icon::None, ui::Cancel);
+    return failed();
+  };
+  // Set when the file went into the set while it was compressed.
+  std::optional<SetWriter::Outcome> streamed;
+  if (compressed) {
+    ui_.compressing(true);
+    bool ok;
+    base::FileError openError;
+    if (compression) {
+      CompressionJob& job = *compression->job;
+      const std::uint64_t most = bkxBound(compression->live->size());
+      if (most <= INT32_MAX && writer.holds(most)) {
+        // Its chunks go into the set as they are made. The next file starts
+        // compressing once this one's compression has ended.
+        auto grow = [&](std::uint64_t seen, std::uint64_t& have) {
+          bool ended = false;
+          have = job.grown(seen, &ended);
+          if (ended && !job.wait()) return -1;  // the compression's message follows
+          if (!in.isOpen()) {
+            if ((openError = in.open(bkx, kRecordSize, ByteFile::Mode::ReadOnly))) return -1;
+          }
+          if (!ended) return 1;
+          compressAhead(index + 1);
+          return 0;
+        };
+        ok = zcomp(job, [&] {
+          streamed = writer.writeGrowing(h, most, grow, readerOf(in));
+          return *streamed != SetWriter::Outcome::Failed && !openError;
+        });
+      } else {
+        ok = zcomp(job);
+      }
+      compression->live.reset();  // the chunk file holds the state read
+    } else {
+      altChunk.path = bkx;
+      ok = AltCompressStub(entry.FNAME) == 1;
+      live.reset();
+    }
+    ui_.compressing(false);
+    if (streamed == SetWriter::Outcome::Failed) {
+      writeFailed(writer);
+      return abandon();
+    }
+    if (openError) return unreadable(openError);
+    if (!ok) {
+      runMessage("An error has occurred when trying to compress a data file.", "Unable to carry out compression!",
+                 Icon::Stop, ui::Abort);
+      return failed();
+    }
+    if (!streamed) {
+      if (auto e = in.open(bkx, kRecordSize, ByteFile::Mode::ReadOnly)) return unreadable(e);
+      read = readerOf(in);
+      size = in.size();
+    }
+  }
+  SetWriter::Outcome outcome;
+  if (streamed) {
+    outcome = *streamed;
+  } else {
+    // The next file is compressed while this one is written, and goes on
+    // while its own log record is committed at its turn.
+    compressAhead(index + 1);
+    h.FSIZE = static_cast<std::int32_t>(std::min<std::uint64_t>(size, INT32_MAX));
+    outcome = writer.writeFile(h, read);
+  }
   GLO.CompressYN = compressBefore;
   if (outcome == SetWriter::Outcome::Failed) {
     writeFailed(writer);

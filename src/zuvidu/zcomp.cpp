@@ -49,28 +49,28 @@ template <class Slot, class Fill, class Work, class Drain>
 bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, Drain drain) {
   enum class State { Empty, Ready, Taken, Done };
   std::mutex m;
-  std::condition_variable cv;
+  // Helpers wait for a chunk to take; this thread waits for the oldest to
+  // be done. Each wakes only those that can use what happened.
+  std::condition_variable readyCv, doneCv;
   std::vector<State> state(slots.size(), State::Empty);
   std::deque<std::size_t> ready;
   bool stop = false;
+  std::size_t awaited = slots.size();  // the slot this thread waits for, if any
   std::vector<std::thread> threads;
-  auto take = [&](std::unique_lock<std::mutex>& lock, std::size_t k) {
-    state[k] = State::Taken;
-    lock.unlock();
-    work(slots[k]);
-    lock.lock();
-    state[k] = State::Done;
-  };
   for (unsigned i = 0; i < helpers; ++i)
     threads.emplace_back([&] {
       std::unique_lock lock(m);
       for (;;) {
-        cv.wait(lock, [&] { return stop || !ready.empty(); });
+        readyCv.wait(lock, [&] { return stop || !ready.empty(); });
         if (stop) return;
         const std::size_t k = ready.front();
         ready.pop_front();
-        take(lock, k);
-        cv.notify_all();
+        state[k] = State::Taken;
+        lock.unlock();
+        work(slots[k]);
+        lock.lock();
+        state[k] = State::Done;
+        if (k == awaited) doneCv.notify_one();
       }
     });
   auto finish = [&](bool ok) {
@@ -78,7 +78,7 @@ bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, 
       std::lock_guard g(m);
       stop = true;
     }
-    cv.notify_all();
+    readyCv.notify_all();
     for (auto& t : threads) t.join();
     return ok;
   };
@@ -98,7 +98,7 @@ bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, 
         state[tail % n] = State::Ready;
         ready.push_back(tail % n);
       }
-      cv.notify_one();
+      readyCv.notify_one();
       ++tail;
     }
     if (head == tail) return finish(true);
@@ -108,13 +108,19 @@ bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, 
     std::unique_lock lock(m);
     while (state[k] != State::Done) {
       if (ready.empty()) {
-        cv.wait(lock, [&] { return state[k] == State::Done || !ready.empty(); });
-        continue;
+        // Only this thread fills: nothing new can be ready meanwhile.
+        awaited = k;
+        doneCv.wait(lock, [&] { return state[k] == State::Done; });
+        awaited = n;
+        break;
       }
       const std::size_t j = ready.front();
       ready.pop_front();
-      take(lock, j);
-      cv.notify_all();
+      state[j] = State::Taken;
+      lock.unlock();
+      work(slots[j]);
+      lock.lock();
+      state[j] = State::Done;
     }
     state[k] = State::Empty;
     lock.unlock();
@@ -156,8 +162,13 @@ std::string bkxName(std::string_view file) {
   return base::upper(base::clip(name)) + ".BKX";
 }
 
+std::uint64_t bkxBound(std::uint64_t size) {
+  const std::uint64_t chunks = std::max<std::uint64_t>(1, (size + kChunkInput - 1) / kChunkInput);
+  return chunks * (kChunkHeaderSize + kChunkOutput);
+}
+
 bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx, std::string* message,
-                   unsigned threads) {
+                   unsigned threads, const std::function<void(std::uint64_t)>& grown) {
   ByteFile out;
   if (auto e = out.open(bkx, kChunkHeaderSize + kChunkOutput, ByteFile::Mode::Create))
     return failWith(message, "Error creating ZlibOut: " + std::string(bkx));
@@ -179,7 +190,7 @@ bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx,
   // Slots enough that a helper held up on a busy machine does not stop the
   // others while the chunk it works is the oldest.
   std::vector<Chunk> slots(8 * threads);
-  std::uint64_t done = 0;
+  std::uint64_t done = 0, written = 0;
   int chunks = 0;
   bool last = size == 0;
   std::string failure;
@@ -207,6 +218,8 @@ bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx,
       return false;
     }
     ++chunks;
+    written += kChunkHeaderSize + c.len;
+    if (grown) grown(written);
     return true;
   };
   if (!pipeline(slots, threads - 1, fill, [](Chunk& c) { c.run(); }, drain)) return failWith(message, failure);
@@ -295,7 +308,19 @@ CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bk
       }
       return source_(at, p, n, got);
     };
-    ok_ = compressToBkx(read, size_, bkx_, &message_);
+    const bool ok = compressToBkx(read, size_, bkx_, &message_, 0, [this](std::uint64_t bytes) {
+      {
+        std::lock_guard g(m_);
+        bytes_ = bytes;
+      }
+      cv_.notify_one();
+    });
+    {
+      std::lock_guard g(m_);
+      ok_ = ok;
+      ended_ = true;
+    }
+    cv_.notify_one();
   });
 }
 
@@ -303,6 +328,13 @@ bool CompressionJob::wait(std::string* message) {
   join();
   if (!ok_ && message) *message = message_;
   return ok_;
+}
+
+std::uint64_t CompressionJob::grown(std::uint64_t seen, bool* ended) {
+  std::unique_lock lock(m_);
+  cv_.wait(lock, [&] { return ended_ || bytes_ > seen; });
+  *ended = ended_;
+  return bytes_;
 }
 
 namespace {
@@ -330,6 +362,18 @@ bool zcomp(std::string_view file, const ReadAt* source, std::uint64_t size) {
 
 bool zcomp(CompressionJob& job) {
   return withBusyWindow([&](std::string& message) { return job.wait(&message); });
+}
+
+bool zcomp(CompressionJob& job, const std::function<bool()>& meanwhile) {
+  bool given = false;
+  const bool ok = withBusyWindow([&](std::string& message) {
+    if (meanwhile()) return job.wait(&message);
+    given = true;
+    job.stop();
+    job.wait();
+    return true;  // nothing to show: the caller says what stopped it
+  });
+  return ok && !given;
 }
 
 bool zucomp(std::string_view file, std::string_view bkx, std::string_view target) {
