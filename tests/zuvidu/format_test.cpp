@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "runtime/base/bytefile.h"
+#include "runtime/base/date.h"
 #include "runtime/base/filefault.h"
 #include "zuvidu/zcomp.h"
 #include "zuvidu_fixture.h"
@@ -194,8 +195,10 @@ class SetFormat : public WorkFolder {
  protected:
   // Writes a set of the given files into disk files N.BKP of this folder,
   // each disk starting with `space` bytes free (0: one unlimited disk).
+  // step: each file goes in as one that grows by `step` bytes at a time,
+  // and stops growing (failed) once `cutAt` bytes of it were seen.
   int writeSet(const std::map<std::string, std::string>& files, double space = 0, bool compress = false,
-               int giveUpAt = 0) {
+               int giveUpAt = 0, std::size_t step = 0, std::size_t cutAt = 0) {
     ByteFile out;
     EXPECT_FALSE(out.open("1.BKP", kRecordSize, ByteFile::Mode::Create));
     SetWriter::Hooks hooks;
@@ -217,9 +220,16 @@ class SetFormat : public WorkFolder {
       BackupHeader h;
       h.FNAME = name;
       h.PATH = name;
-      h.FSIZE = static_cast<std::int32_t>(in.size());
       h.LETTERS = compress ? "YES" : "NO ";
-      if (w.writeFile(h, in) != SetWriter::Outcome::Done) return -1;
+      const std::uint64_t size = in.size();
+      auto grow = [&](std::uint64_t seen, std::uint64_t& have) {
+        if (cutAt > 0 && seen >= cutAt) return -1;
+        have = std::min<std::uint64_t>(size, seen + step);
+        return have == size ? 0 : 1;
+      };
+      h.FSIZE = static_cast<std::int32_t>(size);
+      const auto o = step > 0 ? w.writeGrowing(h, bkxBound(size), grow, readerOf(in)) : w.writeFile(h, in);
+      if (o != SetWriter::Outcome::Done) return -1;
     }
     EXPECT_EQ(w.writeEnd(), SetWriter::Outcome::Done);
     EXPECT_EQ(w.finish(), SetWriter::Outcome::Done);
@@ -236,6 +246,70 @@ TEST_F(SetFormat, EveryFileComesBackByteForByte) {
     ASSERT_EQ(writeSet(files, 0, compress), 1);
     EXPECT_EQ(readSet(folderDisks(".")), files);
   }
+}
+
+// A file written while it grows (its header completed at its end) makes
+// the same set, byte for byte, as the file written whole; one that stops
+// growing leaves a set that ends inside it, as a run cut off there does.
+TEST_F(SetFormat, AFileWrittenAsItGrowsMakesTheSameSet) {
+  base::Clock::set(base::makeDate(3, 1, 2024), base::makeTime(9, 30));
+  std::map<std::string, std::string> files;
+  for (std::size_t n : {1, 1023, 1024, 1025, 55001, 300000})
+    files["F" + std::to_string(n) + ".TPS"] = bytes(n, static_cast<unsigned>(n));
+  for (bool compress : {false, true}) {
+    ASSERT_EQ(writeSet(files, 0, compress), 1);
+    const std::string whole = get("1.BKP");
+    for (std::size_t step : {1, 700, 1024, 4096, 70000}) {
+      SCOPED_TRACE((compress ? "compressed, step " : "plain, step ") + std::to_string(step));
+      ASSERT_EQ(writeSet(files, 0, compress, 0, step), 1);
+      EXPECT_TRUE(get("1.BKP") == whole);
+      EXPECT_EQ(readSet(folderDisks(".")), files);
+    }
+  }
+  std::map<std::string, std::string> cut{{"A.TPS", bytes(3000)}, {"B.TPS", bytes(300000)}};
+  EXPECT_EQ(writeSet(cut, 0, false, 0, 4096, 200000), -1);
+  std::string err;
+  const auto read = readSet(folderDisks("."), &err);
+  EXPECT_EQ(err, "The backup set ends before its last file is complete.");
+  EXPECT_EQ(read.count("A.TPS"), 1u);
+  base::Clock::reset();
+}
+
+// The set takes a chunk file as its compression makes it.
+TEST_F(SetFormat, AChunkFileGoesIntoTheSetWhileItIsMade) {
+  base::Clock::set(base::makeDate(3, 1, 2024), base::makeTime(9, 30));
+  const std::string data = bytes(40 * kChunkInput + 17, 5);
+  ASSERT_EQ(writeSet({{"D.TPS", data}}, 0, true), 1);
+  const std::string whole = get("1.BKP");
+  std::filesystem::remove("D.BKX");
+  ReadAt slow = [&](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    *got = std::min<std::size_t>(n, data.size() - at);
+    std::memcpy(p, data.data() + at, *got);
+    return base::FileError{};
+  };
+  CompressionJob job(slow, data.size(), "D.BKX");
+  ByteFile out, in;
+  ASSERT_FALSE(out.open("1.BKP", kRecordSize, ByteFile::Mode::Create));
+  SetWriter w(7, 999999999999.0, out, {});
+  BackupHeader h;
+  h.FNAME = h.PATH = "D.TPS";
+  h.LETTERS = "YES";
+  int early = 0;  // bytes came before the compression had ended
+  auto grow = [&](std::uint64_t seen, std::uint64_t& have) {
+    bool ended = false;
+    have = job.grown(seen, &ended);
+    if (ended && !job.wait()) return -1;
+    if (!in.isOpen() && in.open("D.BKX", kRecordSize, ByteFile::Mode::ReadOnly)) return -1;
+    early += !ended;
+    return ended ? 0 : 1;
+  };
+  ASSERT_EQ(w.writeGrowing(h, bkxBound(data.size()), grow, readerOf(in)), SetWriter::Outcome::Done);
+  ASSERT_EQ(w.writeEnd(), SetWriter::Outcome::Done);
+  ASSERT_EQ(w.finish(), SetWriter::Outcome::Done);
+  EXPECT_GT(early, 1);
+  EXPECT_TRUE(get("1.BKP") == whole);
+  base::Clock::reset();
 }
 
 TEST_F(SetFormat, SlicesAreCountedNotRecognised) {
