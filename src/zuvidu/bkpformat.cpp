@@ -285,7 +285,8 @@ SetWriter::Outcome SetWriter::writeGrowing(const BackupHeader& h, std::uint64_t 
       done += (want + kRecordSize - 1) / kRecordSize * kRecordSize;
     }
     if (more == 0) break;
-    more = grow(have, have);
+    // Woken for a block's worth at a time, as the set is written.
+    more = grow(std::max<std::uint64_t>(have, done + kWriteBuffer - 1), have);
     if (more < 0) return Outcome::Abandoned;
   }
   // The header as writeFile would have put it: its size, then its seal

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -175,15 +176,17 @@ bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx,
   // Chunks are independent, so a few of them are compressed at once; they
   // are written in order, so the file is the same as one made chunk by chunk.
   struct Chunk {
-    std::vector<unsigned char> data = std::vector<unsigned char>(kChunkInput);
-    std::vector<unsigned char> out = std::vector<unsigned char>(kChunkHeaderSize + kChunkOutput);
+    // Not cleared first: every byte used is written before it is read.
+    std::unique_ptr<unsigned char[]> data = std::make_unique_for_overwrite<unsigned char[]>(kChunkInput);
+    std::unique_ptr<unsigned char[]> out =
+        std::make_unique_for_overwrite<unsigned char[]>(kChunkHeaderSize + kChunkOutput);
     std::size_t got = 0;
     bool last = false;
     uLongf len = 0;
     int rc = Z_OK;
     void run() {
       len = kChunkOutput;
-      rc = ::compress(out.data() + kChunkHeaderSize, &len, data.data(), got);
+      rc = ::compress(out.get() + kChunkHeaderSize, &len, data.get(), got);
     }
   };
   if (threads == 0) threads = helperThreads() + 1;
@@ -198,7 +201,7 @@ bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx,
   // reached; a file of a multiple of 55000 bytes has no empty last chunk.
   auto fill = [&](Chunk& c) {
     if (last) return 0;
-    auto e = read(done, c.data.data(), kChunkInput, &c.got);
+    auto e = read(done, c.data.get(), kChunkInput, &c.got);
     if ((e && e.code != 33) || c.got == 0) {
       failure = "Cannot Open File: " + std::string(bkx) + " (" + (e ? e.describe() : "the file ended early") + ")";
       return -1;
@@ -212,8 +215,8 @@ bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx,
     else if (c.rc != Z_OK) failure = "Insufficient room in output buffer for compression";
     if (!failure.empty()) return false;
     const std::string head = encodeChunkHeader({static_cast<std::size_t>(c.len), c.got, c.last});
-    std::copy(head.begin(), head.end(), c.out.begin());
-    if (auto e = out.append(c.out.data(), kChunkHeaderSize + c.len)) {
+    std::copy(head.begin(), head.end(), c.out.get());
+    if (auto e = out.append(c.out.get(), kChunkHeaderSize + c.len)) {
       failure = "Error adding to ZlibOut: " + std::string(bkx) + " (" + e.describe() + ")";
       return false;
     }
@@ -309,11 +312,13 @@ CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bk
       return source_(at, p, n, got);
     };
     const bool ok = compressToBkx(read, size_, bkx_, &message_, 0, [this](std::uint64_t bytes) {
+      bool wake;
       {
         std::lock_guard g(m_);
         bytes_ = bytes;
+        wake = bytes_ > wanted_;
       }
-      cv_.notify_one();
+      if (wake) cv_.notify_one();
     });
     {
       std::lock_guard g(m_);
@@ -332,7 +337,9 @@ bool CompressionJob::wait(std::string* message) {
 
 std::uint64_t CompressionJob::grown(std::uint64_t seen, bool* ended) {
   std::unique_lock lock(m_);
+  wanted_ = seen;
   cv_.wait(lock, [&] { return ended_ || bytes_ > seen; });
+  wanted_ = UINT64_MAX;
   *ended = ended_;
   return bytes_;
 }

@@ -84,6 +84,7 @@ class CompressionJob {
   std::mutex m_;
   std::condition_variable cv_;
   std::uint64_t bytes_ = 0;  // in the chunk file so far
+  std::uint64_t wanted_ = UINT64_MAX;  // the waiter is woken by more bytes than these
   bool ended_ = false;
   std::thread thread_;
 };

@@ -222,9 +222,12 @@ class SetFormat : public WorkFolder {
       h.PATH = name;
       h.LETTERS = compress ? "YES" : "NO ";
       const std::uint64_t size = in.size();
+      std::uint64_t grown = 0;
       auto grow = [&](std::uint64_t seen, std::uint64_t& have) {
-        if (cutAt > 0 && seen >= cutAt) return -1;
-        have = std::min<std::uint64_t>(size, seen + step);
+        if (cutAt > 0 && grown >= cutAt) return -1;
+        do grown = std::min<std::uint64_t>(size, grown + step);
+        while (grown <= seen && grown < size);
+        have = grown;
         return have == size ? 0 : 1;
       };
       h.FSIZE = static_cast<std::int32_t>(size);
