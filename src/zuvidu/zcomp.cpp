@@ -301,9 +301,13 @@ bool expandBkx(std::string_view bkx, std::string_view target, std::string* messa
   return chunks > 0;
 }
 
-CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bkx)
-    : source_(std::move(source)), size_(size), bkx_(std::move(bkx)) {
+CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bkx, const CompressionJob* after)
+    : source_(std::move(source)), size_(size), bkx_(std::move(bkx)), after_(after ? after->progress_ : nullptr) {
   thread_ = std::thread([this] {
+    if (after_) {
+      std::unique_lock lock(after_->m);
+      after_->next.wait(lock, [this] { return after_->ended || stop_; });
+    }
     const ReadAt read = [this](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
       if (stop_) {
         *got = 0;
@@ -311,22 +315,35 @@ CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bk
       }
       return source_(at, p, n, got);
     };
-    const bool ok = compressToBkx(read, size_, bkx_, &message_, 0, [this](std::uint64_t bytes) {
+    Progress& progress = *progress_;
+    // Given up before it started: no chunk file is made.
+    const bool ok = !stop_ && compressToBkx(read, size_, bkx_, &message_, 0, [&progress](std::uint64_t bytes) {
       bool wake;
       {
-        std::lock_guard g(m_);
-        bytes_ = bytes;
-        wake = bytes_ > wanted_;
+        std::lock_guard g(progress.m);
+        progress.bytes = bytes;
+        wake = progress.bytes > progress.wanted;
       }
-      if (wake) cv_.notify_one();
+      if (wake) progress.cv.notify_one();
     });
     {
-      std::lock_guard g(m_);
+      std::lock_guard g(progress.m);
       ok_ = ok;
-      ended_ = true;
+      progress.ended = true;
     }
-    cv_.notify_one();
+    progress.cv.notify_one();
+    progress.next.notify_one();
   });
+}
+
+CompressionJob::~CompressionJob() {
+  stop_ = true;
+  if (after_) {
+    // Taken so that a wait for the job before cannot miss the stop.
+    { std::lock_guard g(after_->m); }
+    after_->next.notify_one();
+  }
+  join();
 }
 
 bool CompressionJob::wait(std::string* message) {
@@ -336,12 +353,13 @@ bool CompressionJob::wait(std::string* message) {
 }
 
 std::uint64_t CompressionJob::grown(std::uint64_t seen, bool* ended) {
-  std::unique_lock lock(m_);
-  wanted_ = seen;
-  cv_.wait(lock, [&] { return ended_ || bytes_ > seen; });
-  wanted_ = UINT64_MAX;
-  *ended = ended_;
-  return bytes_;
+  Progress& progress = *progress_;
+  std::unique_lock lock(progress.m);
+  progress.wanted = seen;
+  progress.cv.wait(lock, [&] { return progress.ended || progress.bytes > seen; });
+  progress.wanted = UINT64_MAX;
+  *ended = progress.ended;
+  return progress.bytes;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -54,11 +55,11 @@ class Writeback {
 // given up before its end (gone without wait()) stops at its next chunk.
 class CompressionJob {
  public:
-  CompressionJob(ReadAt source, std::uint64_t size, std::string bkx);
-  ~CompressionJob() {
-    stop_ = true;
-    join();
-  }
+  // after: a job this one waits for before it starts (the file before in
+  // the backup), so that the next file starts as soon as that one ends,
+  // without more threads at once.
+  CompressionJob(ReadAt source, std::uint64_t size, std::string bkx, const CompressionJob* after = nullptr);
+  ~CompressionJob();
   CompressionJob(const CompressionJob&) = delete;
   CompressionJob& operator=(const CompressionJob&) = delete;
   // Waits for the work: true on success, else false with the message to
@@ -72,6 +73,16 @@ class CompressionJob {
   void stop() { stop_ = true; }
 
  private:
+  // How far the work has come; kept by a job that waits for this one
+  // for as long as it needs it.
+  struct Progress {
+    std::mutex m;
+    std::condition_variable cv;    // grown()
+    std::condition_variable next;  // a job waiting for this one
+    std::uint64_t bytes = 0;              // in the chunk file so far
+    std::uint64_t wanted = UINT64_MAX;    // grown() is woken by more bytes than these
+    bool ended = false;
+  };
   void join() {
     if (thread_.joinable()) thread_.join();
   }
@@ -81,11 +92,8 @@ class CompressionJob {
   bool ok_ = false;
   std::atomic<bool> stop_{false};
   std::string message_;
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::uint64_t bytes_ = 0;  // in the chunk file so far
-  std::uint64_t wanted_ = UINT64_MAX;  // the waiter is woken by more bytes than these
-  bool ended_ = false;
+  std::shared_ptr<Progress> progress_ = std::make_shared<Progress>();
+  std::shared_ptr<Progress> after_;
   std::thread thread_;
 };
 

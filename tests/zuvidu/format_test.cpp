@@ -191,6 +191,49 @@ TEST_F(Bkx, AJobGivenUpStopsAtItsNextChunk) {
   EXPECT_LT(reads.load(), 10);  // the whole file is 200 chunks
 }
 
+// The next file's job starts when the one before has ended; given up
+// while it waits, it makes no chunk file and does not wait any longer.
+TEST_F(Bkx, AJobAfterAnotherStartsWhenThatOneHasEnded) {
+  const std::string data = bytes(5 * kChunkInput, 9);
+  auto slowly = [&data](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    *got = std::min<std::size_t>(n, data.size() - at);
+    std::memcpy(p, data.data() + at, *got);
+    return base::FileError{};
+  };
+  {
+    CompressionJob first(slowly, data.size(), "ONE.BKX");
+    std::atomic<int> firstEndedAtStart{-1};
+    ReadAt watching = [&](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
+      if (at == 0) {
+        bool ended = false;
+        first.grown(0, &ended);
+        firstEndedAtStart = ended;
+      }
+      return slowly(at, p, n, got);
+    };
+    CompressionJob second(watching, data.size(), "TWO.BKX", &first);
+    EXPECT_TRUE(second.wait());
+    EXPECT_EQ(firstEndedAtStart.load(), 1);
+    EXPECT_TRUE(first.wait());
+    EXPECT_TRUE(expandBkx("TWO.BKX", "TWO.TPS"));
+    EXPECT_TRUE(get("TWO.TPS") == data);
+  }
+  const std::string many = bytes(200 * kChunkInput, 9);
+  std::atomic<int> reads{0};
+  auto slower = [&many, &reads](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
+    ++reads;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    *got = std::min<std::size_t>(n, many.size() - at);
+    std::memcpy(p, many.data() + at, *got);
+    return base::FileError{};
+  };
+  CompressionJob first(slower, many.size(), "ONE.BKX");
+  std::make_unique<CompressionJob>(slower, many.size(), "THREE.BKX", &first).reset();
+  EXPECT_LT(reads.load(), 100);  // gone long before the first has read its 200 chunks
+  EXPECT_FALSE(std::filesystem::exists("THREE.BKX"));
+}
+
 class SetFormat : public WorkFolder {
  protected:
   // Writes a set of the given files into disk files N.BKP of this folder,
