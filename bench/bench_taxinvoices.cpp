@@ -1,8 +1,8 @@
 // Large tax invoices for 10,000 members against a plain pass over the same
 // members, side by side in one run: the invoice run itself on the headless
 // desktop (its questions answered, the template and Select & Sort as
-// doubles, 1000 members a tick, fixed metrics, the pages written out by the
-// text renderer, InvEmail.csv written) and a PassRun that reads the same
+// doubles, 1000 members a tick, fixed metrics, the pages rendered to text a
+// page at a time, InvEmail.csv written) and a PassRun that reads the same
 // view, works out each member's invoice figures and writes the same
 // InvEmail.csv lines. The figure to watch is the ratio (target: within 5).
 //
@@ -128,6 +128,7 @@ void Nothing(fiber::Thread& t) { TakeRequest(t); }
 
 std::size_t rendered = 0;
 int pages = 0;
+int pagesWithText = 0;
 double renderMs = 0;
 
 // What a run needs besides its data: the procedures, the doubles, the
@@ -144,8 +145,14 @@ void prepareRun() {
   GLO.GST = base::Decimal::fromUnits(150, 1);
   setPrinterOutput([](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
     const Clock::time_point start = Clock::now();
+    // As a printer takes them: a page at a time, the job never held whole.
     pages = q.size();
-    rendered = report::renderText(q).size();
+    rendered = 0;
+    pagesWithText = 0;
+    report::renderText(q, [](std::string_view page) {
+      rendered += page.size();
+      pagesWithText += page.empty() ? 0 : 1;
+    });
     renderMs += millisecondsSince(start);
     return true;
   });
@@ -206,7 +213,7 @@ void BM_LargeInvoicesAgainstAPlainPass(benchmark::State& state) {
     d.start(plainPass, "Pass");
     passMs += millisecondsSince(start);
   }
-  if (pages != kMembers) state.SkipWithError("not every invoice was printed");
+  if (pages != kMembers || pagesWithText != pages) state.SkipWithError("not every invoice was printed");
   const double n = double(state.iterations());
   state.counters["pages"] = pages;
   state.counters["text_bytes"] = double(rendered);
@@ -248,7 +255,7 @@ int childRun(const std::string& what) {
     invoiceRun(d);
   }
   db::releaseIdleConnections();
-  return pages == chosen ? 0 : 1;
+  return pages == chosen && pagesWithText == pages ? 0 : 1;
 }
 
 void BM_PeakMemoryAtOneAndTenThousand(benchmark::State& state) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <mutex>
+#include <type_traits>
+
+#include "runtime/report/pagespool.h"
 
 namespace qv::report {
 
@@ -64,27 +67,89 @@ std::string textChunk(std::size_t atLeast) {
   return c;
 }
 
+std::vector<std::vector<Op>>& pooled(ChunkPool& p, const std::vector<Op>*) { return p.ops; }
+std::vector<std::string>& pooled(ChunkPool& p, const std::string*) { return p.texts; }
+
+// Back to the pool, while it has room: only chunks of the standard size (a
+// copied queue's chunks are cut to what they hold).
+template <class C>
+void giveBack(C&& c) {
+  constexpr std::size_t standard = std::is_same_v<C, std::string> ? kTextPerChunk : kOpsPerChunk;
+  constexpr std::size_t bytes = standard * sizeof(typename C::value_type);
+  ChunkPool& p = pool();
+  std::lock_guard lock(p.m);
+  if (c.capacity() != standard || p.bytes + bytes > ChunkPool::kMaxBytes) return;
+  c.clear();
+  p.bytes += bytes;
+  pooled(p, &c).push_back(std::move(c));
+}
+
+// A chunk no page view holds any more goes back to the pool.
+template <class C>
+void release(std::shared_ptr<C>& c) {
+  if (c && c.use_count() == 1) giveBack<C>(std::move(*c));
+  c.reset();
+}
+
+std::vector<Op> freshChunk(std::size_t atLeast, const std::vector<Op>*) { return opChunk(atLeast); }
+std::string freshChunk(std::size_t atLeast, const std::string*) { return textChunk(atLeast); }
+
+template <class C>
+std::size_t bytesOf(std::size_t elements) {
+  return elements * sizeof(typename C::value_type);
+}
+
+// Chunks read back and kept for the next pages (of each kind, about).
+constexpr std::size_t kReadBackChunks = 8;
+
 }  // namespace
+
+PageQueue::PageQueue(const PageQueue& o)
+    : pageWidth_(o.pageWidth_),
+      pageHeight_(o.pageHeight_),
+      reportPages_(o.reportPages_),
+      pages_(o.pages_),
+      opChunks_(o.opChunks_),
+      textChunks_(o.textChunks_),
+      residentLimit_(o.residentLimit_),
+      resident_(o.resident_),
+      opsUnspooled_(o.opsUnspooled_),
+      textsUnspooled_(o.textsUnspooled_),
+      spool_(o.spool_),
+      spoolFailed_(o.spoolFailed_),
+      unread_(o.unread_),
+      open_(o.open_),
+      openEntry_(o.openEntry_),
+      fonts_(o.fonts_),
+      bandNames_(o.bandNames_),
+      images_(o.images_),
+      blocks_(o.blocks_) {
+  // Chunks in the spool are read again when needed; the others are copied,
+  // so that neither queue writes into the other's.
+  auto own = [](auto& chunks) {
+    for (auto& c : chunks) {
+      if (c.spooled)
+        c.data.reset();
+      else if (c.data)
+        c.data = std::make_shared<typename std::decay_t<decltype(*c.data)>>(*c.data);
+    }
+  };
+  own(opChunks_);
+  own(textChunks_);
+}
+
+PageQueue& PageQueue::operator=(const PageQueue& o) {
+  if (this != &o) *this = PageQueue(o);
+  return *this;
+}
 
 PageQueue::~PageQueue() { recycle(); }
 
 void PageQueue::recycle() {
+  for (auto& c : opChunks_) release(c.data);
+  for (auto& c : textChunks_) release(c.data);
   ChunkPool& p = pool();
   std::lock_guard lock(p.m);
-  // Only chunks of the standard size go back (a copied queue's chunks are
-  // cut to what they hold).
-  for (std::vector<Op>& c : opChunks_) {
-    if (c.capacity() != kOpsPerChunk || p.bytes + kOpChunkBytes > ChunkPool::kMaxBytes) continue;
-    c.clear();
-    p.bytes += kOpChunkBytes;
-    p.ops.push_back(std::move(c));
-  }
-  for (std::string& c : textChunks_) {
-    if (c.capacity() != kTextPerChunk || p.bytes + kTextPerChunk > ChunkPool::kMaxBytes) continue;
-    c.clear();
-    p.bytes += kTextPerChunk;
-    p.texts.push_back(std::move(c));
-  }
   // The index of pages, largest first, for the next long report.
   const std::size_t indexBytes = pages_.capacity() * sizeof(Entry);
   if (indexBytes > 0 && p.bytes + indexBytes <= ChunkPool::kMaxBytes) {
@@ -97,14 +162,58 @@ void PageQueue::recycle() {
   textChunks_.clear();
   pages_ = {};
   open_ = false;
+  resident_ = 0;
+  opsUnspooled_ = textsUnspooled_ = 0;
+  spool_.reset();
+  spoolFailed_ = false;
+  readBack_.clear();
+  unread_ = false;
+}
+
+template <class C>
+std::shared_ptr<C> PageQueue::held(const std::vector<Chunk<C>>& chunks, std::uint32_t index, bool text) const {
+  const Chunk<C>& c = chunks[index];
+  if (c.data) return c.data;
+  auto back = std::make_shared<C>(freshChunk(c.size, static_cast<const C*>(nullptr)));
+  back->resize(c.size);
+  if (!spool_->read(c.at, back->data(), bytesOf<C>(c.size))) {
+    unread_ = true;
+    return nullptr;
+  }
+  c.data = back;
+  readBack_.emplace_back(text, index);
+  if (readBack_.size() > 2 * kReadBackChunks) {
+    const auto [oldText, oldIndex] = readBack_.front();
+    readBack_.erase(readBack_.begin());
+    if (oldText)
+      release(textChunks_[oldIndex].data);
+    else
+      release(opChunks_[oldIndex].data);
+  }
+  return back;
 }
 
 PageView PageQueue::page(int index) const {
   const Entry& e = pages_[static_cast<std::size_t>(index)];
   PageView v;
   v.number = e.number;
-  if (e.ops > 0) v.ops = std::span<const Op>(opChunks_[e.opChunk].data() + e.opAt, e.ops);
-  if (e.texts > 0) v.strings = std::string_view(textChunks_[e.textChunk]).substr(e.textAt, e.texts);
+  if (e.ops > 0) {
+    if (auto c = held(opChunks_, e.opChunk, false)) {
+      v.ops = std::span<const Op>(c->data() + e.opAt, e.ops);
+      v.opsHeld = std::move(c);
+    }
+  }
+  if (e.texts > 0) {
+    if (auto c = held(textChunks_, e.textChunk, true)) {
+      v.strings = std::string_view(*c).substr(e.textAt, e.texts);
+      v.textsHeld = std::move(c);
+    }
+  }
+  if ((e.ops > 0 && !v.opsHeld) || (e.texts > 0 && !v.textsHeld)) {
+    // Half a page would draw its operations with the wrong texts.
+    v.ops = {};
+    v.strings = {};
+  }
   return v;
 }
 
@@ -119,45 +228,80 @@ void PageQueue::openPage(int number) {
       p.bytes -= pages_.capacity() * sizeof(Entry);
     }
   }
-  if (opChunks_.empty()) opChunks_.push_back(opChunk(0));
-  if (textChunks_.empty()) textChunks_.push_back(textChunk(0));
+  if (opChunks_.empty()) opChunks_.push_back({.data = std::make_shared<std::vector<Op>>(opChunk(0))});
+  if (textChunks_.empty()) textChunks_.push_back({.data = std::make_shared<std::string>(textChunk(0))});
   open_ = true;
   openEntry_ = Entry{};
   openEntry_.number = number;
   openEntry_.opChunk = static_cast<std::uint32_t>(opChunks_.size() - 1);
-  openEntry_.opAt = static_cast<std::uint32_t>(opChunks_.back().size());
+  openEntry_.opAt = static_cast<std::uint32_t>(opChunks_.back().data->size());
   openEntry_.textChunk = static_cast<std::uint32_t>(textChunks_.size() - 1);
-  openEntry_.textAt = static_cast<std::uint32_t>(textChunks_.back().size());
+  openEntry_.textAt = static_cast<std::uint32_t>(textChunks_.back().data->size());
+}
+
+template <class C>
+void PageQueue::finished(Chunk<C>& c) {
+  c.size = static_cast<std::uint32_t>(c.data->size());
+  resident_ += bytesOf<C>(c.size);
 }
 
 std::vector<Op>& PageQueue::moveOpenOps() {
   assert(open_);
-  std::vector<Op>& c = opChunks_[openEntry_.opChunk];
-  std::vector<Op> next = opChunk(2 * std::size_t{openEntry_.ops} + 1);
-  next.insert(next.end(), c.begin() + openEntry_.opAt, c.end());
+  std::vector<Op>& c = *opChunks_[openEntry_.opChunk].data;
+  auto next = std::make_shared<std::vector<Op>>(opChunk(2 * std::size_t{openEntry_.ops} + 1));
+  next->insert(next->end(), c.begin() + openEntry_.opAt, c.end());
   c.resize(openEntry_.opAt);
-  opChunks_.push_back(std::move(next));
+  finished(opChunks_[openEntry_.opChunk]);
+  opChunks_.push_back({.data = std::move(next)});
   openEntry_.opChunk = static_cast<std::uint32_t>(opChunks_.size() - 1);
   openEntry_.opAt = 0;
-  return opChunks_.back();
+  return *opChunks_.back().data;
 }
 
 std::string& PageQueue::moveOpenTexts(std::size_t adding) {
   assert(open_);
-  std::string& c = textChunks_[openEntry_.textChunk];
-  std::string next = textChunk(2 * (std::size_t{openEntry_.texts} + adding));
-  next.append(c, openEntry_.textAt);
+  std::string& c = *textChunks_[openEntry_.textChunk].data;
+  auto next = std::make_shared<std::string>(textChunk(2 * (std::size_t{openEntry_.texts} + adding)));
+  next->append(c, openEntry_.textAt);
   c.resize(openEntry_.textAt);
-  textChunks_.push_back(std::move(next));
+  finished(textChunks_[openEntry_.textChunk]);
+  textChunks_.push_back({.data = std::move(next)});
   openEntry_.textChunk = static_cast<std::uint32_t>(textChunks_.size() - 1);
   openEntry_.textAt = 0;
-  return textChunks_.back();
+  return *textChunks_.back().data;
+}
+
+template <class C>
+bool PageQueue::spillChunk(Chunk<C>& c) {
+  const std::optional<std::uint64_t> at = spool_->write(c.data->data(), bytesOf<C>(c.size));
+  if (!at) return false;
+  c.at = *at;
+  c.spooled = true;
+  resident_ -= bytesOf<C>(c.size);
+  release(c.data);
+  return true;
+}
+
+// Every finished chunk held only in memory goes to the spool, so that the
+// file is written in a few large steps between stretches of pages. A chunk
+// that cannot be written stays in memory, and so do the later ones: the
+// spool is not tried again.
+void PageQueue::spill() {
+  if (spoolFailed_) return;
+  if (!spool_) spool_ = PageSpool::open();
+  bool written = spool_ != nullptr;
+  while (written && opsUnspooled_ + 1 < opChunks_.size())
+    if ((written = spillChunk(opChunks_[opsUnspooled_]))) ++opsUnspooled_;
+  while (written && textsUnspooled_ + 1 < textChunks_.size())
+    if ((written = spillChunk(textChunks_[textsUnspooled_]))) ++textsUnspooled_;
+  spoolFailed_ = !written;
 }
 
 void PageQueue::closePage() {
   if (!open_) return;
   pages_.push_back(openEntry_);
   open_ = false;
+  if (resident_ > residentLimit_) spill();
 }
 
 void PageQueue::append(const PageView& p) {
@@ -212,12 +356,14 @@ PageQueue PageQueue::sheets(const std::vector<int>& indexes) const {
   out.pageWidth_ = pageWidth_;
   out.pageHeight_ = pageHeight_;
   out.reportPages_ = reportPages();
+  out.residentLimit_ = residentLimit_;
   out.fonts_ = fonts_;
   out.bandNames_ = bandNames_;
   out.images_ = images_;
   out.blocks_ = blocks_;  // shared, not copied
   out.pages_.reserve(indexes.size());
   for (int i : indexes) out.append(page(i));
+  out.unread_ = unread_;
   return out;
 }
 

@@ -17,6 +17,8 @@
 
 namespace qv::report {
 
+class PageSpool;
+
 enum class OpKind : std::uint8_t { Text, PageCount, Line, Box, Check, Image, Block };
 
 struct Op {
@@ -43,12 +45,14 @@ struct Page {
 };
 
 // A page of a queue as its readers see it: its operations and the texts
-// they name, inside the queue's own storage. Valid while the queue is not
-// changed.
+// they name, inside the queue's own storage. The view holds the chunks they
+// lie in, so it stays whole while the queue writes more pages, sends
+// chunks to its spool file or reads others back.
 struct PageView {
   int number = 0;
   std::span<const Op> ops;
   std::string_view strings;
+  std::shared_ptr<const void> opsHeld, textsHeld;
 };
 
 // Rich text laid out once: lines of runs, each run in one font.
@@ -74,6 +78,17 @@ struct RichBlock {
 // every page of the queue shares, so that a page costs no allocation of its
 // own: the engine writes the page it prints straight into the chunks
 // (openPage ... closePage) and a page is an index into them.
+//
+// A long run does not keep all of its pages in memory: the pages cannot be
+// printed as they are made (the printer, copies and page ranges are chosen
+// after the run, with its page count, and a preview shows any page), so once
+// the finished chunks held only in memory pass a few megabytes they are
+// written to a spool file of the queue's own and read back, a few at a
+// time, when a page in them is read. When the spool cannot be written the
+// chunks stay in memory; a chunk that cannot be read back gives an empty
+// page and marks the queue (unreadPages), and printing it fails. Reading a
+// page may read a chunk back, so a queue is read by one thread at a time
+// (every logical thread runs on the one GUI thread).
 class PageQueue {
  public:
   PageQueue() = default;
@@ -82,8 +97,10 @@ class PageQueue {
   // taking the last report's chunks spares the allocator handing that
   // memory back to the system and faulting it in again on the next run.
   ~PageQueue();
-  PageQueue(const PageQueue&) = default;
-  PageQueue& operator=(const PageQueue&) = default;
+  // A copy shares the spool (what is in it never changes) and the laid-out
+  // blocks, and copies the chunks held in memory.
+  PageQueue(const PageQueue& other);
+  PageQueue& operator=(const PageQueue& other);
   PageQueue(PageQueue&&) noexcept = default;
   PageQueue& operator=(PageQueue&&) noexcept = default;
 
@@ -116,7 +133,7 @@ class PageQueue {
   void openPage(int number);
   void addOp(const Op& op) {
     assert(open_);
-    std::vector<Op>* c = &opChunks_[openEntry_.opChunk];
+    std::vector<Op>* c = opChunks_[openEntry_.opChunk].data.get();
     if (c->size() == c->capacity()) c = &moveOpenOps();
     c->push_back(op);
     ++openEntry_.ops;
@@ -124,7 +141,7 @@ class PageQueue {
   // The text's offset in the open page.
   std::uint32_t addText(std::string_view text) {
     assert(open_);
-    std::string* c = &textChunks_[openEntry_.textChunk];
+    std::string* c = textChunks_[openEntry_.textChunk].data.get();
     if (c->size() + text.size() > c->capacity()) c = &moveOpenTexts(text.size());
     const std::uint32_t at = openEntry_.texts;
     c->append(text);
@@ -138,6 +155,13 @@ class PageQueue {
   // as it is named: what a printer is sent for chosen pages and copies.
   PageQueue sheets(const std::vector<int>& indexes) const;
   void clear();  // discards every page, an open one too (and what only they referred to)
+
+  // The bytes of finished pages held only in memory beyond which they go to
+  // the spool file.
+  void setResidentLimit(std::size_t bytes) { residentLimit_ = bytes; }
+  // Whether a page read came out empty because its chunk could not be read
+  // back from the spool file.
+  bool unreadPages() const { return unread_; }
 
   // Where a page lies in the chunks.
   struct Entry {
@@ -154,11 +178,36 @@ class PageQueue {
   void append(const PageView& p);
   void recycle();
 
+  // A chunk in memory (data), in the spool file (spooled), or in both once
+  // it has been read back.
+  template <class C>
+  struct Chunk {
+    mutable std::shared_ptr<C> data;
+    bool spooled = false;
+    std::uint64_t at = 0;  // in the spool file
+    std::uint32_t size = 0;  // elements, set when the chunk is finished
+  };
+  template <class C>
+  void finished(Chunk<C>& c);
+  void spill();
+  template <class C>
+  bool spillChunk(Chunk<C>& c);
+  template <class C>
+  std::shared_ptr<C> held(const std::vector<Chunk<C>>& chunks, std::uint32_t index, bool text) const;
+
   int pageWidth_ = 8268, pageHeight_ = 11693;
   int reportPages_ = -1;
   std::vector<Entry> pages_;
-  std::vector<std::vector<Op>> opChunks_;
-  std::vector<std::string> textChunks_;
+  std::vector<Chunk<std::vector<Op>>> opChunks_;
+  std::vector<Chunk<std::string>> textChunks_;
+  std::size_t residentLimit_ = std::size_t{4} << 20;
+  std::size_t resident_ = 0;  // bytes of finished chunks held only in memory
+  std::uint32_t opsUnspooled_ = 0, textsUnspooled_ = 0;  // the first chunks not yet spooled
+  std::shared_ptr<PageSpool> spool_;
+  bool spoolFailed_ = false;
+  // Chunks read back from the spool, oldest first (text chunk or not, index).
+  mutable std::vector<std::pair<bool, std::uint32_t>> readBack_;
+  mutable bool unread_ = false;
   bool open_ = false;
   Entry openEntry_;
   std::vector<Font> fonts_;

@@ -166,7 +166,8 @@ bool printPages(const PageQueue& queue, QPagedPaintDevice& device, const Between
     }
     painter.paint(i, p);
   }
-  return p.end();
+  // A page that could not be read back printed empty: the job is not whole.
+  return p.end() && !queue.unreadPages();
 }
 
 bool writePdf(const PageQueue& queue, const std::string& path, const BetweenPages& betweenPages) {

@@ -44,8 +44,8 @@ BetweenPages cooperativeBetweenPages();
 // Prints every page in order on the device (a printer or a PDF writer),
 // one sheet each, 1/1000 inch per unit from the device's origin (a QPrinter
 // should be set to full page, so that the origin is the paper's corner).
-// False when the device could not be opened, the queue is empty or
-// betweenPages stopped it.
+// False when the device could not be opened, the queue is empty,
+// betweenPages stopped it or a page could not be read back.
 bool printPages(const PageQueue& queue, QPagedPaintDevice& device, const BetweenPages& betweenPages = {});
 // Writes the pages to a PDF file with the queue's page size.
 bool writePdf(const PageQueue& queue, const std::string& path, const BetweenPages& betweenPages = {});

@@ -127,6 +127,13 @@ std::string trimmed(std::string_view s) {
   return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
+void renderPage(const PageQueue& q, int index, Describer& d, std::string& out) {
+  const int page = q.page(index).number;
+  eachDrawn(q, index, d, [&](const std::string& band, int x, int y, std::string_view what, bool) {
+    line(out, page, band, x, y, what);
+  });
+}
+
 }  // namespace
 
 std::string renderText(const PageQueue& q) {
@@ -147,13 +154,18 @@ std::string renderText(const PageQueue& q) {
   }
   out.reserve(estimate);
   Describer d(q);
-  for (int i = 0; i < q.size(); ++i) {
-    int page = q.page(i).number;
-    eachDrawn(q, i, d, [&](const std::string& band, int x, int y, std::string_view what, bool) {
-      line(out, page, band, x, y, what);
-    });
-  }
+  for (int i = 0; i < q.size(); ++i) renderPage(q, i, d, out);
   return out;
+}
+
+void renderText(const PageQueue& q, const std::function<void(std::string_view)>& page) {
+  std::string out;
+  Describer d(q);
+  for (int i = 0; i < q.size(); ++i) {
+    out.clear();
+    renderPage(q, i, d, out);
+    page(out);
+  }
 }
 
 std::vector<std::string> pageLines(const PageQueue& q, int index) {
