@@ -1,5 +1,7 @@
 #include "runtime/base/csv.h"
 
+#include <cstring>
+
 #include "runtime/base/text.h"
 
 namespace qv::base {
@@ -24,23 +26,35 @@ std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting
 }
 
 void appendCsvLine(std::string& line, std::span<const std::string_view> fields, CsvQuoting quoting) {
+  // The room of the longest line these fields can make (every character a
+  // quote written twice, each field quoted, a comma after it) is taken
+  // once, the line written into it and cut to what it took.
+  std::size_t room = 0;
+  for (const std::string_view f : fields) room += 2 * f.size() + 3;
+  const std::size_t start = line.size();
+  line.resize(start + room);
+  char* out = line.data() + start;
   bool first = true;
   for (const std::string_view raw : fields) {
-    if (!first) line += ',';
+    if (!first) *out++ = ',';
     first = false;
     const std::string_view f = clip(raw);
     const bool quote = quoting == CsvQuoting::Always || csvNeedsQuotes(f);
-    if (quote) line += '"';
+    if (quote) *out++ = '"';
     // Runs between quotes go in whole; a quote inside is written twice.
     for (std::string_view rest = f;;) {
       const std::size_t q = rest.find('"');
-      line.append(rest.substr(0, q));
+      const std::size_t n = q == std::string_view::npos ? rest.size() : q;
+      if (n) std::memcpy(out, rest.data(), n);
+      out += n;
       if (q == std::string_view::npos) break;
-      line += "\"\"";
+      *out++ = '"';
+      *out++ = '"';
       rest.remove_prefix(q + 1);
     }
-    if (quote) line += '"';
+    if (quote) *out++ = '"';
   }
+  line.resize(std::size_t(out - line.data()));
 }
 
 std::string csvLine(std::initializer_list<std::string_view> fields, CsvQuoting quoting) {

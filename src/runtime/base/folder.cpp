@@ -107,6 +107,14 @@ std::string resolveName(std::string_view name) {
   for (char& c : path)
     if (c == '\\') c = '/';
   if (path.empty() || exists(path)) return path;
+  // Mostly the folder stands as named and only its last entry is missing
+  // or named in another case: one look in that folder, not one at each
+  // folder on the way.
+  if (const std::size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0) {
+    const std::string dir = path.substr(0, slash + 1);
+    const std::string_view last = std::string_view(path).substr(slash + 1);
+    if (!last.empty() && last != "." && last != ".." && exists(dir)) return dir + findEntry(dir, last);
+  }
 
   std::string out;
   std::size_t i = 0;

@@ -70,7 +70,7 @@ void fieldViews(const CsvFileHandle& f, std::vector<std::string_view>& texts, st
   numbers.resize(l.fields.size());
   for (std::size_t i = 0; i < l.fields.size(); ++i) {
     const FieldInfo& fi = l.fields[i];
-    const void* p = f.field(int(i));
+    const void* p = static_cast<const char*>(f.record()) + fi.offset;
     switch (fi.kind) {
       case FieldKind::Text:
       case FieldKind::CText:

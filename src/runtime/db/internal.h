@@ -144,25 +144,30 @@ void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record);
 // readRecord in two steps, for rows read ahead: keepRecord appends the
 // row's fields as the statement gives them to `out`, and loadRecord reads
 // them from there into a record (returning where the next row starts), with
-// the same values readRecord would give. mask (if any): per field, whether
-// the row holds it; a field left out is kept as nothing and loads blank, as
-// a NULL column reads.
-void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out,
-                const std::vector<char>* mask = nullptr);
-// The fields a row read in part does not hold (mask as keepRecord's), each
-// with where its value sits in a record of the layout (from `record`, any
-// record of it): given to loadRecord, each is blanked only where it is not
-// blank already, so that rows loaded one after another into one buffer
-// cost a look at each of the others, not a store.
+// the same values readRecord would give. part (if any): the row holds only
+// some fields, the statement selecting those alone, one column each in
+// field order from firstCol; a field left out is kept as nothing and loads
+// blank, as a NULL column reads.
 struct UnreadField {
   const FieldInfo* field;
   std::uint32_t valueAt;  // of its std::string, base::Decimal or number from the record's start
   FieldKind kind;
   std::int8_t places;
 };
-std::vector<UnreadField> unreadFields(const Layout& l, const std::vector<char>& mask, const void* record);
-const char* loadRecord(const char* kept, const Layout& l, void* record, const std::vector<char>* mask = nullptr,
-                       const std::vector<UnreadField>* unread = nullptr);
+// The fields of a row read in part, worked out once for a mask (per field,
+// whether the row holds it): those it holds, in field order, and those it
+// does not, each with where its value sits in a record of the layout (from
+// `record`, any record of it). Loading a row blanks each of the others only
+// where it is not blank already, so that rows loaded one after another into
+// one buffer cost a look at each of them, not a store, and walks no field
+// twice.
+struct PartFields {
+  std::vector<const FieldInfo*> held;
+  std::vector<UnreadField> unread;
+};
+PartFields partFields(const Layout& l, const std::vector<char>& mask, const void* record);
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out, const PartFields* part = nullptr);
+const char* loadRecord(const char* kept, const Layout& l, void* record, const PartFields* part = nullptr);
 KeyValue fieldValue(const FieldInfo& f, const void* record);
 // True when column col of a row holds exactly what bindField would store
 // for the field.
@@ -185,8 +190,10 @@ std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* r
 // record buffer (trailing blanks, a text longer than its field, a number
 // beyond its field's range), and reading on from the narrowed value would
 // find the same row again. False when a part holds a value that no key
-// value can keep (a blob, a real, a null).
-bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out);
+// value can keep (a blob, a real, a null). columns (if any): per field, its
+// column in a statement that selects only some fields.
+bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out,
+                  const int* columns = nullptr);
 // Two texts in SQLite's order of a key part: <0, 0, >0.
 int compareText(std::string_view a, std::string_view b, bool noCase);
 // Where (a, apos) lies against (b, bpos) in the key's order with pos last,

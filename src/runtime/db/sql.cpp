@@ -175,35 +175,30 @@ void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record) {
   }
 }
 
-void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out, const std::vector<char>* mask) {
-  for (std::size_t fi = 0; fi < l.fields.size(); ++fi) {
-    const FieldInfo& f = l.fields[fi];
-    if (mask && !(*mask)[fi]) {
-      ++firstCol;
-    } else if (f.isText()) {
-      const std::string_view t = columnText(st, firstCol++);
-      const auto n = std::uint32_t(t.size());
-      out.append(reinterpret_cast<const char*>(&n), sizeof n).append(t);
-    } else {
-      const std::int64_t v = sqlite3_column_int64(st, firstCol++);
-      out.append(reinterpret_cast<const char*>(&v), sizeof v);
-    }
+namespace {
+
+void keepField(sqlite3_stmt* st, int col, const FieldInfo& f, std::string& out) {
+  if (f.isText()) {
+    const std::string_view t = columnText(st, col);
+    const auto n = std::uint32_t(t.size());
+    out.append(reinterpret_cast<const char*>(&n), sizeof n).append(t);
+  } else {
+    const std::int64_t v = sqlite3_column_int64(st, col);
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
   }
 }
 
-std::vector<UnreadField> unreadFields(const Layout& l, const std::vector<char>& mask, const void* record) {
-  std::vector<UnreadField> out;
-  const char* base = static_cast<const char*>(record);
-  for (std::size_t fi = 0; fi < l.fields.size() && fi < mask.size(); ++fi) {
-    if (mask[fi]) continue;
-    const FieldInfo& f = l.fields[fi];
-    const void* p = base + f.offset;
-    const void* value = f.kind == FieldKind::Decimal ? static_cast<const void*>(f.decimal(p))
-                        : f.isText()                 ? static_cast<const void*>(f.text(p))
-                                                     : p;
-    out.push_back({&f, std::uint32_t(static_cast<const char*>(value) - base), f.kind, std::int8_t(f.places)});
+const char* loadField(const char* kept, const FieldInfo& f, void* record) {
+  if (f.isText()) {
+    std::uint32_t n;
+    std::memcpy(&n, kept, sizeof n);
+    putStored(f, record, 0, std::string_view(kept + sizeof n, n));
+    return kept + sizeof n + n;
   }
-  return out;
+  std::int64_t v;
+  std::memcpy(&v, kept, sizeof v);
+  putStored(f, record, v, {});
+  return kept + sizeof v;
 }
 
 void blankUnread(const std::vector<UnreadField>& unread, void* record) {
@@ -227,25 +222,45 @@ void blankUnread(const std::vector<UnreadField>& unread, void* record) {
   }
 }
 
-const char* loadRecord(const char* kept, const Layout& l, void* record, const std::vector<char>* mask,
-                       const std::vector<UnreadField>* unread) {
+}  // namespace
+
+PartFields partFields(const Layout& l, const std::vector<char>& mask, const void* record) {
+  PartFields out;
+  const char* base = static_cast<const char*>(record);
   for (std::size_t fi = 0; fi < l.fields.size(); ++fi) {
     const FieldInfo& f = l.fields[fi];
-    if (mask && !(*mask)[fi]) {
-      if (!unread) putStored(f, record, 0, {});
-    } else if (f.isText()) {
-      std::uint32_t n;
-      std::memcpy(&n, kept, sizeof n);
-      putStored(f, record, 0, std::string_view(kept + sizeof n, n));
-      kept += sizeof n + n;
-    } else {
-      std::int64_t v;
-      std::memcpy(&v, kept, sizeof v);
-      putStored(f, record, v, {});
-      kept += sizeof v;
+    if (fi < mask.size() && mask[fi]) {
+      out.held.push_back(&f);
+      continue;
     }
+    const void* p = base + f.offset;
+    const void* value = f.kind == FieldKind::Decimal ? static_cast<const void*>(f.decimal(p))
+                        : f.isText()                 ? static_cast<const void*>(f.text(p))
+                                                     : p;
+    out.unread.push_back({&f, std::uint32_t(static_cast<const char*>(value) - base), f.kind, std::int8_t(f.places)});
   }
-  if (unread) blankUnread(*unread, record);
+  // Those of a kind one after another: blanking them row after row then
+  // takes the same turn for a run of fields.
+  std::stable_sort(out.unread.begin(), out.unread.end(),
+                   [](const UnreadField& a, const UnreadField& b) { return a.kind < b.kind; });
+  return out;
+}
+
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out, const PartFields* part) {
+  if (part) {
+    for (const FieldInfo* f : part->held) keepField(st, firstCol++, *f, out);
+    return;
+  }
+  for (const FieldInfo& f : l.fields) keepField(st, firstCol++, f, out);
+}
+
+const char* loadRecord(const char* kept, const Layout& l, void* record, const PartFields* part) {
+  if (part) {
+    for (const FieldInfo* f : part->held) kept = loadField(kept, *f, record);
+    blankUnread(part->unread, record);
+    return kept;
+  }
+  for (const FieldInfo& f : l.fields) kept = loadField(kept, f, record);
   return kept;
 }
 
@@ -344,12 +359,12 @@ std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* r
   return v;
 }
 
-bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out) {
+bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out, const int* columns) {
   // Values are assigned in place, so that reading row after row reuses the
   // texts' storage.
   out.resize(k.parts.size());
   for (std::size_t i = 0; i < k.parts.size(); ++i) {
-    const int col = 2 + k.parts[i].field;
+    const int col = columns ? columns[k.parts[i].field] : 2 + k.parts[i].field;
     switch (sqlite3_column_type(st, col)) {
       case SQLITE_INTEGER: out[i] = std::int64_t(sqlite3_column_int64(st, col)); break;
       case SQLITE_TEXT: {

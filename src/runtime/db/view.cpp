@@ -119,6 +119,10 @@ struct View::Impl {
   std::vector<int> wanted;             // readFields (empty: every field)
   std::vector<char> readMask;          // per field: selected by the last scan's columns
   bool readsPart = false;              // that scan left some fields blank
+  // Per field, its column in that scan's statement (-1: not selected, reads
+  // blank); used only while readsPart, the columns otherwise being 2 + field.
+  std::vector<int> columnOf;
+  PartFields readPart;                 // readMask's fields held and not held
   std::string columns;                 // that scan's column list
 
   // reading state
@@ -128,7 +132,7 @@ struct View::Impl {
   std::vector<Row> rows;   // the batch (slots reused)
   std::string kept;        // the batch's records as read (keepRecord)
   std::vector<char> keptMask;  // the fields they hold (readMask as the batch was read; empty: every one)
-  std::vector<UnreadField> unread;  // the fields they do not hold (keptMask's zeros)
+  PartFields keptPart;         // keptMask's fields held and not held
   std::size_t used = 0, idx = 0;
   bool forward = true;
   bool exhausted = false;  // no rows beyond the batch in its direction
@@ -328,9 +332,11 @@ void View::readFields(std::vector<int> fields) {
   impl_->columns.clear();
 }
 
-// The columns a scan selects: every field, or (after readFields) the wanted
-// ones and those the order, the filter and the joins read, the others as
-// NULL so that every field keeps its column number (NULL reads blank).
+// The columns a scan selects: every field, or (after readFields) only the
+// wanted ones and those the order, the filter and the joins read, in field
+// order (columnOf says where each one is; the others read blank). A column
+// of NULL for each field left out would cost SQLite a step per column and
+// row, several times the work of the columns read in a wide record.
 const std::string& View::scanColumns(const std::string& all) {
   Impl& m = *impl_;
   if (m.wanted.empty()) {
@@ -354,8 +360,14 @@ const std::string& View::scanColumns(const std::string& all) {
     m.readMask = std::move(mask);
     m.readsPart = std::find(m.readMask.begin(), m.readMask.end(), 0) != m.readMask.end();
     m.columns = "pos, rowver";
-    for (std::size_t fi = 0; fi < l.fields.size(); ++fi)
-      m.columns += m.readMask[fi] ? ", " + quoteName(l.fields[fi].name) : std::string(", NULL");
+    m.columnOf.assign(l.fields.size(), -1);
+    int column = 2;
+    for (std::size_t fi = 0; fi < l.fields.size(); ++fi) {
+      if (!m.readMask[fi]) continue;
+      m.columns += ", " + quoteName(l.fields[fi].name);
+      m.columnOf[fi] = column++;
+    }
+    m.readPart = partFields(l, m.readMask, primary_->record());
   }
   return m.columns;
 }
@@ -651,12 +663,26 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
   int rc = stepRead(st, 2000);  // yields only before the first row, with the statement reset
   const bool early = m.hasFilter && m.joins.empty();
   std::vector<KeyValue>& stored = m.scratch;
+  const int* columns = m.readsPart ? m.columnOf.data() : nullptr;
+  // A field of the statement's row into the buffer; one it did not select reads blank.
+  auto readOne = [&](std::size_t fi) {
+    const FieldInfo& fd = l.fields[fi];
+    const int c = columns ? columns[fi] : 2 + int(fi);
+    if (c >= 0)
+      readField(st, c, fd, f.record());
+    else
+      putStored(fd, f.record(), 0, {});
+  };
+  auto readWhole = [&] {
+    if (!columns) return readRecord(st, 2, l, f.record());
+    for (std::size_t fi = 0; fi < l.fields.size(); ++fi) readOne(fi);
+  };
   while (rc == SQLITE_ROW) {
     ++scanned;
     const std::int64_t pos = sqlite3_column_int64(st, 0), rowver = sqlite3_column_int64(st, 1);
     // Reading goes on from the stored values, and only ever onward: a row
     // that does not lie past the last one comes from a damaged file.
-    if ((!m.fileOrder && !storedValues(st, l, k, stored)) || !pastAnchor(m, l, stored, pos, forward)) {
+    if ((!m.fileOrder && !storedValues(st, l, k, stored, columns)) || !pastAnchor(m, l, stored, pos, forward)) {
       sqlite3_reset(st);
       return SQLITE_CORRUPT;
     }
@@ -666,20 +692,20 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
     bool pass = true;
     if (early) {
       // The filter's fields first; the rest of the record only for rows that pass.
-      for (int fi : m.filterFields) readField(st, 2 + fi, l.fields[std::size_t(fi)], f.record());
+      for (int fi : m.filterFields) readOne(std::size_t(fi));
       pass = m.filter.matches();
     }
     if (!m.joins.empty()) {
-      readRecord(st, 2, l, f.record());
+      readWhole();
       joinLevel(0, pos, rowver, sink);
     } else if (pass) {
       if (sink.keepsRows && !m.countOnly) {
         // the sink reads the record from the statement
       } else if (!early) {
-        readRecord(st, 2, l, f.record());
+        readWhole();
       } else if (!m.countOnly) {
         for (std::size_t fi = 0; fi < l.fields.size(); ++fi)
-          if (!m.early[fi]) readField(st, 2 + int(fi), l.fields[fi], f.record());
+          if (!m.early[fi]) readOne(fi);
       }
       sink.take(pos, rowver);
       ++sink.taken;
@@ -730,7 +756,7 @@ int View::read(bool forward) {
   Row& row = m.rows[at];
   const std::vector<char>* mask = m.keptMask.empty() ? nullptr : &m.keptMask;
   const char* start = m.kept.data() + row.kept;
-  const char* end = loadRecord(start, l, f.record(), mask, mask ? &m.unread : nullptr);
+  const char* end = loadRecord(start, l, f.record(), mask ? &m.keptPart : nullptr);
   for (std::size_t j = 0; j < m.joins.size(); ++j) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), row.partners[j]);
     stateOf(*m.joins[j].file).current = row.partnerPos[j];
@@ -783,7 +809,7 @@ int View::readBatch(bool forward) {
       row.rowver = rowver;
       row.orderValues = m.anchorValues;
       row.kept = m.kept.size();
-      keepRecord(st, 2, f.layout(), m.kept, m.readsPart ? &m.readMask : nullptr);
+      keepRecord(st, 2, f.layout(), m.kept, m.readsPart ? &m.readPart : nullptr);
       row.partners.resize(m.joins.size(), nullptr);
       row.partnerPos.resize(m.joins.size());
       for (std::size_t j = 0; j < m.joins.size(); ++j) {
@@ -818,10 +844,10 @@ int View::readBatch(bool forward) {
   // Rows of a scan that left fields out hold only the others.
   if (!m.readsPart) {
     m.keptMask.clear();
-    m.unread.clear();
+    m.keptPart = {};
   } else if (m.keptMask != m.readMask) {
     m.keptMask = m.readMask;
-    m.unread = unreadFields(l, m.keptMask, f.record());
+    m.keptPart = m.readPart;
   }
   m.batchValid = rc == SQLITE_DONE;
   m.forward = forward;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -44,11 +44,17 @@ class Thread {
   // file error and its saved error live here.
   template <class T>
   T& local() {
+    // A type's type_info is found by its address first (one object within
+    // the program), so that the file error looked up with every verb does
+    // not compare names with each of the thread's files; by name only when
+    // that finds none.
+    const std::type_info& type = typeid(T);
     for (auto& s : locals_)
-      if (s.type == std::type_index(typeid(T))) return *static_cast<T*>(s.object.get());
-    locals_.push_back({std::type_index(typeid(T)),
-                       std::unique_ptr<void, void (*)(void*)>(
-                           new T(), [](void* p) { delete static_cast<T*>(p); })});
+      if (s.info == &type) return *static_cast<T*>(s.object.get());
+    for (auto& s : locals_)
+      if (*s.info == type) return *static_cast<T*>(s.object.get());
+    locals_.push_back(
+        {&type, std::unique_ptr<void, void (*)(void*)>(new T(), [](void* p) { delete static_cast<T*>(p); })});
     return *static_cast<T*>(locals_.back().object.get());
   }
 
@@ -63,7 +69,7 @@ class Thread {
   friend class Scheduler;
   Thread(int number, std::string procedure) : number_(number), procedure_(std::move(procedure)) {}
   struct Local {
-    std::type_index type;
+    const std::type_info* info;
     std::unique_ptr<void, void (*)(void*)> object;
   };
   int number_;

@@ -23,12 +23,26 @@ TEST(CsvLine, QuotesAlwaysOrOnlyWhenNeeded) {
       {{"=SUM(A1)", "+1 555", "-x", "@me"}, "\"=SUM(A1)\",\"+1 555\",\"-x\",\"@me\"",
        "\"=SUM(A1)\",\"+1 555\",\"-x\",\"@me\""},
       {{"-12.50", "+3", "a=b", "x@y.nz"}, "\"-12.50\",\"+3\",\"a=b\",\"x@y.nz\"", "-12.50,+3,a=b,x@y.nz"},
+      {{"\"\"", "x"}, "\"\"\"\"\"\",\"x\"", "\"\"\"\"\"\",x"},  // every character a quote
       {{}, "", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(csvLine(c.fields, CsvQuoting::Always), c.always);
     EXPECT_EQ(csvLine(c.fields, CsvQuoting::WhenNeeded), c.whenNeeded);
   }
+}
+
+// A line goes after what the buffer already holds, however long the last
+// one made in it was.
+TEST(CsvLine, AppendsAfterWhatTheBufferHolds) {
+  std::string line = "kept";
+  const std::vector<std::string_view> longer = {"a much longer first line", "\"q\""};
+  appendCsvLine(line, longer, CsvQuoting::Always);
+  EXPECT_EQ(line, "kept\"a much longer first line\",\"\"\"q\"\"\"");
+  line.clear();
+  const std::vector<std::string_view> shorter = {"b"};
+  appendCsvLine(line, shorter, CsvQuoting::WhenNeeded);
+  EXPECT_EQ(line, "b");
 }
 
 TEST(CsvLine, ParsesWhatEitherQuotingWrites) {

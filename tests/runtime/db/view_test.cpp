@@ -197,6 +197,30 @@ TEST_F(Views, ReadingSomeFieldsLeavesTheOthersBlank) {
   EXPECT_EQ(MBR.MemberID, 5);
 }
 
+// Rows read for a few fields through a filter on another one and no join:
+// the filter sees its field, the rows hold the fields asked for and those
+// the order goes by; a count over a range reads the same way.
+TEST_F(Views, ReadingSomeFieldsThroughAFilterOnAnother) {
+  db::View v(MBR);
+  v.order(Members::NameKey);
+  ASSERT_EQ(v.filter("MBR:Active=1"), 0);
+  v.readFields(db::fieldsOf(MBR, MBR.MemberNumber));
+  ASSERT_EQ(db::open(v), 0);
+  std::vector<std::string> got;
+  while (db::next(v) == 0)
+    got.push_back(MBR.LastName.str() + "," + MBR.FirstName.str() + "," + std::to_string(MBR.MemberNumber) + "," +
+                  std::to_string(MBR.Active) + "," + MBR.MemberType.str() + "," + std::to_string(MBR.MemberID));
+  EXPECT_EQ(got, (std::vector<std::string>{"Adams,Al,5,1,,0", "Brown,Bob,3,1,,0", "Clark,Cy,4,1,,0",
+                                           "Smith,Anne,1,1,,0"}));
+  const std::string last = "ADAMS";
+  v.rangeEquals({expr::Ref::of(&last)});
+  ASSERT_EQ(db::open(v), 0);
+  EXPECT_EQ(v.count(), 1);
+  ASSERT_EQ(db::next(v), 0);
+  EXPECT_EQ(MBR.FirstName.str(), "Al");
+  EXPECT_EQ(MBR.MemberNumber, 5);
+}
+
 // A field the view does not read is blank at every row, whatever the
 // program put into the buffer since the row before: each kind of field.
 TEST_F(Views, FieldsNotReadAreBlankAgainAtEveryRow) {
