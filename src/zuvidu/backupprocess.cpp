@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -183,10 +184,11 @@ struct ChunkFile {
   }
 };
 
-// A file of the list compressed into its chunk file while the file before
-// it is written into the set and its own log record committed, so that the
-// compressing threads do not wait for those. The file is held still from
-// the start of its compression until it has been read whole.
+// A file of the list compressed into its chunk file ahead of its turn: it
+// starts as soon as the compression of the file before has ended, while
+// that file is written into the set and the log records are committed, so
+// that the compressing threads wait for none of those. The file is held
+// still from the start of the turn before until it has been read whole.
 struct Compression {
   std::size_t index = 0;                  // in the file list
   std::unique_ptr<db::ByteReader> live;   // read by the job's thread only
@@ -195,8 +197,10 @@ struct Compression {
 
   // live: the file already opened, or null to open it here. Null when the
   // file cannot be opened: its own turn reports that.
+  // after: the compression of the file before, which this one follows.
   static std::unique_ptr<Compression> start(std::size_t index, const BackupFile& entry,
-                                            std::unique_ptr<db::ByteReader> live = nullptr) {
+                                            std::unique_ptr<db::ByteReader> live = nullptr,
+                                            const CompressionJob* after = nullptr) {
     auto c = std::make_unique<Compression>();
     c->index = index;
     c->live = live ? std::move(live) : std::make_unique<db::ByteReader>(entry.FNAME);
@@ -207,7 +211,7 @@ struct Compression {
       const int rc = reader->read(at, p, n, got);
       return rc ? base::FileError::make(rc) : base::FileError{};
     };
-    c->job = std::make_unique<CompressionJob>(std::move(read), reader->size(), c->chunk.path);
+    c->job = std::make_unique<CompressionJob>(std::move(read), reader->size(), c->chunk.path, after);
     return c;
   }
 };
@@ -233,7 +237,8 @@ class Run {
   Ending copyFile(SetWriter& writer, std::size_t index);
   // Starts compressing the list's file `index` ahead of its turn, when it
   // is to be compressed.
-  void compressAhead(std::size_t index);
+  // after: the compression it is to follow.
+  void compressAhead(std::size_t index, const CompressionJob* after = nullptr);
   bool addSetRecord(std::int32_t total);
   void recordDisks(int disks);
   void complete(const SetWriter& writer);
@@ -252,11 +257,11 @@ class Run {
   std::unique_ptr<Compression> ahead_;
 };
 
-void Run::compressAhead(std::size_t index) {
+void Run::compressAhead(std::size_t index, const CompressionJob* after) {
   ahead_.reset();
   const auto& list = BackupFileList();
   if (index < list.size() && list[index].COMPRESS == 1 && GLO.CompressMethod == 1)
-    ahead_ = Compression::start(index, list[index]);
+    ahead_ = Compression::start(index, list[index], nullptr, after);
 }
 
 Ending Run::abandon() {
@@ -423,6 +428,10 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
     }
     if (compressed && GLO.CompressMethod == 1) compression = Compression::start(index, entry, std::move(live));
   }
+  // The next file is compressed as soon as this one's compression ends (at
+  // once when there is none), while this one's log record is committed and
+  // its bytes go into the set.
+  compressAhead(index + 1, compression ? compression->job.get() : nullptr);
   ReadAt read = [&live](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
     const int rc = live->read(at, p, n, got);
     return rc ? base::FileError::make(rc) : base::FileError{};
@@ -447,44 +456,76 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
     if (!logged.empty() && db::reget(BFL2, logged) == 0) db::erase(BFL2);
     return abandon();
   };
-  if (compressed) {
-    ui_.compressing(true);
-    bool ok;
-    if (compression) {
-      ok = zcomp(*compression->job);
-      compression->live.reset();  // the chunk file holds the state read
-    } else {
-      altChunk.path = db::findInFolder(bkxName(entry.FNAME));
-      ok = AltCompressStub(entry.FNAME) == 1;
-      live.reset();
-    }
-    ui_.compressing(false);
-    if (!ok) {
-      runMessage("An error has occurred when trying to compress a data file.", "Unable to carry out compression!",
-                 Icon::Stop, ui::Abort);
-      return failed();
-    }
-    if (auto e = in.open(db::findInFolder(bkxName(entry.FNAME)), kRecordSize, ByteFile::Mode::ReadOnly)) {
-      runMessage("Cannot Open File: " + bkxName(entry.FNAME), "Error Opening File! " + e.text, Icon::None,
-                 ui::Cancel);
-      return failed();
-    }
-    read = readerOf(in);
-    size = in.size();
-  }
-  // The next file is compressed while this one is written, and goes on
-  // while its own log record is committed at its turn.
-  compressAhead(index + 1);
   BackupHeader h;
   h.FNAME = entry.FNAME;
-  h.FSIZE = static_cast<std::int32_t>(std::min<std::uint64_t>(size, INT32_MAX));
   h.FDATE = entry.FDATE;
   h.FTIME = entry.FTIME;
   h.LETTERS = compressed ? "YES" : "NO ";
   h.PATH = entry.FNAME;
   h.COMPRESSIONTYPE = GLO.CompressMethod;
   h.BKPID = "";  // written blank: a restore compares only an identity that is set
-  const auto outcome = writer.writeFile(h, read);
+  const std::string bkx = db::findInFolder(bkxName(entry.FNAME));
+  auto unreadable = [&](const base::FileError& e) {
+    runMessage("Cannot Open File: " + bkxName(entry.FNAME), "Error Opening File! " + e.text, Icon::None, ui::Cancel);
+    return failed();
+  };
+  // Set when the file went into the set while it was compressed.
+  std::optional<SetWriter::Outcome> streamed;
+  if (compressed) {
+    ui_.compressing(true);
+    bool ok;
+    base::FileError openError;
+    if (compression) {
+      CompressionJob& job = *compression->job;
+      const std::uint64_t most = bkxBound(compression->live->size());
+      if (most <= INT32_MAX && writer.holds(most)) {
+        // Its chunks go into the set as they are made.
+        auto grow = [&](std::uint64_t seen, std::uint64_t& have) {
+          bool ended = false;
+          have = job.grown(seen, &ended);
+          if (ended && !job.wait()) return -1;  // the compression's message follows
+          if (!in.isOpen()) {
+            if ((openError = in.open(bkx, kRecordSize, ByteFile::Mode::ReadOnly))) return -1;
+          }
+          return ended ? 0 : 1;
+        };
+        ok = zcomp(job, [&] {
+          streamed = writer.writeGrowing(h, most, grow, readerOf(in));
+          return *streamed != SetWriter::Outcome::Failed && !openError;
+        });
+      } else {
+        ok = zcomp(job);
+      }
+      compression->live.reset();  // the chunk file holds the state read
+    } else {
+      altChunk.path = bkx;
+      ok = AltCompressStub(entry.FNAME) == 1;
+      live.reset();
+    }
+    ui_.compressing(false);
+    if (streamed == SetWriter::Outcome::Failed) {
+      writeFailed(writer);
+      return abandon();
+    }
+    if (openError) return unreadable(openError);
+    if (!ok) {
+      runMessage("An error has occurred when trying to compress a data file.", "Unable to carry out compression!",
+                 Icon::Stop, ui::Abort);
+      return failed();
+    }
+    if (!streamed) {
+      if (auto e = in.open(bkx, kRecordSize, ByteFile::Mode::ReadOnly)) return unreadable(e);
+      read = readerOf(in);
+      size = in.size();
+    }
+  }
+  SetWriter::Outcome outcome;
+  if (streamed) {
+    outcome = *streamed;
+  } else {
+    h.FSIZE = static_cast<std::int32_t>(std::min<std::uint64_t>(size, INT32_MAX));
+    outcome = writer.writeFile(h, read);
+  }
   GLO.CompressYN = compressBefore;
   if (outcome == SetWriter::Outcome::Failed) {
     writeFailed(writer);

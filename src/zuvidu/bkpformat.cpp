@@ -165,11 +165,15 @@ SetWriter::Outcome SetWriter::put(const unsigned char* record) {
   return Outcome::Done;
 }
 
-SetWriter::Outcome SetWriter::putHeader(unsigned char* r) {
+void SetWriter::seal(unsigned char* r) const {
   std::memcpy(r + kSealTag, kSeal.data(), kSeal.size());
   put32(r, kSealRunning, static_cast<std::int32_t>(crc_));
   put32(r, kSealSelf, 0);
   put32(r, kSealSelf, static_cast<std::int32_t>(selfCrc(r)));
+}
+
+SetWriter::Outcome SetWriter::putHeader(unsigned char* r) {
+  seal(r);
   return put(r);
 }
 
@@ -201,7 +205,7 @@ SetWriter::Outcome SetWriter::changeDisk() {
   return putHeader(r);
 }
 
-SetWriter::Outcome SetWriter::writeFile(const BackupHeader& h, const ReadAt& in) {
+void SetWriter::fileHeader(const BackupHeader& h, unsigned char* r) {
   last_ = h;
   last_.SYSID = set_;
   last_.DISKNO = 1;
@@ -209,8 +213,12 @@ SetWriter::Outcome SetWriter::writeFile(const BackupHeader& h, const ReadAt& in)
   m.kind = RecordKind::FileHeader;
   m.CDATE = base::Clock::today();
   m.CTIME = base::Clock::now();
-  unsigned char r[kRecordSize];
   encodeHeader(m, r);
+}
+
+SetWriter::Outcome SetWriter::writeFile(const BackupHeader& h, const ReadAt& in) {
+  unsigned char r[kRecordSize];
+  fileHeader(h, r);
   if (auto o = putHeader(r); o != Outcome::Done) return o;
 
   // The source is read in blocks of many slices.
@@ -233,6 +241,69 @@ SetWriter::Outcome SetWriter::writeFile(const BackupHeader& h, const ReadAt& in)
     if (space_ < kDiskReserve)
       if (auto o = changeDisk(); o != Outcome::Done) return o;
   }
+  return Outcome::Done;
+}
+
+bool SetWriter::holds(std::uint64_t bytes) const {
+  const double records = 1.0 + static_cast<double>(slicesOf(static_cast<std::int64_t>(bytes)));
+  return space_ - records * static_cast<double>(kRecordSize) >= kDiskReserve;
+}
+
+SetWriter::Outcome SetWriter::writeGrowing(const BackupHeader& h, std::uint64_t most, const Grow& grow,
+                                           const ReadAt& in) {
+  std::uint64_t have = 0;
+  int more = grow(0, have);
+  if (more < 0) return Outcome::Abandoned;
+  BackupHeader sized = h;
+  if (more == 0) {  // already whole: written as any file
+    sized.FSIZE = static_cast<std::int32_t>(std::min<std::uint64_t>(have, INT32_MAX));
+    return writeFile(sized, in);
+  }
+  // The header goes first, promising the most; the records after it are
+  // counted from a fresh CRC, joined to the header's once it is final.
+  sized.FSIZE = static_cast<std::int32_t>(std::min<std::uint64_t>(most, INT32_MAX));
+  unsigned char r[kRecordSize];
+  fileHeader(sized, r);
+  const std::uint32_t before = crc_;
+  const long long at = onDisk_;  // the header's place on this disk
+  if (auto o = putHeader(r); o != Outcome::Done) return o;
+  crc_ = 0;
+  std::vector<unsigned char> block(kWriteBuffer);
+  std::uint64_t done = 0;  // bytes put into slices
+  for (;;) {
+    if (have > most) return fail(base::FileError::make(90));  // more than its header may promise
+    // Whole slices as they come, and the last one padded once the file has ended.
+    while (done < have && (have - done >= kRecordSize || more == 0)) {
+      std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kWriteBuffer, have - done));
+      if (more != 0) want -= want % kRecordSize;
+      std::size_t got = 0;
+      if (auto e = in(done, block.data(), want, &got); (e && e.code != 33) || got != want)
+        return fail(e ? e : base::FileError::make(33));
+      std::memset(block.data() + got, 0, block.size() - got);
+      for (std::size_t k = 0; k < want; k += kRecordSize)
+        if (auto o = put(block.data() + k); o != Outcome::Done) return o;
+      done += (want + kRecordSize - 1) / kRecordSize * kRecordSize;
+    }
+    if (more == 0) break;
+    // Woken for a block's worth at a time, as the set is written.
+    more = grow(std::max<std::uint64_t>(have, done + kWriteBuffer - 1), have);
+    if (more < 0) return Outcome::Abandoned;
+  }
+  // The header as writeFile would have put it: its size, then its seal
+  // after the same records as then.
+  last_.FSIZE = static_cast<std::int32_t>(have);
+  put32(r, hdr::FSIZE, last_.FSIZE);
+  const std::uint32_t slices = crc_;
+  crc_ = before;
+  seal(r);
+  crc_ = static_cast<std::uint32_t>(
+      ::crc32_combine(crcOf(before, r, kRecordSize), slices, static_cast<z_off_t>(done)));
+  const long long buffered = onDisk_ - static_cast<long long>(buf_.size());
+  if (at >= buffered) {
+    std::memcpy(buf_.data() + (at - buffered), r, kRecordSize);
+    return Outcome::Done;
+  }
+  if (auto e = out_->writeAt(static_cast<std::uint64_t>(at), r, kRecordSize)) return fail(e);
   return Outcome::Done;
 }
 

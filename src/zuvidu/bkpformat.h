@@ -117,6 +117,19 @@ class SetWriter {
   // the file does meanwhile (a short file is padded with zeros).
   Outcome writeFile(const BackupHeader& h, const ReadAt& in);
   Outcome writeFile(const BackupHeader& h, base::ByteFile& in) { return writeFile(h, readerOf(in)); }
+  // A file whose bytes come while it is written (a chunk file being made),
+  // `most` bytes at most: its slices go out as its bytes come, and once it
+  // has ended its header gets its size (and its seal) in place, so the set
+  // is the same as one written by writeFile. grow(seen, have): waits until
+  // the file holds more than `seen` bytes or has ended, sets `have` to the
+  // bytes it holds, and answers 1 (more may come), 0 (it has ended) or -1
+  // (it failed: Abandoned). Until its end the header promises `most` bytes,
+  // so a set cut off meanwhile is read as one cut off inside the file.
+  // Only for a file the disk holds whole: see holds().
+  using Grow = std::function<int(std::uint64_t seen, std::uint64_t& have)>;
+  Outcome writeGrowing(const BackupHeader& h, std::uint64_t most, const Grow& grow, const ReadAt& in);
+  // True when a file of `bytes` bytes goes on this disk without a change of disk.
+  bool holds(std::uint64_t bytes) const;
   Outcome writeEnd();
   // Flushes and closes the disk in progress.
   Outcome finish();
@@ -131,6 +144,9 @@ class SetWriter {
   static constexpr std::size_t kWriteBuffer = 64 * kRecordSize;
   Outcome put(const unsigned char* record);
   Outcome putHeader(unsigned char* record);  // sealed, then put
+  void seal(unsigned char* record) const;     // after every record put so far
+  // The header of the file about to be written, as writeFile puts it.
+  void fileHeader(const BackupHeader& h, unsigned char* record);
   Outcome flush();
   Outcome changeDisk();
   Outcome fail(base::FileError e);

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -49,28 +50,28 @@ template <class Slot, class Fill, class Work, class Drain>
 bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, Drain drain) {
   enum class State { Empty, Ready, Taken, Done };
   std::mutex m;
-  std::condition_variable cv;
+  // Helpers wait for a chunk to take; this thread waits for the oldest to
+  // be done. Each wakes only those that can use what happened.
+  std::condition_variable readyCv, doneCv;
   std::vector<State> state(slots.size(), State::Empty);
   std::deque<std::size_t> ready;
   bool stop = false;
+  std::size_t awaited = slots.size();  // the slot this thread waits for, if any
   std::vector<std::thread> threads;
-  auto take = [&](std::unique_lock<std::mutex>& lock, std::size_t k) {
-    state[k] = State::Taken;
-    lock.unlock();
-    work(slots[k]);
-    lock.lock();
-    state[k] = State::Done;
-  };
   for (unsigned i = 0; i < helpers; ++i)
     threads.emplace_back([&] {
       std::unique_lock lock(m);
       for (;;) {
-        cv.wait(lock, [&] { return stop || !ready.empty(); });
+        readyCv.wait(lock, [&] { return stop || !ready.empty(); });
         if (stop) return;
         const std::size_t k = ready.front();
         ready.pop_front();
-        take(lock, k);
-        cv.notify_all();
+        state[k] = State::Taken;
+        lock.unlock();
+        work(slots[k]);
+        lock.lock();
+        state[k] = State::Done;
+        if (k == awaited) doneCv.notify_one();
       }
     });
   auto finish = [&](bool ok) {
@@ -78,7 +79,7 @@ bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, 
       std::lock_guard g(m);
       stop = true;
     }
-    cv.notify_all();
+    readyCv.notify_all();
     for (auto& t : threads) t.join();
     return ok;
   };
@@ -98,7 +99,7 @@ bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, 
         state[tail % n] = State::Ready;
         ready.push_back(tail % n);
       }
-      cv.notify_one();
+      readyCv.notify_one();
       ++tail;
     }
     if (head == tail) return finish(true);
@@ -108,13 +109,19 @@ bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, 
     std::unique_lock lock(m);
     while (state[k] != State::Done) {
       if (ready.empty()) {
-        cv.wait(lock, [&] { return state[k] == State::Done || !ready.empty(); });
-        continue;
+        // Only this thread fills: nothing new can be ready meanwhile.
+        awaited = k;
+        doneCv.wait(lock, [&] { return state[k] == State::Done; });
+        awaited = n;
+        break;
       }
       const std::size_t j = ready.front();
       ready.pop_front();
-      take(lock, j);
-      cv.notify_all();
+      state[j] = State::Taken;
+      lock.unlock();
+      work(slots[j]);
+      lock.lock();
+      state[j] = State::Done;
     }
     state[k] = State::Empty;
     lock.unlock();
@@ -156,30 +163,37 @@ std::string bkxName(std::string_view file) {
   return base::upper(base::clip(name)) + ".BKX";
 }
 
+std::uint64_t bkxBound(std::uint64_t size) {
+  const std::uint64_t chunks = std::max<std::uint64_t>(1, (size + kChunkInput - 1) / kChunkInput);
+  return chunks * (kChunkHeaderSize + kChunkOutput);
+}
+
 bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx, std::string* message,
-                   unsigned threads) {
+                   unsigned threads, const std::function<void(std::uint64_t)>& grown) {
   ByteFile out;
   if (auto e = out.open(bkx, kChunkHeaderSize + kChunkOutput, ByteFile::Mode::Create))
     return failWith(message, "Error creating ZlibOut: " + std::string(bkx));
   // Chunks are independent, so a few of them are compressed at once; they
   // are written in order, so the file is the same as one made chunk by chunk.
   struct Chunk {
-    std::vector<unsigned char> data = std::vector<unsigned char>(kChunkInput);
-    std::vector<unsigned char> out = std::vector<unsigned char>(kChunkHeaderSize + kChunkOutput);
+    // Not cleared first: every byte used is written before it is read.
+    std::unique_ptr<unsigned char[]> data = std::make_unique_for_overwrite<unsigned char[]>(kChunkInput);
+    std::unique_ptr<unsigned char[]> out =
+        std::make_unique_for_overwrite<unsigned char[]>(kChunkHeaderSize + kChunkOutput);
     std::size_t got = 0;
     bool last = false;
     uLongf len = 0;
     int rc = Z_OK;
     void run() {
       len = kChunkOutput;
-      rc = ::compress(out.data() + kChunkHeaderSize, &len, data.data(), got);
+      rc = ::compress(out.get() + kChunkHeaderSize, &len, data.get(), got);
     }
   };
   if (threads == 0) threads = helperThreads() + 1;
   // Slots enough that a helper held up on a busy machine does not stop the
   // others while the chunk it works is the oldest.
   std::vector<Chunk> slots(8 * threads);
-  std::uint64_t done = 0;
+  std::uint64_t done = 0, written = 0;
   int chunks = 0;
   bool last = size == 0;
   std::string failure;
@@ -187,7 +201,7 @@ bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx,
   // reached; a file of a multiple of 55000 bytes has no empty last chunk.
   auto fill = [&](Chunk& c) {
     if (last) return 0;
-    auto e = read(done, c.data.data(), kChunkInput, &c.got);
+    auto e = read(done, c.data.get(), kChunkInput, &c.got);
     if ((e && e.code != 33) || c.got == 0) {
       failure = "Cannot Open File: " + std::string(bkx) + " (" + (e ? e.describe() : "the file ended early") + ")";
       return -1;
@@ -201,12 +215,14 @@ bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx,
     else if (c.rc != Z_OK) failure = "Insufficient room in output buffer for compression";
     if (!failure.empty()) return false;
     const std::string head = encodeChunkHeader({static_cast<std::size_t>(c.len), c.got, c.last});
-    std::copy(head.begin(), head.end(), c.out.begin());
-    if (auto e = out.append(c.out.data(), kChunkHeaderSize + c.len)) {
+    std::copy(head.begin(), head.end(), c.out.get());
+    if (auto e = out.append(c.out.get(), kChunkHeaderSize + c.len)) {
       failure = "Error adding to ZlibOut: " + std::string(bkx) + " (" + e.describe() + ")";
       return false;
     }
     ++chunks;
+    written += kChunkHeaderSize + c.len;
+    if (grown) grown(written);
     return true;
   };
   if (!pipeline(slots, threads - 1, fill, [](Chunk& c) { c.run(); }, drain)) return failWith(message, failure);
@@ -285,9 +301,13 @@ bool expandBkx(std::string_view bkx, std::string_view target, std::string* messa
   return chunks > 0;
 }
 
-CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bkx)
-    : source_(std::move(source)), size_(size), bkx_(std::move(bkx)) {
+CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bkx, const CompressionJob* after)
+    : source_(std::move(source)), size_(size), bkx_(std::move(bkx)), after_(after ? after->progress_ : nullptr) {
   thread_ = std::thread([this] {
+    if (after_) {
+      std::unique_lock lock(after_->m);
+      after_->next.wait(lock, [this] { return after_->ended || stop_; });
+    }
     const ReadAt read = [this](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
       if (stop_) {
         *got = 0;
@@ -295,14 +315,51 @@ CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bk
       }
       return source_(at, p, n, got);
     };
-    ok_ = compressToBkx(read, size_, bkx_, &message_);
+    Progress& progress = *progress_;
+    // Given up before it started: no chunk file is made.
+    const bool ok = !stop_ && compressToBkx(read, size_, bkx_, &message_, 0, [&progress](std::uint64_t bytes) {
+      bool wake;
+      {
+        std::lock_guard g(progress.m);
+        progress.bytes = bytes;
+        wake = progress.bytes > progress.wanted;
+      }
+      if (wake) progress.cv.notify_one();
+    });
+    {
+      std::lock_guard g(progress.m);
+      ok_ = ok;
+      progress.ended = true;
+    }
+    progress.cv.notify_one();
+    progress.next.notify_one();
   });
+}
+
+CompressionJob::~CompressionJob() {
+  stop_ = true;
+  if (after_) {
+    // Taken so that a wait for the job before cannot miss the stop.
+    { std::lock_guard g(after_->m); }
+    after_->next.notify_one();
+  }
+  join();
 }
 
 bool CompressionJob::wait(std::string* message) {
   join();
   if (!ok_ && message) *message = message_;
   return ok_;
+}
+
+std::uint64_t CompressionJob::grown(std::uint64_t seen, bool* ended) {
+  Progress& progress = *progress_;
+  std::unique_lock lock(progress.m);
+  progress.wanted = seen;
+  progress.cv.wait(lock, [&] { return progress.ended || progress.bytes > seen; });
+  progress.wanted = UINT64_MAX;
+  *ended = progress.ended;
+  return progress.bytes;
 }
 
 namespace {
@@ -330,6 +387,18 @@ bool zcomp(std::string_view file, const ReadAt* source, std::uint64_t size) {
 
 bool zcomp(CompressionJob& job) {
   return withBusyWindow([&](std::string& message) { return job.wait(&message); });
+}
+
+bool zcomp(CompressionJob& job, const std::function<bool()>& meanwhile) {
+  bool given = false;
+  const bool ok = withBusyWindow([&](std::string& message) {
+    if (meanwhile()) return job.wait(&message);
+    given = true;
+    job.stop();
+    job.wait();
+    return true;  // nothing to show: the caller says what stopped it
+  });
+  return ok && !given;
 }
 
 bool zucomp(std::string_view file, std::string_view bkx, std::string_view target) {

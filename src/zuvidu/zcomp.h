@@ -2,7 +2,11 @@
 // into a backup, and expanding a chunk file back into the data file.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -13,11 +17,14 @@ namespace qv::zuvidu {
 
 // The work itself, without windows: true on success, else false with the
 // message to show in *message. The source is only read. threads: chunks
-// compressed at once (0: as the machine allows, up to 4).
+// compressed at once (0: as the machine allows, up to 4). grown: told the
+// chunk file's size each time a chunk has been written to it.
 bool compressToBkx(std::string_view source, std::string_view bkx, std::string* message = nullptr,
                    unsigned threads = 0);
 bool compressToBkx(const ReadAt& source, std::uint64_t size, std::string_view bkx, std::string* message = nullptr,
-                   unsigned threads = 0);
+                   unsigned threads = 0, const std::function<void(std::uint64_t)>& grown = {});
+// The most bytes the chunk file of a `size`-byte file can take.
+std::uint64_t bkxBound(std::uint64_t size);
 bool expandBkx(std::string_view bkx, std::string_view target, std::string* message = nullptr);
 
 // Lets the disk start writing a file that is being appended to, a few
@@ -48,18 +55,34 @@ class Writeback {
 // given up before its end (gone without wait()) stops at its next chunk.
 class CompressionJob {
  public:
-  CompressionJob(ReadAt source, std::uint64_t size, std::string bkx);
-  ~CompressionJob() {
-    stop_ = true;
-    join();
-  }
+  // after: a job this one waits for before it starts (the file before in
+  // the backup), so that the next file starts as soon as that one ends,
+  // without more threads at once.
+  CompressionJob(ReadAt source, std::uint64_t size, std::string bkx, const CompressionJob* after = nullptr);
+  ~CompressionJob();
   CompressionJob(const CompressionJob&) = delete;
   CompressionJob& operator=(const CompressionJob&) = delete;
   // Waits for the work: true on success, else false with the message to
   // show in *message.
   bool wait(std::string* message = nullptr);
+  // The chunk file as it grows: waits until it holds more than `seen`
+  // bytes or the work has ended (*ended), and gives the bytes it holds.
+  // Those bytes are in the file and stay as they are.
+  std::uint64_t grown(std::uint64_t seen, bool* ended);
+  // Gives the work up at its next chunk (wait() then answers false).
+  void stop() { stop_ = true; }
 
  private:
+  // How far the work has come; kept by a job that waits for this one
+  // for as long as it needs it.
+  struct Progress {
+    std::mutex m;
+    std::condition_variable cv;    // grown()
+    std::condition_variable next;  // a job waiting for this one
+    std::uint64_t bytes = 0;              // in the chunk file so far
+    std::uint64_t wanted = UINT64_MAX;    // grown() is woken by more bytes than these
+    bool ended = false;
+  };
   void join() {
     if (thread_.joinable()) thread_.join();
   }
@@ -69,6 +92,8 @@ class CompressionJob {
   bool ok_ = false;
   std::atomic<bool> stop_{false};
   std::string message_;
+  std::shared_ptr<Progress> progress_ = std::make_shared<Progress>();
+  std::shared_ptr<Progress> after_;
   std::thread thread_;
 };
 
@@ -84,6 +109,10 @@ std::string bkxName(std::string_view file);
 bool zcomp(std::string_view file, const ReadAt* source = nullptr, std::uint64_t size = 0);
 // The same for a compression started earlier: the busy window while it ends.
 bool zcomp(CompressionJob& job);
+// The same while `meanwhile` works beside the compression (takes its chunk
+// file as it grows). meanwhile answering false gives the compression up:
+// false, and no message shown.
+bool zcomp(CompressionJob& job, const std::function<bool()>& meanwhile);
 // bkx, target: another chunk file and expanded file than those names (a
 // restore's staging folder).
 bool zucomp(std::string_view file, std::string_view bkx = {}, std::string_view target = {});

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "runtime/base/bytefile.h"
+#include "runtime/base/date.h"
 #include "runtime/base/filefault.h"
 #include "zuvidu/zcomp.h"
 #include "zuvidu_fixture.h"
@@ -190,12 +191,57 @@ TEST_F(Bkx, AJobGivenUpStopsAtItsNextChunk) {
   EXPECT_LT(reads.load(), 10);  // the whole file is 200 chunks
 }
 
+// The next file's job starts when the one before has ended; given up
+// while it waits, it makes no chunk file and does not wait any longer.
+TEST_F(Bkx, AJobAfterAnotherStartsWhenThatOneHasEnded) {
+  const std::string data = bytes(5 * kChunkInput, 9);
+  auto slowly = [&data](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    *got = std::min<std::size_t>(n, data.size() - at);
+    std::memcpy(p, data.data() + at, *got);
+    return base::FileError{};
+  };
+  {
+    CompressionJob first(slowly, data.size(), "ONE.BKX");
+    std::atomic<int> firstEndedAtStart{-1};
+    ReadAt watching = [&](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
+      if (at == 0) {
+        bool ended = false;
+        first.grown(0, &ended);
+        firstEndedAtStart = ended;
+      }
+      return slowly(at, p, n, got);
+    };
+    CompressionJob second(watching, data.size(), "TWO.BKX", &first);
+    EXPECT_TRUE(second.wait());
+    EXPECT_EQ(firstEndedAtStart.load(), 1);
+    EXPECT_TRUE(first.wait());
+    EXPECT_TRUE(expandBkx("TWO.BKX", "TWO.TPS"));
+    EXPECT_TRUE(get("TWO.TPS") == data);
+  }
+  const std::string many = bytes(200 * kChunkInput, 9);
+  std::atomic<int> reads{0};
+  auto slower = [&many, &reads](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
+    ++reads;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    *got = std::min<std::size_t>(n, many.size() - at);
+    std::memcpy(p, many.data() + at, *got);
+    return base::FileError{};
+  };
+  CompressionJob first(slower, many.size(), "ONE.BKX");
+  std::make_unique<CompressionJob>(slower, many.size(), "THREE.BKX", &first).reset();
+  EXPECT_LT(reads.load(), 100);  // gone long before the first has read its 200 chunks
+  EXPECT_FALSE(std::filesystem::exists("THREE.BKX"));
+}
+
 class SetFormat : public WorkFolder {
  protected:
   // Writes a set of the given files into disk files N.BKP of this folder,
   // each disk starting with `space` bytes free (0: one unlimited disk).
+  // step: each file goes in as one that grows by `step` bytes at a time,
+  // and stops growing (failed) once `cutAt` bytes of it were seen.
   int writeSet(const std::map<std::string, std::string>& files, double space = 0, bool compress = false,
-               int giveUpAt = 0) {
+               int giveUpAt = 0, std::size_t step = 0, std::size_t cutAt = 0) {
     ByteFile out;
     EXPECT_FALSE(out.open("1.BKP", kRecordSize, ByteFile::Mode::Create));
     SetWriter::Hooks hooks;
@@ -217,9 +263,19 @@ class SetFormat : public WorkFolder {
       BackupHeader h;
       h.FNAME = name;
       h.PATH = name;
-      h.FSIZE = static_cast<std::int32_t>(in.size());
       h.LETTERS = compress ? "YES" : "NO ";
-      if (w.writeFile(h, in) != SetWriter::Outcome::Done) return -1;
+      const std::uint64_t size = in.size();
+      std::uint64_t grown = 0;
+      auto grow = [&](std::uint64_t seen, std::uint64_t& have) {
+        if (cutAt > 0 && grown >= cutAt) return -1;
+        do grown = std::min<std::uint64_t>(size, grown + step);
+        while (grown <= seen && grown < size);
+        have = grown;
+        return have == size ? 0 : 1;
+      };
+      h.FSIZE = static_cast<std::int32_t>(size);
+      const auto o = step > 0 ? w.writeGrowing(h, bkxBound(size), grow, readerOf(in)) : w.writeFile(h, in);
+      if (o != SetWriter::Outcome::Done) return -1;
     }
     EXPECT_EQ(w.writeEnd(), SetWriter::Outcome::Done);
     EXPECT_EQ(w.finish(), SetWriter::Outcome::Done);
@@ -236,6 +292,70 @@ TEST_F(SetFormat, EveryFileComesBackByteForByte) {
     ASSERT_EQ(writeSet(files, 0, compress), 1);
     EXPECT_EQ(readSet(folderDisks(".")), files);
   }
+}
+
+// A file written while it grows (its header completed at its end) makes
+// the same set, byte for byte, as the file written whole; one that stops
+// growing leaves a set that ends inside it, as a run cut off there does.
+TEST_F(SetFormat, AFileWrittenAsItGrowsMakesTheSameSet) {
+  base::Clock::set(base::makeDate(3, 1, 2024), base::makeTime(9, 30));
+  std::map<std::string, std::string> files;
+  for (std::size_t n : {1, 1023, 1024, 1025, 55001, 300000})
+    files["F" + std::to_string(n) + ".TPS"] = bytes(n, static_cast<unsigned>(n));
+  for (bool compress : {false, true}) {
+    ASSERT_EQ(writeSet(files, 0, compress), 1);
+    const std::string whole = get("1.BKP");
+    for (std::size_t step : {1, 700, 1024, 4096, 70000}) {
+      SCOPED_TRACE((compress ? "compressed, step " : "plain, step ") + std::to_string(step));
+      ASSERT_EQ(writeSet(files, 0, compress, 0, step), 1);
+      EXPECT_TRUE(get("1.BKP") == whole);
+      EXPECT_EQ(readSet(folderDisks(".")), files);
+    }
+  }
+  std::map<std::string, std::string> cut{{"A.TPS", bytes(3000)}, {"B.TPS", bytes(300000)}};
+  EXPECT_EQ(writeSet(cut, 0, false, 0, 4096, 200000), -1);
+  std::string err;
+  const auto read = readSet(folderDisks("."), &err);
+  EXPECT_EQ(err, "The backup set ends before its last file is complete.");
+  EXPECT_EQ(read.count("A.TPS"), 1u);
+  base::Clock::reset();
+}
+
+// The set takes a chunk file as its compression makes it.
+TEST_F(SetFormat, AChunkFileGoesIntoTheSetWhileItIsMade) {
+  base::Clock::set(base::makeDate(3, 1, 2024), base::makeTime(9, 30));
+  const std::string data = bytes(40 * kChunkInput + 17, 5);
+  ASSERT_EQ(writeSet({{"D.TPS", data}}, 0, true), 1);
+  const std::string whole = get("1.BKP");
+  std::filesystem::remove("D.BKX");
+  ReadAt slow = [&](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    *got = std::min<std::size_t>(n, data.size() - at);
+    std::memcpy(p, data.data() + at, *got);
+    return base::FileError{};
+  };
+  CompressionJob job(slow, data.size(), "D.BKX");
+  ByteFile out, in;
+  ASSERT_FALSE(out.open("1.BKP", kRecordSize, ByteFile::Mode::Create));
+  SetWriter w(7, 999999999999.0, out, {});
+  BackupHeader h;
+  h.FNAME = h.PATH = "D.TPS";
+  h.LETTERS = "YES";
+  int early = 0;  // bytes came before the compression had ended
+  auto grow = [&](std::uint64_t seen, std::uint64_t& have) {
+    bool ended = false;
+    have = job.grown(seen, &ended);
+    if (ended && !job.wait()) return -1;
+    if (!in.isOpen() && in.open("D.BKX", kRecordSize, ByteFile::Mode::ReadOnly)) return -1;
+    early += !ended;
+    return ended ? 0 : 1;
+  };
+  ASSERT_EQ(w.writeGrowing(h, bkxBound(data.size()), grow, readerOf(in)), SetWriter::Outcome::Done);
+  ASSERT_EQ(w.writeEnd(), SetWriter::Outcome::Done);
+  ASSERT_EQ(w.finish(), SetWriter::Outcome::Done);
+  EXPECT_GT(early, 1);
+  EXPECT_TRUE(get("1.BKP") == whole);
+  base::Clock::reset();
 }
 
 TEST_F(SetFormat, SlicesAreCountedNotRecognised) {

@@ -80,6 +80,13 @@ FileError ByteFile::append(const void* data, std::size_t n) {
   return writeAll(fd_, std::string_view(static_cast<const char*>(data), n));
 }
 
+FileError ByteFile::writeAt(std::uint64_t offset, const void* data, std::size_t n) {
+  if (fd_ < 0) return FileError::fromErrno(EBADF);
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return FileError::fromErrno(EINVAL);
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return FileError::fromErrno(errno);
+  return writeAll(fd_, std::string_view(static_cast<const char*>(data), n));
+}
+
 std::uint64_t ByteFile::size() const {
   struct stat st;
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;

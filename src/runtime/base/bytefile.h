@@ -38,6 +38,8 @@ class ByteFile {
   FileError readAt(std::uint64_t offset, void* buf, std::size_t n, std::size_t* got);
   // Adds n bytes at the end of the file.
   FileError append(const void* data, std::size_t n);
+  // Writes n bytes over the file's bytes at offset (from 0).
+  FileError writeAt(std::uint64_t offset, const void* data, std::size_t n);
   std::uint64_t size() const;  // bytes
   std::int64_t records() const;  // whole and partial records
 
