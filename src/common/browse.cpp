@@ -159,6 +159,7 @@ std::vector<int> orderFields(const db::Layout& l, const ViewOrder& o) {
 void BrowseCore::setOrder(const ViewOrder& order, bool aroundSelected) {
   const db::Position was = aroundSelected ? selectedPosition() : db::Position{};
   order_ = order;
+  thumbKnown_ = false;
   if (!started_ || closed_) return;
   PageLock lock(*this);
   resetView();
@@ -212,7 +213,7 @@ void BrowseCore::rebuildStops() {
   const db::FieldInfo& f = l.fields[std::size_t(part)];
   std::string key = countKey();
   if (!key.empty()) key += '\n' + std::to_string(int(order_.thumb)) + '\n' + std::to_string(part);
-  const std::uint64_t now = db::changeCount(file_);
+  const std::uint64_t now = db::changeCountThisTurn(file_);
   auto kept = key.empty() ? stopsKept_.end() : stopsKept_.find(key);
   if (kept != stopsKept_.end() && kept->second.seen == now) {
     stopTexts_ = kept->second.texts;
@@ -300,7 +301,7 @@ int BrowseCore::totals(std::string_view field, std::string_view by, const std::v
 
 std::int64_t BrowseCore::records() {
   if (!viewOk_ || !view_->isOpen()) return 0;
-  std::uint64_t now = db::changeCount(file_);
+  std::uint64_t now = db::changeCountThisTurn(file_);
   if (count_ < 0 || now != countSeen_) {
     countSeen_ = now;
     std::string key = countKey();
@@ -335,12 +336,14 @@ int BrowseCore::step(bool forward) {
 }
 
 // The order field the thumb and the locator stand on; none for an order
-// without fields.
+// without fields. Found once per order: every page row keeps its value.
 const db::FieldInfo* BrowseCore::thumbField() const {
+  if (thumbKnown_) return thumb_;
   const db::Layout& l = file_.layout();
   std::vector<int> fields = orderFields(l, order_);
-  if (fields.empty()) return nullptr;
-  return &l.fields[std::size_t(fields[std::size_t(thumbPart(fields))])];
+  thumb_ = fields.empty() ? nullptr : &l.fields[std::size_t(fields[std::size_t(thumbPart(fields))])];
+  thumbKnown_ = true;
+  return thumb_;
 }
 
 // The row just read, with copies of its records (unless only the shown
@@ -390,8 +393,8 @@ int BrowseCore::readBeyond(const PageRow& from, bool forward, int n, Page& out) 
 // that stands for the anchor (the first row read onwards; the last row when
 // there was none), 0 for an empty list, -1 when reading failed.
 int BrowseCore::fillFrom(const db::Position* at, bool fromBuffer) {
-  seen_ = db::changeCount(file_);
-  for (db::FileHandle* p : partners_) seen_ += db::changeCount(*p);
+  seen_ = db::changeCountThisTurn(file_);
+  for (db::FileHandle* p : partners_) seen_ += db::changeCountThisTurn(*p);
   const int n = sizeView();
   Page rows;
   int rc = fromBuffer ? view_->setFromBuffer() : at && !at->empty() ? view_->reset(*at) : view_->set();
@@ -435,8 +438,8 @@ int BrowseCore::fillFrom(const db::Position* at, bool fromBuffer) {
 }
 
 void BrowseCore::fillBottom() {
-  seen_ = db::changeCount(file_);
-  for (db::FileHandle* p : partners_) seen_ += db::changeCount(*p);
+  seen_ = db::changeCountThisTurn(file_);
+  for (db::FileHandle* p : partners_) seen_ += db::changeCountThisTurn(*p);
   const int n = sizeView();
   Page rows;
   if (failed(view_->set())) return;
@@ -504,8 +507,8 @@ void BrowseCore::showRecord(const db::Position& p) {
 }
 
 bool BrowseCore::checkChanges() {
-  std::uint64_t now = db::changeCount(file_);
-  for (db::FileHandle* p : partners_) now += db::changeCount(*p);
+  std::uint64_t now = db::changeCountThisTurn(file_);
+  for (db::FileHandle* p : partners_) now += db::changeCountThisTurn(*p);
   if (now == seen_ && pageSize() == lastPageRows_) return false;
   refresh(false);
   return true;

@@ -256,6 +256,8 @@ class BrowseCore {
   std::vector<db::FileHandle*> partners_;
   bool someFields_ = false;           // page rows hold the shown fields only
   ViewOrder order_;
+  mutable const db::FieldInfo* thumb_ = nullptr;  // thumbField() of order_, once known
+  mutable bool thumbKnown_ = false;
   bool viewOk_ = false, started_ = false, closed_ = false, inner_ = false;
   int startRequest_ = NoRequest, response_ = RequestCancelled;
 

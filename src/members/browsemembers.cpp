@@ -243,7 +243,7 @@ bool MemberBrowse::receiptsNow(base::Decimal& subs, base::Decimal& sundry) {
 void MemberBrowse::loadType() {
   // The joined member type; the effective fee stands in its fee. The buffer
   // is set every time: the commands' procedures use it too.
-  const std::uint64_t now = db::changeCount(TYP);
+  const std::uint64_t now = db::changeCountThisTurn(TYP);
   if (typeValid_ && now == typeSeen_ && MBR.MemberType.str() == typeFor_) {
     TYP.buffer() = typeKept_;
   } else {

@@ -7,6 +7,8 @@ namespace qv::base {
 
 namespace {
 CooperativeHooks gHooks;
+// Per OS thread: a helper thread never shares the GUI thread's turn.
+thread_local std::uint64_t tTurns = 0, tTurn = 0;
 }
 
 void setCooperativeHooks(const CooperativeHooks& hooks) { gHooks = hooks; }
@@ -21,5 +23,9 @@ void cooperativeSleep(int ms) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+void beginEventTurn() { tTurn = ++tTurns; }
+void endTurn() { tTurn = 0; }
+std::uint64_t eventTurn() { return tTurn; }
 
 }  // namespace qv::base

@@ -138,16 +138,20 @@ struct LocalNow {
   Time time;
 };
 
-LocalNow systemNow() {
-  using namespace std::chrono;
-  const auto tp = system_clock::now();
-  const std::time_t secs = system_clock::to_time_t(tp);
+std::tm localTm(std::time_t secs) {
   std::tm tm{};
 #if defined(_WIN32)
   localtime_s(&tm, &secs);
 #else
   localtime_r(&secs, &tm);
 #endif
+  return tm;
+}
+
+LocalNow systemNow() {
+  using namespace std::chrono;
+  const auto tp = system_clock::now();
+  const std::tm tm = localTm(system_clock::to_time_t(tp));
   const auto hundredths =
       static_cast<int>(duration_cast<milliseconds>(tp.time_since_epoch()).count() % 1000 / 10);
   return {makeDate(tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900),
@@ -156,7 +160,21 @@ LocalNow systemNow() {
 
 }  // namespace
 
-Date Clock::today() { return gFixed.load() ? gToday.load() : systemNow().date; }
+// A list asks for the day for each row it shows: the local date is worked
+// out once per second of the system clock (per OS thread).
+Date Clock::today() {
+  if (gFixed.load()) return gToday.load();
+  using namespace std::chrono;
+  const std::time_t secs = system_clock::to_time_t(system_clock::now());
+  thread_local std::time_t lastSecs = -1;
+  thread_local Date lastDay;
+  if (secs != lastSecs) {
+    const std::tm tm = localTm(secs);
+    lastDay = makeDate(tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+    lastSecs = secs;
+  }
+  return lastDay;
+}
 
 Time Clock::now() { return gFixed.load() ? gNow.load() : systemNow().time; }
 

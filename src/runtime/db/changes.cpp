@@ -1,5 +1,6 @@
 #include "runtime/db/changes.h"
 
+#include "runtime/base/cooperative.h"
 #include "runtime/db/internal.h"
 
 namespace qv::db {
@@ -37,9 +38,27 @@ std::uint64_t changeCount(FileHandle& f) {
   // being written by this process itself: `changes` says it. A counter that
   // cannot be read keeps its last value; the next call sees the change.
   if (!inTransaction() && !(db->spanHeld && db->counterReadInSpan) &&
-      readChangeCounter(db->conn.db, db->changeCounter))
+      readChangeCounter(db->conn.db, db->changeCounter)) {
     db->counterReadInSpan = db->spanHeld;
+    db->counterTurn = base::eventTurn();
+    db->counterChanges = db->changes;
+  }
   return db->changes + static_cast<std::uint64_t>(db->changeCounter);
+}
+
+std::uint64_t changeCountThisTurn(FileHandle& f) {
+  Database* db = databaseOf(f);
+  if (!db || !db->conn.db) return 0;
+  // A reading taken earlier in this turn is no later than anything read
+  // since: a list that keeps it as the count its page was read at reads
+  // again, never too little, when the next turn finds the file moved on.
+  // A write of this process since moved the header too: the file is read
+  // again, so that a page read after the write is not taken for stale at
+  // the next event (and read again, over the user's new selection).
+  const std::uint64_t turn = base::eventTurn();
+  if (turn != 0 && db->counterTurn == turn && db->counterChanges == db->changes && !inTransaction())
+    return db->changes + static_cast<std::uint64_t>(db->changeCounter);
+  return changeCount(f);
 }
 
 }  // namespace qv::db

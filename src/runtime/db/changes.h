@@ -18,4 +18,12 @@ namespace qv::db {
 // earlier value of the same open file.
 std::uint64_t changeCount(FileHandle& f);
 
+// The same for the lists and panels of a window that each look whether a
+// file changed as they handle one event: the counter is read from the file
+// at the first look of the event's turn (base::eventTurn) and the later
+// looks of that turn take that reading, this process's own writes still
+// counted at once. A save made at another station meanwhile shows at the
+// next event; outside an event's turn every look reads the file.
+std::uint64_t changeCountThisTurn(FileHandle& f);
+
 }  // namespace qv::db

@@ -294,6 +294,7 @@ class ReadCopy {
   Position current_;
   std::int64_t rowver_ = 0;
   std::uint64_t changes_ = 0;
+  std::uint64_t span_ = 0;  // the read span it was taken in (0: none)
 };
 // Reading goes on from a kept position: next reads the record after it in
 // the position's key (the record itself when `inclusive`).

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/db/file.h"
@@ -18,7 +19,9 @@ namespace qv::db {
 // A statement cache on one connection.
 struct Conn {
   sqlite3* db = nullptr;
-  std::map<std::string, sqlite3_stmt*> stmts;
+  // By their text; a page statement's text is long and shares its start with
+  // the others of its table, so it is hashed once rather than compared often.
+  std::unordered_map<std::string, sqlite3_stmt*> stmts;
   // A put's UPDATE by its table's SQL, whether it is watched and the fields
   // it sets: a pass writing the same fields of many records makes it once.
   std::map<std::tuple<const void*, bool, std::vector<int>>, sqlite3_stmt*> updates;
@@ -36,6 +39,11 @@ struct Database {
   // read once holds until the span ends.
   std::int64_t changeCounter = 0;
   bool spanHeld = false, counterReadInSpan = false;
+  // The event's turn (base::eventTurn) in which the counter was last read
+  // from the file (0: none), and `changes` then.
+  std::uint64_t counterTurn = 0, counterChanges = 0;
+  // The read span holding the file now, numbered across the process (0: none).
+  std::uint64_t spanSerial = 0;
   // The layouts whose schema was found in order, each with the file's schema
   // cookie at the time: an open finds them unchanged without reading the
   // schema again.

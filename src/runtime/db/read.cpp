@@ -255,13 +255,27 @@ int readSequential(FileHandle& f, bool forward) {
 // ---- positions ----------------------------------------------------------------------
 
 std::string Position::str() const {
-  std::string s = std::to_string(pos) + "|" + std::to_string(key);
+  // Every row of a list page names its place: written without temporaries.
+  std::string s;
+  s.reserve(32);
+  char digits[24];
+  auto number = [&](std::int64_t v) {
+    const auto r = std::to_chars(digits, digits + sizeof digits, v);
+    s.append(digits, r.ptr);
+  };
+  number(pos);
+  s += '|';
+  number(key);
   for (auto& v : values) {
-    if (auto* i = std::get_if<std::int64_t>(&v))
-      s += "|i" + std::to_string(*i);
-    else {
+    if (auto* i = std::get_if<std::int64_t>(&v)) {
+      s += "|i";
+      number(*i);
+    } else {
       const std::string& t = std::get<std::string>(v);
-      s += "|s" + std::to_string(t.size()) + ":" + t;
+      s += "|s";
+      number(std::int64_t(t.size()));
+      s += ':';
+      s += t;
     }
   }
   return s;
@@ -395,7 +409,11 @@ void ReadCopy::take(FileHandle& f) {
   file_ = &f;
   current_ = stateOf(f).current;
   rowver_ = stateOf(f).rowver;
-  changes_ = changeCount(f);
+  // Under a read span's lock no other connection can commit: while that
+  // span lasts, only this process's own writes could change the file.
+  const Database* db = databaseOf(f);
+  span_ = db && db->spanHeld ? db->spanSerial : 0;
+  changes_ = span_ ? db->changes : changeCount(f);
 }
 
 void ReadCopy::drop() {
@@ -405,7 +423,13 @@ void ReadCopy::drop() {
 }
 
 bool ReadCopy::restore(FileHandle& f, const Position& at) {
-  const bool same = record_ && file_ == &f && f.isOpen() && at == current_ && changeCount(f) == changes_;
+  bool same = record_ && file_ == &f && f.isOpen() && at == current_;
+  if (same && span_) {
+    const Database* db = databaseOf(f);
+    same = db && db->spanHeld && db->spanSerial == span_ && db->changes == changes_;
+  } else if (same) {
+    same = changeCount(f) == changes_;
+  }
   if (same) {
     // As takeRow leaves a row read by its place.
     f.layout().assign(f.record(), record_);

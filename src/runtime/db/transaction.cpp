@@ -208,6 +208,8 @@ ReadSpan::ReadSpan(FileHandle& f) {
     return;
   }
   db_ = &db;
+  static std::uint64_t spans = 0;
+  db.spanSerial = ++spans;
   db.spanHeld = true;
   db.counterReadInSpan = false;
   ++openReadSpans();
@@ -217,6 +219,7 @@ ReadSpan::~ReadSpan() {
   if (!db_) return;
   --openReadSpans();
   db_->spanHeld = db_->counterReadInSpan = false;
+  db_->spanSerial = 0;
   if (!sqlite3_get_autocommit(db_->conn.db)) stepOnce(db_->conn, "COMMIT");
 }
 

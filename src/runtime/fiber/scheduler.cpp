@@ -129,7 +129,10 @@ void Scheduler::makeReady(Fiber& f) {
 void Scheduler::resume(Fiber& f) {
   running_ = &f;
   f.state = State::Running;
+  // Every switch of logical thread ends the turn of the event that ran.
+  base::endTurn();
   f.context = std::move(f.context).resume();
+  base::endTurn();
   running_ = nullptr;
   if (f.state != State::Done) return;
   Thread& t = *f.thread;

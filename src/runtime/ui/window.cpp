@@ -1,5 +1,7 @@
 #include "runtime/ui/window.h"
 
+#include "runtime/base/cooperative.h"
+
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -257,6 +259,14 @@ bool Window::nextAcceptAll(Event& out) {
 }
 
 Event Window::accept() {
+  Event e = nextEvent();
+  // The procedure's handling of this event is a turn of its own.
+  if (e) base::beginEventTurn();
+  else base::endTurn();
+  return e;
+}
+
+Event Window::nextEvent() {
   if (!open_) return {};
   if (lastWasClose_ || closing_) {
     finish();

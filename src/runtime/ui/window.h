@@ -217,6 +217,7 @@ class Window {
   int number() const { return number_; }  // order of opening, for dumps
 
  private:
+  Event nextEvent();  // accept()'s event, before its turn begins
   struct Queued {
     Queued(Event e, bool needs, std::string on = {}, std::function<void()> a = {})
         : event(std::move(e)), needsFocus(needs), focusOn(std::move(on)), apply(std::move(a)) {}

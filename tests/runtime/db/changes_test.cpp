@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "fixture.h"
+#include "runtime/base/cooperative.h"
 #include "records.h"
 #include "runtime/db/transaction.h"
 
@@ -97,6 +98,73 @@ TEST_F(ChangeCount, AReadSpanReadsTheCounterOnceAndTheNextSpanAfresh) {
   otherStation("INSERT INTO records (MemberID) VALUES (10)");
   db::ReadSpan span(a);
   EXPECT_NE(db::changeCount(a), c) << "the next span reads the counter again";
+}
+
+// The lists and panels of a window look at a file as they handle one event:
+// the first look of the event's turn reads the counter and the others take
+// that reading; the next event, or a switch of logical thread, reads it again.
+TEST_F(ChangeCount, ATurnReadsTheCounterOnceAndTheNextEventAfresh) {
+  db::File<Members> a;
+  createOpen(a);
+  base::endTurn();
+  std::uint64_t c = db::changeCountThisTurn(a);
+  otherStation("INSERT INTO records (MemberID) VALUES (9)");
+  EXPECT_NE(db::changeCountThisTurn(a), c) << "outside an event's turn every look reads the file";
+
+  base::beginEventTurn();
+  c = db::changeCountThisTurn(a);
+  otherStation("INSERT INTO records (MemberID) VALUES (10)");
+  EXPECT_EQ(db::changeCountThisTurn(a), c) << "the turn's reading";
+  base::beginEventTurn();
+  EXPECT_NE(db::changeCountThisTurn(a), c) << "another station's save made between two events";
+
+  c = db::changeCountThisTurn(a);
+  a.MemberID = 11;
+  ASSERT_EQ(db::add(a), 0);
+  const std::uint64_t afterWrite = db::changeCountThisTurn(a);
+  EXPECT_NE(afterWrite, c) << "this process's own write, at once";
+  base::beginEventTurn();
+  EXPECT_EQ(db::changeCountThisTurn(a), afterWrite)
+      << "read again after the write: the next event finds the file as the turn left it";
+
+  c = db::changeCountThisTurn(a);
+  otherStation("INSERT INTO records (MemberID) VALUES (12)");
+  base::endTurn();  // the logical thread waits; others run
+  EXPECT_NE(db::changeCountThisTurn(a), c) << "a switch of logical thread ends the turn";
+  base::endTurn();
+}
+
+// A record kept as read inside a read span stands in for a second read
+// while that span holds the file (no other connection can commit); once the
+// span is over, or in the next one, it is refused.
+TEST_F(ChangeCount, ARecordKeptInsideASpanServesThatSpanOnly) {
+  db::File<Members> a;
+  createOpen(a);
+  a.MemberID = 1;
+  a.LastName = "Smith";
+  ASSERT_EQ(db::add(a), 0);
+  const db::Position at = db::position(a);
+  db::ReadCopy copy;
+  {
+    db::ReadSpan span(a);
+    ASSERT_TRUE(span.holding());
+    ASSERT_EQ(db::reget(a, at), 0);
+    copy.take(a);
+    db::clear(a);
+    EXPECT_TRUE(copy.restore(a, at));
+    EXPECT_EQ(a.LastName.str(), "Smith");
+    ASSERT_EQ(db::reget(a, at), 0);
+    copy.take(a);
+  }
+  otherStation("UPDATE records SET LastName = 'Jones'");
+  EXPECT_FALSE(copy.restore(a, at)) << "the span is over";
+  {
+    db::ReadSpan span(a);
+    ASSERT_EQ(db::reget(a, at), 0);
+    copy.take(a);
+  }
+  db::ReadSpan next(a);
+  EXPECT_FALSE(copy.restore(a, at)) << "taken in another span";
 }
 
 }  // namespace
