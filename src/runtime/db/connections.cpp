@@ -1,6 +1,7 @@
 // The process-wide connections of data files and of transactions over
 // several files.
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <ctime>
@@ -163,9 +164,41 @@ int execWaiting(Conn& c, const std::string& sql, int waitMs) {
   }
 }
 
+namespace {
+
+// A file system of this machine's own disks (or memory): a mapping of one of
+// its files shows every process's writes the moment they are made. A network
+// share's client may keep a mapped page apart from what the server holds.
+bool onLocalDisk(const char* path) {
+  struct statfs s;
+  if (!path || !*path || ::statfs(path, &s) != 0) return false;
+  switch (static_cast<unsigned long>(s.f_type)) {
+    case 0xEF53UL:      // ext2, ext3, ext4
+    case 0x58465342UL:  // xfs
+    case 0x9123683EUL:  // btrfs
+    case 0xF2F52010UL:  // f2fs
+    case 0x2FC12FC1UL:  // zfs
+    case 0x3153464AUL:  // jfs
+    case 0x794C7630UL:  // overlayfs
+    case 0x01021994UL:  // tmpfs
+    case 0x858458F6UL:  // ramfs
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 int setPragmas(Conn& c, int waitMs) {
   int rc = execWaiting(c, "PRAGMA journal_mode=DELETE", waitMs);
   if (rc == SQLITE_OK) rc = c.exec("PRAGMA synchronous=FULL");
+  // The header's first page is read through a mapping of the file on a local
+  // disk: the change counter every list and panel looks at as each event
+  // arrives, and the header SQLite checks as it takes the read lock, then
+  // cost no system call. Only that page: every other page is read as
+  // before, and the page always exists once the file has been written.
+  if (rc == SQLITE_OK && onLocalDisk(sqlite3_db_filename(c.db, "main"))) c.exec("PRAGMA mmap_size=4096");
   return rc;
 }
 
