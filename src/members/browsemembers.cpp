@@ -3,6 +3,7 @@
 // panel with phones and receipt totals, and the commands on the member.
 #include <array>
 #include <string>
+#include <utility>
 
 #include "common/authorised.h"
 #include "common/browse.h"
@@ -18,6 +19,7 @@
 #include "members/memberpanel.h"
 #include "members/browsemembers_window.h"
 #include "members/membersbrowse.h"
+#include "runtime/base/cooperative.h"
 #include "runtime/base/launch.h"
 #include "runtime/db/changes.h"
 #include "runtime/db/errors.h"
@@ -164,6 +166,12 @@ class MemberBrowse {
   std::int32_t listsFor_ = -1;  // the member the dependent lists were built for
   std::int32_t phonesFor_ = 0;
   int sortOrder_ = 0;
+  // A click on a tab tells of it twice, the tab changing and then the new
+  // page, queued together. The turn (base::eventTurn) and the tab the first
+  // one's refresh showed; `tabShownBefore_` is that as the event now handled
+  // found it (0: the event before it was another).
+  std::uint64_t tabShownTurn_ = 0, tabShownBefore_ = 0;
+  int tabShown_ = 0;
   expr::Bindings names_;
 };
 
@@ -349,13 +357,24 @@ void MemberBrowse::sheetEvent(const ui::Event& e) {
     w_[id::Inactive].hide();
   }
   w_.title(memberBrowseTitle(n));
+  // The new page right after the tab changing, in the same turn: nothing ran
+  // between them and every file was looked at once, so the window stands as
+  // the first one's refresh left it.
+  if (e.kind == ui::EventKind::NewSelection && tabShownBefore_ != 0 && tabShownBefore_ == base::eventTurn() &&
+      tabShown_ == n)
+    return;
   // The refresh shows the window's values as it ends.
   if ((e.kind == ui::EventKind::Accepted || e.kind == ui::EventKind::NewSelection ||
        e.kind == ui::EventKind::TabChanging || e.kind == ui::EventKind::Selected) &&
-      !w_.acceptingAll())
+      !w_.acceptingAll()) {
     refresh(false);
-  else
+    if (e.kind == ui::EventKind::TabChanging && w_.isOpen()) {
+      tabShownTurn_ = base::eventTurn();
+      tabShown_ = n;
+    }
+  } else {
     w_.display();
+  }
 }
 
 // ---- commands --------------------------------------------------------------------------
@@ -608,6 +627,7 @@ void MemberBrowse::run() {
   members_.start();
   phones_.start();
   while (auto e = w_.accept()) {
+    tabShownBefore_ = std::exchange(tabShownTurn_, 0);
     if (e.is(ui::EventKind::Sized)) {
       fiber::post(t_.number(), ui::posted::Refresh);
       continue;

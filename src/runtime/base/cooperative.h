@@ -20,12 +20,13 @@ void setCooperativeHooks(const CooperativeHooks& hooks);
 void cooperativeSleep(int ms);
 bool cooperativeCanYield();
 
-// Turns: the work done for one event a window hands its procedure, from the
-// event up to the next event or the first switch of logical thread,
-// whichever comes first. The window runtime begins a turn as it hands out
-// an event; the scheduler ends it at every switch. Something noticed once in
-// a turn (a file's change counter) may stand for the rest of it: nothing
-// else runs meanwhile, and the next event looks again.
+// Turns: the work a logical thread does for the events a window hands its
+// procedure without waiting between them (those queued together: a click on
+// a tab is two), up to its next wait or switch of logical thread. The window
+// runtime begins a turn as it hands out the first of them; the scheduler
+// ends it at every switch. Something noticed once in a turn (a file's change
+// counter) may stand for the rest of it: nothing else runs meanwhile, and the
+// first event after the wait looks again.
 void beginEventTurn();
 void endTurn();
 // The turn running now on this OS thread; 0 outside an event's turn.

@@ -260,9 +260,11 @@ bool Window::nextAcceptAll(Event& out) {
 
 Event Window::accept() {
   Event e = nextEvent();
-  // The procedure's handling of this event is a turn of its own.
-  if (e) base::beginEventTurn();
-  else base::endTurn();
+  // The procedure's handling of the events that stand queued together (a
+  // click on a tab is two) is one turn: the turn ends as the logical thread
+  // waits or any other runs, and the first event after that begins another.
+  if (!e) base::endTurn();
+  else if (base::eventTurn() == 0) base::beginEventTurn();
   return e;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "demo.h"
+#include "runtime/base/cooperative.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/input.h"
@@ -418,6 +419,52 @@ TEST_F(Threads, TypingIntoAFieldWhoseSelectionEndsTheWindowLeavesTheDriverStandi
   d.window("Leaver");
   EXPECT_FALSE(d.set("?Number", "7"));
   EXPECT_EQ(d.find("Leaver"), nullptr);
+}
+
+// The events one action queues together (a click on a tab is two) are
+// handled in one turn; the next action, after the wait, begins another, and
+// a wait inside an event's handling (a message box) ends the turn there.
+TEST_F(Threads, EventsQueuedTogetherShareATurnUntilTheThreadWaits) {
+  std::vector<std::pair<EventKind, std::uint64_t>> seen;
+  std::uint64_t afterMessage = 1;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Turns", "Turns");
+        w.sheet("?Sheet");
+        w.tab("?Sheet", "?Tab:One", "One");
+        w.tab("?Sheet", "?Tab:Two", "Two");
+        w.button("?Ask", "Ask");
+        w.open();
+        while (auto e = w.accept()) {
+          if (e.control == "?Sheet") seen.emplace_back(e.kind, base::eventTurn());
+          if (e.accepted("?Ask")) {
+            seen.emplace_back(e.kind, base::eventTurn());
+            message("Asked", "Turns", Icon::Question, Yes | No);
+            afterMessage = base::eventTurn();
+          }
+        }
+      },
+      "Turns");
+  d.window("Turns");
+  ASSERT_TRUE(d.tab("?Sheet", 2));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, EventKind::TabChanging);
+  EXPECT_EQ(seen[1].first, EventKind::NewSelection);
+  EXPECT_NE(seen[0].second, 0u);
+  EXPECT_EQ(seen[1].second, seen[0].second) << "one click, one turn";
+  ASSERT_TRUE(d.press("?Ask"));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NE(seen[2].second, 0u);
+  EXPECT_NE(seen[2].second, seen[0].second) << "the next click, after the wait";
+  ASSERT_EQ(d.desktop().questions().size(), 1u);
+  input::answer(*d.desktop().questions()[0], 1);
+  d.run();
+  EXPECT_EQ(afterMessage, 0u) << "the message box's wait ended the turn";
+  ASSERT_TRUE(d.tab("?Sheet", 1));
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_NE(seen[3].second, 0u);
+  EXPECT_NE(seen[3].second, seen[2].second);
+  EXPECT_EQ(seen[4].second, seen[3].second);
 }
 
 }  // namespace
