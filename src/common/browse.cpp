@@ -96,6 +96,7 @@ class BrowseCore::PageLock {
 
 void BrowseCore::endPageLock() {
   selectedRead_.drop();
+  pageInLock_ = false;
   pageLock_.reset();
 }
 
@@ -168,6 +169,8 @@ void BrowseCore::setOrder(const ViewOrder& order, bool aroundSelected) {
   // new order, it is the selected record as the page will name it, so
   // selecting it needs no second read.
   if (!was.empty()) {
+    // The file as the selected record was last read: that read stands.
+    if (someFields_ && pageLock_ && selectedKept_.restoreInSpan(file_, was)) return show(fillFrom(nullptr, true));
     const int key = order_.key ? file_.layout().keyIndex(*order_.key) : -1;
     if (db::reget(file_, db::Position{was.pos, key, {}}) == 0) {
       if (someFields_) selectedRead_.take(file_);
@@ -433,6 +436,7 @@ int BrowseCore::fillFrom(const db::Position* at, bool fromBuffer) {
     rows = std::move(back);
   }
   page_ = std::move(rows);
+  pageInLock_ = pageLock_ != nullptr;
   if (page_.empty()) return 0;
   return before < page_.size() ? int(before) + 1 : int(page_.size());
 }
@@ -456,6 +460,7 @@ void BrowseCore::fillBottom() {
   }
   std::reverse(rows.begin(), rows.end());
   page_ = std::move(rows);
+  pageInLock_ = pageLock_ != nullptr;
   show(int(page_.size()));
 }
 
@@ -556,8 +561,15 @@ void BrowseCore::loadSelected() {
   // A page of shown fields reads the selected record whole; gone since the
   // page was read, it leaves the buffer blank until the page is read again
   // (the file's change count moved).
-  if (!r.record && !selectedRead_.restore(file_, r.pos) && db::reget(file_, r.pos) != 0)
-    file_.layout().clear(file_.record());
+  if (!r.record) {
+    // Read under the page lock, the record is kept for the next one.
+    if (pageInLock_ && selectedKept_.restoreInSpan(file_, r.pos)) {
+    } else if (selectedRead_.restore(file_, r.pos) || db::reget(file_, r.pos) == 0) {
+      if (pageLock_) selectedKept_.take(file_);
+    } else {
+      file_.layout().clear(file_.record());
+    }
+  }
   if (r.record) r.record->loadInto(file_.record());
   for (std::size_t i = 0; i < partners_.size() && i < r.partners.size(); ++i)
     r.partners[i]->loadInto(partners_[i]->record());

@@ -272,6 +272,11 @@ class BrowseCore {
   // The selected record as read under the page lock to find its place in a
   // new order (shown fields only: the row holds no copy of it).
   db::ReadCopy selectedRead_;
+  // The selected record as last read whole under the page lock: a later
+  // page lock that finds the file as it was (nothing committed since) takes
+  // it from here, to find its place in a new order and to show it.
+  db::ReadCopy selectedKept_;
+  bool pageInLock_ = false;  // every row of the page was read under the lock held now
   std::uint64_t rowsRead_ = 0;
 
   // count and stops, for one order and one state of the file

@@ -232,6 +232,22 @@ TEST_F(BrowseMembersTest, TheTypeFeeFollowsTheTypeFile) {
   EXPECT_EQ(field("?TYP:SUBSCRIPTIONFEE"), "0.00");
 }
 
+// A tab change shows the selected member without reading it again while
+// the file stands as it was read; another station's save is read.
+TEST_F(BrowseMembersTest, ATabChangeShowsTheSelectedMemberAsStored) {
+  open();
+  select("Adams");
+  sql("members2.tps", "UPDATE records SET EmailAddress = 'adams@club.example' WHERE LastName = 'Adams'");
+  ASSERT_TRUE(driver_.tab("?CURRENTTAB", 2));
+  EXPECT_EQ(field("?MBR:EmailAddress"), "adams@club.example");
+  ASSERT_TRUE(driver_.tab("?CURRENTTAB", 1));
+  EXPECT_EQ(field("?MBR:EmailAddress"), "adams@club.example") << "the file unchanged since";
+  sql("members2.tps", "UPDATE records SET EmailAddress = 'a2@club.example' WHERE LastName = 'Adams'");
+  ASSERT_TRUE(driver_.tab("?CURRENTTAB", 2));
+  EXPECT_EQ(field("?MBR:EmailAddress"), "a2@club.example");
+  EXPECT_EQ(list().shown(list().selected(), 2), "Adams");
+}
+
 TEST_F(BrowseMembersTest, DeleteIsRefusedWhileTheReceiptFilesHoldAnAmount) {
   receipt(4, 0, 1);  // cancelled receipts add nothing
   open();

@@ -287,14 +287,25 @@ class ReadCopy {
   // reget of `at` would: false, with nothing done, when the copy is not that
   // read of f or the file changed since it was taken. The copy is used up.
   bool restore(FileHandle& f, const Position& at);
+  // The same inside a later read span, for a copy taken inside one: while
+  // nothing was committed to the file since, by this process or any other
+  // (the data version the span's lock found says so), the record is as
+  // stored. `at` names the same record (its pos) as a read of f in the span
+  // now holding it gave it, in any key: it becomes the position. The copy
+  // stays, for the next span.
+  bool restoreInSpan(FileHandle& f, const Position& at);
 
  private:
+  void put(FileHandle& f, const Position& at);
   FileHandle* file_ = nullptr;
   void* record_ = nullptr;
   Position current_;
   std::int64_t rowver_ = 0;
   std::uint64_t changes_ = 0;
   std::uint64_t span_ = 0;  // the read span it was taken in (0: none)
+  // Taken inside a span: its file's connection and data version then.
+  std::weak_ptr<Database> database_;
+  unsigned version_ = 0;
 };
 // Reading goes on from a kept position: next reads the record after it in
 // the position's key (the record itself when `inclusive`).

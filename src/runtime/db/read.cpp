@@ -400,6 +400,19 @@ int reget(FileHandle& f, const Position& p) {
   return sqlFail(rc, r.conn->db, f.name());
 }
 
+namespace {
+
+// The data version of the file as its own connection's read lock found it:
+// it moves with every commit to the file, by that connection or any other.
+// Only while a read span holds the lock does it stand for the file now.
+unsigned spanVersion(const Database& db) {
+  unsigned v = 0;
+  sqlite3_file_control(db.conn.db, "main", SQLITE_FCNTL_DATA_VERSION, &v);
+  return v;
+}
+
+}  // namespace
+
 void ReadCopy::take(FileHandle& f) {
   drop();
   if (!f.isOpen()) return;
@@ -411,15 +424,32 @@ void ReadCopy::take(FileHandle& f) {
   rowver_ = stateOf(f).rowver;
   // Under a read span's lock no other connection can commit: while that
   // span lasts, only this process's own writes could change the file.
-  const Database* db = databaseOf(f);
+  const std::shared_ptr<Database>& db = stateOf(f).db;
   span_ = db && db->spanHeld ? db->spanSerial : 0;
   changes_ = span_ ? db->changes : changeCount(f);
+  database_.reset();
+  if (span_) {
+    database_ = db;
+    version_ = spanVersion(*db);
+  }
 }
 
 void ReadCopy::drop() {
   if (record_) file_->layout().destroy(record_);
   record_ = nullptr;
   file_ = nullptr;
+  database_.reset();
+}
+
+void ReadCopy::put(FileHandle& f, const Position& at) {
+  // As takeRow leaves a row read by its place.
+  f.layout().assign(f.record(), record_);
+  HandleState& s = stateOf(f);
+  s.current = at;
+  s.rowver = rowver_;
+  s.forgetKept();
+  s.watched = s.watchNext;
+  s.watchNext = false;
 }
 
 bool ReadCopy::restore(FileHandle& f, const Position& at) {
@@ -430,18 +460,21 @@ bool ReadCopy::restore(FileHandle& f, const Position& at) {
   } else if (same) {
     same = changeCount(f) == changes_;
   }
-  if (same) {
-    // As takeRow leaves a row read by its place.
-    f.layout().assign(f.record(), record_);
-    HandleState& s = stateOf(f);
-    s.current = current_;
-    s.rowver = rowver_;
-    s.forgetKept();
-    s.watched = s.watchNext;
-    s.watchNext = false;
-  }
+  if (same) put(f, current_);
   drop();
   return same;
+}
+
+bool ReadCopy::restoreInSpan(FileHandle& f, const Position& at) {
+  if (!record_ || file_ != &f || !f.isOpen() || !span_ || at.pos != current_.pos) return false;
+  // The same connection (a file closed and opened again has a new one, whose
+  // versions count afresh), holding its read lock now; nothing written by
+  // this process since, through any connection, nor committed by another.
+  const std::shared_ptr<Database>& db = stateOf(f).db;
+  if (!db || database_.lock() != db || !db->spanHeld || db->changes != changes_ || spanVersion(*db) != version_)
+    return false;
+  put(f, at);
+  return true;
 }
 
 int reset(FileHandle& f, const Position& p, bool inclusive) {

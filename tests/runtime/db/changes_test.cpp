@@ -167,5 +167,62 @@ TEST_F(ChangeCount, ARecordKeptInsideASpanServesThatSpanOnly) {
   EXPECT_FALSE(copy.restore(a, at)) << "taken in another span";
 }
 
+// A copy taken inside a span stands in a later one while nothing was
+// committed to the file since, by this process or another station; it is
+// put back in the position a read in the later span gave, and stays.
+TEST_F(ChangeCount, ARecordKeptStandsInALaterSpanUntilTheFileChanges) {
+  db::File<Members> a, b;  // b: another logical thread of this process
+  createOpen(a);
+  ASSERT_EQ(db::open(b), 0);
+  a.MemberID = 1;
+  a.LastName = "Smith";
+  ASSERT_EQ(db::add(a), 0);
+  const db::Position at = db::position(a);
+  const int byName = a.layout().keyIndex(Members::NameKey);
+  db::ReadCopy copy;
+  auto takeCopy = [&] {
+    db::ReadSpan span(a);
+    ASSERT_EQ(db::reget(a, at), 0);
+    copy.take(a);
+  };
+  // The record's position by name, as a read gives it.
+  db::Position named;
+  {
+    db::ReadSpan span(a);
+    ASSERT_EQ(db::reget(a, db::Position{at.pos, byName, {}}), 0);
+    named = db::position(a);
+  }
+  takeCopy();
+  EXPECT_FALSE(copy.restoreInSpan(a, at)) << "outside a span";
+  {
+    db::ReadSpan span(a);
+    db::clear(a);
+    ASSERT_TRUE(copy.restoreInSpan(a, named));
+    EXPECT_EQ(a.LastName.str(), "Smith");
+    EXPECT_EQ(db::position(a), named) << "the position the read in this span gave";
+    db::clear(a);
+    EXPECT_TRUE(copy.restoreInSpan(a, at)) << "the copy stays";
+    EXPECT_FALSE(copy.restoreInSpan(a, db::Position{at.pos + 1, -1, {}})) << "another record";
+  }
+  {
+    db::ReadSpan span(a);
+    EXPECT_TRUE(copy.restoreInSpan(a, at)) << "a later span, the file unchanged";
+  }
+
+  otherStation("UPDATE records SET LastName = 'Jones'");
+  {
+    db::ReadSpan span(a);
+    EXPECT_FALSE(copy.restoreInSpan(a, at)) << "another station's commit";
+  }
+  takeCopy();
+  EXPECT_EQ(a.LastName.str(), "Jones");
+  b.MemberID = 2;
+  ASSERT_EQ(db::add(b), 0);
+  {
+    db::ReadSpan span(a);
+    EXPECT_FALSE(copy.restoreInSpan(a, at)) << "a write of this process";
+  }
+}
+
 }  // namespace
 }  // namespace qv::dbtest
