@@ -56,6 +56,7 @@ Window::Window(Window&& o)
       layout_(o.layout_),
       kind_(o.kind_),
       controls_(std::move(o.controls_)),
+      byId_(std::move(o.byId_)),
       alerts_(std::move(o.alerts_)),
       statusWidths_(std::move(o.statusWidths_)),
       statusTexts_(std::move(o.statusTexts_)),
@@ -76,7 +77,9 @@ Window::Window(Window&& o)
 Control& Window::add(std::unique_ptr<Control> c) {
   if (find(c->id())) throw std::invalid_argument("control declared twice: " + c->id());
   controls_.push_back(std::move(c));
-  return *controls_.back();
+  Control& added = *controls_.back();
+  byId_.emplace(added.id(), &added);
+  return added;
 }
 
 Control& Window::value(ControlKind k, std::string id, Binding b, std::string_view picture) {
@@ -171,9 +174,8 @@ Control& Window::separator(std::string menu) {
 }
 
 Control* Window::find(std::string_view id) const {
-  for (auto& c : controls_)
-    if (c->id() == id) return c.get();
-  return nullptr;
+  auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : it->second;
 }
 
 Control& Window::operator[](std::string_view id) {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/ui/control.h"
@@ -241,6 +242,9 @@ class Window {
   bool helpRequested_ = false;
   WindowKind kind_;
   std::vector<std::unique_ptr<Control>> controls_;
+  // The controls by id (each id is kept by its control, which never moves):
+  // a procedure names its controls at every event.
+  std::unordered_map<std::string_view, Control*> byId_;
   std::deque<Queued> events_;
   std::vector<std::pair<std::string, Key>> alerts_;
   std::vector<const Control*> edited_;
