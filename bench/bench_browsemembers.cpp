@@ -32,6 +32,7 @@
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/input.h"
+#include "rawsqlite.h"
 
 namespace {
 
@@ -144,14 +145,17 @@ BENCHMARK(BM_MembersPageDown)->Unit(benchmark::kMillisecond);
 // index, prepared once, reading only the columns the list shows (and those
 // its colours depend on) as their own types; and the selected member (the
 // first row) read whole, as the panel beside the list shows it, both under
-// one read transaction (one lock of the file, as the browse takes).
+// one read transaction (one lock of the file, as the browse takes). The
+// browse keeps the selected member as it last read it while the file's data
+// version stands; `keep` does the same, else the row is read every time.
 struct RawFirstPage {
   sqlite3* c = nullptr;
   sqlite3_stmt* st = nullptr;
   sqlite3_stmt* whole = nullptr;
   sqlite3_stmt *begin = nullptr, *end = nullptr;
   int rows = 0;
-  explicit RawFirstPage(int pageRows) : rows(pageRows) {
+  bool keep = true;
+  explicit RawFirstPage(int pageRows, bool keepShown = true) : rows(pageRows), keep(keepShown) {
     const db::Layout& l = db::layoutOf<Members2>();
     const std::string file = db::findInFolder(l.diskName);
     if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
@@ -161,6 +165,7 @@ struct RawFirstPage {
                             "\" WHERE Active=1 AND (LastName<>'' OR FirstName<>'') ORDER BY LastName COLLATE NOCASE, "
                             "FirstName COLLATE NOCASE, pos LIMIT ?1";
     if (sqlite3_prepare_v3(c, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) std::abort();
+    bench::mapHeaderPage(c);
     const std::string one = "SELECT * FROM \"" + l.table + "\" WHERE pos = ?1";
     if (sqlite3_prepare_v3(c, one.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &whole, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v3(c, "BEGIN", -1, SQLITE_PREPARE_PERSISTENT, &begin, nullptr) != SQLITE_OK ||
@@ -188,18 +193,36 @@ struct RawFirstPage {
       ++n;
     }
     sqlite3_reset(st);
-    sqlite3_bind_int64(whole, 1, first);
-    if (sqlite3_step(whole) != SQLITE_ROW) n = 0;
-    for (int col = 0; col < sqlite3_column_count(whole); ++col) {
-      if (sqlite3_column_type(whole, col) == SQLITE_INTEGER)
-        benchmark::DoNotOptimize(sqlite3_column_int64(whole, col));
-      else
-        benchmark::DoNotOptimize(sqlite3_column_text(whole, col));
+    // The selected row as shown last stands while the file's data version
+    // (what the read lock found) has not moved: the browse keeps it so.
+    unsigned version = 0;
+    sqlite3_file_control(c, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    if (!keep || first != shownPos || version != shownVersion || shown.empty()) {
+      sqlite3_bind_int64(whole, 1, first);
+      if (sqlite3_step(whole) != SQLITE_ROW) n = 0;
+      // Kept as the panel shows it: numbers as numbers, texts copied.
+      shown.resize(std::size_t(sqlite3_column_count(whole)));
+      shownNumbers.resize(shown.size());
+      for (int col = 0; col < sqlite3_column_count(whole); ++col) {
+        if (sqlite3_column_type(whole, col) == SQLITE_INTEGER) {
+          shownNumbers[std::size_t(col)] = sqlite3_column_int64(whole, col);
+        } else {
+          const unsigned char* t = sqlite3_column_text(whole, col);
+          shown[std::size_t(col)].assign(t ? reinterpret_cast<const char*>(t) : "");
+        }
+      }
+      sqlite3_reset(whole);
+      shownPos = first;
+      shownVersion = version;
     }
-    sqlite3_reset(whole);
+    benchmark::DoNotOptimize(shown.data());
     run(end);
     return n;
   }
+  std::int64_t shownPos = -1;
+  unsigned shownVersion = 0;
+  std::vector<std::string> shown;
+  std::vector<std::int64_t> shownNumbers;
 };
 
 int pageRows() {
@@ -233,6 +256,7 @@ struct RawOpen {
       const std::string file = db::findInFolder(db::layoutOf<R>().diskName);
       if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         std::abort();
+      bench::mapHeaderPage(c);
     }
     sqlite3_stmt* prepare(const std::string& sql) {
       sqlite3_stmt* s = nullptr;
@@ -335,11 +359,13 @@ BENCHMARK(BM_MembersOpenOverRaw)->Arg(kMembers)->Arg(100000)->Unit(benchmark::kM
 
 // Both first pages in turns: "ratio" is the browse's (a new tab and back,
 // the view reset and read from the start) over the raw query's.
+// ratio: over the raw side keeping the selected row as the browse does;
+// ratioRereading: over a raw side reading it again at every page.
 void BM_MembersFirstPageOverRaw(benchmark::State& state) {
-  RawFirstPage raw(pageRows());
+  RawFirstPage raw(pageRows()), again(raw.rows, false);
   Desk d;
   d.open();
-  double layer = 0, plain = 0;
+  double layer = 0, plain = 0, rereading = 0;
   for (auto _ : state) {
     d.driver.tab("?CURRENTTAB", 2);
     auto t0 = Clock::now();
@@ -347,11 +373,15 @@ void BM_MembersFirstPageOverRaw(benchmark::State& state) {
     auto t1 = Clock::now();
     if (raw.read() != raw.rows) state.SkipWithError("a short page");
     auto t2 = Clock::now();
+    if (again.read() != again.rows) state.SkipWithError("a short page");
+    auto t3 = Clock::now();
     layer += std::chrono::duration<double>(t1 - t0).count();
     plain += std::chrono::duration<double>(t2 - t1).count();
+    rereading += std::chrono::duration<double>(t3 - t2).count();
   }
   d.close();
   state.counters["ratio"] = plain > 0 ? layer / plain : 0;
+  state.counters["ratioRereading"] = rereading > 0 ? layer / rereading : 0;
 }
 BENCHMARK(BM_MembersFirstPageOverRaw)->Unit(benchmark::kMillisecond);
 

@@ -42,6 +42,7 @@
 #include "subscriptions/masstype.h"
 #include "subscriptions/rollover.h"
 #include "writelocks.h"
+#include "rawsqlite.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ class Raw {
     sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                     nullptr);
     sqlite3_exec(conn_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    bench::mapHeaderPage(conn_);
   }
   ~Raw() { sqlite3_close(conn_); }
   sqlite3* conn() { return conn_; }
@@ -154,6 +156,7 @@ class Raw {
     sqlite3* c = nullptr;
     sqlite3_open_v2(db::findInFolder("log.tps").c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(c, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    bench::mapHeaderPage(c);
     const std::string s = "INSERT INTO " + db::tableSql(db::layoutOf<LOG>(), "main").table +
                           " (rowver, USERID, CLOSEOK, WARNINGSTRG) VALUES (1, 'BENCH', 'n/a', '" + what + "')";
     sqlite3_exec(c, s.c_str(), nullptr, nullptr, nullptr);

@@ -44,6 +44,7 @@
 #include "runtime/expr/bindings.h"
 #include "runtime/report/engine.h"
 #include "runtime/report/paint.h"
+#include "rawsqlite.h"
 
 extern char** environ;
 
@@ -61,6 +62,7 @@ sqlite3* rawOpen(const db::Layout& l) {
   sqlite3* conn = nullptr;
   sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_exec(conn, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  bench::mapHeaderPage(conn);
   return conn;
 }
 

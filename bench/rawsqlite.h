@@ -14,6 +14,11 @@
 
 namespace qv::bench {
 
+// The data file's first page read through a mapping, as the record layer
+// reads it on a local disk: the header the read lock checks (and the change
+// counter) then cost no system call on either side.
+inline void mapHeaderPage(sqlite3* c) { sqlite3_exec(c, "PRAGMA mmap_size=4096", nullptr, nullptr, nullptr); }
+
 class RawFile {
  public:
   // The data file of record type R in the data folder.
@@ -24,6 +29,7 @@ class RawFile {
   explicit RawFile(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       die(path);
+    mapHeaderPage(db_);
   }
   RawFile(RawFile&& o) noexcept : db_(o.db_), kept_(std::move(o.kept_)) { o.db_ = nullptr; }
   RawFile(const RawFile&) = delete;
