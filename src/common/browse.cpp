@@ -361,6 +361,7 @@ std::unique_ptr<BrowseCore::PageRow> BrowseCore::capture() {
     else r->thumbNumber = numberOf(*f, p);
   }
   for (db::FileHandle* p : partners_) r->partners.push_back(std::make_unique<RecordCopy>(p->layout(), p->record()));
+  r->cells.cells.reserve(list_.columns().size());
   if (row) row(r->cells);
   r->cells.position = r->pos.str();
   return r;
