@@ -3,8 +3,8 @@
 // panel with phones and receipt totals, and the commands on the member.
 #include <array>
 #include <string>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "common/authorised.h"
 #include "common/browse.h"
@@ -133,9 +133,9 @@ class MemberBrowse {
   // A control of the window by its id, found once: the refresh sets a
   // score of them at every event.
   ui::Control& control(const char* id) {
-    ui::Control*& c = controls_[id];
-    if (!c) c = &w_[id];
-    return *c;
+    for (auto& [known, c] : controls_)
+      if (known == id) return *c;
+    return *controls_.emplace_back(id, &w_[id]).second;
   }
   // commands
   bool allowed(BrowseAction a);
@@ -181,7 +181,7 @@ class MemberBrowse {
   std::uint64_t tabShownTurn_ = 0, tabShownBefore_ = 0;
   int tabShown_ = 0;
   expr::Bindings names_;
-  std::unordered_map<const char*, ui::Control*> controls_;
+  std::vector<std::pair<const char*, ui::Control*>> controls_;
 };
 
 void MemberBrowse::setUp() {
