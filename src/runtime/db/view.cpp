@@ -128,20 +128,29 @@ struct View::Impl {
   std::vector<int> columnOf;
   PartFields readPart;                 // readMask's fields held and not held
   std::string columns;                 // that scan's column list
-  // Moves whenever what a scan's text or columns depend on changes: the
-  // order, the range's kind and length, the joins, the filter's fields,
-  // readFields. Setting the same again leaves it.
-  std::uint64_t shape = 0;
-  std::uint64_t columnsShape = ~std::uint64_t(0);  // shape the columns were chosen for
+  // What the text of a scan's statement is made of, besides the direction,
+  // the cap and the kind of anchor. `orderTag` names the order: 0 file
+  // order, 1 + the key's index, or a tag of its own for each new composite
+  // order. `fieldsTag` moves with whatever else decides the columns (the
+  // joins, the filter's fields, readFields), `columnsTag` whenever the
+  // column list is made anew.
+  std::uint64_t orderTag = 0, compositeTag = std::uint64_t(1) << 32;
+  std::uint64_t fieldsTag = 0, columnsTag = 0;
+  std::uint64_t columnsOrder = ~std::uint64_t(0), columnsFields = ~std::uint64_t(0);  // the columns chosen for
+  using RangeShape = std::tuple<Range, bool, std::size_t, std::size_t>;
+  RangeShape rangeShape() const { return {range, rangeExact, from.size(), to.size()}; }
   struct ScanText {
-    std::uint64_t shape = ~std::uint64_t(0);
+    std::uint64_t order = ~std::uint64_t(0), columns = 0;
+    RangeShape range;
     const TableSql* table = nullptr;
     bool forward = true;
     std::size_t cap = 0;
     Anchor anchor = Anchor::Start;
     std::string sql;
   };
-  std::array<ScanText, 4> scanTexts;  // a page, and the view's first and last row
+  // A tab change reads a page both ways, and the first and last rows, in
+  // each of two orders.
+  std::array<ScanText, 8> scanTexts;
   std::size_t nextScanText = 0;
   // The filter as last compiled: the same text again with the same names to
   // resolve it by (joins and bound names, counted by `names`) keeps it.
@@ -222,8 +231,8 @@ View::~View() {
 void View::order(int keyIndex) {
   const Layout& l = primary_->layout();
   if (keyIndex < 0 || keyIndex >= int(l.keys.size())) return fileOrder();
+  impl_->orderTag = std::uint64_t(keyIndex) + 1;
   if (!impl_->fileOrder && impl_->keyIndex == keyIndex) return;
-  ++impl_->shape;
   impl_->order = l.keys[std::size_t(keyIndex)];
   impl_->keyIndex = keyIndex;
   impl_->fileOrder = false;
@@ -232,8 +241,7 @@ void View::order(int keyIndex) {
 void View::order(const KeyDecl& key) { order(primary_->layout().keyIndex(key)); }
 
 void View::fileOrder() {
-  if (impl_->fileOrder) return;
-  ++impl_->shape;
+  impl_->orderTag = 0;
   impl_->fileOrder = true;
   impl_->keyIndex = -1;
   impl_->order = KeyInfo{};
@@ -284,49 +292,35 @@ int View::order(std::string_view text) {
         return a.field == b.field && a.descending == b.descending;
       }))
     return succeed();
-  ++impl_->shape;
+  impl_->orderTag = ++impl_->compositeTag;
   impl_->order = std::move(k);
   impl_->keyIndex = -1;
   impl_->fileOrder = false;
   return succeed();
 }
 
-namespace {
-
-// What of a range the text of a statement shows: its kind, whether it
-// compares exactly, and how many parts each end binds.
-auto rangeShape(const View::Impl& m) { return std::make_tuple(m.range, m.rangeExact, m.from.size(), m.to.size()); }
-
-}  // namespace
-
 void View::rangeEquals(std::vector<expr::Ref> values, bool exact) {
-  const auto was = rangeShape(*impl_);
   impl_->range = values.empty() ? Impl::Range::None : Impl::Range::Equals;
   impl_->rangeExact = exact;
   impl_->from = std::move(values);
   impl_->to.clear();
-  if (rangeShape(*impl_) != was) ++impl_->shape;
 }
 
 void View::rangeFromTo(std::vector<expr::Ref> from, std::vector<expr::Ref> to) {
-  const auto was = rangeShape(*impl_);
   impl_->range = Impl::Range::FromTo;
   impl_->from = std::move(from);
   impl_->to = std::move(to);
-  if (rangeShape(*impl_) != was) ++impl_->shape;
 }
 
 void View::noRange() {
-  const auto was = rangeShape(*impl_);
   impl_->range = Impl::Range::None;
   impl_->from.clear();
   impl_->to.clear();
-  if (rangeShape(*impl_) != was) ++impl_->shape;
 }
 
 void View::join(FileHandle& partner, const KeyDecl& key, std::vector<expr::Ref> values, bool many) {
   impl_->joins.push_back({&partner, partner.layout().keyIndex(key), std::move(values), many});
-  ++impl_->shape;
+  ++impl_->fieldsTag;
   ++impl_->names;
 }
 
@@ -369,7 +363,7 @@ int View::filter(std::string_view text) {
   }
   m.filterNames = m.names;
   m.filterText = text;
-  ++m.shape;
+  ++m.fieldsTag;
   int rc = compileFilter(text);
   m.filterError = compileError_;
   return rc;
@@ -396,7 +390,7 @@ int View::compileFilter(std::string_view text) {
 }
 
 void View::readFields(std::vector<int> fields) {
-  ++impl_->shape;
+  ++impl_->fieldsTag;
   impl_->wanted = std::move(fields);
   impl_->readMask.clear();
   impl_->columns.clear();
@@ -414,8 +408,9 @@ const std::string& View::scanColumns(const std::string& all) {
     return all;
   }
   // Chosen again only when the set-up has changed since.
-  if (m.columnsShape == m.shape && !m.columns.empty()) return m.columns;
-  m.columnsShape = m.shape;
+  if (m.columnsOrder == m.orderTag && m.columnsFields == m.fieldsTag && !m.columns.empty()) return m.columns;
+  m.columnsOrder = m.orderTag;
+  m.columnsFields = m.fieldsTag;
   const Layout& l = primary_->layout();
   std::vector<char> mask(l.fields.size(), 0);
   auto want = [&](int fi) {
@@ -441,6 +436,7 @@ const std::string& View::scanColumns(const std::string& all) {
       m.columnOf[fi] = column++;
     }
     m.readPart = partFields(l, m.readMask, primary_->record());
+    ++m.columnsTag;
   }
   return m.columns;
 }
@@ -633,25 +629,28 @@ static void viewConditions(const View::Impl& m, const Layout& l, bool forward, V
 }
 
 // The text of a scan's statement, kept for the last few kinds of scan: it
-// changes only with the view's set-up (shape), the schema the file is read
-// in, the direction, the cap and the kind of anchor; the parameters are
-// worked out afresh every time.
+// changes only with the order, the range's kind and length, the columns,
+// the schema the file is read in, the direction, the cap and the kind of
+// anchor; the parameters are worked out afresh every time.
 const std::string& View::scanSql(const std::string& schema, bool forward, std::size_t cap,
                                  std::vector<KeyValue>& params) {
   Impl& m = *impl_;
   const Layout& l = primary_->layout();
   const TableSql& t = tableSql(l, schema);
+  const std::string& columns = scanColumns(t.columns);
+  const std::uint64_t columnsTag = m.wanted.empty() ? 0 : m.columnsTag + 1;  // 0: every field
+  const Impl::RangeShape range = m.rangeShape();
   for (const Impl::ScanText& s : m.scanTexts)
-    if (s.shape == m.shape && s.table == &t && s.forward == forward && s.cap == cap && s.anchor == m.anchor) {
+    if (s.order == m.orderTag && s.columns == columnsTag && s.table == &t && s.forward == forward && s.cap == cap &&
+        s.anchor == m.anchor && s.range == range) {
       viewConditions(m, l, forward, m.anchor, m.anchorValues, m.anchorPos, nullptr, params);
       return s.sql;
     }
   std::string where;
   viewConditions(m, l, forward, m.anchor, m.anchorValues, m.anchorPos, &where, params);
-  const std::string& columns = scanColumns(t.columns);
   Impl::ScanText& s = m.scanTexts[m.nextScanText];
   m.nextScanText = (m.nextScanText + 1) % m.scanTexts.size();
-  s = {m.shape, &t, forward, cap, m.anchor,
+  s = {m.orderTag, columnsTag, range, &t, forward, cap, m.anchor,
        "SELECT " + columns + " FROM " + t.table + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
            (m.fileOrder ? std::string(forward ? "pos" : "pos DESC") : keyOrder(l, m.order, !forward)) + " LIMIT " +
            std::to_string(cap)};
