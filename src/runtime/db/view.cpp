@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <tuple>
 
@@ -72,6 +73,24 @@ expr::Ref fieldRef(const FileHandle& f, int index) {
     default: return expr::Ref::of(fi.text(p));
   }
 }
+
+namespace {
+
+// One field of a record into another of the same layout, held value and
+// all, as assigning the whole record copies it.
+void copyField(const FieldInfo& fi, void* to, const void* from) {
+  char* d = static_cast<char*>(to) + fi.offset;
+  const char* s = static_cast<const char*>(from) + fi.offset;
+  switch (fi.kind) {
+    case FieldKind::UInt8: std::memcpy(d, s, sizeof(std::uint8_t)); break;
+    case FieldKind::Int16: std::memcpy(d, s, sizeof(std::int16_t)); break;
+    case FieldKind::Int32: std::memcpy(d, s, sizeof(std::int32_t)); break;
+    case FieldKind::Decimal: *const_cast<base::Decimal*>(fi.decimal(d)) = *fi.decimal(s); break;
+    default: *const_cast<std::string*>(fi.text(d)) = *fi.text(s); break;
+  }
+}
+
+}  // namespace
 
 int fieldAt(const FileHandle& f, const void* p) {
   const Layout& l = f.layout();
@@ -883,7 +902,13 @@ int View::readBatch(bool forward) {
   const Layout& l = f.layout();
   m.keepLastRead();  // its row is written anew
   if (!m.saved) m.saved = l.make();
-  l.assign(m.saved, f.record());
+  // A batch keeps its rows apart: only a join (whole records) or the
+  // filter (its own fields, read before it runs) touches the buffer.
+  const bool whole = !m.joins.empty();
+  const bool early = m.hasFilter && !whole;
+  if (whole) l.assign(m.saved, f.record());
+  else if (early)
+    for (int fi : m.filterFields) copyField(l.fields[std::size_t(fi)], m.saved, f.record());
   std::vector<void*> partnerSaved;
   for (Join& j : m.joins) {
     void* s = j.file->layout().make();
@@ -948,7 +973,9 @@ int View::readBatch(bool forward) {
   m.forward = forward;
   m.exhausted = ranOut;
   m.changes = databaseOf(f)->changes;
-  l.assign(f.record(), m.saved);
+  if (whole) l.assign(f.record(), m.saved);
+  else if (early)
+    for (int fi : m.filterFields) copyField(l.fields[std::size_t(fi)], f.record(), m.saved);
   for (std::size_t j = 0; j < m.joins.size(); ++j) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), partnerSaved[j]);
     m.joins[j].file->layout().destroy(partnerSaved[j]);
