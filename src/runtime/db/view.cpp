@@ -166,6 +166,8 @@ struct View::Impl {
     std::size_t cap = 0;
     Anchor anchor = Anchor::Start;
     std::string sql;
+    std::uint64_t conn = 0;  // the connection (serial) that prepared it, and the statement
+    sqlite3_stmt* st = nullptr;
   };
   // A tab change reads a page both ways, and the first and last rows, in
   // each of two orders.
@@ -647,23 +649,28 @@ static void viewConditions(const View::Impl& m, const Layout& l, bool forward, V
   }
 }
 
-// The text of a scan's statement, kept for the last few kinds of scan: it
+// A scan's statement, its text kept for the last few kinds of scan: it
 // changes only with the order, the range's kind and length, the columns,
 // the schema the file is read in, the direction, the cap and the kind of
-// anchor; the parameters are worked out afresh every time.
-const std::string& View::scanSql(const std::string& schema, bool forward, std::size_t cap,
-                                 std::vector<KeyValue>& params) {
+// anchor; the parameters are worked out afresh every time. Null when it
+// does not prepare.
+sqlite3_stmt* View::scanStatement(Conn& conn, const std::string& schema, bool forward, std::size_t cap,
+                                   std::vector<KeyValue>& params) {
   Impl& m = *impl_;
   const Layout& l = primary_->layout();
   const TableSql& t = tableSql(l, schema);
   const std::string& columns = scanColumns(t.columns);
   const std::uint64_t columnsTag = m.wanted.empty() ? 0 : m.columnsTag + 1;  // 0: every field
   const Impl::RangeShape range = m.rangeShape();
-  for (const Impl::ScanText& s : m.scanTexts)
+  for (Impl::ScanText& s : m.scanTexts)
     if (s.order == m.orderTag && s.columns == columnsTag && s.table == &t && s.forward == forward && s.cap == cap &&
         s.anchor == m.anchor && s.range == range) {
       viewConditions(m, l, forward, m.anchor, m.anchorValues, m.anchorPos, nullptr, params);
-      return s.sql;
+      if (s.conn != conn.serial) {
+        s.st = conn.prepare(s.sql);
+        s.conn = s.st ? conn.serial : 0;
+      }
+      return s.st;
     }
   std::string where;
   viewConditions(m, l, forward, m.anchor, m.anchorValues, m.anchorPos, &where, params);
@@ -673,7 +680,9 @@ const std::string& View::scanSql(const std::string& schema, bool forward, std::s
        "SELECT " + columns + " FROM " + t.table + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
            (m.fileOrder ? std::string(forward ? "pos" : "pos DESC") : keyOrder(l, m.order, !forward)) + " LIMIT " +
            std::to_string(cap)};
-  return s.sql;
+  s.st = conn.prepare(s.sql);
+  s.conn = s.st ? conn.serial : 0;
+  return s.st;
 }
 
 namespace {
@@ -766,7 +775,7 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
   m.scanned = 0;
   std::vector<KeyValue> params;
   Route r = routeOf(f);
-  sqlite3_stmt* st = r.conn->prepare(scanSql(r.schema, forward, cap, params));
+  sqlite3_stmt* st = scanStatement(*r.conn, r.schema, forward, cap, params);
   if (!st) return sqlite3_errcode(r.conn->db);
   for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
 

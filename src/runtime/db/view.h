@@ -39,6 +39,8 @@ struct sqlite3_stmt;
 
 namespace qv::db {
 
+struct Conn;
+
 class View : public expr::Resolver {
  public:
   explicit View(FileHandle& primary);
@@ -151,8 +153,8 @@ class View : public expr::Resolver {
   // Reads records onward from the view's anchor until `limit` rows are
   // taken (or the file ends).
   int scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut);
-  const std::string& scanSql(const std::string& schema, bool forward, std::size_t cap,
-                             std::vector<KeyValue>& params);
+  sqlite3_stmt* scanStatement(Conn& conn, const std::string& schema, bool forward, std::size_t cap,
+                              std::vector<KeyValue>& params);
   const std::string& scanColumns(const std::string& all);
   void joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink& sink);
   void reanchor();
