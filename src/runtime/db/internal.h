@@ -25,6 +25,13 @@ struct Conn {
   // A put's UPDATE by its table's SQL, whether it is watched and the fields
   // it sets: a pass writing the same fields of many records makes it once.
   std::map<std::tuple<const void*, bool, std::vector<int>>, sqlite3_stmt*> updates;
+  // Never the same for two connections of the process: a statement kept
+  // with it stands while the connection that made it does.
+  const std::uint64_t serial = nextSerial();
+  static std::uint64_t nextSerial() {
+    static std::uint64_t n = 0;
+    return ++n;
+  }
   ~Conn();
   sqlite3_stmt* prepare(const std::string& sql);  // nullptr on failure
   int exec(const std::string& sql);               // SQLite result code

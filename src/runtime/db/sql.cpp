@@ -20,8 +20,12 @@ Conn::~Conn() {
 }
 
 sqlite3_stmt* Conn::prepare(const std::string& sql) {
-  auto it = stmts.find(sql);
-  if (it != stmts.end()) return it->second;
+  // By the text's bucket: find() on a map of a few entries compares the
+  // text with every one of them (a node apart each) rather than hash it,
+  // and a read span's "BEGIN" and "COMMIT" are looked up at every page.
+  const std::size_t bucket = stmts.bucket(sql);
+  for (auto it = stmts.begin(bucket); it != stmts.end(bucket); ++it)
+    if (it->first == sql) return it->second;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
     return nullptr;

@@ -2,7 +2,10 @@
 #include "runtime/db/view.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <functional>
+#include <tuple>
 
 #include "runtime/base/text.h"
 #include "runtime/db/files.h"
@@ -71,6 +74,24 @@ expr::Ref fieldRef(const FileHandle& f, int index) {
   }
 }
 
+namespace {
+
+// One field of a record into another of the same layout, held value and
+// all, as assigning the whole record copies it.
+void copyField(const FieldInfo& fi, void* to, const void* from) {
+  char* d = static_cast<char*>(to) + fi.offset;
+  const char* s = static_cast<const char*>(from) + fi.offset;
+  switch (fi.kind) {
+    case FieldKind::UInt8: std::memcpy(d, s, sizeof(std::uint8_t)); break;
+    case FieldKind::Int16: std::memcpy(d, s, sizeof(std::int16_t)); break;
+    case FieldKind::Int32: std::memcpy(d, s, sizeof(std::int32_t)); break;
+    case FieldKind::Decimal: *const_cast<base::Decimal*>(fi.decimal(d)) = *fi.decimal(s); break;
+    default: *const_cast<std::string*>(fi.text(d)) = *fi.text(s); break;
+  }
+}
+
+}  // namespace
+
 int fieldAt(const FileHandle& f, const void* p) {
   const Layout& l = f.layout();
   const auto offset = static_cast<const char*>(p) - static_cast<const char*>(f.record());
@@ -89,9 +110,10 @@ struct Join {
 };
 
 struct Row {
-  std::int64_t pos = 0;
+  // Its place: pos, the key of the view's order when it was read, and the
+  // order's values as stored (those of a composite order too).
+  Position at;
   std::int64_t rowver = 0;
-  std::vector<KeyValue> orderValues;
   std::size_t kept = 0;  // where the record starts in the batch's kept fields
   std::vector<void*> partners;
   std::vector<Position> partnerPos;
@@ -100,6 +122,7 @@ struct Row {
 }  // namespace
 
 struct View::Impl {
+  enum class Anchor { Start, Values, After, AtOrAfter };
   // set-up
   KeyInfo order;           // parts of the order (a key's, or composite)
   int keyIndex = -1;       // the key when the order is exactly one key
@@ -124,9 +147,41 @@ struct View::Impl {
   std::vector<int> columnOf;
   PartFields readPart;                 // readMask's fields held and not held
   std::string columns;                 // that scan's column list
+  // What the text of a scan's statement is made of, besides the direction,
+  // the cap and the kind of anchor. `orderTag` names the order: 0 file
+  // order, 1 + the key's index, or a tag of its own for each new composite
+  // order. `fieldsTag` moves with whatever else decides the columns (the
+  // joins, the filter's fields, readFields), `columnsTag` whenever the
+  // column list is made anew.
+  std::uint64_t orderTag = 0, compositeTag = std::uint64_t(1) << 32;
+  std::uint64_t fieldsTag = 0, columnsTag = 0;
+  std::uint64_t columnsOrder = ~std::uint64_t(0), columnsFields = ~std::uint64_t(0);  // the columns chosen for
+  using RangeShape = std::tuple<Range, bool, std::size_t, std::size_t>;
+  RangeShape rangeShape() const { return {range, rangeExact, from.size(), to.size()}; }
+  struct ScanText {
+    std::uint64_t order = ~std::uint64_t(0), columns = 0;
+    RangeShape range;
+    const TableSql* table = nullptr;
+    bool forward = true;
+    std::size_t cap = 0;
+    Anchor anchor = Anchor::Start;
+    std::string sql;
+    std::uint64_t conn = 0;  // the connection (serial) that prepared it, and the statement
+    sqlite3_stmt* st = nullptr;
+  };
+  // A tab change reads a page both ways, and the first and last rows, in
+  // each of two orders.
+  std::array<ScanText, 8> scanTexts;
+  std::size_t nextScanText = 0;
+  // The filter as last compiled: the same text again with the same names to
+  // resolve it by (joins and bound names, counted by `names`) keeps it.
+  std::uint64_t names = 0;
+  std::uint64_t filterNames = ~std::uint64_t(0);
+  std::string filterText;
+  std::optional<expr::CompileError> filterError;
 
   // reading state
-  enum class Anchor { Start, Values, After, AtOrAfter } anchor = Anchor::Start;
+  Anchor anchor = Anchor::Start;
   std::vector<KeyValue> anchorValues;
   std::int64_t anchorPos = 0;
   std::vector<Row> rows;   // the batch (slots reused)
@@ -149,8 +204,7 @@ struct View::Impl {
   const Row& lastRead() const { return lastRow != kNoRow ? rows[lastRow] : delivered; }
   void keepLastRead() {
     if (lastRow == kNoRow) return;
-    delivered.pos = rows[lastRow].pos;
-    delivered.orderValues = rows[lastRow].orderValues;
+    delivered.at = rows[lastRow].at;
     lastRow = kNoRow;
   }
   void forgetLastRead() {
@@ -179,6 +233,7 @@ struct View::Impl {
     walked = 0;
   }
   void* saved = nullptr;   // the buffer as it was before a batch
+  mutable Position shown;  // position() of a row whose own place is not one
 };
 
 View::View(FileHandle& primary) : primary_(&primary), impl_(std::make_unique<Impl>()) {}
@@ -197,6 +252,8 @@ View::~View() {
 void View::order(int keyIndex) {
   const Layout& l = primary_->layout();
   if (keyIndex < 0 || keyIndex >= int(l.keys.size())) return fileOrder();
+  impl_->orderTag = std::uint64_t(keyIndex) + 1;
+  if (!impl_->fileOrder && impl_->keyIndex == keyIndex) return;
   impl_->order = l.keys[std::size_t(keyIndex)];
   impl_->keyIndex = keyIndex;
   impl_->fileOrder = false;
@@ -205,6 +262,7 @@ void View::order(int keyIndex) {
 void View::order(const KeyDecl& key) { order(primary_->layout().keyIndex(key)); }
 
 void View::fileOrder() {
+  impl_->orderTag = 0;
   impl_->fileOrder = true;
   impl_->keyIndex = -1;
   impl_->order = KeyInfo{};
@@ -249,6 +307,13 @@ int View::order(std::string_view text) {
     order(single);
     return succeed();
   }
+  const std::vector<KeyPart>& was = impl_->order.parts;
+  if (!impl_->fileOrder && impl_->keyIndex < 0 && was.size() == k.parts.size() &&
+      std::equal(was.begin(), was.end(), k.parts.begin(), [](const KeyPart& a, const KeyPart& b) {
+        return a.field == b.field && a.descending == b.descending;
+      }))
+    return succeed();
+  impl_->orderTag = ++impl_->compositeTag;
   impl_->order = std::move(k);
   impl_->keyIndex = -1;
   impl_->fileOrder = false;
@@ -276,9 +341,14 @@ void View::noRange() {
 
 void View::join(FileHandle& partner, const KeyDecl& key, std::vector<expr::Ref> values, bool many) {
   impl_->joins.push_back({&partner, partner.layout().keyIndex(key), std::move(values), many});
+  ++impl_->fieldsTag;
+  ++impl_->names;
 }
 
-void View::bind(const expr::Resolver& extra) { impl_->extras.push_back(&extra); }
+void View::bind(const expr::Resolver& extra) {
+  impl_->extras.push_back(&extra);
+  ++impl_->names;
+}
 
 std::optional<expr::Ref> View::resolve(std::string_view name) const {
   const Layout& l = primary_->layout();
@@ -308,6 +378,20 @@ std::optional<expr::Ref> View::resolve(std::string_view name) const {
 
 int View::filter(std::string_view text) {
   Impl& m = *impl_;
+  if (m.filterNames == m.names && text == m.filterText) {
+    compileError_ = m.filterError;
+    return compileError_ ? fail(BadFilter, primary_->name()) : succeed();
+  }
+  m.filterNames = m.names;
+  m.filterText = text;
+  ++m.fieldsTag;
+  int rc = compileFilter(text);
+  m.filterError = compileError_;
+  return rc;
+}
+
+int View::compileFilter(std::string_view text) {
+  Impl& m = *impl_;
   compileError_.reset();
   m.requested.clear();
   m.foreign = false;
@@ -327,6 +411,7 @@ int View::filter(std::string_view text) {
 }
 
 void View::readFields(std::vector<int> fields) {
+  ++impl_->fieldsTag;
   impl_->wanted = std::move(fields);
   impl_->readMask.clear();
   impl_->columns.clear();
@@ -343,6 +428,10 @@ const std::string& View::scanColumns(const std::string& all) {
     m.readsPart = false;
     return all;
   }
+  // Chosen again only when the set-up has changed since.
+  if (m.columnsOrder == m.orderTag && m.columnsFields == m.fieldsTag && !m.columns.empty()) return m.columns;
+  m.columnsOrder = m.orderTag;
+  m.columnsFields = m.fieldsTag;
   const Layout& l = primary_->layout();
   std::vector<char> mask(l.fields.size(), 0);
   auto want = [&](int fi) {
@@ -368,6 +457,7 @@ const std::string& View::scanColumns(const std::string& all) {
       m.columnOf[fi] = column++;
     }
     m.readPart = partFields(l, m.readMask, primary_->record());
+    ++m.columnsTag;
   }
   return m.columns;
 }
@@ -449,12 +539,16 @@ int View::reset(const Position& p) {
   return succeed();
 }
 
-Position View::position() const {
-  Position p;
-  const Row& last = impl_->lastRead();
-  p.pos = last.pos;
-  p.key = impl_->keyIndex;
-  if (p.key >= 0) p.values = last.orderValues;
+const Position& View::position() const {
+  const Impl& m = *impl_;
+  const Row& last = m.lastRead();
+  if (last.at.key == m.keyIndex && m.keyIndex >= 0) return last.at;
+  // Read in another order, or in one that is no key: its values are not the position's.
+  Position& p = m.shown;
+  p.pos = last.at.pos;
+  p.key = m.keyIndex;
+  if (p.key >= 0) p.values = last.at.values;
+  else p.values.clear();
   return p;
 }
 
@@ -464,8 +558,8 @@ void View::keepAfterOwnWrite() {
   const std::uint64_t changes = databaseOf(*primary_)->changes;
   if (changes != m.changes + 1) return;
   const Row& row = m.rows[m.lastRow];
-  if (stateOf(*primary_).current.pos != row.pos) return;
-  if (!m.fileOrder && keyValues(primary_->layout(), m.order, primary_->record()) != row.orderValues) return;
+  if (stateOf(*primary_).current.pos != row.at.pos) return;
+  if (!m.fileOrder && keyValues(primary_->layout(), m.order, primary_->record()) != row.at.values) return;
   m.changes = changes;
 }
 
@@ -477,25 +571,28 @@ void View::reanchor() {
   m.used = m.idx = 0;
   m.batchSize = m.firstBatch();
   const Row& last = m.lastRead();
-  if (last.pos == 0) return;  // the anchor still says where reading starts
+  if (last.at.pos == 0) return;  // the anchor still says where reading starts
   m.anchor = Impl::Anchor::After;
-  m.anchorPos = last.pos;
-  m.anchorValues = last.orderValues;
+  m.anchorPos = last.at.pos;
+  m.anchorValues = last.at.values;
   if (!m.fileOrder) {
     std::vector<KeyValue> now;
-    if (valuesAt(*primary_, m.order, last.pos, now)) m.anchorValues = std::move(now);
+    if (valuesAt(*primary_, m.order, last.at.pos, now)) m.anchorValues = std::move(now);
   }
 }
 
-// The key's predicate and the range, as conditions joined by AND.
-static void rangeClause(const View::Impl& m, const Layout& l, std::string& where, std::vector<KeyValue>& params) {
-  auto add = [&](const std::string& c) { where += (where.empty() ? "" : " AND ") + c; };
+// The key's predicate and the range, as conditions joined by AND, and
+// their parameters; without `where`, the parameters alone (a statement
+// whose text is kept binds them afresh).
+static void rangeClause(const View::Impl& m, const Layout& l, std::string* where, std::vector<KeyValue>& params) {
+  auto add = [&](const std::string& c) { *where += (where->empty() ? "" : " AND ") + c; };
   const KeyInfo& k = m.order;
-  if (k.optional() && !k.predicate.empty()) add(k.predicate);
+  if (where && k.optional() && !k.predicate.empty()) add(k.predicate);
   if (m.range == View::Impl::Range::Equals) {
     for (std::size_t i = 0; i < m.from.size() && i < k.parts.size(); ++i) {
       const FieldInfo& f = l.fields[std::size_t(k.parts[i].field)];
       params.push_back(refValue(m.from[i], f));
+      if (!where) continue;
       add(partExpr(l, k, i) + " = ?" + std::to_string(params.size()));
       // The key's own comparison finds the rows; the column's binary one
       // then keeps those written exactly so.
@@ -503,10 +600,10 @@ static void rangeClause(const View::Impl& m, const Layout& l, std::string& where
     }
   } else if (m.range == View::Impl::Range::FromTo) {
     std::size_t n = std::min(m.from.size(), k.parts.size());
-    if (n) add(keysetCondition(l, k, n, false, false, true, int(params.size()) + 1));
+    if (n && where) add(keysetCondition(l, k, n, false, false, true, int(params.size()) + 1));
     for (std::size_t i = 0; i < n; ++i) params.push_back(refValue(m.from[i], l.fields[std::size_t(k.parts[i].field)]));
     n = std::min(m.to.size(), k.parts.size());
-    if (n) add(keysetCondition(l, k, n, false, true, true, int(params.size()) + 1));
+    if (n && where) add(keysetCondition(l, k, n, false, true, true, int(params.size()) + 1));
     for (std::size_t i = 0; i < n; ++i) params.push_back(refValue(m.to[i], l.fields[std::size_t(k.parts[i].field)]));
   }
 }
@@ -518,14 +615,14 @@ bool pastAnchor(const View::Impl& m, const Layout& l, const std::vector<KeyValue
 
 }  // namespace
 
-// The conditions of the rows from an anchor onward, in the range; `counted`:
-// for a count that must not walk the table by pos.
-static std::string viewConditions(const View::Impl& m, const Layout& l, bool forward, View::Impl::Anchor anchor,
-                                  const std::vector<KeyValue>& values, std::int64_t pos, std::vector<KeyValue>& params,
-                                  bool counted = false) {
+// The conditions of the rows from an anchor onward, in the range, and
+// their parameters (without `where`, the parameters alone); `counted`: for
+// a count that must not walk the table by pos.
+static void viewConditions(const View::Impl& m, const Layout& l, bool forward, View::Impl::Anchor anchor,
+                           const std::vector<KeyValue>& values, std::int64_t pos, std::string* where,
+                           std::vector<KeyValue>& params, bool counted = false) {
   using Anchor = View::Impl::Anchor;
-  std::string where;
-  auto add = [&](const std::string& c) { where += (where.empty() ? "" : " AND ") + c; };
+  auto add = [&](const std::string& c) { *where += (where->empty() ? "" : " AND ") + c; };
   const KeyInfo& k = m.order;
   auto next = [&]() { return int(params.size()) + 1; };
   if (!m.fileOrder) {
@@ -533,34 +630,59 @@ static std::string viewConditions(const View::Impl& m, const Layout& l, bool for
     switch (anchor) {
       case Anchor::Start: break;
       case Anchor::Values:
-        add(keysetCondition(l, k, k.parts.size(), false, !forward, true, next()));
+        if (where) add(keysetCondition(l, k, k.parts.size(), false, !forward, true, next()));
         params.insert(params.end(), values.begin(), values.end());
         break;
       case Anchor::After:
       case Anchor::AtOrAfter:
-        add(keysetCondition(l, k, k.parts.size(), true, !forward, anchor == Anchor::AtOrAfter, next()));
+        if (where) add(keysetCondition(l, k, k.parts.size(), true, !forward, anchor == Anchor::AtOrAfter, next()));
         params.insert(params.end(), values.begin(), values.end());
         params.emplace_back(std::in_place_type<std::int64_t>, pos);
         break;
     }
   } else if (anchor == Anchor::After || anchor == Anchor::AtOrAfter) {
     bool incl = anchor == Anchor::AtOrAfter;
-    add(std::string(counted ? "+pos" : "pos") + (forward ? (incl ? " >= ?" : " > ?") : (incl ? " <= ?" : " < ?")) +
-        std::to_string(next()));
+    if (where)
+      add(std::string(counted ? "+pos" : "pos") + (forward ? (incl ? " >= ?" : " > ?") : (incl ? " <= ?" : " < ?")) +
+          std::to_string(next()));
     params.emplace_back(std::in_place_type<std::int64_t>, pos);
   }
-  return where;
 }
 
-std::string View::scanSql(bool forward, std::size_t cap, std::vector<KeyValue>& params) {
+// A scan's statement, its text kept for the last few kinds of scan: it
+// changes only with the order, the range's kind and length, the columns,
+// the schema the file is read in, the direction, the cap and the kind of
+// anchor; the parameters are worked out afresh every time. Null when it
+// does not prepare.
+sqlite3_stmt* View::scanStatement(Conn& conn, const std::string& schema, bool forward, std::size_t cap,
+                                   std::vector<KeyValue>& params) {
   Impl& m = *impl_;
   const Layout& l = primary_->layout();
-  const TableSql& t = tableSql(l, routeOf(*primary_).schema);
-  const std::string where = viewConditions(m, l, forward, m.anchor, m.anchorValues, m.anchorPos, params);
-  std::string sql = "SELECT " + scanColumns(t.columns) + " FROM " + t.table + (where.empty() ? "" : " WHERE " + where) +
-                    " ORDER BY " + (m.fileOrder ? std::string(forward ? "pos" : "pos DESC") : keyOrder(l, m.order, !forward)) +
-                    " LIMIT " + std::to_string(cap);
-  return sql;
+  const TableSql& t = tableSql(l, schema);
+  const std::string& columns = scanColumns(t.columns);
+  const std::uint64_t columnsTag = m.wanted.empty() ? 0 : m.columnsTag + 1;  // 0: every field
+  const Impl::RangeShape range = m.rangeShape();
+  for (Impl::ScanText& s : m.scanTexts)
+    if (s.order == m.orderTag && s.columns == columnsTag && s.table == &t && s.forward == forward && s.cap == cap &&
+        s.anchor == m.anchor && s.range == range) {
+      viewConditions(m, l, forward, m.anchor, m.anchorValues, m.anchorPos, nullptr, params);
+      if (s.conn != conn.serial) {
+        s.st = conn.prepare(s.sql);
+        s.conn = s.st ? conn.serial : 0;
+      }
+      return s.st;
+    }
+  std::string where;
+  viewConditions(m, l, forward, m.anchor, m.anchorValues, m.anchorPos, &where, params);
+  Impl::ScanText& s = m.scanTexts[m.nextScanText];
+  m.nextScanText = (m.nextScanText + 1) % m.scanTexts.size();
+  s = {m.orderTag, columnsTag, range, &t, forward, cap, m.anchor,
+       "SELECT " + columns + " FROM " + t.table + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
+           (m.fileOrder ? std::string(forward ? "pos" : "pos DESC") : keyOrder(l, m.order, !forward)) + " LIMIT " +
+           std::to_string(cap)};
+  s.st = conn.prepare(s.sql);
+  s.conn = s.st ? conn.serial : 0;
+  return s.st;
 }
 
 namespace {
@@ -584,8 +706,8 @@ int endOfView(View::Impl& m, FileHandle& f, bool forward) {
       databaseOf(f)->changes != m.walkChanges || dataVersion(f) != m.walkVersion)
     return fail(NoRecord, f.name());
   std::vector<KeyValue> params;
-  const std::string where =
-      viewConditions(m, f.layout(), forward, m.walkAnchor, m.walkValues, m.walkPos, params, true);
+  std::string where;
+  viewConditions(m, f.layout(), forward, m.walkAnchor, m.walkValues, m.walkPos, &where, params, true);
   return walkEnded(f, m.fileOrder ? -1 : m.keyIndex, where, params, walked);
 }
 
@@ -653,7 +775,7 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
   m.scanned = 0;
   std::vector<KeyValue> params;
   Route r = routeOf(f);
-  sqlite3_stmt* st = r.conn->prepare(scanSql(forward, cap, params));
+  sqlite3_stmt* st = scanStatement(*r.conn, r.schema, forward, cap, params);
   if (!st) return sqlite3_errcode(r.conn->db);
   for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
 
@@ -763,15 +885,15 @@ int View::read(bool forward) {
     stateOf(*m.joins[j].file).forgetKept();
   }
   Position& current = stateOf(f).current;
-  current.pos = row.pos;
+  current.pos = row.at.pos;
   current.key = m.keyIndex;
-  if (m.keyIndex >= 0) current.values = row.orderValues;
+  if (m.keyIndex >= 0) current.values = row.at.values;
   else current.values.clear();
   stateOf(f).rowver = row.rowver;
   // A put of this record finds what changed against the row as read.
   HandleState& hs = stateOf(f);
   hs.kept.assign(start, end);
-  hs.keptPos = row.pos;
+  hs.keptPos = row.at.pos;
   hs.keptRowver = row.rowver;
   hs.partial = mask != nullptr;
   if (mask) hs.keptMask = *mask;
@@ -789,7 +911,13 @@ int View::readBatch(bool forward) {
   const Layout& l = f.layout();
   m.keepLastRead();  // its row is written anew
   if (!m.saved) m.saved = l.make();
-  l.assign(m.saved, f.record());
+  // A batch keeps its rows apart: only a join (whole records) or the
+  // filter (its own fields, read before it runs) touches the buffer.
+  const bool whole = !m.joins.empty();
+  const bool early = m.hasFilter && !whole;
+  if (whole) l.assign(m.saved, f.record());
+  else if (early)
+    for (int fi : m.filterFields) copyField(l.fields[std::size_t(fi)], m.saved, f.record());
   std::vector<void*> partnerSaved;
   for (Join& j : m.joins) {
     void* s = j.file->layout().make();
@@ -805,9 +933,10 @@ int View::readBatch(bool forward) {
     void take(std::int64_t pos, std::int64_t rowver) override {
       if (m.rows.size() <= m.used) m.rows.emplace_back();
       Row& row = m.rows[m.used++];
-      row.pos = pos;
+      row.at.pos = pos;
+      row.at.key = m.keyIndex;
       row.rowver = rowver;
-      row.orderValues = m.anchorValues;
+      row.at.values = m.anchorValues;
       row.kept = m.kept.size();
       keepRecord(st, 2, f.layout(), m.kept, m.readsPart ? &m.readPart : nullptr);
       row.partners.resize(m.joins.size(), nullptr);
@@ -853,7 +982,9 @@ int View::readBatch(bool forward) {
   m.forward = forward;
   m.exhausted = ranOut;
   m.changes = databaseOf(f)->changes;
-  l.assign(f.record(), m.saved);
+  if (whole) l.assign(f.record(), m.saved);
+  else if (early)
+    for (int fi : m.filterFields) copyField(l.fields[std::size_t(fi)], f.record(), m.saved);
   for (std::size_t j = 0; j < m.joins.size(); ++j) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), partnerSaved[j]);
     m.joins[j].file->layout().destroy(partnerSaved[j]);
@@ -938,7 +1069,7 @@ int View::totals(std::string_view field, std::string_view by, const std::vector<
     const TableSql& t = tableSql(l, r.schema);
     std::string where;
     std::vector<KeyValue> params;
-    rangeClause(m, l, where, params);
+    rangeClause(m, l, &where, params);
     if (where.empty()) where = "1";
     const std::string col = fi >= 0 ? quoteName(l.fields[std::size_t(fi)].name) : "0";
     std::string sql = "SELECT count(*), sum(" + col + ")";
@@ -1027,7 +1158,7 @@ int View::tally(int sumField, Split& split) {
   const TableSql& t = tableSql(l, r.schema);
   std::string where;
   std::vector<KeyValue> params;
-  if (!m.fileOrder) rangeClause(m, l, where, params);  // no range here: the key's predicate
+  if (!m.fileOrder) rangeClause(m, l, &where, params);  // no range here: the key's predicate
   where += (where.empty() ? "pos > ?" : " AND pos > ?") + std::to_string(params.size() + 1);
   std::string sql = "SELECT pos";
   for (int fi : cols) sql += ", " + quoteName(l.fields[std::size_t(fi)].name);

@@ -39,6 +39,8 @@ struct sqlite3_stmt;
 
 namespace qv::db {
 
+struct Conn;
+
 class View : public expr::Resolver {
  public:
   explicit View(FileHandle& primary);
@@ -103,7 +105,8 @@ class View : public expr::Resolver {
   // Reading goes on at a kept record: next reads it (or the first row after
   // its place in the order when it is gone or filtered out).
   int reset(const Position& p);
-  Position position() const;              // of the row last read
+  // Of the row last read; it stands until the next read, set or reset.
+  const Position& position() const;
   // The record last read has just been written back through the primary
   // file, and nothing else was written since the view read ahead: the rows
   // read ahead still stand unless the write moved the record in the view's
@@ -134,6 +137,7 @@ class View : public expr::Resolver {
 
  private:
   int read(bool forward);
+  int compileFilter(std::string_view text);
   int readBatch(bool forward);
   // What a scan hands its rows to: take() for every row that passes, with
   // the partners' buffers loaded and the statement on the row. A sink that
@@ -149,7 +153,8 @@ class View : public expr::Resolver {
   // Reads records onward from the view's anchor until `limit` rows are
   // taken (or the file ends).
   int scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut);
-  std::string scanSql(bool forward, std::size_t cap, std::vector<KeyValue>& params);
+  sqlite3_stmt* scanStatement(Conn& conn, const std::string& schema, bool forward, std::size_t cap,
+                              std::vector<KeyValue>& params);
   const std::string& scanColumns(const std::string& all);
   void joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink& sink);
   void reanchor();

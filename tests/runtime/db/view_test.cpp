@@ -430,6 +430,99 @@ TEST_F(Views, ThePositionOfTheRowLastReadOutlivesItsBatch) {
   EXPECT_EQ(MBR.LastName.str(), "Clark");
 }
 
+// One view set up again and again, as a list does at every change of tab:
+// each order, range, column choice and direction reads what a view set up
+// that way from new reads.
+TEST_F(Views, AViewSetUpAgainReadsAsANewOneWould) {
+  db::View v(MBR);
+  std::string type = "Senior", last = "Brown";
+  auto names = [&](bool forward) {
+    db::set(v);
+    return all(v, forward);
+  };
+  auto numbers = [&] {
+    std::vector<int> got;
+    db::set(v);
+    while (db::next(v) == 0) got.push_back(MBR.MemberNumber);
+    return got;
+  };
+  ASSERT_EQ(v.filter("MBR:Active=1"), 0);
+  ASSERT_EQ(db::open(v), 0);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    v.order(Members::NameKey);
+    v.noRange();
+    ASSERT_EQ(v.filter("MBR:Active=1"), 0);
+    EXPECT_EQ(names(true), (std::vector<std::string>{"Adams,Al", "Brown,Bob", "Clark,Cy", "Smith,Anne"}));
+    EXPECT_EQ(names(false), (std::vector<std::string>{"Smith,Anne", "Clark,Cy", "Brown,Bob", "Adams,Al"}));
+    v.order(Members::TypeKey);
+    v.rangeEquals({expr::Ref::of(&type)});
+    EXPECT_EQ(names(true), (std::vector<std::string>{"Brown,Bob", "Smith,Anne"}));
+    v.rangeEquals({expr::Ref::of(&type), expr::Ref::of(&last)});
+    EXPECT_EQ(names(true), (std::vector<std::string>{"Brown,Bob"}));
+    ASSERT_EQ(v.order("-MBR:MemberNumber"), 0);
+    v.noRange();
+    ASSERT_EQ(v.filter(""), 0);
+    EXPECT_EQ(numbers(), (std::vector<int>{5, 4, 3, 2, 1}));
+    ASSERT_EQ(v.order("MBR:MemberType, -MBR:MemberNumber"), 0);
+    EXPECT_EQ(numbers(), (std::vector<int>{5, 2, 4, 3, 1}));
+    v.readFields(db::fieldsOf(MBR, MBR.MemberNumber));
+    EXPECT_EQ(names(true), (std::vector<std::string>{",", ",", ",", ",", ","}));  // neither name is read
+    v.fileOrder();
+    v.readFields(db::fieldsOf(MBR, MBR.LastName));
+    EXPECT_EQ(names(true), (std::vector<std::string>{"Smith,", "adams,", "Brown,", "Clark,", "Adams,"}));
+    v.readFields({});
+  }
+}
+
+// A filter set again with the same text keeps what its compiling gave,
+// unless a name it could use came since: a bound name or a join.
+TEST_F(Views, AFilterSetAgainAnswersAsItsFirstCompilingDid) {
+  db::View v(MBR);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(v.filter("GLO:Wanted = MBR:MemberID"), db::BadFilter);
+    EXPECT_TRUE(v.compileError().has_value());
+    EXPECT_EQ(db::lastError().text, "Invalid Filter Expression");
+  }
+  std::int32_t wanted = 3;
+  expr::Bindings globals;
+  globals.bind("GLO:Wanted", expr::Ref::of(&wanted));
+  v.bind(globals);
+  ASSERT_EQ(v.filter("GLO:Wanted = MBR:MemberID"), 0);
+  EXPECT_FALSE(v.compileError().has_value());
+  EXPECT_FALSE(v.filterOnOwnFields());
+  ASSERT_EQ(db::open(v), 0);
+  EXPECT_EQ(all(v), (std::vector<std::string>{"Brown,Bob"}));
+  // A partner's field is a name only once the join is there.
+  EXPECT_EQ(v.filter("TYP:SUBSCRIPTIONFEE > 60"), db::BadFilter);
+  v.join(TYP, Types::MEMBERTYPEKEY, {expr::Ref::of(MBR.MemberType.ptr())});
+  ASSERT_EQ(v.filter("TYP:SUBSCRIPTIONFEE > 60"), 0);
+  db::set(v);
+  EXPECT_EQ(all(v), (std::vector<std::string>{"Smith,Anne", "Brown,Bob"}));
+  ASSERT_EQ(v.filter("MBR:Active=0"), 0);
+  EXPECT_TRUE(v.filterOnOwnFields());
+  db::set(v);
+  EXPECT_EQ(all(v), (std::vector<std::string>{"adams,Zoe"}));
+}
+
+// The filter reads its fields of every row into the buffer before it runs:
+// a read that finds no row passing leaves the buffer as the program had it.
+TEST_F(Views, ARowTheFilterTurnsDownLeavesTheBufferAsItWas) {
+  db::View v(MBR);
+  v.order(Members::NameKey);
+  ASSERT_EQ(v.filter("MBR:MemberNumber > 100 AND MBR:Active = 1"), 0);
+  ASSERT_EQ(db::open(v), 0);
+  db::clear(MBR);
+  MBR.MemberNumber = 42;
+  MBR.LastName = "Mine";
+  MBR.Notes = "kept";
+  EXPECT_EQ(db::next(v), db::NoRecord);
+  EXPECT_EQ(MBR.MemberNumber, 42);
+  EXPECT_EQ(MBR.Active, 0);
+  EXPECT_EQ(MBR.LastName.str(), "Mine");
+  EXPECT_EQ(MBR.Notes.str(), "kept");
+}
+
 TEST_F(Views, ManyRecordsComeInOrderAcrossBatches) {
   for (int i = 10; i < 400; ++i)
     member(i, i, ("N" + std::to_string(1000 + (i * 7919) % 400)).c_str(), "x", "Senior", i % 3 ? 1 : 0);
