@@ -67,7 +67,10 @@ struct BrowseCore::PageRow {
   std::string thumbText;
   std::int64_t thumbNumber = 0;
   std::vector<std::unique_ptr<RecordCopy>> partners;
+  // The row's cells, until the list holds them: then `listed` is the list
+  // row (1-based) they went to.
   ui::Row cells;
+  int listed = 0;
 };
 
 // A page read holds the file's read lock from its first read to the
@@ -361,6 +364,7 @@ std::unique_ptr<BrowseCore::PageRow> BrowseCore::capture() {
     else r->thumbNumber = numberOf(*f, p);
   }
   for (db::FileHandle* p : partners_) r->partners.push_back(std::make_unique<RecordCopy>(p->layout(), p->record()));
+  r->cells.cells.reserve(list_.columns().size());
   if (row) row(r->cells);
   r->cells.position = r->pos.str();
   return r;
@@ -535,13 +539,29 @@ bool BrowseCore::failed(int rc) {
 
 void BrowseCore::show(int selectedRow) {
   if (selectedRow < 0) return;
+  // The cells go to the list, not copied: a row shown before takes its
+  // cells back from the list row that has them, while the list holds the
+  // rows as this browse set them. Filled by someone else meanwhile, it has
+  // lost them: the page is read again.
+  const bool listOurs = list_.fills() == listFills_;
+  if (!listOurs && !page_.empty() && started_ && !closed_ &&
+      std::any_of(page_.begin(), page_.end(), [](auto& r) { return r->listed > 0; })) {
+    const db::Position top = page_.front()->pos;
+    const db::Position target = page_[std::size_t(std::clamp(selectedRow, 1, int(page_.size())) - 1)]->pos;
+    for (auto& r : page_) r->listed = 0;
+    PageLock lock(*this);
+    return refill(&top, target);
+  }
   std::vector<ui::Row> rows;
   rows.reserve(page_.size());
   for (auto& r : page_) {
-    r->cells.marked = marks_.count(r->pos.pos) > 0;
-    rows.push_back(r->cells);
+    ui::Row& cells = r->listed > 0 && r->listed <= list_.count() ? list_.row(r->listed) : r->cells;
+    rows.push_back(std::move(cells));
+    rows.back().marked = marks_.count(r->pos.pos) > 0;
+    r->listed = int(rows.size());
   }
   list_.setRows(std::move(rows));
+  listFills_ = list_.fills();
   selected_ = page_.empty() ? 0 : std::clamp(selectedRow, 1, int(page_.size()));
   list_.select(selected_);
   loadSelected();
@@ -845,7 +865,6 @@ bool BrowseCore::take(const ui::Event& e) {
       case ui::EventKind::Scroll: scroll(int(e.scroll), e.number); return true;
       case ui::EventKind::Locate: locate(e.character); return true;
       case ui::EventKind::NewSelection: {
-        for (auto& r : page_) r->cells.marked = false;
         for (int i = 0; i < list_.count() && i < int(page_.size()); ++i) {
           std::int64_t pos = page_[std::size_t(i)]->pos.pos;
           if (list_.rows()[std::size_t(i)].marked) marks_.insert(pos);

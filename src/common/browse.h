@@ -264,6 +264,7 @@ class BrowseCore {
   Page page_;
   int selected_ = 0;                  // 1-based on the page
   int lastPageRows_ = 0;             // the list's height the page was read for
+  std::uint64_t listFills_ = 0;      // the list's fills() when show() last set its rows
   bool atTop_ = false, atBottom_ = false;
   std::set<std::int64_t> marks_;      // pos of the marked records
   std::uint64_t seen_ = 0;            // change count the page was read at

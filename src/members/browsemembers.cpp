@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/authorised.h"
 #include "common/browse.h"
@@ -128,7 +129,14 @@ class MemberBrowse {
   void updatePanel();
   void loadType();
   void sheetEvent(const ui::Event& e);
-  int tab() const { return std::clamp(w_[id::Sheet].choice(), 1, 21); }
+  int tab() { return std::clamp(control(id::Sheet).choice(), 1, 21); }
+  // A control of the window by its id, found once: the refresh sets a
+  // score of them at every event.
+  ui::Control& control(const char* id) {
+    for (auto& [known, c] : controls_)
+      if (known == id) return *c;
+    return *controls_.emplace_back(id, &w_[id]).second;
+  }
   // commands
   bool allowed(BrowseAction a);
   void commonStart();
@@ -173,6 +181,7 @@ class MemberBrowse {
   std::uint64_t tabShownTurn_ = 0, tabShownBefore_ = 0;
   int tabShown_ = 0;
   expr::Bindings names_;
+  std::vector<std::pair<const char*, ui::Control*>> controls_;
 };
 
 void MemberBrowse::setUp() {
@@ -285,12 +294,12 @@ void MemberBrowse::refresh(bool rebuild, bool resetMembers) {
   if (w_.acceptingAll() || !w_.isOpen()) return;
   GLO.SelMemberID = MBR.MemberID;
   GLO.SelMemberNumber = MBR.MemberNumber;
-  w_[id::Photo].hide(MBR.PHOTOIMAGEPATH.empty());
+  control(id::Photo).hide(MBR.PHOTOIMAGEPATH.empty());
   {
     // One character is left as it was.
     int notes = base::len(base::leftTrim(MBR.HONOURSAWARDS.str()));
-    if (notes > 1) w_[id::Notes2].unhide();
-    else if (notes == 0) w_[id::Notes2].hide();
+    if (notes > 1) control(id::Notes2).unhide();
+    else if (notes == 0) control(id::Notes2).hide();
   }
   int order = memberSortOrder(tab(), p_.BrowseFilter);
   if (order != sortOrder_) {
@@ -308,14 +317,14 @@ void MemberBrowse::refresh(bool rebuild, bool resetMembers) {
 
 void MemberBrowse::updatePanel() {
   const bool active = MBR.Active == 1;
-  w_[id::ActiveArrow].hide(!(active && MBR.SPAREBYTE1 == 0));
-  w_[id::RetainArrow].hide(!(active && MBR.SPAREBYTE1 == 1));
-  w_[id::InactiveArrow].hide(active || members_.empty());
+  control(id::ActiveArrow).hide(!(active && MBR.SPAREBYTE1 == 0));
+  control(id::RetainArrow).hide(!(active && MBR.SPAREBYTE1 == 1));
+  control(id::InactiveArrow).hide(active || members_.empty());
   const base::Date today = base::Clock::today(), reminder = MBR.SpareDate1;
-  w_[id::ReminderPrompt].hide(reminder <= 0);
-  w_[id::ReminderGreen].hide(!(reminder != 0 && reminder == today));
-  w_[id::ReminderRed].hide(!(reminder > 0 && reminder < today));
-  w_[id::Cross].hide(!(MBR.EXCLUFROMMAILINGLABELS == 1 || MBR.EXCLUFROMLETTERS == 1));
+  control(id::ReminderPrompt).hide(reminder <= 0);
+  control(id::ReminderGreen).hide(!(reminder != 0 && reminder == today));
+  control(id::ReminderRed).hide(!(reminder > 0 && reminder < today));
+  control(id::Cross).hide(!(MBR.EXCLUFROMMAILINGLABELS == 1 || MBR.EXCLUFROMLETTERS == 1));
   p_.FORMATBOTHNAME = memberNameLine(MBR, CTRL.SALUTATIONONOFF);
   AddressLines a = memberAddressLines(MBR);
   p_.ADDRESS1 = a.line1;
@@ -328,16 +337,16 @@ void MemberBrowse::updatePanel() {
   p_.BALANCESTRG = balanceLabel(fee, p_.TOTALSUBSPAID);
   const bool owing = !p_.SUBSBALANCE.isZero();
   const bool gst = GLO.GST.value() > base::Decimal(0);
-  w_[id::Invoice].hide(!(owing && gst));
-  if (!owing) w_[id::SubAC].hide();
-  else if (gst) w_[id::SubAC].unhide();
-  w_[id::Overridden].hide(MBR.SubOverride.value().isZero());
-  w_[id::DobPrompt].hide(CTRL.DOBOFF != 1);
-  w_[id::Dob].hide(CTRL.DOBOFF != 1);
+  control(id::Invoice).hide(!(owing && gst));
+  if (!owing) control(id::SubAC).hide();
+  else if (gst) control(id::SubAC).unhide();
+  control(id::Overridden).hide(MBR.SubOverride.value().isZero());
+  control(id::DobPrompt).hide(CTRL.DOBOFF != 1);
+  control(id::Dob).hide(CTRL.DOBOFF != 1);
   const bool numbered = MBR.MemberNumber >= 1;
-  w_[id::SubsReceipt].enable(numbered && fiber::available(proc::SubsReceipts));
-  w_[id::SundryReceipt].enable(numbered && fiber::available(proc::SundryReceipts));
-  if (CTRL.HANDICAPONOFF == 1) w_[id::HandicapPrompt].enable(MBR.HCap_Active == 1);
+  control(id::SubsReceipt).enable(numbered && fiber::available(proc::SubsReceipts));
+  control(id::SundryReceipt).enable(numbered && fiber::available(proc::SundryReceipts));
+  if (CTRL.HANDICAPONOFF == 1) control(id::HandicapPrompt).enable(MBR.HCap_Active == 1);
   p_.TOTALMEMBERS = std::int32_t(std::min<std::int64_t>(members_.records(), 99999));
 }
 
@@ -346,15 +355,15 @@ void MemberBrowse::updatePanel() {
 void MemberBrowse::sheetEvent(const ui::Event& e) {
   const int n = tab();
   const bool byStatus = n <= 3;
-  w_[id::HL].enable(byStatus);
-  w_[id::Tag].enable(byStatus);
+  control(id::HL).enable(byStatus);
+  control(id::Tag).enable(byStatus);
   if (byStatus) {
-    w_[id::Active].unhide();
-    w_[id::Inactive].unhide();
+    control(id::Active).unhide();
+    control(id::Inactive).unhide();
   } else if (n <= 18) {
     p_.BrowseFilter = "All";
-    w_[id::Active].hide();
-    w_[id::Inactive].hide();
+    control(id::Active).hide();
+    control(id::Inactive).hide();
   }
   w_.title(memberBrowseTitle(n));
   // The new page right after the tab changing, in the same turn: nothing ran
@@ -503,7 +512,7 @@ void MemberBrowse::startCategories(bool viewOnly) {
 }
 
 void MemberBrowse::offer(const char* control, const char* procedure) {
-  w_[control].enable(fiber::available(procedure));
+  this->control(control).enable(fiber::available(procedure));
 }
 
 // The window's own events; true when one was used up.
@@ -600,7 +609,7 @@ bool MemberBrowse::handle(const ui::Event& e) {
 }
 
 void MemberBrowse::run() {
-  if (GLO.UserLevel > 1) w_[id::ReceiptsMenu].disable();
+  if (GLO.UserLevel > 1) control(id::ReceiptsMenu).disable();
   for (ui::Key k : {ui::Key::F4, ui::Key::F5, ui::Key::F9, ui::Key::F10, ui::Key::F11}) w_.alert(id::List, k);
   static const std::pair<int, std::pair<const char*, ui::ImageMode>> kWallpapers[] = {
       {1, {"WinBG3.bmp", ui::ImageMode::Plain}},
@@ -612,7 +621,7 @@ void MemberBrowse::run() {
   const bool handicaps = CTRL.HANDICAPONOFF == 1;
   for (const char* c : {id::HandicapPrompt, id::HandicapNumber, id::HandicapString, id::HandicapDate})
     w_[c].hide(!handicaps);
-  if (GLO.GST.value().isZero()) w_[id::Invoice].hide();
+  if (GLO.GST.value().isZero()) control(id::Invoice).hide();
   offer(id::Print, proc::PrintOne);
   offer(id::Invoice, proc::Invoice);
   offer(id::SubAC, proc::SubAC);

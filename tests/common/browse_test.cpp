@@ -77,6 +77,19 @@ TEST_P(BrowsePaging, ScrollsByRowPageAndToEitherEnd) {
   EXPECT_EQ(MBR.LastName.str() + " " + MBR.FirstName.str() + " " + MBR.MemberType.str(), memberName(3) + " First Junior");
 }
 
+// The list holds the page's cells; a list emptied or filled by someone
+// else gets the page back at the next move, the selection where it goes.
+TEST_P(BrowsePaging, AListFilledElsewhereShowsThePageAgainAtTheNextMove) {
+  open();
+  for (bool refill : {false, true}) {
+    if (refill) list().add({std::string("stranger"), std::int64_t(1)});
+    else list().clear();
+    scroll(ui::Scroll::Down);
+    EXPECT_EQ(names(), namesOf(1, 10)) << refill;
+    EXPECT_EQ(selectedName(), memberName(refill ? 3 : 2)) << refill;
+  }
+}
+
 TEST_P(BrowsePaging, ComingForwardReadsThePageAgainAroundTheSelectedRow) {
   open();
   scroll(ui::Scroll::PageDown);

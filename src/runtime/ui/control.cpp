@@ -1,6 +1,8 @@
 #include "runtime/ui/control.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "runtime/base/picture.h"
 #include "runtime/base/text.h"
@@ -53,12 +55,14 @@ QV_TEXT_SETTER(accelerator, accelerator_)
 
 Control& Control::picture(std::string_view p) {
   picture_ = std::string(p);
+  shownValid_ = false;
   display();
   return *this;
 }
 
 Control& Control::bind(Binding b) {
   binding_ = std::move(b);
+  shownValid_ = false;
   display();
   return *this;
 }
@@ -162,6 +166,7 @@ Control& Control::at(int x, int y, int width, int height) {
 Control& Control::values(std::string_view on, std::string_view off) {
   trueValue_ = std::string(on);
   falseValue_ = std::string(off);
+  shownValid_ = false;
   display();
   return *this;
 }
@@ -207,6 +212,7 @@ Control& Control::clampInput(bool on) {
 
 Control& Control::choose(int tab) {
   choice_ = tab;
+  shownValid_ = false;
   changed();
   return *this;
 }
@@ -249,10 +255,34 @@ bool Control::takesFocus() const {
   }
 }
 
+namespace {
+
+// The same value as written out: of one kind, a decimal with its scale, a
+// real to the bit (a negative zero is not a zero).
+bool sameValue(const Value& a, const Value& b) {
+  if (a.index() != b.index()) return false;
+  switch (a.index()) {
+    case 0: return std::get<std::string>(a) == std::get<std::string>(b);
+    case 1: return std::get<std::int64_t>(a) == std::get<std::int64_t>(b);
+    case 2: return std::bit_cast<std::uint64_t>(std::get<double>(a)) == std::bit_cast<std::uint64_t>(std::get<double>(b));
+    default: {
+      const base::Decimal &x = std::get<base::Decimal>(a), &y = std::get<base::Decimal>(b);
+      return x.units() == y.units() && x.scale() == y.scale();
+    }
+  }
+}
+
+}  // namespace
+
 void Control::display() {
   if (!binding_) return;
   window_->markEdited(*this, false);
   Value v = binding_.get();
+  // Neither the variable nor the screen changed since it was last shown.
+  if (shownValid_ && sameValue(v, shown_)) {
+    changed();
+    return;
+  }
   switch (kind_) {
     case ControlKind::Check:
       screen_ = base::textEquals(toText(v), trueValue_) ? trueValue_ : falseValue_;
@@ -266,6 +296,8 @@ void Control::display() {
     default:
       screen_ = format(v, picture_);
   }
+  shown_ = std::move(v);
+  shownValid_ = true;
   changed();
 }
 
@@ -295,6 +327,7 @@ bool Control::take() {
 
 void Control::setScreen(std::string_view s) {
   screen_ = std::string(s);
+  shownValid_ = false;
   window_->markEdited(*this, true);
   changed();
 }

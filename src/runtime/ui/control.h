@@ -202,6 +202,8 @@ class Control {
   bool takesFocus() const;
 
   // Pushes the variable to the screen / deformats the screen into it.
+  // A value the screen already shows, untouched since, is not formatted
+  // again.
   void display();
   bool take();
   // The screen as the user changes it (no variable is touched).
@@ -218,6 +220,10 @@ class Control {
   std::string text_, screen_, picture_, tip_, status_, parent_, procedure_, icon_, cursor_, accelerator_;
   std::string trueValue_ = "1", falseValue_ = "0";
   Binding binding_;
+  // The value display() last showed; the screen (or choice) is its
+  // formatting while `shownValid_` holds.
+  Value shown_;
+  bool shownValid_ = false;
   bool enabled_ = true, hidden_ = false, readOnly_ = false, default_ = false, tabsHidden_ = false;
   bool upper_ = false, password_ = false, clampInput_ = false, horizontalScroll_ = true;
   int typedLimit_ = 0;

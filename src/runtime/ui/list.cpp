@@ -184,6 +184,7 @@ List& List::fitColumn(int column) {
 
 void List::setRows(std::vector<Row> rows) {
   rows_ = std::move(rows);
+  ++fills_;
   if (selected_ > count()) selected_ = count();
   if (selected_ == 0 && count() > 0 && !noSelection_) selected_ = 1;
   changed();
@@ -194,6 +195,7 @@ Row& List::add(std::vector<Value> values, std::string position) {
   for (auto& v : values) r.cell(std::move(v));
   r.position = std::move(position);
   rows_.push_back(std::move(r));
+  ++fills_;
   if (selected_ == 0 && !noSelection_) selected_ = 1;
   changed();
   return rows_.back();
@@ -201,6 +203,7 @@ Row& List::add(std::vector<Value> values, std::string position) {
 
 void List::clear() {
   rows_.clear();
+  ++fills_;
   selected_ = 0;
   changed();
 }

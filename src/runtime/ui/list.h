@@ -107,6 +107,9 @@ class List : public Control {
   Row& add(std::vector<Value> values, std::string position = {});
   void clear();
   void changedRows() { changed(); }  // after editing rows() in place through row()
+  // Counts setRows(), add() and clear(): whoever set the rows knows by it
+  // that they are still the ones it set.
+  std::uint64_t fills() const { return fills_; }
   Row& row(int n);                     // 1-based
 
   // The selected row, 1-based; 0 when the list is empty (or, with
@@ -154,6 +157,7 @@ class List : public Control {
   std::vector<Column> columns_;
   std::vector<Row> rows_;
   std::vector<std::string> icons_;
+  std::uint64_t fills_ = 0;
   int selected_ = 0, pageRows_ = 10, thumb_ = 0, clickColumn_ = 0, clickX_ = 0;
   bool vcr_ = false, multiMark_ = false, autoWidth_ = false, noSelection_ = false, paged_ = false;
 };

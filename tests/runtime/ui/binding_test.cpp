@@ -521,6 +521,50 @@ TEST_F(FormFixture, AWindowDeclaredElsewhereRunsWhereItLands) {
   EXPECT_EQ(d.find("UpdateThing"), nullptr);
 }
 
+// display() leaves a field it already shows alone only while nothing
+// changed: what was typed, a new picture or new check values, a chosen tab,
+// or a value that prints otherwise though it compares equal, all show the
+// variable again.
+TEST(Display, ShowsTheVariableAgainWheneverTheScreenCouldDiffer) {
+  Window w("Form", "Form");
+  int number = 7;
+  base::Decimal rate = base::Decimal::fromUnits(15, 1);
+  std::string flag = "Y";
+  int page = 2;
+  Control& n = w.entry("?Number", number, "@n04");
+  Control& r = w.entry("?Rate", rate);
+  Control& c = w.check("?Flag", "Flag", flag).values("Y", "N");
+  Control& s = w.sheet("?Sheet").bind(page);
+  w.tab("?Sheet", "?One", "One");
+  w.tab("?Sheet", "?Two", "Two");
+  w.display();
+  ASSERT_EQ(n.screen(), "0007");
+  ASSERT_EQ(r.screen(), "1.5");
+  ASSERT_EQ(c.screen(), "Y");
+  ASSERT_EQ(s.choice(), 2);
+
+  n.setScreen("42");
+  w.display();
+  EXPECT_EQ(n.screen(), "0007") << "typed text is overwritten";
+  n.picture("@n3");
+  EXPECT_EQ(n.screen(), "  7");
+  rate = base::Decimal::fromUnits(150, 2);
+  w.display();
+  EXPECT_EQ(r.screen(), "1.50") << "an equal value with more places";
+  c.values("Y", "");
+  flag = "N";
+  w.display();
+  EXPECT_EQ(c.screen(), "");
+  c.values("N", "Y");
+  EXPECT_EQ(c.screen(), "N");
+  s.choose(1);
+  w.display();
+  EXPECT_EQ(s.choice(), 2) << "the sheet shows its variable's tab again";
+  number = 8;
+  w.display();
+  EXPECT_EQ(n.screen(), "  8");
+}
+
 TEST(ListFormat, ColumnsFromFormatStrings) {
   struct Case {
     const char* format;
