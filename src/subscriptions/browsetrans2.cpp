@@ -8,6 +8,7 @@
 #include "common/fileuses.h"
 #include "common/formrows.h"
 #include "common/globals.h"
+#include "common/calculator.h"
 #include "common/statusclock.h"
 #include "data/members.h"
 #include "data/receipts.h"

@@ -12,6 +12,7 @@
 #include "common/fileuses.h"
 #include "common/formrows.h"
 #include "common/globals.h"
+#include "common/calculator.h"
 #include "common/statusclock.h"
 #include "common/warnings.h"
 #include "data/receipts.h"

@@ -3,6 +3,7 @@
 #include "common/codes.h"
 #include "common/formrows.h"
 #include "common/globals.h"
+#include "common/calculator.h"
 #include "common/statusclock.h"
 #include "data/members.h"
 #include "runtime/base/launch.h"

@@ -3,6 +3,7 @@
 #include "common/authorised.h"
 #include "common/codes.h"
 #include "common/globals.h"
+#include "common/calculator.h"
 #include "common/statusclock.h"
 #include "common/warnings.h"
 #include "data/members.h"
