@@ -24,6 +24,9 @@ class CalculatorTest : public test::DataFolder {
  protected:
   void SetUp() override {
     DataFolder::SetUp();
+    // The programs run in their data folder.
+    old_ = fs::current_path();
+    fs::current_path(dir_);
     for (const char* name : {"PATH", "XDG_CONFIG_HOME", "HOME"})
       if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
       else saved_.emplace_back(name, std::nullopt);
@@ -40,6 +43,7 @@ class CalculatorTest : public test::DataFolder {
     for (const auto& [name, value] : saved_)
       if (value) ::setenv(name.c_str(), value->c_str(), 1);
       else ::unsetenv(name.c_str());
+    fs::current_path(old_);
     fs::remove_all(outside_);
     DataFolder::TearDown();
   }
@@ -65,6 +69,7 @@ class CalculatorTest : public test::DataFolder {
   }
   static std::string real(const std::string& p) { return fs::canonical(p).string(); }
 
+  fs::path old_;
   std::string outside_, ran_;  // a folder outside the data folder, and a file in it
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
