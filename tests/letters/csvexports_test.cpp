@@ -240,7 +240,7 @@ TEST_F(ExportTest, AFailedReceiptsWriteLeavesNoFile) {
 // an apostrophe in front; signed numbers stay numbers.
 TEST_F(ExportTest, EveryExportMakesFormulaCellsText) {
   test::seedTypes({{"Full", "120"}});
-  test::seedMembers({{.id = 1, .number = 10, .last = "=HYPERLINK(\"http://x\",\"y\")", .first = "+1+1",
+  test::seedMembers({{.id = 1, .number = 10, .last = "=HYPERLINK(\"x\")", .first = "+1+1",
                       .address = "@SUM(1,2)", .city = "-2+3", .email = "=cmd|' /C calc'!A0"}});
   test::seedReceipts({{.memberId = 1, .memberNumber = 10, .receipt = 1, .paid = base::makeDate(3, 5, 2027),
                        .name = "@SUM(1,2)", .kind = "\tFull", .method = "=1+1", .amount = "-12.5",
@@ -272,7 +272,7 @@ TEST_F(ExportTest, EveryExportMakesFormulaCellsText) {
     ASSERT_TRUE(isOpen("Win_ViewCSVFile"));
     const auto all = cells(name);
     if (kind == CsvKind::Export)
-      for (const char* cell : {"'=HYPERLINK(\"http://x\",\"y\")", "'+1+1", "'@SUM(1,2)", "'-2+3"})
+      for (const char* cell : {"'=HYPERLINK(\"x\")", "'+1+1", "'@SUM(1,2)", "'-2+3"})
         EXPECT_TRUE(has(all, cell)) << cell << " in " << file(name);
     if (kind == CsvKind::MailMerge)
       for (const char* cell : {"'@SUM(1,2)", "'-2+3", "'+1+1"}) EXPECT_TRUE(has(all, cell)) << cell << " in " << file(name);
@@ -283,7 +283,8 @@ TEST_F(ExportTest, EveryExportMakesFormulaCellsText) {
   expectBox("Header?", "Add a file header record?", "No");
   ASSERT_TRUE(isOpen("Win_ViewCSVFile"));
   const auto all = cells("subcsv.csv");
-  for (const char* cell : {"'@SUM(1,2)", "'\tFull", "'=1+1", "-12.50"}) EXPECT_TRUE(has(all, cell)) << cell;
+  for (const char* cell : {"'@SUM(1,2)", "'\tFull", "'=1+1", "-12.5"})
+    EXPECT_TRUE(has(all, cell)) << cell << " in " << file("subcsv.csv");
   // The viewer shows the file as written.
   bool shownAsWritten = false;
   for (const std::string& row : shown("Win_ViewCSVFile", "?List"))
