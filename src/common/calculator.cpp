@@ -74,9 +74,12 @@ std::string installed() {
 
 std::string StationSettingsFile() {
   std::string base;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') base = x;
-  else if (const char* h = std::getenv("HOME"); h && *h == '/') base = std::string(h) + "/.config";
-  else return {};
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
+    base = x;
+  else if (const char* h = std::getenv("HOME"); h && *h == '/')
+    base = std::string(h) + "/.config";
+  else
+    return {};
   return base + "/quorvale/station.ini";
 }
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "common/browse.h"
+#include "common/calculator.h"
 #include "common/fileuses.h"
 #include "common/formrows.h"
 #include "common/globals.h"
-#include "common/calculator.h"
 #include "common/statusclock.h"
 #include "data/members.h"
 #include "data/receipts.h"

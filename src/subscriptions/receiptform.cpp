@@ -1,9 +1,9 @@
 #include "subscriptions/receiptform.h"
 
+#include "common/calculator.h"
 #include "common/codes.h"
 #include "common/formrows.h"
 #include "common/globals.h"
-#include "common/calculator.h"
 #include "common/statusclock.h"
 #include "data/members.h"
 #include "runtime/base/launch.h"

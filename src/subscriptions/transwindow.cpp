@@ -1,9 +1,9 @@
 #include "subscriptions/transwindow.h"
 
 #include "common/authorised.h"
+#include "common/calculator.h"
 #include "common/codes.h"
 #include "common/globals.h"
-#include "common/calculator.h"
 #include "common/statusclock.h"
 #include "common/warnings.h"
 #include "data/members.h"

@@ -28,8 +28,10 @@ class CalculatorTest : public test::DataFolder {
     old_ = fs::current_path();
     fs::current_path(dir_);
     for (const char* name : {"PATH", "XDG_CONFIG_HOME", "HOME"})
-      if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
-      else saved_.emplace_back(name, std::nullopt);
+      if (const char* v = std::getenv(name))
+        saved_.emplace_back(name, v);
+      else
+        saved_.emplace_back(name, std::nullopt);
     char tmpl[] = "/tmp/qvcalcXXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     outside_ = tmpl;
@@ -41,8 +43,10 @@ class CalculatorTest : public test::DataFolder {
   }
   void TearDown() override {
     for (const auto& [name, value] : saved_)
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     fs::current_path(old_);
     fs::remove_all(outside_);
     DataFolder::TearDown();

@@ -31,11 +31,11 @@ class FileModes : public Restoring {
 TEST_F(FileModes, SetsAndRestoredFilesKeepWhatTheClubNarrowed) {
   struct Case {
     const char* name;
-    unsigned folder;     // of the data folder, the drive's folder and the other location
-    unsigned members;    // MEMBERS2.TPS, which the club narrowed
-    unsigned others;     // the other files
-    unsigned set;        // the set's disk file
-    unsigned newFile;    // a file restored where none was
+    unsigned folder;   // of the data folder, the drive's folder and the other location
+    unsigned members;  // MEMBERS2.TPS, which the club narrowed
+    unsigned others;   // the other files
+    unsigned set;      // the set's disk file
+    unsigned newFile;  // a file restored where none was
   } cases[] = {
       {"tight", 0700, 0600, 0600, 0600, 0600},
       {"group-shared", 02770, 0600, 0660, 0600, 0660},
