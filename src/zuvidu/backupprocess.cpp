@@ -21,6 +21,7 @@
 #include "runtime/base/launch.h"
 #include "runtime/base/text.h"
 #include "runtime/db/file.h"
+#include "runtime/db/transaction.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/window.h"
 #include "zuvidu/bkpformat.h"
@@ -240,7 +241,9 @@ class Run {
   // after: the compression it is to follow.
   void compressAhead(std::size_t index, const CompressionJob* after = nullptr);
   bool addSetRecord(std::int32_t total);
-  void recordDisks(int disks);
+  // The file records of the set and its number of disks go into the log in
+  // one commit; `complete` takes the set's cut-off mark away in it too.
+  void commitLog(int disks, bool complete);
   void complete(const SetWriter& writer);
   void rereadConfig() {
     db::set(CFG_, CFG::K_SYSID);
@@ -253,6 +256,9 @@ class Run {
   std::int32_t set_ = 0, total_ = 0;
   ByteFile out_;
   db::Position setPosition_;
+  // The records of the files whose turn has come, committed with the set's
+  // end (or its abandonment) rather than one commit, and its syncs, apiece.
+  std::vector<BFLOGI> logged_;
   std::unique_ptr<SetWriter> writer_;
   std::unique_ptr<Compression> ahead_;
 };
@@ -268,7 +274,8 @@ Ending Run::abandon() {
   ahead_.reset();
   diskWriteback().close();
   out_.close();
-  if (writer_) recordDisks(writer_->disk());
+  // The set stays marked cut off, with the files it got to.
+  commitLog(writer_ ? writer_->disk() : 1, false);
   // The partly written set keeps its number: the next set gets the one after.
   rereadConfig();
   CFG_.SPARE11 = set_ + 1;
@@ -286,6 +293,7 @@ bool Run::addSetRecord(std::int32_t total) {
   BFL1.TOTALFILES = static_cast<std::int32_t>(BackupFileList().size());
   BFL1.TOTALBYTES = total;
   BFL1.TOTALDISKS = 1;
+  BFL1.USER1 = kSetCutOff;
   BFL1.DESTINATION = base::upper(GLO.Destination);
   if (db::add(BFL1) != 0) {
     runMessage("Error on BFLOGM: " + db::lastError().text, "Error adding to log file!", Icon::Stop, ui::Abort);
@@ -295,14 +303,26 @@ bool Run::addSetRecord(std::int32_t total) {
   return true;
 }
 
-// The set record learns how many disks the set took once it is written.
-void Run::recordDisks(int disks) {
+void Run::commitLog(int disks, bool complete) {
   auto& BFL1 = use<BFLOGM>(t_);
-  if (setPosition_.empty() || db::reget(BFL1, setPosition_) != 0) return;
-  // A set on one disk is recorded so when it starts: no second commit.
-  if (BFL1.TOTALDISKS == disks) return;
-  BFL1.TOTALDISKS = static_cast<std::int16_t>(disks);
-  db::put(BFL1);
+  auto& BFL2 = use<BFLOGI>(t_);
+  if (setPosition_.empty()) return;
+  // The log of the files is a help, not the backup: its errors stop
+  // nothing. A failed commit leaves the set marked cut off.
+  db::Transaction tx({&BFL1, &BFL2});
+  int rc = tx.begun();
+  for (std::size_t i = 0; rc == 0 && i < logged_.size(); ++i) {
+    static_cast<BFLOGI&>(BFL2) = logged_[i];
+    rc = db::add(BFL2);
+  }
+  if (rc == 0) rc = db::reget(BFL1, setPosition_);
+  if (rc == 0) {
+    BFL1.TOTALDISKS = static_cast<std::int16_t>(disks);
+    if (complete) BFL1.USER1 = "";
+    rc = db::put(BFL1);
+  }
+  if (rc == 0) tx.commit();
+  logged_.clear();
 }
 
 // Continue's checks before anything is written: the drive, the space on a
@@ -329,9 +349,10 @@ Ending Run::prepare(double& space) {
     }
   }
   space = kUnlimited;
-  for (;;) {
+  // A removable disk is measured with its old backup files gone; on any
+  // other drive they go once the new set is in the log (start).
+  while (isFloppy(drive)) {
     EraseBackupFiles();
-    if (!isFloppy(drive)) break;
     space = DriveFreeSpace(GLO.Destination);
     if (space >= kDiskReserve || space <= 0) break;
     if (runMessage("S/B BKP file only. Not have enough free space.", "Disk Full", Icon::Exclamation,
@@ -365,16 +386,16 @@ Ending Run::start(std::int32_t uncompressedTotal) {
   writtenThisRun().clear();
   rereadConfig();
   set_ = CFG_.SPARE11;
+  // The log never shows as its newest set one that is no longer on the
+  // drive: the new set is in it, marked cut off, before the old one goes.
+  if (!addSetRecord(total_)) return Ending::Cancelled;
+  if (!isFloppy(CFG_.DRIVE.str())) EraseBackupFiles();
   const std::string first = GLO.Destination + "1.BKP";
   if (auto e = createDiskFile(first, out_)) {
     runMessage("Cannot Create File: " + first, "Error Creating File!", Icon::None, ui::Cancel);
     return abandon();
   }
   if (!ahead_) compressAhead(0);
-  if (!addSetRecord(total_)) {
-    out_.close();
-    return Ending::Cancelled;
-  }
   SetWriter::Hooks hooks;
   hooks.newDisk = [this](int disk, ByteFile& out) {
     ui_.busy(false);
@@ -439,21 +460,17 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
   std::uint64_t size = live ? live->size() : 0;
   ChunkFile altChunk;
   ByteFile in;
-  // The file's log record is committed at its turn, before its bytes go
-  // into the set, while its compression started ahead goes on; a file that
-  // then fails to compress leaves no record.
-  auto& BFL2 = use<BFLOGI>(t_);
-  db::clear(BFL2);
-  BFL2.SetID = set_;
-  BFL2.DATE = entry.FDATE;
-  BFL2.TIME = entry.FTIME;
-  BFL2.FILENAME = entry.FNAME;
-  BFL2.FILESIZE = entry.FSIZE;
-  BFL2.ShortName = entry.FNAME;
-  // The log of the files is a help, not the backup: its errors do not stop the run.
-  const db::Position logged = db::add(BFL2) == 0 ? db::position(BFL2) : db::Position{};
+  // The file's log record is taken at its turn, before its bytes go into
+  // the set; a file that then fails to compress leaves no record.
+  BFLOGI& record = logged_.emplace_back();
+  record.SetID = set_;
+  record.DATE = entry.FDATE;
+  record.TIME = entry.FTIME;
+  record.FILENAME = entry.FNAME;
+  record.FILESIZE = entry.FSIZE;
+  record.ShortName = entry.FNAME;
   auto failed = [&] {
-    if (!logged.empty() && db::reget(BFL2, logged) == 0) db::erase(BFL2);
+    logged_.pop_back();
     return abandon();
   };
   BackupHeader h;
@@ -536,14 +553,18 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
 }
 
 void Run::complete(const SetWriter& writer) {
-  recordDisks(writer.disk());
+  // The set is on its disks (synced) before anything says it is complete.
+  // The counter goes first: a run stopped between the two leaves a set
+  // that reads cut off, never a number that the next set takes again.
   rereadConfig();
   const base::Date today = base::Clock::today();
   const base::Time now = base::Clock::now();
   CFG_.SPARE11 = set_ + 1;
   CFG_.LASTDATE = today;
   CFG_.LASTTIME = now;
-  if (db::put(CFG_) != 0) runMessage("Error saving CFG.TPS - BACKOK");
+  const bool saved = db::put(CFG_) == 0;
+  commitLog(writer.disk(), true);
+  if (!saved) runMessage("Error saving CFG.TPS - BACKOK");
   auto n014 = [](long long v) {
     std::string s = std::to_string(v);
     return std::string(s.size() < 14 ? 14 - s.size() : 0, '0') + s;

@@ -191,7 +191,10 @@ SetWriter::Outcome SetWriter::changeDisk() {
   if (auto e = out_->close()) return fail(e);
   ++disk_;
   const double space = hooks_.newDisk ? hooks_.newDisk(disk_, *out_) : 0;
-  if (space <= 0 || !out_->isOpen()) return Outcome::Abandoned;
+  if (space <= 0 || !out_->isOpen()) {
+    --disk_;  // the set took only the disks it was written on
+    return Outcome::Abandoned;
+  }
   space_ = space;
   onDisk_ = 0;
   BackupHeader b = last_;
