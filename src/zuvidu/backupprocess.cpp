@@ -244,6 +244,8 @@ class Run {
   // The file records of the set and its number of disks go into the log in
   // one commit; `complete` takes the set's cut-off mark away in it too.
   void commitLog(int disks, bool complete);
+  // The set counter moved on and the completion's date and time, in cfg.tps.
+  void saveCounter();
   void complete(const SetWriter& writer);
   void rereadConfig() {
     db::set(CFG_, CFG::K_SYSID);
@@ -259,6 +261,10 @@ class Run {
   // The records of the files whose turn has come, committed with the set's
   // end (or its abandonment) rather than one commit, and its syncs, apiece.
   std::vector<BFLOGI> logged_;
+  // saveCounter(): when the run completes, and what the record said before.
+  base::Date completedDate_ = 0, lastDate_ = 0;
+  base::Time completedTime_ = 0, lastTime_ = 0;
+  bool counted_ = false, counterSaved_ = false;
   std::unique_ptr<SetWriter> writer_;
   std::unique_ptr<Compression> ahead_;
 };
@@ -279,6 +285,10 @@ Ending Run::abandon() {
   // The partly written set keeps its number: the next set gets the one after.
   rereadConfig();
   CFG_.SPARE11 = set_ + 1;
+  if (counted_) {  // the last disk did not sync after all: no completion to record
+    CFG_.LASTDATE = lastDate_;
+    CFG_.LASTTIME = lastTime_;
+  }
   db::put(CFG_);
   return Ending::Abandoned;
 }
@@ -417,7 +427,10 @@ Ending Run::finishSet() {
     runMessage("error adding EOF - incomplete backup");
     return abandon();
   }
-  const auto finished = writer.finish();
+  // cfg.tps is written while the last disk syncs. A run stopped before the
+  // log's commit after the sync leaves its set cut off in the log, with the
+  // counter moved on: no next set takes its number again.
+  const auto finished = writer.finish([this] { saveCounter(); });
   diskWriteback().close();
   if (finished != SetWriter::Outcome::Done) {
     writeFailed(writer);
@@ -552,25 +565,29 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
   return Ending::Completed;
 }
 
-void Run::complete(const SetWriter& writer) {
-  // The set is on its disks (synced) before anything says it is complete.
-  // The counter goes first: a run stopped between the two leaves a set
-  // that reads cut off, never a number that the next set takes again.
+void Run::saveCounter() {
   rereadConfig();
-  const base::Date today = base::Clock::today();
-  const base::Time now = base::Clock::now();
+  lastDate_ = CFG_.LASTDATE;
+  lastTime_ = CFG_.LASTTIME;
+  completedDate_ = base::Clock::today();
+  completedTime_ = base::Clock::now();
   CFG_.SPARE11 = set_ + 1;
-  CFG_.LASTDATE = today;
-  CFG_.LASTTIME = now;
-  const bool saved = db::put(CFG_) == 0;
+  CFG_.LASTDATE = completedDate_;
+  CFG_.LASTTIME = completedTime_;
+  counterSaved_ = db::put(CFG_) == 0;
+  counted_ = true;
+}
+
+void Run::complete(const SetWriter& writer) {
+  // The set is on its disks (synced): only now does the log say it is complete.
   commitLog(writer.disk(), true);
-  if (!saved) runMessage("Error saving CFG.TPS - BACKOK");
+  if (!counterSaved_) runMessage("Error saving CFG.TPS - BACKOK");
   auto n014 = [](long long v) {
     std::string s = std::to_string(v);
     return std::string(s.size() < 14 ? 14 - s.size() : 0, '0') + s;
   };
-  base::writeIni(kIniFile, "setup", "Last Date", n014(today));
-  base::writeIni(kIniFile, "setup", "Last Time", n014(now));
+  base::writeIni(kIniFile, "setup", "Last Date", n014(completedDate_));
+  base::writeIni(kIniFile, "setup", "Last Time", n014(completedTime_));
 }
 
 }  // namespace
