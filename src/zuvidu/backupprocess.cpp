@@ -1,4 +1,5 @@
 // The backup run: the check window, then the set written disk by disk.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "common/globals.h"
@@ -65,6 +67,48 @@ bool holdsThisRun(const std::string& folder) {
   }
   return false;
 }
+
+// The backup files on the destination. Only this set's folder: backup
+// files elsewhere on the drive belong to other sets and are left alone.
+std::vector<std::string> oldBackupFiles() {
+  const std::string host = hostFolder(GLO.Destination);
+  std::vector<std::string> paths;
+  if (host.empty()) return paths;
+  for (const auto& e : base::listFolder(host, "*.BKP")) paths.push_back(host + "/" + e.name);
+  return paths;
+}
+
+// Erases the old backup files of a drive whose space is not measured
+// without waiting for their blocks to be freed: each is held open while
+// its name goes, and closed, which frees it, on a thread of its own while
+// the new set is written.
+class Eraser {
+ public:
+  Eraser() = default;
+  Eraser(const Eraser&) = delete;
+  Eraser& operator=(const Eraser&) = delete;
+  ~Eraser() {
+    if (closing_.joinable()) closing_.join();
+  }
+  void erase(const std::vector<std::string>& paths) {
+    std::vector<int> held;
+    for (const auto& p : paths) {
+      const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+      if (base::removeFile(p) || fd < 0) {
+        if (fd >= 0) ::close(fd);
+      } else {
+        held.push_back(fd);
+      }
+    }
+    if (!held.empty())
+      closing_ = std::thread([held] {
+        for (int fd : held) ::close(fd);
+      });
+  }
+
+ private:
+  std::thread closing_;
+};
 
 // Makes the destination folder when GLO:PATH names one that is missing: a
 // single folder, so a missing parent is not made. False when it cannot be.
@@ -267,6 +311,7 @@ class Run {
   bool counted_ = false, counterSaved_ = false;
   std::unique_ptr<SetWriter> writer_;
   std::unique_ptr<Compression> ahead_;
+  Eraser eraser_;
 };
 
 void Run::compressAhead(std::size_t index, const CompressionJob* after) {
@@ -399,7 +444,7 @@ Ending Run::start(std::int32_t uncompressedTotal) {
   // The log never shows as its newest set one that is no longer on the
   // drive: the new set is in it, marked cut off, before the old one goes.
   if (!addSetRecord(total_)) return Ending::Cancelled;
-  if (!isFloppy(CFG_.DRIVE.str())) EraseBackupFiles();
+  if (!isFloppy(CFG_.DRIVE.str())) eraser_.erase(oldBackupFiles());
   const std::string first = GLO.Destination + "1.BKP";
   if (auto e = createDiskFile(first, out_)) {
     runMessage("Cannot Create File: " + first, "Error Creating File!", Icon::None, ui::Cancel);
@@ -725,15 +770,7 @@ double getnext(Thread& t, int disk, ByteFile& out) {
   return result;
 }
 
-void EraseBackupFiles(int) {
-  // Only this set's destination folder: backup files elsewhere on the
-  // drive belong to other sets and are left alone.
-  const std::string host = hostFolder(GLO.Destination);
-  if (host.empty()) return;
-  std::vector<std::string> paths;
-  for (const auto& e : base::listFolder(host, "*.BKP")) paths.push_back(host + "/" + e.name);
-  RemoveListedFiles(paths);
-}
+void EraseBackupFiles(int) { RemoveListedFiles(oldBackupFiles()); }
 
 void RemoveListedFiles(const std::vector<std::string>& paths) {
   for (const auto& p : paths) base::removeFile(p);
