@@ -302,8 +302,8 @@ class Run {
   std::int32_t set_ = 0, total_ = 0;
   ByteFile out_;
   db::Position setPosition_;
-  // The records of the files whose turn has come, committed with the set's
-  // end (or its abandonment) rather than one commit, and its syncs, apiece.
+  // The records of the files whose turn has come: committed together at
+  // the set's end (or its abandonment), one commit and its syncs for all.
   std::vector<BFLOGI> logged_;
   // saveCounter(): when the run completes, and what the record said before.
   base::Date completedDate_ = 0, lastDate_ = 0;
