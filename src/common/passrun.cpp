@@ -172,11 +172,7 @@ void PassRun::tick() {
   // up. With a transaction that time is what another station may wait for
   // the file: one commit, with its disk sync, for that much work.
   const auto began = std::chrono::steady_clock::now();
-  auto budget = std::chrono::steady_clock::duration(std::chrono::milliseconds(tickMilliseconds()));
-  // The hold ends with the commit's disk sync: the work stops sooner by as
-  // long as the recent commits took, so that the whole hold stays about the
-  // tick's time however slow the disk.
-  if (tx) budget -= std::min(lastCommit_, budget / 2);
+  const auto budget = tx ? workBudget() : std::chrono::milliseconds(tickMilliseconds());
   const int perStep = std::max(recordsPerTick, 1);
   std::vector<int> pending;        // tallies of the writes done in this tick
   std::vector<db::Position> kept;  // records another station changed meanwhile
@@ -229,9 +225,7 @@ void PassRun::tick() {
     } else {
       const auto committing = std::chrono::steady_clock::now();
       const int rc = tx->commit();
-      // The slowest recent commit: one slow sync makes the next ticks
-      // shorter, and its effect fades as quick ones follow.
-      lastCommit_ = std::max(std::chrono::steady_clock::now() - committing, lastCommit_ - lastCommit_ / 4);
+      commits_[nextCommit_++ % commits_.size()] = std::chrono::steady_clock::now() - committing;
       if (rc == 0) {
         recorded_ = recorded_ || recording;
       } else {
@@ -276,6 +270,19 @@ void PassRun::tick() {
   else if (readCode != 0)
     readEnded(readCode, readError);
   if (tx && !ended_) letOthersIn(held);
+}
+
+// The hold ends with the commit's disk sync, and a disk shared with other
+// work syncs slowly now and then: the work stops sooner by as long as the
+// slowest of the recent commits took, not the last one, so that one slow
+// sync among quick ones does not find a tick that worked its full time.
+// The hold then stays about the tick's time unless a single sync takes
+// longer than that by itself.
+std::chrono::steady_clock::duration PassRun::workBudget() const {
+  using namespace std::chrono;
+  const steady_clock::duration tick = milliseconds(tickMilliseconds());
+  const steady_clock::duration slowest = *std::max_element(commits_.begin(), commits_.end());
+  return std::max<steady_clock::duration>(tick - slowest, std::min<steady_clock::duration>(tick, milliseconds(kLeastWorkMs)));
 }
 
 // Ticks follow one another at once, so a station that waits for the file,
@@ -329,7 +336,8 @@ void PassRun::run() {
   counts_ = PassCounts{};
   ended_ = false;
   held_ = {};
-  lastCommit_ = {};
+  commits_ = {};
+  nextCommit_ = 0;
   progress();
   // A build from nothing that finds no file makes one unfinished from the
   // start: a run cut off before its build begins leaves nothing that looks
