@@ -239,8 +239,11 @@ class RawList {
       line("detail", 534, y_, qv::bench::cut(name, 55));
       line("detail", 3134, y_, qv::bench::cut(qv::bench::columnText(st_, 2), 15));
       line("detail", 4434, y_, dateText(sqlite3_column_int(st_, 3)));
+      // Four places; a number that does not fit them shows as #### (the picture's rule).
+      const int n = sqlite3_column_int(st_, 4);
       line("detail", 5534, y_,
-           std::string_view(number, std::size_t(std::snprintf(number, sizeof number, "%04d", sqlite3_column_int(st_, 4)))));
+           n > 9999 ? std::string_view("####")
+                    : std::string_view(number, std::size_t(std::snprintf(number, sizeof number, "%04d", n))));
       line("detail", 6434, y_ + 20, sqlite3_column_int(st_, 5) ? "[X]" : "[ ]");
       y_ += 180;
       ++listed;

@@ -115,7 +115,7 @@ BENCHMARK(BM_StatisticsChain)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 
 // The chain's work on SQLite's own API: the four files in the same orders
 // (each key's condition in SQL, as the layer reads them), the member's type
-// looked up per member as the join does, under one read lock of the type
+// looked up per member by its unique key as the join does, under one read lock of the type
 // file for the whole member pass (as a program written on SQLite would hold
 // it, rather than take and drop it for each look-up), the same fields added
 // up into the same figures.
@@ -136,7 +136,7 @@ struct RawChain {
                         " ORDER BY MemberType COLLATE NOCASE, pos");
     fee = typ.prepare("SELECT SUBSCRIPTIONFEE FROM records WHERE " +
                       bench::keyCondition<MTypes>(MTypes::MEMBERTYPEKEY) +
-                      " AND MemberType COLLATE NOCASE = ?1 ORDER BY MemberType COLLATE NOCASE, pos LIMIT 1");
+                      " AND MemberType COLLATE NOCASE = ?1 LIMIT 1");
     std::string cats;
     for (int i = 1; i <= 12; ++i) cats += ", Cat" + std::to_string(i);
     members = mbr.prepare("SELECT MemberType, DateJoin, SubOverride, Active, TagMember, HL" + cats +
