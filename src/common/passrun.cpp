@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <utility>
 
 #include "common/audit.h"
 #include "common/fileuses.h"
@@ -155,11 +156,16 @@ void PassRun::tick() {
   // Nothing between the begin and the commit may show a window (a logical
   // thread never waits inside a transaction): boxes come after the tick.
   std::unique_ptr<db::Transaction> tx;
+  // The audit log joins the transaction of the tick that may end the pass:
+  // the one that finds no row after the record in hand (or carries the
+  // record whose hook ended the pass). The others commit on their files
+  // alone: a transaction over two files commits through a super-journal,
+  // with twice the disk syncs, and holds the file that much longer.
+  const bool withLog = log_ && !recorded_ && (!view_ || readFirst_ || carried_ || !view_->rowAhead());
+  const bool awaitingLog = log_ && !recorded_ && !withLog;
   if (!transaction.empty()) {
-    // The audit log is in every tick's transaction, as no tick knows
-    // before it reads on whether it is the last.
     std::vector<db::FileHandle*> txFiles = transaction;
-    if (log_) txFiles.push_back(log_.get());
+    if (withLog) txFiles.push_back(log_.get());
     tx = std::make_unique<db::Transaction>(txFiles);
     if (tx->begun() != 0) {
       std::string text = LastFileErrorText();
@@ -181,8 +187,23 @@ void PassRun::tick() {
   bool last = false;
   std::vector<std::unique_ptr<db::ReadSpan>> spans;
   for (db::FileHandle* f : readTogether) spans.push_back(std::make_unique<db::ReadSpan>(*f));
+  bool readFirst = std::exchange(readFirst_, false);
+  std::optional<PassStep> carried = std::exchange(carried_, std::nullopt);
   for (int done = 1;; ++done) {
-    PassStep step = record ? record() : PassStep::skip();
+    if (readFirst) {
+      readFirst = false;
+      if ((readCode = readNext()) != 0) {
+        readError = db::lastError();
+        break;
+      }
+    }
+    PassStep step = carried ? *carried : record ? record() : PassStep::skip();
+    carried.reset();
+    if (step.last && awaitingLog) {
+      // Its write goes with the audit record, in the next tick.
+      carried_ = step;
+      break;
+    }
     if (step.write) {
       int rc = write ? write() : db::put(primary_);
       if (rc == 0) {
@@ -198,6 +219,11 @@ void PassRun::tick() {
     }
     if (step.last) {
       last = true;
+      break;
+    }
+    if (awaitingLog && !view_->rowAhead()) {
+      // The record in hand may be the last: the end is met in a tick with the log.
+      readFirst_ = true;
       break;
     }
     if ((readCode = readNext()) != 0) {
@@ -270,6 +296,10 @@ void PassRun::tick() {
   else if (readCode != 0)
     readEnded(readCode, readError);
   if (tx && !ended_) letOthersIn(held);
+  // A tick that stopped short of the end for the log is finished at once by
+  // one with it (which reads on, or writes the record carried): the end is
+  // met in the tick that met it, as far as the window can tell.
+  if ((readFirst_ || carried_) && tx && !ended_) tick();
 }
 
 // The hold ends with the commit's disk sync, and a disk shared with other
@@ -338,6 +368,8 @@ void PassRun::run() {
   held_ = {};
   commits_ = {};
   nextCommit_ = 0;
+  readFirst_ = false;
+  carried_.reset();
   progress();
   // A build from nothing that finds no file makes one unfinished from the
   // start: a run cut off before its build begins leaves nothing that looks

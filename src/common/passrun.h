@@ -62,6 +62,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,11 @@ class PassRun {
   // How long the last kRecentCommits commits took, the oldest overwritten.
   std::array<std::chrono::steady_clock::duration, kRecentCommits> commits_{};
   std::size_t nextCommit_ = 0;
+  // A tick that left the audit log out of its transaction stopped short of
+  // the view's end: the next one, with the log, reads on first, or first
+  // writes the record whose hook ended the pass.
+  bool readFirst_ = false;
+  std::optional<PassStep> carried_;
 };
 
 }  // namespace qv

@@ -566,6 +566,15 @@ void View::keepAfterOwnWrite() {
   m.changes = changes;
 }
 
+bool View::rowAhead() {
+  Impl& m = *impl_;
+  if (!open_ || !primary_->isOpen()) return false;
+  if (m.batchValid && (databaseOf(*primary_)->changes != m.changes || !m.forward)) reanchor();
+  if (m.batchValid && m.idx < m.used) return true;
+  if (m.batchValid && m.exhausted) return false;
+  return readBatch(true) == 0 && m.idx < m.used;
+}
+
 // Reading goes on from the row last read (at its key place now).
 void View::reanchor() {
   Impl& m = *impl_;
