@@ -202,14 +202,20 @@ class KeysOnQt {
     const int beeps = d_.beeps();
     click(f, k);
     const bool refused = d_.beeps() > beeps;
-    // A button's own letter (Alt+R on "Cancel &Receipt") shows the button
-    // pressed for a moment and clicks it after: wait for the click too.
-    for (int waited = 0; !r_.settle(5000) || buttonDown(); waited += 10) {
-      if (waited > 5000) return "the screen did not come to rest after " + key;
-      QTest::qWait(10);
-    }
+    if (!rest()) return "the screen did not come to rest after " + key;
     if (refused) return "refused: the window beeped at " + key;
     return {};
+  }
+
+  // Until the screen shows what the key did (Renderer::settle). A button's
+  // own letter (Alt+R on "Cancel &Receipt") shows the button pressed for a
+  // moment and clicks it after: that click too.
+  bool rest() {
+    for (int waited = 0; !r_.settle(5000) || buttonDown(); waited += 10) {
+      if (waited > 5000) return false;
+      QTest::qWait(10);
+    }
+    return true;
   }
 
   // Qt's keyboard must be in the window the script acts on, on the control
