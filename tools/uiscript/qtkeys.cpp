@@ -136,6 +136,7 @@ class KeysOnQt {
       if (!k) return key + " is no key of the keyboard";
       if (std::string said = deliver(*k, key); !said.empty()) return said;
     } else {
+      if (std::string wrong = selection(target, key); !wrong.empty()) return wrong;
       for (QChar c : QString::fromStdString(key)) {
         QWidget* f = QApplication::focusWidget();
         if (!takesTyping(f))
@@ -205,6 +206,18 @@ class KeysOnQt {
     if (!rest()) return "the screen did not come to rest after " + key;
     if (refused) return "refused: the window beeped at " + key;
     return {};
+  }
+
+  // Typing replaces a field's text where the model has it wholly selected:
+  // the widget must show it so, or the user's typing goes on after it.
+  std::string selection(ui::Window& w, const std::string& key) {
+    auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!e || !w.wholeSelected() || e->text().isEmpty()) return {};
+    if (e->selectionStart() == 0 && e->selectedText().size() == e->text().size()) return {};
+    return "before \"" + key + "\": the model has " + w.focus() + "'s \"" + e->text().toStdString() +
+           "\" wholly selected, Qt " +
+           (e->hasSelectedText() ? "only \"" + e->selectedText().toStdString() + "\""
+                                 : "nothing, the cursor at " + std::to_string(e->cursorPosition()));
   }
 
   // Until the screen shows what the key did (Renderer::settle). A button's
