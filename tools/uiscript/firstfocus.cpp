@@ -36,16 +36,16 @@ class FirstFocus {
     if (!at.window || at.question || !seen_.insert(at.window).second) return;
     QLineEdit* e = lineOf(at.widget);
     if (!e || e->text().isEmpty()) return;  // nothing there to type over
-    const std::string where = at.window->procedure() + " opens on " + at.control + ", \"" + e->text().toStdString() + "\"";
+    const std::string where =
+        at.window->procedure() + " opens on " + at.control + ", \"" + e->text().toStdString() + "\"";
     if (e->selectionStart() == 0 && e->selectedText().size() == e->text().size()) {
       out_ << "  " << where << " wholly selected\n";
       return;
     }
     ++failures;
-    out_ << "FAIL first focus: " << where << (e->hasSelectedText()
-                                                  ? " with only \"" + e->selectedText().toStdString() + "\" selected"
-                                                  : " with nothing selected, the cursor at " +
-                                                        std::to_string(e->cursorPosition()))
+    out_ << "FAIL first focus: " << where
+         << (e->hasSelectedText() ? " with only \"" + e->selectedText().toStdString() + "\" selected"
+                                  : " with nothing selected, the cursor at " + std::to_string(e->cursorPosition()))
          << '\n';
   }
 

@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help") {
-      std::cout << "usage: uiscript [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | --focus-walk N | --qt-keys | --first-focus] "
-                   "SCRIPT\n\nSteps:\n"
+      std::cout << "usage: uiscript [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | --focus-walk N | --qt-keys "
+                   "| --first-focus] SCRIPT\n\nSteps:\n"
                 << qv::ui::scriptSteps();
       return 0;
     }

@@ -16,10 +16,10 @@ class Renderer;
 namespace qv::demo {
 
 struct OnScreen {
-  QWidget* widget = nullptr;    // Qt's focus widget (null: none)
+  QWidget* widget = nullptr;     // Qt's focus widget (null: none)
   ui::Window* window = nullptr;  // the open window it lies in (null: none, or a question's)
-  std::string control;          // the innermost control holding it ("" when none)
-  bool question = false;        // it lies in a question's window
+  std::string control;           // the innermost control holding it ("" when none)
+  bool question = false;         // it lies in a question's window
 };
 
 // The control of w whose widget is or holds Qt's focus widget, the

@@ -53,22 +53,38 @@ std::optional<QtKey> namedKey(const std::string& name) {
   if (name == "Shift+Tab") return QtKey{Qt::Key_Backtab, Qt::ShiftModifier, {}};
   if (name == "Space") return QtKey{Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")};
   switch (ui::keyFromName(name)) {
-    case ui::Key::Enter: return QtKey{Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")};
-    case ui::Key::CtrlEnter: return QtKey{Qt::Key_Return, Qt::ControlModifier, {}};
-    case ui::Key::Tab: return QtKey{Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")};
-    case ui::Key::Escape: return QtKey{Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")};
-    case ui::Key::Insert: return plainKey(Qt::Key_Insert);
-    case ui::Key::Delete: return plainKey(Qt::Key_Delete);
-    case ui::Key::Up: return plainKey(Qt::Key_Up);
-    case ui::Key::Down: return plainKey(Qt::Key_Down);
-    case ui::Key::Left: return plainKey(Qt::Key_Left);
-    case ui::Key::Right: return plainKey(Qt::Key_Right);
-    case ui::Key::PageUp: return plainKey(Qt::Key_PageUp);
-    case ui::Key::PageDown: return plainKey(Qt::Key_PageDown);
-    case ui::Key::Home: return plainKey(Qt::Key_Home);
-    case ui::Key::End: return plainKey(Qt::Key_End);
-    case ui::Key::CtrlApostrophe: return QtKey{Qt::Key_Apostrophe, Qt::ControlModifier, {}};
-    case ui::Key::CtrlGrave: return QtKey{Qt::Key_QuoteLeft, Qt::ControlModifier, {}};
+    case ui::Key::Enter:
+      return QtKey{Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")};
+    case ui::Key::CtrlEnter:
+      return QtKey{Qt::Key_Return, Qt::ControlModifier, {}};
+    case ui::Key::Tab:
+      return QtKey{Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")};
+    case ui::Key::Escape:
+      return QtKey{Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")};
+    case ui::Key::Insert:
+      return plainKey(Qt::Key_Insert);
+    case ui::Key::Delete:
+      return plainKey(Qt::Key_Delete);
+    case ui::Key::Up:
+      return plainKey(Qt::Key_Up);
+    case ui::Key::Down:
+      return plainKey(Qt::Key_Down);
+    case ui::Key::Left:
+      return plainKey(Qt::Key_Left);
+    case ui::Key::Right:
+      return plainKey(Qt::Key_Right);
+    case ui::Key::PageUp:
+      return plainKey(Qt::Key_PageUp);
+    case ui::Key::PageDown:
+      return plainKey(Qt::Key_PageDown);
+    case ui::Key::Home:
+      return plainKey(Qt::Key_Home);
+    case ui::Key::End:
+      return plainKey(Qt::Key_End);
+    case ui::Key::CtrlApostrophe:
+      return QtKey{Qt::Key_Apostrophe, Qt::ControlModifier, {}};
+    case ui::Key::CtrlGrave:
+      return QtKey{Qt::Key_QuoteLeft, Qt::ControlModifier, {}};
     default: {
       const ui::Key k = ui::keyFromName(name);
       if (k >= ui::Key::F1 && k <= ui::Key::F12)
@@ -119,8 +135,7 @@ bool buttonDown() {
 std::string lineState(QWidget* w) {
   auto* e = qobject_cast<QLineEdit*>(w);
   if (!e) return {};
-  return e->text().toStdString() + '|' + std::to_string(e->cursorPosition()) + '|' +
-         e->selectedText().toStdString();
+  return e->text().toStdString() + '|' + std::to_string(e->cursorPosition()) + '|' + e->selectedText().toStdString();
 }
 
 class KeysOnQt {
@@ -139,19 +154,19 @@ class KeysOnQt {
       if (std::string wrong = selection(target, key); !wrong.empty()) return wrong;
       for (QChar c : QString::fromStdString(key)) {
         QWidget* f = QApplication::focusWidget();
-        if (!takesTyping(f))
-          return "refused: " + orNothing(target.focus()) + " takes no typing (\"" + key + "\")";
+        if (!takesTyping(f)) return "refused: " + orNothing(target.focus()) + " takes no typing (\"" + key + "\")";
         const std::string was = lineState(f);
         if (std::string said = deliver(typed(c), key); !said.empty()) return said;
         if (!was.empty() && QApplication::focusWidget() == f && lineState(f) == was)
-          return "refused: " + orNothing(target.focus()) + " took no \"" + std::string(1, c.toLatin1()) +
-                 "\" of \"" + key + "\"";
+          return "refused: " + orNothing(target.focus()) + " took no \"" + std::string(1, c.toLatin1()) + "\" of \"" +
+                 key + "\"";
       }
       // What the user sees typed is what the model holds.
       if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget()); e && stillOpen(&target, procedure)) {
         const std::string qt = e->text().toStdString();
         if (ui::Control* c = target.find(target.focus()); c && trim(c->screen()) != trim(qt))
-          return "after \"" + key + "\": Qt shows " + c->id() + " as \"" + qt + "\", the model as \"" + c->screen() + "\"";
+          return "after \"" + key + "\": Qt shows " + c->id() + " as \"" + qt + "\", the model as \"" + c->screen() +
+                 "\"";
       }
     }
     if (!stillOpen(&target, procedure)) return {};
@@ -163,21 +178,26 @@ class KeysOnQt {
     QWidget* q = r_.control(w, id);
     if (!q) return {};  // nothing on the screen shows it
     std::optional<QString> text;
-    if (auto* e = qobject_cast<QLineEdit*>(q)) text = e->text();
-    else if (auto* b = qobject_cast<QComboBox*>(q)) text = b->currentText();
-    else if (auto* t = qobject_cast<QPlainTextEdit*>(q)) text = t->toPlainText();
+    if (auto* e = qobject_cast<QLineEdit*>(q))
+      text = e->text();
+    else if (auto* b = qobject_cast<QComboBox*>(q))
+      text = b->currentText();
+    else if (auto* t = qobject_cast<QPlainTextEdit*>(q))
+      text = t->toPlainText();
     else if (auto* t = qobject_cast<QTextEdit*>(q)) {
       // The model holds the markup; the user reads the text.
       shown = t->toPlainText().toStdString();
       return {};
-    }
-    else if (auto* l = qobject_cast<QLabel*>(q); l && c.binding()) text = l->text();
-    else if (auto* b = qobject_cast<QAbstractButton*>(q); b && (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b))) {
+    } else if (auto* l = qobject_cast<QLabel*>(q); l && c.binding())
+      text = l->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(q);
+             b && (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b))) {
       if (b->isChecked() != c.checked()) return ticked(id, b->isChecked(), c.checked());
     } else if (c.kind() == ui::ControlKind::Option) {
       for (auto& radio : w.controls())
         if (radio->kind() == ui::ControlKind::Radio && radio->parent() == id)
-          if (auto* b = qobject_cast<QRadioButton*>(r_.control(w, radio->id())); b && b->isChecked() != radio->checked())
+          if (auto* b = qobject_cast<QRadioButton*>(r_.control(w, radio->id()));
+              b && b->isChecked() != radio->checked())
             return ticked(radio->id(), b->isChecked(), radio->checked());
     }
     if (!text) return {};
@@ -271,10 +291,10 @@ int runKeysOnQt(std::istream& script, std::ostream& transcript, int argc, char**
   work.prepare = [&keys](ui::ScriptRun& run, qtui::Renderer& r) {
     keys = std::make_unique<KeysOnQt>(run.driver(), r);
     KeysOnQt* k = keys.get();
-    run.onScreenKeys(ui::ScreenKeys{
-        [k](ui::Window& w, const std::string& key) { return k->key(w, key); },
-        [k](ui::Window& w, const std::string& id, std::string& shown) { return k->field(w, id, shown); },
-        [k](ui::Window& w, std::string& at) { return k->focus(w, at); }});
+    run.onScreenKeys(
+        ui::ScreenKeys{[k](ui::Window& w, const std::string& key) { return k->key(w, key); },
+                       [k](ui::Window& w, const std::string& id, std::string& shown) { return k->field(w, id, shown); },
+                       [k](ui::Window& w, std::string& at) { return k->focus(w, at); }});
   };
   return runOnScreen(script, transcript, 1280, 800, argc, argv, work);
 }
