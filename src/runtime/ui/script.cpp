@@ -363,11 +363,7 @@ class Runner {
         d_.run();
         continue;
       }
-      const Key k = name == "Shift+Tab" ? Key::BackTab : keyFromName(name);
-      if (k == Key::None) throw Failure{"unknown key {" + name + "}"};
-      if (why.empty() && !modelKey(k) && k != Key::BackTab && k != Key::Left && k != Key::Right &&
-          !w.alerted(w.focus(), k) && !w.alerted("", k))
-        throw Failure{"refused: " + name + " does nothing on " + on};
+      const Key k = takenKey(w, name, why, on);
       acted(d_.key(w.focus(), k), why, name + " was refused on " + on);
     }
   }
@@ -379,13 +375,19 @@ class Runner {
       if (why.empty() && !input::usesMnemonic(w, name[4]))
         throw Failure{"refused: the window marks no " + name.substr(4) + " on a control"};
     } else if (name != "Space") {
-      const Key k = name == "Shift+Tab" ? Key::BackTab : keyFromName(name);
-      if (k == Key::None) throw Failure{"unknown key {" + name + "}"};
-      if (why.empty() && !modelKey(k) && k != Key::BackTab && k != Key::Left && k != Key::Right &&
-          !w.alerted(w.focus(), k) && !w.alerted("", k))
-        throw Failure{"refused: " + name + " does nothing on " + on};
+      takenKey(w, name, why, on);
     }
     onScreen(w, "{" + name + "}", why);
+  }
+
+  // The key a brace names; refused when nothing in sight would take it.
+  static Key takenKey(Window& w, const std::string& name, const std::string& why, const std::string& on) {
+    const Key k = name == "Shift+Tab" ? Key::BackTab : keyFromName(name);
+    if (k == Key::None) throw Failure{"unknown key {" + name + "}"};
+    if (why.empty() && !modelKey(k) && k != Key::BackTab && k != Key::Left && k != Key::Right &&
+        !w.alerted(w.focus(), k) && !w.alerted("", k))
+      throw Failure{"refused: " + name + " does nothing on " + on};
+    return k;
   }
 
   // What the screen made of a key: a refusal names what stood in its way
