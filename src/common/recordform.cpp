@@ -189,6 +189,11 @@ int RecordFormCore::run(ui::Window& w) {
     declareFormToolbar(w);
     enableFormToolbar(w, request_, navigation);
   }
+  // Enter presses OK on every form (unless Enter acts as Tab, or the focus
+  // is in a text of many lines), where the window names no other default.
+  if (ui::Control* ok = w.find(okButton);
+      ok && std::none_of(w.controls().begin(), w.controls().end(), [](auto& c) { return c->isDefault(); }))
+    ok->makeDefault();
 
   if (!w.open()) {  // the frame is closing down: no window opens
     closeForm(true);
