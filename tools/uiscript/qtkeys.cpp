@@ -255,7 +255,22 @@ class KeysOnQt {
   // the model has the focus on. After a key the keyboard may have gone to
   // another window (one closed or opened) or to a question: nothing to
   // compare then.
+  // Moving the keyboard between top-level windows is the window system's
+  // work and comes a moment after the renderer is quiet: only a difference
+  // that lasts counts.
   std::string keyboardIn(ui::Window& w, const std::string& when, bool after = false) {
+    const std::string procedure = w.procedure();
+    std::string wrong = keyboardNow(w, when, after);
+    for (int waited = 0; !wrong.empty() && waited < 500; waited += 25) {
+      QTest::qWait(25);
+      r_.settle(2000);
+      if (!stillOpen(&w, procedure)) return after ? std::string() : when + ": the window of " + procedure + " closed";
+      wrong = keyboardNow(w, when, after);
+    }
+    return wrong;
+  }
+
+  std::string keyboardNow(ui::Window& w, const std::string& when, bool after) {
     const OnScreen at = keyboardAt(d_, r_);
     if (after && (at.question || at.window != &w || d_.question())) return {};
     if (!at.widget) return when + ": nothing on the screen has the keyboard";
