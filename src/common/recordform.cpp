@@ -211,7 +211,9 @@ int RecordFormCore::run(ui::Window& w) {
     if (e.kind == ui::EventKind::AlertKey && e.key == dittoKey) {
       if (request_ != ViewRecord) copyDitto(e.control);
     } else if (e.selected(okButton)) {
-      if (request_ != ViewRecord) onOkSelected();
+      // OK's checks run while OK holds the focus: a field accepted on the
+      // way there that refused its value took the focus back, and said so.
+      if (request_ != ViewRecord && w.focus() == okButton) onOkSelected();
     } else if (e.accepted(okButton)) {
       nav_ = 0;
       pressOk();

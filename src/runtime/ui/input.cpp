@@ -184,7 +184,9 @@ bool acceptField(Window& w, std::string_view id) {
   Control* c = usable(w, id);
   if (!c || !c->isField()) return refuse();
   if (!c->take()) {
+    // Shown again and, holding the focus, selected again for typing over.
     c->display();
+    if (w.focus() == id) w.setFocus(id, true);
     return refuse();
   }
   w.queue({EventKind::Accepted, std::string(id)});

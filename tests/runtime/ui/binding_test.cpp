@@ -62,7 +62,8 @@ TEST_F(FormFixture, TypedTextReachesTheVariableOnlyWhenTheFieldIsAccepted) {
 
   ASSERT_TRUE(d.set("?Code", "ABCDEFG"));
   EXPECT_EQ(code.str(), "ABCDE") << "cut at its width";
-  ASSERT_TRUE(d.set("?Amount", "3.456"));
+  EXPECT_FALSE(d.set("?Amount", "3.456")) << "a third place would be rounded away unseen";
+  ASSERT_TRUE(d.set("?Amount", "3.46"));
   EXPECT_EQ(amount.value(), base::Decimal::fromUnits(346, 2));
   EXPECT_EQ(w["?Rate"].screen(), "12.5");
   ASSERT_TRUE(d.set("?Rate", "15"));
@@ -431,12 +432,12 @@ TEST_F(FormFixture, AnAmountOrNumberFieldTakesOnlyOneValueOfItsPicture) {
     EXPECT_EQ(d.set(c.id, c.typed), c.value != nullptr);
     if (!c.value) {
       EXPECT_EQ(d.beeps(), beeps + 1);
-      EXPECT_EQ(amount.toString(), "60.00");
+      EXPECT_EQ(amount, base::Decimal(60));
       EXPECT_EQ(whole, 7);
       EXPECT_EQ(w.focus(), c.id) << "a refused field keeps the focus";
       EXPECT_TRUE(w.wholeSelected()) << "its text selected for typing again";
     } else {
-      EXPECT_EQ(std::string(c.id) == "?Amount" ? amount.toString() : std::to_string(whole), c.value);
+      EXPECT_EQ(std::string(c.id) == "?Amount" ? amount.round(2).toString() : std::to_string(whole), c.value);
     }
   }
 }
@@ -472,7 +473,7 @@ TEST_F(FormFixture, APressIsDroppedWhileTheFieldLeftRefusesItsText) {
   }
   ASSERT_TRUE(input::type(w, "?Amount", "25"));
   ASSERT_TRUE(d.key("?Amount", Key::Enter));
-  EXPECT_EQ(amount.toString(), "25.00");
+  EXPECT_EQ(amount, base::Decimal(25));
   EXPECT_EQ(events.back(), "accepted ?OK");
 }
 
