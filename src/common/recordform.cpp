@@ -189,6 +189,11 @@ int RecordFormCore::run(ui::Window& w) {
     declareFormToolbar(w);
     enableFormToolbar(w, request_, navigation);
   }
+  // Enter presses OK on every form (unless Enter acts as Tab, or the focus
+  // is in a text of many lines), where the window names no other default.
+  if (ui::Control* ok = w.find(okButton);
+      ok && std::none_of(w.controls().begin(), w.controls().end(), [](auto& c) { return c->isDefault(); }))
+    ok->makeDefault();
 
   if (!w.open()) {  // the frame is closing down: no window opens
     closeForm(true);
@@ -206,7 +211,9 @@ int RecordFormCore::run(ui::Window& w) {
     if (e.kind == ui::EventKind::AlertKey && e.key == dittoKey) {
       if (request_ != ViewRecord) copyDitto(e.control);
     } else if (e.selected(okButton)) {
-      if (request_ != ViewRecord) onOkSelected();
+      // OK's checks run while OK holds the focus: a field accepted on the
+      // way there that refused its value took the focus back, and said so.
+      if (request_ != ViewRecord && w.focus() == okButton) onOkSelected();
     } else if (e.accepted(okButton)) {
       nav_ = 0;
       pressOk();

@@ -42,6 +42,19 @@ void refuseAmount() {
               ui::Icon::Exclamation);
 }
 
+bool amountTaken(const base::Decimal& amount) {
+  if (amountRefused(amount)) {
+    refuseAmount();
+    return false;
+  }
+  if (!amountTooLarge(amount)) return true;
+  base::beep();
+  ui::message("Receipt amount is too large!||The largest amount a receipt takes is " +
+                  ui::format(ui::Value(largestAmount()), "@n10.2") + ".||Either correct or select Cancel to abort.",
+              "Invalid receipt...", ui::Icon::Exclamation);
+  return false;
+}
+
 bool futureDateConfirmed() {
   return ui::message("Date entered is a future date.||           Is this correct?", "Query...", ui::Icon::Question,
                      "&Yes|&No", 2) == 1;

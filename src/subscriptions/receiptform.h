@@ -57,6 +57,10 @@ void refuseCancelledReceipt();
 // "Receipt amount is zero or negative!..." with a beep.
 void refuseAmount();
 
+// An amount the form cannot take: too small ("zero or negative") or too
+// large (the message names the largest). False after the message and beep.
+bool amountTaken(const base::Decimal& amount);
+
 // "Date entered is a future date. Is this correct?": true for Yes.
 bool futureDateConfirmed();
 

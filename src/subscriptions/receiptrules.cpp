@@ -2,6 +2,7 @@
 
 #include "data/memberlines.h"
 #include "data/members.h"
+#include "runtime/base/picture.h"
 #include "runtime/base/text.h"
 
 namespace qv {
@@ -73,6 +74,10 @@ std::string partPaymentQuestion(const Decimal& balance) {
 }
 
 bool amountRefused(const Decimal& amount) { return amount < kCent; }
+
+Decimal largestAmount() { return base::largestShown(base::Picture(kAmountPicture)); }
+
+bool amountTooLarge(const Decimal& amount) { return amount > largestAmount(); }
 
 ReceiptAddress receiptAddress(const Members2& m) {
   ReceiptAddress r;

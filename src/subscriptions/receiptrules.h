@@ -51,6 +51,13 @@ std::string plainNumber(const base::Decimal& d);
 // An amount below 0.01 cannot be a receipt.
 bool amountRefused(const base::Decimal& amount);
 
+// The picture of a receipt form's amount field. An amount wider than it
+// shows as '#' and could never be read back from the field, so the forms
+// take nothing above largestAmount() (999,999.99).
+inline constexpr const char* kAmountPicture = "@n10.2-";
+base::Decimal largestAmount();
+bool amountTooLarge(const base::Decimal& amount);
+
 // The name and address a receipt keeps of its member, taken each time its
 // form opens.
 struct ReceiptAddress {

@@ -349,6 +349,19 @@ TEST_F(UpdateMembersTest, APhoneAddedFromTheFormIsWrittenAtOnceAndStaysAfterCanc
   EXPECT_EQ((numbers<MPhones>(&MPhones::MEMBERNUMBER)), (std::vector<int>{12}));
 }
 
+// Enter in the number presses OK, as on every form (Enter is not Tab here).
+TEST_F(UpdateMembersTest, EnterInThePhoneNumberSavesThePhone) {
+  addMember(1, 12, "Smith", "Mary");
+  call(ChangeRecord, 1);
+  driver_.press("?Insert");
+  ui::Window& phone = driver_.window("UpdateMPhones");
+  ASSERT_TRUE(driver_.focus("?MPH:PhoneNumber"));
+  ASSERT_TRUE(ui::input::typeKeys(phone, "555 0199"));
+  ASSERT_TRUE(driver_.key("?MPH:PhoneNumber", ui::Key::Enter));
+  EXPECT_EQ(driver_.find("UpdateMPhones"), nullptr);
+  EXPECT_EQ(form().list("?PhoneList").shown(1, 3), "555 0199");
+}
+
 TEST_F(UpdateMembersTest, AStoredTypeWithALeadingBlankShowsAndSavesJustified) {
   addMember(1, 12, "Smith", "Mary");
   addPhone(1, 12, "555 0101", " Home");

@@ -254,6 +254,36 @@ TEST_F(SubscriptionFormTest, ChecksOnOkInOrder) {
   EXPECT_EQ(active(1), 0);
 }
 
+constexpr const char* kTooLarge =
+    "Receipt amount is too large!||The largest amount a receipt takes is 999,999.99.||Either correct or select "
+    "Cancel to abort.";
+
+// An amount wider than the field shows (it would show as '#') is refused
+// with a message naming the largest, the focus staying on the amount; the
+// largest itself is taken.
+TEST_F(SubscriptionFormTest, AnAmountTooLargeToShowIsRefusedNamingTheLargest) {
+  addType("Full", "50");
+  addMember(1, 40);
+  insert();
+  for (const char* typed : {"1000000", "1,000,000.00"}) {
+    SCOPED_TRACE(typed);
+    driver_.set("?REC:Amount", typed);
+    expectBox("Invalid receipt...", kTooLarge, "OK");
+    EXPECT_EQ(win(kForm).focus(), "?REC:Amount");
+    EXPECT_TRUE(win(kForm).wholeSelected());
+  }
+  driver_.press("?OK");
+  expectBox("Invalid receipt...", kTooLarge, "OK");
+  EXPECT_TRUE(isOpen(kForm));
+  EXPECT_EQ(win(kForm).focus(), "?REC:Amount");
+  EXPECT_EQ(stored<SubsRC>().back().amount, "0.00");
+  driver_.set("?REC:Amount", "999999.99");
+  driver_.press("?OK");
+  answer("Inactive");
+  EXPECT_FALSE(isOpen(kForm));
+  EXPECT_EQ(stored<SubsRC>().back().amount, "999999.99");
+}
+
 TEST_F(SubscriptionFormTest, AnotherMemberInTheBufferAbortsTheReceipt) {
   addType("Full", "50");
   addMember(1, 40);

@@ -52,11 +52,15 @@ TEST_F(SundryFormTest, NoItemNoSave) {
   EXPECT_EQ(stored<SundryRC>(), (std::vector<Stored>{{1, "0.00", "", "Cheque"}}));
 }
 
-TEST_F(SundryFormTest, AmountsBelowACentAreRefused) {
+TEST_F(SundryFormTest, AmountsBelowACentOrTooLargeToShowAreRefused) {
+  constexpr const char* kZero = "Receipt amount is zero or negative!||Either correct or select Cancel to abort.";
+  constexpr const char* kLarge =
+      "Receipt amount is too large!||The largest amount a receipt takes is 999,999.99.||Either correct or select "
+      "Cancel to abort.";
   struct Case {
     const char* typed;
-    bool refused;
-  } cases[] = {{"0", true}, {"-5", true}, {"0.01", false}};
+    const char* refused;  // the message, nullptr when taken
+  } cases[] = {{"0", kZero}, {"-5", kZero}, {"1000000", kLarge}, {"0.01", nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     insert();
@@ -64,9 +68,8 @@ TEST_F(SundryFormTest, AmountsBelowACentAreRefused) {
     driver_.set("?REC2:AMOUNT2", c.typed);
     driver_.press("?OK");
     if (c.refused) {
-      expectBox("Invalid receipt...", "Receipt amount is zero or negative!||Either correct or select Cancel to abort.",
-                "OK");
-      win(kForm);
+      expectBox("Invalid receipt...", c.refused, "OK");
+      EXPECT_EQ(win(kForm).focus(), "?REC2:AMOUNT2");
       driver_.press("?Cancel");
       answer("Yes");
     }

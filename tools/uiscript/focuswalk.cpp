@@ -10,29 +10,12 @@
 #include "runtime/ui/driver.h"
 #include "runtime/ui/layout.h"
 #include "runtime/ui/window.h"
+#include "onscreen.h"
 #include "screen.h"
 
 namespace qv::demo {
 
 namespace {
-
-// The control whose widget is or holds Qt's focus widget, the innermost
-// ("" when none of the window's does).
-std::string focusedControl(const ui::Window& w, const qtui::Renderer& r) {
-  QWidget* f = QApplication::focusWidget();
-  if (!f) return {};
-  // The innermost: a radio lies in its option group's box, a page in its area.
-  std::string found;
-  QWidget* at = nullptr;
-  for (auto& c : w.controls()) {
-    QWidget* cw = r.control(w, c->id());
-    if (cw && (cw == f || cw->isAncestorOf(f)) && (!at || at->isAncestorOf(cw))) {
-      found = c->id();
-      at = cw;
-    }
-  }
-  return found;
-}
 
 // One key at a time, each taken when the screen is quiet again: Tab round
 // the whole chain, then Shift+Tab back round it. After each key Qt's focus

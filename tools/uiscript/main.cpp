@@ -12,6 +12,11 @@
 // uiscript --own-ticks SCRIPT: passes tick as in the program (each tick
 // works its time) instead of one step of records a tick, so that a script
 // can time a run through the menus.
+// uiscript --qt-keys SCRIPT: the steps under the Qt backend, `keys` typed
+// into the Qt widgets and `expect field`/`expect focus` read from them
+// (qtkeys.h).
+// uiscript --first-focus SCRIPT: the steps under the Qt backend; each window
+// must open with its focused field's text wholly selected (firstfocus.h).
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -26,9 +31,11 @@
 #include "common/runtime_setup.h"
 #include "club_data.h"
 #include "demo.h"
+#include "firstfocus.h"
 #include "memberform_caller.h"
 #include "numfind/numfind.h"
 #include "numfind_data.h"
+#include "qtkeys.h"
 #include "receipts_data.h"
 #include "qvale4.h"
 #include "runtime/fiber/scheduler.h"
@@ -44,15 +51,15 @@
 int main(int argc, char** argv) {
   std::string screen, file;
   int width = 1280, height = 800;
-  bool ok = true, tabOrder = false, fit = false, ownTicks = false;
+  bool ok = true, tabOrder = false, fit = false, ownTicks = false, qtKeys = false, firstFocus = false;
   int walkShot = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help") {
-      std::cout << "usage: uiscript [--own-ticks] [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | --focus-walk N] "
-                   "SCRIPT\n\n--own-ticks: passes work in the program's own ticks (each about 200 ms with a "
-                   "transaction,\n15 ms without) rather than one step of records a tick, so a run through the menus\n"
-                   "takes the time it takes in the program.\n\nSteps:\n"
+      std::cout << "usage: uiscript [--own-ticks] [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | --focus-walk N "
+                   "| --qt-keys | --first-focus] SCRIPT\n\n--own-ticks: passes work in the program's own ticks (each "
+                   "about 200 ms with a transaction,\n15 ms without) rather than one step of records a tick, so a run "
+                   "through the menus\ntakes the time it takes in the program.\n\nSteps:\n"
                 << qv::ui::scriptSteps();
       return 0;
     }
@@ -60,14 +67,17 @@ int main(int argc, char** argv) {
     else if (a == "--fit") fit = true;
     else if (a == "--own-ticks") ownTicks = true;
     else if (a == "--tab-order") tabOrder = true;
+    else if (a == "--qt-keys") qtKeys = true;
+    else if (a == "--first-focus") firstFocus = true;
     else if (a == "--focus-walk" && i + 1 < argc) ok = ok && std::sscanf(argv[++i], "%d", &walkShot) == 1 && walkShot > 0;
     else if (a == "--size" && i + 1 < argc) ok = ok && std::sscanf(argv[++i], "%dx%d", &width, &height) == 2;
     else if (file.empty() && !a.starts_with("--")) file = a;
     else ok = false;
   }
-  if (!ok || file.empty() || width < 200 || height < 200 || (fit && screen.empty())) {
-    std::cerr << "usage: uiscript [--own-ticks] [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | --focus-walk N] "
-                 "SCRIPT (uiscript --help: the steps)\n";
+  const int modes = !screen.empty() + tabOrder + (walkShot > 0) + qtKeys + firstFocus;
+  if (!ok || file.empty() || width < 200 || height < 200 || (fit && screen.empty()) || modes > 1) {
+    std::cerr << "usage: uiscript [--own-ticks] [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | --focus-walk N | "
+                 "--qt-keys | --first-focus] SCRIPT (uiscript --help: the steps)\n";
     return 2;
   }
   std::ifstream in(file);
@@ -104,6 +114,8 @@ int main(int argc, char** argv) {
   if (!screen.empty())
     return qv::demo::runOnScreen(in, std::cout, screen, width, height, argc, argv, fit) == 0 ? 0 : 1;
   if (walkShot > 0) return qv::demo::runWalkingFocus(in, std::cout, walkShot, argc, argv) == 0 ? 0 : 1;
+  if (qtKeys) return qv::demo::runKeysOnQt(in, std::cout, argc, argv) == 0 ? 0 : 1;
+  if (firstFocus) return qv::demo::runCheckingFirstFocus(in, std::cout, argc, argv) == 0 ? 0 : 1;
   // Without a screen the report pages are still laid out with the installed
   // fonts, as in the program: measuring them (a wrapped memo) needs the
   // application object, here on the offscreen platform unless one is named.

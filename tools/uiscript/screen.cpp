@@ -51,6 +51,11 @@ int runOnScreen(std::istream& script, std::ostream& transcript, const std::strin
 
 int runOnScreen(std::istream& script, std::ostream& transcript, int width, int height, int argc, char** argv,
                 const ShotWork& atShot) {
+  return runOnScreen(script, transcript, width, height, argc, argv, ScreenWork{atShot, {}, {}});
+}
+
+int runOnScreen(std::istream& script, std::ostream& transcript, int width, int height, int argc, char** argv,
+                const ScreenWork& work) {
   std::filesystem::path config;
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
     config = screenConfig(width, height);
@@ -72,6 +77,7 @@ int runOnScreen(std::istream& script, std::ostream& transcript, int width, int h
   renderer->onAllEnded = [] {};  // the script, not the last thread, ends the run
   d.show(renderer.get());
   run.onShot([&pending](const std::string& name) { pending = name; });
+  if (work.prepare) work.prepare(run, *renderer);
 
   // Each step is taken from a posted event at the top of the main loop
   // once the renderer has shown the model as the last step left it (a few
@@ -83,9 +89,10 @@ int runOnScreen(std::istream& script, std::ostream& transcript, int width, int h
     if (quietPolls < 3) return;
     quietPolls = 0;
     if (!pending.empty()) {
-      if (atShot(pending, d, *renderer)) pending.clear();
+      if (!work.atShot || work.atShot(pending, d, *renderer)) pending.clear();
       return;
     }
+    if (work.atRest) work.atRest(d, *renderer);
     poll.stop();
     QMetaObject::invokeMethod(
         &app,

@@ -6,6 +6,7 @@
 
 namespace qv::ui {
 class Driver;
+class ScriptRun;
 }
 namespace qv::qtui {
 class Renderer;
@@ -27,5 +28,16 @@ int runOnScreen(std::istream& script, std::ostream& transcript, const std::strin
 using ShotWork = std::function<bool(const std::string& shot, ui::Driver& d, qtui::Renderer& r)>;
 int runOnScreen(std::istream& script, std::ostream& transcript, int width, int height, int argc, char** argv,
                 const ShotWork& atShot);
+
+// What a run on the screen does besides its steps.
+struct ScreenWork {
+  ShotWork atShot;  // as above (none: a `shot` does nothing)
+  // Before the first step, the renderer made.
+  std::function<void(ui::ScriptRun& run, qtui::Renderer& r)> prepare;
+  // Each time the screen has come to rest after a step, before the next.
+  std::function<void(ui::Driver& d, qtui::Renderer& r)> atRest;
+};
+int runOnScreen(std::istream& script, std::ostream& transcript, int width, int height, int argc, char** argv,
+                const ScreenWork& work);
 
 }  // namespace qv::demo

@@ -281,6 +281,7 @@ struct PictureAccess {
   }
 
   static int format(const Picture& p) { return p.format_; }
+  static char group(const Picture& p) { return p.group_; }
   static int size(const Picture& p) { return p.size_; }
 };
 
@@ -566,7 +567,77 @@ std::int64_t readPatternDigits(std::string_view t) {
   return v;
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The whole part's digits: plain, or grouped in threes by `group` (a comma
+// always does); empty when it is neither.
+std::optional<std::string> wholeDigits(std::string_view whole, char group) {
+  std::string digits;
+  std::size_t run = 0;
+  bool grouped = false;
+  for (const char c : whole) {
+    if (isDigit(c)) {
+      digits.push_back(c);
+      ++run;
+    } else if (c == ',' || (group != 0 && c == group)) {
+      // The first group holds one to three digits, every later one three.
+      if (run == 0 || run > 3 || (grouped && run != 3)) return std::nullopt;
+      grouped = true;
+      run = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (grouped && run != 3) return std::nullopt;
+  return digits;
+}
+
 }  // namespace
+
+std::optional<Decimal> typedNumber(std::string_view t, const Picture& picture) {
+  while (!t.empty() && isBlank(t.front())) t.remove_prefix(1);
+  while (!t.empty() && isBlank(t.back())) t.remove_suffix(1);
+  if (t.empty()) return Decimal();
+  bool neg = false, signSeen = false, currency = false;
+  if (t.front() == '(') {
+    if (t.size() < 2 || t.back() != ')') return std::nullopt;
+    neg = signSeen = true;
+    t = t.substr(1, t.size() - 2);
+  } else if (t.back() == '-') {
+    neg = signSeen = true;
+    t.remove_suffix(1);
+  }
+  // Before the digits: a sign and a currency sign, in either order, then
+  // the fill's asterisks.
+  for (; !t.empty(); t.remove_prefix(1)) {
+    if (t.front() == '$' && !currency) currency = true;
+    else if ((t.front() == '-' || t.front() == '+') && !signSeen) neg = t.front() == '-', signSeen = true;
+    else break;
+  }
+  while (!t.empty() && t.front() == '*') t.remove_prefix(1);
+  const std::size_t point = t.find('.');
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : t.substr(point + 1);
+  if (fraction.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  const char group = picture.kind() == Picture::Kind::Number ? PictureAccess::group(picture) : 0;
+  const auto whole = wholeDigits(t.substr(0, point), group);
+  if (!whole || (whole->empty() && fraction.empty())) return std::nullopt;
+  auto d = Decimal::parse((whole->empty() ? std::string("0") : *whole) + "." + std::string(fraction));
+  if (!d) return std::nullopt;
+  // More places than the picture shows would be rounded away unseen.
+  if (picture.kind() == Picture::Kind::Number && d->round(picture.places()) != *d) return std::nullopt;
+  if (neg) *d = -*d;
+  return d;
+}
+
+Decimal largestShown(const Picture& picture) {
+  if (picture.kind() != Picture::Kind::Number || picture.width() <= 0) return Decimal();
+  std::int64_t nines = 999999999999999999;  // 18 digits
+  for (; nines > 0; nines /= 10) {
+    const Decimal d = Decimal::fromUnits(nines, picture.places());
+    if (format(d, picture).find('#') == std::string::npos) return d;
+  }
+  return Decimal();
+}
 
 Decimal deformatNumber(std::string_view text, const Picture& picture) {
   switch (picture.kind()) {

@@ -18,6 +18,7 @@
 // reused for every row; formatting does no parsing.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -74,5 +75,17 @@ std::string deformat(std::string_view text, const Picture& picture);
 // The same as a number: for a date picture the day number, for a time
 // picture the time number; 0 for anything unreadable.
 Decimal deformatNumber(std::string_view text, const Picture& picture);
+
+// Typed text read as one number the picture could show, or nullopt: a sign
+// ("-", "+", a trailing "-" or parentheses) and a "$" once each, fill
+// asterisks, thousands grouped in threes, one point and no more places
+// than the picture shows (trailing zeros aside; any number for no
+// picture). Blank text is 0. So "60.00 25", "1.2.3", "--5", "1e5" and
+// "25,00" are none, never a part of one.
+std::optional<Decimal> typedNumber(std::string_view text, const Picture& picture);
+
+// The largest number a number picture shows whole (not as '#'); 0 for a
+// picture of another kind or of no width.
+Decimal largestShown(const Picture& picture);
 
 }  // namespace qv::base

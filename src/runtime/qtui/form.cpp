@@ -226,6 +226,16 @@ class AreaView : public QScrollArea {
   }
 };
 
+// A toolbar button whose text marks a letter ("Back&up Data") shows it
+// underlined and answers Alt with it, as a button on a form does: a tool
+// button shows its action's icon text, which Qt otherwise makes from the
+// text without the mark.
+void showMarkedLetter(QAction* a, const QString& text) {
+  const qsizetype at = text.indexOf('&');
+  const bool marks = at >= 0 && at + 1 < text.size() && text[at + 1] != '&';
+  a->setIconText(marks ? text : QString());
+}
+
 // A toolbar button shows its hint in the status bar while the pointer is
 // on it (as a highlighted menu item does); the hint goes when it leaves.
 class PointerLeaves : public QObject {
@@ -257,6 +267,17 @@ struct Builder {
     int serial = v.serial;
     Renderer* rp = &r;
     return [rp, serial, id, act] { rp->input(serial, [&](Window& x) { return act(x, id); }); };
+  }
+  // A button's click; dropped when the field with the focus refused to let
+  // the press take it (the click's focus was refused before its release).
+  auto clicker(std::string id, QWidget* button) {
+    int serial = v.serial;
+    Renderer* rp = &r;
+    QPointer<QWidget> at(button);
+    return [rp, serial, id, at] {
+      if (rp->clickRefused(at)) return;
+      rp->input(serial, [&](Window& x) { return ui::input::press(x, id); });
+    };
   }
   void send(const std::function<bool(Window&)>& act) { r.input(v.serial, act); }
 
@@ -373,14 +394,14 @@ struct Builder {
         break;
       case ControlKind::Check: {
         auto* box = new QCheckBox(qs(c.text()));
-        QObject::connect(box, &QCheckBox::clicked, box, sender(id, &ui::input::press));
+        QObject::connect(box, &QCheckBox::clicked, box, clicker(id, box));
         widget = box;
         break;
       }
       case ControlKind::Radio: {
         auto* b = new QRadioButton(qs(c.text()));
         b->setAutoExclusive(false);  // the model says which one is chosen
-        QObject::connect(b, &QRadioButton::clicked, b, sender(id, &ui::input::press));
+        QObject::connect(b, &QRadioButton::clicked, b, clicker(id, b));
         widget = b;
         break;
       }
@@ -419,7 +440,7 @@ struct Builder {
           pb->setAutoDefault(false);
           b = pb;
         }
-        QObject::connect(b, &QAbstractButton::clicked, b, sender(id, &ui::input::press));
+        QObject::connect(b, &QAbstractButton::clicked, b, clicker(id, b));
         if (!c.accelerator().empty()) b->setShortcut(QKeySequence(qs(c.accelerator())));
         widget = b;
         sizeFrom(b, c, true);
@@ -714,8 +735,14 @@ struct Builder {
         QImage icon = c.icon().empty() ? QImage() : loadImage(c.icon());
         if (!icon.isNull()) a->setIcon(QIcon(QPixmap::fromImage(icon)));
         else if (c.text().empty()) a->setText(withoutMnemonic(c.tip()).left(12));
+        showMarkedLetter(a, a->text());
         itemActions(a, c);
-        if (QWidget* button = tools->widgetForAction(a)) new PointerLeaves(r, v.serial, button);
+        if (QWidget* button = tools->widgetForAction(a)) {
+          new PointerLeaves(r, v.serial, button);
+          // A frame's toolbar holds commands no field stands before: Tab
+          // walks its buttons, and Space or Enter presses the one it is on.
+          if (w.kind() == ui::WindowKind::Frame) button->setFocusPolicy(Qt::TabFocus);
+        }
       } else if (onToolbar(c) && tools && c.kind() != ControlKind::Button) {
         if (QWidget* widget = make(c)) tools->addWidget(widget);
       }
@@ -891,7 +918,10 @@ void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
       QString text = c.kind() == ControlKind::Button && c.text().empty() && !a->icon().isNull() ? QString()
                      : c.kind() == ControlKind::Button && c.text().empty()                      ? a->text()
                                                                                                  : qs(c.text());
-      if (a->text() != text) a->setText(text);
+      if (a->text() != text) {
+        a->setText(text);
+        if (onToolbar(c)) showMarkedLetter(a, text);
+      }
       a->setEnabled(c.enabled());
       QString tip = r.toolTips() ? lines(c.tip()) : QString();
       if (a->toolTip() != tip && !tip.isEmpty()) a->setToolTip(tip);
@@ -954,7 +984,12 @@ void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
     }
     case ControlKind::Entry: {
       auto* e = static_cast<QLineEdit*>(w);
-      if (e->text() != screen) e->setText(screen);
+      if (e->text() != screen) {
+        e->setText(screen);
+        // The program showed another value in the field whose text the
+        // model holds selected: the new text is selected as the old was.
+        if (e->hasFocus() && v.window->focus() == c.id() && v.window->wholeSelected()) e->selectAll();
+      }
       e->setReadOnly(c.readOnly());
       break;
     }
@@ -970,7 +1005,10 @@ void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
       }
       int at = box->findText(screen, Qt::MatchFixedString);
       if (c.kind() == ControlKind::Combo) {
-        if (box->currentText() != screen) box->setEditText(screen);
+        if (box->currentText() != screen) {
+          box->setEditText(screen);
+          if (box->hasFocus() && v.window->focus() == c.id() && v.window->wholeSelected()) selectWhole(box);
+        }
       } else if (box->currentIndex() != at) {
         box->setCurrentIndex(at);
       }

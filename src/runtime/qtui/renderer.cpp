@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -274,6 +275,7 @@ struct Renderer::Impl {
   std::map<ui::Question*, QPointer<QWidget>> questionWidgets;
   QTimer wakeTimer;
   QPointer<QWidget> appliedActive;
+  QPointer<QWidget> refusedClick;  // a pressed widget whose focus the model refused
   Window* lastActive = nullptr;
   int nextSerial = 0;
   bool pumpPosted = false, inPump = false, syncing = false, everStarted = false;
@@ -307,6 +309,10 @@ struct Renderer::Impl {
         if (haveId) *control = it->second->window->find(id);
         return it->second;
       }
+      // A window of its own (a message box, a common dialog, a pop-up list
+      // or menu) is not the window it was opened over: its keys and clicks
+      // are its own, even while that window waits for its answer.
+      if (p->isWindow()) return nullptr;
     }
     return nullptr;
   }
@@ -839,6 +845,12 @@ void Renderer::Impl::centre(WindowView& v) {
   v.top->move(room.center() - QPoint(outer.width() / 2, outer.height() / 2));
 }
 
+void selectWhole(QWidget* w) {
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+  else if (auto* box = qobject_cast<QComboBox*>(w); box && box->lineEdit()) box->lineEdit()->selectAll();
+  else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) spin->selectAll();
+}
+
 void Renderer::Impl::applyFocus(WindowView& v) {
   if (!v.body) return;
   bool active = v.top->isActiveWindow();
@@ -847,14 +859,17 @@ void Renderer::Impl::applyFocus(WindowView& v) {
   if (!cv || !cv->widget || !cv->widget->isVisibleTo(v.top)) return;
   // An inactive window gets its focus when the user comes back to it
   // (Qt gives back the widget that had it, which the model chose).
-  if (!active || cv->widget->hasFocus()) return;
-  cv->widget->setFocus(Qt::OtherFocusReason);
-  // Entered by a key or by the program: a one-line field's whole text is
-  // selected, so that typing replaces it (as the model's typing does).
-  if (!v.window->wholeSelected()) return;
-  if (auto* edit = qobject_cast<QLineEdit*>(cv->widget)) edit->selectAll();
-  else if (auto* box = qobject_cast<QComboBox*>(cv->widget); box && box->lineEdit()) box->lineEdit()->selectAll();
-  else if (auto* spin = qobject_cast<QAbstractSpinBox*>(cv->widget)) spin->selectAll();
+  if (!active) return;
+  if (!cv->widget->hasFocus()) cv->widget->setFocus(Qt::OtherFocusReason);
+  // Entered by a key, by the program or as the window opened: a one-line
+  // field's whole text is selected, so that typing replaces it (as the
+  // model's typing does). Qt may have given the field the focus itself (the
+  // first widget of a window as it becomes active, or the widget that had it
+  // when the user comes back), so what counts is whether the model selected
+  // the text since the screen last did, not how the focus came.
+  if (!cv->widget->hasFocus() || v.selected == v.window->selections()) return;
+  v.selected = v.window->selections();
+  if (v.window->wholeSelected()) selectWhole(cv->widget);
 }
 
 void Renderer::Impl::applyActive() {
@@ -1039,7 +1054,16 @@ void Renderer::focusIn(QObject* target, int reason) {
   if (!now || now != QApplication::focusWidget()) return;
   Control* c = nullptr;
   WindowView* v = d_->viewOfWidget(now, &c);
-  if (!v || !c || v->window->focus() == c->id()) return;
+  if (!v || !c) return;
+  if (v->window->focus() == c->id()) {
+    // The field the model has the focus on: a click placed the cursor, so
+    // the selection the model made is spent; Qt handing it the focus as the
+    // window becomes active leaves that selection to be shown.
+    if (reason == Qt::MouseFocusReason) v->selected = v->window->selections();
+    v->dirty = true;
+    requestPump();
+    return;
+  }
   switch (reason) {
     case Qt::MouseFocusReason: case Qt::TabFocusReason: case Qt::BacktabFocusReason: case Qt::ShortcutFocusReason:
       break;
@@ -1052,12 +1076,24 @@ void Renderer::focusIn(QObject* target, int reason) {
   // The focus the user moves goes to the model (which accepts the field left).
   if (!c->takesFocus()) return;
   std::string id = c->id();
-  input(v->serial, [&](Window& w) { return ui::input::focus(w, id); });
+  if (!input(v->serial, [&](Window& w) { return ui::input::focus(w, id); }) && reason == Qt::MouseFocusReason)
+    d_->refusedClick = now;
+}
+
+bool Renderer::clickRefused(QWidget* button) {
+  if (!button || button != d_->refusedClick) return false;
+  d_->refusedClick = nullptr;
+  return true;
 }
 
 // ---- clicks ------------------------------------------------------------------
 
 void Renderer::mousePressed(QObject* target, QMouseEvent* e) {
+  // A press elsewhere than the widget whose focus was refused: that click
+  // is over.
+  if (auto* at = qobject_cast<QWidget*>(target);
+      at && d_->refusedClick && at != d_->refusedClick && !at->isAncestorOf(d_->refusedClick))
+    d_->refusedClick = nullptr;
   if (d_->syncing || e->button() != Qt::LeftButton) return;
   // A press that no widget takes travels up to the parents, and the filter
   // sees it again at each: only the first delivery is the click.
@@ -1132,7 +1168,14 @@ bool Renderer::keyPressed(QObject* target, QKeyEvent* e) {
   }
   // The frame has no fields to move between and no Escape to cancel: only
   // its alerted keys and help reach it.
-  if (win.kind() == WindowKind::Frame && k != ui::Key::F1) return false;
+  if (win.kind() == WindowKind::Frame && k != ui::Key::F1) {
+    // Enter on the toolbar button the Tab chain reached presses it, as Space does.
+    if (auto* b = qobject_cast<QToolButton*>(w); b && k == ui::Key::Enter && b->isEnabled()) {
+      b->click();
+      return true;
+    }
+    return false;
+  }
   switch (k) {
     case ui::Key::Tab:
     case ui::Key::BackTab:

@@ -88,6 +88,10 @@ class Renderer : public ui::Observer {
   // A mouse button went down on a widget: a left click alerted there (or on
   // its window) becomes the model's MouseLeft key.
   void mousePressed(QObject* target, QMouseEvent* e);
+  // The focus a click on `button` took was refused by the field with the
+  // focus (it holds text it cannot read): the click goes no further. True
+  // once per such click.
+  bool clickRefused(QWidget* button);
 
  private:
   struct Impl;

@@ -86,6 +86,7 @@ struct WindowView {
   std::string appliedBackground;
   int appliedBackgroundMode = -1;
   int arrangement = 0;  // the desktop's arrangements when last shown
+  int selected = 0;     // the window's selections() last shown as a whole selection
 };
 
 // A window's size means its client area below the menu bar, toolbar
@@ -94,6 +95,10 @@ struct WindowView {
 // lies around that area, clientSize the area itself in pixels.
 QSize chromeOf(const WindowView& v);
 QSize clientSize(const WindowView& v);
+
+// Selects the whole text of a one-line field's widget (an entry, an
+// editable combo or a spin box); other widgets are left as they are.
+void selectWhole(QWidget* w);
 
 // The widget of control id in a window view, or null.
 ControlView* viewOf(WindowView& v, std::string_view id);

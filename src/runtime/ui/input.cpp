@@ -52,16 +52,19 @@ void moveFocus(Window& w, std::string_view id, bool byKey = false) {
   w.queue({EventKind::Selected, std::string(id)});
 }
 
-// A field that refuses what was typed keeps the focus, its text selected
-// for typing again.
+// Whether the focus may go to `id`: a field that refuses what was typed
+// keeps the focus, its text selected for typing again.
+bool mayLeaveFor(Window& w, std::string_view id) {
+  if (w.focus() == id || leaveFocused(w)) return true;
+  w.setFocus(w.focus(), true);
+  return false;
+}
+
 bool focusTo(Window& w, std::string_view id, bool byKey) {
   if (!gate(w)) return refuse();
   Control* c = usable(w, id);
   if (!c || !c->takesFocus()) return refuse();
-  if (w.focus() != id && !leaveFocused(w)) {
-    w.setFocus(w.focus(), true);
-    return false;
-  }
+  if (!mayLeaveFor(w, id)) return false;
   moveFocus(w, id, byKey);
   return true;
 }
@@ -181,7 +184,9 @@ bool acceptField(Window& w, std::string_view id) {
   Control* c = usable(w, id);
   if (!c || !c->isField()) return refuse();
   if (!c->take()) {
+    // Shown again and, holding the focus, selected again for typing over.
     c->display();
+    if (w.focus() == id) w.setFocus(id, true);
     return refuse();
   }
   w.queue({EventKind::Accepted, std::string(id)});
@@ -222,8 +227,11 @@ bool press(Window& w, std::string_view id) {
     // control's "selected" may send the focus elsewhere and so drop it.
     // A read-only box or option group (a form in view mode) shows its value
     // and keeps it: the click is refused as typing into a read-only entry is.
+    // A field left with text it refuses keeps the focus, and the press
+    // goes no further: nothing acts on a value the user did not give.
     case ControlKind::Check:
       if (c->readOnly()) return refuse();
+      if (!mayLeaveFor(w, id)) return false;
       moveFocus(w, id);
       w.queuePress({EventKind::Accepted, sid}, id, [c] {
         c->check(!c->checked());
@@ -233,6 +241,7 @@ bool press(Window& w, std::string_view id) {
     case ControlKind::Radio: {
       Control* group = w.find(c->parent());
       if (!group || group->readOnly()) return refuse();
+      if (!mayLeaveFor(w, id)) return false;
       moveFocus(w, id);
       w.queuePress({EventKind::Accepted, group->id()}, id, [c, group] {
         group->setScreen(c->trueValue());
@@ -243,6 +252,7 @@ bool press(Window& w, std::string_view id) {
     case ControlKind::Button:
     case ControlKind::Region:
     case ControlKind::Image:
+      if (c->takesFocus() && !mayLeaveFor(w, id)) return false;
       if (c->takesFocus()) moveFocus(w, id);
       w.queue({EventKind::Accepted, sid}, c->takesFocus());
       return true;

@@ -131,6 +131,7 @@ class Runner {
 
   Driver& driver() { return d_; }
   std::function<void(const std::string&)> onShot;
+  ScreenKeys screen_;
 
  private:
   // An end of the process that no `expect ended` named is a failure.
@@ -316,6 +317,8 @@ class Runner {
   // any key the `key` step knows). The focus moves as the window model
   // moves it for the keys the Qt backend hands on. A key that meets a
   // question, a closed window or a control that takes no text is refused.
+  // In a run on the real widgets (screen_) each key goes to the widget that
+  // holds the keyboard instead, as a key event.
   void keys(const std::string& text) {
     if (text.empty()) throw Failure{"keys TEXT (with {Tab}, {Enter} ... between)"};
     for (std::size_t i = 0; i < text.size();) {
@@ -328,13 +331,19 @@ class Runner {
         const std::size_t end = std::min(text.find('{', i), text.size());
         const std::string chunk = text.substr(i, end - i);
         i = end;
-        acted(d_.typeKeys(chunk), why, on + " takes no typing (\"" + chunk + "\")");
+        if (screen_.key) onScreen(w, chunk, why);
+        else
+          acted(d_.typeKeys(chunk), why, on + " takes no typing (\"" + chunk + "\")");
         continue;
       }
       const std::size_t end = text.find('}', i);
       if (end == std::string::npos) throw Failure{"keys: { without }"};
       const std::string name = text.substr(i + 1, end - i - 1);
       i = end + 1;
+      if (screen_.key) {
+        screenKey(w, name, why, on);
+        continue;
+      }
       if (name == "Space") {
         Control* c = w.find(w.focus());
         const bool pressed = c && (c->kind() == ControlKind::Check || c->kind() == ControlKind::Radio ||
@@ -354,13 +363,40 @@ class Runner {
         d_.run();
         continue;
       }
-      const Key k = name == "Shift+Tab" ? Key::BackTab : keyFromName(name);
-      if (k == Key::None) throw Failure{"unknown key {" + name + "}"};
-      if (why.empty() && !modelKey(k) && k != Key::BackTab && k != Key::Left && k != Key::Right &&
-          !w.alerted(w.focus(), k) && !w.alerted("", k))
-        throw Failure{"refused: " + name + " does nothing on " + on};
+      const Key k = takenKey(w, name, why, on);
       acted(d_.key(w.focus(), k), why, name + " was refused on " + on);
     }
+  }
+
+  // A named key for the screen: refused as the model refuses a key nobody
+  // takes, else handed to the widget that holds the keyboard.
+  void screenKey(Window& w, const std::string& name, const std::string& why, const std::string& on) {
+    if (name.size() == 5 && name.starts_with("Alt+")) {
+      if (why.empty() && !input::usesMnemonic(w, name[4]))
+        throw Failure{"refused: the window marks no " + name.substr(4) + " on a control"};
+    } else if (name != "Space") {
+      takenKey(w, name, why, on);
+    }
+    onScreen(w, "{" + name + "}", why);
+  }
+
+  // The key a brace names; refused when nothing in sight would take it.
+  static Key takenKey(Window& w, const std::string& name, const std::string& why, const std::string& on) {
+    const Key k = name == "Shift+Tab" ? Key::BackTab : keyFromName(name);
+    if (k == Key::None) throw Failure{"unknown key {" + name + "}"};
+    if (why.empty() && !modelKey(k) && k != Key::BackTab && k != Key::Left && k != Key::Right &&
+        !w.alerted(w.focus(), k) && !w.alerted("", k))
+      throw Failure{"refused: " + name + " does nothing on " + on};
+    return k;
+  }
+
+  // What the screen made of a key: a refusal names what stood in its way
+  // when the model saw it before the key, the screen's reason otherwise.
+  void onScreen(Window& w, const std::string& key, const std::string& why) {
+    const std::string said = screen_.key(w, key);
+    if (said.empty()) return;
+    if (said.rfind("refused", 0) == 0 && !why.empty()) throw Failure{"refused: " + why};
+    throw Failure{said};
   }
 
   bool stillOpen(const Window& w) const {
@@ -446,7 +482,9 @@ class Runner {
     if (what == "field") {
       std::string id = word(rest);
       std::string want = unquote(rest);
-      const std::string& got = w[id].screen();
+      std::string got = w[id].screen();
+      if (screen_.field)
+        if (std::string wrong = screen_.field(w, id, got); !wrong.empty()) throw Failure{wrong};
       if (trim(got) != trim(want)) throw Failure{id + " shows \"" + got + "\""};
     } else if (what == "row") {
       std::string id = word(rest);
@@ -489,7 +527,9 @@ class Runner {
     } else if (what == "focus") {
       // An option group has the focus when one of its radios has.
       std::string id = unquote(rest);
-      const std::string& at = w.focus();
+      std::string at = w.focus();
+      if (screen_.focus)
+        if (std::string wrong = screen_.focus(w, at); !wrong.empty()) throw Failure{wrong};
       Control* c = w.find(at);
       if (at != id && !(c && c->kind() == ControlKind::Radio && c->parent() == id))
         throw Failure{"the focus is on " + (at.empty() ? std::string("nothing") : at)};
@@ -546,6 +586,7 @@ Driver& ScriptRun::driver() { return d_->driver(); }
 bool ScriptRun::step() { return d_->next(); }
 int ScriptRun::finish() { return d_->finish(); }
 void ScriptRun::onShot(std::function<void(const std::string&)> take) { d_->onShot = std::move(take); }
+void ScriptRun::onScreenKeys(ScreenKeys screen) { d_->screen_ = std::move(screen); }
 
 std::string_view scriptSteps() {
   return R"(  folder PATH            work in PATH (made when missing)
@@ -560,7 +601,10 @@ std::string_view scriptSteps() {
                          braces moving the focus as the window does: {Tab},
                          {Shift+Tab}, {Enter}, {Escape}, {Down}, {Up}, {Left},
                          {Right}, {Space} (ticks a box, presses a button),
-                         {Alt+X} (the control the window marks with &X) ...
+                         {Alt+X} (the control the window marks with &X) ...;
+                         with uiscript --qt-keys each is a key event of the
+                         Qt widget with the focus, and `expect field` and
+                         `expect focus` read the widgets
   press ?CONTROL         key ?CONTROL KEY   tab ?SHEET N   row ?LIST N
                          (KEY: Insert, Delete, CtrlEnter, MouseLeft, MouseLeft2,
                          CtrlApostrophe, CtrlGrave, F2 ...;

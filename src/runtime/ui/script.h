@@ -19,6 +19,22 @@ using Program = std::function<void(fiber::Thread&, const std::vector<std::string
 void registerProgram(std::string name, Program program);
 
 class Driver;
+class Window;
+
+// How a run shown on a screen hands `keys` to the real widgets and reads
+// `expect field` and `expect focus` from them instead of from the model.
+// Each answers in words what went wrong (blank when all is well).
+struct ScreenKeys {
+  // Delivers one key ("{Tab}", "{Alt+S}", "{Space}") or a run of typed
+  // text to whatever holds the keyboard on the screen, which must lie in
+  // `target`, and waits until the screen shows what it did. A key the
+  // screen did nothing with answers with a reason that begins "refused".
+  std::function<std::string(Window& target, const std::string& key)> key;
+  // What control id of w shows on the screen (into `shown`).
+  std::function<std::string(Window& w, const std::string& id, std::string& shown)> field;
+  // The control of w that holds the keyboard on the screen (into `at`).
+  std::function<std::string(Window& w, std::string& at)> focus;
+};
 
 // A script run a step at a time, for a caller that shows the windows
 // between the steps (the steps and their transcript are those of runScript).
@@ -35,6 +51,8 @@ class ScriptRun {
   int finish();
   // What a `shot NAME` step does.
   void onShot(std::function<void(const std::string&)> take);
+  // Hands `keys`, `expect field` and `expect focus` to the screen.
+  void onScreenKeys(ScreenKeys screen);
 
  private:
   struct Impl;

@@ -40,25 +40,27 @@ std::string format(const Value& v, std::string_view picture) {
 
 namespace {
 bool blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
-
-// Whether typed text can be read as the field's value at all. The picture
-// reader turns anything unreadable into 0, which would quietly overwrite
-// the variable: a letter in a number field or a date that is no date is
-// refused instead, as the field cannot take it.
-bool readable(std::string_view text, const base::Picture& p, const Value& like) {
-  using Kind = base::Picture::Kind;
-  bool number = p.kind() == Kind::Number || (p.kind() == Kind::None && like.index() != 0);
-  if (number) return text.find_first_not_of("0123456789+-., $()*\t") == std::string_view::npos;
-  if (p.kind() == Kind::Date || p.kind() == Kind::Time)
-    return blank(text) || base::deformat(text, p) != "0";
-  return true;
-}
 }  // namespace
 
+// Typed text is read as one value of the field's picture or not at all. The
+// picture reader turns anything unreadable into 0 and reads the digits it
+// finds, which would quietly overwrite the variable with a value nobody
+// typed: a letter in a number, two numbers, a date that is no date are
+// refused instead, as the field cannot take them.
 bool deformat(std::string_view text, std::string_view picture, const Value& like, Value& out) {
+  using Kind = base::Picture::Kind;
   base::Picture p = picture.empty() ? base::Picture() : base::Picture(picture);
-  if (!readable(text, p, like)) return false;
-  std::string plain = picture.empty() ? std::string(text) : base::deformat(text, p);
+  std::string plain;
+  if (p.kind() == Kind::Number || (p.kind() == Kind::None && like.index() != 0)) {
+    const auto number = base::typedNumber(text, p);
+    if (!number) return false;
+    plain = number->toString();
+  } else if (p.kind() == Kind::None) {
+    plain = std::string(text);
+  } else {
+    plain = base::deformat(text, p);
+    if ((p.kind() == Kind::Date || p.kind() == Kind::Time) && plain == "0" && !blank(text)) return false;
+  }
   switch (like.index()) {
     case 0: out = plain; return true;
     case 1: out = Binding::asInteger(Value(plain)); return true;

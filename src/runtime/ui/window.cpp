@@ -203,7 +203,7 @@ bool Window::open() {
   // The first control of the Tab chain that takes input, its text wholly
   // selected so that typing replaces what was primed.
   focus_ = firstFocus(*this);
-  wholeSelected_ = true;
+  selectWhole();
   events_.push_back({{EventKind::OpenWindow}, false});
   events_.push_back({{EventKind::OpenedWindow}, false});
   lastTick_ = nowMs();
@@ -327,7 +327,7 @@ Event Window::nextEvent() {
     // stop, as the screen moves it, before the user can type anywhere.
     if (const Control* f = find(focus_); f && !f->takesFocus()) {
       focus_ = nextTabStop(*this, focus_);
-      wholeSelected_ = true;
+      selectWhole();
     }
     waiting_ = true;
     changed(nullptr);
@@ -346,7 +346,7 @@ void Window::display(std::string_view id) { (*this)[id].display(); }
 void Window::select(std::string_view id) {
   acceptAll_ = -1;
   focus_ = std::string(id);
-  wholeSelected_ = true;
+  selectWhole();
   events_.push_back({{EventKind::Selected, focus_}, false});
   changed(nullptr);
 }
@@ -492,7 +492,8 @@ bool requestHelp(Window& w) {
 
 void Window::setFocus(std::string_view id, bool wholeSelected) {
   focus_ = std::string(id);
-  wholeSelected_ = wholeSelected;
+  wholeSelected_ = false;
+  if (wholeSelected) selectWhole();
   changed(nullptr);
 }
 

@@ -126,6 +126,9 @@ class Window {
   // the program or as the window opened, not by a click, and nothing has
   // been typed there since.
   bool wholeSelected() const { return wholeSelected_; }
+  // Counts the times the focused text was selected whole: a screen selects
+  // it again whenever the count moves, however it came to the focus.
+  int selections() const { return selections_; }
   // Accept every field once more in window order; ends with Completed,
   // or stops when a field takes the focus back with select().
   void acceptAll();
@@ -236,7 +239,13 @@ class Window {
   bool openedHelp(const Event& e);
   void finish();
 
+  void selectWhole() {
+    wholeSelected_ = true;
+    ++selections_;
+  }
+
   bool wholeSelected_ = false;
+  int selections_ = 0;
   std::string procedure_, title_, icon_, background_, focus_, highlighted_, helpTopic_, helpNotFound_ = "Not Found";
   Layout layout_ = Layout::Inferred;
   bool helpRequested_ = false;

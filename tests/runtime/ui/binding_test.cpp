@@ -62,7 +62,8 @@ TEST_F(FormFixture, TypedTextReachesTheVariableOnlyWhenTheFieldIsAccepted) {
 
   ASSERT_TRUE(d.set("?Code", "ABCDEFG"));
   EXPECT_EQ(code.str(), "ABCDE") << "cut at its width";
-  ASSERT_TRUE(d.set("?Amount", "3.456"));
+  EXPECT_FALSE(d.set("?Amount", "3.456")) << "a third place would be rounded away unseen";
+  ASSERT_TRUE(d.set("?Amount", "3.46"));
   EXPECT_EQ(amount.value(), base::Decimal::fromUnits(346, 2));
   EXPECT_EQ(w["?Rate"].screen(), "12.5");
   ASSERT_TRUE(d.set("?Rate", "15"));
@@ -391,6 +392,89 @@ TEST_F(FormFixture, AFieldRefusesTextItsPictureCannotRead) {
   EXPECT_EQ(number, -1234);
   ASSERT_TRUE(d.set("?Date", ""));
   EXPECT_EQ(date, 0) << "a blank date is no date";
+}
+
+// Typed text is one value of the field's picture or it is refused whole:
+// never read in part, never rounded unseen.
+TEST_F(FormFixture, AnAmountOrNumberFieldTakesOnlyOneValueOfItsPicture) {
+  base::Decimal amount = *base::Decimal::parse("60.00");
+  int whole = 7;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Form", "Form");
+        w.entry("?Amount", amount, "@n10.2-");
+        w.entry("?Whole", whole, "@n4");
+        w.open();
+        while (auto e = w.accept()) record(e);
+      },
+      "Form");
+  Window& w = d.window("Form");
+  struct Case {
+    const char* id;
+    const char* typed;
+    const char* value;  // nullptr: refused
+  } cases[] = {
+      {"?Amount", "60.00 25", nullptr}, {"?Amount", "60.0025", nullptr}, {"?Amount", "120.0050", nullptr},
+      {"?Amount", "12abc", nullptr},    {"?Amount", "1.2.3", nullptr},   {"?Amount", "--5", nullptr},
+      {"?Amount", "1e5", nullptr},      {"?Amount", "25,00", nullptr},   {"?Amount", "1,2345.00", nullptr},
+      {"?Amount", "-", nullptr},        {"?Amount", "(5", nullptr},      {"?Amount", "-5-", nullptr},
+      {"?Amount", "25", "25.00"},       {"?Amount", " 60.00 ", "60.00"}, {"?Amount", "1,234.5", "1234.50"},
+      {"?Amount", "60.000", "60.00"},   {"?Amount", "5-", "-5.00"},      {"?Amount", "(5.00)", "-5.00"},
+      {"?Amount", "$12.50", "12.50"},   {"?Amount", ".5", "0.50"},       {"?Amount", "", "0.00"},
+      {"?Whole", "12.5", nullptr},      {"?Whole", "1 2", nullptr},      {"?Whole", "27", "27"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " <- '" + c.typed + "'");
+    amount = *base::Decimal::parse("60.00");
+    whole = 7;
+    w.display();
+    const int beeps = d.beeps();
+    EXPECT_EQ(d.set(c.id, c.typed), c.value != nullptr);
+    if (!c.value) {
+      EXPECT_EQ(d.beeps(), beeps + 1);
+      EXPECT_EQ(amount, base::Decimal(60));
+      EXPECT_EQ(whole, 7);
+      EXPECT_EQ(w.focus(), c.id) << "a refused field keeps the focus";
+      EXPECT_TRUE(w.wholeSelected()) << "its text selected for typing again";
+    } else {
+      EXPECT_EQ(std::string(c.id) == "?Amount" ? amount.round(2).toString() : std::to_string(whole), c.value);
+    }
+  }
+}
+
+// A press that would take the focus from a field holding text it cannot
+// read goes no further: the field keeps the focus, and nothing is saved
+// with the value the field showed before.
+TEST_F(FormFixture, APressIsDroppedWhileTheFieldLeftRefusesItsText) {
+  base::Decimal amount = *base::Decimal::parse("60.00");
+  bool check = false;
+  d.start(
+      [&](fiber::Thread&) {
+        Window w("Form", "Form");
+        w.entry("?Amount", amount, "@n10.2-");
+        w.check("?Print", "&Print", check);
+        w.button("?OK", "&OK").makeDefault();
+        w.open();
+        while (auto e = w.accept()) record(e);
+      },
+      "Form");
+  Window& w = d.window("Form");
+  const std::string shown = w["?Amount"].screen();
+  for (auto press : {+[](Driver& x) { return x.key("?Amount", Key::Enter); },
+                     +[](Driver& x) { return x.press("?OK"); }, +[](Driver& x) { return x.press("?Print"); }}) {
+    events.clear();
+    ASSERT_TRUE(input::type(w, "?Amount", "60.0025"));
+    EXPECT_FALSE(press(d));
+    EXPECT_EQ(w.focus(), "?Amount");
+    EXPECT_TRUE(w.wholeSelected());
+    EXPECT_EQ(w["?Amount"].screen(), shown);
+    EXPECT_FALSE(check);
+    EXPECT_TRUE(events.empty()) << events.front();
+  }
+  ASSERT_TRUE(input::type(w, "?Amount", "25"));
+  ASSERT_TRUE(d.key("?Amount", Key::Enter));
+  EXPECT_EQ(amount, base::Decimal(25));
+  EXPECT_EQ(events.back(), "accepted ?OK");
 }
 
 TEST_F(FormFixture, TheAcceptAllPassStopsAtAFieldThatCannotReadItsText) {

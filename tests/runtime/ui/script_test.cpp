@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "demo.h"
 
@@ -82,6 +84,47 @@ press ?Print
   EXPECT_NE(t.find("> press ?Print\nFAIL (line 9): refused: the window of BrowseThings has no control ?Print"),
             std::string::npos)
       << t;
+}
+
+// A run on the real widgets: the keys go to the screen, not the model, and
+// what the screen says wins; a disagreement it reports is a failure that
+// `expect refused` does not swallow.
+TEST_F(Script, ScreenKeysTakeTheKeysAndTheReadings) {
+  std::istringstream in("folder " + dir.string() + R"(
+start BrowseThings
+key ?Browse:1 Insert
+window UpdateThing
+keys Kiwi{Tab}
+expect refused keys x
+expect refused keys y
+expect field ?Name Kiwi
+expect focus ?Number
+keys {F9}
+)");
+  std::ostringstream out;
+  ScriptRun run(in, out);
+  std::vector<std::string> sent;
+  run.onScreenKeys(ScreenKeys{[&](Window&, const std::string& key) -> std::string {
+                                sent.push_back(key);
+                                if (key == "x") return "refused: ?OK takes no typing";
+                                if (key == "y") return "before y: Qt's focus is on ?OK, the model's on ?Name";
+                                return {};
+                              },
+                              [](Window&, const std::string&, std::string& shown) -> std::string {
+                                shown = "Kiwi";
+                                return {};
+                              },
+                              [](Window&, std::string& at) -> std::string {
+                                at = "?Number";
+                                return {};
+                              }});
+  while (run.step()) {
+  }
+  const std::string t = out.str();
+  EXPECT_EQ(run.finish(), 2) << t;
+  EXPECT_EQ(sent, (std::vector<std::string>{"Kiwi", "{Tab}", "x", "y"})) << t;
+  EXPECT_NE(t.find("FAIL (line 7): before y: Qt's focus is on ?OK, the model's on ?Name"), std::string::npos) << t;
+  EXPECT_NE(t.find("FAIL (line 10): refused: F9 does nothing on ?Name"), std::string::npos) << t;
 }
 
 }  // namespace
