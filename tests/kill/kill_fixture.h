@@ -14,6 +14,7 @@
 #include <vector>
 #include <string>
 
+#include "kill/killpoints.h"
 #include "subscriptions/bulk_fixture.h"
 
 namespace qv::killtest {
@@ -47,6 +48,9 @@ struct KillPath {
   // another path (on another disk where there is one), so that every file's
   // device, inode and path differ, and opened there first.
   bool elsewhere = false;
+  // The path runs in a folder whose file system refuses to rename without
+  // replacing (and to link), as a network share may (kill/killpoints.h).
+  Refusal renames = Refusal::None;
 };
 
 // A path is named by its name in test lists.

@@ -58,9 +58,13 @@ struct Database {
   // A file being built from nothing (beginScratch): this connection is its
   // builder's own and holds the build's one write transaction.
   bool scratch = false;
-  // The file as it stood on disk when its last handle closed (size, times,
-  // inode): a kept connection is taken back only while it still stands so.
-  std::vector<std::int64_t> closedAs;
+  // The file as it stood on disk (size, times, inode) when this process last
+  // knew of every change to it: at the open, after each commit of its own,
+  // at each look (lookOnDisk) and when its last handle closed. A kept
+  // connection is taken back only while the file still stands so.
+  std::vector<std::int64_t> seenAs;
+  // base::loopTurns() at the last look.
+  std::uint64_t lookedAt = 0;
 };
 
 // The layer's own state of one handle: its connection, share locks and
