@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -144,7 +145,10 @@ TEST_F(CopyOver, AHandlePolledWhileTheFileIsEmptiedAndCopiedOverLives) {
   });
   ASSERT_TRUE(poller.await());
   for (int i = 0; i < 3000; ++i) copyInPlace(bytes[i % 2], file);
+  // A station that died has closed its end of the pipe.
+  const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
   poller.signal();
+  std::signal(SIGPIPE, oldPipe);
   EXPECT_EQ(poller.wait(), 0) << "the polling station died";
 }
 
