@@ -52,6 +52,7 @@ std::uint64_t changeCount(FileHandle& f) {
     db->counterReadInSpan = db->spanHeld;
     db->counterTurn = base::eventTurn();
     db->counterChanges = db->changes;
+    db->counterSinceSeen = settledOnDisk(*db);
   }
   return db->changes + static_cast<std::uint64_t>(db->changeCounter);
 }
@@ -68,6 +69,16 @@ std::uint64_t changeCountThisTurn(FileHandle& f) {
   const std::uint64_t turn = base::eventTurn();
   if (turn != 0 && db->counterTurn == turn && db->counterChanges == db->changes && !inTransaction())
     return db->changes + static_cast<std::uint64_t>(db->changeCounter);
+  // The first look of a turn: the file's times, looked at once each time
+  // the event loop turns, stand for the counter while they show no change
+  // since it was last read and any change would show in them
+  // (Database::quietAt): no need to read it again.
+  lookOnDisk(*db);
+  if (turn != 0 && db->quietAt == base::loopTurns() && db->counterSinceSeen && db->counterChanges == db->changes &&
+      !inTransaction() && !db->spanHeld) {
+    db->counterTurn = turn;
+    return db->changes + static_cast<std::uint64_t>(db->changeCounter);
+  }
   return changeCount(f);
 }
 

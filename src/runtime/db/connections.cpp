@@ -1,6 +1,7 @@
 // The process-wide connections of data files and of transactions over
 // several files.
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <ctime>
@@ -93,9 +94,49 @@ bool stepping(sqlite3* db) {
 
 }  // namespace
 
+namespace {
+
+// A file system of this machine's own disks (or memory), whose file times
+// this machine's clock sets. A network share's server sets them by its own.
+bool onLocalDisk(const std::string& path) {
+  struct statfs s;
+  if (::statfs(path.c_str(), &s) != 0) return false;
+  switch (static_cast<unsigned long>(s.f_type)) {
+    case 0xEF53UL:      // ext2, ext3, ext4
+    case 0x58465342UL:  // xfs
+    case 0x9123683EUL:  // btrfs
+    case 0xF2F52010UL:  // f2fs
+    case 0x2FC12FC1UL:  // zfs
+    case 0x3153464AUL:  // jfs
+    case 0x794C7630UL:  // overlayfs
+    case 0x01021994UL:  // tmpfs
+    case 0x858458F6UL:  // ramfs
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool settledOnDisk(const Database& d) {
+  // The file's last change (its change time) lies so far back that a change
+  // made from now on gets another change time: a local file system stamps
+  // times from this machine's clock, which moves in steps of a few
+  // milliseconds at most.
+  constexpr std::int64_t kSettledNs = 100'000'000;
+  if (!d.localDisk || d.seenAs.empty()) return false;
+  timespec now;
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);  // no system call
+  const std::int64_t changed = d.seenAs[3] * 1'000'000'000 + d.seenAs[4];
+  return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec - changed > kSettledNs;
+}
+
 void noteOnDisk(Database& d) {
+  if (d.seenAs.empty()) d.localDisk = onLocalDisk(d.path);
   d.seenAs = diskStamp(d.path);
   d.lookedAt = base::loopTurns();
+  d.counterSinceSeen = false;
 }
 
 void lookOnDisk(Database& d) {
@@ -107,7 +148,10 @@ void lookOnDisk(Database& d) {
   if (d.scratch || d.spanHeld || txn() || !d.conn.db || !sqlite3_get_autocommit(d.conn.db) || stepping(d.conn.db))
     return;
   d.lookedAt = turns;
-  if (!changedSinceSeen(d)) return;
+  if (!changedSinceSeen(d)) {
+    d.quietAt = turns;
+    return;
+  }
   noteOnDisk(d);
   // Changed by another program since. A commit of another station moved the
   // header's counter, and SQLite drops its cache of its own accord; a file
@@ -152,7 +196,7 @@ std::shared_ptr<Database> openDatabase(const std::string& path) {
 
 void keepIdle(std::shared_ptr<Database> db) {
   if (!db || replaced(*db)) return;
-  db->seenAs = diskStamp(db->path);
+  noteOnDisk(*db);
   auto& d = idle();
   d.push_back(std::move(db));
   while (d.size() > kIdleKept) {

@@ -100,6 +100,9 @@ void noteOnDisk(Database& d);
 // longer as seen, changed by another program, the connection drops what it
 // holds of the file (see connections.cpp) and the file's change count moves.
 void lookOnDisk(Database& d);
+// Any change to the file from now on shows in its times (on a local disk,
+// its last change long enough ago).
+bool settledOnDisk(const Database& d);
 void releaseIdleDatabases();
 int openConnection(const std::string& path, bool createIt, sqlite3** out);
 // A new file is made whole under this name beside its place and then

@@ -63,8 +63,16 @@ struct Database {
   // at each look (lookOnDisk) and when its last handle closed. A kept
   // connection is taken back only while the file still stands so.
   std::vector<std::int64_t> seenAs;
-  // base::loopTurns() at the last look.
-  std::uint64_t lookedAt = 0;
+  // base::loopTurns() at the last look, and at the last that found the file
+  // as seen.
+  std::uint64_t lookedAt = 0, quietAt = 0;
+  // The change counter was read since seenAs was noted, at a moment when
+  // the file's last change lay so far back that any later change shows in
+  // its times (settledAt, connections.cpp): while it stands as seen, the
+  // counter read stands too.
+  bool counterSinceSeen = false;
+  // A file system of this machine's own disks, whose clock stamps the times.
+  bool localDisk = false;
 };
 
 // The layer's own state of one handle: its connection, share locks and
