@@ -92,10 +92,6 @@ bool stepping(sqlite3* db) {
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 // A file system of this machine's own disks (or memory), whose file times
 // this machine's clock sets. A network share's server sets them by its own.
 bool onLocalDisk(const std::string& path) {
