@@ -14,9 +14,10 @@
 
 namespace qv::bench {
 
-// The data file's first page read through a mapping, as the record layer
-// reads it on a local disk: the header the read lock checks (and the change
-// counter) then cost no system call on either side.
+// The data file's first page read through a mapping: the header the read
+// lock checks then costs no system call. The record layer maps nothing (a
+// copy over a file it has open would end a look at a mapped page with
+// SIGBUS), so the raw side is the faster floor by that call.
 inline void mapHeaderPage(sqlite3* c) { sqlite3_exec(c, "PRAGMA mmap_size=4096", nullptr, nullptr, nullptr); }
 
 class RawFile {

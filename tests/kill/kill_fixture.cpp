@@ -204,6 +204,7 @@ KillTest::End KillTest::runChild(const KillPath& p, long n) {
     // The child's own failures, not those the test had before it.
     const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
     const int parts = result->total_part_count();
+    refuseRenames(p.renames);
     if (p.prepare) p.prepare(*this);
     if (result->total_part_count() == parts) {
       arm(n);

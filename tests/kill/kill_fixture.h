@@ -14,6 +14,7 @@
 #include <vector>
 #include <string>
 
+#include "kill/killpoints.h"
 #include "subscriptions/bulk_fixture.h"
 
 namespace qv::killtest {
@@ -52,6 +53,9 @@ struct KillPath {
   // before and after, the folder after each kill, and after the run that
   // ends unkilled (finished), is judged by this.
   std::function<void(KillTest&, bool finished)> judge = {};
+  // The path runs in a folder whose file system refuses to rename without
+  // replacing (and to link), as a network share may (kill/killpoints.h).
+  Refusal renames = Refusal::None;
 };
 
 // A path is named by its name in test lists.

@@ -296,6 +296,13 @@ KillPath backupPath(const char* name, bool compress) {
           .judge = judgeBackup};
 }
 
+// A folder's first files, on a file system that refuses to rename without
+// replacing: the log made, then its first safety copy.
+void firstFiles(KillTest& k) {
+  logFile();
+  k.start([](fiber::Thread&) { MakeSafetyCopies(); });
+}
+
 // The restore's move, as the next path names it.
 const auto kStagedSwap = [](KillTest&) { ASSERT_EQ(db::swapIn(stagedSet()), 0) << db::lastError().systemText; };
 
@@ -501,6 +508,26 @@ const KillPath kPaths[] = {
          },
      .act = [](KillTest& k) { k.start([](fiber::Thread&) { MakeSafetyCopies(); }); },
      .eachFile = true},
+    {.name = "FirstFilesWithoutTheFlag",
+     .seed = [](KillTest&) {},
+     .act = firstFiles,
+     .eachFile = true,
+     .renames = Refusal::Flags},
+    {.name = "FirstFilesWithoutLinks",
+     .seed = [](KillTest&) {},
+     .act = firstFiles,
+     .eachFile = true,
+     .renames = Refusal::FlagsAndLinks},
+    {.name = "NumfindFirstRegisterBuildWithoutTheFlag",
+     .seed = registerSources,
+     .prepare = [](KillTest&) { numfind::registerNumfind(); },
+     .act = buildRegister,
+     .renames = Refusal::Flags},
+    {.name = "NumfindFirstRegisterBuildWithoutLinks",
+     .seed = registerSources,
+     .prepare = [](KillTest&) { numfind::registerNumfind(); },
+     .act = buildRegister,
+     .renames = Refusal::FlagsAndLinks},
     {.name = "RestoreSwap", .seed = stageRestore, .act = kStagedSwap},
     {.name = "RestoreSwapFinishedElsewhere", .seed = stageRestore, .act = kStagedSwap, .elsewhere = true},
     backupPath("BackupToAFolder", false),

@@ -6,6 +6,7 @@
 // of its own, which these definitions would clash with.
 #include "kill/killpoints.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdarg.h>
@@ -22,6 +23,7 @@ namespace {
 bool gArmed = false;
 long gKillAt = -1;
 long gSteps = 0;
+Refusal gRefusal = Refusal::None;
 
 bool regular(int fd) {
   struct stat st;
@@ -54,8 +56,17 @@ long disarm() {
   return gSteps;
 }
 
+void refuseRenames(Refusal r) { gRefusal = r; }
+
+bool refused(bool link, int err) {
+  if (gRefusal == Refusal::None || (link && gRefusal != Refusal::FlagsAndLinks)) return false;
+  errno = err;
+  return true;
+}
+
 }  // namespace qv::killtest
 
+using qv::killtest::refused;
 using qv::killtest::step;
 using qv::killtest::stepOn;
 
@@ -113,14 +124,17 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) {
   return static_cast<int>(syscall(SYS_renameat2, fromDir, from, toDir, to, 0));
 }
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+  if (flags != 0 && refused(false, EINVAL)) return -1;
   step();
   return static_cast<int>(syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
 }
 int link(const char* from, const char* to) {
+  if (refused(true, EPERM)) return -1;
   step();
   return static_cast<int>(syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
 }
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+  if (refused(true, EPERM)) return -1;
   step();
   return static_cast<int>(syscall(SYS_linkat, fromDir, from, toDir, to, flags));
 }

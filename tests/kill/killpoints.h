@@ -15,4 +15,11 @@ void arm(long n);
 // Stops counting; the number of steps taken since arm().
 long disarm();
 
+// Renames and links as a file system answers them that refuses renameat2's
+// flags (RENAME_NOREPLACE: the network clients, many user-space file
+// systems) with EINVAL, and with it, where asked, hard links with EPERM.
+// A refused call changes nothing and is no step.
+enum class Refusal { None, Flags, FlagsAndLinks };
+void refuseRenames(Refusal r);
+
 }  // namespace qv::killtest

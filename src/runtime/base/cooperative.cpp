@@ -8,7 +8,7 @@ namespace qv::base {
 namespace {
 CooperativeHooks gHooks;
 // Per OS thread: a helper thread never shares the GUI thread's turn.
-thread_local std::uint64_t tTurns = 0, tTurn = 0;
+thread_local std::uint64_t tTurns = 0, tTurn = 0, tLoopTurns = 0;
 }
 
 void setCooperativeHooks(const CooperativeHooks& hooks) { gHooks = hooks; }
@@ -24,8 +24,15 @@ void cooperativeSleep(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void beginEventTurn() { tTurn = ++tTurns; }
-void endTurn() { tTurn = 0; }
+void beginEventTurn() {
+  tTurn = ++tTurns;
+  ++tLoopTurns;
+}
+void endTurn() {
+  tTurn = 0;
+  ++tLoopTurns;
+}
 std::uint64_t eventTurn() { return tTurn; }
+std::uint64_t loopTurns() { return tLoopTurns; }
 
 }  // namespace qv::base

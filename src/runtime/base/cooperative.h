@@ -31,5 +31,9 @@ void beginEventTurn();
 void endTurn();
 // The turn running now on this OS thread; 0 outside an event's turn.
 std::uint64_t eventTurn();
+// How often this OS thread's event loop has turned so far (a turn begun or
+// ended, a switch of logical thread): whatever another program did
+// meanwhile is looked for again once it has moved.
+std::uint64_t loopTurns();
 
 }  // namespace qv::base

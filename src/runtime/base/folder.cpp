@@ -204,12 +204,54 @@ FileError renameFile(std::string_view from, std::string_view to) {
     if (::rename(src.c_str(), target.c_str()) != 0) return FileError::fromErrno(errno);
     return {};
   }
-  // renameat2 refuses to replace a target created meanwhile.
-  if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return {};
-  if (errno != EINVAL && errno != ENOSYS) return FileError::fromErrno(errno);
-  if (::link(src.c_str(), dst.c_str()) != 0) return FileError::fromErrno(errno);
-  ::unlink(src.c_str());
-  return {};
+  // Never over a target created meanwhile.
+  return FileError::fromErrno(moveToFreshName(src, dst));
+}
+
+namespace {
+
+// A file system that does not know the call's flag or the call: the network
+// and user-space file systems answer so, where a local disk would do it.
+bool notOffered(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
+
+}  // namespace
+
+int moveToFreshName(const std::string& from, const std::string& to, NameGuard guard) {
+  // The one call that does it all at once, where the file system has it
+  // (the network clients and many user-space file systems refuse the flag).
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (!notOffered(errno)) return errno;
+  // A second name fails as the flag does when the name is taken; the first
+  // then goes. Killed in between, the file has both names: the first is a
+  // making name, which the next maker drops.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return 0;
+  }
+  if (errno != EPERM && !notOffered(errno)) return errno;
+  // No hard links either (some user-space file systems): only a plain
+  // rename is left, which replaces whatever holds the name.
+  if (guard == NameGuard::Held) {
+    // Every maker of this name holds the caller's lock while it gives the
+    // name, so no one can take it between this look and the rename, and a
+    // kill at any point leaves either no file under the name or the whole
+    // one.
+    if (::access(to.c_str(), F_OK) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  }
+  // Unguarded, the name is taken first by creating an empty file under it,
+  // which fails when the name is taken as the flag does (an exclusive create
+  // is one step on the server for every such file system), and the rename
+  // then replaces only that empty file of our own. A kill between the two
+  // leaves that empty file under the name.
+  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  ::close(fd);
+  if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+  const int err = errno;
+  ::unlink(to.c_str());
+  return err;
 }
 
 FileError removeFile(std::string_view name) {

@@ -39,6 +39,15 @@ bool fileExists(std::string_view name);  // a file or folder of that name
 FileError copyFile(std::string_view from, std::string_view to);
 // Renames a file; fails (without touching either) when the target exists.
 FileError renameFile(std::string_view from, std::string_view to);
+
+// Who may give a name meanwhile: anyone, or only a holder of a lock the
+// caller holds now (the record layer's exclusive use of a data file).
+enum class NameGuard { None, Held };
+// Gives the file at path `from` the path `to` unless a file has that name
+// already, whatever the file system offers (a network share or user-space
+// file system may refuse the one call that does it, and hard links too):
+// 0, EEXIST when the name is taken (nothing moved), or another errno.
+int moveToFreshName(const std::string& from, const std::string& to, NameGuard guard = NameGuard::None);
 FileError removeFile(std::string_view name);
 
 }  // namespace qv::base

@@ -1,7 +1,7 @@
 #include "runtime/db/changes.h"
 
 #include "runtime/base/cooperative.h"
-#include "runtime/db/internal.h"
+#include "runtime/db/files.h"
 
 namespace qv::db {
 
@@ -9,18 +9,27 @@ namespace {
 
 // The file change counter of the header (bytes 24..27, big-endian), which
 // every commit that changes the file raises, whichever connection or
-// station makes it. It is read through the connection's own file handle and
-// without the file's lock: taking the shared lock (with its checks for a
-// hot journal and a changed file) costs about eight system calls, this one.
-// A commit under way may show its counter before its pages are all written;
-// whoever then reads the file waits for the commit under the lock as usual,
-// and a commit rolled back moves the counter again.
+// station makes it. It is read without the file's lock: taking the shared
+// lock (with its checks for a hot journal and a changed file) costs about
+// eight system calls, this one. It is read through the connection's own
+// file handle, with pread (the connection maps no page of the file): a
+// second descriptor of the file would drop every lock this process holds on
+// it when it closed. A commit under way may show its counter before its
+// pages are all written; whoever then reads the file waits for the commit
+// under the lock as usual, and a commit rolled back moves the counter
+// again. A file shorter than its header (emptied by a copy over it) reads
+// as a counter no header holds, so it counts as changed.
 bool readChangeCounter(sqlite3* db, std::int64_t& out) {
   sqlite3_file* file = nullptr;
   if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
     return false;
   unsigned char b[4] = {};
-  if (file->pMethods->xRead(file, b, 4, 24) != SQLITE_OK) return false;
+  const int rc = file->pMethods->xRead(file, b, 4, 24);
+  if (rc == SQLITE_IOERR_SHORT_READ) {
+    out = -1;
+    return true;
+  }
+  if (rc != SQLITE_OK) return false;
   out = std::int64_t(b[0]) << 24 | std::int64_t(b[1]) << 16 | std::int64_t(b[2]) << 8 | std::int64_t(b[3]);
   return true;
 }
@@ -30,6 +39,7 @@ bool readChangeCounter(sqlite3* db, std::int64_t& out) {
 std::uint64_t changeCount(FileHandle& f) {
   Database* db = databaseOf(f);
   if (!db || !db->conn.db) return 0;
+  lookOnDisk(*db);
   // The writes of this process through any route are counted in `changes`;
   // the header's counter moves for every commit, another station's
   // included. Both only move while the file stays open (the counter wraps
@@ -42,6 +52,7 @@ std::uint64_t changeCount(FileHandle& f) {
     db->counterReadInSpan = db->spanHeld;
     db->counterTurn = base::eventTurn();
     db->counterChanges = db->changes;
+    db->counterSinceSeen = settledOnDisk(*db);
   }
   return db->changes + static_cast<std::uint64_t>(db->changeCounter);
 }
@@ -58,6 +69,16 @@ std::uint64_t changeCountThisTurn(FileHandle& f) {
   const std::uint64_t turn = base::eventTurn();
   if (turn != 0 && db->counterTurn == turn && db->counterChanges == db->changes && !inTransaction())
     return db->changes + static_cast<std::uint64_t>(db->changeCounter);
+  // The first look of a turn: the file's times, looked at once each time
+  // the event loop turns, stand for the counter while they show no change
+  // since it was last read and any change would show in them
+  // (Database::quietAt): no need to read it again.
+  lookOnDisk(*db);
+  if (turn != 0 && db->quietAt == base::loopTurns() && db->counterSinceSeen && db->counterChanges == db->changes &&
+      !inTransaction() && !db->spanHeld) {
+    db->counterTurn = turn;
+    return db->changes + static_cast<std::uint64_t>(db->changeCounter);
+  }
   return changeCount(f);
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <deque>
 
+#include "runtime/base/cooperative.h"
 #include "runtime/db/files.h"
 
 namespace qv::db {
@@ -79,18 +80,95 @@ std::vector<std::int64_t> diskStamp(const std::string& path) {
 // pages whenever bytes 24..39 of the header read as before, which a copy
 // may well match: the connection would then serve, and write back, pages
 // of the file that is gone. Any write to the file (this process's own
-// included) moves its change time, so a kept connection whose file still
-// stands as it was at the close has seen every change.
-bool changedSinceClose(const Database& d) { return d.closedAs.empty() || diskStamp(d.path) != d.closedAs; }
+// included) moves its change time, so a connection whose file still stands
+// as it was last seen has seen every change.
+bool changedSinceSeen(const Database& d) { return d.seenAs.empty() || diskStamp(d.path) != d.seenAs; }
+
+// A statement of the connection is part way through its rows (it holds the
+// file's read lock and pages of it).
+bool stepping(sqlite3* db) {
+  for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+    if (sqlite3_stmt_busy(st)) return true;
+  return false;
+}
+
+// A file system of this machine's own disks (or memory), whose file times
+// this machine's clock sets. A network share's server sets them by its own.
+bool onLocalDisk(const std::string& path) {
+  struct statfs s;
+  if (::statfs(path.c_str(), &s) != 0) return false;
+  switch (static_cast<unsigned long>(s.f_type)) {
+    case 0xEF53UL:      // ext2, ext3, ext4
+    case 0x58465342UL:  // xfs
+    case 0x9123683EUL:  // btrfs
+    case 0xF2F52010UL:  // f2fs
+    case 0x2FC12FC1UL:  // zfs
+    case 0x3153464AUL:  // jfs
+    case 0x794C7630UL:  // overlayfs
+    case 0x01021994UL:  // tmpfs
+    case 0x858458F6UL:  // ramfs
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
+
+bool settledOnDisk(const Database& d) {
+  // The file's last change (its change time) lies so far back that a change
+  // made from now on gets another change time: a local file system stamps
+  // times from this machine's clock, which moves in steps of a few
+  // milliseconds at most.
+  constexpr std::int64_t kSettledNs = 100'000'000;
+  if (!d.localDisk || d.seenAs.empty()) return false;
+  timespec now;
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);  // no system call
+  const std::int64_t changed = d.seenAs[3] * 1'000'000'000 + d.seenAs[4];
+  return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec - changed > kSettledNs;
+}
+
+void noteOnDisk(Database& d) {
+  if (d.seenAs.empty()) d.localDisk = onLocalDisk(d.path);
+  d.seenAs = diskStamp(d.path);
+  d.lookedAt = base::loopTurns();
+  d.counterSinceSeen = false;
+}
+
+void lookOnDisk(Database& d) {
+  const std::uint64_t turns = base::loopTurns();
+  if (d.lookedAt == turns) return;
+  // A transaction, read span or statement part way through holds the
+  // file's lock: the look comes before it. A builder's file is locked
+  // against everyone else.
+  if (d.scratch || d.spanHeld || txn() || !d.conn.db || !sqlite3_get_autocommit(d.conn.db) || stepping(d.conn.db))
+    return;
+  d.lookedAt = turns;
+  if (!changedSinceSeen(d)) {
+    d.quietAt = turns;
+    return;
+  }
+  noteOnDisk(d);
+  // Changed by another program since. A commit of another station moved the
+  // header's counter, and SQLite drops its cache of its own accord; a file
+  // copied over in place may not have. So every page held goes (outside a
+  // transaction none is in use), the next statement reads them from the
+  // file, and the schema is read again with them (a copy may keep its
+  // tables at other pages under the same schema cookie), its statements
+  // prepared again. A connection of a transaction over several files holds
+  // pages of its own: it is closed.
+  sqlite3_db_release_memory(d.conn.db);
+  d.conn.exec("PRAGMA writable_schema=RESET");
+  evictPath(d.path);
+  ++d.changes;
+}
 
 std::shared_ptr<Database> openDatabase(const std::string& path) {
   auto it = registry().find(path);
   if (it == registry().end()) return nullptr;
   std::shared_ptr<Database> db = it->second.lock();
   const bool kept = db && std::find(idle().begin(), idle().end(), db) != idle().end();
-  if (kept && changedSinceClose(*db)) {
+  if (kept && changedSinceSeen(*db)) {
     // Closed rather than taken back; a transaction's connection on the
     // file goes with it.
     db.reset();
@@ -114,7 +192,7 @@ std::shared_ptr<Database> openDatabase(const std::string& path) {
 
 void keepIdle(std::shared_ptr<Database> db) {
   if (!db || replaced(*db)) return;
-  db->closedAs = diskStamp(db->path);
+  noteOnDisk(*db);
   auto& d = idle();
   d.push_back(std::move(db));
   while (d.size() > kIdleKept) {
@@ -164,41 +242,12 @@ int execWaiting(Conn& c, const std::string& sql, int waitMs) {
   }
 }
 
-namespace {
-
-// A file system of this machine's own disks (or memory): a mapping of one of
-// its files shows every process's writes the moment they are made. A network
-// share's client may keep a mapped page apart from what the server holds.
-bool onLocalDisk(const char* path) {
-  struct statfs s;
-  if (!path || !*path || ::statfs(path, &s) != 0) return false;
-  switch (static_cast<unsigned long>(s.f_type)) {
-    case 0xEF53UL:      // ext2, ext3, ext4
-    case 0x58465342UL:  // xfs
-    case 0x9123683EUL:  // btrfs
-    case 0xF2F52010UL:  // f2fs
-    case 0x2FC12FC1UL:  // zfs
-    case 0x3153464AUL:  // jfs
-    case 0x794C7630UL:  // overlayfs
-    case 0x01021994UL:  // tmpfs
-    case 0x858458F6UL:  // ramfs
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 int setPragmas(Conn& c, int waitMs) {
+  // No page is read through a mapping of the file (SQLite's mmap_size stays
+  // 0): another program that empties the file (a copy over it, which takes
+  // no lock) would turn the next look at a mapped page into SIGBUS.
   int rc = execWaiting(c, "PRAGMA journal_mode=DELETE", waitMs);
   if (rc == SQLITE_OK) rc = c.exec("PRAGMA synchronous=FULL");
-  // The header's first page is read through a mapping of the file on a local
-  // disk: the change counter every list and panel looks at as each event
-  // arrives, and the header SQLite checks as it takes the read lock, then
-  // cost no system call. Only that page: every other page is read as
-  // before, and the page always exists once the file has been written.
-  if (rc == SQLITE_OK && onLocalDisk(sqlite3_db_filename(c.db, "main"))) c.exec("PRAGMA mmap_size=4096");
   return rc;
 }
 

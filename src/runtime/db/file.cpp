@@ -63,6 +63,9 @@ Route routeOf(FileHandle& f) {
     auto it = t->schemas.find(stateOf(f).db.get());
     if (it != t->schemas.end()) return {t->conn, it->second};
   }
+  // Every statement on the handle's own connection is prepared or run
+  // through here: the first after the event loop turned looks at the file.
+  lookOnDisk(*stateOf(f).db);
   return {&stateOf(f).db->conn, "main"};
 }
 
@@ -132,6 +135,7 @@ int open(FileHandle& f, int mode) {
   // that journal named is left to nobody now.
   if (fresh) removeStaleCommitJournals(path);
   if (fresh) registry()[path] = db;
+  if (fresh) noteOnDisk(*db);
   stateOf(f).db = db;
   stateOf(f).lockFd = fd;
   stateOf(f).mode = mode;

@@ -92,6 +92,17 @@ void evictPath(const std::string& path);
 std::shared_ptr<Database> openDatabase(const std::string& path);
 // Keeps the connection of a file no handle uses any more for the next open.
 void keepIdle(std::shared_ptr<Database> db);
+// Notes the file as it stands on disk now as seen (Database::seenAs): at an
+// open, and after each commit of this process to it.
+void noteOnDisk(Database& d);
+// Once each time the event loop has turned, before the file is read or
+// written outside a transaction or read span: when the file on disk is no
+// longer as seen, changed by another program, the connection drops what it
+// holds of the file (see connections.cpp) and the file's change count moves.
+void lookOnDisk(Database& d);
+// Any change to the file from now on shows in its times (on a local disk,
+// its last change long enough ago).
+bool settledOnDisk(const Database& d);
 void releaseIdleDatabases();
 int openConnection(const std::string& path, bool createIt, sqlite3** out);
 // A new file is made whole under this name beside its place and then
@@ -102,7 +113,8 @@ int openConnection(const std::string& path, bool createIt, sqlite3** out);
 std::string makingName(const std::string& path);
 void dropMaking(const std::string& path);
 // Renames the made file into place unless another station made the file
-// meanwhile (then the made one is dropped); a system error code or 0.
+// meanwhile (then the made one is dropped); a system error code or 0. The
+// caller holds the file's exclusive use, which every maker takes.
 int moveIntoPlace(const std::string& path);
 // Runs a statement that needs a read lock, yielding while the file is busy.
 int execWaiting(Conn& c, const std::string& sql, int waitMs);
@@ -217,7 +229,10 @@ int writeOp(FileHandle& f, Body body) {
   // them without yielding, since the write lock is held.
   for (int w = 0;; w += 2) {
     rc = c.exec("COMMIT");
-    if (rc == SQLITE_OK) return 0;
+    if (rc == SQLITE_OK) {
+      noteOnDisk(*stateOf(f).db);
+      return 0;
+    }
     if ((rc & 0xff) != SQLITE_BUSY || w >= kCommitWaitMs) break;
     blockingPause(2);
   }

@@ -58,9 +58,21 @@ struct Database {
   // A file being built from nothing (beginScratch): this connection is its
   // builder's own and holds the build's one write transaction.
   bool scratch = false;
-  // The file as it stood on disk when its last handle closed (size, times,
-  // inode): a kept connection is taken back only while it still stands so.
-  std::vector<std::int64_t> closedAs;
+  // The file as it stood on disk (size, times, inode) when this process last
+  // knew of every change to it: at the open, after each commit of its own,
+  // at each look (lookOnDisk) and when its last handle closed. A kept
+  // connection is taken back only while the file still stands so.
+  std::vector<std::int64_t> seenAs;
+  // base::loopTurns() at the last look, and at the last that found the file
+  // as seen.
+  std::uint64_t lookedAt = 0, quietAt = 0;
+  // The change counter was read since seenAs was noted, at a moment when
+  // the file's last change lay so far back that any later change shows in
+  // its times (settledAt, connections.cpp): while it stands as seen, the
+  // counter read stands too.
+  bool counterSinceSeen = false;
+  // A file system of this machine's own disks, whose clock stamps the times.
+  bool localDisk = false;
 };
 
 // The layer's own state of one handle: its connection, share locks and

@@ -87,6 +87,9 @@ int begin(const std::vector<FileHandle*>& files, int waitSeconds) {
     if (!seen) dbs.push_back(stateOf(*f).db);
   }
   if (dbs.size() > 11) return fail(TooManyFiles, files.front()->name());
+  // Before a connection of the transaction is taken: one of several files
+  // holds pages of the file as the last one on this path left it.
+  for (auto& d : dbs) lookOnDisk(*d);
   auto t = std::make_unique<Txn>();
   t->file = files.front()->name();
   t->dbs = dbs;
@@ -146,7 +149,10 @@ int rollback() {
   assert(!sqlite3_get_autocommit(t->conn->db) && "the transaction's BEGIN holds until it ends");
   t->conn->exec("ROLLBACK");
   restoreAsRead(*t);
-  for (auto& d : t->dbs) ++d->changes;
+  for (auto& d : t->dbs) {
+    ++d->changes;
+    noteOnDisk(*d);  // a rollback writes back any page the transaction had written
+  }
   t.reset();
   return succeed();
 }
@@ -178,7 +184,10 @@ int commit() {
     t.reset();
     return err;
   }
-  for (auto& d : t->dbs) ++d->changes;
+  for (auto& d : t->dbs) {
+    ++d->changes;
+    noteOnDisk(*d);
+  }
   t.reset();
   return succeed();
 }
@@ -200,6 +209,7 @@ ReadSpan::ReadSpan(FileHandle& f) {
   if (!f.isOpen()) return;
   if (auto& t = txn(); t && t->schemas.count(stateOf(f).db.get())) return;
   Database& db = *stateOf(f).db;
+  lookOnDisk(db);
   Conn& c = db.conn;
   if (!sqlite3_get_autocommit(c.db) || stepOnce(c, "BEGIN") != SQLITE_DONE) return;
   // The lock is taken now, so that no read inside the span meets a busy file.

@@ -38,9 +38,9 @@ void dropMaking(const std::string& path) {
 }
 
 int moveIntoPlace(const std::string& path) {
-  const std::string making = makingName(path);
-  if (::renameat2(AT_FDCWD, making.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  const int err = errno;
+  // Every maker holds the file's exclusive use while it moves a file in.
+  const int err = base::moveToFreshName(makingName(path), path, base::NameGuard::Held);
+  if (err == 0) return 0;
   dropMaking(path);
   return err == EEXIST ? 0 : err;
 }

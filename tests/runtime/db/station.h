@@ -1,6 +1,7 @@
 // A second station for the record-layer tests: a child process running a
 // body, talking to the test over two pipes.
 #pragma once
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,11 @@ class Station {
   bool await() {
     char c;
     return read(inChild_ ? toChild_[0] : toParent_[0], &c, 1) == 1;
+  }
+  // Either side: a byte has come (taken), without waiting for one.
+  bool ready() {
+    pollfd p{inChild_ ? toChild_[0] : toParent_[0], POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && await();
   }
   int wait() {
     int status = 0;

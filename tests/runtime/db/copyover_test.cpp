@@ -1,0 +1,156 @@
+// Another program copying a file over an open data file in place (as cp
+// does: the file emptied, then written again under the same inode).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "fixture.h"
+#include "records.h"
+#include "runtime/base/cooperative.h"
+#include "runtime/db/changes.h"
+#include "station.h"
+
+namespace qv::dbtest {
+namespace {
+
+using db::File;
+namespace fs = std::filesystem;
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What cp does to a file that exists: emptied, then written from the start.
+void copyInPlace(const std::string& bytes, const std::string& to) {
+  const int fd = ::open(to.c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    ASSERT_GT(n, 0);
+    done += std::size_t(n);
+  }
+  ::close(fd);
+}
+
+// One statement through SQLite itself, as another program would run it;
+// the first column of the first row, if any.
+std::string rawSql(const std::string& path, const std::string& sql) {
+  sqlite3* c = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+      const int rc = sqlite3_step(st);
+      if (rc == SQLITE_ROW && sqlite3_column_text(st, 0))
+        out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      else if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        out = sqlite3_errmsg(c);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(c);
+  return out;
+}
+
+class CopyOver : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    File<Members> m;
+    createOpen(m);
+    for (int i = 1; i <= 20; ++i) {
+      db::clear(m);
+      m.MemberID = i;
+      m.MemberNumber = i;
+      m.LastName = "Name" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+      m.FirstName = "First";
+      ASSERT_EQ(db::add(m), 0);
+    }
+    db::close(m);
+    db::releaseIdleConnections();
+  }
+  std::string table() const { return "\"" + db::layoutOf<Members>().table + "\""; }
+};
+
+// The copy and the open file went on from one file by one commit each, so
+// their headers' bytes 24..39 (change counter, page count, free pages) are
+// the same: SQLite alone would take its cached pages for the copy's.
+TEST_F(CopyOver, AnOpenHandleReadsTheCopyAndItsNextWriteLeavesItWhole) {
+  const std::string file = path("members2.tps"), copy = path("copy.tps");
+  fs::copy_file(file, copy);
+  EXPECT_EQ(rawSql(copy, "UPDATE " + table() + " SET LastName = 'Zzzz07' WHERE MemberID = 7"), "");
+
+  File<Members> m;
+  ASSERT_EQ(db::open(m), 0);
+  db::set(m, Members::NameKey);
+  while (db::next(m) == 0) {
+  }
+  m.MemberID = 3;
+  ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+  m.FirstName = "Third";
+  ASSERT_EQ(db::put(m), 0);
+  const std::string copied = bytesOf(copy);
+  ASSERT_EQ(copied.substr(24, 16), bytesOf(file).substr(24, 16));
+  const std::uint64_t count = db::changeCount(m);
+
+  copyInPlace(copied, file);
+  base::endTurn();  // the event loop turned meanwhile
+
+  EXPECT_NE(db::changeCount(m), count) << "a list showing the file reads it again";
+  m.MemberID = 7;
+  ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+  EXPECT_EQ(m.LastName.str(), "Zzzz07");
+  m.MemberID = 8;
+  ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+  m.FirstName = "Eighth";
+  ASSERT_EQ(db::put(m), 0);
+  db::close(m);
+  EXPECT_EQ(rawSql(file, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(rawSql(file, "SELECT LastName FROM " + table() + " WHERE MemberID = 7"), "Zzzz07");
+  EXPECT_EQ(rawSql(file, "SELECT FirstName FROM " + table() + " WHERE MemberID = 3"), "First");
+}
+
+// The counter of the header is looked at outside the file's lock, as often
+// as a list looks whether to read again; a copy over the file empties it
+// for a moment. The station polling must live through it.
+TEST_F(CopyOver, AHandlePolledWhileTheFileIsEmptiedAndCopiedOverLives) {
+  const std::string file = path("members2.tps"), other = path("other.tps");
+  ASSERT_EQ(db::copy("members2.tps", "other.tps"), 0);
+  EXPECT_EQ(rawSql(other, "UPDATE " + table() + " SET LastName = 'Other' WHERE MemberID < 5"), "");
+  const std::string bytes[] = {bytesOf(file), bytesOf(other)};
+
+  Station poller([](Station& s) {
+    File<Members> m;
+    if (db::open(m)) return 1;
+    s.signal();
+    // Until the copying ends (a byte on the pipe), at most 20 seconds.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!s.ready() && std::chrono::steady_clock::now() < until)
+      for (int i = 0; i < 200; ++i) {
+        base::endTurn();
+        db::changeCount(m);
+        m.MemberID = 1 + i % 20;
+        db::get(m, Members::PRIMARYKEY);  // may find the file damaged for a moment
+      }
+    return 0;
+  });
+  ASSERT_TRUE(poller.await());
+  for (int i = 0; i < 3000; ++i) copyInPlace(bytes[i % 2], file);
+  // A station that died has closed its end of the pipe.
+  const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+  poller.signal();
+  std::signal(SIGPIPE, oldPipe);
+  EXPECT_EQ(poller.wait(), 0) << "the polling station died";
+}
+
+}  // namespace
+}  // namespace qv::dbtest
