@@ -34,6 +34,7 @@ struct SummaryLocals {
   base::FixedText<25> COMMENT;
   // the batch
   base::Decimal BATCHTOTAL = base::Decimal::fromUnits(0, 2);
+  base::Decimal taxed = base::Decimal::fromUnits(0, 2);  // the fees of types not exempt from GST
   base::Decimal TOTALGST = base::Decimal::fromUnits(0, 2);
   std::int32_t MEMCOUNT = 0, INVCOUNT = 0, zeros = 0;
   std::string rate;  // "15.0%", blank at 0
@@ -161,7 +162,8 @@ void Rpt_Tax_InvoiceBatchSummary(fiber::Thread& t) {
       ++loc.zeros;
     }
     loc.BATCHTOTAL += loc.SUBSCRIPTIONFEE;
-    loc.TOTALGST = BreakDownGst(loc.BATCHTOTAL, rate).gst;
+    if (!fees.exempt(MBR)) loc.taxed += loc.SUBSCRIPTIONFEE;
+    loc.TOTALGST = BreakDownGst(loc.taxed, rate).gst;
     ++loc.MEMCOUNT;
     loc.INVCOUNT = loc.MEMCOUNT - loc.zeros;
   };

@@ -1,6 +1,7 @@
 // The single member's invoice from the member browse and the statement from
 // the member's receipts window, against their golden files, and the PDF of
 // each invoice layout with the installed fonts.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "data/gst.h"
 #include "runtime/report/engine.h"
 #include "runtime/report/paint.h"
 #include "subscriptions/taxinvoices.h"
@@ -107,6 +109,32 @@ TEST_F(TaxStatementTest, StatementOfPaymentsAndTheBalanceDue) {
   EXPECT_FALSE(box().has_value());  // no zero-GST warning
 }
 
+// A member whose type is exempt from GST: the single invoice and the
+// statement show no GST, the totals as they stand, and no warning about a
+// zero GST.
+TEST_F(TaxStatementTest, ATypeExemptFromGstShowsNone) {
+  test::seedTypes({{.type = "Full", .fee = "40", .gst = kGstExempt}});
+  using testing::Contains;
+  callFor("Rpt_Tax_InvoicesPlusSINGLE", "40");
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_THAT(rows(0, 1), Contains("Sub Total 40.00"));
+  EXPECT_THAT(rows(0, 1), Contains("GST 0.00"));
+  EXPECT_THAT(rows(0, 1), Contains("Total Incl GST 40.00"));
+  addSub(1, 123, 1, "15");
+  callFor("Rpt_TaxStatement", "40", 1);
+  choosePrinter();
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_THAT(rows(1, 1), Contains("1 receipts Sub Total: 25.00 GST: 0.00 Total: 15.00"));
+  EXPECT_THAT(rows(1, 1), Contains("GST contents of balance:  0 Balance due 25.00"));
+  EXPECT_FALSE(box().has_value());
+  // Inclusive, the same member's statement holds 3/23 of the balance.
+  sql("mtypes.tps", "UPDATE records SET SPAREBYTE1 = 1;");
+  callFor("Rpt_TaxStatement", "40", 1);
+  choosePrinter();
+  ASSERT_EQ(printed.size(), 3u);
+  EXPECT_THAT(rows(2, 1), Contains("1 receipts Sub Total: 21.74 GST: 3.26 Total: 15.00"));
+}
+
 TEST_F(TaxStatementTest, CreditsZeroGstAndMissingClubDetails) {
   addSub(1, 123, 1, "160");
   callFor("Rpt_TaxStatement", "150", 1);
@@ -152,7 +180,7 @@ TEST_F(TaxStatementTest, InvoicePdfsWithRealFonts) {
   InvoiceValues v;
   v.body = "<p>Annual subscription <b>2027/28</b></p>";
   v.taxNumber = "123-456-789";
-  v.member(MBR, *base::Decimal::parse("100"));
+  v.member(MBR, *base::Decimal::parse("100"), false);
   for (InvoiceLayout kind : {InvoiceLayout::Small, InvoiceLayout::Large}) {
     report::Report r(invoiceLayout(kind, v, MBR, "Tax Invoices"), fonts);
     r.print("detail");
