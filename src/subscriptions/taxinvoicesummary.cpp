@@ -27,7 +27,7 @@ using namespace report;
 
 struct SummaryLocals {
   // the member in hand
-  base::FixedText<50> CLIPPEDNAME;
+  std::string CLIPPEDNAME;
   std::uint8_t HASEMAIL = 0;
   base::FixedText<8> INVOICENUMBER;
   base::Decimal SUBSCRIPTIONFEE = base::Decimal::fromUnits(0, 2);
@@ -91,10 +91,11 @@ ReportLayout summaryLayout(const Members2& MBR, SummaryLocals& loc, ReportRun& r
 
   Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 260});
   d.font = Font{.size = 9};
-  d.add(textField({kName, 30, kEmail - 50, 200}, bound(loc.CLIPPEDNAME), "@s50"));
+  // A long name goes on over a second line rather than being cut at its box.
+  d.add(memoField({kName, 30, kEmail - 50, 200}, bound(loc.CLIPPEDNAME)));
   d.add(checkBox({kEmail + 100, 30, 160, 160}, bound(loc.HASEMAIL)));
   d.add(textField({kNumber, 30, 350, 200}, bound(MBR.MemberNumber), "@N04"));
-  d.add(textField({kType, 30, 800, 200}, bound(MBR.MemberType), "@s15"));
+  d.add(memoField({kType, 30, 800, 200}, bound(MBR.MemberType)));
   d.add(checkBox({kStatus + 100, 30, 160, 160}, bound(MBR.Active)));
   d.add(textField({kInvoice, 30, 600, 200}, bound(loc.INVOICENUMBER), "@s8"));
   d.add(textField({kTotal, 30, 750, 200}, bound(loc.SUBSCRIPTIONFEE), "@N12.2-").aligned(Align::Right));

@@ -266,6 +266,25 @@ TEST_F(TaxInvoicesTest, ACategoryKeyReplacesTheFilterInNameOrder) {
   EXPECT_NE(job(1).find("26.09"), std::string::npos) << job(1);
 }
 
+// A member with neither a last nor a first name (only outside data makes
+// one) has no place in the name key, yet a run in name order invoices and
+// lists the member, first, where the blank name sorts.
+TEST_F(TaxInvoicesTest, AMemberWithNoNameIsInvoicedInNameOrder) {
+  test::seedTypes({{.type = "Full", .fee = "120"}});
+  test::seedMembers({{.id = 1, .number = 1, .last = "Zed", .first = "Zoe"},
+                     {.id = 2, .number = 2, .last = "", .first = ""},
+                     {.id = 3, .number = 3, .last = "Abel", .first = "Al"}});
+  selection.key = "MBR:NameKey";
+  startRun("Rpt_Tax_InvoicesPlus");
+  closeSteps();
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_EQ(emailList(),
+            "2,Full,,,1002,15/03/2027,120.00\r\n3,Full,Al Abel,,1003,15/03/2027,120.00\r\n"
+            "1,Full,Zoe Zed,,1001,15/03/2027,120.00\r\n");
+  EXPECT_THAT(rows(1, 1), testing::Contains("3 Invoices printed GST Inclusive Batch Total: 360.00"));
+  EXPECT_THAT(rows(1, 1), testing::Contains("3 Members listed GST content @ 15.0% 46.96"));
+}
+
 // A type exempt from GST is invoiced without GST, its total its fee; the
 // summary's GST content leaves its fees out. Inclusive and exclusive types
 // carry the GST their fee includes.

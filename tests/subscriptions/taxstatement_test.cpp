@@ -16,6 +16,7 @@
 #include "runtime/report/paint.h"
 #include "subscriptions/taxinvoices.h"
 #include "support/golden.h"
+#include "support/widest.h"
 #include "taxinvoices_fixture.h"
 
 namespace qv::receiptstest {
@@ -133,6 +134,67 @@ TEST_F(TaxStatementTest, ATypeExemptFromGstShowsNone) {
   choosePrinter();
   ASSERT_EQ(printed.size(), 3u);
   EXPECT_THAT(rows(2, 1), Contains("1 receipts Sub Total: 21.74 GST: 3.26 Total: 15.00"));
+}
+
+// The invoices, their summary and the statement over the longest data the
+// club's, the type's and the members' fields hold, the largest fee and a
+// largest negative override: the printed reports' fit check fails a text
+// that runs out of its box or into another (support/layoutcheck.h).
+TEST_F(TaxStatementTest, EveryInvoiceFitsTheLongestData) {
+  printed.keepFaults();
+  sql("clubdata.tps", "DELETE FROM records;");
+  add<ClubData>([](ClubData& r) {
+    test::fillWidest(r);
+    r.RecordNumber = base::Decimal(1);
+    r.GST = "123456789012";
+  });
+  GLO.ClubName = std::string(60, 'W');
+  add<MTypes>([](MTypes& r) {
+    test::fillWidest(r);
+    r.SPAREBYTE1 = 1;
+  });
+  for (int n : {99998, 99999})
+    add<Members2>([n](Members2& r) {
+      test::fillWidest(r, n == 99998);
+      r.MemberID = n;
+      r.MemberNumber = n;
+      r.Active = 1;
+    });
+  add<SubsRC>([](SubsRC& r) {
+    test::fillWidest(r);
+    r.MemberID = r.MemberNumber = 99999;
+    r.ReceiptNumber = 1;
+    r.DatePaid = base::Clock::today();
+    r.TimePaid = 1;
+  });
+  selection.filter = "MBR:MemberNumber > 99997";
+  for (const char* procedure : {"Rpt_Tax_InvoicesPlus", "Rpt_Tax_Invoices"}) {
+    startRun(procedure, "&Override");
+    closeSteps();
+  }
+  for (const char* procedure : {"Rpt_Tax_InvoicesPlusSINGLE", "Rpt_TaxStatement"}) {
+    GLO.TYPEFEE = *base::Decimal::parse("999999999.99");
+    run([this, procedure] {
+      fiber::Thread& t = thread();
+      auto& MBR = use<Members2>(t);
+      auto& REC = use<SubsRC>(t);
+      FileUses uses(MBR, REC);
+      MBR.MemberNumber = 99999;
+      ASSERT_EQ(db::get(MBR, Members2::MEMBERNUMBERKEY), 0);
+      REC.ReceiptNumber = 1;
+      ASSERT_EQ(db::get(REC, SubsRC::ReceiptNumberKey), 0);
+      fiber::call(procedure, t);
+    });
+    if (driver_.question()) choosePrinter();
+  }
+  EXPECT_EQ(printed.size(), 6u);
+  // The summary's lines wrap a long name and type. The fixed invoice form
+  // and the statement still cut the longest texts at their boxes (the
+  // club's name, the member's lines on the slip): those are known and
+  // kept to their bands, the summary's detail being free of them.
+  EXPECT_THAT(printed.faults(), testing::Each(testing::Not(testing::HasSubstr("Summary, band detail"))));
+  EXPECT_THAT(printed.faults(), testing::Each(testing::Not(testing::HasSubstr("Invoices, band detail"))));
+  EXPECT_THAT(printed.faults(), testing::Each(testing::Not(testing::HasSubstr("InvoicesPlus, band detail"))));
 }
 
 TEST_F(TaxStatementTest, CreditsZeroGstAndMissingClubDetails) {
