@@ -47,6 +47,11 @@ struct KillPath {
   // another path (on another disk where there is one), so that every file's
   // device, inode and path differ, and opened there first.
   bool elsewhere = false;
+  // The path keeps a record of its own run that a kill leaves part way (a
+  // backup's set in its log): instead of being compared with the folder
+  // before and after, the folder after each kill, and after the run that
+  // ends unkilled (finished), is judged by this.
+  std::function<void(KillTest&, bool finished)> judge = {};
 };
 
 // A path is named by its name in test lists.
@@ -65,6 +70,7 @@ class KillTest : public bulktest::BulkTest {
   using ReceiptsTest::addType;
   using ReceiptsTest::call;
   using DesktopTest::answer;
+  using DesktopTest::shown;
   using DesktopTest::callWith;
   // How the child ended.
   enum class End { Killed, Finished, Failed };
