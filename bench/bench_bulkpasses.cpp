@@ -9,6 +9,11 @@
 // same safety copy, and the audit record added with a commit of its own as
 // the pass adds it.
 //
+// Each pair also runs in turns within one benchmark (BM_*InTurns: pass,
+// raw, pass, raw ...), so that the load of a shared machine weighs on both
+// alike; its "ratio" is the median pass over the median raw side, the
+// figure to watch (target: within 1.5, and no hold of the pass over 300 ms).
+//
 // "lock ms" is the longest time the run held a file's write lock (from
 // BEGIN IMMEDIATE to the end of its COMMIT): what another station may have
 // waited for the member file. The raw side holds it for the whole pass.
@@ -43,6 +48,7 @@
 #include "subscriptions/rollover.h"
 #include "writelocks.h"
 #include "rawsqlite.h"
+#include "turns.h"
 
 namespace {
 
@@ -213,6 +219,39 @@ void iterate(benchmark::State& state, const Bulk& b, const std::function<void(Ra
       benchmark::Counter(double(members) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The pass and its raw side in turns (pass, raw, pass, raw ...), each from
+// the members as they were made and checked after its turn: "ratio" is the
+// median of the pass's times over the raw side's, "lock ms" the longest
+// hold of the pass's turns and "raw lock ms" the raw side's.
+void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Raw&)>& pass,
+             const std::function<void(Raw&)>& raw) {
+  const int members = static_cast<int>(state.range(0));
+  useMembers(members);
+  bench::Turns turns;
+  double lockMs[2] = {0, 0};
+  std::string wrong;
+  for (auto _ : state) {
+    for (int side = 0; side < 2; ++side) {
+      Raw r;
+      r.reset();
+      const std::int64_t want = r.count(b.changes), before = r.count(b.after);
+      bench::takeLongestWriteLockMs();
+      turns.time(side, [&] { (side == 0 ? pass : raw)(r); });
+      lockMs[side] = std::max(lockMs[side], bench::takeLongestWriteLockMs());
+      const std::int64_t got = r.count(b.after) - before;
+      if (want == 0 || got != want)
+        wrong = (side == 0 ? "the pass changed " : "the raw side changed ") + std::to_string(got) + " of " +
+                std::to_string(want);
+    }
+  }
+  if (!wrong.empty()) state.SkipWithError(wrong.c_str());
+  turns.report(state, "pass", "raw");
+  state.counters["lock ms"] = lockMs[0];
+  state.counters["raw lock ms"] = lockMs[1];
+}
+
+#define TURNS(name) BENCHMARK(name)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()
+
 // Runs a pass on the headless desktop with its answers given in advance.
 void runPass(fiber::Procedure pass, std::initializer_list<const char*> answers) {
   ui::Driver d;
@@ -226,116 +265,118 @@ void runPass(fiber::Procedure pass, std::initializer_list<const char*> answers) 
 
 const Bulk kStepThree{"Active = 1 AND SPAREBYTE1 = 0", "Active = 0"};
 
-void BM_StepThreePass(benchmark::State& state) {
-  iterate(state, kStepThree, [](Raw&) { runPass(ProcessActiveToInactive, {"OK", "OK", "No", "Do Later"}); });
-}
-BULK(BM_StepThreePass);
-
-void BM_RawStepThree(benchmark::State& state) {
-  iterate(state, kStepThree, [](Raw& raw) {
-    raw.copyTo("OldMem.tps");
-    raw.pass("Active, SPAREBYTE1, SubOverride", "Active = 0", [](sqlite3_stmt* s, sqlite3_stmt*) {
-      return sqlite3_column_int(s, 3) == 1 && sqlite3_column_int(s, 4) == 0;
-    });
-    raw.audit("All Members made INACTIVE");
+void stepThreePass(Raw&) { runPass(ProcessActiveToInactive, {"OK", "OK", "No", "Do Later"}); }
+void rawStepThree(Raw& raw) {
+  raw.copyTo("OldMem.tps");
+  raw.pass("Active, SPAREBYTE1, SubOverride", "Active = 0", [](sqlite3_stmt* s, sqlite3_stmt*) {
+    return sqlite3_column_int(s, 3) == 1 && sqlite3_column_int(s, 4) == 0;
   });
+  raw.audit("All Members made INACTIVE");
 }
+
+void BM_StepThreePass(benchmark::State& state) { iterate(state, kStepThree, stepThreePass); }
+BULK(BM_StepThreePass);
+void BM_RawStepThree(benchmark::State& state) { iterate(state, kStepThree, rawStepThree); }
 BULK(BM_RawStepThree);
+void BM_StepThreeInTurns(benchmark::State& state) { inTurns(state, kStepThree, stepThreePass, rawStepThree); }
+TURNS(BM_StepThreeInTurns);
 
 // ---- the monthly run, every member joined in the month --------------------------
 
 // Each member's month of joining is 1 + MemberID % 12.
 const Bulk kMonthly{"Active = 1 AND SPAREBYTE1 = 0 AND MemberID % 12 = " + std::to_string(kMonth - 1), "Active = 0"};
 
-void BM_MonthlyPass(benchmark::State& state) {
-  iterate(state, kMonthly, [](Raw&) {
-    runPass(
-        [](fiber::Thread& t) {
-          t.local<RunMonth>().month = kMonth;
-          ProcessMonthlyInactive(t);
-        },
-        {"No", "OK", "No"});
-  });
+void monthlyPass(Raw&) {
+  runPass(
+      [](fiber::Thread& t) {
+        t.local<RunMonth>().month = kMonth;
+        ProcessMonthlyInactive(t);
+      },
+      {"No", "OK", "No"});
 }
-BULK(BM_MonthlyPass);
+void rawMonthly(Raw& raw) {
+  raw.pass("Active, SPAREBYTE1, DateJoin", "Active = 0", [](sqlite3_stmt* s, sqlite3_stmt*) {
+    return sqlite3_column_int(s, 3) == 1 && sqlite3_column_int(s, 4) == 0 &&
+           base::monthOf(sqlite3_column_int(s, 5)) == kMonth;
+  });
+  raw.audit("Mthly Members made INACTIVE");
+}
 
-void BM_RawMonthly(benchmark::State& state) {
-  iterate(state, kMonthly, [](Raw& raw) {
-    raw.pass("Active, SPAREBYTE1, DateJoin", "Active = 0", [](sqlite3_stmt* s, sqlite3_stmt*) {
-      return sqlite3_column_int(s, 3) == 1 && sqlite3_column_int(s, 4) == 0 &&
-             base::monthOf(sqlite3_column_int(s, 5)) == kMonth;
-    });
-    raw.audit("Mthly Members made INACTIVE");
-  });
-}
+void BM_MonthlyPass(benchmark::State& state) { iterate(state, kMonthly, monthlyPass); }
+BULK(BM_MonthlyPass);
+void BM_RawMonthly(benchmark::State& state) { iterate(state, kMonthly, rawMonthly); }
 BULK(BM_RawMonthly);
+void BM_MonthlyInTurns(benchmark::State& state) { inTurns(state, kMonthly, monthlyPass, rawMonthly); }
+TURNS(BM_MonthlyInTurns);
 
 // ---- make every member active ------------------------------------------------
 
 const Bulk kAllActive{"Active = 0", "Active = 1"};
 
-void BM_InactiveToActive(benchmark::State& state) {
-  iterate(state, kAllActive, [](Raw&) { runPass(ProcessInactiveToActive, {"OK"}); });
+void allActivePass(Raw&) { runPass(ProcessInactiveToActive, {"OK"}); }
+void rawAllActive(Raw& raw) {
+  raw.pass("Active", "Active = 1", [](sqlite3_stmt* row, sqlite3_stmt*) { return sqlite3_column_int(row, 3) == 0; });
+  raw.audit("All Members made ACTIVE");
 }
-BULK(BM_InactiveToActive);
 
-void BM_RawInactiveToActive(benchmark::State& state) {
-  iterate(state, kAllActive, [](Raw& raw) {
-    raw.pass("Active", "Active = 1", [](sqlite3_stmt* row, sqlite3_stmt*) { return sqlite3_column_int(row, 3) == 0; });
-    raw.audit("All Members made ACTIVE");
-  });
-}
+void BM_InactiveToActive(benchmark::State& state) { iterate(state, kAllActive, allActivePass); }
+BULK(BM_InactiveToActive);
+void BM_RawInactiveToActive(benchmark::State& state) { iterate(state, kAllActive, rawAllActive); }
 BULK(BM_RawInactiveToActive);
+void BM_InactiveToActiveInTurns(benchmark::State& state) { inTurns(state, kAllActive, allActivePass, rawAllActive); }
+TURNS(BM_InactiveToActiveInTurns);
 
 // ---- every inactive member to another type --------------------------------------
 
 const Bulk kMassType{"Active = 0", "MemberType = 'B'"};
 
-void BM_MassTypeConversion(benchmark::State& state) {
-  iterate(state, kMassType, [](Raw&) {
-    runPass(
-        [](fiber::Thread& t) {
-          MassTypeChoice& c = t.local<MassTypeChoice>();
-          c.method = "3";
-          c.to = "B";
-          c.given = true;
-          ProcessMassTypeConversion(t);
-        },
-        {"OK"});
-  });
+void massTypePass(Raw&) {
+  runPass(
+      [](fiber::Thread& t) {
+        MassTypeChoice& c = t.local<MassTypeChoice>();
+        c.method = "3";
+        c.to = "B";
+        c.given = true;
+        ProcessMassTypeConversion(t);
+      },
+      {"OK"});
 }
-BULK(BM_MassTypeConversion);
+void rawMassType(Raw& raw) {
+  raw.copyTo("b4massud.tps");
+  raw.pass("Active", "MemberType = ?3", [](sqlite3_stmt* row, sqlite3_stmt* update) {
+    if (sqlite3_column_int(row, 3) != 0) return false;
+    sqlite3_bind_text(update, 3, "B", 1, SQLITE_STATIC);
+    return true;
+  });
+  raw.audit("Mass M/Type Conversion");
+}
 
-void BM_RawMassTypeConversion(benchmark::State& state) {
-  iterate(state, kMassType, [](Raw& raw) {
-    raw.copyTo("b4massud.tps");
-    raw.pass("Active", "MemberType = ?3", [](sqlite3_stmt* row, sqlite3_stmt* update) {
-      if (sqlite3_column_int(row, 3) != 0) return false;
-      sqlite3_bind_text(update, 3, "B", 1, SQLITE_STATIC);
-      return true;
-    });
-    raw.audit("Mass M/Type Conversion");
-  });
-}
+void BM_MassTypeConversion(benchmark::State& state) { iterate(state, kMassType, massTypePass); }
+BULK(BM_MassTypeConversion);
+void BM_RawMassTypeConversion(benchmark::State& state) { iterate(state, kMassType, rawMassType); }
 BULK(BM_RawMassTypeConversion);
+void BM_MassTypeInTurns(benchmark::State& state) { inTurns(state, kMassType, massTypePass, rawMassType); }
+TURNS(BM_MassTypeInTurns);
 
 // ---- every fee override removed -----------------------------------------------
 
 const Bulk kZeroOverrides{"SubOverride <> 0", "SubOverride = 0"};
 
-void BM_ZeroOverrides(benchmark::State& state) {
-  iterate(state, kZeroOverrides, [](Raw&) { runPass(ProcessZeroOverrides, {"Yes", "Remove", "OK", "OK"}); });
-}
-BULK(BM_ZeroOverrides);
-
+void zeroOverridesPass(Raw&) { runPass(ProcessZeroOverrides, {"Yes", "Remove", "OK", "OK"}); }
 // Every member is written back, with an override or without, as the pass does.
-void BM_RawZeroOverrides(benchmark::State& state) {
-  iterate(state, kZeroOverrides, [](Raw& raw) {
-    raw.pass("SubOverride", "SubOverride = 0", [](sqlite3_stmt*, sqlite3_stmt*) { return true; });
-    raw.audit("Subscription overrides removed");
-  });
+void rawZeroOverrides(Raw& raw) {
+  raw.pass("SubOverride", "SubOverride = 0", [](sqlite3_stmt*, sqlite3_stmt*) { return true; });
+  raw.audit("Subscription overrides removed");
 }
+
+void BM_ZeroOverrides(benchmark::State& state) { iterate(state, kZeroOverrides, zeroOverridesPass); }
+BULK(BM_ZeroOverrides);
+void BM_RawZeroOverrides(benchmark::State& state) { iterate(state, kZeroOverrides, rawZeroOverrides); }
 BULK(BM_RawZeroOverrides);
+void BM_ZeroOverridesInTurns(benchmark::State& state) {
+  inTurns(state, kZeroOverrides, zeroOverridesPass, rawZeroOverrides);
+}
+TURNS(BM_ZeroOverridesInTurns);
 
 }  // namespace
 

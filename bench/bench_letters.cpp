@@ -22,7 +22,10 @@
 
 #include "benchdata.h"
 #include "benchreport.h"
+#include "rawsqlite.h"
+#include "turns.h"
 #include "common/globals.h"
+#include "runtime/base/date.h"
 #include "common/printing.h"
 #include "common/reportrun.h"
 #include "common/runtime_setup.h"
@@ -37,6 +40,7 @@
 #include "runtime/report/layout.h"
 #include "runtime/report/metrics.h"
 #include "runtime/report/pages.h"
+#include "runtime/report/text_render.h"
 #include "runtime/ui/driver.h"
 
 namespace {
@@ -282,6 +286,149 @@ void BM_LetterRunLineBodyAgainstRaw(benchmark::State& state) {
   bench::reportAgainstRaw(state, "line_body_ms", lineMs, rawMs, viewMs);
 }
 BENCHMARK(BM_LetterRunLineBodyAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The letters' whole text ("page band x y text" a line, as the printed
+// pages hold it) written straight from SQLite's rows, as a program without
+// the record layer and the report engine would write it: the date, the
+// member's number, name and address lines and "Dear member" at their
+// places, the one-line body under them and the letter's number in the
+// footer, a page a member (one left out of letter runs takes no page).
+class RawLetters {
+ public:
+  RawLetters()
+      : raw_("FirstName, LastName, AltAddressName, ADDRESS, ADDRESS2, CITY, ZIPCODE, EXCLUFROMLETTERS, MemberNumber") {
+    bench::RawFile ltr = bench::RawFile::of<Letters>();
+    sqlite3_stmt* st = ltr.prepare("SELECT LetterBody FROM records WHERE LetterType = 'Line'");
+    if (sqlite3_step(st) == SQLITE_ROW) {
+      // The body's one paragraph, its tags left out.
+      bool inTag = false;
+      for (char c : bench::columnText(st, 0)) {
+        if (c == '<') inTag = true;
+        else if (c == '>') inTag = false;
+        else if (!inTag) body_ += c;
+      }
+    }
+  }
+
+  void write(std::string& out) {
+    out.clear();
+    out.reserve(8 << 20);
+    const base::Date today = base::Clock::today();
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d/%02d/%04d", base::dayOf(today), base::monthOf(today), base::yearOf(today));
+    std::string name, town;
+    int page = 0;
+    sqlite3_stmt* st = raw_.statement();
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      if (sqlite3_column_int(st, 7) == 1) continue;  // left out of letter runs
+      ++page;
+      const std::string_view alt = trimmed(textOf(2));
+      if (!alt.empty()) {
+        name.assign(cut(alt, 45));
+      } else {
+        name.assign(textOf(0).substr(0, 1)).append(". ").append(trimmed(textOf(1)));
+        if (name.size() > 45) name.resize(45);
+      }
+      town.assign(trimmed(textOf(5))).append("  ").append(trimmed(textOf(6)));
+      const std::string_view address2 = cut(trimmed(textOf(4)), 30);
+      line(out, page, "header", 787, 1496, date);
+      char number[16];
+      line(out, page, "header", 6417, 1850,
+           std::string_view(number, std::size_t(std::snprintf(number, sizeof number, "%d", sqlite3_column_int(st, 8)))));
+      line(out, page, "header", 787, 1850, name);
+      line(out, page, "header", 787, 2028, cut(trimmed(textOf(3)), 30));
+      line(out, page, "header", 787, 2205, address2.empty() ? cut(town, 30) : address2);
+      line(out, page, "header", 787, 2382, address2.empty() ? std::string_view() : cut(town, 30));
+      line(out, page, "header", 787, 2638, "Dear member");
+      line(out, page, "detail", 787, 3071, body_);
+      line(out, page, "footer", 6614, 10354, sequence(page));
+    }
+    sqlite3_reset(st);
+  }
+
+ private:
+  // Five places, thousands separated ("1,000") while the separator fits
+  // ("10000" once it does not).
+  static std::string_view sequence(int n) {
+    static char buf[16];
+    int len = n < 1000 ? std::snprintf(buf, sizeof buf, "%5d", n)
+                       : std::snprintf(buf, sizeof buf, "%d,%03d", n / 1000, n % 1000);
+    if (len > 5) len = std::snprintf(buf, sizeof buf, "%5d", n);
+    return std::string_view(buf, std::size_t(len));
+  }
+  static void line(std::string& out, int page, std::string_view band, int x, int y, std::string_view text) {
+    char buf[48];
+    out.append(buf, std::size_t(std::snprintf(buf, sizeof buf, "%d ", page)));
+    out += band;
+    out.append(buf, std::size_t(std::snprintf(buf, sizeof buf, " %d %d ", x, y)));
+    out += text;
+    out += '\n';
+  }
+  std::string_view textOf(int col) const { return raw_.text(col); }
+  static std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+  }
+  static std::string_view cut(std::string_view s, std::size_t n) { return bench::cut(s, n); }
+  bench::RawMembersByName raw_;
+  std::string body_;
+};
+
+// The letter run with the one-line body, its pages rendered as text, in
+// turns with the raw program above: the texts must be the same, byte for
+// byte. "ratio" is the median run over the median raw program.
+void BM_LetterRunTextAgainstRaw(benchmark::State& state) {
+  makeData();
+  registerLetters();
+  static report::FixedMetrics metrics;
+  setReportMetrics(&metrics);
+  defaults().USERNOTWANTPREVIEW = 1;
+  defaults().SALUTATIONONOFF = 0;
+  defaults().REPORTKEY = "MBR:NameKey";
+  defaults().REPORTFILTER = "";
+  base::Clock::set(base::makeDate(3, 15, 2027), 3780001);
+  ui::Driver d;
+  RawLetters raw;
+  bench::Turns turns;
+  std::string text, written;
+  for (auto _ : state) {
+    text.clear();
+    setPrinterOutput([&](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
+      text = report::renderText(q);
+      return true;
+    });
+    turns.time(0, [&] {
+      d.start(
+          [](fiber::Thread& t) {
+            use<Letters>(t).LetterType = "Line";  // the template browse opens on it
+            GLO.RunFlag = 1;
+            fiber::call("Rpt_LettersNormal", t);
+          },
+          "Letters");
+      d.press("?PRTLETTERBUT");
+      d.answer("&4");
+    });
+    d.answer("&No");
+    d.answer("&No");
+    setPrinterOutput(nullptr);
+    turns.time(1, [&] { raw.write(written); });
+    if (text.empty() || text != written) {
+      std::size_t at = 0;
+      while (at < text.size() && at < written.size() && text[at] == written[at]) ++at;
+      const std::size_t from = text.rfind('\n', at == 0 ? 0 : at - 1) + 1;
+      static std::string why;
+      why = "the texts part at \"" + text.substr(from, text.find('\n', from) - from) + "\" / \"" +
+            written.substr(from, written.find('\n', from) - from) + "\"";
+      state.SkipWithError(why.c_str());
+      break;
+    }
+  }
+  setReportMetrics(nullptr);
+  base::Clock::reset();
+  turns.report(state, "letters", "raw");
+  state.counters["text_bytes"] = double(written.size());
+}
+BENCHMARK(BM_LetterRunTextAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 
 }  // namespace
 

@@ -2,10 +2,16 @@
 // side by side with a plain pass over the same members and phones that
 // looks each member's numbers up and makes the line's fields with no page
 // layout; and in turns with a raw side on SQLite's own API doing the same
-// work, for the ratio.
+// work, for the ratio. Then the list as the user meets it: from the menu's
+// start to its preview, laid out with the installed fonts and its first
+// page painted as the preview shows it (target: under 0.5 s).
 //
 // Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdlib>
 
 #include <cstdio>
 #include <string>
@@ -26,6 +32,9 @@
 #include "runtime/db/file.h"
 #include "runtime/report/metrics.h"
 #include "runtime/report/pages.h"
+#include "runtime/report/paint.h"
+#include "runtime/report/pageref.h"
+#include "runtime/ui/window.h"
 #include "runtime/ui/driver.h"
 
 namespace {
@@ -151,6 +160,47 @@ void BM_PhoneListSingleLineOverRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_PhoneListSingleLineOverRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// From the start to the preview: the run with the installed fonts (the
+// program's), the preview window open on its first page, that page
+// painted at the preview's 96 dpi. Leaving the preview is not timed.
+void BM_PhoneListToPreview(benchmark::State& state) {
+  makeData();
+  setReportMetrics(nullptr);
+  defaults().USERNOTWANTPREVIEW = 0;
+  defaults().REPORTKEY = "MBR:NameKey";
+  defaults().REPORTFILTER = "";
+  ui::Driver d;
+  int pages = 0;
+  for (auto _ : state) {
+    d.start([](fiber::Thread& t) { Rpt_PhoneListSingleLine(t); }, "Report");
+    d.answer("Yes");
+    ui::Window* w = d.find("PreviewReport");
+    const report::ResolvedPage shown = w ? report::resolvePageRef((*w)["?PageImage"].icon()) : report::ResolvedPage{};
+    if (!shown) {
+      state.SkipWithError("the preview did not show a page");
+      break;
+    }
+    report::PagePainter painter(*shown.queue);
+    QImage image = painter.image(shown.index, 96);
+    benchmark::DoNotOptimize(image.constBits());
+    pages = shown.queue->size();
+    state.PauseTiming();
+    d.window("PreviewReport");
+    d.press("?ExitButton");
+    state.ResumeTiming();
+  }
+  state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PhoneListToPreview)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The preview's fonts and painting need the application object.
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

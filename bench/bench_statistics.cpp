@@ -13,6 +13,7 @@
 
 #include "benchdata.h"
 #include "rawsqlite.h"
+#include "turns.h"
 #include "common/globals.h"
 #include "common/runtime_setup.h"
 #include "data/lookups.h"
@@ -114,8 +115,10 @@ BENCHMARK(BM_StatisticsChain)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 
 // The chain's work on SQLite's own API: the four files in the same orders
 // (each key's condition in SQL, as the layer reads them), the member's type
-// looked up per member as the join does, the same fields added up into the
-// same figures.
+// looked up per member by its unique key as the join does, under one read lock of the type
+// file for the whole member pass (as a program written on SQLite would hold
+// it, rather than take and drop it for each look-up), the same fields added
+// up into the same figures.
 struct RawChain {
   struct Figures {
     std::int64_t types = 0, members = 0, receipts = 0, sundry = 0;
@@ -133,7 +136,7 @@ struct RawChain {
                         " ORDER BY MemberType COLLATE NOCASE, pos");
     fee = typ.prepare("SELECT SUBSCRIPTIONFEE FROM records WHERE " +
                       bench::keyCondition<MTypes>(MTypes::MEMBERTYPEKEY) +
-                      " AND MemberType COLLATE NOCASE = ?1 ORDER BY MemberType COLLATE NOCASE, pos LIMIT 1");
+                      " AND MemberType COLLATE NOCASE = ?1 LIMIT 1");
     std::string cats;
     for (int i = 1; i <= 12; ++i) cats += ", Cat" + std::to_string(i);
     members = mbr.prepare("SELECT MemberType, DateJoin, SubOverride, Active, TagMember, HL" + cats +
@@ -155,6 +158,7 @@ struct RawChain {
     Figures f;
     while (sqlite3_step(types) == SQLITE_ROW) ++f.types;
     sqlite3_reset(types);
+    sqlite3_exec(typ.handle(), "BEGIN", nullptr, nullptr, nullptr);
     while (sqlite3_step(members) == SQLITE_ROW) {
       ++f.members;
       std::int64_t typeFee = 0;
@@ -179,6 +183,7 @@ struct RawChain {
       f.noCats += none;
     }
     sqlite3_reset(members);
+    sqlite3_exec(typ.handle(), "COMMIT", nullptr, nullptr, nullptr);
     while (sqlite3_step(receipts) == SQLITE_ROW) {
       ++f.receipts;
       tally(f, 0, bench::columnText(receipts, 0), sqlite3_column_int64(receipts, 1));
@@ -193,35 +198,69 @@ struct RawChain {
   }
 };
 
-// The chain and the raw side in turns: "ratio" is the chain's time over
-// the raw side's. The figures must agree before a time means anything.
+// The figures as one text, the same for both sides when they agree: the
+// member counts, the valuation and each book's counts and amounts by
+// method, cancelled and in all.
+std::string figuresText(const StatisticsFigures& g) {
+  std::string s = std::to_string(g.STATNOTYPES) + ' ' + std::to_string(g.STATACTIVE) + ' ' +
+                  std::to_string(g.STATINACTIVE) + ' ' + std::to_string(g.HAVENOJOINDATE) + ' ' +
+                  std::to_string(g.StatsOverrideCount) + ' ' + std::to_string(g.HASNOCATS) + ' ' +
+                  std::to_string(g.STATTAGGED) + ' ' + std::to_string(g.STATHL) + ' ' +
+                  g.SUBSVALUATION.value().toString() + '\n';
+  for (std::int32_t c : g.STATCAT) s += std::to_string(c) + ' ';
+  for (ReceiptBook b : {ReceiptBook::Subscriptions, ReceiptBook::Sundry}) {
+    s += '\n';
+    for (const MethodFigures& m : kMethods) s += std::to_string(m.count(g, b)) + ' ' + m.amount(g, b).value().toString() + ' ';
+    s += std::to_string(cancelledCount(g, b)) + ' ' + std::to_string(totalCount(g, b)) + ' ' +
+         totalAmount(g, b).value().toString();
+  }
+  return s;
+}
+
+std::string figuresText(const RawChain::Figures& f) {
+  auto money = [](std::int64_t cents) { return base::Decimal::fromUnits(cents, 2).toString(); };
+  std::int64_t valuation = f.valuation;
+  std::string s = std::to_string(f.types) + ' ' + std::to_string(f.active) + ' ' + std::to_string(f.inactive) + ' ' +
+                  std::to_string(f.noJoinDate) + ' ' + std::to_string(f.overrides) + ' ' + std::to_string(f.noCats) +
+                  ' ' + std::to_string(f.tagged) + ' ' + std::to_string(f.hl) + ' ' + money(valuation) + '\n';
+  for (std::int64_t c : f.cats) s += std::to_string(c) + ' ';
+  const std::int64_t totals[2] = {f.receipts, f.sundry};
+  for (int b = 0; b < 2; ++b) {
+    s += '\n';
+    std::int64_t all = 0;
+    for (int m = 0; m < 6; ++m) s += std::to_string(f.count[b][m]) + ' ' + money(f.amount[b][m]) + ' ';
+    for (int m = 0; m < 7; ++m) all += f.amount[b][m];
+    s += std::to_string(f.count[b][6]) + ' ' + std::to_string(totals[b]) + ' ' + money(all);
+  }
+  return s;
+}
+
+// The chain and the raw side in turns: "ratio" is the median of the
+// chain's times over the raw side's. The figures must agree, as one text,
+// before a time means anything.
 void BM_StatisticsChainOverRaw(benchmark::State& state) {
   makeData();
   ui::Driver d;
   RawChain raw;
-  double chain = 0, plain = 0;
+  bench::Turns turns;
   RawChain::Figures f;
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    shown() = {};
-    GLO.StatsToWindow = 1;
-    d.start("StatCountTypes");
-    auto t1 = std::chrono::steady_clock::now();
-    f = raw.run();
-    auto t2 = std::chrono::steady_clock::now();
-    chain += std::chrono::duration<double>(t1 - t0).count();
-    plain += std::chrono::duration<double>(t2 - t1).count();
+    turns.time(0, [&] {
+      shown() = {};
+      GLO.StatsToWindow = 1;
+      d.start("StatCountTypes");
+    });
+    f = turns.time(1, [&] { return raw.run(); });
   }
-  const StatisticsFigures& g = shown();
-  if (f.receipts != kReceipts || g.STATTOTALNORC != f.receipts || g.STATTOTALNOSUNDRYRC != f.sundry ||
-      g.STATNOTYPES != f.types || g.STATBOTH != f.active + f.inactive ||
-      g.SUBSVALUATION.value() != base::Decimal::fromUnits(f.valuation, 2))
-    state.SkipWithError("the chain and the raw side disagree");
-  state.counters["chain_ms"] = chain * 1000 / double(state.iterations());
-  state.counters["raw_ms"] = plain * 1000 / double(state.iterations());
-  state.counters["ratio"] = plain > 0 ? chain / plain : 0;
+  const std::string chainText = figuresText(shown()), rawText = figuresText(f);
+  if (f.receipts != kReceipts || chainText != rawText) {
+    static std::string why;
+    why = "the chain and the raw side disagree:\n" + chainText + "\n" + rawText;
+    state.SkipWithError(why.c_str());
+  }
+  turns.report(state, "chain", "raw");
 }
-BENCHMARK(BM_StatisticsChainOverRaw)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_StatisticsChainOverRaw)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <utility>
 
 #include "common/audit.h"
 #include "common/fileuses.h"
@@ -155,11 +156,16 @@ void PassRun::tick() {
   // Nothing between the begin and the commit may show a window (a logical
   // thread never waits inside a transaction): boxes come after the tick.
   std::unique_ptr<db::Transaction> tx;
+  // The audit log joins the transaction of the tick that may end the pass:
+  // the one that finds no row after the record in hand (or carries the
+  // record whose hook ended the pass). The others commit on their files
+  // alone: a transaction over two files commits through a super-journal,
+  // with twice the disk syncs, and holds the file that much longer.
+  const bool withLog = log_ && !recorded_ && (!view_ || readFirst_ || carried_ || !view_->rowAhead());
+  const bool awaitingLog = log_ && !recorded_ && !withLog;
   if (!transaction.empty()) {
-    // The audit log is in every tick's transaction, as no tick knows
-    // before it reads on whether it is the last.
     std::vector<db::FileHandle*> txFiles = transaction;
-    if (log_) txFiles.push_back(log_.get());
+    if (withLog) txFiles.push_back(log_.get());
     tx = std::make_unique<db::Transaction>(txFiles);
     if (tx->begun() != 0) {
       std::string text = LastFileErrorText();
@@ -172,11 +178,7 @@ void PassRun::tick() {
   // up. With a transaction that time is what another station may wait for
   // the file: one commit, with its disk sync, for that much work.
   const auto began = std::chrono::steady_clock::now();
-  auto budget = std::chrono::steady_clock::duration(std::chrono::milliseconds(tickMilliseconds()));
-  // The hold ends with the commit's disk sync: the work stops sooner by as
-  // long as the recent commits took, so that the whole hold stays about the
-  // tick's time however slow the disk.
-  if (tx) budget -= std::min(lastCommit_, budget / 2);
+  const auto budget = tx ? workBudget() : std::chrono::milliseconds(tickMilliseconds());
   const int perStep = std::max(recordsPerTick, 1);
   std::vector<int> pending;        // tallies of the writes done in this tick
   std::vector<db::Position> kept;  // records another station changed meanwhile
@@ -185,8 +187,23 @@ void PassRun::tick() {
   bool last = false;
   std::vector<std::unique_ptr<db::ReadSpan>> spans;
   for (db::FileHandle* f : readTogether) spans.push_back(std::make_unique<db::ReadSpan>(*f));
+  bool readFirst = std::exchange(readFirst_, false);
+  std::optional<PassStep> carried = std::exchange(carried_, std::nullopt);
   for (int done = 1;; ++done) {
-    PassStep step = record ? record() : PassStep::skip();
+    if (readFirst) {
+      readFirst = false;
+      if ((readCode = readNext()) != 0) {
+        readError = db::lastError();
+        break;
+      }
+    }
+    PassStep step = carried ? *carried : record ? record() : PassStep::skip();
+    carried.reset();
+    if (step.last && awaitingLog) {
+      // Its write goes with the audit record, in the next tick.
+      carried_ = step;
+      break;
+    }
     if (step.write) {
       int rc = write ? write() : db::put(primary_);
       if (rc == 0) {
@@ -202,6 +219,11 @@ void PassRun::tick() {
     }
     if (step.last) {
       last = true;
+      break;
+    }
+    if (awaitingLog && !view_->rowAhead()) {
+      // The record in hand may be the last: the end is met in a tick with the log.
+      readFirst_ = true;
       break;
     }
     if ((readCode = readNext()) != 0) {
@@ -229,9 +251,7 @@ void PassRun::tick() {
     } else {
       const auto committing = std::chrono::steady_clock::now();
       const int rc = tx->commit();
-      // The slowest recent commit: one slow sync makes the next ticks
-      // shorter, and its effect fades as quick ones follow.
-      lastCommit_ = std::max(std::chrono::steady_clock::now() - committing, lastCommit_ - lastCommit_ / 4);
+      commits_[nextCommit_++ % commits_.size()] = std::chrono::steady_clock::now() - committing;
       if (rc == 0) {
         recorded_ = recorded_ || recording;
       } else {
@@ -276,6 +296,23 @@ void PassRun::tick() {
   else if (readCode != 0)
     readEnded(readCode, readError);
   if (tx && !ended_) letOthersIn(held);
+  // A tick that stopped short of the end for the log is finished at once by
+  // one with it (which reads on, or writes the record carried): the end is
+  // met in the tick that met it, as far as the window can tell.
+  if ((readFirst_ || carried_) && tx && !ended_) tick();
+}
+
+// The hold ends with the commit's disk sync, and a disk shared with other
+// work syncs slowly now and then: the work stops sooner by as long as the
+// slowest of the recent commits took, not the last one, so that one slow
+// sync among quick ones does not find a tick that worked its full time.
+// The hold then stays about the tick's time unless a single sync takes
+// longer than that by itself.
+std::chrono::steady_clock::duration PassRun::workBudget() const {
+  using namespace std::chrono;
+  const steady_clock::duration tick = milliseconds(tickMilliseconds());
+  const steady_clock::duration slowest = *std::max_element(commits_.begin(), commits_.end());
+  return std::max<steady_clock::duration>(tick - slowest, std::min<steady_clock::duration>(tick, milliseconds(kLeastWorkMs)));
 }
 
 // Ticks follow one another at once, so a station that waits for the file,
@@ -329,7 +366,10 @@ void PassRun::run() {
   counts_ = PassCounts{};
   ended_ = false;
   held_ = {};
-  lastCommit_ = {};
+  commits_ = {};
+  nextCommit_ = 0;
+  readFirst_ = false;
+  carried_.reset();
   progress();
   // A build from nothing that finds no file makes one unfinished from the
   // start: a run cut off before its build begins leaves nothing that looks

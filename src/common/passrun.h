@@ -62,6 +62,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,12 @@ class PassRun {
   // much work less the time its commits take: the file's write lock is held
   // about this long, which is what another station may wait for it.
   static constexpr int kCommitMs = 200;
+  // However slow the recent commits were, a tick works at least this long,
+  // so that a pass over a slow disk still moves on.
+  static constexpr int kLeastWorkMs = kCommitMs / 4;
+  // The commits a tick's budget looks back on: the slowest of them stands
+  // for the next one.
+  static constexpr std::size_t kRecentCommits = 16;
   // A tick that commits nothing lets the window and the other threads in
   // this often.
   static constexpr int kSliceMs = 15;
@@ -259,6 +266,7 @@ class PassRun {
   void tick();
   int tickMilliseconds() const;
   void letOthersIn(std::chrono::steady_clock::duration held);
+  std::chrono::steady_clock::duration workBudget() const;
   void readEnded(int code, const db::FileError& error);
   void closeWindow(PassCounts::End how);
   void failWrite(int code);
@@ -281,7 +289,14 @@ class PassRun {
   bool recorded_ = false;                    // the audit record is in the log
   std::unique_ptr<db::File<LOG>> log_;       // open for the ticks' transactions
   std::chrono::steady_clock::duration held_{};  // the file held since the pass last let others in
-  std::chrono::steady_clock::duration lastCommit_{};  // how long the recent commits took
+  // How long the last kRecentCommits commits took, the oldest overwritten.
+  std::array<std::chrono::steady_clock::duration, kRecentCommits> commits_{};
+  std::size_t nextCommit_ = 0;
+  // A tick that left the audit log out of its transaction stopped short of
+  // the view's end: the next one, with the log, reads on first, or first
+  // writes the record whose hook ended the pass.
+  bool readFirst_ = false;
+  std::optional<PassStep> carried_;
 };
 
 }  // namespace qv

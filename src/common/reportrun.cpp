@@ -117,6 +117,7 @@ void ReportRun::run() {
   pass.hidden = hidden;
   pass.keepPlacement = true;
   pass.files = files;  // already in use: the pass only counts them once more
+  pass.reads = reads;
   pass.recordsPerTick = recordsPerTick;
   pass.tickTime = tickTime;
   pass.progressBase = progressBase;

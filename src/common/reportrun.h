@@ -71,6 +71,11 @@ class ReportRun {
   bool hidden = false;                       // the progress window opens hidden
   std::vector<db::FileHandle*> files;        // opened in this order; empty: the primary file
   ViewOrder order;                           // default: the order records were added
+  // The primary file's fields the report prints and its hooks and groups
+  // read (db::fieldsOf), as PassRun::reads: the view reads only those and
+  // the fields its order, filter and joins go by; the others read blank.
+  // Empty: every field.
+  std::vector<int> reads;
   bool selectAndSort = false;                // calls Win_SelectNSort (when it is registered)
   int recordsPerTick = 25;
   int tickTime = -1;  // as PassRun::tickTime

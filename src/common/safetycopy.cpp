@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "common/audit.h"
+#include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
@@ -21,8 +22,10 @@ namespace {
 // The mark holds one line, the pos of the audit log's last record, and is
 // made durable with its folder entry before the run changes anything.
 bool makeMark(const std::string& path, std::int64_t logMark) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const unsigned access = base::newFileMode(path);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, access);
   if (fd < 0) return false;
+  base::setFileMode(fd, access);
   const std::string line = std::to_string(logMark) + "\n";
   const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   const bool synced = written && ::fsync(fd) == 0;

@@ -18,6 +18,7 @@
 #include "data/use.h"
 #include "runtime/base/bytefile.h"
 #include "runtime/base/cooperative.h"
+#include "runtime/base/filemode.h"
 #include "runtime/base/folderlist.h"
 #include "runtime/base/ini.h"
 #include "runtime/base/launch.h"
@@ -135,11 +136,21 @@ Writeback& diskWriteback() {
   return w;
 }
 
+// The mode of a set's files: no wider than the narrowest data file it holds.
+unsigned setMode() {
+  unsigned mode = 0777;
+  struct stat st;
+  for (const BackupFile& f : BackupFileList())
+    if (::stat(db::findInFolder(f.FNAME).c_str(), &st) == 0) mode &= st.st_mode;
+  return mode;
+}
+
 // Creates the disk's backup file; the file's identity is remembered.
 base::FileError createDiskFile(const std::string& name, ByteFile& out) {
   std::string host;
   if (!drives().resolve(name, host)) return base::FileError::make(3);
   if (auto e = out.open(host, kRecordSize, ByteFile::Mode::Create)) return e;
+  base::setFileMode(host, base::newFileMode(host) & setMode());
   remember(host);
   diskWriteback().open(host, 1 << 20);
   return {};

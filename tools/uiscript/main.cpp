@@ -9,6 +9,9 @@
 // uiscript --screen DIR [--size WxH] --fit SCRIPT: at each `shot` every open
 // window's controls must lie in its client area and their captions and
 // prompts fit them (fit.h).
+// uiscript --own-ticks SCRIPT: passes tick as in the program (each tick
+// works its time) instead of one step of records a tick, so that a script
+// can time a run through the menus.
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -41,17 +44,21 @@
 int main(int argc, char** argv) {
   std::string screen, file;
   int width = 1280, height = 800;
-  bool ok = true, tabOrder = false, fit = false;
+  bool ok = true, tabOrder = false, fit = false, ownTicks = false;
   int walkShot = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help") {
-      std::cout << "usage: uiscript [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | --focus-walk N] SCRIPT\n\nSteps:\n"
+      std::cout << "usage: uiscript [--own-ticks] [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | --focus-walk N] "
+                   "SCRIPT\n\n--own-ticks: passes work in the program's own ticks (each about 200 ms with a "
+                   "transaction,\n15 ms without) rather than one step of records a tick, so a run through the menus\n"
+                   "takes the time it takes in the program.\n\nSteps:\n"
                 << qv::ui::scriptSteps();
       return 0;
     }
     if (a == "--screen" && i + 1 < argc) screen = argv[++i];
     else if (a == "--fit") fit = true;
+    else if (a == "--own-ticks") ownTicks = true;
     else if (a == "--tab-order") tabOrder = true;
     else if (a == "--focus-walk" && i + 1 < argc) ok = ok && std::sscanf(argv[++i], "%d", &walkShot) == 1 && walkShot > 0;
     else if (a == "--size" && i + 1 < argc) ok = ok && std::sscanf(argv[++i], "%dx%d", &width, &height) == 2;
@@ -59,8 +66,8 @@ int main(int argc, char** argv) {
     else ok = false;
   }
   if (!ok || file.empty() || width < 200 || height < 200 || (fit && screen.empty())) {
-    std::cerr << "usage: uiscript [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | --focus-walk N] SCRIPT "
-                 "(uiscript --help: the steps)\n";
+    std::cerr << "usage: uiscript [--own-ticks] [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | --focus-walk N] "
+                 "SCRIPT (uiscript --help: the steps)\n";
     return 2;
   }
   std::ifstream in(file);
@@ -69,8 +76,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   qv::InstallRuntimeHooks();
-  // A script follows a pass tick by tick (`timer N`).
-  qv::setStepTicks(true);
+  // A script follows a pass tick by tick (`timer N`), unless it times the
+  // passes as the program runs them.
+  qv::setStepTicks(!ownTicks);
   // A program that ends its process (a "Halt") ends the script's threads
   // instead of the driver; the process's status is the one the real end
   // gives.

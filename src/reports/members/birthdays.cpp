@@ -12,6 +12,7 @@
 #include "reports/members/layoutparts.h"
 #include "reports/members/memberreports.h"
 #include "runtime/base/date.h"
+#include "runtime/db/view.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
 
@@ -113,6 +114,7 @@ void runBirthdays(Thread& t) {
                              "|| Have the members got a D.O.B entered?";
         run.nothingIcon = ui::Icon::Information;
         run.order.filter = month ? "MONTH(MBR:DOB) = GLO:BirthdayMonth" : "MBR:DOB > 0";
+        run.reads = db::fieldsOf(MBR, MBR.DOB, MBR.FirstName, MBR.LastName);
         // Which layout decides the order, so it is asked before the view is set.
         run.opened = [&] {
           loc.ageMode =

@@ -60,6 +60,8 @@ void Rpt_MemLowDetail_ByStreetCode(Thread& t) {
       t, "Rpt_MemLowDetail_ByStreetCode", "Creating a Street Code members report ...", streetLayout,
       [&](ReportRun& run, StreetLocals& loc, auto& MBR) {
         run.selectAndSort = true;
+        run.reads = db::fieldsOf(MBR, MBR.STREETCODE, MBR.LastName, MBR.FirstName, MBR.MIDDLENAME, MBR.SALUTATION,
+                                 MBR.ADDRESS, MBR.ADDRESS2, MBR.CITY, MBR.MemberType, MBR.MemberNumber, MBR.Active);
         run.view = [](db::View& v) { return MemberOrderAndFilter(v, {.leading = "+MBR:STREETCODE"}); };
         // Every member read counts as handled (the nothing-to-print test
         // counts those); only those with a street code are printed.

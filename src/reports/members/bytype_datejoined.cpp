@@ -10,6 +10,7 @@
 #include "reports/members/composers.h"
 #include "reports/members/layoutparts.h"
 #include "reports/members/memberreports.h"
+#include "runtime/db/view.h"
 
 namespace qv {
 
@@ -76,6 +77,9 @@ void Rpt_MemGroupedByType(Thread& t) {
                                  run.membersListed = true;
                                  run.nothingToPrint = "There are no members to print.";
                                  run.order = {.key = &Members2::TypeKey};
+                                 run.reads = db::fieldsOf(MBR, MBR.LastName, MBR.FirstName, MBR.MIDDLENAME,
+                                                          MBR.SALUTATION, MBR.Cat, MBR.MemberType, MBR.DateJoin,
+                                                          MBR.MemberNumber, MBR.Active);
                                  run.record = [&] {
                                    loc.CLIPMEMBER = clipMember(MBR);
                                    loc.CATEGORIESSTRING = categoryDots(MBR);
@@ -91,6 +95,9 @@ void Rpt_MembersByDateJoined(Thread& t) {
                                  run.progressBase = ProgressBase::Fixed;
                                  run.fixedBase = 0;
                                  run.order = {.key = &Members2::DATEJOINEDKEY, .filter = "MBR:DateJoin > 0"};
+                                 run.reads = db::fieldsOf(MBR, MBR.DateJoin, MBR.LastName, MBR.FirstName,
+                                                          MBR.SALUTATION, MBR.Cat, MBR.MemberType, MBR.MemberNumber,
+                                                          MBR.Active);
                                  run.record = [&] {
                                    loc.CLIPMEMBER = dateJoinedName(MBR);
                                    loc.CATEGORIESSTRING = categoryMarks(MBR);

@@ -12,6 +12,7 @@
 #include "reports/members/layoutparts.h"
 #include "reports/members/memberreports.h"
 #include "runtime/base/text.h"
+#include "runtime/db/view.h"
 
 namespace qv {
 
@@ -66,6 +67,8 @@ void Rpt_MembersDateJoinedForSelMonth(Thread& t) {
         run.progressBase = ProgressBase::Fixed;
         run.fixedBase = 0;
         run.order = {.key = &Members2::DATEJOINEDKEY, .filter = "MONTH(MBR:DateJoin)=GLO:BirthdayMonth"};
+        run.reads = db::fieldsOf(MBR, MBR.DateJoin, MBR.LastName, MBR.FirstName, MBR.SALUTATION, MBR.Cat,
+                                 MBR.MemberType, MBR.MemberNumber, MBR.Active, MBR.SPAREBYTE1);
         run.afterRead = [&] { run.GRANDTOTALSTRING = monthJoinedLine(++loc.listed, loc.month); };
         run.record = [&] {
           loc.CLIPMEMBER = dateJoinedName(MBR);

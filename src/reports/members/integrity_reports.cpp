@@ -17,6 +17,7 @@
 #include "reports/members/listings.h"
 #include "reports/members/phonetable.h"
 #include "runtime/db/file.h"
+#include "runtime/db/view.h"
 #include "runtime/report/engine.h"
 
 namespace qv {
@@ -132,6 +133,7 @@ void Rpt_IntegrityCheck(Thread& t) {
       t, "Rpt_IntegrityCheck", "Creating integrity report ...", checkLayout,
       [&](ReportRun& run, CheckLocals& loc, auto& MBR) {
         run.order = {.key = &Members2::NameKey};
+        run.reads = integrityFields(MBR);
         run.opened = [&] { loc.membership = db::records(MBR); };
         // The ticks are read again for every member, as the window leaves
         // them.
@@ -161,6 +163,8 @@ void Rpt_IntegrityNoPhone(Thread& t) {
       t, "Rpt_IntegrityNoPhone", "Please wait...", noPhoneLayout, [&](ReportRun& run, NoPhoneLocals& loc, auto& MBR) {
         run.files = {&MPH, &MBR};
         run.order = {.key = &Members2::NameKey};
+        run.reads = db::fieldsOf(MBR, MBR.LastName, MBR.FirstName, MBR.ADDRESS, MBR.ADDRESS2, MBR.CITY,
+                                 MBR.STATECODE, MBR.ZIPCODE, MBR.EmailAddress, MBR.MemberNumber, MBR.Active);
         readPhonesFirst(run, MPH, phones);
         run.opened = [&] { loc.membership = db::records(MBR); };
         run.record = [&] {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "runtime/base/text.h"
+#include "runtime/db/view.h"
 
 namespace qv::memberreports {
 
@@ -118,6 +119,13 @@ std::vector<std::string> integrityReasons(const Members2& m, const IntegrityFlag
   for (const IntegrityCheck& c : kChecks)
     if (flags.*c.flag == 1) c.test(m, handicaps, reasons);
   return reasons;
+}
+
+std::vector<int> integrityFields(const db::File<Members2>& m) {
+  return db::fieldsOf(m, m.EXCLUFROMMAILINGLABELS, m.EXCLUFROMLETTERS, m.HandicapDate, m.HCap_Active, m.SubOverride,
+                      m.Cat, m.SPAREBYTE1, m.DateJoin, m.DOB, m.MemberType, m.MemberNumber, m.EmailAddress, m.ADDRESS,
+                      m.ADDRESS2, m.CITY, m.OCCUPATION, m.STREETCODE, m.AltAddressName, m.LastName, m.FirstName,
+                      m.MIDDLENAME, m.SALUTATION, m.Active);
 }
 
 bool anyIntegrityTick(const IntegrityFlags& flags) {

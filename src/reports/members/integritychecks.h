@@ -11,6 +11,7 @@
 
 #include "common/globals_integrity.h"
 #include "data/members.h"
+#include "runtime/db/file.h"
 
 namespace qv::memberreports {
 
@@ -36,6 +37,11 @@ const IntegrityCheck& integrityCheck(IntegrityFlag flag);
 // The reason lines of member `m` for the checks ticked in `flags`, in table
 // order; the handicap checks only while the club records handicaps.
 std::vector<std::string> integrityReasons(const Members2& m, const IntegrityFlags& flags, bool handicaps);
+
+// The member fields the report reads: those the checks go by, with the
+// name, status, type and number its lines print. A check added to the table
+// names its fields here too.
+std::vector<int> integrityFields(const db::File<Members2>& m);
 
 // Whether any of the sixteen ticks is set.
 bool anyIntegrityTick(const IntegrityFlags& flags);

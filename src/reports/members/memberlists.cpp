@@ -139,6 +139,10 @@ void Rpt_MemLowDetail(Thread& t) {
                                 run.files = {&use<MPhones>(t), &MBR};
                                 selectedMembers(run);
                                 run.printerCaption = "Choose Print Device";
+                                run.reads = db::fieldsOf(MBR, MBR.LastName, MBR.FirstName, MBR.MIDDLENAME,
+                                                         MBR.SALUTATION, MBR.Cat, MBR.EmailAddress,
+                                                         MBR.EXCLUFROMLETTERS, MBR.EXCLUFROMMAILINGLABELS,
+                                                         MBR.MemberType, MBR.DateJoin, MBR.MemberNumber, MBR.Active);
                                 run.record = [&] {
                                   loc.CLIPMEMBER = clipMember(MBR);
                                   loc.CATEGORIESSTRING = categoryMarks(MBR);
@@ -154,6 +158,10 @@ void Rpt_MemMedDetail(Thread& t) {
   runMembersReport<MedLocals>(t, "Rpt_MemMedDetail", "Creating a detailed members report ...", medLayout,
                               [&](ReportRun& run, MedLocals& loc, auto& MBR) {
                                 detailedMembers(run);
+                                run.reads = db::fieldsOf(MBR, MBR.LastName, MBR.FirstName, MBR.MIDDLENAME,
+                                                         MBR.SALUTATION, MBR.ADDRESS, MBR.ADDRESS2, MBR.CITY,
+                                                         MBR.STATECODE, MBR.ZIPCODE, MBR.Cat, MBR.MemberType,
+                                                         MBR.DateJoin, MBR.MemberNumber, MBR.Active);
                                 run.record = [&] {
                                   loc.FIRSTNAMES = firstNames(MBR);
                                   loc.ADDRESS = addressAndSecond(MBR);
@@ -168,6 +176,11 @@ void Rpt_MemHighDetail(Thread& t) {
   runMembersReport<HighLocals>(t, "Rpt_MemHighDetail", "Creating a detailed members report ...", highLayout,
                                [&](ReportRun& run, HighLocals& loc, auto& MBR) {
                                  detailedMembers(run);
+                                 run.reads = db::fieldsOf(
+                                     MBR, MBR.LastName, MBR.FirstName, MBR.MIDDLENAME, MBR.SALUTATION, MBR.Cat,
+                                     MBR.ADDRESS, MBR.ADDRESS2, MBR.CITY, MBR.STATECODE, MBR.ZIPCODE, MBR.MemberType,
+                                     MBR.MemberNumber, MBR.Active, MBR.OCCUPATION, MBR.DateJoin, MBR.EmailAddress,
+                                     MBR.HandicapNumber, MBR.HandicapString, MBR.HandicapDate);
                                  run.record = [&] {
                                    loc.LASTNAME = MBR.LastName.str();
                                    loc.CLIPFIRSTNAMES = firstNames(MBR);

@@ -167,6 +167,9 @@ void Rpt_MemoList(Thread& t) {
                                  askReminders(loc);
                                  run.files = {&use<MPhones>(t), &MBR};
                                  run.selectAndSort = true;
+                                 run.reads = db::fieldsOf(MBR, MBR.SpareStrg3, MBR.SpareDate1, MBR.LastName,
+                                                          MBR.FirstName, MBR.MIDDLENAME, MBR.SALUTATION,
+                                                          MBR.MemberType, MBR.MemberNumber, MBR.Active);
                                  run.view = [&](db::View& v) {
                                    loc.MEMBERSHIP = db::records(MBR);
                                    return MemberOrderAndFilter(
@@ -190,6 +193,8 @@ void Rpt_WithALTERNATIVEaddress(Thread& t) {
                                 // The members are not counted first: 500 stand for the whole.
                                 run.progressBase = ProgressBase::Fixed;
                                 run.fixedBase = 500;
+                                run.reads = db::fieldsOf(MBR, MBR.MemberNumber, MBR.AltAddressName, MBR.LastName,
+                                                         MBR.FirstName, MBR.ADDRESS, MBR.ADDRESS2, MBR.CITY);
                                 run.view = [](db::View& v) { return MemberOrderAndFilter(v); };
                                 run.include = [&] { return !blank(MBR.AltAddressName.str()); };
                                 run.record = [&] { loc.CLIPNAME = altAddressLine(MBR); };
@@ -203,6 +208,8 @@ void Rpt_MemberNotes(Thread& t) {
         run.files = {&use<MPhones>(t), &MBR};
         run.selectAndSort = true;
         run.summaryBand.clear();
+        run.reads = db::fieldsOf(MBR, MBR.Notes, MBR.HONOURSAWARDS, MBR.LastName, MBR.FirstName, MBR.MIDDLENAME,
+                                 MBR.SALUTATION, MBR.DateJoin, MBR.MemberType, MBR.MemberNumber, MBR.Active);
         run.view = [](db::View& v) { return MemberOrderAndFilter(v); };
         run.include = [&] { return !blank(MBR.Notes.str()) || !blank(MBR.HONOURSAWARDS.str()); };
         run.record = [&] { loc.CLIPMEMBER = registerName(MBR); };

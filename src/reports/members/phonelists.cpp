@@ -247,6 +247,9 @@ void Rpt_PhoneBookSelSort(Thread& t) {
       [&](ReportRun& run, BlockLocals& loc, auto& MBR) {
         selectionListing(run, SelectRun::PhoneList);
         joinPhones(run, MPH);
+        run.reads = db::fieldsOf(MBR, MBR.SALUTATION, MBR.FirstName, MBR.LastName, MBR.AltAddressName, MBR.ADDRESS,
+                                 MBR.ADDRESS2, MBR.CITY, MBR.ZIPCODE, MBR.EmailAddress, MBR.MemberNumber,
+                                 MBR.MemberType, MBR.Active, MBR.DateJoin);
         run.view = [&](db::View& v) {
           v.join(MPH, MPhones::MEMBERIDKEY, {expr::Ref::of(&MBR.MemberID)}, true);
           std::string_view also;
@@ -275,6 +278,9 @@ void Rpt_EmailSelSort(Thread& t) {
       t, "Rpt_EmailSelSort", "Creating an e-mail listing...", emailLayout,
       [&](ReportRun& run, BlockLocals& loc, auto& MBR) {
         selectionListing(run, SelectRun::EmailList);
+        run.reads = db::fieldsOf(MBR, MBR.SALUTATION, MBR.FirstName, MBR.LastName, MBR.AltAddressName, MBR.ADDRESS,
+                                 MBR.ADDRESS2, MBR.CITY, MBR.ZIPCODE, MBR.EmailAddress, MBR.MemberNumber,
+                                 MBR.MemberType, MBR.Active, MBR.DateJoin);
         run.view = [&](db::View& v) {
           std::string_view also;
           switch (askYesNo("Include members without an e-mail address?||If 'Yes' is selected members without an "
@@ -308,6 +314,9 @@ void Rpt_PhoneBookStreetCode(Thread& t) {
       },
       [&](ReportRun& run, BlockLocals& loc, auto& MBR) {
         joinPhones(run, MPH);
+        run.reads = db::fieldsOf(MBR, MBR.AltAddressName, MBR.LastName, MBR.SALUTATION, MBR.FirstName,
+                                 MBR.EmailAddress, MBR.ADDRESS, MBR.ADDRESS2, MBR.CITY, MBR.Cat, MBR.STREETCODE,
+                                 MBR.MemberNumber, MBR.MemberType, MBR.Active, MBR.DateJoin);
         run.summaryBand.clear();
         run.nothingToPrint = kNoSelection;
         run.names.bind("GLO:GetForReportFilter", expr::Ref::of(GLO.GetForReportFilter.ptr()));
@@ -352,6 +361,8 @@ void Rpt_PhoneListSingleLine(Thread& t) {
                                  run.files = {&MPH, &MBR};
                                  run.selectAndSort = true;
                                  run.membersListed = true;
+                                 run.reads = db::fieldsOf(MBR, MBR.LastName, MBR.FirstName, MBR.MemberNumber,
+                                                          MBR.EmailAddress);
                                  readPhonesFirst(run, MPH, phones);
                                  run.view = [](db::View& v) { return MemberOrderAndFilter(v); };
                                  run.record = [&] {

@@ -9,6 +9,7 @@
 #include "reports/members/composers.h"
 #include "reports/members/layoutparts.h"
 #include "reports/members/memberreports.h"
+#include "runtime/db/view.h"
 
 namespace qv {
 
@@ -67,6 +68,10 @@ void Rpt_MembershipRegister(Thread& t) {
                                    [&](ReportRun& run, RegisterLocals& loc, auto& MBR) {
                                      run.membersListed = true;
                                      run.order = {.key = &Members2::NameKey};
+                                     run.reads = db::fieldsOf(MBR, MBR.Active, MBR.LastName, MBR.FirstName,
+                                                              MBR.MIDDLENAME, MBR.SALUTATION, MBR.ADDRESS,
+                                                              MBR.ADDRESS2, MBR.CITY, MBR.STATECODE, MBR.ZIPCODE,
+                                                              MBR.OCCUPATION, MBR.MemberNumber, MBR.DateJoin);
                                      run.record = [&] {
                                        loc.SHOWSTATUS2 = statusText(MBR.Active);
                                        loc.CLIPFIRSTNAMES = registerName(MBR);
@@ -81,6 +86,9 @@ void Rpt_MembershipByNumber(Thread& t) {
                                      run.files = {&use<MPhones>(t), &MBR};
                                      run.membersListed = true;
                                      run.order = {.key = &Members2::MEMBERNUMBERKEY};
+                                     run.reads = db::fieldsOf(MBR, MBR.MemberNumber, MBR.LastName, MBR.FirstName,
+                                                              MBR.MIDDLENAME, MBR.SALUTATION, MBR.MemberType, MBR.Cat,
+                                                              MBR.DateJoin, MBR.Active);
                                      run.record = [&] {
                                        loc.CLIPMEMBER = clipMember(MBR);
                                        loc.CATEGORIESSTRING = categoryMarks(MBR);

@@ -107,6 +107,9 @@ struct Join {
   int key;
   std::vector<expr::Ref> values;
   bool many;
+  // The look-up's statement text, made once for the schema the partner is
+  // read through (it is the same for every row of the view).
+  std::string schema, sql;
 };
 
 struct Row {
@@ -371,7 +374,7 @@ void View::noRange() {
 }
 
 void View::join(FileHandle& partner, const KeyDecl& key, std::vector<expr::Ref> values, bool many) {
-  impl_->joins.push_back({&partner, partner.layout().keyIndex(key), std::move(values), many});
+  impl_->joins.push_back({&partner, partner.layout().keyIndex(key), std::move(values), many, {}, {}});
   ++impl_->fieldsTag;
   ++impl_->names;
 }
@@ -594,6 +597,15 @@ void View::keepAfterOwnWrite() {
   m.changes = changes;
 }
 
+bool View::rowAhead() {
+  Impl& m = *impl_;
+  if (!open_ || !primary_->isOpen()) return false;
+  if (m.batchValid && (databaseOf(*primary_)->changes != m.changes || !m.forward)) reanchor();
+  if (m.batchValid && m.idx < m.used) return true;
+  if (m.batchValid && m.exhausted) return false;
+  return readBatch(true) == 0 && m.idx < m.used;
+}
+
 // Reading goes on from the row last read (at its key place now).
 void View::reanchor() {
   Impl& m = *impl_;
@@ -759,21 +771,28 @@ void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink&
   const Layout& pl = pf.layout();
   const KeyInfo& pk = pl.keys[std::size_t(jn.key)];
   Route pr = routeOf(pf);
-  const TableSql& pt = tableSql(pl, pr.schema);
-  std::string psql = "SELECT " + pt.columns + " FROM " + pt.table + " WHERE ";
-  if (pk.optional()) psql += pk.predicate + " AND ";
-  std::vector<KeyValue> pv;
-  for (std::size_t i = 0; i < jn.values.size() && i < pk.parts.size(); ++i) {
-    pv.push_back(refValue(jn.values[i], pl.fields[std::size_t(pk.parts[i].field)]));
-    psql += partExpr(pl, pk, i) + " = ?" + std::to_string(i + 1) + " AND ";
+  const std::size_t bound = std::min(jn.values.size(), pk.parts.size());
+  if (jn.sql.empty() || jn.schema != pr.schema) {
+    const TableSql& pt = tableSql(pl, pr.schema);
+    std::string psql = "SELECT " + pt.columns + " FROM " + pt.table + " WHERE ";
+    if (pk.optional()) psql += pk.predicate + " AND ";
+    for (std::size_t i = 0; i < bound; ++i) psql += partExpr(pl, pk, i) + " = ?" + std::to_string(i + 1) + " AND ";
+    // A unique key given in full names one record at most: no order to
+    // keep, and SQLite would sort the one row in a table of its own.
+    if (pk.unique() && bound == pk.parts.size())
+      psql += "1 LIMIT 1";
+    else
+      psql += "1 ORDER BY " + keyOrder(pl, pk, false) + (jn.many ? "" : " LIMIT 1");
+    jn.schema = pr.schema;
+    jn.sql = std::move(psql);
   }
-  psql += "1 ORDER BY " + keyOrder(pl, pk, false) + (jn.many ? "" : " LIMIT 1");
   // Each join level has a statement text of its own, so the cached
   // statement is never the one stepping further up.
-  sqlite3_stmt* ps = pr.conn->prepare(psql);
+  sqlite3_stmt* ps = pr.conn->prepare(jn.sql);
   bool any = false;
   if (ps) {
-    for (std::size_t i = 0; i < pv.size(); ++i) bindValue(ps, int(i + 1), pv[i]);
+    for (std::size_t i = 0; i < bound; ++i)
+      bindValue(ps, int(i + 1), refValue(jn.values[i], pl.fields[std::size_t(pk.parts[i].field)]));
     while (sqlite3_step(ps) == SQLITE_ROW) {
       any = true;
       readRecord(ps, 2, pl, pf.record());

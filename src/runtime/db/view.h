@@ -119,6 +119,11 @@ class View : public expr::Resolver {
   // order, so reading goes on without reading them again (a pass writing
   // each record it reads).
   void keepAfterOwnWrite();
+  // Whether next() would give a row: true at once while rows read ahead
+  // remain; otherwise the next rows are read ahead now, the buffers left as
+  // they are. False at the view's end, and on an error (which next() then
+  // meets and answers).
+  bool rowAhead();
   // Rows of the view (range and filter) by a pass that leaves the buffers as
   // they were; -1 on error. Without a range or a join the pass walks the
   // table for the filter's fields only, whatever the order.

@@ -1,0 +1,52 @@
+// Two sides of a benchmark timed in turns (A B A B ...) within one run, so
+// that the load of a shared machine weighs on both alike, and their medians
+// compared: one slow turn of either side, when another process took the
+// processor, moves neither figure much.
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace qv::bench {
+
+class Turns {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Times one turn of a side (0: the program, 1: the raw side).
+  template <class F>
+  auto time(int side, F&& f) {
+    const auto t0 = Clock::now();
+    if constexpr (std::is_void_v<decltype(f())>) {
+      f();
+      ms_[side].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    } else {
+      auto r = f();
+      ms_[side].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      return r;
+    }
+  }
+
+  static double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+
+  // "<program>_ms", "<raw>_ms" (the medians) and "ratio", their quotient.
+  void report(benchmark::State& state, const std::string& program, const std::string& raw) const {
+    const double a = median(ms_[0]), b = median(ms_[1]);
+    state.counters[program + "_ms"] = a;
+    state.counters[raw + "_ms"] = b;
+    state.counters["ratio"] = b > 0 ? a / b : 0;
+  }
+
+ private:
+  std::vector<double> ms_[2];
+};
+
+}  // namespace qv::bench
