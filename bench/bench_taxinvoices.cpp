@@ -190,7 +190,7 @@ void plainPass(fiber::Thread& t) {
   pass.order = {.key = &Members2::MEMBERNUMBERKEY};
   pass.record = [&] {
     const base::Decimal fee = fees.fee(MBR, false);
-    v.member(MBR, fee);
+    v.member(MBR, fee, fees.exempt(MBR));
     fillInvoiceLine(INVF, MBR, v.INVOICENUMBER.str(), v.PRINTDATE, v.SUBSCRIPTIONFEE);
     db::add(INVF);
     return PassStep::skip();

@@ -23,6 +23,11 @@ MemberOrder memberOrderFor(std::string_view reportKey) {
   return {&Members2::MEMBERNUMBERKEY, std::nullopt};
 }
 
+void orderForRun(db::View& v, const db::KeyDecl& key) {
+  if (&key == &Members2::NameKey || &key == &Members2::TypeKey) v.orderAll(key);
+  else v.order(key);
+}
+
 std::string joinedFilter(std::string_view filter, std::string_view andAlso) {
   std::string_view clipped = base::clip(filter);
   if (andAlso.empty()) return std::string(clipped);

@@ -73,7 +73,7 @@ bool PassRun::openView() {
   if (db::csvFile(primary_)) return openCsvView();
   view_ = std::make_unique<db::View>(primary_);
   if (!reads.empty()) view_->readFields(reads);
-  int err = applyOrder(*view_, order, view);
+  int err = applyOrder(*view_, order, view, OrderReader::Run);
   if (err == 0) err = view_->open();
   if (err != 0) {
     ShowFileWarning(36);

@@ -90,7 +90,7 @@ bool ReportRun::openView(db::View& v) {
   v.bind(*names_);
   v.bind(names);
   v.bind(globalNames());
-  return applyOrder(v, order, view);
+  return applyOrder(v, order, view, OrderReader::Run);
 }
 
 void ReportRun::run() {

@@ -62,7 +62,7 @@ int MemberOrderAndFilter(db::View& v, RunSelection& selection, const MemberSelec
   if (order.filter) selection.reportFilter = *order.filter;
   if (!extra.andAlso.empty()) selection.reportFilter = joinedFilter(selection.reportFilter, extra.andAlso);
   if (extra.leading.empty()) {
-    v.order(*order.key);
+    orderForRun(v, *order.key);
   } else if (int err = v.order(std::string(extra.leading) + ",MBR:" + order.key->name)) {
     return err;
   }

@@ -10,7 +10,7 @@ int MemberTypeFees::read(db::File<MTypes>& TYP) {
   int rc = db::set(TYP);
   while (rc == db::NoError && (rc = db::next(TYP)) == db::NoError) {
     std::string name(base::clip(TYP.MemberType.str()));
-    byFolded_.insert_or_assign(base::upper(name), Type{name, TYP.SUBSCRIPTIONFEE.value()});
+    byFolded_.insert_or_assign(base::upper(name), Type{name, TYP.SUBSCRIPTIONFEE.value(), TYP.SPAREBYTE1});
   }
   if (rc == db::NoRecord) return db::NoError;
   byFolded_.clear();
@@ -22,9 +22,19 @@ const base::Decimal* MemberTypeFees::keyed(std::string_view name) const {
   return it == byFolded_.end() ? nullptr : &it->second.fee;
 }
 
-const base::Decimal* MemberTypeFees::exact(std::string_view name) const {
+const MemberTypeFees::Type* MemberTypeFees::exactType(std::string_view name) const {
   auto it = byFolded_.find(base::upper(base::clip(name)));
-  return it == byFolded_.end() || it->second.name != base::clip(name) ? nullptr : &it->second.fee;
+  return it == byFolded_.end() || it->second.name != base::clip(name) ? nullptr : &it->second;
+}
+
+const base::Decimal* MemberTypeFees::exact(std::string_view name) const {
+  const Type* type = exactType(name);
+  return type ? &type->fee : nullptr;
+}
+
+std::uint8_t MemberTypeFees::exactGst(std::string_view name) const {
+  const Type* type = exactType(name);
+  return type ? type->gst : 0;
 }
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 // pass over MTypes instead of a look-up per member, which would take the
 // file's lock again for each one.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -23,12 +24,16 @@ class MemberTypeFees {
   const base::Decimal* keyed(std::string_view name) const;
   // Only a type written exactly as `name` (trailing blanks ignored).
   const base::Decimal* exact(std::string_view name) const;
+  // The GST treatment (data/gst.h) of the type exact() finds; 0 when none.
+  std::uint8_t exactGst(std::string_view name) const;
 
  private:
   struct Type {
     std::string name;
     base::Decimal fee;
+    std::uint8_t gst = 0;
   };
+  const Type* exactType(std::string_view name) const;
   std::map<std::string, Type, std::less<>> byFolded_;
 };
 

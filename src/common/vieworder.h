@@ -56,11 +56,17 @@ struct ViewOrder {
 // its own. Returns 0, or the file layer's code of what failed.
 using ViewSetUp = std::function<int(db::View&)>;
 
+// Who reads a view: a browse lists the records of its key; a run (a pass or
+// a report) reads a key's order as orderForRun (common/memberorder.h) says,
+// so that a name-ordered run takes every member.
+enum class OrderReader { Browse, Run };
+
 // Sets the view's order and range, runs `setUp` (if any), then sets the
 // order's filter; without a set-up the filter is always set (an empty one
 // clears the last), with one only when the order names a filter, so a
 // set-up may set its own. Returns 0, or the first failure's code (an order
 // text or filter the view does not know: BadFilter).
-int applyOrder(db::View& v, const ViewOrder& order, const ViewSetUp& setUp = {});
+int applyOrder(db::View& v, const ViewOrder& order, const ViewSetUp& setUp = {},
+               OrderReader reader = OrderReader::Browse);
 
 }  // namespace qv

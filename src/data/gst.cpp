@@ -14,6 +14,11 @@ GstBreakdown BreakDownGst(const base::Decimal& fee, const base::Decimal& rate) {
   return {gst, fee - gst};
 }
 
+GstBreakdown FeeGst(const base::Decimal& fee, bool exempt, const base::Decimal& rate) {
+  if (exempt) return {base::Decimal::fromUnits(0, 2), fee};
+  return BreakDownGst(fee, rate);
+}
+
 GstFigures PriceGst(const base::Decimal& price, int treatment, const base::Decimal& rate) {
   if (treatment == 1) {
     const GstBreakdown b = BreakDownGst(price, rate);

@@ -1,5 +1,6 @@
 // The GST a fee or price includes.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "runtime/base/decimal.h"
@@ -13,6 +14,16 @@ struct GstBreakdown {
   base::Decimal gst, net;
 };
 GstBreakdown BreakDownGst(const base::Decimal& fee, const base::Decimal& rate);
+
+// The GST treatment of a record that carries no GST at all (1 is inclusive,
+// 2 exclusive).
+constexpr std::uint8_t kGstExempt = 3;
+
+// The GST an invoice or statement shows in a member type's fee, or in what
+// is still due of it: none when the type is exempt from GST, otherwise the
+// GST the amount includes (BreakDownGst), for inclusive and exclusive types
+// alike.
+GstBreakdown FeeGst(const base::Decimal& fee, bool exempt, const base::Decimal& rate);
 
 // A price of a record that keeps its GST treatment (1 inclusive, 2
 // exclusive, 3 exempt) at `rate` percent: its net, its GST and the total

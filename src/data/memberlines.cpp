@@ -15,6 +15,13 @@ std::string nameInitial(std::string_view name, std::string_view blank) {
 
 std::string cutName(std::string_view name, std::size_t width) { return std::string(base::firstChars(name, width)); }
 
+std::string fitName(std::string_view name, std::size_t width) {
+  std::string s = cutName(name, width);
+  const std::size_t have = base::charCount(s);
+  if (have < width) s.append(width - have, ' ');
+  return s;
+}
+
 std::string lastFirstName(const Members2& m) {
   std::string s(m.LastName.str());
   s += ", ";

@@ -14,6 +14,9 @@ namespace qv {
 std::string nameInitial(std::string_view name, std::string_view blank = "");
 // A name, or a line made of names, cut to at most `width` characters.
 std::string cutName(std::string_view name, std::size_t width);
+// The same cut or filled with blanks to exactly `width` characters (a
+// column such as the state code's).
+std::string fitName(std::string_view name, std::size_t width);
 
 // "Last, First".
 std::string lastFirstName(const Members2& m);

@@ -25,7 +25,6 @@ namespace qv {
 namespace {
 
 constexpr int kRed = 255;
-constexpr std::uint8_t kGstExempt = 3;
 constexpr std::uint8_t kNoGst = 3;  // CTRL:GST: the club charges no GST
 
 ui::Window typesBrowseWindow(std::int64_t& count) {

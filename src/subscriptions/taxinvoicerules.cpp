@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "data/gst.h"
 #include "data/memberlines.h"
 #include "runtime/base/picture.h"
 #include "runtime/base/text.h"
@@ -65,11 +66,9 @@ InvoiceAddress invoiceAddress(const Members2& m, bool titles, bool ignoreAltName
   a.line1 = cut(std::string(m.ADDRESS.str()), 30);
   a.line2 = cut(std::string(m.ADDRESS2.str()), 30);
   // The state as stored, three characters wide.
-  std::string state(m.STATECODE.str());
   std::string town(m.CITY.str());
-  town += state.empty() ? " " : ", ";
-  state.resize(3, ' ');
-  a.line3 = cut(town + state + " " + std::string(m.ZIPCODE.str()), 30);
+  town += m.STATECODE.empty() ? " " : ", ";
+  a.line3 = cut(town + fitName(m.STATECODE.str(), 3) + " " + std::string(m.ZIPCODE.str()), 30);
   if (a.line2.empty()) {
     a.line2 = a.line3;
     a.line3.clear();
@@ -83,6 +82,8 @@ base::Decimal TypeFees::fee(const Members2& m, bool useOverride) const {
   const base::Decimal* fee = fees_.exact(m.MemberType.str());
   return fee ? *fee : base::Decimal::fromUnits(0, 2);
 }
+
+bool TypeFees::exempt(const Members2& m) const { return fees_.exactGst(m.MemberType.str()) == kGstExempt; }
 
 void fillInvoiceLine(INV& line, const Members2& m, std::string_view invoiceNo, base::Date date,
                      const base::Decimal& total) {

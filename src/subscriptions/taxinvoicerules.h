@@ -60,6 +60,9 @@ class TypeFees {
   // The type's fee, 0 when no record matches; with `useOverride`, a non-zero
   // override in its place.
   base::Decimal fee(const Members2& m, bool useOverride) const;
+  // Whether the type whose fee fee() takes is exempt from GST (an override
+  // stands in for that type's fee, so it carries none either).
+  bool exempt(const Members2& m) const;
 
  private:
   MemberTypeFees fees_;

@@ -170,7 +170,7 @@ PassEnd InvoicePass::run() {
       ++zeros;
       return false;
     }
-    v.member(MBR, fee);
+    v.member(MBR, fee, fees.exempt(MBR));
     return true;
   };
   run.printDetail = [&](report::Report& r) {
@@ -285,9 +285,10 @@ void Rpt_Tax_InvoicesPlusSINGLE(fiber::Thread& t) {
   run.summaryBand.clear();
   run.printerCaption.clear();
   run.firstTaken = [&] { return GLO.PRINTDEVICEYN != 1 || chooseInvoicePrinter(t); };
+  const bool exempt = memberTypeExempt(MBR);
   run.record = [&] {
     v.MYPAGENO = 1;
-    v.member(MBR, GLO.TYPEFEE.value());
+    v.member(MBR, GLO.TYPEFEE.value(), exempt);
   };
   run.beforePages = [&] { noteTemplateCut(run); };
   run.layout = [&] { return invoiceLayout(InvoiceLayout::Single, v, MBR, title); };

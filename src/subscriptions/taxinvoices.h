@@ -42,8 +42,9 @@ struct InvoiceValues {
   bool titles = false;    // names carry the member's title
   bool ignoreAltName = false;
 
-  // Fills the member's fields for an invoice of `fee`.
-  void member(const Members2& m, const base::Decimal& fee);
+  // Fills the member's fields for an invoice of `fee`; a fee of a type
+  // exempt from GST holds none.
+  void member(const Members2& m, const base::Decimal& fee, bool exempt);
 };
 
 enum class InvoiceLayout {
@@ -54,6 +55,12 @@ enum class InvoiceLayout {
 // One invoice a page: header, the template's box with the amounts, and the
 // remittance slip. `title` names the print job.
 report::ReportLayout invoiceLayout(InvoiceLayout kind, InvoiceValues& v, const Members2& MBR, std::string title);
+
+// Whether the member's type is exempt from GST, as the member browse's
+// type look-up finds it (letter case folded). The thread's member type
+// buffer is left as it is: the browse keeps the member's type there for
+// the procedures it calls. False when the type cannot be read.
+bool memberTypeExempt(const Members2& m);
 
 // The invoice date: the date set for letters and invoices, else today.
 base::Date invoiceDate();

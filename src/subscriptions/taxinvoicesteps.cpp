@@ -7,6 +7,8 @@
 #include "common/codes.h"
 #include "common/globals.h"
 #include "data/gst.h"
+#include "data/lookups.h"
+#include "runtime/db/errors.h"
 #include "runtime/base/date.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/fiber/thread.h"
@@ -18,7 +20,7 @@
 
 namespace qv {
 
-void InvoiceValues::member(const Members2& m, const base::Decimal& fee) {
+void InvoiceValues::member(const Members2& m, const base::Decimal& fee, bool exempt) {
   INVOICENUMBER = invoiceNumber(m.MemberNumber);
   GSTCODE = taxNumberLine(GLO.GST.value(), taxNumber);
   const InvoiceAddress a = invoiceAddress(m, titles, ignoreAltName);
@@ -26,10 +28,20 @@ void InvoiceValues::member(const Members2& m, const base::Decimal& fee) {
   ADDRESS1 = a.line1;
   ADDRESS2 = a.line2;
   ADDRESS3 = a.line3;
-  const GstBreakdown gst = BreakDownGst(fee, GLO.GST.value());
+  const GstBreakdown gst = FeeGst(fee, exempt, GLO.GST.value());
   SUBSCRIPTIONFEE = fee.round(2);
   GSTCONTENT = gst.gst;
   SUBTOTAL = gst.net.round(2);
+}
+
+bool memberTypeExempt(const Members2& m) {
+  if (m.MemberType.empty()) return false;
+  db::File<MTypes> types;
+  if (db::open(types) != db::NoError) return false;
+  types.MemberType = m.MemberType.str();
+  const bool exempt = db::get(types, MTypes::MEMBERTYPEKEY) == db::NoError && types.SPAREBYTE1 == kGstExempt;
+  db::close(types);
+  return exempt;
 }
 
 base::Date invoiceDate() { return GLO.LETTERSINVDATE >= 1 ? GLO.LETTERSINVDATE : base::Clock::today(); }

@@ -27,13 +27,14 @@ using namespace report;
 
 struct SummaryLocals {
   // the member in hand
-  base::FixedText<50> CLIPPEDNAME;
+  std::string CLIPPEDNAME;
   std::uint8_t HASEMAIL = 0;
   base::FixedText<8> INVOICENUMBER;
   base::Decimal SUBSCRIPTIONFEE = base::Decimal::fromUnits(0, 2);
   base::FixedText<25> COMMENT;
   // the batch
   base::Decimal BATCHTOTAL = base::Decimal::fromUnits(0, 2);
+  base::Decimal taxed = base::Decimal::fromUnits(0, 2);  // the fees of types not exempt from GST
   base::Decimal TOTALGST = base::Decimal::fromUnits(0, 2);
   std::int32_t MEMCOUNT = 0, INVCOUNT = 0, zeros = 0;
   std::string rate;  // "15.0%", blank at 0
@@ -90,10 +91,11 @@ ReportLayout summaryLayout(const Members2& MBR, SummaryLocals& loc, ReportRun& r
 
   Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 260});
   d.font = Font{.size = 9};
-  d.add(textField({kName, 30, kEmail - 50, 200}, bound(loc.CLIPPEDNAME), "@s50"));
+  // A long name goes on over a second line rather than being cut at its box.
+  d.add(memoField({kName, 30, kEmail - 50, 200}, bound(loc.CLIPPEDNAME)));
   d.add(checkBox({kEmail + 100, 30, 160, 160}, bound(loc.HASEMAIL)));
   d.add(textField({kNumber, 30, 350, 200}, bound(MBR.MemberNumber), "@N04"));
-  d.add(textField({kType, 30, 800, 200}, bound(MBR.MemberType), "@s15"));
+  d.add(memoField({kType, 30, 800, 200}, bound(MBR.MemberType)));
   d.add(checkBox({kStatus + 100, 30, 160, 160}, bound(MBR.Active)));
   d.add(textField({kInvoice, 30, 600, 200}, bound(loc.INVOICENUMBER), "@s8"));
   d.add(textField({kTotal, 30, 750, 200}, bound(loc.SUBSCRIPTIONFEE), "@N12.2-").aligned(Align::Right));
@@ -161,7 +163,8 @@ void Rpt_Tax_InvoiceBatchSummary(fiber::Thread& t) {
       ++loc.zeros;
     }
     loc.BATCHTOTAL += loc.SUBSCRIPTIONFEE;
-    loc.TOTALGST = BreakDownGst(loc.BATCHTOTAL, rate).gst;
+    if (!fees.exempt(MBR)) loc.taxed += loc.SUBSCRIPTIONFEE;
+    loc.TOTALGST = BreakDownGst(loc.taxed, rate).gst;
     ++loc.MEMCOUNT;
     loc.INVCOUNT = loc.MEMCOUNT - loc.zeros;
   };

@@ -175,6 +175,7 @@ void Rpt_TaxStatement(fiber::Thread& t) {
   const std::string title = std::string(MBR.LastName.str()) + "_" + std::to_string(MBR.MemberNumber);
   loc.fee = GLO.TYPEFEE.value();
   const base::Decimal rate = GLO.GST.value();
+  const bool exempt = memberTypeExempt(MBR);
 
   ReportRun run(t, "Rpt_TaxStatement", REC);
   run.title = "Processing ...";
@@ -191,7 +192,7 @@ void Rpt_TaxStatement(fiber::Thread& t) {
     ++loc.count;
     loc.PRINTRCCOUNT = std::to_string(loc.count) + " receipts";
     loc.BALANCEDUE = loc.fee - loc.BATCHTOTAL;
-    const GstBreakdown gst = BreakDownGst(loc.BALANCEDUE, rate);
+    const GstBreakdown gst = FeeGst(loc.BALANCEDUE, exempt, rate);
     loc.GST = gst.gst;
     loc.SUBTOTAL = gst.net.round(2);
     loc.GSTSTRG = "GST contents of balance:  " + plainAmount(loc.GST);
@@ -202,7 +203,8 @@ void Rpt_TaxStatement(fiber::Thread& t) {
   run.layout = [&] { return statementLayout(loc, REC, title); };
   run.run();
   const int response = t.CallResponse;
-  if (!loc.BALANCEDUE.isZero() && loc.GST.isZero())
+  // A type exempt from GST owes none: no warning about the rate.
+  if (!exempt && !loc.BALANCEDUE.isZero() && loc.GST.isZero())
     ui::message("The GST amount was ZERO! - Is this correct?||Your GST rate is set under File > Program Defaults.",
                 "WARNING!", ui::Icon::Exclamation);
   t.CallResponse = response;

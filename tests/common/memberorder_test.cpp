@@ -32,8 +32,9 @@ class MemberOrderTest : public commontest::DataFolderTest {
  protected:
   void SetUp() override {
     DataFolderTest::SetUp();
-    // Clark has no member number and the fourth member no name: each is
-    // missing from the order whose key it has no entry in.
+    // Clark has no member number: missing from the number order, whose key
+    // has no entry for him. The fourth member has no name, yet the name
+    // orders read that member first, where the blank name sorts.
     const std::vector<Member> members = {
         {10, "Adams", "Ann", 1, "Junior", {1}, 0, 0},   {5, "Brown", "Bob", 0, "Senior", {10}, 1, 0},
         {0, "Clark", "Cy", 1, "Junior", {2}, 0, 1},     {7, "", "", 0, "Senior", {2}, 0, 0},
@@ -97,7 +98,7 @@ TEST_F(MemberOrderTest, EachKeyGivesItsOrderAndFilter) {
            {"MBR:CatKey10", "", {5}, "MBR:Cat10=1"},
            {"MBR:CatKey1", "", {10}, "MBR:Cat1=1"},
            // The status chosen in the dialog is dropped for a category.
-           {"MBR:CatKey2", "MBR:Active=1 AND (MBR:MemberType='Junior')", {0, 3}, "MBR:Cat2=1"},
+           {"MBR:CatKey2", "MBR:Active=1 AND (MBR:MemberType='Junior')", {7, 0, 3}, "MBR:Cat2=1"},
            {"MBR:CatKey12", "", {3}, "MBR:Cat12=1"},
            {"MBR:TagKey", "MBR:Active=1", {5}, "MBR:TagMember=1"},
            {"MBR:HLKey", "MBR:Active=0", {0}, "MBR:HL=1"},

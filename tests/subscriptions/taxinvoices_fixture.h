@@ -3,9 +3,11 @@
 // answers a run asks for.
 #pragma once
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/callargument.h"
 #include "common/reportrun.h"
@@ -168,6 +170,30 @@ class TaxInvoicesTest : public ReceiptsTest {
     return s.str();
   }
   const std::string& job(std::size_t i) const { return printed[i].text; }
+  // The texts of job i's page that stand on one line, left to right and
+  // one blank apart, blanks around each text dropped ("Sub Total 104.35").
+  std::vector<std::string> rows(std::size_t i, int page) const {
+    std::map<std::pair<std::string, int>, std::map<int, std::string>> at;  // band and y, then x
+    std::istringstream text(job(i));
+    for (std::string line; std::getline(text, line);) {
+      std::istringstream fields(line);
+      int p = 0, x = 0, y = 0;
+      std::string band;
+      if (!(fields >> p >> band >> x >> y) || p != page) continue;
+      std::string rest;
+      std::getline(fields, rest);
+      const auto first = rest.find_first_not_of(' ');
+      if (first == std::string::npos) continue;
+      at[{band, y}][x] = rest.substr(first, rest.find_last_not_of(' ') - first + 1);
+    }
+    std::vector<std::string> out;
+    for (const auto& [place, texts] : at) {
+      std::string row;
+      for (const auto& [x, t] : texts) row += (row.empty() ? "" : " ") + t;
+      out.push_back(row);
+    }
+    return out;
+  }
 
   report::FixedMetrics metrics_;
   test::PrintedReports printed;

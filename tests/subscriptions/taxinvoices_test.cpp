@@ -1,6 +1,7 @@
 // The tax invoice runs, their batch summary and e-mail list: the shared
 // rules, the pages against their golden files, InvEmail.csv byte for byte,
 // the selection a run holds, and every way a run ends early.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -114,6 +115,13 @@ TEST(TaxInvoiceRules, NamesAreCutByCharacter) {
   m.FirstName = "Ann";
   m.ADDRESS = std::string(29, 'y') + "ĀĀ";
   EXPECT_EQ(invoiceAddress(m, false, false).line1, std::string(29, 'y') + "Ā");
+  // The state column is three characters wide, whatever their bytes.
+  m.CITY = "Orléans";
+  m.ZIPCODE = "45000";
+  for (const auto& [state, line] : {std::pair{"ÉÉ", "Orléans, ÉÉ  45000"}, std::pair{"ÉÉÉ", "Orléans, ÉÉÉ 45000"}}) {
+    m.STATECODE = state;
+    EXPECT_EQ(invoiceAddress(m, false, false).line2, line) << state;
+  }
 }
 
 // Types, fees and members: a name with a comma, one with a quote and a
@@ -256,6 +264,63 @@ TEST_F(TaxInvoicesTest, ACategoryKeyReplacesTheFilterInNameOrder) {
   EXPECT_EQ(emailList(), "2,Full,Al Abel,,1002,15/03/2027,100.00\r\n1,Full,Zoe Zed,,1001,15/03/2027,100.00\r\n");
   // Three members at 100.00 would show 39.13; two show 26.09 from the batch total.
   EXPECT_NE(job(1).find("26.09"), std::string::npos) << job(1);
+}
+
+// A member with neither a last nor a first name (only outside data makes
+// one) has no place in the name key, yet a run in name order invoices and
+// lists the member, first, where the blank name sorts.
+TEST_F(TaxInvoicesTest, AMemberWithNoNameIsInvoicedInNameOrder) {
+  test::seedTypes({{.type = "Full", .fee = "120"}});
+  test::seedMembers({{.id = 1, .number = 1, .last = "Zed", .first = "Zoe"},
+                     {.id = 2, .number = 2, .last = "", .first = ""},
+                     {.id = 3, .number = 3, .last = "Abel", .first = "Al"}});
+  selection.key = "MBR:NameKey";
+  startRun("Rpt_Tax_InvoicesPlus");
+  closeSteps();
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_EQ(emailList(),
+            "2,Full,,,1002,15/03/2027,120.00\r\n3,Full,Al Abel,,1003,15/03/2027,120.00\r\n"
+            "1,Full,Zoe Zed,,1001,15/03/2027,120.00\r\n");
+  EXPECT_THAT(rows(1, 1), testing::Contains("3 Invoices printed GST Inclusive Batch Total: 360.00"));
+  EXPECT_THAT(rows(1, 1), testing::Contains("3 Members listed GST content @ 15.0% 46.96"));
+}
+
+// A type exempt from GST is invoiced without GST, its total its fee; the
+// summary's GST content leaves its fees out. Inclusive and exclusive types
+// carry the GST their fee includes.
+TEST_F(TaxInvoicesTest, ATypeExemptFromGstIsInvoicedWithoutIt) {
+  test::seedTypes({{.type = "Full", .fee = "120", .gst = 1},
+                   {.type = "Junior", .fee = "40", .gst = kGstExempt},
+                   {.type = "Senior", .fee = "50", .gst = 2}});
+  test::seedMembers({{.id = 1, .number = 1, .last = "Adams", .first = "Ann", .type = "Full"},
+                     {.id = 2, .number = 2, .last = "Brown", .first = "Bob", .type = "Junior"},
+                     {.id = 3, .number = 3, .last = "Cole", .first = "Cal", .type = "Senior"}});
+  using testing::Contains;
+  using testing::Truly;
+  for (const char* procedure : {"Rpt_Tax_InvoicesPlus", "Rpt_Tax_Invoices"}) {
+    SCOPED_TRACE(procedure);
+    printed.clear();
+    startRun(procedure);
+    closeSteps();
+    ASSERT_EQ(printed.size(), 2u);
+    const struct {
+      const char *net, *gst, *total;
+    } pages[] = {{"104.35", "15.65", "120.00"}, {"40.00", "0.00", "40.00"}, {"43.48", "6.52", "50.00"}};
+    for (int page = 1; page <= 3; ++page) {
+      const auto& want = pages[page - 1];
+      const std::vector<std::string> r = rows(0, page);
+      // The small invoice has the tax number on the line of the GST.
+      auto endsRow = [](std::string text) {
+        return Truly([text](const std::string& row) { return row == text || row.ends_with(" " + text); });
+      };
+      EXPECT_THAT(r, Contains(endsRow(std::string("Sub Total ") + want.net))) << page;
+      EXPECT_THAT(r, Contains(endsRow(std::string("GST ") + want.gst))) << page;
+      EXPECT_THAT(r, Contains(endsRow(std::string("Total Incl GST ") + want.total))) << page;
+    }
+    // 3/23 of the 170.00 of the taxed types; 27.39 would be of all 210.00.
+    EXPECT_THAT(rows(1, 1), Contains("3 Invoices printed GST Inclusive Batch Total: 210.00"));
+    EXPECT_THAT(rows(1, 1), Contains("3 Members listed GST content @ 15.0% 22.17"));
+  }
 }
 
 TEST_F(TaxInvoicesTest, TheSummaryListsTheRunsSelectionWhateverAnotherThreadChose) {

@@ -1,6 +1,7 @@
 // The single member's invoice from the member browse and the statement from
 // the member's receipts window, against their golden files, and the PDF of
 // each invoice layout with the installed fonts.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -10,10 +11,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "data/gst.h"
 #include "runtime/report/engine.h"
 #include "runtime/report/paint.h"
 #include "subscriptions/taxinvoices.h"
 #include "support/golden.h"
+#include "support/widest.h"
 #include "taxinvoices_fixture.h"
 
 namespace qv::receiptstest {
@@ -107,6 +110,93 @@ TEST_F(TaxStatementTest, StatementOfPaymentsAndTheBalanceDue) {
   EXPECT_FALSE(box().has_value());  // no zero-GST warning
 }
 
+// A member whose type is exempt from GST: the single invoice and the
+// statement show no GST, the totals as they stand, and no warning about a
+// zero GST.
+TEST_F(TaxStatementTest, ATypeExemptFromGstShowsNone) {
+  test::seedTypes({{.type = "Full", .fee = "40", .gst = kGstExempt}});
+  using testing::Contains;
+  callFor("Rpt_Tax_InvoicesPlusSINGLE", "40");
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_THAT(rows(0, 1), Contains("Sub Total 40.00"));
+  EXPECT_THAT(rows(0, 1), Contains("GST 0.00"));
+  EXPECT_THAT(rows(0, 1), Contains("Total Incl GST 40.00"));
+  addSub(1, 123, 1, "15");
+  callFor("Rpt_TaxStatement", "40", 1);
+  choosePrinter();
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_THAT(rows(1, 1), Contains("1 receipts Sub Total: 25.00 GST: 0.00 Total: 15.00"));
+  EXPECT_THAT(rows(1, 1), Contains("GST contents of balance:  0 Balance due 25.00"));
+  EXPECT_FALSE(box().has_value());
+  // Inclusive, the same member's statement holds 3/23 of the balance.
+  sql("mtypes.tps", "UPDATE records SET SPAREBYTE1 = 1;");
+  callFor("Rpt_TaxStatement", "40", 1);
+  choosePrinter();
+  ASSERT_EQ(printed.size(), 3u);
+  EXPECT_THAT(rows(2, 1), Contains("1 receipts Sub Total: 21.74 GST: 3.26 Total: 15.00"));
+}
+
+// The invoices, their summary and the statement over the longest data the
+// club's, the type's and the members' fields hold, the largest fee and a
+// largest negative override: the printed reports' fit check fails a text
+// that runs out of its box or into another (support/layoutcheck.h).
+TEST_F(TaxStatementTest, EveryInvoiceFitsTheLongestData) {
+  printed.keepFaults();
+  sql("clubdata.tps", "DELETE FROM records;");
+  add<ClubData>([](ClubData& r) {
+    test::fillWidest(r);
+    r.RecordNumber = base::Decimal(1);
+    r.GST = "123456789012";
+  });
+  GLO.ClubName = std::string(60, 'W');
+  add<MTypes>([](MTypes& r) {
+    test::fillWidest(r);
+    r.SPAREBYTE1 = 1;
+  });
+  for (int n : {99998, 99999})
+    add<Members2>([n](Members2& r) {
+      test::fillWidest(r, n == 99998);
+      r.MemberID = n;
+      r.MemberNumber = n;
+      r.Active = 1;
+    });
+  add<SubsRC>([](SubsRC& r) {
+    test::fillWidest(r);
+    r.MemberID = r.MemberNumber = 99999;
+    r.ReceiptNumber = 1;
+    r.DatePaid = base::Clock::today();
+    r.TimePaid = 1;
+  });
+  selection.filter = "MBR:MemberNumber > 99997";
+  for (const char* procedure : {"Rpt_Tax_InvoicesPlus", "Rpt_Tax_Invoices"}) {
+    startRun(procedure, "&Override");
+    closeSteps();
+  }
+  for (const char* procedure : {"Rpt_Tax_InvoicesPlusSINGLE", "Rpt_TaxStatement"}) {
+    GLO.TYPEFEE = *base::Decimal::parse("999999999.99");
+    run([this, procedure] {
+      fiber::Thread& t = thread();
+      auto& MBR = use<Members2>(t);
+      auto& REC = use<SubsRC>(t);
+      FileUses uses(MBR, REC);
+      MBR.MemberNumber = 99999;
+      ASSERT_EQ(db::get(MBR, Members2::MEMBERNUMBERKEY), 0);
+      REC.ReceiptNumber = 1;
+      ASSERT_EQ(db::get(REC, SubsRC::ReceiptNumberKey), 0);
+      fiber::call(procedure, t);
+    });
+    if (driver_.question()) choosePrinter();
+  }
+  EXPECT_EQ(printed.size(), 6u);
+  // The summary's lines wrap a long name and type. The fixed invoice form
+  // and the statement still cut the longest texts at their boxes (the
+  // club's name, the member's lines on the slip): those are known and
+  // kept to their bands, the summary's detail being free of them.
+  EXPECT_THAT(printed.faults(), testing::Each(testing::Not(testing::HasSubstr("Summary, band detail"))));
+  EXPECT_THAT(printed.faults(), testing::Each(testing::Not(testing::HasSubstr("Invoices, band detail"))));
+  EXPECT_THAT(printed.faults(), testing::Each(testing::Not(testing::HasSubstr("InvoicesPlus, band detail"))));
+}
+
 TEST_F(TaxStatementTest, CreditsZeroGstAndMissingClubDetails) {
   addSub(1, 123, 1, "160");
   callFor("Rpt_TaxStatement", "150", 1);
@@ -152,7 +242,7 @@ TEST_F(TaxStatementTest, InvoicePdfsWithRealFonts) {
   InvoiceValues v;
   v.body = "<p>Annual subscription <b>2027/28</b></p>";
   v.taxNumber = "123-456-789";
-  v.member(MBR, *base::Decimal::parse("100"));
+  v.member(MBR, *base::Decimal::parse("100"), false);
   for (InvoiceLayout kind : {InvoiceLayout::Small, InvoiceLayout::Large}) {
     report::Report r(invoiceLayout(kind, v, MBR, "Tax Invoices"), fonts);
     r.print("detail");

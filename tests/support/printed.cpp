@@ -1,5 +1,7 @@
 #include "support/printed.h"
 
+#include <algorithm>
+
 #include "common/globals.h"
 #include "common/printing.h"
 #include "common/reportrun.h"
@@ -18,8 +20,26 @@ PrintedReports::PrintedReports() {
   });
   // What the goldens measure with fixed metrics must also fit as the
   // installed fonts print it.
-  setReportLayoutCheck(&installedFontMetrics(), [](const std::string& report, const report::PageQueue& pages) {
-    for (const std::string& fault : layoutFaults(report, pages, installedFontMetrics())) ADD_FAILURE() << fault;
+  setReportLayoutCheck(&installedFontMetrics(), [this](const std::string& report, const report::PageQueue& pages) {
+    for (const std::string& fault : layoutFaults(report, pages, installedFontMetrics())) {
+      if (!keepFaults_) {
+        ADD_FAILURE() << fault;
+        continue;
+      }
+      // Without the page and the measure, which the fonts installed decide.
+      std::string kept = fault.substr(0, fault.find(", page ")) + fault.substr(fault.find(", band "));
+      kept = kept.substr(0, kept.find(" ("));
+      // A run of one letter, as the longest data fills a field, as "W*60".
+      std::string shorter;
+      for (std::size_t i = 0; i < kept.size();) {
+        std::size_t j = i;
+        while (j < kept.size() && kept[j] == kept[i]) ++j;
+        shorter += j - i > 3 ? kept[i] + std::string("*") + std::to_string(j - i) : kept.substr(i, j - i);
+        i = j;
+      }
+      kept = shorter;
+      if (std::find(faults_.begin(), faults_.end(), kept) == faults_.end()) faults_.push_back(kept);
+    }
   });
 }
 

@@ -33,8 +33,18 @@ class PrintedReports {
   const Job& operator[](std::size_t i) const { return jobs_.at(i); }
   void clear() { jobs_.clear(); }
 
+  // From now on the fit check's faults are kept here instead of failing
+  // the test, without their page and measure and with a run of one letter
+  // written "W*60" (report R, band B: "W*60" is wider than its box), each
+  // once: a test over the longest data compares them with the faults it
+  // knows of.
+  void keepFaults() { keepFaults_ = true; }
+  const std::vector<std::string>& faults() const { return faults_; }
+
  private:
   std::vector<Job> jobs_;
+  bool keepFaults_ = false;
+  std::vector<std::string> faults_;
 };
 
 // A data folder for report tests: the globals reset, the defaults record

@@ -1,5 +1,6 @@
 #include "reports/members/composers.h"
 
+#include "data/memberlines.h"
 #include "runtime/base/text.h"
 
 namespace qv::memberreports {
@@ -30,9 +31,7 @@ std::string addressAndSecond(const Members2& m) {
 
 std::string cityLine(const Members2& m) {
   const bool noState = clipped(m.STATECODE).empty();
-  std::string state(m.STATECODE.str());
-  state.resize(3, ' ');
-  return clipped(m.CITY) + (noState ? " " : ", ") + state + ' ' + clipped(m.ZIPCODE);
+  return clipped(m.CITY) + (noState ? " " : ", ") + fitName(m.STATECODE.str(), 3) + ' ' + clipped(m.ZIPCODE);
 }
 
 std::string registerName(const Members2& m) {

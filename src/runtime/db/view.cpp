@@ -310,17 +310,48 @@ int View::order(std::string_view text) {
     order(single);
     return succeed();
   }
+  orderByParts(std::move(k));
+  return succeed();
+}
+
+void View::orderByParts(KeyInfo k) {
   const std::vector<KeyPart>& was = impl_->order.parts;
   if (!impl_->fileOrder && impl_->keyIndex < 0 && was.size() == k.parts.size() &&
       std::equal(was.begin(), was.end(), k.parts.begin(), [](const KeyPart& a, const KeyPart& b) {
         return a.field == b.field && a.descending == b.descending;
       }))
-    return succeed();
+    return;
   impl_->orderTag = ++impl_->compositeTag;
   impl_->order = std::move(k);
   impl_->keyIndex = -1;
   impl_->fileOrder = false;
-  return succeed();
+}
+
+void View::orderAll(const KeyDecl& key) {
+  const Layout& l = primary_->layout();
+  const int ki = l.keyIndex(key);
+  if (ki < 0) return order(ki);
+  const KeyInfo& k = l.keys[std::size_t(ki)];
+  // The key's index holds every record unless some have only blank parts:
+  // two counts, of the table and of the index, tell without reading a row.
+  if (!k.optional()) return order(ki);
+  if (primary_->isOpen()) {
+    Route r = routeOf(*primary_);
+    const std::string& table = tableSql(l, r.schema).table;
+    sqlite3_stmt* st = r.conn->prepare("SELECT (SELECT count(*) FROM " + table + ") - (SELECT count(*) FROM " +
+                                       table + " WHERE " + k.predicate + ")");
+    const bool counted = st && stepRead(st, kDefaultWaitMs) == SQLITE_ROW;
+    const bool leftOut = !counted || sqlite3_column_int64(st, 0) > 0;
+    if (st) sqlite3_reset(st);
+    if (!leftOut) return order(ki);
+  }
+  // Records left out, or no way to tell: the key's parts, as an order text
+  // gives them, which reads every record.
+  KeyInfo all;
+  all.name = "order";
+  all.flags = Dup | IncludeBlank | (k.flags & CaseSensitive);
+  all.parts = k.parts;
+  orderByParts(std::move(all));
 }
 
 void View::rangeEquals(std::vector<expr::Ref> values, bool exact) {

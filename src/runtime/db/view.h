@@ -54,6 +54,12 @@ class View : public expr::Resolver {
   // set). Joins and bound names come before the filter that uses them.
   void order(const KeyDecl& key);
   void order(int keyIndex);
+  // The key's order over every record: those the key leaves out (every
+  // part zero or blank) are read too, where their blank values sort, as an
+  // order text of several parts reads them. While the file holds no such
+  // record (asked now, the file being open) the view reads by the key's
+  // index; otherwise by its parts, sorting the rows without the index.
+  void orderAll(const KeyDecl& key);
   void fileOrder();
   // An order text: a key name ("MBR:NameKey") or fields and keys joined by
   // commas, each with an optional + or - ("+MBR:STREETCODE,MBR:NameKey").
@@ -142,6 +148,7 @@ class View : public expr::Resolver {
 
  private:
   int read(bool forward);
+  void orderByParts(KeyInfo k);
   int compileFilter(std::string_view text);
   int readBatch(bool forward);
   // What a scan hands its rows to: take() for every row that passes, with

@@ -54,6 +54,9 @@ TEST(MemberReportComposers, Addresses) {
   const Members2 both = place("2 Low Rd", "Flat 2", "Bayview", "NSW", "2000");
   const Members2 one = place("1 High St", "", "Ashby", "", "1234");
   const Members2 shortState = place("1 High St", "", "Ashby", "SA", "5000");
+  // Two characters of two bytes each: padded by characters, never cut inside one.
+  const Members2 wideState = place("1 Rue", "", "Orléans", "ÉÉ", "45000");
+  const Members2 fullWideState = place("1 Rue", "", "Orléans", "ÉÉÉ", "45000");
   struct Case {
     std::string (*compose)(const Members2&);
     const Members2& m;
@@ -64,6 +67,8 @@ TEST(MemberReportComposers, Addresses) {
       {cityLine, both, "Bayview, NSW 2000"},
       {cityLine, one, "Ashby     1234"},  // city, one blank, three blanks, one blank, post code
       {cityLine, shortState, "Ashby, SA  5000"},
+      {cityLine, wideState, "Orléans, ÉÉ  45000"},
+      {cityLine, fullWideState, "Orléans, ÉÉÉ 45000"},
       {registerAddress, both, "2 Low Rd, Flat 2, Bayview   NSW 2000"},
       {registerAddress, one, "1 High St, Ashby   1234"},
       {registerAddress, shortState, "1 High St, Ashby  SA 5000"},

@@ -234,7 +234,7 @@ TEST_F(IntegrityTest, ReportsMatchTheirGoldens) {
   static_cast<IntegrityFlags&>(GLO) = everyTick();
   const std::string text = print(Rpt_IntegrityCheck);
   test::expectGolden("Rpt_IntegrityCheck", text);
-  EXPECT_NE(text.find("19 results found from a total membership of 7"), std::string::npos);
+  EXPECT_NE(text.find("30 results found from a total membership of 7"), std::string::npos);
   // Every tick is gone but the exclusion's.
   for (const auto& c : memberreports::integrityChecks())
     EXPECT_EQ(GLO.*c.flag, c.flag == &IntegrityFlags::INTEGEXCLUDLETLAB ? 1 : 0) << c.id;

@@ -347,6 +347,32 @@ TEST_F(Views, CompositeOrderTextAndBadNames) {
   EXPECT_EQ(got, (std::vector<int>{2, 5, 4, 3, 1}));
 }
 
+// The key's order over every record: records the key leaves out (every
+// part blank) come where their blank values sort, both ways, and are
+// counted; while none is left out the key's own index is read.
+TEST_F(Views, AKeysOrderOverEveryRecordTakesThoseItLeavesOut) {
+  db::View v(MBR);
+  v.orderAll(Members::NameKey);
+  ASSERT_EQ(db::open(v), 0);
+  ASSERT_EQ(db::next(v), 0);
+  EXPECT_EQ(v.position().key, MBR.layout().keyIndex(Members::NameKey));  // none left out: by the key
+  member(6, 6, "", "", "Senior", 1);
+  member(7, 7, "", "", "Junior", 0);
+  v.orderAll(Members::NameKey);
+  db::set(v);
+  EXPECT_EQ(all(v), (std::vector<std::string>{",", ",", "Adams,Al", "adams,Zoe", "Brown,Bob", "Clark,Cy",
+                                              "Smith,Anne"}));
+  db::set(v);
+  EXPECT_EQ(all(v, false), (std::vector<std::string>{"Smith,Anne", "Clark,Cy", "Brown,Bob", "adams,Zoe", "Adams,Al",
+                                                     ",", ","}));
+  ASSERT_EQ(v.filter("MBR:Active=1"), 0);
+  EXPECT_EQ(v.count(), 5);
+  // The plain key still leaves them out.
+  v.order(Members::NameKey);
+  db::set(v);
+  EXPECT_EQ(all(v).size(), 4u);
+}
+
 TEST_F(Views, ResetAtAKeptPositionAndPutsMoveTheRecord) {
   db::View v(MBR);
   v.order(Members::NameKey);
