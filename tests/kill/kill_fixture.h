@@ -47,6 +47,12 @@ struct KillPath {
   // another path (on another disk where there is one), so that every file's
   // device, inode and path differ, and opened there first.
   bool elsewhere = false;
+  // Files whose meaning the path's `next` judges (the run log, which a
+  // close writes a key at a time): left out when the folder is compared.
+  std::vector<std::string> judged = {};
+  // In the test's process after each run, killed or not: what the next
+  // start makes of the folder.
+  std::function<void(KillTest&, bool killed)> next = {};
 };
 
 // A path is named by its name in test lists.

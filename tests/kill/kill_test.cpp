@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "common/running.h"
 #include "common/fileuses.h"
 #include "common/opendatafile.h"
 #include "data/reference.h"
@@ -160,6 +161,15 @@ void memberExport(KillTest& k, CsvKind kind) {
   k.settle();
 }
 
+// The export run again after each run of it, killed or not: a writer
+// killed half way holds nothing up, and its file beside the name goes.
+void exportAgain(KillTest& k, bool) {
+  registerCsvExports();
+  memberExport(k, CsvKind::MailMerge);
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().find("-making"), std::string::npos) << e.path();
+}
+
 // The invoice run's club, template and members, and the list of an
 // earlier run.
 void invoiceRun(KillTest& k) {
@@ -175,6 +185,39 @@ void invoiceRun(KillTest& k) {
     r.LetterBody = "Annual subscription 2027/28";
   });
   oldFile("InvEmail.csv", "an older run's list\r\n");
+}
+
+// A session under way as its start left it: the run log says "NOT OK!",
+// the folder has data files for the close's copies.
+void sessionUnderWay(KillTest& k) {
+  membersWithDependants(k);
+  GLO.UserID = "MARY";
+  GLO.LogOnTime = base::makeTime(9, 15);
+  MarkRunUnderWay();
+}
+
+// The next start after a close, killed or not: the session is in the
+// audit log once, as "OK" when its record got there, else as cut off with
+// the warning.
+void nextStart(KillTest& k, bool) {
+  int warned = 0;
+  fiber::registerProcedure("Win_WarnShutDownError", [&warned](fiber::Thread&) { ++warned; });
+  k.start([](fiber::Thread& t) {
+    ProgramRunning running;
+    RecordCutOffRun(t, running);
+  });
+  fiber::unregisterProcedure("Win_WarnShutDownError");
+  int ok = 0, cutOff = 0;
+  db::File<LOG> log;
+  ASSERT_EQ(db::open(log), 0);
+  db::set(log);
+  while (db::next(log) == 0) {
+    if (log.CLOSEOK.str() == "OK") ++ok;
+    if (log.CLOSEOK.str() == "NOT OK!") ++cutOff;
+  }
+  db::close(log);
+  EXPECT_EQ(ok + cutOff, 1) << ok << " OK, " << cutOff << " NOT OK!";
+  EXPECT_EQ(warned, cutOff);
 }
 
 // The restore's move, as the next path names it.
@@ -330,7 +373,8 @@ const KillPath kPaths[] = {
      .seed = membersAndOldExports,
      .prepare = [](KillTest&) { registerCsvExports(); },
      .act = [](KillTest& k) { memberExport(k, CsvKind::MailMerge); },
-     .eachFile = true},
+     .eachFile = true,
+     .next = exportAgain},
     {.name = "EmailExport",
      .seed = membersAndOldExports,
      .prepare = [](KillTest&) { registerCsvExports(); },
@@ -382,6 +426,18 @@ const KillPath kPaths[] = {
          },
      .act = [](KillTest& k) { k.start([](fiber::Thread&) { MakeSafetyCopies(); }); },
      .eachFile = true},
+    {.name = "CleanClose",
+     .seed = sessionUnderWay,
+     .act =
+         [](KillTest& k) {
+           k.start([](fiber::Thread& t) {
+             RecordCleanEnd(t, "Correctly shut down");
+             MakeSafetyCopies();
+           });
+         },
+     .eachFile = true,
+     .judged = {"tessmere.ini"},
+     .next = nextStart},
     {.name = "RestoreSwap", .seed = stageRestore, .act = kStagedSwap},
     {.name = "RestoreSwapFinishedElsewhere", .seed = stageRestore, .act = kStagedSwap, .elsewhere = true},
 };
