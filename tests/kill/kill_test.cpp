@@ -166,6 +166,12 @@ void memberExport(KillTest& k, CsvKind kind) {
 void exportAgain(KillTest& k, bool) {
   registerCsvExports();
   memberExport(k, CsvKind::MailMerge);
+  ASSERT_TRUE(k.driver().find("Win_ViewCSVFile")) << "the export reached its viewer";
+  // Closed, so that the export is over before the next run of the path.
+  k.driver().window("Win_ViewCSVFile");
+  ASSERT_TRUE(k.driver().press("?Close"));
+  k.settle({{"File not saved?", "No"}});
+  ASSERT_FALSE(k.driver().find("Win_ViewCSVFile"));
   for (const auto& e : std::filesystem::directory_iterator("."))
     EXPECT_EQ(e.path().filename().string().find("-making"), std::string::npos) << e.path();
 }
