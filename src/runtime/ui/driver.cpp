@@ -198,6 +198,16 @@ int Driver::timer(int n) {
     w.queue({EventKind::Timer});
     ++fired;
     scheduler_->run();
+    // A tick may end in a short sleep of its thread (a busy file waited
+    // for, a slow machine's yield): the next tick is due once it waits in
+    // its window again, as a real timer would find it.
+    while (Window* again = find(procedure)) {
+      if (again->waiting()) break;
+      auto wake = scheduler_->nextWake();
+      if (!wake) break;
+      std::this_thread::sleep_until(*wake);
+      scheduler_->run();
+    }
     if (!find(procedure)) break;
   }
   run();
