@@ -71,20 +71,6 @@ std::string runIdentity(std::int64_t logMark) {
          std::to_string(logMark);
 }
 
-// The pos of the audit log's last record: 0 when there is none, -1 when
-// the log cannot be read. Records added later have higher ones (pos is
-// never used twice).
-std::int64_t lastLogRecord() {
-  db::File<LOG> log;
-  if (!db::exists(log.name())) return 0;
-  if (OpenAuditLog(log) != 0) return -1;
-  db::set(log);
-  const int rc = db::previous(log);
-  const std::int64_t pos = rc == 0 ? db::position(log).pos : rc == db::NoRecord ? 0 : -1;
-  db::close(log);
-  return pos;
-}
-
 }  // namespace
 
 SafetyCopy::SafetyCopy(db::FileHandle& source, std::string copyName) : source_(source), copy_(std::move(copyName)) {}
@@ -130,7 +116,7 @@ bool SafetyCopy::take() {
     }
     // Made for a file that is no longer here: this run starts afresh.
   }
-  logMark_ = lastLogRecord();
+  logMark_ = LastAuditRecordPos();
   // The note goes in first and the copy carries it: a run cut off before
   // its mark, run again, writes the same note and copies the same bytes;
   // the copy put back under the source's name is the file as it was before

@@ -45,21 +45,8 @@ LastRun ReadLastRun() {
 
 namespace {
 
-// The pos of the audit log's last record: 0 when there is none, -1 when
-// the log cannot be read. Records added later have higher ones.
-std::int64_t lastLogRecord() {
-  db::File<LOG> log;
-  if (!db::exists(log.name())) return 0;
-  if (OpenAuditLog(log) != 0) return -1;
-  db::set(log);
-  const int rc = db::previous(log);
-  const std::int64_t pos = rc == 0 ? db::position(log).pos : rc == db::NoRecord ? 0 : -1;
-  db::close(log);
-  return pos;
-}
-
 void noteClosing() {
-  const std::int64_t pos = lastLogRecord();
+  const std::int64_t pos = LastAuditRecordPos();
   base::writeIni(iniFile(), "LOG", "ClosingLogPos", pos < 0 ? std::string() : std::to_string(pos));
 }
 
