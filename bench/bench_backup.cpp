@@ -11,15 +11,19 @@
 //                       same 55,000-byte chunks of the files the set carries
 //                       compressed, on N threads, written in order into one
 //                       file with their chunk headers and synced once.
-// Each pair runs in turn in every iteration and reports its ratio. Before a
-// backup's time is reported its set is read back: every data file it
-// carries must come back byte for byte.
+// Each pair runs in turn in every iteration (A B A B ...) and reports the
+// medians of both sides and their ratio. Before a backup's time is
+// reported its set is read back: every data file it carries must come back
+// byte for byte. Under disk contention: run a writer of the same disk
+// beside it, such as
+//   while :; do dd if=/dev/zero of=/tmp/x bs=1M count=2000 oflag=direct; done
 // Then the restore's path against zlib uncompress and a plain copy.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -275,10 +279,17 @@ class ZlibChunks {
   std::vector<std::vector<unsigned char>> out_;
 };
 
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 // The backup and its reference in turn in every iteration (the backup's
-// time is the iteration's); ratio: the backup's time over the reference's.
-// part: a part of the reference's work also timed in turn, for its own
-// ratio (ratio_part).
+// time is the iteration's); ratio: the backup's median time over the
+// reference's. part: a part of the reference's work also timed in turn,
+// for its own ratio (ratio_part).
 void timeBackup(benchmark::State& state, bool compress, const std::function<double()>& reference,
                 const std::function<double()>& part = {}) {
   Program& p = program();
@@ -286,31 +297,31 @@ void timeBackup(benchmark::State& state, bool compress, const std::function<doub
     state.SkipWithError("the backup did not complete");
     return;
   }
-  double backupMs = 0, referenceMs = 0, partMs = 0;
+  std::vector<double> backupMs, referenceMs, partMs;
   bool ok = true;
   for (auto _ : state) {
     const double ms = p.backup(compress);
     ok = ok && ms >= 0;
     state.SetIterationTime(std::max(ms, 0.0) / 1000.0);
-    backupMs += ms;
-    referenceMs += reference();
-    if (part) partMs += part();
+    backupMs.push_back(ms);
+    referenceMs.push_back(reference());
+    if (part) partMs.push_back(part());
   }
   if (!ok || !Program::setHolds(compress)) {
     state.SkipWithError("the set does not hold the data files");
     return;
   }
-  const double n = double(state.iterations());
-  state.counters["backup_ms"] = backupMs / n;
-  state.counters["reference_ms"] = referenceMs / n;
-  state.counters["ratio"] = referenceMs > 0 ? backupMs / referenceMs : 0;
-  if (part) state.counters["ratio_part"] = partMs > 0 ? backupMs / partMs : 0;
+  const double b = median(backupMs), r = median(referenceMs), q = median(partMs);
+  state.counters["backup_ms"] = b;
+  state.counters["reference_ms"] = r;
+  state.counters["ratio"] = r > 0 ? b / r : 0;
+  if (part) state.counters["ratio_part"] = q > 0 ? b / q : 0;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
 }
 
 // Beside a copy of the data files into one file, synced once.
 void BM_BackupPlain(benchmark::State& state) { timeBackup(state, false, plainCopy); }
-BENCHMARK(BM_BackupPlain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_BackupPlain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 
 // Beside zlib on N threads over the same chunks, written and synced (the
 // program works with up to four threads, fewer on a smaller machine); the
@@ -328,7 +339,7 @@ void BM_BackupCompressed(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
   timeBackup(state, true, [&] { return zlib.run(threads); }, [&] { return zlib.run(threads, false); });
 }
-BENCHMARK(BM_BackupCompressed)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_BackupCompressed)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 
 // ---- restore ---------------------------------------------------------------------
 

@@ -9,9 +9,10 @@
 #include <fstream>
 
 #include "common/audit.h"
+#include "runtime/base/date.h"
+#include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
 #include "runtime/db/errors.h"
-#include "runtime/base/date.h"
 #include "runtime/db/file.h"
 #include "runtime/db/note.h"
 #include "runtime/ui/dialogs.h"
@@ -28,8 +29,10 @@ constexpr std::string_view kNote = "underway";
 // source), and is made durable with its folder entry before the run
 // changes anything.
 bool makeMark(const std::string& path, std::int64_t logMark, const std::string& identity) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const unsigned access = base::newFileMode(path);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, access);
   if (fd < 0) return false;
+  base::setFileMode(fd, access);
   const std::string lines = std::to_string(logMark) + "\n" + identity + "\n";
   const bool written = ::write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
   const bool synced = written && ::fsync(fd) == 0;

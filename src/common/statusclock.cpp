@@ -3,9 +3,6 @@
 #include <string>
 
 #include "runtime/base/date.h"
-#include "runtime/base/folder.h"
-#include "runtime/base/ini.h"
-#include "runtime/base/launch.h"
 #include "runtime/base/text.h"
 #include "runtime/ui/value.h"
 #include "runtime/ui/window.h"
@@ -14,8 +11,7 @@ namespace qv {
 
 namespace {
 constexpr int kDateSection = 2, kTimeSection = 3;
-constexpr int kSecond = 100;                      // hundredths
-constexpr const char* kSettings = ".\\QVal.ini";  // the program's settings file
+constexpr int kSecond = 100;  // hundredths
 }  // namespace
 
 void DeclareStatusClock(ui::Window& w) { w.statusSections({-1, 170, 70}); }
@@ -30,19 +26,6 @@ void ShowStatusClock(ui::Window& w) {
 void StartStatusClock(ui::Window& w) {
   if (w.timer() <= 0 || w.timer() > kSecond) w.timer(kSecond);
   ShowStatusClock(w);
-}
-
-void StartCalculator() {
-  std::string program(base::clip(base::readIni(kSettings, "Calculator", "Program")));
-  if (program.empty()) {
-    for (const char* installed : {"/usr/bin/gnome-calculator", "/usr/bin/kcalc", "/usr/bin/galculator",
-                                  "/usr/bin/qalculate-gtk", "/usr/bin/xcalc"})
-      if (base::fileExists(installed)) {
-        program = installed;
-        break;
-      }
-  }
-  if (!program.empty()) base::launchProgram(program, {});
 }
 
 }  // namespace qv

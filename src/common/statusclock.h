@@ -19,10 +19,4 @@ void DeclareStatusClock(ui::Window& w);
 void StartStatusClock(ui::Window& w);
 void ShowStatusClock(ui::Window& w);
 
-// The calculator of the receipt windows: the program the settings file
-// names (section "Calculator", entry "Program" of QVal.ini), else the
-// desktop's calculator when one is installed; started without waiting,
-// and nothing is said when it cannot be.
-void StartCalculator();
-
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include "data/control.h"
 #include "data/use.h"
 #include "frame/frame.h"
+#include "runtime/base/folderlist.h"
 #include "runtime/base/ini.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
@@ -131,7 +132,7 @@ const char* const kSafetyCopies[15] = {
 void MakeSafetyCopies() {
   std::error_code ec;
   std::filesystem::path folder = db::findInFolder("datacopy");
-  if (!std::filesystem::is_directory(folder, ec)) std::filesystem::create_directories(folder, ec);
+  if (!std::filesystem::is_directory(folder, ec)) base::makeFolder(folder.string());
   for (const char* name : kSafetyCopies) {
     if (!db::exists(name)) continue;  // a file this folder never had
     // The copy replaces the old copy whole, in one commit: cut off, the old

@@ -69,9 +69,9 @@ void Win_About(Thread& t) {
   if (!w.open()) return;
   while (auto e = w.accept()) {
     if (e.accepted("?EmailRegion")) {
-      base::shellOpen(std::string("mailto:") + kSupportEmail);
+      base::shellOpen(base::mailtoLink(kSupportEmail));
     } else if (e.accepted("?WebsiteRegion")) {
-      base::shellOpen(kWebsite);
+      base::shellOpen(base::webLink(kWebsite));
     } else if (e.accepted("?LicenceAgreement")) {
       fiber::call("Win_ViewAgreementText", t);
       w.display();

@@ -485,7 +485,8 @@ void MemberBrowse::copyAddress(bool withCommonStart) {
 
 void MemberBrowse::email() {
   std::string_view address = MBR.EmailAddress.str();
-  if (!address.empty()) base::shellOpen("mailto:" + std::string(address));
+  // Encoded: a stored address can add no header, attachment or recipient.
+  if (!address.empty()) base::shellOpen(base::mailtoLink(address));
   else ui::message("No e-mail address entered for this member.", p_.FORMATBOTHNAME, Icon::Cross);
 }
 

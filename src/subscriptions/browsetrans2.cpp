@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/browse.h"
+#include "common/calculator.h"
 #include "common/fileuses.h"
 #include "common/formrows.h"
 #include "common/globals.h"

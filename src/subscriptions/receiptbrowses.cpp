@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/browse.h"
+#include "common/calculator.h"
 #include "common/fileuses.h"
 #include "common/formrows.h"
 #include "common/globals.h"
-#include "common/statusclock.h"
 #include "common/warnings.h"
 #include "data/receipts.h"
 #include "data/use.h"

@@ -1,5 +1,6 @@
 #include "subscriptions/receiptform.h"
 
+#include "common/calculator.h"
 #include "common/codes.h"
 #include "common/formrows.h"
 #include "common/globals.h"

@@ -1,6 +1,7 @@
 #include "subscriptions/transwindow.h"
 
 #include "common/authorised.h"
+#include "common/calculator.h"
 #include "common/codes.h"
 #include "common/globals.h"
 #include "common/statusclock.h"

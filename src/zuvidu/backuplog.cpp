@@ -98,7 +98,7 @@ void BrowseLog(Thread& t) {
     for (ui::Value v : {ui::Value(std::int64_t(BFL1.SetID)), ui::Value(std::int64_t(BFL1.DATE)),
                         ui::Value(std::int64_t(BFL1.Time)), ui::Value(std::string(BFL1.VERSION.str())),
                         ui::Value(std::int64_t(BFL1.TOTALFILES)), ui::Value(std::int64_t(BFL1.TOTALBYTES)),
-                        ui::Value(std::int64_t(BFL1.TOTALDISKS)), ui::Value(std::string(BFL1.DESTINATION.str()))})
+                        ui::Value(std::int64_t(BFL1.TOTALDISKS)), ui::Value(shownDestination(BFL1))})
       r.cell(v);
   };
   files.row = [&](ui::Row& r) {
@@ -206,7 +206,7 @@ ReportLayout printLogLayout(const BFLOGM& BFL1, const base::Date& runDate) {
   d.add(textField({mm(52), 0, mm(16), mm(5)}, num(BFL1.TOTALFILES), "@n_7"));
   d.add(textField({mm(69), 0, mm(18), mm(5)}, num(BFL1.TOTALBYTES), "@n_8"));
   d.add(textField({mm(89), 0, mm(9), mm(5)}, num(BFL1.TOTALDISKS), "@n-4"));
-  d.add(textField({mm(100), 0, mm(90), mm(5)}, bound(BFL1.DESTINATION), "@s70"));
+  d.add(textField({mm(100), 0, mm(90), mm(5)}, {[&BFL1] { return Value{shownDestination(BFL1)}; }}, "@s70"));
   auto& f = l.addBand("footer", BandKind::PageFooter, {mm(10), mm(277), mm(190), mm(10)});
   f.add(lineControl({0, 0, mm(190), 0}));
   f.add(pageNumberField({mm(160), mm(2), mm(30), mm(5)}, "@pPage <<<#p").aligned(Align::Right));

@@ -1,4 +1,5 @@
 // The backup run: the check window, then the set written disk by disk.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "common/globals.h"
@@ -16,11 +18,13 @@
 #include "data/use.h"
 #include "runtime/base/bytefile.h"
 #include "runtime/base/cooperative.h"
+#include "runtime/base/filemode.h"
 #include "runtime/base/folderlist.h"
 #include "runtime/base/ini.h"
 #include "runtime/base/launch.h"
 #include "runtime/base/text.h"
 #include "runtime/db/file.h"
+#include "runtime/db/transaction.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/window.h"
 #include "zuvidu/bkpformat.h"
@@ -65,6 +69,48 @@ bool holdsThisRun(const std::string& folder) {
   return false;
 }
 
+// The backup files on the destination. Only this set's folder: backup
+// files elsewhere on the drive belong to other sets and are left alone.
+std::vector<std::string> oldBackupFiles() {
+  const std::string host = hostFolder(GLO.Destination);
+  std::vector<std::string> paths;
+  if (host.empty()) return paths;
+  for (const auto& e : base::listFolder(host, "*.BKP")) paths.push_back(host + "/" + e.name);
+  return paths;
+}
+
+// Erases the old backup files of a drive whose space is not measured
+// without waiting for their blocks to be freed: each is held open while
+// its name goes, and closed, which frees it, on a thread of its own while
+// the new set is written.
+class Eraser {
+ public:
+  Eraser() = default;
+  Eraser(const Eraser&) = delete;
+  Eraser& operator=(const Eraser&) = delete;
+  ~Eraser() {
+    if (closing_.joinable()) closing_.join();
+  }
+  void erase(const std::vector<std::string>& paths) {
+    std::vector<int> held;
+    for (const auto& p : paths) {
+      const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+      if (base::removeFile(p) || fd < 0) {
+        if (fd >= 0) ::close(fd);
+      } else {
+        held.push_back(fd);
+      }
+    }
+    if (!held.empty())
+      closing_ = std::thread([held] {
+        for (int fd : held) ::close(fd);
+      });
+  }
+
+ private:
+  std::thread closing_;
+};
+
 // Makes the destination folder when GLO:PATH names one that is missing: a
 // single folder, so a missing parent is not made. False when it cannot be.
 bool makeDestination(const std::string& destination) {
@@ -90,11 +136,21 @@ Writeback& diskWriteback() {
   return w;
 }
 
+// The mode of a set's files: no wider than the narrowest data file it holds.
+unsigned setMode() {
+  unsigned mode = 0777;
+  struct stat st;
+  for (const BackupFile& f : BackupFileList())
+    if (::stat(db::findInFolder(f.FNAME).c_str(), &st) == 0) mode &= st.st_mode;
+  return mode;
+}
+
 // Creates the disk's backup file; the file's identity is remembered.
 base::FileError createDiskFile(const std::string& name, ByteFile& out) {
   std::string host;
   if (!drives().resolve(name, host)) return base::FileError::make(3);
   if (auto e = out.open(host, kRecordSize, ByteFile::Mode::Create)) return e;
+  base::setFileMode(host, base::newFileMode(host) & setMode());
   remember(host);
   diskWriteback().open(host, 1 << 20);
   return {};
@@ -240,7 +296,11 @@ class Run {
   // after: the compression it is to follow.
   void compressAhead(std::size_t index, const CompressionJob* after = nullptr);
   bool addSetRecord(std::int32_t total);
-  void recordDisks(int disks);
+  // The file records of the set and its number of disks go into the log in
+  // one commit; `complete` takes the set's cut-off mark away in it too.
+  void commitLog(int disks, bool complete);
+  // The set counter moved on and the completion's date and time, in cfg.tps.
+  void saveCounter();
   void complete(const SetWriter& writer);
   void rereadConfig() {
     db::set(CFG_, CFG::K_SYSID);
@@ -253,8 +313,16 @@ class Run {
   std::int32_t set_ = 0, total_ = 0;
   ByteFile out_;
   db::Position setPosition_;
+  // The records of the files whose turn has come: committed together at
+  // the set's end (or its abandonment), one commit and its syncs for all.
+  std::vector<BFLOGI> logged_;
+  // saveCounter(): when the run completes, and what the record said before.
+  base::Date completedDate_ = 0, lastDate_ = 0;
+  base::Time completedTime_ = 0, lastTime_ = 0;
+  bool counted_ = false, counterSaved_ = false;
   std::unique_ptr<SetWriter> writer_;
   std::unique_ptr<Compression> ahead_;
+  Eraser eraser_;
 };
 
 void Run::compressAhead(std::size_t index, const CompressionJob* after) {
@@ -268,10 +336,15 @@ Ending Run::abandon() {
   ahead_.reset();
   diskWriteback().close();
   out_.close();
-  if (writer_) recordDisks(writer_->disk());
+  // The set stays marked cut off, with the files it got to.
+  commitLog(writer_ ? writer_->disk() : 1, false);
   // The partly written set keeps its number: the next set gets the one after.
   rereadConfig();
   CFG_.SPARE11 = set_ + 1;
+  if (counted_) {  // the last disk did not sync after all: no completion to record
+    CFG_.LASTDATE = lastDate_;
+    CFG_.LASTTIME = lastTime_;
+  }
   db::put(CFG_);
   return Ending::Abandoned;
 }
@@ -286,6 +359,7 @@ bool Run::addSetRecord(std::int32_t total) {
   BFL1.TOTALFILES = static_cast<std::int32_t>(BackupFileList().size());
   BFL1.TOTALBYTES = total;
   BFL1.TOTALDISKS = 1;
+  BFL1.USER1 = kSetCutOff;
   BFL1.DESTINATION = base::upper(GLO.Destination);
   if (db::add(BFL1) != 0) {
     runMessage("Error on BFLOGM: " + db::lastError().text, "Error adding to log file!", Icon::Stop, ui::Abort);
@@ -295,14 +369,26 @@ bool Run::addSetRecord(std::int32_t total) {
   return true;
 }
 
-// The set record learns how many disks the set took once it is written.
-void Run::recordDisks(int disks) {
+void Run::commitLog(int disks, bool complete) {
   auto& BFL1 = use<BFLOGM>(t_);
-  if (setPosition_.empty() || db::reget(BFL1, setPosition_) != 0) return;
-  // A set on one disk is recorded so when it starts: no second commit.
-  if (BFL1.TOTALDISKS == disks) return;
-  BFL1.TOTALDISKS = static_cast<std::int16_t>(disks);
-  db::put(BFL1);
+  auto& BFL2 = use<BFLOGI>(t_);
+  if (setPosition_.empty()) return;
+  // The log of the files is a help, not the backup: its errors stop
+  // nothing. A failed commit leaves the set marked cut off.
+  db::Transaction tx({&BFL1, &BFL2});
+  int rc = tx.begun();
+  for (std::size_t i = 0; rc == 0 && i < logged_.size(); ++i) {
+    static_cast<BFLOGI&>(BFL2) = logged_[i];
+    rc = db::add(BFL2);
+  }
+  if (rc == 0) rc = db::reget(BFL1, setPosition_);
+  if (rc == 0) {
+    BFL1.TOTALDISKS = static_cast<std::int16_t>(disks);
+    if (complete) BFL1.USER1 = "";
+    rc = db::put(BFL1);
+  }
+  if (rc == 0) tx.commit();
+  logged_.clear();
 }
 
 // Continue's checks before anything is written: the drive, the space on a
@@ -329,9 +415,10 @@ Ending Run::prepare(double& space) {
     }
   }
   space = kUnlimited;
-  for (;;) {
+  // A removable disk is measured with its old backup files gone; on any
+  // other drive they go once the new set is in the log (start).
+  while (isFloppy(drive)) {
     EraseBackupFiles();
-    if (!isFloppy(drive)) break;
     space = DriveFreeSpace(GLO.Destination);
     if (space >= kDiskReserve || space <= 0) break;
     if (runMessage("S/B BKP file only. Not have enough free space.", "Disk Full", Icon::Exclamation,
@@ -365,16 +452,16 @@ Ending Run::start(std::int32_t uncompressedTotal) {
   writtenThisRun().clear();
   rereadConfig();
   set_ = CFG_.SPARE11;
+  // The log never shows as its newest set one that is no longer on the
+  // drive: the new set is in it, marked cut off, before the old one goes.
+  if (!addSetRecord(total_)) return Ending::Cancelled;
+  if (!isFloppy(CFG_.DRIVE.str())) eraser_.erase(oldBackupFiles());
   const std::string first = GLO.Destination + "1.BKP";
   if (auto e = createDiskFile(first, out_)) {
     runMessage("Cannot Create File: " + first, "Error Creating File!", Icon::None, ui::Cancel);
     return abandon();
   }
   if (!ahead_) compressAhead(0);
-  if (!addSetRecord(total_)) {
-    out_.close();
-    return Ending::Cancelled;
-  }
   SetWriter::Hooks hooks;
   hooks.newDisk = [this](int disk, ByteFile& out) {
     ui_.busy(false);
@@ -396,7 +483,10 @@ Ending Run::finishSet() {
     runMessage("error adding EOF - incomplete backup");
     return abandon();
   }
-  const auto finished = writer.finish();
+  // cfg.tps is written while the last disk syncs. A run stopped before the
+  // log's commit after the sync leaves its set cut off in the log, with the
+  // counter moved on: no next set takes its number again.
+  const auto finished = writer.finish([this] { saveCounter(); });
   diskWriteback().close();
   if (finished != SetWriter::Outcome::Done) {
     writeFailed(writer);
@@ -439,21 +529,17 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
   std::uint64_t size = live ? live->size() : 0;
   ChunkFile altChunk;
   ByteFile in;
-  // The file's log record is committed at its turn, before its bytes go
-  // into the set, while its compression started ahead goes on; a file that
-  // then fails to compress leaves no record.
-  auto& BFL2 = use<BFLOGI>(t_);
-  db::clear(BFL2);
-  BFL2.SetID = set_;
-  BFL2.DATE = entry.FDATE;
-  BFL2.TIME = entry.FTIME;
-  BFL2.FILENAME = entry.FNAME;
-  BFL2.FILESIZE = entry.FSIZE;
-  BFL2.ShortName = entry.FNAME;
-  // The log of the files is a help, not the backup: its errors do not stop the run.
-  const db::Position logged = db::add(BFL2) == 0 ? db::position(BFL2) : db::Position{};
+  // The file's log record is taken at its turn, before its bytes go into
+  // the set; a file that then fails to compress leaves no record.
+  BFLOGI& record = logged_.emplace_back();
+  record.SetID = set_;
+  record.DATE = entry.FDATE;
+  record.TIME = entry.FTIME;
+  record.FILENAME = entry.FNAME;
+  record.FILESIZE = entry.FSIZE;
+  record.ShortName = entry.FNAME;
   auto failed = [&] {
-    if (!logged.empty() && db::reget(BFL2, logged) == 0) db::erase(BFL2);
+    logged_.pop_back();
     return abandon();
   };
   BackupHeader h;
@@ -535,21 +621,29 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
   return Ending::Completed;
 }
 
-void Run::complete(const SetWriter& writer) {
-  recordDisks(writer.disk());
+void Run::saveCounter() {
   rereadConfig();
-  const base::Date today = base::Clock::today();
-  const base::Time now = base::Clock::now();
+  lastDate_ = CFG_.LASTDATE;
+  lastTime_ = CFG_.LASTTIME;
+  completedDate_ = base::Clock::today();
+  completedTime_ = base::Clock::now();
   CFG_.SPARE11 = set_ + 1;
-  CFG_.LASTDATE = today;
-  CFG_.LASTTIME = now;
-  if (db::put(CFG_) != 0) runMessage("Error saving CFG.TPS - BACKOK");
+  CFG_.LASTDATE = completedDate_;
+  CFG_.LASTTIME = completedTime_;
+  counterSaved_ = db::put(CFG_) == 0;
+  counted_ = true;
+}
+
+void Run::complete(const SetWriter& writer) {
+  // The set is on its disks (synced): only now does the log say it is complete.
+  commitLog(writer.disk(), true);
+  if (!counterSaved_) runMessage("Error saving CFG.TPS - BACKOK");
   auto n014 = [](long long v) {
     std::string s = std::to_string(v);
     return std::string(s.size() < 14 ? 14 - s.size() : 0, '0') + s;
   };
-  base::writeIni(kIniFile, "setup", "Last Date", n014(today));
-  base::writeIni(kIniFile, "setup", "Last Time", n014(now));
+  base::writeIni(kIniFile, "setup", "Last Date", n014(completedDate_));
+  base::writeIni(kIniFile, "setup", "Last Time", n014(completedTime_));
 }
 
 }  // namespace
@@ -687,15 +781,7 @@ double getnext(Thread& t, int disk, ByteFile& out) {
   return result;
 }
 
-void EraseBackupFiles(int) {
-  // Only this set's destination folder: backup files elsewhere on the
-  // drive belong to other sets and are left alone.
-  const std::string host = hostFolder(GLO.Destination);
-  if (host.empty()) return;
-  std::vector<std::string> paths;
-  for (const auto& e : base::listFolder(host, "*.BKP")) paths.push_back(host + "/" + e.name);
-  RemoveListedFiles(paths);
-}
+void EraseBackupFiles(int) { RemoveListedFiles(oldBackupFiles()); }
 
 void RemoveListedFiles(const std::vector<std::string>& paths) {
   for (const auto& p : paths) base::removeFile(p);

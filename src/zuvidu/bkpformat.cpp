@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "runtime/base/date.h"
 
@@ -191,7 +192,10 @@ SetWriter::Outcome SetWriter::changeDisk() {
   if (auto e = out_->close()) return fail(e);
   ++disk_;
   const double space = hooks_.newDisk ? hooks_.newDisk(disk_, *out_) : 0;
-  if (space <= 0 || !out_->isOpen()) return Outcome::Abandoned;
+  if (space <= 0 || !out_->isOpen()) {
+    --disk_;  // the set took only the disks it was written on
+    return Outcome::Abandoned;
+  }
   space_ = space;
   onDisk_ = 0;
   BackupHeader b = last_;
@@ -321,15 +325,25 @@ SetWriter::Outcome SetWriter::writeEnd() {
   return putHeader(r);
 }
 
-SetWriter::Outcome SetWriter::finish() {
-  if (!out_->isOpen()) return Outcome::Done;
+SetWriter::Outcome SetWriter::finish(const std::function<void()>& meanwhile) {
+  if (!out_->isOpen()) {
+    if (meanwhile) meanwhile();
+    return Outcome::Done;
+  }
   if (flush() != Outcome::Done) {
     out_->close();
     return Outcome::Failed;
   }
-  if (auto e = out_->sync()) {
+  // The sync waits for the disk alone, on a thread of its own.
+  base::FileError synced;
+  {
+    std::thread sync([this, &synced] { synced = out_->sync(); });
+    if (meanwhile) meanwhile();
+    sync.join();
+  }
+  if (synced) {
     out_->close();
-    return fail(e);
+    return fail(synced);
   }
   if (auto e = out_->close()) return fail(e);
   return Outcome::Done;

@@ -131,8 +131,10 @@ class SetWriter {
   // True when a file of `bytes` bytes goes on this disk without a change of disk.
   bool holds(std::uint64_t bytes) const;
   Outcome writeEnd();
-  // Flushes and closes the disk in progress.
-  Outcome finish();
+  // Flushes, syncs and closes the disk in progress. meanwhile: work that
+  // goes on while the disk syncs (it runs once the disk holds every record
+  // put, and the sync does not wait for it).
+  Outcome finish(const std::function<void()>& meanwhile = {});
 
   const base::FileError& error() const { return error_; }
   int disk() const { return disk_; }

@@ -4,6 +4,8 @@
 // the restore log (RestLog.tps). None of them is ever backed up.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "runtime/base/date.h"
 #include "runtime/base/text.h"
@@ -24,7 +26,11 @@ struct CFG {
   QV_KEY(K_SYSID, db::Primary, "SYSID");
 };
 
-// One record per backup set.
+// One record per backup set. It is added, marked cut off, before the run
+// erases or overwrites anything on the destination, and the mark goes only
+// in the commit that follows the sync of the set's last disk: a set whose
+// run was killed, abandoned or failed keeps it. Records of runs that never
+// marked their set (older ones) read as complete, as they always did.
 struct BFLOGM {
   QV_DB_RECORD(BFLOGM, "BFL1", "BFLOG.TPS", "BFLOGM");
   QV_FIELD(SetID, std::int32_t);
@@ -35,13 +41,24 @@ struct BFLOGM {
   QV_FIELD(TOTALFILES, std::int32_t);
   QV_FIELD(TOTALBYTES, std::int32_t);            // uncompressed
   QV_FIELD(TOTALDISKS, std::int16_t);            // disks the completed set used
-  QV_FIELD(USER1, base::FixedText<30>);
+  QV_FIELD(USER1, base::FixedText<30>);          // kSetCutOff until the set is complete, then blank
   QV_FIELD(USER2, base::FixedText<30>);
   QV_FIELD(USER3, base::FixedText<30>);
   QV_FIELD(DESTINATION, base::FixedText<70>);    // "E:\BACKUP\", upper case
   QV_KEY(K_SETID, db::Dup, "SetID");
   QV_KEY(K_DATE, db::Dup, "DATE, Time");
 };
+
+inline constexpr std::string_view kSetCutOff = "CUT OFF";
+inline bool setCutOff(const BFLOGM& r) { return r.USER1.str() == kSetCutOff; }
+// How the log and the choice of files to restore name a set that never
+// completed, and the set's destination as the log shows it: behind those
+// words when the set is one.
+inline constexpr std::string_view kCutOffWords = "INCOMPLETE (cut off)";
+inline std::string shownDestination(const BFLOGM& r) {
+  const std::string d(r.DESTINATION.str());
+  return setCutOff(r) ? std::string(kCutOffWords) + " " + d : d;
+}
 
 // One record per file of a set.
 struct BFLOGI {

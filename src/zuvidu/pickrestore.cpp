@@ -1,5 +1,6 @@
 // The choice of files to restore: the backup log's list of the set on the
 // source copied into BFLSels, every file tagged, and the user untags files.
+#include <optional>
 #include <vector>
 
 #include "common/browse.h"
@@ -89,6 +90,20 @@ void tagAll(db::File<BFLSels>& BFLS, bool on) {
   }
 }
 
+// The set's record in the log. When a run was cut off before its set
+// counter moved on, the next run's set has the same number: the complete
+// one of the two is the set on the disk.
+bool findSet(db::File<BFLOGM>& BFL1, std::int32_t set) {
+  db::clear(BFL1);
+  BFL1.SetID = set;
+  db::set(BFL1, BFLOGM::K_SETID, db::At::Values);
+  std::optional<BFLOGM> found;
+  while (db::next(BFL1) == 0 && BFL1.SetID == set)
+    if (!found || (setCutOff(*found) && !setCutOff(BFL1))) found = BFL1;
+  if (found) static_cast<BFLOGM&>(BFL1) = *found;
+  return found.has_value();
+}
+
 }  // namespace
 
 int PickRestoreFiles(Thread& t) {
@@ -103,8 +118,7 @@ int PickRestoreFiles(Thread& t) {
   if (!rebuildSelections(BFLS)) return 0;
   auto& BFL1 = use<BFLOGM>(t);
   OpenDataFile(BFL1, true);
-  BFL1.SetID = set;
-  if (db::get(BFL1, BFLOGM::K_SETID) != 0) {
+  if (!findSet(BFL1, set)) {
     ui::message("No log file entry for set #" + std::to_string(set) + " has been found!||All files will be restored",
                 "No Log File Entry Found!", Icon::Exclamation);
     return 1;
@@ -122,6 +136,10 @@ int PickRestoreFiles(Thread& t) {
   w.button("?Continue", "C&ontinue").makeDefault();
   w.button("?Cancel", "&Cancel");
   w.prompt("?HelpLine", "Only tagged files will be restored. Clicking on the tag icon will tag/untag");
+  const bool cutOff = setCutOff(BFL1);
+  if (cutOff)
+    w.prompt("?CutOff", "Set " + std::to_string(set) + " is " + std::string(kCutOffWords) +
+                            ": its backup never completed, and a restore takes only a whole set.");
   w["?List"].at(4, 4, 292, 160);
   // Under the list, left to right: the tagging buttons, then Continue and Cancel.
   w["?TagAll"].at(4, 170, 46, 15);
@@ -130,6 +148,7 @@ int PickRestoreFiles(Thread& t) {
   w["?Continue"].at(192, 170, 50, 15);
   w["?Cancel"].at(246, 170, 50, 15);
   w["?HelpLine"].at(4, 190, 292, 10);
+  if (cutOff) w["?CutOff"].at(4, 202, 292, 18);
   w.list("?List").icon(1, "~bfltag.ico");
   w.alert("?List", ui::Key::MouseLeft2);
   w.helpTopic("PickRestoreFiles");

@@ -24,6 +24,7 @@
 #include "data/datafiles.h"
 #include "data/use.h"
 #include "runtime/base/bytefile.h"
+#include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
 #include "runtime/base/folderlist.h"
 #include "runtime/base/launch.h"
@@ -328,6 +329,8 @@ bool Restore::finishFile() {
   // A file the folder holds keeps its name; a missing one comes back under
   // the name the programs open it by (the backup holds names in upper case).
   const std::string target = base::resolveName(destination_ + "/" + programFileName(name));
+  // The mode of the file it replaces, else a new file's in the folder.
+  base::setFileMode(staged_, base::newFileMode(target));
   std::erase_if(ready_, [&](const db::SwapPair& p) { return p.target == target; });
   ready_.push_back({target, staged_});
   return true;

@@ -89,6 +89,22 @@ TEST_F(CsvRecordFileTest, QuotedOnlyWhereNeededAndAmountsPlain) {
             "7,,\"Ann \"\"Nan\"\" Brown\",ann@example.org,1007,,-3.00\r\n");
 }
 
+// The invoice run's e-mail list makes a cell that would start a formula
+// text; a negative total stays a number.
+TEST_F(CsvRecordFileTest, TheInvoiceListMakesFormulaCellsText) {
+  run([] {
+    auto& EMAIL = use<INV>(fiber::currentThread());
+    FileUses uses(EMAIL);
+    EMAIL.MEMBERNUMBER = "7";
+    EMAIL.FIRSTLASTNAME = "=HYPERLINK(\"http://x\")";
+    EMAIL.EMAILADRRESS = "@SUM(1,2)";
+    EMAIL.INVNO = "-2+3";
+    EMAIL.INVTOTAL = *base::Decimal::parse("-3");
+    EXPECT_EQ(db::add(EMAIL), 0);
+  });
+  EXPECT_EQ(bytes("InvEmail.csv"), "7,,\"'=HYPERLINK(\"\"http://x\"\")\",\"'@SUM(1,2)\",\"'-2+3\",,-3.00\r\n");
+}
+
 TEST_F(CsvRecordFileTest, AnOldFileIsAppendedToAndAFailedAddIsReported) {
   std::ofstream(dir_ + "/EXPRTM.CSV", std::ios::binary) << "FirstLastName,EmailAddress\r\n";
   int added = -1;

@@ -351,6 +351,17 @@ void KillTest::proves(const KillPath& p) {
     const End e = runChild(p, n);
     ASSERT_NE(e, End::Failed) << p.name << " failed in its run killed before step " << n;
     if (p.elsewhere && e == End::Killed) openElsewhere();
+    if (p.judge) {
+      const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+      const int parts = result->total_part_count();
+      {
+        SCOPED_TRACE(std::string(p.name) + (e == End::Finished ? " run to its end" : " killed before step " + std::to_string(n)));
+        p.judge(*this, e == End::Finished);
+      }
+      if (result->total_part_count() != parts) ++failures;
+      if (e == End::Finished) break;
+      continue;
+    }
     const std::string s = compared();
     next(e == End::Killed);
     if (e == End::Finished) {

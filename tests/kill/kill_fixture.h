@@ -53,6 +53,11 @@ struct KillPath {
   // In the test's process after each run, killed or not: what the next
   // start makes of the folder.
   std::function<void(KillTest&, bool killed)> next = {};
+  // The path keeps a record of its own run that a kill leaves part way (a
+  // backup's set in its log): instead of being compared with the folder
+  // before and after, the folder after each kill, and after the run that
+  // ends unkilled (finished), is judged by this.
+  std::function<void(KillTest&, bool finished)> judge = {};
 };
 
 // A path is named by its name in test lists.
@@ -71,6 +76,7 @@ class KillTest : public bulktest::BulkTest {
   using ReceiptsTest::addType;
   using ReceiptsTest::call;
   using DesktopTest::answer;
+  using DesktopTest::shown;
   using DesktopTest::callWith;
   // How the child ended.
   enum class End { Killed, Finished, Failed };

@@ -19,8 +19,17 @@
 #include "subscriptions/rollover.h"
 #include "subscriptions/taxinvoices_fixture.h"
 #include "letters/register.h"
+#include "runtime/base/folder.h"
+#include "runtime/base/ini.h"
+#include "runtime/base/text.h"
 #include "support/printed.h"
 #include "support/records.h"
+#include "zuvidu/bkpformat.h"
+#include "zuvidu/files.h"
+#include "zuvidu/zcomp.h"
+#include "zuvidu/zuvidu.h"
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -224,6 +233,116 @@ void nextStart(KillTest& k, bool) {
   db::close(log);
   EXPECT_EQ(ok + cutOff, 1) << ok << " OK, " << cutOff << " NOT OK!";
   EXPECT_EQ(warned, cutOff);
+}
+
+// ---- the backup utility ----------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+void startBackupUtility(KillTest& k) {
+  zuvidu::registerZuvidu();
+  k.driver().start([](fiber::Thread& t) { zuvidu::zuviduProgram(t, {}); }, "Main");
+}
+
+// Backup Data, the form filled in for the folder \BACKUP\ of drive E:, and
+// Start: the check window waits for Continue.
+void backupForm(KillTest& k, bool compress) {
+  ui::Driver& d = k.driver();
+  d.window("Main");
+  ASSERT_TRUE(d.press("?BackupData"));
+  d.window("backform");
+  ASSERT_TRUE(d.press("?OtherDrive"));
+  ASSERT_TRUE(d.set("?OTHERDRIVE", "E"));
+  ASSERT_TRUE(d.set("?GLO:PATH", "backup"));
+  if ((GLO.CompressYN == 1) != compress) {
+    ASSERT_TRUE(d.press("?GLO:CompressYN"));
+  }
+  ASSERT_TRUE(d.press("?Start"));
+  d.window("BackupProcess");
+}
+
+void continueBackup(KillTest& k) {
+  ASSERT_TRUE(k.driver().press("?Continue"));
+  k.settle({{"Folder Not Found!", "Yes"}, {"What would you like to do next?", "Exit"}});
+}
+
+// The members, the utility's first start and a backup before the one the
+// path makes: set 1, complete, in E:\BACKUP\.
+void earlierBackup(KillTest& k, bool compress) {
+  bulkMembers(k);
+  fs::create_directory("E");
+  base::writeIni(zuvidu::kIniFile, "drives", "E", (fs::current_path() / "E").string());
+  startBackupUtility(k);
+  ASSERT_TRUE(k.answer("Yes"));  // the first start makes cfg.tps
+  backupForm(k, compress);
+  continueBackup(k);
+  ASSERT_EQ(k.driver().find("Main"), nullptr);
+}
+
+// A file of the folder, or a set's file expanded, as its bytes.
+std::string bytesOf(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Whatever a backup run leaves, killed anywhere: the newest set of the log,
+// as its browse shows it, is shown cut off, or it is on the drive whole,
+// with every data file as it is, and the log lists its files.
+void judgeBackup(KillTest& k, bool finished) {
+  ui::Driver& d = k.driver();
+  d.start("BrowseLog");
+  const std::vector<std::string> sets = k.shown("BrowseLog", "?BROWSE:1");
+  const std::vector<std::string> files = k.shown("BrowseLog", "?LIST");
+  d.window("BrowseLog");
+  ASSERT_TRUE(d.press("?CLOSEBUTTON"));
+  ASSERT_FALSE(sets.empty());
+  const std::string newest = sets.back();  // the browse opens on it, its files below
+  const bool cutOff = newest.find(zuvidu::kCutOffWords) != std::string::npos;
+  if (finished) {
+    EXPECT_FALSE(cutOff) << newest;
+  }
+  if (cutOff) return;
+  SCOPED_TRACE("shown complete: " + newest);
+  zuvidu::SetReader set([](int disk) {
+    const std::string p = "E/backup/" + std::to_string(disk) + ".BKP";
+    return fs::exists(p) ? p : std::string();
+  });
+  ASSERT_TRUE(set.open()) << set.errorText();
+  EXPECT_EQ(set.setNumber(), std::stoi(newest));
+  const fs::path scratch = fs::temp_directory_path() / ("qvkilljudge" + std::to_string(::getpid()));
+  zuvidu::BackupHeader h;
+  std::size_t count = 0;
+  while (set.next(h) && h.kind == zuvidu::RecordKind::FileHeader) {
+    std::string data;
+    set.readFile([&](const unsigned char* p, std::size_t n) {
+      data.append(reinterpret_cast<const char*>(p), n);
+      return true;
+    });
+    if (h.compressed()) {
+      std::ofstream(scratch.string() + ".bkx", std::ios::binary) << data;
+      EXPECT_TRUE(zuvidu::expandBkx(scratch.string() + ".bkx", scratch.string()));
+      data = bytesOf(scratch);
+    }
+    EXPECT_TRUE(data == bytesOf(base::resolveName(base::lower(h.FNAME)))) << h.FNAME;
+    ++count;
+  }
+  fs::remove(scratch.string() + ".bkx");
+  fs::remove(scratch);
+  EXPECT_EQ(set.errorText(), "");
+  EXPECT_EQ(h.kind, zuvidu::RecordKind::SetEnd);
+  EXPECT_EQ(files.size(), count);
+}
+
+KillPath backupPath(const char* name, bool compress) {
+  return {.name = name,
+          .seed = [compress](KillTest& k) { earlierBackup(k, compress); },
+          .prepare =
+              [compress](KillTest& k) {
+                startBackupUtility(k);
+                backupForm(k, compress);
+              },
+          .act = continueBackup,
+          .judge = judgeBackup};
 }
 
 // The restore's move, as the next path names it.
@@ -446,6 +565,8 @@ const KillPath kPaths[] = {
      .next = nextStart},
     {.name = "RestoreSwap", .seed = stageRestore, .act = kStagedSwap},
     {.name = "RestoreSwapFinishedElsewhere", .seed = stageRestore, .act = kStagedSwap, .elsewhere = true},
+    backupPath("BackupToAFolder", false),
+    backupPath("CompressedBackupToAFolder", true),
 };
 
 class WritePath : public KillTest, public ::testing::WithParamInterface<KillPath> {

@@ -3,6 +3,10 @@
 // export is cancelled or cannot write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "runtime/base/csv.h"
+
 #include "common/codes.h"
 #include "csv_fixture.h"
 #include "support/golden.h"
@@ -230,6 +234,63 @@ TEST_F(ExportTest, AFailedReceiptsWriteLeavesNoFile) {
   EXPECT_FALSE(isOpen("Win_ViewCSVFile"));
   EXPECT_FALSE(exists("EXPORT.CSV"));
   EXPECT_FALSE(exists("subcsv.csv"));
+}
+
+// Cells a spreadsheet would run as formulas come out of every export with
+// an apostrophe in front; signed numbers stay numbers.
+TEST_F(ExportTest, EveryExportMakesFormulaCellsText) {
+  test::seedTypes({{"Full", "120"}});
+  test::seedMembers({{.id = 1, .number = 10, .last = "=HYPERLINK(\"x\")", .first = "+1+1",
+                      .address = "@SUM(1,2)", .city = "-2+3", .email = "=cmd|' /C calc'!A0"}});
+  test::seedReceipts({{.memberId = 1, .memberNumber = 10, .receipt = 1, .paid = base::makeDate(3, 5, 2027),
+                       .name = "@SUM(1,2)", .kind = "\tFull", .method = "=1+1", .amount = "-12.5",
+                       .description = "+5"}});
+  // Every cell of the file as written: none would start a formula.
+  auto cells = [&](std::string_view name) {
+    std::vector<std::string> all, fields;
+    std::istringstream in(file(name));
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      EXPECT_TRUE(base::parseCsvLine(line, fields)) << line;
+      for (const std::string& f : fields) {
+        EXPECT_FALSE(base::csvLooksLikeFormula(f)) << name << ": " << f;
+        all.push_back(f);
+      }
+    }
+    return all;
+  };
+  auto has = [](const std::vector<std::string>& all, std::string_view cell) {
+    return std::find(all.begin(), all.end(), cell) != all.end();
+  };
+  GLO.MEMBERNUMBERCSV = GLO.LASTNAMECSV = GLO.FIRSTNAMECSV = GLO.ADDRESSCSV = 1;
+  for (CsvKind kind : {CsvKind::Export, CsvKind::MailMerge, CsvKind::Email}) {
+    const std::string name(csvexport::FileOfKind(kind));
+    SCOPED_TRACE(name);
+    startExport(kind);
+    if (kind == CsvKind::Email) expectCaption("Add a header record?", "No");
+    if (box()) answer("OK");
+    ASSERT_TRUE(isOpen("Win_ViewCSVFile"));
+    const auto all = cells(name);
+    if (kind == CsvKind::Export)
+      for (const char* cell : {"'=HYPERLINK(\"x\")", "'+1+1", "'@SUM(1,2)", "'-2+3"})
+        EXPECT_TRUE(has(all, cell)) << cell << " in " << file(name);
+    if (kind == CsvKind::MailMerge)
+      for (const char* cell : {"'@SUM(1,2)", "'-2+3", "'+1+1"}) EXPECT_TRUE(has(all, cell)) << cell << " in " << file(name);
+    if (kind == CsvKind::Email) EXPECT_TRUE(has(all, "'=cmd|' /C calc'!A0")) << file(name);
+    closeViewerUnsaved();
+  }
+  startExport(CsvKind::SubsReceipts, "ProcessSubReceiptsCSV");
+  expectBox("Header?", "Add a file header record?", "No");
+  ASSERT_TRUE(isOpen("Win_ViewCSVFile"));
+  const auto all = cells("subcsv.csv");
+  for (const char* cell : {"'@SUM(1,2)", "'\tFull", "'=1+1", "-12.5"})
+    EXPECT_TRUE(has(all, cell)) << cell << " in " << file("subcsv.csv");
+  // The viewer shows the file as written.
+  bool shownAsWritten = false;
+  for (const std::string& row : shown("Win_ViewCSVFile", "?List"))
+    shownAsWritten = shownAsWritten || row.find("'@SUM(1,2)") != std::string::npos;
+  EXPECT_TRUE(shownAsWritten);
+  closeViewerUnsaved();
 }
 
 }  // namespace

@@ -74,6 +74,16 @@ class Logs : public testing::WorkFolder {
       ASSERT_EQ(db::add(i), 0);
     }
   }
+  // Marks the first record of set `n` as a run leaves a set it never completed.
+  static void cutOff(std::int32_t n) {
+    db::File<BFLOGM> m;
+    ASSERT_EQ(db::open(m), 0);
+    m.SetID = n;
+    ASSERT_EQ(db::get(m, BFLOGM::K_SETID), 0);
+    m.USER1 = kSetCutOff;
+    ASSERT_EQ(db::put(m), 0);
+    db::close(m);
+  }
   // Set numbers left, and how many file records each has.
   static std::map<std::int32_t, int> log() {
     std::map<std::int32_t, int> out;
@@ -243,6 +253,28 @@ TEST_F(Logs, TheReportsListTheSetsAndTheFilesOfASetAbove32767) {
   EXPECT_EQ(GLO.RetainSetNum, 0);
 }
 
+// A run that never got to the commit after its last sync leaves its set
+// marked; records written before there was a mark read as complete.
+TEST_F(Logs, ASetThatNeverCompletedIsShownCutOffInTheBrowseAndThePrintedLog) {
+  seed({1, 2, 3});
+  cutOff(2);
+  d.start("BrowseLog");
+  const auto& sets = d.window("BrowseLog").list("?BROWSE:1");
+  ASSERT_EQ(sets.count(), 3);
+  EXPECT_EQ(sets.shown(1, 8), "E:\\BACKUP\\");
+  EXPECT_EQ(sets.shown(2, 8), "INCOMPLETE (cut off) E:\\BACKUP\\");
+  EXPECT_EQ(sets.shown(3, 8), "E:\\BACKUP\\");
+  ASSERT_TRUE(d.press("?CLOSEBUTTON"));
+  d.start("PrintLog");
+  d.window("PreviewReport");
+  ASSERT_TRUE(d.press("?Print"));
+  ASSERT_EQ(printed.size(), 1u);
+  const std::string& text = printed[0].text;
+  const auto at = text.find("INCOMPLETE (cut off) E:\\BACKUP\\");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.find("INCOMPLETE", at + 1), std::string::npos) << "set 2 only";
+}
+
 TEST_F(Logs, ThePrintsOfAnEmptyLogShowNothing) {
   d.start("PrintLog");
   EXPECT_EQ(d.find("PreviewReport"), nullptr);
@@ -377,6 +409,33 @@ TEST_F(Pick, NothingTaggedCancelsTheCloseBoxGoesOnAndAPurgedSetRestoresAll) {
   ASSERT_TRUE(d.answer("OK"));
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(tags().empty());
+}
+
+TEST_F(Pick, ASetCutOffIsShownSoAndOfTwoWithItsNumberTheCompleteOneIsTaken) {
+  seed({4}, 2);
+  cutOff(4);
+  pick();
+  ui::Window& w = d.window("PickRestoreFiles");
+  ASSERT_NE(w.find("?CutOff"), nullptr);
+  EXPECT_EQ(w["?CutOff"].text(),
+            "Set 4 is INCOMPLETE (cut off): its backup never completed, and a restore takes only a whole set.");
+  ASSERT_TRUE(d.press("?Cancel"));
+  // The run after it took the number again, before the counter moved on,
+  // and completed: that set is the one on the disk.
+  {
+    db::File<BFLOGM> m;
+    ASSERT_EQ(db::open(m), 0);
+    db::clear(m);
+    m.SetID = 4;
+    m.DATE = base::makeDate(1, 9, 2024);
+    m.DESTINATION = "E:\\";
+    ASSERT_EQ(db::add(m), 0);
+    db::close(m);
+  }
+  pick();
+  EXPECT_EQ(d.window("PickRestoreFiles").find("?CutOff"), nullptr);
+  EXPECT_EQ(d.window("PickRestoreFiles").list("?List").count(), 2);
+  ASSERT_TRUE(d.press("?Cancel"));
 }
 
 }  // namespace

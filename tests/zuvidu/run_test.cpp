@@ -10,6 +10,7 @@
 #include "common/runtime_setup.h"
 #include "runtime/base/filefault.h"
 #include "runtime/base/ini.h"
+#include "runtime/db/errors.h"
 #include "runtime/ui/driver.h"
 #include "zuvidu/files.h"
 #include "zuvidu/zuvidu.h"
@@ -29,6 +30,7 @@ class BackupRun : public testing::WorkFolder {
     base::writeIni("zuvidu.ini", "drives", "E", (dir() / "E").string());
   }
   void TearDown() override {
+    db::clearFaults();
     base::clearFileWriteFaults();
     base::Clock::reset();
     WorkFolder::TearDown();
@@ -128,6 +130,7 @@ TEST_F(BackupRun, AFolderOnAFixedDriveGetsTheWholeSetCompressedOrNot) {
     EXPECT_EQ(last.TOTALFILES, 4);
     EXPECT_EQ(last.TOTALDISKS, 1);
     EXPECT_EQ(last.DESTINATION.str(), "E:\\BACKUP\\");
+    EXPECT_FALSE(setCutOff(last));
   }
   // The chunk files were only the way into the set.
   for (const char* bkx : {"MEMBERS2.BKX", "EXPORT.BKX", "SMALL.BKX"}) EXPECT_FALSE(std::filesystem::exists(bkx)) << bkx;
@@ -158,6 +161,7 @@ TEST_F(BackupRun, AFileCompressedAheadThatFailsStopsTheRunAtItsTurn) {
     if (log.SetID == set) logged.push_back(log.FILENAME.str());
   db::close(log);
   EXPECT_EQ(logged, std::vector<std::string>{"EXPORT.CSV"});
+  EXPECT_TRUE(setCutOff(sets().back()));
   EXPECT_TRUE(std::filesystem::exists("E/1.BKP"));
   EXPECT_FALSE(std::filesystem::exists("EXPORT.BKX"));
 }
@@ -256,6 +260,28 @@ TEST_F(DiskRun, ANextDiskNeeds5000BytesAndCancelThereAbandonsTheSet) {
   EXPECT_FALSE(asked("Done..."));
   EXPECT_EQ(config().SPARE11, 2);  // the abandoned set keeps its number
   EXPECT_EQ(config().LASTDATE, 0);
+  ASSERT_EQ(sets().size(), 1u);
+  EXPECT_TRUE(setCutOff(sets().back()));
+  EXPECT_EQ(sets().back().TOTALDISKS, 2);
+}
+
+// The set before stays on the drive until the new one is in the log.
+TEST_F(BackupRun, ASetThatCannotGoIntoTheLogLeavesTheOneBeforeOnTheDrive) {
+  start();
+  dataFiles();
+  startBackup("E", "", false);
+  pressContinue();
+  ASSERT_TRUE(driver_.answer("OK"));
+  ASSERT_TRUE(driver_.answer("Stay"));
+  const std::string before = get("E/1.BKP");
+  db::failNext(db::FaultOp::Add, 5, "BFLOGM");
+  startBackup("E", "", false);
+  pressContinue();
+  EXPECT_EQ(question().substr(0, 26), "Error adding to log file!:");
+  ASSERT_TRUE(driver_.answer("Abort"));
+  EXPECT_EQ(question().substr(0, 31), "What would you like to do next?") << "no Done... first";
+  EXPECT_TRUE(get("E/1.BKP") == before);
+  EXPECT_EQ(config().SPARE11, 2);
   EXPECT_EQ(sets().size(), 1u);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "runtime/base/filemode.h"
 #include "runtime/base/textfile.h"
 
 namespace qv::base {
@@ -21,13 +22,15 @@ FileError ByteFile::open(std::string_view name, std::size_t recordSize, Mode mod
     case Mode::ReadWrite: flags |= O_RDWR; break;
     case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
   }
-  const int fd = ::open(path.c_str(), flags, 0666);
+  const unsigned access = newFileMode(path);
+  const int fd = ::open(path.c_str(), flags, access);
   if (fd < 0) return FileError::fromErrno(errno, mode == Mode::Create);
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     return FileError::fromErrno(EISDIR);
   }
+  if (mode == Mode::Create) setFileMode(fd, access);
   fd_ = fd;
   recordSize_ = recordSize > 0 ? recordSize : 1;
   return {};

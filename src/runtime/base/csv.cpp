@@ -6,17 +6,29 @@
 
 namespace qv::base {
 
+namespace {
+
+// A signed number ("-12.50", "+5") is a number, not a formula.
+bool signedNumber(std::string_view field) {
+  const std::string_view rest = field.substr(1);
+  return (field.front() == '-' || field.front() == '+') && !rest.empty() &&
+         rest.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
+}  // namespace
+
 bool csvNeedsQuotes(std::string_view field) {
   // A line end inside a field would split the record; a leading = + - or @
   // is quoted so that a spreadsheet opening the file sees it as text
   // written by a reader that honours quotes, never as a bare formula.
   if (field.find_first_of(",\"\r\n") != std::string_view::npos) return true;
   if (field.empty() || std::string_view("=+-@").find(field.front()) == std::string_view::npos) return false;
-  // A signed number ("-12.50") is a number, not a formula.
-  const std::string_view rest = field.substr(1);
-  const bool number = (field.front() == '-' || field.front() == '+') && !rest.empty() &&
-                      rest.find_first_not_of("0123456789.") == std::string_view::npos;
-  return !number;
+  return !signedNumber(field);
+}
+
+bool csvLooksLikeFormula(std::string_view field) {
+  if (field.empty() || std::string_view("=+-@\t\r").find(field.front()) == std::string_view::npos) return false;
+  return !signedNumber(field);
 }
 
 std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting) {
@@ -27,10 +39,11 @@ std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting
 
 void appendCsvLine(std::string& line, std::span<const std::string_view> fields, CsvQuoting quoting) {
   // The room of the longest line these fields can make (every character a
-  // quote written twice, each field quoted, a comma after it) is taken
+  // quote written twice, each field quoted with an apostrophe
+  // in front, a comma after it) is taken
   // once, the line written into it and cut to what it took.
   std::size_t room = 0;
-  for (const std::string_view f : fields) room += 2 * f.size() + 3;
+  for (const std::string_view f : fields) room += 2 * f.size() + 4;
   const std::size_t start = line.size();
   line.resize(start + room);
   char* out = line.data() + start;
@@ -41,6 +54,10 @@ void appendCsvLine(std::string& line, std::span<const std::string_view> fields, 
     const std::string_view f = clip(raw);
     const bool quote = quoting == CsvQuoting::Always || csvNeedsQuotes(f);
     if (quote) *out++ = '"';
+    // Quotes alone do not stop a spreadsheet from evaluating a cell that
+    // starts like a formula: the apostrophe makes it text there, and every
+    // export is written through here.
+    if (csvLooksLikeFormula(f)) *out++ = '\'';
     // Runs between quotes go in whole; a quote inside is written twice.
     for (std::string_view rest = f;;) {
       const std::size_t q = rest.find('"');

@@ -5,8 +5,10 @@
 // Writing: one record per line, ending in CR LF; fields separated by a
 // comma; each field without its trailing blanks; a double quote inside a
 // field written twice. Whether fields are enclosed in double quotes is
-// told per file: always, or only when needed (csvNeedsQuotes). Nothing
-// else is escaped: a line end inside a quoted field stays as it is.
+// told per file: always, or only when needed (csvNeedsQuotes). A field
+// that would start a formula in a spreadsheet (csvLooksLikeFormula) gets an
+// apostrophe in front, which the file keeps. Nothing else is escaped: a
+// line end inside a quoted field stays as it is.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -24,6 +26,9 @@ enum class CsvQuoting { Always, WhenNeeded };
 // Whether a field is enclosed when quoting only where needed: it holds a
 // comma, a double quote or a line end, or begins with = + - or @.
 bool csvNeedsQuotes(std::string_view field);
+// Whether a field begins with = + - @, a tab or a carriage return and is
+// not a signed number ("-12.50", "+5").
+bool csvLooksLikeFormula(std::string_view field);
 
 // One record as its line, without the line end.
 std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/base/filemode.h"
 #include "runtime/base/text.h"
 
 namespace qv::base {
@@ -163,6 +164,7 @@ FileError copyFile(int from, std::string_view to) {
   const std::string tmp = dst + ".qvcopy" + std::to_string(::getpid());
   Fd out(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777));
   if (out.get() < 0) return FileError::fromErrno(errno, true);
+  setFileMode(out.get(), st.st_mode);  // the copy's mode is its source's
   std::vector<char> buf(1 << 16);
   int err = 0;
   // From the start whatever the descriptor's place: the caller may hold it

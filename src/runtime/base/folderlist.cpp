@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "runtime/base/filemode.h"
+
 namespace qv::base {
 
 namespace {
@@ -86,7 +88,9 @@ std::vector<FolderEntry> listFolder(std::string_view folder, std::string_view ma
 FileError makeFolder(std::string_view folder) {
   std::string p = hostPath(folder);
   while (p.size() > 1 && p.back() == '/') p.pop_back();
-  if (::mkdir(p.c_str(), 0777) != 0) return FileError::fromErrno(errno, true);
+  const unsigned access = newFolderMode(p);
+  if (::mkdir(p.c_str(), access) != 0) return FileError::fromErrno(errno, true);
+  setFileMode(p, access);
   return {};
 }
 

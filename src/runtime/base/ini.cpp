@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "runtime/base/filemode.h"
 #include "runtime/base/text.h"
 
 namespace qv::base {
@@ -80,8 +81,10 @@ FileError saveLines(const std::string& path, const std::vector<Line>& lines) {
   std::string out;
   for (const Line& l : lines) out += l.text + l.end;
   const std::string tmp = path + ".qvtmp" + std::to_string(::getpid());
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const unsigned access = newFileMode(path);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, access);
   if (fd < 0) return FileError::fromErrno(errno, true);
+  setFileMode(fd, access);
   std::size_t done = 0;
   int err = 0;
   while (done < out.size()) {

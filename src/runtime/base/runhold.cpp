@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
 
 namespace qv::base {
@@ -28,7 +29,10 @@ int lockWhole(int fd, short type, int cmd) {
 }  // namespace
 
 RunHold::RunHold(const std::string& path) {
-  fd_ = ::open(resolveName(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const std::string name = resolveName(path);
+  const unsigned access = newFileMode(name);
+  fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, access);
+  if (fd_ >= 0) setFileMode(fd_, access);
   // Another program's exclusive hold lasts only for its start's check.
   if (fd_ >= 0 && lockWhole(fd_, F_RDLCK, F_OFD_SETLKW) != 0) {
     ::close(fd_);

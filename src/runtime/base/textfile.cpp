@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "runtime/base/filefault.h"
+#include "runtime/base/filemode.h"
 
 namespace qv::base {
 
@@ -130,8 +131,10 @@ FileError TextWriter::open(std::string_view name, Mode mode, Writes writes) {
   writes_ = writes;
   const std::string path = resolveName(name);
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
-  fd_ = ::open(path.c_str(), flags, 0666);
+  const unsigned access = newFileMode(path);
+  fd_ = ::open(path.c_str(), flags, access);
   if (fd_ < 0) return FileError::fromErrno(errno, true);
+  setFileMode(fd_, access);
   return {};
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <random>
 
+#include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
 #include "runtime/base/text.h"
 
@@ -36,8 +37,11 @@ bool heldElsewhere(int err) { return err == EAGAIN || err == EACCES; }
 // belongs to this descriptor alone: another writer of this process is
 // refused like one of another station, and a kill lets it go.
 int takeLock(const std::string& path) {
-  const int fd = ::open(lockName(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const std::string name = lockName(path);
+  const unsigned access = newFileMode(name);
+  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, access);
   if (fd < 0) return -1;
+  setFileMode(fd, access);
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
@@ -92,15 +96,18 @@ FileError WholeTextWriter::open(std::string_view name, TextWriter::Writes writes
   // nothing there says which of the files beside the name are a live
   // writer's, so none is swept.
   if (lockFd_ >= 0) sweep(path_);
+  // No wider than the file it will replace.
+  const unsigned access = newFileMode(path_);
   for (int tries = 0; tries < 8; ++tries) {
     making_ = path_ + "-making" + ownSuffix();
-    const int fd = ::open(making_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(making_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, access);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
       const FileError e = FileError::fromErrno(errno, true);
       release();
       return e;
     }
+    setFileMode(fd, access);
     ::close(fd);
     const FileError e = out_.open(making_, TextWriter::Mode::Replace, writes);
     if (e) {

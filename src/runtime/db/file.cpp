@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
 #include "runtime/base/text.h"
 #include "runtime/db/files.h"
@@ -202,6 +203,9 @@ int createFile(FileHandle& f, bool forBuild) {
   {
     Conn c;
     int rc = openConnection(fresh ? makingName(path) : path, true, &c.db);
+    // SQLite makes a file for every account to read (0644 less the umask);
+    // its journals take the mode of the file.
+    if (rc == SQLITE_OK && fresh) base::setFileMode(makingName(path), base::newFileMode(path));
     if (rc == SQLITE_OK) rc = setPragmas(c, kDefaultWaitMs);
     if (rc == SQLITE_OK) rc = execWaiting(c, "BEGIN IMMEDIATE", kDefaultWaitMs);
     if (rc == SQLITE_OK) {

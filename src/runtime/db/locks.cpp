@@ -2,8 +2,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
+#include "runtime/base/filemode.h"
 #include "runtime/db/files.h"
 
 namespace qv::db {
@@ -28,7 +30,14 @@ bool heldByOthers(int fd, int byte) {
 std::string lockPath(const std::string& dataPath) { return dataPath + "-lock"; }
 
 int openLockFile(const std::string& dataPath) {
-  return ::open(lockPath(dataPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const std::string path = lockPath(dataPath);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  // Made here: every station that may open the data file must open it.
+  const unsigned access = base::newFileMode(path);
+  const int made = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, access);
+  if (made >= 0) base::setFileMode(made, access);
+  return made;
 }
 
 // Takes the locks of an open in `mode`; false when the file's present users

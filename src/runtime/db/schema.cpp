@@ -1,9 +1,11 @@
 // The schema of a layout in its file: made, checked and its keys rebuilt.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/base/filemode.h"
 #include "runtime/base/text.h"
 #include "runtime/db/files.h"
 
@@ -251,6 +253,8 @@ int rebuildByCopy(FileHandle& f, const std::string& path) {
     Conn c;
     int rc;
     rc = openConnection(fresh, true, &c.db);
+    // The rebuilt file takes the place, and the mode, of the damaged one.
+    if (struct stat st; rc == SQLITE_OK && ::stat(path.c_str(), &st) == 0) base::setFileMode(fresh, st.st_mode);
     if (rc == SQLITE_OK) rc = setPragmas(c, kDefaultWaitMs);
     sqlite3_stmt* at = nullptr;
     if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(c.db, "ATTACH ?1 AS old", -1, &at, nullptr);

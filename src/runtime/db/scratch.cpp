@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "runtime/base/filemode.h"
 #include "runtime/db/files.h"
 #include "runtime/db/scratch.h"
 
@@ -69,8 +70,10 @@ std::set<std::string>& born() {
 
 // The mark on the disk, with its folder entry.
 int makeMark(const std::string& path) {
-  const int fd = ::open(markPath(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  const unsigned access = base::newFileMode(markPath(path));
+  const int fd = ::open(markPath(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, access);
   if (fd < 0) return errno;
+  base::setFileMode(fd, access);
   ::close(fd);
   if (syncPath(folderOf(path), O_RDONLY | O_DIRECTORY)) return 0;
   const int err = errno;

@@ -50,6 +50,7 @@
 #include <sstream>
 #include <vector>
 
+#include "runtime/base/filemode.h"
 #include "runtime/base/text.h"
 #include "runtime/db/files.h"
 
@@ -414,8 +415,10 @@ std::string draftPath(const Move& m) { return m.intentPath() + ".tmp"; }
 // that a look at the folder meanwhile leaves it alone.
 int draftIntent(Move& m) {
   const std::string tmp = draftPath(m);
-  const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const unsigned access = base::newFileMode(tmp);
+  const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, access);
   if (fd < 0) return errno;
+  base::setFileMode(fd, access);
   const std::string t = m.text();
   int err = ofdLock(fd, F_WRLCK, 0) ? 0 : EAGAIN;
   if (!err && (::write(fd, t.data(), t.size()) != ssize_t(t.size()) || ::fsync(fd) != 0)) err = errno ? errno : EIO;

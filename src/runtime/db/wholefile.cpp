@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
 #include "runtime/db/files.h"
 
@@ -64,14 +65,15 @@ int markAsCopy(int fd) {
 // handle: opening and closing another descriptor of the file would drop
 // every lock this process holds on it (POSIX locks belong to the process),
 // the read lock the copy is taken under and any other connection's with it.
-int copyBytes(sqlite3* src, const std::string& to) {
+int copyBytes(sqlite3* src, const std::string& to, unsigned mode) {
   sqlite3_file* file = nullptr;
   sqlite3_int64 size = 0;
   if (sqlite3_file_control(src, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods ||
       file->pMethods->xFileSize(file, &size) != SQLITE_OK)
     return EIO;
-  const int out = ::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int out = ::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode & 0777);
   if (out < 0) return errno;
+  base::setFileMode(out, mode);
   int err = 0;
   std::vector<char> buf(std::size_t(1) << 20);
   for (sqlite3_int64 at = 0; at < size && err == 0;) {
@@ -140,7 +142,10 @@ int copyFile(std::string_view source, std::string_view target) {
     sqlite3_close_v2(src);
     return code;
   }
-  const int err = copyBytes(src, making);
+  // The copy's mode is its source's: what the club narrowed stays narrow.
+  struct stat st;
+  const unsigned mode = ::stat(from.c_str(), &st) == 0 ? st.st_mode : base::newFileMode(to);
+  const int err = copyBytes(src, making, mode);
   sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(src);
   if (err != 0) {

@@ -20,8 +20,11 @@ TEST(CsvLine, QuotesAlwaysOrOnlyWhenNeeded) {
       {{"Joe \"Bud\" Lee"}, "\"Joe \"\"Bud\"\" Lee\"", "\"Joe \"\"Bud\"\" Lee\""},
       {{"semi;colon", "tab\tx"}, "\"semi;colon\",\"tab\tx\"", "semi;colon,tab\tx"},
       {{"Line\r\nbreak", "two\nlines"}, "\"Line\r\nbreak\",\"two\nlines\"", "\"Line\r\nbreak\",\"two\nlines\""},
-      {{"=SUM(A1)", "+1 555", "-x", "@me"}, "\"=SUM(A1)\",\"+1 555\",\"-x\",\"@me\"",
-       "\"=SUM(A1)\",\"+1 555\",\"-x\",\"@me\""},
+      // A cell a spreadsheet would evaluate is made text by an apostrophe.
+      {{"=SUM(A1)", "+1 555", "-x", "@me"}, "\"'=SUM(A1)\",\"'+1 555\",\"'-x\",\"'@me\"",
+       "\"'=SUM(A1)\",\"'+1 555\",\"'-x\",\"'@me\""},
+      {{"\tx", "\r=1", "-", "+"}, "\"'\tx\",\"'\r=1\",\"'-\",\"'+\"", "'\tx,\"'\r=1\",\"'-\",\"'+\""},
+      {{"=cmd|' /C calc'!A0"}, "\"'=cmd|' /C calc'!A0\"", "\"'=cmd|' /C calc'!A0\""},
       {{"-12.50", "+3", "a=b", "x@y.nz"}, "\"-12.50\",\"+3\",\"a=b\",\"x@y.nz\"", "-12.50,+3,a=b,x@y.nz"},
       {{"\"\"", "x"}, "\"\"\"\"\"\",\"x\"", "\"\"\"\"\"\",x"},  // every character a quote
       {{}, "", ""},
@@ -51,7 +54,8 @@ TEST(CsvLine, ParsesWhatEitherQuotingWrites) {
   for (auto q : {CsvQuoting::Always, CsvQuoting::WhenNeeded}) {
     ASSERT_TRUE(parseCsvLine(csvLine(fields, q), back));
     ASSERT_EQ(back.size(), fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(back[i], fields[i]);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      EXPECT_EQ(back[i], fields[i] == "=cmd" ? "'=cmd" : fields[i]) << "the apostrophe stays in the file";
   }
   ASSERT_TRUE(parseCsvLine("", back));
   EXPECT_EQ(back, std::vector<std::string>{""});

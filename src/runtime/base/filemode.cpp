@@ -1,0 +1,60 @@
+#include "runtime/base/filemode.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace qv::base {
+
+namespace {
+
+std::string folderOf(std::string_view path) {
+  std::string p(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const auto slash = p.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+}
+
+// Whether the folder of `path` is shared with a group: it lets the group
+// write, or hands new entries its group (set-group-id).
+bool sharedWithGroup(std::string_view path) {
+  struct stat st;
+  return ::stat(folderOf(path).c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_ISGID)) != 0;
+}
+
+int apply(const struct stat& st, int rc, unsigned mode, auto&& chmod) {
+  if (rc != 0) return errno;
+  mode &= 0777;
+  if ((st.st_mode & 0777) == mode || st.st_uid != ::geteuid()) return 0;
+  // A folder keeps its set-group-id: its new entries stay the group's.
+  if (S_ISDIR(st.st_mode)) mode |= st.st_mode & S_ISGID;
+  return chmod(mode) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+unsigned newFileMode(std::string_view path) {
+  unsigned mode = sharedWithGroup(path) ? 0660 : 0600;
+  struct stat st;
+  if (::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode &= st.st_mode;
+  return mode;
+}
+
+unsigned newFolderMode(std::string_view path) { return sharedWithGroup(path) ? 0770 : 0700; }
+
+int setFileMode(int fd, unsigned mode) {
+  struct stat st;
+  const int rc = ::fstat(fd, &st);
+  return apply(st, rc, mode, [fd](unsigned m) { return ::fchmod(fd, m); });
+}
+
+int setFileMode(std::string_view path, unsigned mode) {
+  const std::string p(path);
+  struct stat st;
+  const int rc = ::stat(p.c_str(), &st);
+  return apply(st, rc, mode, [&p](unsigned m) { return ::chmod(p.c_str(), m); });
+}
+
+}  // namespace qv::base
