@@ -27,6 +27,17 @@ int OpenAuditLog(db::File<LOG>& log) {
   return db::open(log, db::SharedReadWrite);
 }
 
+std::int64_t LastAuditRecordPos() {
+  db::File<LOG> log;
+  if (!db::exists(log.name())) return 0;
+  if (OpenAuditLog(log) != 0) return -1;
+  db::set(log);
+  const int rc = db::previous(log);
+  const std::int64_t pos = rc == 0 ? db::position(log).pos : rc == db::NoRecord ? 0 : -1;
+  db::close(log);
+  return pos;
+}
+
 int AddAuditRecord(db::File<LOG>& log, const AuditEntry& entry) {
   db::set(log);
   db::clear(log);

@@ -52,6 +52,10 @@ inline bool WriteAuditRecord(std::string_view action, std::string_view closeOk =
 // layer's code (0 done), and the caller shows its error once the
 // transaction has been rolled back.
 int OpenAuditLog(db::File<LOG>& log);
+// The pos of the log's last record: 0 when there is none (or no log), -1
+// when the log cannot be read. Records added later have higher ones (pos is
+// never used twice), so it marks where the log stood at a moment.
+std::int64_t LastAuditRecordPos();
 int AddAuditRecord(db::File<LOG>& log, const AuditEntry& entry);
 inline int AddAuditRecord(db::File<LOG>& log, std::string_view action) {
   return AddAuditRecord(log, ActionEntry(action));

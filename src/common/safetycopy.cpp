@@ -9,25 +9,32 @@
 #include <fstream>
 
 #include "common/audit.h"
+#include "runtime/base/date.h"
 #include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
+#include "runtime/db/note.h"
 #include "runtime/ui/dialogs.h"
 
 namespace qv {
 
 namespace {
 
-// The mark holds one line, the pos of the audit log's last record, and is
-// made durable with its folder entry before the run changes anything.
-bool makeMark(const std::string& path, std::int64_t logMark) {
+// The note the source file gets for a run, under this name.
+constexpr std::string_view kNote = "underway";
+
+// The mark holds two lines, the pos of the audit log's last record and the
+// note written into the source for the run (none when there was no
+// source), and is made durable with its folder entry before the run
+// changes anything.
+bool makeMark(const std::string& path, std::int64_t logMark, const std::string& identity) {
   const unsigned access = base::newFileMode(path);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, access);
   if (fd < 0) return false;
   base::setFileMode(fd, access);
-  const std::string line = std::to_string(logMark) + "\n";
-  const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  const std::string lines = std::to_string(logMark) + "\n" + identity + "\n";
+  const bool written = ::write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
   const bool synced = written && ::fsync(fd) == 0;
   ::close(fd);
   const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -39,52 +46,92 @@ bool makeMark(const std::string& path, std::int64_t logMark) {
   return synced;
 }
 
-// What a mark notes: -1 when it notes nothing (an older, empty mark).
-std::int64_t markedLog(const std::string& path) {
+struct Mark {
+  std::int64_t log = -1;  // -1 when it notes no record (an older, empty mark)
+  std::string identity;   // empty: names no file
+};
+
+Mark readMark(const std::string& path) {
   std::ifstream in(path);
-  std::int64_t pos = -1;
-  if (!(in >> pos) || pos < 0) return -1;
-  return pos;
+  Mark m;
+  std::string line;
+  if (std::getline(in, line)) {
+    try {
+      m.log = std::stoll(line);
+    } catch (...) {
+      m.log = -1;
+    }
+    if (m.log < 0) m.log = -1;
+  }
+  if (std::getline(in, line)) m.identity = line;
+  return m;
 }
 
-// The pos of the audit log's last record: 0 when there is none, -1 when
-// the log cannot be read. Records added later have higher ones (pos is
-// never used twice).
-std::int64_t lastLogRecord() {
-  db::File<LOG> log;
-  if (!db::exists(log.name())) return 0;
-  if (OpenAuditLog(log) != 0) return -1;
-  db::set(log);
-  const int rc = db::previous(log);
-  const std::int64_t pos = rc == 0 ? db::position(log).pos : rc == db::NoRecord ? 0 : -1;
-  db::close(log);
-  return pos;
+// A note no other run writes: its start and the log's place then. A file
+// restored from before the run holds an earlier run's note, or none.
+std::string runIdentity(std::int64_t logMark) {
+  return std::to_string(base::Clock::today()) + "-" + std::to_string(base::Clock::now()) + "-" +
+         std::to_string(logMark);
 }
 
 }  // namespace
 
-SafetyCopy::SafetyCopy(std::string source, std::string copyName)
-    : source_(std::move(source)), copy_(std::move(copyName)) {}
+SafetyCopy::SafetyCopy(db::FileHandle& source, std::string copyName) : source_(source), copy_(std::move(copyName)) {}
 
 std::string SafetyCopy::markName() const { return copy_ + "-underway"; }
+
+// Whether the file under the source's name is the one the mark was made
+// for. When it cannot be read, nothing says otherwise: the copy is kept.
+bool SafetyCopy::markedFileIsHere(const std::string& identity) {
+  if (identity.empty()) return true;
+  if (!db::exists(source_.name())) return false;
+  const bool wasOpen = source_.isOpen();
+  if (!wasOpen && db::open(source_) != 0) return true;
+  std::string noted;
+  const int rc = db::readNote(source_, kNote, noted);
+  if (!wasOpen) db::close(source_);
+  return rc != 0 || noted == identity;
+}
+
+bool SafetyCopy::noteSource(const std::string& identity) {
+  const bool wasOpen = source_.isOpen();
+  if (!wasOpen && db::open(source_) != 0) return false;
+  const int rc = db::writeNote(source_, kNote, identity);
+  if (!wasOpen) {
+    const db::FileError error = db::lastError();
+    db::close(source_);
+    if (rc != 0) db::fail(error.code, error.file, error.key, error.systemCode, error.systemText);
+  }
+  return rc == 0;
+}
 
 bool SafetyCopy::take() {
   const std::string mark = db::findInFolder(markName());
   if (base::fileExists(mark)) {
-    cutOff_ = true;
-    logMark_ = markedLog(mark);
-    ui::message("The last run of this process was cut off before it finished.||The safety copy " + copy_ +
-                    " taken before that run is kept; this run finishes the process.",
-                "Please note...", ui::Icon::Exclamation);
-    return true;
+    const Mark m = readMark(mark);
+    if (markedFileIsHere(m.identity)) {
+      cutOff_ = true;
+      logMark_ = m.log;
+      ui::message("The last run of this process was cut off before it finished.||The safety copy " + copy_ +
+                      " taken before that run is kept; this run finishes the process.",
+                  "Please note...", ui::Icon::Exclamation);
+      return true;
+    }
+    // Made for a file that is no longer here: this run starts afresh.
   }
+  logMark_ = LastAuditRecordPos();
+  // The note goes in first and the copy carries it: a run cut off before
+  // its mark, run again, writes the same note and copies the same bytes;
+  // the copy put back under the source's name is the file as it was before
+  // the run, and the mark rightly stands for it.
   // No source yet: nothing to keep (the run makes the file empty).
-  if (db::exists(source_) && db::copy(source_, copy_) != 0) {
+  const bool source = db::exists(source_.name());
+  const std::string identity = source ? runIdentity(logMark_) : std::string();
+  if (source && (!noteSource(identity) || db::copy(source_.name(), copy_) != 0)) {
     ShowStopBox(LastFileErrorText());
     return false;
   }
-  logMark_ = lastLogRecord();
-  if (!makeMark(mark, logMark_)) {
+  if (!makeMark(mark, logMark_, identity)) {
     const int err = errno;
     db::fail(db::FileSystemError, markName(), {}, err, std::strerror(err));
     ShowStopBox(LastFileErrorText());

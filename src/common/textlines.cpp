@@ -48,9 +48,10 @@ constexpr int kWarningYes = 2;
 
 }  // namespace
 
-bool LoadTextLines(Thread& t, const std::string& file, std::vector<std::string>& lines, std::size_t cutAt) {
+bool LoadTextLines(Thread& t, const std::string& file, std::vector<std::string>& lines, std::size_t cutAt,
+                   int held) {
   base::TextReader in;
-  if (in.open(file)) {
+  if (held >= 0 ? in.open(held) : in.open(file)) {
     ShowFileWarning(26, file);
     return false;
   }

@@ -33,9 +33,11 @@ bool LineMatches(std::string_view line, const SearchSettings& s);
 // Reads the file into lines (each cut at cutAt characters, 0: kept whole)
 // behind the progress window, at least 20000 bytes a tick; false when the
 // file could not be opened (warning 26) or holds nothing (warning 28).
-// Cancel asks first (warning 27): the lines read so far stay.
+// Cancel asks first (warning 27): the lines read so far stay. With `held`
+// (a descriptor of the file the caller holds open) that file is read, and
+// `file` only names it.
 bool LoadTextLines(fiber::Thread& t, const std::string& file, std::vector<std::string>& lines,
-                   std::size_t cutAt = 255);
+                   std::size_t cutAt = 255, int held = -1);
 
 // The list's rows as the lines, the first selected.
 void FillTextList(ui::List& list, const std::vector<std::string>& lines);

@@ -102,15 +102,10 @@ void showClock(Window& w) {
 void RecordLastRun(Thread& t, ProgramRunning& running) {
   GLO.UserIniFile = kUserIniFile;
   std::string ini(GLO.UserIniFile.str());
-  LastRun last = ReadLastRun();
-  EnsureLogFile(t);
-  if (!last.endedCleanly() && running.alone()) {
-    AddFrameLogRecord(t, last.UserID, last.LogDate, last.LogOn, last.LogOn, last.CloseOK, last.Warn);
-    fiber::call("Win_WarnShutDownError", t);
-  }
+  RecordCutOffRun(t, running);
   GLO.ENTERASTAB = static_cast<std::uint8_t>(base::readIniInt(ini, "User", "Enter"));
   GLO.WALLPAPERONOFF = static_cast<std::uint8_t>(base::readIniInt(ini, "User", "Wallpaper"));
-  WriteRunLog(GLO.UserID, base::Clock::today(), base::Clock::now(), "NOT OK!", "Check Data-Corruption possible");
+  MarkRunUnderWay();
 }
 
 // 14. The program file of an old version, renamed out of the way.

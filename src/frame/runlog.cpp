@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "common/halt.h"
 #include "common/opendatafile.h"
+#include "common/running.h"
 #include "data/control.h"
 #include "data/use.h"
 #include "frame/frame.h"
@@ -13,6 +14,7 @@
 #include "runtime/base/ini.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
+#include "runtime/fiber/scheduler.h"
 #include "runtime/ui/dialogs.h"
 
 namespace qv {
@@ -36,7 +38,55 @@ LastRun ReadLastRun() {
   r.LogOn = static_cast<base::Time>(base::readIniInt(f, "LOG", "LogOn"));
   r.CloseOK = base::readIni(f, "LOG", "CloseOK");
   r.Warn = base::readIni(f, "LOG", "Warn");
+  r.SessionLogOn = static_cast<base::Time>(base::readIniInt(f, "LOG", "SessionLogOn"));
+  if (!base::readIni(f, "LOG", "ClosingLogPos").empty())
+    r.ClosingLogPos = base::readIniInt(f, "LOG", "ClosingLogPos", -1);
   return r;
+}
+
+namespace {
+
+void noteClosing() {
+  const std::int64_t pos = LastAuditRecordPos();
+  base::writeIni(iniFile(), "LOG", "ClosingLogPos", pos < 0 ? std::string() : std::to_string(pos));
+}
+
+}  // namespace
+
+// The close writes the session's "OK" record and then "OK" in the run log:
+// a close cut off between the two leaves the run log saying "NOT OK!" for a
+// session whose end is recorded. Its record is told by what it carries, the
+// user and GLO:LogOnTime, among the records added once the close began: by
+// then every other thread of the session has ended, so no other record of
+// the session with "OK" (a change of the password settings) comes after.
+void MarkRunUnderWay() {
+  std::string f = iniFile();
+  // Noted before "NOT OK!": a start cut off between the two leaves the last
+  // run's "OK", never this run's "NOT OK!" beside the last run's session.
+  base::writeIni(f, "LOG", "ClosingLogPos", "");
+  base::writeIni(f, "LOG", "SessionLogOn", std::to_string(GLO.LogOnTime));
+  WriteRunLog(GLO.UserID, base::Clock::today(), base::Clock::now(), "NOT OK!", "Check Data-Corruption possible");
+}
+
+void RecordCutOffRun(fiber::Thread& t, ProgramRunning& running) {
+  LastRun last = ReadLastRun();
+  EnsureLogFile(t);
+  if (last.endedCleanly() || !running.alone() || SessionRecordedOk(last)) return;
+  AddFrameLogRecord(t, last.UserID, last.LogDate, last.LogOn, last.LogOn, last.CloseOK, last.Warn);
+  fiber::call("Win_WarnShutDownError", t);
+}
+
+bool SessionRecordedOk(const LastRun& last) {
+  if (last.ClosingLogPos < 0 || !db::exists("log.tps")) return false;
+  db::File<LOG> log;
+  if (OpenAuditLog(log) != 0) return false;
+  bool found = false;
+  if (db::reset(log, db::Position{.pos = last.ClosingLogPos}, false) == 0)
+    while (!found && db::next(log) == 0)
+      found = log.CLOSEOK.str() == "OK" && log.LOGON == last.SessionLogOn &&
+              log.USERID.str() == base::FixedText<15>(last.UserID).str();
+  db::close(log);
+  return found;
 }
 
 void WriteRunLog(std::string_view userId, base::Date date, base::Time logOn, std::string_view closeOk,
@@ -67,7 +117,9 @@ void RecordCleanEnd(fiber::Thread& t, std::string_view warn) {
   base::Date today = base::Clock::today();
   // The session's record first: "OK" in the run log says the run ended with
   // everything recorded, so a run cut off before its record is warned of at
-  // the next start.
+  // the next start (one cut off after it is known by the log, see
+  // SessionRecordedOk).
+  noteClosing();
   AddFrameLogRecord(t, GLO.UserID, today, GLO.LogOnTime, base::Clock::now(), "OK", warn);
   WriteRunLog(GLO.UserID, today, GLO.LogOnTime, "OK", warn);
 }

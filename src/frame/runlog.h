@@ -2,6 +2,7 @@
 // the audit LOG records of sessions and utility starts, and the safety
 // copies of the data files at a clean close.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@ class Thread;
 
 namespace qv {
 
+struct ProgramRunning;
+
 // Section LOG of the user settings file as it was left by the last run.
 struct LastRun {
   std::string UserID;
@@ -20,9 +23,27 @@ struct LastRun {
   base::Time LogOn = 0;
   std::string CloseOK;  // blank counts as "OK"
   std::string Warn;
+  // The session the section names: its log-on time (GLO:LogOnTime, noted
+  // at its start) and, once its close began, the audit log's last record
+  // then (-1: not begun).
+  base::Time SessionLogOn = 0;
+  std::int64_t ClosingLogPos = -1;
   bool endedCleanly() const;
 };
 LastRun ReadLastRun();
+// The close of the session `last` names wrote its "OK" record to the audit
+// log and was cut off before the run log said "OK": the session ended
+// cleanly and is neither recorded again nor warned of.
+bool SessionRecordedOk(const LastRun& last);
+
+// The start's look at the last run: one that did not end cleanly goes into
+// the audit log (made when missing) and is warned about, unless another
+// program runs in the folder (its "NOT OK!" is that run's) or the log holds
+// the session's end.
+void RecordCutOffRun(fiber::Thread& t, ProgramRunning& running);
+// This run marked as under way: the session noted (GLO:UserID,
+// GLO:LogOnTime), then "NOT OK!".
+void MarkRunUnderWay();
 // Writes the five keys of section LOG.
 void WriteRunLog(std::string_view userId, base::Date date, base::Time logOn, std::string_view closeOk,
                  std::string_view warn);

@@ -36,6 +36,17 @@ void CreateMembersCsv(fiber::Thread& t, CsvKind kind);
 // An export that could not write its file: the file layer's error text
 // (when there is one), then "CSV file not created.".
 void ShowNotCreated(std::string_view error = {});
+// An export that found its file being written by another export just now,
+// at this station or another (the file layer's 32).
+void ShowBeingWritten(std::string_view file);
+
+// The file an export has just written (a descriptor of it, see
+// db::takeWritten), handed to the viewer it calls next on this thread: the
+// viewer shows, saves and removes that file, whatever another station's
+// export has put under the name since.
+void HandToViewer(fiber::Thread& t, int written);
+// The viewer's side: the descriptor handed over (its own to close), or -1.
+int TakeFromExport(fiber::Thread& t);
 
 }  // namespace csvexport
 

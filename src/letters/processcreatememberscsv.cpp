@@ -132,9 +132,13 @@ bool MemberExport::prepare() {
   // old file stands until the new one is whole. Written in blocks: a failed
   // write anywhere discards the whole file anyway.
   if (db::create(out) != 0 || db::openInBlocks(out) != 0) {
+    const bool beingWritten = db::errorCode() == db::IsLocked;
     std::string error = LastFileErrorText();
     discard();
-    csvexport::ShowNotCreated(error);
+    if (beingWritten)
+      csvexport::ShowBeingWritten(csvexport::FileOfKind(kind));
+    else
+      csvexport::ShowNotCreated(error);
     return false;
   }
   bool header = false;
@@ -192,6 +196,7 @@ void MemberExport::run() {
   ui::message(countMessage(kind, selected, emails),
               how == End::Cancelled ? "Cancel selected..." : "Process complete...", ui::Icon::Information);
   GLO.CSVKind = kind;
+  csvexport::HandToViewer(t, db::takeWritten(out));
   fiber::call("Win_ViewCSVFile", t);
 }
 

@@ -12,6 +12,7 @@
 #include "letters/csvrecords.h"
 #include "runtime/base/folder.h"
 #include "runtime/base/wholetext.h"
+#include "runtime/db/errors.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/dialogs.h"
@@ -44,7 +45,10 @@ void ProcessSubReceiptsCSV(Thread& t) {
   // Written in blocks: a failed write anywhere discards the whole file.
   if (base::FileError e = out.open(csvexport::WorkingPath(kReceiptsFile), base::TextWriter::Writes::Collected,
                                    base::WholeTextWriter::Over::Nothing)) {
-    csvexport::ShowNotCreated(e.describe());
+    if (e.code == db::IsLocked)
+      csvexport::ShowBeingWritten(kReceiptsFile);
+    else
+      csvexport::ShowNotCreated(e.describe());
     return;
   }
   if (ui::message("Add a file header record?", "Header?", ui::Icon::Question, "&Yes|&No", 1) == 1)
@@ -76,6 +80,7 @@ void ProcessSubReceiptsCSV(Thread& t) {
   if (how == End::Cancelled)
     ui::message(std::to_string(GLO.COUNT) + " receipts in this file.", "Cancel selected...", ui::Icon::Information);
   GLO.CSVKind = CsvKind::SubsReceipts;
+  csvexport::HandToViewer(t, out.takeWritten());
   fiber::call("Win_ViewCSVFile", t);
 }
 

@@ -1,6 +1,9 @@
 // Win_ViewCSVFile: the CSV file an export has just written, with find,
 // print and save as; the file is removed again unless the user saved it,
 // and after a save its description page is offered.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "letters/csvexports.h"
 #include "runtime/base/folder.h"
 #include "runtime/base/text.h"
+#include "runtime/base/wholetext.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/dialogs.h"
@@ -45,11 +49,18 @@ std::string saveName(std::string_view chosen) {
 }
 
 // What one viewer fixes when it opens, so that an export started later
-// cannot change which file it saves, deletes or describes.
+// cannot change which file it saves, deletes or describes. The file is
+// held open from the start: another station's export of the same kind puts
+// its own file under the name, and this viewer goes on showing, saving
+// and (unsaved) removing only the one its export wrote.
 struct ViewedFile {
   CsvKind kind;
   std::string file;
   std::int32_t count;
+  int own = -1;  // the file shown; -1 when it could not be opened
+  ~ViewedFile() {
+    if (own >= 0) ::close(own);
+  }
   std::string target{};   // proposed in the save dialog: the last one chosen
   bool saved = false;     // the last copy worked
   bool attempted = false; // a target was chosen (the file is kept)
@@ -63,7 +74,7 @@ void saveAs(Window& w, ViewedFile& v) {
   } else {
     v.attempted = true;
     v.target = saveName(chosen);
-    if (base::copyFile(v.file, v.target)) {
+    if (v.own < 0 || base::copyFile(v.own, v.target)) {
       ui::message("Problem saving? " + v.target + "||Try saving using a different file name. ", "Error...",
                   ui::Icon::Exclamation);
       v.saved = false;
@@ -100,7 +111,7 @@ Window& declareViewer(Window& w, ui::List*& list) {
 // save the description page is offered.
 void closing(Thread& t, const ViewedFile& v) {
   if (!v.attempted) {
-    if (base::fileExists(v.file)) base::removeFile(v.file);
+    base::WholeTextWriter::removeIfStill(v.file, v.own);
     return;
   }
   const char* page = pageOf(v.kind);
@@ -120,6 +131,10 @@ void closing(Thread& t, const ViewedFile& v) {
 void Win_ViewCSVFile(Thread& t) {
   const std::string name = csvexport::FileOfKind(GLO.CSVKind);
   ViewedFile v{GLO.CSVKind, name.empty() ? name : csvexport::WorkingPath(name), GLO.COUNT};
+  // The export hands over the file it wrote; called without one, the file
+  // under the name now is the one shown.
+  v.own = csvexport::TakeFromExport(t);
+  if (v.own < 0 && !v.file.empty()) v.own = ::open(base::resolveName(v.file).c_str(), O_RDONLY | O_CLOEXEC);
   std::vector<std::string> lines;
   SearchSettings settings;
   KeepNoPlacement("Win_ViewCSVFile");
@@ -136,7 +151,7 @@ void Win_ViewCSVFile(Thread& t) {
     if (e.is(ui::EventKind::OpenedWindow) && !loaded) {
       loaded = true;
       GLO.ViewerFileName = v.file;
-      bool ok = !v.file.empty() && LoadTextLines(t, v.file, lines, 0);
+      bool ok = !v.file.empty() && LoadTextLines(t, v.file, lines, 0, v.own);
       w["?List"].enable(ok);
       FillTextList(*list, lines);
       list->fitColumn(1);

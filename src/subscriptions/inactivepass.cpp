@@ -99,7 +99,7 @@ void Win_WarnToInactiveStatus(Thread& t) {
 void ProcessActiveToInactive(Thread& t) {
   auto& MBR = use<Members2>(t);
   // Nothing is changed without the copy to go back to.
-  SafetyCopy copy(MBR.name(), "OldMem.tps");
+  SafetyCopy copy(MBR, "OldMem.tps");
   if (!copy.take()) return;
   enum Tally { MadeInactive = 0 };
   Counts counts;

@@ -49,7 +49,7 @@ void ProcessMassTypeConversion(Thread& t) {
   const MassTypeChoice c = given.given ? given : MassTypeChoiceOfGlobals();
   auto& MBR = use<Members2>(t);
   FileUses uses(MBR);  // made when missing, so that there is a file to copy
-  SafetyCopy copy(MBR.name(), kSafetyCopy);
+  SafetyCopy copy(MBR, kSafetyCopy);
   if (!copy.take()) {
     GLO.MASSTYPEUPDATE.clear();
     GLO.TESTEXISTMEMBERTYPE.clear();

@@ -20,6 +20,7 @@
 #include "data/gst.h"
 #include "data/use.h"
 #include "runtime/base/date.h"
+#include "runtime/db/csvblocks.h"
 #include "runtime/db/csvfile.h"
 #include "runtime/db/view.h"
 #include "runtime/fiber/scheduler.h"
@@ -86,9 +87,18 @@ bool askOriginals(InvoiceValues& v) {
 // takes the older run's place whole when the run closes it. A list that
 // cannot be replaced ends the run before anything is picked or printed:
 // lines are never added to an older run's list.
+// The list is opened at once: while another run (here or at another
+// station) writes its list, this one is told so and stops, rather than
+// failing later at the open of the run's files.
 bool freshEmailList(db::CsvFile<INV>& INVF) {
   if (INVF.isOpen()) db::close(INVF);
-  if (db::create(INVF) == 0) return true;
+  if (db::create(INVF) == 0) {
+    if (db::open(INVF) != db::IsLocked) return true;
+    db::drop(INVF);
+    ui::message("InvEmail.csv is being written by another invoice run just now.||Try again when it has finished.",
+                "InvEmail.csv", ui::Icon::Exclamation);
+    return false;
+  }
   ui::message(LastFileErrorText(), "InvEmail.csv", ui::Icon::Stop);
   return false;
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 
+#include "common/audit.h"
 #include "common/running.h"
 #include "data/reference.h"
 #include "frame/runlog.h"
@@ -70,6 +71,67 @@ TEST_F(FrameTest, StartAfterACrashRecordsTheLastRunAndWarns) {
   EXPECT_EQ(logs[0].CLOSEOK, "NOT OK!");
   EXPECT_EQ(ini("LOG", "CloseOK"), "NOT OK!");
   EXPECT_EQ(ini("LOG", "UserID"), "Password Off");
+}
+
+// A close cut off after the session's "OK" record but before the run log
+// said "OK" (every write of it committed): the next start neither records
+// the session again nor warns.
+TEST_F(FrameTest, ACloseCutOffAfterTheSessionsRecordIsNotRecordedAgain) {
+  int warned = 0;
+  fake("Win_WarnShutDownError", [&](fiber::Thread&) { ++warned; });
+  start();
+  press("?Exit");
+  ASSERT_FALSE(driver_.find("Main"));
+  ASSERT_EQ(logRecords().size(), 1u);
+  base::writeIni("tessmere.ini", "LOG", "CloseOK", "NOT OK!");  // the close's last write never came
+  base::writeIni("tessmere.ini", "LOG", "Warn", "Check Data-Corruption possible");
+  start();
+  ASSERT_TRUE(driver_.find("Main"));
+  EXPECT_EQ(warned, 0);
+  auto logs = logRecords();
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].CLOSEOK, "OK");
+  EXPECT_EQ(ini("LOG", "CloseOK"), "NOT OK!");  // this run, under way
+}
+
+// Only the session's end counts: a record of the session's own with "OK"
+// (a change of the password settings) says nothing of how it ended, nor
+// does another session's end.
+TEST_F(FrameTest, OnlyTheSessionsOwnEndInTheLogCountsAsAnEnd) {
+  struct Case {
+    const char* what;
+    const char* closingLogPos;  // "": the close never began
+    const char* user;
+    base::Time logOn;
+    const char* action;
+    int warned;
+  };
+  const Case cases[] = {
+      {"an action of the session, close not begun", "", "MARY", 3000001, "Password Protection Removed", 1},
+      {"its end after the close began", "0", "MARY", 3000001, "Correctly shut down", 0},
+      {"another session's end", "0", "MARY", 3000002, "Correctly shut down", 1},
+      {"another user's end", "0", "Password Off", 3000001, "Correctly shut down", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("log.tps");
+    base::writeIni("tessmere.ini", "LOG", "UserID", "MARY");
+    base::writeIni("tessmere.ini", "LOG", "LogDate", "81500");
+    base::writeIni("tessmere.ini", "LOG", "LogOn", "3000009");
+    base::writeIni("tessmere.ini", "LOG", "CloseOK", "NOT OK!");
+    base::writeIni("tessmere.ini", "LOG", "Warn", "Check Data-Corruption possible");
+    base::writeIni("tessmere.ini", "LOG", "SessionLogOn", "3000001");
+    base::writeIni("tessmere.ini", "LOG", "ClosingLogPos", c.closingLogPos);
+    run([&] { EnsureLogFile(fiber::currentThread()); });
+    ASSERT_TRUE(WriteAuditRecord(AuditEntry{c.user, 81500, c.logOn, 3000100, "OK", c.action}));
+    int warned = 0;
+    fake("Win_WarnShutDownError", [&](fiber::Thread&) { ++warned; });
+    start();
+    EXPECT_EQ(warned, c.warned);
+    EXPECT_EQ(logRecords().size(), 1u + c.warned);
+    press("?Exit");
+    ASSERT_FALSE(driver_.find("Main"));
+  }
 }
 
 // The folder's "NOT OK!" while another program runs there is that run's,

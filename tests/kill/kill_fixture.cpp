@@ -276,11 +276,11 @@ std::string KillTest::state(bool asRun) {
       continue;
     // Lock side files hold nothing; a journal that starts with a zero byte
     // is no journal (SQLite takes it for one not hot and leaves it for the
-    // next write to drop); a file still being made under its making name is
-    // not in the folder yet.
+    // next write to drop); a file still being made under its making name (or
+    // a settings file's new text before its rename) is not in the folder yet.
     const std::string name = e.path().filename().string();
     if (e.is_regular_file() && !name.ends_with("-lock") && name.find("-making") == std::string::npos &&
-        !deadJournal(e.path()))
+        name.find(".qvtmp") == std::string::npos && !deadJournal(e.path()))
       files.push_back(e.path());
   }
   std::sort(files.begin(), files.end());
@@ -327,11 +327,21 @@ void KillTest::proves(const KillPath& p) {
   db::releaseIdleConnections();
   fs::copy(dir_, template_, fs::copy_options::recursive);
 
+  // The folder as compared: without the files the path judges itself.
+  auto compared = [&](bool asRun = false) {
+    const std::string s = state(asRun);
+    return p.judged.empty() ? s : without(s, p.judged);
+  };
+  auto next = [&](bool killed) {
+    if (p.next) p.next(*this, killed);
+  };
   ASSERT_EQ(runChild(p, -1), End::Finished) << p.name << " runs to its end";
-  const std::string after = state(), afterAsSet = state(true);
+  const std::string after = compared(), afterAsSet = compared(true);
+  next(false);
   restore();
   ASSERT_EQ(runChild(p, 0), End::Killed) << p.name << " writes nothing";
-  const std::string before = state();
+  const std::string before = compared();
+  next(true);
   ASSERT_NE(before, after) << p.name << " changes nothing";
   EXPECT_EQ(after.find("integrity ok\n") == std::string::npos && after.find("integrity ") != std::string::npos, false);
 
@@ -353,7 +363,8 @@ void KillTest::proves(const KillPath& p) {
       if (e == End::Finished) break;
       continue;
     }
-    const std::string s = state();
+    const std::string s = compared();
+    next(e == End::Killed);
     if (e == End::Finished) {
       EXPECT_EQ(s, after) << p.name << " ran to its end unkilled: " << difference(s, after);
       break;

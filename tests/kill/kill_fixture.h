@@ -48,6 +48,12 @@ struct KillPath {
   // another path (on another disk where there is one), so that every file's
   // device, inode and path differ, and opened there first.
   bool elsewhere = false;
+  // Files whose meaning the path's `next` judges (the run log, which a
+  // close writes a key at a time): left out when the folder is compared.
+  std::vector<std::string> judged = {};
+  // In the test's process after each run, killed or not: what the next
+  // start makes of the folder.
+  std::function<void(KillTest&, bool killed)> next = {};
   // The path keeps a record of its own run that a kill leaves part way (a
   // backup's set in its log): instead of being compared with the folder
   // before and after, the folder after each kill, and after the run that

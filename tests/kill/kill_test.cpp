@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "common/running.h"
 #include "common/fileuses.h"
 #include "common/opendatafile.h"
 #include "data/reference.h"
@@ -169,6 +170,21 @@ void memberExport(KillTest& k, CsvKind kind) {
   k.settle();
 }
 
+// The export run again after each run of it, killed or not: a writer
+// killed half way holds nothing up, and its file beside the name goes.
+void exportAgain(KillTest& k, bool) {
+  registerCsvExports();
+  memberExport(k, CsvKind::MailMerge);
+  ASSERT_TRUE(k.driver().find("Win_ViewCSVFile")) << "the export reached its viewer";
+  // Closed, so that the export is over before the next run of the path.
+  k.driver().window("Win_ViewCSVFile");
+  ASSERT_TRUE(k.driver().press("?Close"));
+  k.settle({{"File not saved?", "No"}});
+  ASSERT_FALSE(k.driver().find("Win_ViewCSVFile"));
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().find("-making"), std::string::npos) << e.path();
+}
+
 // The invoice run's club, template and members, and the list of an
 // earlier run.
 void invoiceRun(KillTest& k) {
@@ -184,6 +200,39 @@ void invoiceRun(KillTest& k) {
     r.LetterBody = "Annual subscription 2027/28";
   });
   oldFile("InvEmail.csv", "an older run's list\r\n");
+}
+
+// A session under way as its start left it: the run log says "NOT OK!",
+// the folder has data files for the close's copies.
+void sessionUnderWay(KillTest& k) {
+  membersWithDependants(k);
+  GLO.UserID = "MARY";
+  GLO.LogOnTime = base::makeTime(9, 15);
+  MarkRunUnderWay();
+}
+
+// The next start after a close, killed or not: the session is in the
+// audit log once, as "OK" when its record got there, else as cut off with
+// the warning.
+void nextStart(KillTest& k, bool) {
+  int warned = 0;
+  fiber::registerProcedure("Win_WarnShutDownError", [&warned](fiber::Thread&) { ++warned; });
+  k.start([](fiber::Thread& t) {
+    ProgramRunning running;
+    RecordCutOffRun(t, running);
+  });
+  fiber::unregisterProcedure("Win_WarnShutDownError");
+  int ok = 0, cutOff = 0;
+  db::File<LOG> log;
+  ASSERT_EQ(db::open(log), 0);
+  db::set(log);
+  while (db::next(log) == 0) {
+    if (log.CLOSEOK.str() == "OK") ++ok;
+    if (log.CLOSEOK.str() == "NOT OK!") ++cutOff;
+  }
+  db::close(log);
+  EXPECT_EQ(ok + cutOff, 1) << ok << " OK, " << cutOff << " NOT OK!";
+  EXPECT_EQ(warned, cutOff);
 }
 
 // ---- the backup utility ----------------------------------------------------------
@@ -456,7 +505,8 @@ const KillPath kPaths[] = {
      .seed = membersAndOldExports,
      .prepare = [](KillTest&) { registerCsvExports(); },
      .act = [](KillTest& k) { memberExport(k, CsvKind::MailMerge); },
-     .eachFile = true},
+     .eachFile = true,
+     .next = exportAgain},
     {.name = "EmailExport",
      .seed = membersAndOldExports,
      .prepare = [](KillTest&) { registerCsvExports(); },
@@ -528,6 +578,18 @@ const KillPath kPaths[] = {
      .prepare = [](KillTest&) { numfind::registerNumfind(); },
      .act = buildRegister,
      .renames = Refusal::FlagsAndLinks},
+    {.name = "CleanClose",
+     .seed = sessionUnderWay,
+     .act =
+         [](KillTest& k) {
+           k.start([](fiber::Thread& t) {
+             RecordCleanEnd(t, "Correctly shut down");
+             MakeSafetyCopies();
+           });
+         },
+     .eachFile = true,
+     .judged = {"tessmere.ini"},
+     .next = nextStart},
     {.name = "RestoreSwap", .seed = stageRestore, .act = kStagedSwap},
     {.name = "RestoreSwapFinishedElsewhere", .seed = stageRestore, .act = kStagedSwap, .elsewhere = true},
     backupPath("BackupToAFolder", false),

@@ -434,6 +434,46 @@ TEST_F(RolloverTest, StepThreeAfterACutOffRunKeepsTheFirstCopy) {
   EXPECT_EQ(statuses("OldMem.tps"), statuses());
 }
 
+// A run cut off, then (or not) an older member file restored over the half
+// changed one. Restored: the mark was made for another file than the one
+// now here, so the run starts afresh and copies the restored file; not
+// restored: the run finishes the cut-off one and keeps its copy.
+TEST_F(RolloverTest, StepThreeAfterARestoreOverACutOffRunStartsAfresh) {
+  const std::map<int, int> restored{{1, 1}, {2, 1}, {3, 0}, {4, 0}, {5, 1}, {6, 2}};
+  std::map<int, int> beforeTheRun = restored;
+  beforeTheRun[7] = 1;
+  for (const bool restore : {true, false}) {
+    SCOPED_TRACE(restore ? "restored" : "not restored");
+    test::seedMembers(stepThreeMembers());
+    // The backup holds the member file as it was before member 7 joined.
+    std::filesystem::create_directory(db::findInFolder("BKP"));
+    ASSERT_EQ(db::copy("members2.tps", "BKP/members2.tps"), 0);
+    test::seedMembers({{.id = 7, .number = 7, .last = "Joined", .active = 1}});
+    {
+      db::File<Members2> MBR;
+      SafetyCopy copy(MBR, "OldMem.tps");
+      ASSERT_TRUE(copy.take());  // and cut off: the mark stays
+    }
+    sql("members2.tps", "UPDATE records SET Active = 0 WHERE MemberID = 1");  // the first tick's work
+    if (restore) {
+      ASSERT_EQ(db::swapIn({{"members2.tps", db::findInFolder("BKP/members2.tps")}}), 0);
+      start(ProcessActiveToInactive);
+      ASSERT_TRUE(box());
+      EXPECT_EQ(box()->text.find("cut off"), std::string::npos) << box()->text;
+      settleStepThree();
+      EXPECT_EQ(statuses("OldMem.tps"), restored);
+    } else {
+      startCutOffStepThree();
+      EXPECT_EQ(statuses("OldMem.tps"), beforeTheRun);
+    }
+    EXPECT_FALSE(std::filesystem::exists(db::findInFolder("OldMem.tps-underway")));
+    EXPECT_EQ(statuses().size(), restore ? 6u : 7u);
+    EXPECT_EQ(statuses()[1], 0);
+    for (const char* f : {"members2.tps", "OldMem.tps"}) ASSERT_EQ(db::remove(f), 0) << f;
+    std::filesystem::remove_all(db::findInFolder("BKP"));
+  }
+}
+
 // A run cut off after its last tick, which wrote its audit record, but
 // before its mark went: the next run finishes it without recording it
 // again. A mark that notes no log record (or a record before the cut-off
@@ -475,7 +515,8 @@ TEST_F(RolloverTest, ASafetyCopysMarkNotesTheLogsLastRecord) {
   test::seedMembers(stepThreeMembers());
   ASSERT_TRUE(WriteAuditRecord("Earlier"));
   ASSERT_TRUE(WriteAuditRecord("Later"));
-  SafetyCopy copy("members2.tps", "OldMem.tps");
+  db::File<Members2> MBR;
+  SafetyCopy copy(MBR, "OldMem.tps");
   ASSERT_TRUE(copy.take());
   std::ifstream mark(db::findInFolder("OldMem.tps-underway"));
   std::string noted;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "data/gst.h"
+#include "runtime/base/wholetext.h"
 #include "subscriptions/receiptrules.h"
 #include "subscriptions/taxinvoicerules.h"
 #include "support/golden.h"
@@ -460,6 +461,26 @@ TEST_F(TaxInvoicesTest, AnEmailListThatCannotBeRemovedEndsTheRunBeforeThePick) {
   answer("OK");
   EXPECT_FALSE(box().has_value());
   EXPECT_TRUE(printed.empty());
+}
+
+// Another run (at another station) writing its list just now: this run is
+// told so and ends before the pick; the other run's list then takes the
+// name whole.
+TEST_F(TaxInvoicesTest, AnEmailListAnotherRunWritesEndsTheRunBeforeThePick) {
+  seedRun();
+  base::WholeTextWriter other;
+  ASSERT_FALSE(other.open(dir_ + "/InvEmail.csv"));
+  ASSERT_FALSE(other.writeLine("the other run's line"));
+  letters.inUse = true;  // would say so if the run got as far as the pick
+  driver_.start("Rpt_Tax_InvoicesPlus");
+  expectBoxCaption("Subscription fee options...", "&Default");
+  expectBoxCaption("Subscription tax invoices...", "&Original");
+  expectBox("InvEmail.csv",
+            "InvEmail.csv is being written by another invoice run just now.||Try again when it has finished.", "OK");
+  EXPECT_FALSE(box().has_value());
+  EXPECT_TRUE(printed.empty());
+  ASSERT_FALSE(other.close());
+  EXPECT_EQ(emailList(), "the other run's line\r\n");
 }
 
 TEST_F(TaxInvoicesTest, ThePrinterDialogWhenAskedAndItsCancel) {

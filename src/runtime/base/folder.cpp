@@ -23,6 +23,7 @@ const char* textOf(int code) {
     case 3: return "Path Not Found";
     case 4: return "Too Many Open Files";
     case 5: return "Access Denied";
+    case 32: return "File Is Already Locked";
     case 33: return "Record Not Available";
     default: return "File System Error";
   }
@@ -147,11 +148,15 @@ bool fileExists(std::string_view name) { return exists(resolveName(name)); }
 
 FileError copyFile(std::string_view from, std::string_view to) {
   const std::string src = resolveName(from);
-  const std::string dst = resolveName(to);
   Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return FileError::fromErrno(errno);
+  return copyFile(in.get(), to);
+}
+
+FileError copyFile(int from, std::string_view to) {
+  const std::string dst = resolveName(to);
   struct stat st;
-  if (::fstat(in.get(), &st) != 0) return FileError::fromErrno(errno);
+  if (::fstat(from, &st) != 0) return FileError::fromErrno(errno);
   if (S_ISDIR(st.st_mode)) return FileError::fromErrno(EISDIR);
 
   // Into a new file beside the target, then over it in one step, so that a
@@ -162,14 +167,17 @@ FileError copyFile(std::string_view from, std::string_view to) {
   setFileMode(out.get(), st.st_mode);  // the copy's mode is its source's
   std::vector<char> buf(1 << 16);
   int err = 0;
-  while (true) {
-    const ssize_t n = ::read(in.get(), buf.data(), buf.size());
+  // From the start whatever the descriptor's place: the caller may hold it
+  // for more than this copy.
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(from, buf.data(), buf.size(), at);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
       break;
     }
+    at += n;
     for (ssize_t done = 0; done < n && err == 0;) {
       const ssize_t w = ::write(out.get(), buf.data() + done, static_cast<std::size_t>(n - done));
       if (w < 0) {

@@ -37,6 +37,8 @@ bool fileExists(std::string_view name);  // a file or folder of that name
 // Copies a file, replacing the target; the target keeps the source's
 // modification time. The old target stays as it was when the copy fails.
 FileError copyFile(std::string_view from, std::string_view to);
+// The same from the file a descriptor the caller holds reads, from its start.
+FileError copyFile(int from, std::string_view to);
 // Renames a file; fails (without touching either) when the target exists.
 FileError renameFile(std::string_view from, std::string_view to);
 

@@ -33,6 +33,21 @@ FileError TextReader::open(std::string_view name) {
   close();
   const std::string path = resolveName(name);
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return opened();
+}
+
+FileError TextReader::open(int held) {
+  close();
+  fd_ = ::fcntl(held, F_DUPFD_CLOEXEC, 0);
+  if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) < 0) {
+    const int err = errno;
+    close();
+    return error_ = FileError::fromErrno(err);
+  }
+  return opened();
+}
+
+FileError TextReader::opened() {
   if (fd_ < 0) return error_ = FileError::fromErrno(errno);
   struct stat st;
   if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {

@@ -19,6 +19,9 @@ class TextReader {
 
   // Opens name (resolved without regard to case) for reading.
   FileError open(std::string_view name);
+  // Reads, from its start, the file a descriptor the caller holds reads
+  // (through a copy of it, which moves the caller's place in the file too).
+  FileError open(int held);
   void close();
   bool isOpen() const { return fd_ >= 0; }
 
@@ -35,6 +38,7 @@ class TextReader {
 
  private:
   bool fill();
+  FileError opened();  // the size of the file just opened, or why not
 
   int fd_ = -1;
   std::string buf_;

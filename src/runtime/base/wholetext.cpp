@@ -1,22 +1,123 @@
 #include "runtime/base/wholetext.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <random>
 
+#include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
+#include "runtime/base/text.h"
 
 namespace qv::base {
+
+namespace {
+
+std::size_t leafAt(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// One lock file for every spelling of the name: "EXPORT.CSV" and
+// "export.csv" are one file in the folder, so one name here.
+std::string lockName(const std::string& path) {
+  const std::size_t leaf = leafAt(path);
+  return path.substr(0, leaf) + lower(path.substr(leaf)) + "-lock";
+}
+
+bool heldElsewhere(int err) { return err == EAGAIN || err == EACCES; }
+
+// The name's writing lock: its descriptor, or -1 with errno (EAGAIN or
+// EACCES while another writer holds it). An open-file-description lock
+// belongs to this descriptor alone: another writer of this process is
+// refused like one of another station, and a kill lets it go.
+int takeLock(const std::string& path) {
+  const std::string name = lockName(path);
+  const unsigned access = newFileMode(name);
+  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, access);
+  if (fd < 0) return -1;
+  setFileMode(fd, access);
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_len = 1;
+  if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return fd;
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  return -1;
+}
+
+// The files writers that were killed left beside the name, in any case
+// ("<name>-making", an older writer's, among them). Only while the lock is
+// held: nobody else writes one of them then.
+void sweep(const std::string& path) {
+  const std::size_t leaf = leafAt(path);
+  const std::string dir = path.substr(0, leaf);
+  const std::string prefix = path.substr(leaf) + "-making";
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (n.size() >= prefix.size() && equalsNoCase(n.substr(0, prefix.size()), prefix))
+      ::unlink((dir + std::string(n)).c_str());
+  }
+  ::closedir(d);
+}
+
+// A name no other writer, here or at another station, makes at the same time.
+std::string ownSuffix() {
+  static std::random_device device;
+  static std::mt19937_64 random((std::uint64_t(device()) << 32) ^ device() ^ std::uint64_t(::getpid()));
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "-%ld-%016llx", long(::getpid()), static_cast<unsigned long long>(random()));
+  return buf;
+}
+
+}  // namespace
+
+WholeTextWriter::~WholeTextWriter() {
+  abandon();
+  if (written_ >= 0) ::close(written_);
+}
 
 FileError WholeTextWriter::open(std::string_view name, TextWriter::Writes writes, Over over) {
   abandon();
   path_ = resolveName(name);
   over_ = over;
-  // A file of its own, never one a killed writer still had open.
-  if (::unlink(making().c_str()) != 0 && errno != ENOENT) return FileError::fromErrno(errno);
-  return out_.open(making(), TextWriter::Mode::Replace, writes);
+  lockFd_ = takeLock(path_);
+  if (lockFd_ < 0 && heldElsewhere(errno)) return FileError::make(32);
+  // A folder whose file system keeps no such locks is written without one:
+  // nothing there says which of the files beside the name are a live
+  // writer's, so none is swept.
+  if (lockFd_ >= 0) sweep(path_);
+  // No wider than the file it will replace.
+  const unsigned access = newFileMode(path_);
+  for (int tries = 0; tries < 8; ++tries) {
+    making_ = path_ + "-making" + ownSuffix();
+    const int fd = ::open(making_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, access);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      const FileError e = FileError::fromErrno(errno, true);
+      release();
+      return e;
+    }
+    setFileMode(fd, access);
+    ::close(fd);
+    const FileError e = out_.open(making_, TextWriter::Mode::Replace, writes);
+    if (e) {
+      ::unlink(making_.c_str());
+      release();
+    }
+    return e;
+  }
+  release();
+  return FileError::fromErrno(EEXIST, true);
 }
 
 FileError WholeTextWriter::close() {
@@ -24,25 +125,60 @@ FileError WholeTextWriter::close() {
   FileError e = out_.close();
   // On the disk before it takes the name: a crash after the rename finds
   // the whole new file, never the name over blocks that were lost.
+  int fd = -1;
   if (!e) {
-    const int fd = ::open(making().c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(making_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) e = FileError::fromErrno(errno);
-    if (fd >= 0) ::close(fd);
   }
   if (!e) {
     if (over_ == Over::Nothing)
-      e = renameFile(making(), path_);
-    else if (::rename(making().c_str(), path_.c_str()) != 0)
+      e = renameFile(making_, path_);
+    else if (::rename(making_.c_str(), path_.c_str()) != 0)
       e = FileError::fromErrno(errno);
   }
-  if (e) ::unlink(making().c_str());
+  if (e) {
+    ::unlink(making_.c_str());
+    if (fd >= 0) ::close(fd);
+  } else {
+    if (written_ >= 0) ::close(written_);
+    written_ = fd;
+  }
+  release();
   return e;
 }
 
 void WholeTextWriter::abandon() {
-  if (!out_.isOpen()) return;
-  out_.close();
-  ::unlink(making().c_str());
+  if (out_.isOpen()) {
+    out_.close();
+    ::unlink(making_.c_str());
+  }
+  release();
+}
+
+void WholeTextWriter::release() {
+  if (lockFd_ >= 0) ::close(lockFd_);
+  lockFd_ = -1;
+}
+
+int WholeTextWriter::takeWritten() {
+  const int fd = written_;
+  written_ = -1;
+  return fd;
+}
+
+void WholeTextWriter::removeIfStill(std::string_view name, int written) {
+  if (written < 0) return;
+  const std::string path = resolveName(name);
+  // Under the writing lock: no writer puts its file in place between the
+  // look and the removal. A writer under way puts its file over this one
+  // anyway.
+  const int lock = takeLock(path);
+  if (lock < 0 && heldElsewhere(errno)) return;
+  struct stat own, there;
+  if (::fstat(written, &own) == 0 && ::stat(path.c_str(), &there) == 0 && own.st_dev == there.st_dev &&
+      own.st_ino == there.st_ino)
+    ::unlink(path.c_str());
+  if (lock >= 0) ::close(lock);
 }
 
 }  // namespace qv::base

@@ -22,4 +22,9 @@ int openInBlocks(CsvFileHandle& f, int mode = SharedReadWrite);
 // stays. A file opened to append keeps what it was given.
 void drop(CsvFileHandle& f);
 
+// After the close of a file made by create(): a descriptor (read only) of
+// the file it put in place, the caller's to close; -1 when there is none.
+// It reads what this handle wrote whatever is done with the name since.
+int takeWritten(CsvFileHandle& f);
+
 }  // namespace qv::db

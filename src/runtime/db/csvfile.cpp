@@ -51,6 +51,7 @@ CsvFileHandle::CsvFileHandle(const Layout& layout, void* record, base::CsvQuotin
 
 CsvFileHandle::~CsvFileHandle() {
   if (isOpen()) close(*this);
+  if (written >= 0) ::close(written);
   csvHandles().erase(this);
 }
 
@@ -149,6 +150,10 @@ int create(CsvFileHandle& f) {
 int close(CsvFileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
   base::FileError e = f.writer->close();
+  if (f.writer->anew && !e) {
+    if (f.written >= 0) ::close(f.written);
+    f.written = f.writer->whole.takeWritten();
+  }
   f.writer.reset();
   if (e) return failWith(e, f.name());
   return succeed();
@@ -160,6 +165,12 @@ void drop(CsvFileHandle& f) {
   else if (f.isOpen())
     f.writer->out.close();
   f.writer.reset();
+}
+
+int takeWritten(CsvFileHandle& f) {
+  const int fd = f.written;
+  f.written = -1;
+  return fd;
 }
 
 int add(CsvFileHandle& f) {

@@ -55,6 +55,7 @@ class CsvFileHandle : public FileHandle {
 
   struct Writer;
   std::unique_ptr<Writer> writer;  // the layer's own state (not for application code)
+  int written = -1;                // the same: the file the last close put in place (takeWritten)
 
  private:
   base::CsvQuoting quoting_;
