@@ -128,9 +128,22 @@ bool settledOnDisk(const Database& d) {
   return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec - changed > kSettledNs;
 }
 
+namespace {
+
+std::int64_t monotonicNs() {
+  timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);  // no system call
+  return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+}  // namespace
+
 void noteOnDisk(Database& d) {
   if (d.seenAs.empty()) d.localDisk = onLocalDisk(d.path);
+  // Armed before the stat: a change after it is told.
+  if (d.localDisk) watchOnDisk(d.path);
   d.seenAs = diskStamp(d.path);
+  d.statAt = monotonicNs();
   d.lookedAt = base::loopTurns();
   d.counterSinceSeen = false;
 }
@@ -144,6 +157,18 @@ void lookOnDisk(Database& d) {
   if (d.scratch || d.spanHeld || txn() || !d.conn.db || !sqlite3_get_autocommit(d.conn.db) || stepping(d.conn.db))
     return;
   d.lookedAt = turns;
+  // On a local disk the kernel tells of every write, truncation and rename
+  // (diskwatch.cpp): a file it told nothing of is as seen, with no stat. A
+  // stat a second still looks for what it does not tell (a folder above
+  // renamed, a write through a mapping of the file).
+  constexpr std::int64_t kStatEveryNs = 1'000'000'000;
+  const bool touched = touchedOnDisk(d.path);
+  const std::int64_t now = monotonicNs();
+  if (d.localDisk && !touched && now - d.statAt < kStatEveryNs) {
+    d.quietAt = turns;
+    return;
+  }
+  d.statAt = now;
   if (!changedSinceSeen(d)) {
     d.quietAt = turns;
     return;
