@@ -10,6 +10,7 @@
 // before the stat whose result it stands for, so a change made after that
 // stat is always told. Notices are only ever read together, once each time
 // the loop turns; one lost (the queue overflowed) marks every file touched.
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -50,8 +51,27 @@ Watches& watches() {
   return *w;
 }
 
+// A process forked from this one shares the notices' queue: what it read
+// would be lost to this one. It starts on a queue of its own.
+void forgetInChild() {
+  Watches& w = watches();
+  if (w.fd >= 0) ::close(w.fd);
+  w.fd = -2;
+  w.readAt = ~std::uint64_t(0);
+  w.files.clear();
+  w.folders.clear();
+  w.folderWds.clear();
+}
+
 bool ready(Watches& w) {
-  if (w.fd == -2) w.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (w.fd == -2) {
+    w.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    static const bool forks = pthread_atfork(nullptr, nullptr, forgetInChild) == 0;
+    if (!forks && w.fd >= 0) {
+      ::close(w.fd);
+      w.fd = -1;
+    }
+  }
   return w.fd >= 0;
 }
 

@@ -192,5 +192,27 @@ TEST_F(CopyOver, AFilePutUnderTheNameMovesTheCountAtTheNextTurn) {
   }
 }
 
+// A station forked from this process (without a program of its own) looks
+// at the files this one has open. This process still finds a change it did
+// not make: here one only the file's look can tell, the header as it was.
+TEST_F(CopyOver, AForkedStationLeavesThisProcessItsNoticesOfChanges) {
+  const std::string file = path("members2.tps");
+  File<Members> m;
+  ASSERT_EQ(db::open(m), 0);
+  m.MemberID = 7;
+  ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+  base::endTurn();
+  const std::uint64_t count = db::changeCount(m);
+  copyInPlace(bytesOf(file) + std::string(4096, '\0'), file);
+  Station other([&m](Station&) {
+    base::endTurn();
+    db::changeCount(m);
+    return 0;
+  });
+  ASSERT_EQ(other.wait(), 0);
+  base::endTurn();
+  EXPECT_NE(db::changeCount(m), count);
+}
+
 }  // namespace
 }  // namespace qv::dbtest
