@@ -202,13 +202,15 @@ void BrowseCore::resetView() {
 }
 
 void BrowseCore::rebuildStops() {
+  static const auto noTexts = std::make_shared<const StopTexts>();
+  static const auto noNumbers = std::make_shared<const StopNumbers>();
   stopsValid_ = false;
-  stopTexts_.clear();
-  stopNumbers_.clear();
+  stopTexts_ = noTexts;
+  stopNumbers_ = noNumbers;
   if (order_.thumb == ThumbStops::None || !viewOk_ || closed_) return;
   if (order_.thumb == ThumbStops::Fixed) {
     if (order_.stops.size() != 100) return;
-    stopTexts_ = order_.stops;
+    stopTexts_ = std::make_shared<const StopTexts>(order_.stops);
     stopsValid_ = true;
     return;
   }
@@ -244,10 +246,14 @@ void BrowseCore::rebuildStops() {
   if (!ends) return;
   if (order_.thumb == ThumbStops::Keys && f.isText()) {
     keyStops_.build(lowText, highText, std::clamp(f.width, 1, 255));
-    for (int i = 0; i < 100; ++i) stopTexts_.push_back(base::upper(keyStops_.next()));
+    auto texts = std::make_shared<StopTexts>();
+    for (int i = 0; i < 100; ++i) texts->push_back(base::upper(keyStops_.next()));
+    stopTexts_ = std::move(texts);
   } else {
     numberStops_.build(double(low), double(high));
-    for (int i = 0; i < 100; ++i) stopNumbers_.push_back(numberStops_.next());
+    auto numbers = std::make_shared<StopNumbers>();
+    for (int i = 0; i < 100; ++i) numbers->push_back(numberStops_.next());
+    stopNumbers_ = std::move(numbers);
   }
   stopsValid_ = true;
   if (!key.empty()) stopsKept_[key] = {now, stopTexts_, stopNumbers_};
@@ -366,7 +372,9 @@ std::unique_ptr<BrowseCore::PageRow> BrowseCore::capture() {
   for (db::FileHandle* p : partners_) r->partners.push_back(std::make_unique<RecordCopy>(p->layout(), p->record()));
   r->cells.cells.reserve(list_.columns().size());
   if (row) row(r->cells);
-  r->cells.position = r->pos.str();
+  // The record by its place in the file: a row names it without the order's
+  // key values, which the page row keeps.
+  r->cells.position = db::Position{r->pos.pos, -1, {}}.str();
   return r;
 }
 
@@ -606,8 +614,8 @@ void BrowseCore::updateThumb() {
     const std::string upper = f.isText() ? base::upper(r.thumbText) : std::string();
     stop = 100;
     for (int k = 0; k < 100; ++k) {
-      bool atOrAbove = f.isText() ? base::compareText(stopTexts_[std::size_t(k)], upper) >= 0
-                                  : stopNumbers_[std::size_t(k)] >= double(r.thumbNumber);
+      bool atOrAbove = f.isText() ? base::compareText((*stopTexts_)[std::size_t(k)], upper) >= 0
+                                  : (*stopNumbers_)[std::size_t(k)] >= double(r.thumbNumber);
       if (atOrAbove) {
         stop = k + 1 < 2 ? 0 : k + 1;
         break;
@@ -689,8 +697,8 @@ void BrowseCore::scroll(int how, int thumb) {
       std::vector<int> fields = orderFields(file_.layout(), order_);
       if (fields.empty()) return;
       std::size_t k = std::size_t(thumb - 1);
-      return seekPart(fields, stopTexts_.empty() ? "" : stopTexts_[k],
-                      stopNumbers_.empty() ? 0 : static_cast<std::int64_t>(stopNumbers_[k]));
+      return seekPart(fields, stopTexts_->empty() ? "" : (*stopTexts_)[k],
+                      stopNumbers_->empty() ? 0 : static_cast<std::int64_t>((*stopNumbers_)[k]));
     }
   }
 }
