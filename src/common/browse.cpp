@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <map>
 
@@ -242,7 +243,7 @@ void BrowseCore::rebuildStops() {
   std::int64_t low = 0, high = 0;
   view_->pageSize(1);
   const bool ends = end(true, lowText, low) && end(false, highText, high);
-  view_->pageSize(lastPageRows_ > 0 ? lastPageRows_ + 1 : 0);
+  view_->pageSize(lastPageRows_ > 0 ? lastPageRows_ : 0);
   if (!ends) return;
   if (order_.thumb == ThumbStops::Keys && f.isText()) {
     keyStops_.build(lowText, highText, std::clamp(f.width, 1, 255));
@@ -335,9 +336,10 @@ int BrowseCore::pageSize() const { return std::max(1, list_.pageRows()); }
 // The height the page is read for, before a page is read from a new place.
 int BrowseCore::sizeView() {
   lastPageRows_ = pageSize();
-  // A page is one statement of the rows the list shows (plus the one that
-  // tells whether more follow), not the view's growing read-ahead.
-  view_->pageSize(lastPageRows_ + 1);
+  // A page is one statement of the rows the list shows, not the view's
+  // growing read-ahead (a row read beyond them would spare a statement only
+  // to the first step down past the page).
+  view_->pageSize(lastPageRows_);
   return lastPageRows_;
 }
 
@@ -372,9 +374,13 @@ std::unique_ptr<BrowseCore::PageRow> BrowseCore::capture() {
   for (db::FileHandle* p : partners_) r->partners.push_back(std::make_unique<RecordCopy>(p->layout(), p->record()));
   r->cells.cells.reserve(list_.columns().size());
   if (row) row(r->cells);
-  // The record by its place in the file: a row names it without the order's
-  // key values, which the page row keeps.
-  r->cells.position = db::Position{r->pos.pos, -1, {}}.str();
+  // The record by its place in the file ("pos|-1", as Position::str writes
+  // it): a row names it without the order's key values, which the page row
+  // keeps. Short enough to need no allocation.
+  char place[32];
+  char* end = std::to_chars(place, place + 24, r->pos.pos).ptr;
+  std::memcpy(end, "|-1", 3);
+  r->cells.position.assign(place, end + 3);
   return r;
 }
 
