@@ -84,13 +84,10 @@ std::vector<std::int64_t> diskStamp(const std::string& path) {
 // as it was last seen has seen every change.
 bool changedSinceSeen(const Database& d) { return d.seenAs.empty() || diskStamp(d.path) != d.seenAs; }
 
-// A statement of the connection is part way through its rows (it holds the
-// file's read lock and pages of it).
-bool stepping(sqlite3* db) {
-  for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
-    if (sqlite3_stmt_busy(st)) return true;
-  return false;
-}
+// A statement of the connection is part way through its rows: it holds the
+// file's read lock and pages of it, as an open read transaction. Asked of
+// the connection at once, not of each of its statements.
+bool stepping(sqlite3* db) { return sqlite3_txn_state(db, nullptr) != SQLITE_TXN_NONE; }
 
 // A file system of this machine's own disks (or memory), whose file times
 // this machine's clock sets. A network share's server sets them by its own.
