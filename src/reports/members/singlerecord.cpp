@@ -44,7 +44,7 @@ report::ReportLayout singleLayout(const SingleLocals& loc, ReportRun& run, Membe
   head.add(textField({4850, 300, 2000, 200}, bound(MBR.OCCUPATION), "@s20"));
   head.add(textField({4850, 510, 1500, 200}, bound(MBR.MemberType), "@s15"));
   head.add(textField({4850, 720, 600, 200}, bound(MBR.MemberNumber), "@N04"));
-  head.add(textField({4850, 930, 1500, 200}, bound(loc.CATS), "@s15"));
+  categoriesColumn(head, {4850, 930, 1500, 200}, bound(loc.CATS), "@s15");
   head.add(fixedText({0, 1250, 600, 200}, "e-mail:").withFont(bold));
   head.add(textField({650, 1250, 4000, 200}, bound(MBR.EmailAddress), "@s60"));
   head.add(fixedText({5000, 1250, 700, 200}, "Joined:").withFont(bold));
