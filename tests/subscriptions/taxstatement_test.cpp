@@ -188,7 +188,6 @@ TEST_F(TaxStatementTest, EveryInvoiceFitsTheLongestData) {
     if (driver_.question()) choosePrinter();
   }
   EXPECT_EQ(printed.size(), 6u);
-  for (const auto& f : printed.faults()) std::printf("FAULT %s\n", f.c_str());  // TEMP
   EXPECT_THAT(printed.faults(), testing::IsEmpty());
 }
 

@@ -31,7 +31,7 @@ report::ReportLayout byTypeLayout(const ListLocals& loc, ReportRun& run, Members
   const report::Font grey{.size = 8, .color = kGrey};
   foot.add(report::fixedText({0, 100, 2500, 200}, "Sorted by: Member Type").withFont(grey));
   foot.add(report::fixedText({0, 320, 900, 200}, "Sort Status:").withFont(grey));
-  foot.add(textField({950, 320, 2000, 200}, bound(GLO.GetForReportFilter), "@s20").withFont(grey));
+  foot.add(textField({950, 320, 2000, 200}, bound(GLO.GetForReportFilter), "@s20").withFont(grey).shrinks());
   f.pageNumber(foot, {f.width() - 1300, 100, 1300, 200});
   Band& d = listDetail(f, l, 220);
   d.add(textField({0, 0, 2950, 200}, bound(loc.CLIPMEMBER), "@s55"));

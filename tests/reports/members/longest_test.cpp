@@ -129,8 +129,7 @@ TEST_F(MemberReportsLongestTest, EveryReportFitsTheLongestData) {
     db::close(f);
   });
   if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
-  EXPECT_EQ(printed.size(), 24u);
-  for (const auto& f : printed.faults()) std::printf("FAULT %s\n", f.c_str());  // TEMP
+  EXPECT_EQ(printed.size(), 25u);
   EXPECT_THAT(printed.faults(), testing::IsEmpty());
 }
 
