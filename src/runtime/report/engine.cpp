@@ -87,9 +87,9 @@ struct Report::Impl {
   int rowTop = 0, rowH = 0, rowX = 0;
   // Page bands print while a body band is being placed, so each has its own.
   std::vector<Prepared> bodyScratch, fixedScratch;
-  // By font: the widest printable ASCII character, so that most texts are
-  // known to fit their box without being measured.
-  std::vector<int> widestAscii;
+  // By font: the width of each printable ASCII character, so that most
+  // texts are known to fit their box without being measured whole.
+  std::vector<std::vector<int>> asciiWidths;
 
   std::vector<std::optional<Value>> groupValues;
   std::vector<TotalState> totals;
@@ -299,18 +299,22 @@ struct Report::Impl {
     return p.lines->height() > c.at.h;
   }
 
-  // Whether a text of printable ASCII fits `width` without measuring it:
-  // as many of the font's widest character would.
+  // Whether a text of printable ASCII fits `width` without measuring it
+  // whole: its characters' own widths add up to no more (with half a
+  // thousandth each for their rounding).
   bool surelyFits(std::uint16_t font, std::string_view text, int width) {
-    if (widestAscii.size() <= font) widestAscii.resize(font + 1u, -1);
-    int& widest = widestAscii[font];
-    if (widest < 0) {
+    if (asciiWidths.size() <= font) asciiWidths.resize(font + 1u);
+    std::vector<int>& widths = asciiWidths[font];
+    if (widths.empty()) {
       const Font& f = queue.font(font);
-      for (char ch = ' '; ch <= '~'; ++ch) widest = std::max(widest, metrics.width(f, std::string_view(&ch, 1)));
+      for (char ch = ' '; ch <= '~'; ++ch) widths.push_back(metrics.width(f, std::string_view(&ch, 1)));
     }
-    for (char ch : text)
-      if (static_cast<unsigned char>(ch) >= 0x80) return false;
-    return static_cast<std::int64_t>(text.size()) * widest <= width;
+    std::int64_t sum = static_cast<std::int64_t>(text.size() + 1) / 2;
+    for (char ch : text) {
+      if (ch < ' ' || ch > '~') return false;
+      sum += widths[static_cast<std::size_t>(ch - ' ')];
+    }
+    return sum <= width;
   }
 
   void fillTotalsAndPageNumbers(std::vector<Prepared>& ps) {
