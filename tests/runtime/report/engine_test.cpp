@@ -353,6 +353,26 @@ TEST(ReportEngine, AWrappingTextPushesWhatStandsUnderItDown) {
                       "Bayview Heights Beach 1100,754", "line 2000x0 0,1088", "Short 2200,554"}));
 }
 
+// What stands under a memo that grew moves down with it, as under a
+// wrapped text.
+TEST(ReportEngine, WhatStandsUnderAGrownMemoMovesDown) {
+  std::string memo = "one two three four five six";
+  ReportLayout l;
+  l.body = {0, 0, 5000, 8000};
+  l.addBand("detail", BandKind::Detail, {0, 0, 0, 450})
+      .add(memoField({0, 0, 1000, 200}, bound(memo)))
+      .add(fixedText({0, 250, 1000, 200}, "under"));
+  Report r(l, kFixed);
+  r.print("detail");
+  r.print("detail");
+  r.finish();
+  const auto all = drawn(r.pages());
+  ASSERT_EQ(all.size(), 6u);
+  EXPECT_EQ(all[2].text, "under");
+  EXPECT_EQ(all[2].y, 250 + 134);  // two lines of 167 in a box of 200
+  EXPECT_EQ(all[3].y, 450 + 134);  // the next band under the grown one
+}
+
 // A shrinking text on a fixed band takes the largest size, half a point at
 // a time, at which it fits its box; below its smallest size it wraps there.
 TEST(ReportEngine, AShrinkingTextTakesASmallerSizeThenWraps) {
