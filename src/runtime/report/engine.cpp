@@ -87,8 +87,9 @@ struct Report::Impl {
   int rowTop = 0, rowH = 0, rowX = 0;
   // Page bands print while a body band is being placed, so each has its own.
   std::vector<Prepared> bodyScratch, fixedScratch;
-  // By font: the width of each printable ASCII character, so that most
-  // texts are known to fit their box without being measured whole.
+  // By font: the width of each printable ASCII character and, last, the
+  // widest of them, so that most texts are known to fit their box without
+  // being measured whole.
   std::vector<std::vector<int>> asciiWidths;
 
   std::vector<std::optional<Value>> groupValues;
@@ -281,6 +282,7 @@ struct Report::Impl {
   bool fit(const Control& c, const Band& b, Prepared& p) {
     const Fit how = c.fit ? *c.fit : b.fit;
     if (how == Fit::Cut || c.at.w <= 0) return false;
+    if (surelyFits(p.font, p.text, c.at.w)) return false;
     const std::string_view text = std::string_view(p.text).substr(0, p.text.find_last_not_of(' ') + 1);
     if (text.empty() || surelyFits(p.font, text, c.at.w)) return false;
     Font f = queue.font(p.font);
@@ -299,16 +301,25 @@ struct Report::Impl {
     return p.lines->height() > c.at.h;
   }
 
-  // Whether a text of printable ASCII fits `width` without measuring it
-  // whole: its characters' own widths add up to no more (with half a
-  // thousandth each for their rounding).
+  // Whether a text fits `width` without measuring it whole: as many of the
+  // font's widest ASCII character as it has bytes would (a character
+  // beyond ASCII takes two bytes or more, and none of the faces' letters
+  // is as wide as two of those); else, for printable ASCII, its
+  // characters' own widths add up to no more. Each width gains half a
+  // thousandth for its rounding.
   bool surelyFits(std::uint16_t font, std::string_view text, int width) {
     if (asciiWidths.size() <= font) asciiWidths.resize(font + 1u);
     std::vector<int>& widths = asciiWidths[font];
     if (widths.empty()) {
       const Font& f = queue.font(font);
-      for (char ch = ' '; ch <= '~'; ++ch) widths.push_back(metrics.width(f, std::string_view(&ch, 1)));
+      int widest = 0;
+      for (char ch = ' '; ch <= '~'; ++ch) {
+        widths.push_back(metrics.width(f, std::string_view(&ch, 1)));
+        widest = std::max(widest, widths.back());
+      }
+      widths.push_back(widest + 1);
     }
+    if (static_cast<std::int64_t>(text.size()) * widths.back() <= width) return true;
     std::int64_t sum = static_cast<std::int64_t>(text.size() + 1) / 2;
     for (char ch : text) {
       if (ch < ' ' || ch > '~') return false;
