@@ -61,8 +61,7 @@ void statementHeader(ReportLayout& l, StatementLocals& loc, const SubsRC& REC) {
   h.add(textField(at(14, 17, 120, 5), bound(loc.CLUBGSTSTRG), "@s35"));
   h.add(textField(at(140, 20, 56, 5), bound(loc.RPTDATE), "@D18B").aligned(Align::Right));
   const Source member[] = {bound(loc.CLIPPEDNAME), bound(loc.ADDRESS1), bound(loc.ADDRESS2), bound(loc.ADDRESS3)};
-  for (int i = 0; i < 4; ++i)
-    h.add(textField(at(20, 38 + 5 * i, 100, 5), member[i], "@s40").shrinks(kSmallestOnForm));
+  for (int i = 0; i < 4; ++i) h.add(textField(at(20, 38 + 5 * i, 100, 5), member[i], "@s40").shrinks(kSmallestOnForm));
   h.add(fixedText(at(140, 38, 25, 5), "Member No.").withFont(bold));
   h.add(textField(at(166, 38, 30, 5), bound(REC.MemberNumber), "@N04"));
   h.add(textField(at(140, 43, 56, 5), bound(REC.MemberType), "@s15").shrinks(kSmallestOnForm));
@@ -86,8 +85,7 @@ void statementFooter(ReportLayout& l, StatementLocals& loc) {
   const Source club[] = {bound(GLO.ClubName), bound(loc.POSTALADD1), bound(loc.POSTALADD2), bound(loc.POSTTOWN)};
   for (int i = 0; i < 4; ++i) f.add(textField(at(14, 12 + 5 * i, 90, 5), club[i], "@s60").shrinks(kSmallestOnForm));
   const Source member[] = {bound(loc.CLIPPEDNAME), bound(loc.ADDRESS1), bound(loc.ADDRESS2), bound(loc.ADDRESS3)};
-  for (int i = 0; i < 4; ++i)
-    f.add(textField(at(110, 26 + 5 * i, 86, 5), member[i], "@s40").shrinks(kSmallestOnForm));
+  for (int i = 0; i < 4; ++i) f.add(textField(at(110, 26 + 5 * i, 86, 5), member[i], "@s40").shrinks(kSmallestOnForm));
   f.add(textField(at(110, 47, 35, 5), bound(loc.TYPESTRG), "@s15").shrinks(kSmallestOnForm));
   f.add(fixedText(at(146, 47, 25, 5), "Member No."));
   f.add(textField(at(172, 47, 20, 5), bound(loc.MEMNUM), "@s5"));

@@ -65,7 +65,7 @@ struct Prepared {
   bool checked = false;
   std::shared_ptr<const RichBlock> lines;  // memo
   int block = -1;                          // rich text
-  int shift = 0;  // down, under a text that grew past its box
+  int shift = 0;                           // down, under a text that grew past its box
 };
 
 constexpr std::uint8_t alignFlag(Align a) { return static_cast<std::uint8_t>(a); }
