@@ -211,7 +211,12 @@ bool fieldIsBlank(const FieldInfo& f, const void* record);
 // Every part of the key blank or zero: an optional key has no entry for it.
 bool keyIsBlank(const Layout& l, const KeyInfo& k, const void* record);
 void bindValue(sqlite3_stmt* st, int index, const KeyValue& v);
+// bindValue of a value that stands, unchanged, until the statement is reset:
+// SQLite reads its text in place rather than copying it.
+void bindKept(sqlite3_stmt* st, int index, const KeyValue& v);
 std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* record);
+// keyValues into a vector of the caller's, its storage reused.
+void keyValuesInto(const Layout& l, const KeyInfo& k, const void* record, std::vector<KeyValue>& out);
 // The key values of a row as the file holds them, from a SELECT of
 // TableSql::columns: a value another program wrote may not survive the
 // record buffer (trailing blanks, a text longer than its field, a number
