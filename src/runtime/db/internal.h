@@ -73,6 +73,10 @@ struct Database {
   bool counterSinceSeen = false;
   // A file system of this machine's own disks, whose clock stamps the times.
   bool localDisk = false;
+  // Handles reading the file in one sweep now (QUICKSCAN), and SQLite's
+  // page cache size (cache_size) before the first of them began.
+  int sweeps = 0;
+  std::int64_t cacheBeforeSweep = 0;
 };
 
 // The layer's own state of one handle: its connection, share locks and
@@ -260,5 +264,8 @@ int walkEnded(FileHandle& f, int key, const std::string& where, const std::vecto
 
 Route routeOf(FileHandle& f);
 Database* databaseOf(FileHandle& f);
+// A handle begins or ends reading the file in one sweep (QUICKSCAN).
+void beginSweep(Database& d);
+void endSweep(Database& d);
 
 }  // namespace qv::db
