@@ -51,7 +51,12 @@ class KeptStacks {
   }
 
  private:
+#if defined(BOOST_USE_ASAN)
+  // A stack taken over would keep the poisoned marks its last thread left.
+  static constexpr std::size_t kKept = 0;
+#else
   static constexpr std::size_t kKept = 8;
+#endif
   struct Kept {
     std::size_t asked;  // the size asked for (the stack's own holds its guard page too)
     ctx::stack_context stack;
