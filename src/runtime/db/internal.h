@@ -193,7 +193,27 @@ struct PartFields {
   std::vector<UnreadField> unread;
 };
 PartFields partFields(const Layout& l, const std::vector<char>& mask, const void* record);
-void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out, const PartFields* part = nullptr);
+// The bytes of the rows kept: a field is appended with one look at the room
+// left and a copy, as a pass keeps thousands of rows a statement.
+class KeptRows {
+ public:
+  void clear() { size_ = 0; }
+  std::size_t size() const { return size_; }
+  const char* data() const { return data_.get(); }
+  // n more bytes at the end, for the caller to fill.
+  char* extend(std::size_t n) {
+    if (cap_ - size_ < n) grow(n);
+    char* p = data_.get() + size_;
+    size_ += n;
+    return p;
+  }
+
+ private:
+  void grow(std::size_t n);
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0, cap_ = 0;
+};
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, KeptRows& out, const PartFields* part = nullptr);
 const char* loadRecord(const char* kept, const Layout& l, void* record, const PartFields* part = nullptr);
 KeyValue fieldValue(const FieldInfo& f, const void* record);
 // True when column col of a row holds exactly what bindField would store
@@ -212,6 +232,24 @@ bool fieldIsBlank(const FieldInfo& f, const void* record);
 bool keyIsBlank(const Layout& l, const KeyInfo& k, const void* record);
 void bindValue(sqlite3_stmt* st, int index, const KeyValue& v);
 std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* record);
+// to = from, value by value in place: a row's key values are copied for
+// every row read, mostly onto values of the same kinds.
+inline void copyValues(std::vector<KeyValue>& to, const std::vector<KeyValue>& from) {
+  if (to.size() != from.size()) {
+    to = from;
+    return;
+  }
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    if (const auto* n = std::get_if<std::int64_t>(&from[i])) {
+      if (auto* t = std::get_if<std::int64_t>(&to[i])) *t = *n;
+      else to[i] = *n;
+    } else if (auto* t = std::get_if<std::string>(&to[i])) {
+      *t = *std::get_if<std::string>(&from[i]);
+    } else {
+      to[i] = from[i];
+    }
+  }
+}
 // The key values of a row as the file holds them, from a SELECT of
 // TableSql::columns: a value another program wrote may not survive the
 // record buffer (trailing blanks, a text longer than its field, a number

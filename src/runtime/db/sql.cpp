@@ -181,22 +181,25 @@ void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record) {
 
 namespace {
 
-void keepField(sqlite3_stmt* st, int col, const FieldInfo& f, std::string& out) {
+// The column as keepRecord packs it: a text's length and bytes, or the number.
+inline void keepField(sqlite3_stmt* st, int col, const FieldInfo& f, KeptRows& out) {
   if (f.isText()) {
-    const std::string_view t = columnText(st, col);
-    const auto n = std::uint32_t(t.size());
-    out.append(reinterpret_cast<const char*>(&n), sizeof n).append(t);
+    const unsigned char* t = sqlite3_column_text(st, col);
+    const auto n = t ? std::uint32_t(sqlite3_column_bytes(st, col)) : 0;
+    char* p = out.extend(sizeof n + n);
+    std::memcpy(p, &n, sizeof n);
+    if (n) std::memcpy(p + sizeof n, t, n);
   } else {
     const std::int64_t v = sqlite3_column_int64(st, col);
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    std::memcpy(out.extend(sizeof v), &v, sizeof v);
   }
 }
 
-const char* loadField(const char* kept, const FieldInfo& f, void* record) {
+inline const char* loadField(const char* kept, const FieldInfo& f, void* record) {
   if (f.isText()) {
     std::uint32_t n;
     std::memcpy(&n, kept, sizeof n);
-    putStored(f, record, 0, std::string_view(kept + sizeof n, n));
+    f.setText(static_cast<char*>(record) + f.offset, std::string_view(kept + sizeof n, n));
     return kept + sizeof n + n;
   }
   std::int64_t v;
@@ -250,7 +253,15 @@ PartFields partFields(const Layout& l, const std::vector<char>& mask, const void
   return out;
 }
 
-void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out, const PartFields* part) {
+void KeptRows::grow(std::size_t n) {
+  const std::size_t cap = std::max({cap_ * 2, size_ + n, std::size_t(4096)});
+  auto bigger = std::make_unique_for_overwrite<char[]>(cap);
+  if (size_) std::memcpy(bigger.get(), data_.get(), size_);
+  data_ = std::move(bigger);
+  cap_ = cap;
+}
+
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, KeptRows& out, const PartFields* part) {
   if (part) {
     for (const FieldInfo* f : part->held) keepField(st, firstCol++, *f, out);
     return;

@@ -188,7 +188,7 @@ struct View::Impl {
   std::vector<KeyValue> anchorValues;
   std::int64_t anchorPos = 0;
   std::vector<Row> rows;   // the batch (slots reused)
-  std::string kept;        // the batch's records as read (keepRecord)
+  KeptRows kept;           // the batch's records as read (keepRecord)
   std::vector<char> keptMask;  // the fields they hold (readMask as the batch was read; empty: every one)
   PartFields keptPart;         // keptMask's fields held and not held
   std::size_t used = 0, idx = 0;
@@ -937,7 +937,7 @@ int View::read(bool forward) {
   Position& current = stateOf(f).current;
   current.pos = row.at.pos;
   current.key = m.keyIndex;
-  if (m.keyIndex >= 0) current.values = row.at.values;
+  if (m.keyIndex >= 0) copyValues(current.values, row.at.values);
   else current.values.clear();
   stateOf(f).rowver = row.rowver;
   // A put of this record finds what changed against the row as read.
@@ -986,7 +986,7 @@ int View::readBatch(bool forward) {
       row.at.pos = pos;
       row.at.key = m.keyIndex;
       row.rowver = rowver;
-      row.at.values = m.anchorValues;
+      copyValues(row.at.values, m.anchorValues);
       row.kept = m.kept.size();
       keepRecord(st, 2, f.layout(), m.kept, m.readsPart ? &m.readPart : nullptr);
       row.partners.resize(m.joins.size(), nullptr);
