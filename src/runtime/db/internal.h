@@ -259,6 +259,16 @@ inline void copyValues(std::vector<KeyValue>& to, const std::vector<KeyValue>& f
 // column in a statement that selects only some fields.
 bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out,
                   const int* columns = nullptr);
+// The row a statement is on (its key values as stored, read as
+// storedValues reads them, and pos) against (values, vpos) in the key's
+// order read forward or backwards (`reverse`): when it lies past them (or
+// at them, `inclusive`), its values take their place (a text part that is
+// the same as before is not copied) and the answer is 1; 0 when it does
+// not, -1 when a part holds a value no key value keeps; values are left as
+// they were then. For keys of at most kAdvanceParts parts.
+inline constexpr std::size_t kAdvanceParts = 16;
+int advanceStored(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, const int* columns, std::int64_t pos,
+                  std::vector<KeyValue>& values, std::int64_t vpos, bool reverse, bool inclusive);
 // Two texts in SQLite's order of a key part: <0, 0, >0.
 int compareText(std::string_view a, std::string_view b, bool noCase);
 // Where (a, apos) lies against (b, bpos) in the key's order with pos last,

@@ -854,13 +854,24 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
     const std::int64_t pos = sqlite3_column_int64(st, 0), rowver = sqlite3_column_int64(st, 1);
     // Reading goes on from the stored values, and only ever onward: a row
     // that does not lie past the last one comes from a damaged file.
-    if ((!m.fileOrder && !storedValues(st, l, k, stored, columns)) || !pastAnchor(m, l, stored, pos, forward)) {
-      sqlite3_reset(st);
-      return SQLITE_CORRUPT;
+    if (m.fileOrder || (m.anchor != Impl::Anchor::After && m.anchor != Impl::Anchor::AtOrAfter) ||
+        k.parts.size() > kAdvanceParts) {
+      if ((!m.fileOrder && !storedValues(st, l, k, stored, columns)) || !pastAnchor(m, l, stored, pos, forward)) {
+        sqlite3_reset(st);
+        return SQLITE_CORRUPT;
+      }
+      std::swap(m.anchorValues, stored);
+    } else {
+      // Past the row before, compared as stored; its values then become
+      // the anchor's without a copy of the row's.
+      if (advanceStored(st, l, k, columns, pos, m.anchorValues, m.anchorPos, !forward,
+                        m.anchor == Impl::Anchor::AtOrAfter) <= 0) {
+        sqlite3_reset(st);
+        return SQLITE_CORRUPT;
+      }
     }
     m.anchor = Impl::Anchor::After;
     m.anchorPos = pos;
-    std::swap(m.anchorValues, stored);
     bool pass = true;
     if (early) {
       // The filter's fields first; the rest of the record only for rows that pass.
