@@ -41,7 +41,8 @@ void PageFrame::created(Band& band) {
 }
 
 void PageFrame::clubName(Band& band, Rect at, Align align) {
-  band.add(textField(at, bound(GLO.ClubName), "@s60").aligned(align));
+  // A long name takes a smaller size rather than losing its end.
+  band.add(textField(at, bound(GLO.ClubName), "@s60").aligned(align).shrinks());
 }
 
 void PageFrame::title(Band& band, Rect at, std::string text, Font font, Align align) {

@@ -40,10 +40,13 @@ void header(ReportLayout& l, const Places& p, InvoiceValues& v, const Members2& 
   // The club.
   h.add(boxControl(at(p.clubX, p.clubY, p.clubW, p.clubH)));
   const double line = p.clubH > 30 ? 6 : 4.4;  // a line of 10 points, in the smaller box too
-  h.add(textField(at(p.clubX + 3, p.clubY + 1, p.clubW - 6, line), bound(GLO.ClubName), "@s60").withFont(bold));
+  h.add(textField(at(p.clubX + 3, p.clubY + 1, p.clubW - 6, line), bound(GLO.ClubName), "@s60")
+            .withFont(bold)
+            .shrinks(kSmallestOnForm));
   const Source club[] = {bound(v.POSTALADD1), bound(v.POSTALADD2), bound(v.POSTTOWN)};
   for (int i = 0; i < 3; ++i)
-    h.add(textField(at(p.clubX + 3, p.clubY + 1 + line * (i + 1), p.clubW - 6, line), club[i], "@s40"));
+    h.add(textField(at(p.clubX + 3, p.clubY + 1 + line * (i + 1), p.clubW - 6, line), club[i], "@s40")
+              .shrinks(kSmallestOnForm));
   // The invoice box, and the date block under it.
   const double boxX = p.clubX + p.clubW + 4, boxW = 196 - boxX;
   h.add(boxControl(at(boxX, p.clubY, boxW, 24)));
@@ -65,7 +68,8 @@ void header(ReportLayout& l, const Places& p, InvoiceValues& v, const Members2& 
   }
   const Source member[] = {bound(v.FORMATBOTHNAME), bound(v.ADDRESS1), bound(v.ADDRESS2), bound(v.ADDRESS3)};
   for (int i = 0; i < 4; ++i)
-    h.add(textField(at(x, p.memberY + 1 + 5 * i, p.memberX + p.memberW - x - 2, 5), member[i], "@s45"));
+    h.add(textField(at(x, p.memberY + 1 + 5 * i, p.memberX + p.memberW - x - 2, 5), member[i], "@s45")
+              .shrinks(kSmallestOnForm));
 }
 
 void detail(ReportLayout& l, const Places& p, InvoiceValues& v) {
@@ -108,7 +112,9 @@ void slip(ReportLayout& l, const Places& p, InvoiceValues& v, const Members2& MB
   if (runningNumber) f.add(textField(at(176, 5, 20, 5), bound(v.MYPAGENO), "@N05").withFont(small).aligned(Align::Right));
   const Source club[] = {bound(GLO.ClubName), bound(v.POSTALADD1), bound(v.POSTALADD2), bound(v.POSTTOWN)};
   for (int i = 0; i < 4; ++i)
-    f.add(textField(at(p.codeX, 12 + 5 * i, 90, 5), club[i], "@s60").withFont(i == 0 ? bold : Font{}));
+    f.add(textField(at(p.codeX, 12 + 5 * i, 90, 5), club[i], "@s60")
+              .withFont(i == 0 ? bold : Font{})
+              .shrinks(kSmallestOnForm));
   f.add(fixedText(at(p.codeX, 36, 40, 5), "$ __________________"));
   f.add(fixedText(at(p.codeX, 41, 60, 4), "Please write the amount paid").withFont(small));
   const double x = 110;
@@ -116,11 +122,11 @@ void slip(ReportLayout& l, const Places& p, InvoiceValues& v, const Members2& MB
   f.add(textField(at(x + 25, 12, 25, 5), bound(v.INVOICENUMBER), "@s10"));
   f.add(fixedText(at(x + 50, 12, 4, 5), "$").withFont(bold));
   f.add(textField(at(x + 54, 12, 28, 5), bound(v.SUBSCRIPTIONFEE), kSlipAmount).aligned(Align::Right));
-  f.add(textField(at(x, 17, 40, 5), bound(MBR.MemberType), "@s15"));
+  f.add(textField(at(x, 17, 40, 5), bound(MBR.MemberType), "@s15").shrinks(kSmallestOnForm));
   f.add(textField(at(x + 40, 17, 20, 5), bound(MBR.MemberNumber), "@N04"));
   const Source member[] = {bound(v.FORMATBOTHNAME), bound(v.ADDRESS1), bound(v.ADDRESS2), bound(v.ADDRESS3),
                            bound(MBR.EmailAddress)};
-  for (int i = 0; i < 5; ++i) f.add(textField(at(x, 23 + 5 * i, 86, 5), member[i], "@s60"));
+  for (int i = 0; i < 5; ++i) f.add(textField(at(x, 23 + 5 * i, 86, 5), member[i], "@s60").shrinks(kSmallestOnForm));
 }
 
 }  // namespace

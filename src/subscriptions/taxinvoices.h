@@ -47,6 +47,11 @@ struct InvoiceValues {
   void member(const Members2& m, const base::Decimal& fee, bool exempt);
 };
 
+// The smallest size a name, address or club line of the invoice and
+// statement forms takes before it wraps: their boxes stand where they
+// stand, one line apart, and cannot grow.
+inline constexpr double kSmallestOnForm = 6;
+
 enum class InvoiceLayout {
   Small,   // the small run's page
   Large,   // the large run's page

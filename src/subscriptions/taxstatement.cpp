@@ -55,14 +55,16 @@ void statementHeader(ReportLayout& l, StatementLocals& loc, const SubsRC& REC) {
   Band& h = l.addBand("header", BandKind::PageHeader, {0, 0, kA4Width, mm(88)});
   const Font bold{.bold = true};
   h.add(fixedText(at(140, 10, 56, 9), "STATEMENT").withFont({.size = 18, .bold = true}).aligned(Align::Right));
-  h.add(textField(at(14, 10, 120, 7), bound(GLO.ClubName), "@s60").withFont({.size = 12, .bold = true}));
+  h.add(textField(at(14, 10, 120, 7), bound(GLO.ClubName), "@s60")
+            .withFont({.size = 12, .bold = true})
+            .shrinks(kSmallestOnForm));
   h.add(textField(at(14, 17, 120, 5), bound(loc.CLUBGSTSTRG), "@s35"));
   h.add(textField(at(140, 20, 56, 5), bound(loc.RPTDATE), "@D18B").aligned(Align::Right));
   const Source member[] = {bound(loc.CLIPPEDNAME), bound(loc.ADDRESS1), bound(loc.ADDRESS2), bound(loc.ADDRESS3)};
-  for (int i = 0; i < 4; ++i) h.add(textField(at(20, 38 + 5 * i, 100, 5), member[i], "@s40"));
+  for (int i = 0; i < 4; ++i) h.add(textField(at(20, 38 + 5 * i, 100, 5), member[i], "@s40").shrinks(kSmallestOnForm));
   h.add(fixedText(at(140, 38, 25, 5), "Member No.").withFont(bold));
   h.add(textField(at(166, 38, 30, 5), bound(REC.MemberNumber), "@N04"));
-  h.add(textField(at(140, 43, 56, 5), bound(REC.MemberType), "@s15"));
+  h.add(textField(at(140, 43, 56, 5), bound(REC.MemberType), "@s15").shrinks(kSmallestOnForm));
   const std::pair<double, const char*> headings[] = {{28, "Receipt No."}, {55, "Date"}, {92, "Description"}};
   for (auto [x, text] : headings) h.add(fixedText(at(x, 78, 30, 5), text).withFont(bold));
   h.add(fixedText(at(169, 78, 27, 5), "Amount").withFont(bold).aligned(Align::Right));
@@ -81,10 +83,10 @@ void statementFooter(ReportLayout& l, StatementLocals& loc) {
   f.add(fixedText(at(110, 18, 40, 5), "Paid: __________"));
   f.add(fixedText(at(150, 18, 46, 4), "Please write the amount paid").withFont(small));
   const Source club[] = {bound(GLO.ClubName), bound(loc.POSTALADD1), bound(loc.POSTALADD2), bound(loc.POSTTOWN)};
-  for (int i = 0; i < 4; ++i) f.add(textField(at(14, 12 + 5 * i, 90, 5), club[i], "@s60"));
+  for (int i = 0; i < 4; ++i) f.add(textField(at(14, 12 + 5 * i, 90, 5), club[i], "@s60").shrinks(kSmallestOnForm));
   const Source member[] = {bound(loc.CLIPPEDNAME), bound(loc.ADDRESS1), bound(loc.ADDRESS2), bound(loc.ADDRESS3)};
-  for (int i = 0; i < 4; ++i) f.add(textField(at(110, 26 + 5 * i, 86, 5), member[i], "@s40"));
-  f.add(textField(at(110, 47, 35, 5), bound(loc.TYPESTRG), "@s15"));
+  for (int i = 0; i < 4; ++i) f.add(textField(at(110, 26 + 5 * i, 86, 5), member[i], "@s40").shrinks(kSmallestOnForm));
+  f.add(textField(at(110, 47, 35, 5), bound(loc.TYPESTRG), "@s15").shrinks(kSmallestOnForm));
   f.add(fixedText(at(146, 47, 25, 5), "Member No."));
   f.add(textField(at(172, 47, 20, 5), bound(loc.MEMNUM), "@s5"));
 }
@@ -99,7 +101,8 @@ ReportLayout statementLayout(StatementLocals& loc, const SubsRC& REC, std::strin
   Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, mm(6)});
   d.add(textField(at(28, 0, 25, 5), bound(REC.ReceiptNumber), "@N04"));
   d.add(textField(at(55, 0, 30, 5), bound(REC.DatePaid), "@D17B"));
-  d.add(textField(at(92, 0, 70, 5), bound(REC.DESCRIPTION), "@s25"));
+  // A long description goes on over further lines.
+  d.add(textField(at(92, 0, 70, 5), bound(REC.DESCRIPTION), "@s25").wraps());
   d.add(textField(at(169, 0, 27, 5), bound(REC.Amount), kAmount).aligned(Align::Right));
 
   Band& s = l.addBand("DETAIL2", BandKind::Summary, {0, 0, 0, mm(52)});

@@ -188,13 +188,7 @@ TEST_F(TaxStatementTest, EveryInvoiceFitsTheLongestData) {
     if (driver_.question()) choosePrinter();
   }
   EXPECT_EQ(printed.size(), 6u);
-  // The summary's lines wrap a long name and type. The fixed invoice form
-  // and the statement still cut the longest texts at their boxes (the
-  // club's name, the member's lines on the slip): those are known and
-  // kept to their bands, the summary's detail being free of them.
-  EXPECT_THAT(printed.faults(), testing::Each(testing::Not(testing::HasSubstr("Summary, band detail"))));
-  EXPECT_THAT(printed.faults(), testing::Each(testing::Not(testing::HasSubstr("Invoices, band detail"))));
-  EXPECT_THAT(printed.faults(), testing::Each(testing::Not(testing::HasSubstr("InvoicesPlus, band detail"))));
+  EXPECT_THAT(printed.faults(), testing::IsEmpty());
 }
 
 TEST_F(TaxStatementTest, CreditsZeroGstAndMissingClubDetails) {

@@ -36,8 +36,8 @@ class PrintedReports {
   // From now on the fit check's faults are kept here instead of failing
   // the test, without their page and measure and with a run of one letter
   // written "W*60" (report R, band B: "W*60" is wider than its box), each
-  // once: a test over the longest data compares them with the faults it
-  // knows of.
+  // once: a test over the longest data shows them together (and asserts
+  // there are none).
   void keepFaults() { keepFaults_ = true; }
   const std::vector<std::string>& faults() const { return faults_; }
 

@@ -31,12 +31,12 @@ report::ReportLayout byTypeLayout(const ListLocals& loc, ReportRun& run, Members
   const report::Font grey{.size = 8, .color = kGrey};
   foot.add(report::fixedText({0, 100, 2500, 200}, "Sorted by: Member Type").withFont(grey));
   foot.add(report::fixedText({0, 320, 900, 200}, "Sort Status:").withFont(grey));
-  foot.add(textField({950, 320, 2000, 200}, bound(GLO.GetForReportFilter), "@s20").withFont(grey));
+  foot.add(textField({950, 320, 2000, 200}, bound(GLO.GetForReportFilter), "@s20").withFont(grey).shrinks());
   f.pageNumber(foot, {f.width() - 1300, 100, 1300, 200});
   Band& d = listDetail(f, l, 220);
   d.add(textField({0, 0, 2950, 200}, bound(loc.CLIPMEMBER), "@s55"));
   d.add(textField({3000, 0, 950, 200}, bound(MBR.MemberType), "@s15"));
-  d.add(textField({4000, 0, 1650, 200}, bound(loc.CATEGORIESSTRING), "@s30"));
+  categoriesColumn(d, {4000, 0, 1650, 200}, bound(loc.CATEGORIESSTRING));
   d.add(textField({5700, 0, 750, 200}, bound(MBR.DateJoin), "@D017B"));
   d.add(textField({6500, 0, 350, 200}, bound(MBR.MemberNumber), "@N04"));
   d.add(checkBox({6950, 20, 160, 160}, activeBox(MBR)));
@@ -61,7 +61,7 @@ report::ReportLayout dateJoinedLayout(const ListLocals& loc, ReportRun& run, Mem
   d.add(textField({750, 0, 1400, 200}, bound(loc.DATESTRING), "@s30"));
   d.add(textField({2200, 0, 2050, 200}, bound(loc.CLIPMEMBER), "@s50"));
   d.add(textField({4300, 0, 900, 200}, bound(MBR.MemberType), "@s15"));
-  d.add(textField({5250, 0, 1250, 200}, bound(loc.CATEGORIESSTRING), "@s30"));
+  categoriesColumn(d, {5250, 0, 1250, 200}, bound(loc.CATEGORIESSTRING));
   d.add(textField({6550, 0, 350, 200}, bound(MBR.MemberNumber), "@N04"));
   d.add(checkBox({6950, 20, 160, 160}, activeBox(MBR)));
   grandTotal(f, l, run, true);

@@ -55,6 +55,11 @@ Source activeBox(const Members2& m) {
   return compute([&m] { return static_cast<std::int64_t>(flagBox(m.Active)); });
 }
 
+void categoriesColumn(Band& band, Rect at, Source marks, const char* picture) {
+  // Marks rather than words: they keep to their line down to 6 points.
+  band.add(textField(at, std::move(marks), picture).shrinks(6));
+}
+
 void underline(PageFrame& f, Band& band, int y) {
   Control rule = lineControl({0, y, f.width(), 0});
   rule.color = kLightGrey;
@@ -71,6 +76,8 @@ Band& listDetail(PageFrame& f, ReportLayout& l, int height) {
   f.body(1450);
   Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, height});
   d.font = Font{.size = 8};
+  // A long name, type or address goes on over further lines of its column.
+  d.fit = Fit::Wrap;
   return d;
 }
 

@@ -55,13 +55,17 @@ void fixedFooter(PageFrame& f, const std::string& text);
 // The member's status as a check box: a value other than 0 or 1 shows an
 // empty box.
 report::Source activeBox(const Members2& m);
+// The category marks at `at`: with all twelve ticked they take a smaller
+// size rather than a second line.
+void categoriesColumn(report::Band& band, report::Rect at, report::Source marks, const char* picture = "@s30");
 // A light rule across a detail band at y.
 void underline(PageFrame& f, report::Band& band, int y);
 
 // The list reports' page header 1000 deep, filled by pageHeader.
 report::Band& listHeader(PageFrame& f, const std::string& title,
                          std::initializer_list<std::pair<int, const char*>> headings);
-// The body under that header and its detail band, `height` deep, in 8 point.
+// The body under that header and its detail band, `height` deep, in 8 point;
+// its texts wrap in their columns.
 report::Band& listDetail(PageFrame& f, report::ReportLayout& l, int height);
 // The members-listed line after the details, under a rule or without one.
 void grandTotal(PageFrame& f, report::ReportLayout& l, ReportRun& run, bool withRule);

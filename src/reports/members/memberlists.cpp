@@ -58,7 +58,7 @@ report::ReportLayout lowLayout(const LowLocals& loc, ReportRun& run, Members2& M
   Band& d = listDetail(f, l, 220);
   d.add(textField({0, 0, 2300, 200}, bound(loc.CLIPMEMBER), "@s55"));
   d.add(textField({2350, 0, 900, 200}, bound(MBR.MemberType), "@s15"));
-  d.add(textField({3300, 0, 1600, 200}, bound(loc.CATEGORIESSTRING), "@s30"));
+  categoriesColumn(d, {3300, 0, 1600, 200}, bound(loc.CATEGORIESSTRING));
   d.add(textField({4950, 0, 750, 200}, bound(MBR.DateJoin), kDate));
   d.add(textField({5750, 0, 350, 200}, bound(MBR.MemberNumber), kNumber));
   d.add(checkBox({6200, 20, 160, 160}, activeBox(MBR)));
@@ -88,7 +88,7 @@ report::ReportLayout medLayout(const MedLocals& loc, ReportRun& run, Members2& M
   d.add(textField({5700, 0, 1000, 200}, bound(MBR.MemberType), "@s15"));
   d.add(textField({0, 210, 1850, 200}, bound(loc.FIRSTNAMES), "@s25"));
   d.add(textField({1900, 210, 2850, 200}, bound(loc.CITY), "@s40"));
-  d.add(textField({4800, 210, 850, 200}, bound(loc.CATS), "@s15"));
+  categoriesColumn(d, {4800, 210, 850, 200}, bound(loc.CATS), "@s15");
   d.add(textField({5700, 210, 750, 200}, bound(MBR.DateJoin), kDate));
   d.add(textField({6500, 210, 350, 200}, bound(MBR.MemberNumber), kNumber));
   d.add(checkBox({6950, 230, 160, 160}, activeBox(MBR)));
@@ -116,7 +116,7 @@ report::ReportLayout highLayout(const HighLocals& loc, ReportRun& run, Members2&
   d.add(textField({5400, 0, 1000, 200}, bound(MBR.MemberType), "@s15"));
   d.add(textField({6500, 0, 400, 200}, bound(MBR.MemberNumber), kNumber));
   d.add(textField({0, 210, 2800, 200}, bound(MBR.ADDRESS), "@s35"));
-  d.add(textField({5400, 210, 1500, 200}, bound(loc.CATEGORIESSTRING), "@s30"));
+  categoriesColumn(d, {5400, 210, 1500, 200}, bound(loc.CATEGORIESSTRING));
   d.add(checkBox({6950, 230, 160, 160}, activeBox(MBR)));
   d.add(textField({0, 420, 2800, 200}, bound(MBR.ADDRESS2), "@s35"));
   d.add(textField({2900, 420, 1500, 200}, bound(MBR.OCCUPATION), "@s20"));

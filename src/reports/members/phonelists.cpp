@@ -89,6 +89,7 @@ std::string streetCodeName(const Members2& m) {
 void phoneLines(PageFrame& f, report::ReportLayout& l, const BlockLocals& loc, Members2& MBR, MPhones& MPH) {
   Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 210});
   d.font = report::Font{.size = 8};
+  d.fit = report::Fit::Wrap;
   d.add(textField({600, 0, 700, 200}, bound(MPH.DESCRIPTION), "@s7"));
   d.add(textField({1350, 0, 1300, 200}, bound(MPH.PhoneNumber), "@s15"));
   d.add(textField({2700, 0, 350, 200}, bound(loc.CLIPNUMEXT), "@s4"));
@@ -101,6 +102,7 @@ void phoneLines(PageFrame& f, report::ReportLayout& l, const BlockLocals& loc, M
 report::Band& blockHeader(report::ReportLayout& l) {
   Band& g = l.addBand("member", BandKind::GroupHeader, {0, 0, 0, 440});
   g.font = report::Font{.size = 8};
+  g.fit = report::Fit::Wrap;  // a long name or address goes on over further lines
   g.add(report::boxControl({0, 30, 120, 120}));
   return g;
 }
@@ -174,7 +176,7 @@ report::ReportLayout streetCodeLayout(const BlockLocals& loc, ReportRun& run, Me
   g.add(report::boxControl({4550, 30, 120, 120}));
   g.add(textField({4700, 0, 400, 200}, bound(MBR.MemberNumber), "@N04"));
   g.add(textField({5100, 0, 750, 200}, bound(MBR.MemberType), "@s15"));
-  g.add(textField({5900, 0, 1050, 200}, bound(loc.CATEGORIESSTRING), "@s30").withFont({.size = 6}));
+  g.add(textField({5900, 0, 1150, 200}, bound(loc.CATEGORIESSTRING), "@s30").withFont({.size = 6}));
   g.add(checkBox({7050, 20, 160, 160}, activeBox(MBR)));
   g.add(textField({650, 210, 2900, 200}, bound(loc.ADDRESS), "@s55"));
   g.add(textField({3600, 210, 2250, 200}, bound(loc.EMAILADDRESS), "@s60"));

@@ -53,7 +53,7 @@ report::ReportLayout byNumberLayout(const ByNumberLocals& loc, ReportRun& run, M
   d.add(textField({0, 0, 400, 200}, bound(MBR.MemberNumber), "@N04"));
   d.add(textField({450, 0, 2600, 200}, bound(loc.CLIPMEMBER), "@s55"));
   d.add(textField({3100, 0, 950, 200}, bound(MBR.MemberType), "@s15"));
-  d.add(textField({4100, 0, 1650, 200}, bound(loc.CATEGORIESSTRING), "@s30"));
+  categoriesColumn(d, {4100, 0, 1650, 200}, bound(loc.CATEGORIESSTRING));
   d.add(textField({5800, 0, 850, 200}, bound(MBR.DateJoin), "@D017B"));
   d.add(checkBox({6800, 20, 160, 160}, activeBox(MBR)));
   grandTotal(f, l, run, true);

@@ -1,6 +1,7 @@
 // Rpt_MemSingleRecord: the member the browse has loaded, read again by its
-// number on the browse's own thread, so that its files and buffer are the
-// browse's when the report returns.
+// number on the browse's own thread, so that its files are the browse's
+// when the report returns. It reads the fields it prints; the buffer holds
+// only those then, and the browse reads its member whole again.
 #include <string>
 
 #include "common/reportframe.h"
@@ -10,6 +11,7 @@
 #include "reports/members/layoutparts.h"
 #include "reports/members/memberreports.h"
 #include "runtime/base/text.h"
+#include "runtime/db/view.h"
 #include "runtime/report/engine.h"
 
 namespace qv {
@@ -31,26 +33,29 @@ report::ReportLayout singleLayout(const SingleLocals& loc, ReportRun& run, Membe
   report::ReportLayout l;
   PageFrame f(l, run, {}, "Members Short List");
   Band& head = f.header(1900);
+  // The member's lines stand where they stand: a long one takes a smaller
+  // size rather than losing its end.
+  head.fit = report::Fit::Shrink;
   f.created(head);
   f.clubName(head, {3400, 0, f.width() - 3400, 200});
   const report::Font bold{.size = 9, .bold = true};
   head.add(textField({0, 300, 3300, 220}, bound(loc.CLIPMEMBER2), "@s45").withFont({.size = 11, .bold = true}));
-  head.add(textField({0, 550, 3000, 200}, bound(loc.ADDLINE1), "@s35"));
-  head.add(textField({0, 760, 3000, 200}, bound(loc.ADDLINE2), "@s35"));
-  head.add(textField({0, 970, 3000, 200}, bound(loc.ADDLINE3), "@s35"));
+  head.add(textField({0, 550, 3400, 200}, bound(loc.ADDLINE1), "@s35"));
+  head.add(textField({0, 760, 3400, 200}, bound(loc.ADDLINE2), "@s35"));
+  head.add(textField({0, 970, 3400, 200}, bound(loc.ADDLINE3), "@s35"));
   const std::pair<const char*, int> labels[] = {
       {"Occupation:", 300}, {"Member Type:", 510}, {"Member Number:", 720}, {"Categories:", 930}};
   for (const auto& [text, y] : labels) head.add(fixedText({3500, y, 1300, 200}, text).withFont(bold));
   head.add(textField({4850, 300, 2000, 200}, bound(MBR.OCCUPATION), "@s20"));
   head.add(textField({4850, 510, 1500, 200}, bound(MBR.MemberType), "@s15"));
   head.add(textField({4850, 720, 600, 200}, bound(MBR.MemberNumber), "@N04"));
-  head.add(textField({4850, 930, 1500, 200}, bound(loc.CATS), "@s15"));
+  categoriesColumn(head, {4850, 930, 1500, 200}, bound(loc.CATS), "@s15");
   head.add(fixedText({0, 1250, 600, 200}, "e-mail:").withFont(bold));
-  head.add(textField({650, 1250, 4000, 200}, bound(MBR.EmailAddress), "@s60"));
+  head.add(textField({650, 1250, 4300, 200}, bound(MBR.EmailAddress), "@s60"));
   head.add(fixedText({5000, 1250, 700, 200}, "Joined:").withFont(bold));
   head.add(textField({5750, 1250, 1000, 200}, bound(MBR.DateJoin), "@D017B"));
   head.add(fixedText({0, 1480, 600, 200}, "Memo:").withFont(bold));
-  head.add(textField({650, 1480, 4000, 200}, bound(MBR.SpareStrg3), "@s50"));
+  head.add(textField({650, 1480, 4300, 200}, bound(MBR.SpareStrg3), "@s50"));
   head.add(fixedText({5000, 1480, 700, 200}, "Status:").withFont(bold));
   head.add(report::checkBox({5750, 1500, 160, 160}, activeBox(MBR)));
   head.add(textField({6000, 1480, 900, 200}, bound(loc.SHOWSTATUS), "@s10"));
@@ -83,6 +88,10 @@ void Rpt_MemSingleRecord(Thread& t) {
         loc.saveMemberNumber = MBR.MemberNumber;
         run.names.bind("Report:Save::MBR:MemberNumber", expr::Ref::of(&loc.saveMemberNumber));
         run.order = {.key = &Members2::MEMBERNUMBERKEY, .filter = "MBR:MemberNumber = Report:Save::MBR:MemberNumber"};
+        run.reads = db::fieldsOf(MBR, MBR.LastName, MBR.FirstName, MBR.SALUTATION, MBR.ADDRESS, MBR.ADDRESS2,
+                                 MBR.CITY, MBR.STATECODE, MBR.ZIPCODE, MBR.OCCUPATION, MBR.MemberType,
+                                 MBR.MemberNumber, MBR.Cat, MBR.EmailAddress, MBR.DateJoin, MBR.SpareStrg3,
+                                 MBR.Active, MBR.Notes, MBR.HONOURSAWARDS);
         run.printDetail = [](report::Report& r) {
           r.print("detail");
           r.print("notes2");

@@ -300,7 +300,12 @@ void releaseIdleConnections() {
 
 bool quiescent() {
   if (txn()) return false;
-  auto busy = [](sqlite3* db) {
+  // A statement part way through its rows holds its file as an open read
+  // transaction: asked of each connection at once.
+  auto busy = [](sqlite3* db) { return sqlite3_txn_state(db, nullptr) != SQLITE_TXN_NONE; };
+  // A build's connection holds its write transaction throughout: its
+  // statements are asked one by one.
+  auto stepping = [](sqlite3* db) {
     for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
       if (sqlite3_stmt_busy(st)) return true;
     return false;
@@ -313,7 +318,7 @@ bool quiescent() {
   // A build's transaction stays open while its builder waits: nobody else
   // can read the file meanwhile.
   for (auto& weak : scratchDatabases())
-    if (auto db = weak.lock(); db && busy(db->conn.db)) return false;
+    if (auto db = weak.lock(); db && stepping(db->conn.db)) return false;
   return true;
 }
 

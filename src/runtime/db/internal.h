@@ -73,6 +73,8 @@ struct Database {
   bool counterSinceSeen = false;
   // A file system of this machine's own disks, whose clock stamps the times.
   bool localDisk = false;
+  // When its times were last read (CLOCK_MONOTONIC_COARSE, nanoseconds).
+  std::int64_t statAt = 0;
 };
 
 // The layer's own state of one handle: its connection, share locks and

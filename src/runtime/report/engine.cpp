@@ -65,6 +65,7 @@ struct Prepared {
   bool checked = false;
   std::shared_ptr<const RichBlock> lines;  // memo
   int block = -1;                          // rich text
+  int shift = 0;                           // down, under a text that grew past its box
 };
 
 constexpr std::uint8_t alignFlag(Align a) { return static_cast<std::uint8_t>(a); }
@@ -86,6 +87,10 @@ struct Report::Impl {
   int rowTop = 0, rowH = 0, rowX = 0;
   // Page bands print while a body band is being placed, so each has its own.
   std::vector<Prepared> bodyScratch, fixedScratch;
+  // By font: the width of each printable ASCII character and, last, the
+  // widest of them, so that most texts are known to fit their box without
+  // being measured whole.
+  std::vector<std::vector<int>> asciiWidths;
 
   std::vector<std::optional<Value>> groupValues;
   std::vector<TotalState> totals;
@@ -185,6 +190,7 @@ struct Report::Impl {
     out.resize(b.controls.size());
     height = b.at.h;
     int rich = -1;
+    bool grows = false;  // a text wrapped past its box
     for (std::size_t i = 0; i < b.controls.size(); ++i) {
       const Control& c = b.controls[i];
       Prepared& p = out[i];
@@ -194,8 +200,12 @@ struct Report::Impl {
       p.checked = false;
       p.lines.reset();
       p.block = -1;
+      p.shift = 0;
       switch (c.kind) {
-        case ControlKind::String: p.text = c.text; break;
+        case ControlKind::String:
+          p.text = c.text;
+          grows |= fit(c, b, p);
+          break;
         case ControlKind::Text:
           if (c.total >= 0) break;
           if (!c.source.text)
@@ -204,11 +214,13 @@ struct Report::Impl {
             p.text.assign(*c.source.text);  // into the room the last band left
           else
             p.text = base::format(std::string_view(*c.source.text), c.picture);
+          grows |= fit(c, b, p);
           break;
         case ControlKind::Memo: {
           p.lines = layoutPlainText(formatValue(c.source(), {}), c.at.w, queue.font(p.font), c.align,
                                     metrics, queue);
           height = std::max(height, c.at.y + std::max(c.at.h, p.lines->height()));
+          grows |= p.lines->height() > c.at.h;
           break;
         }
         case ControlKind::RichText: {
@@ -227,12 +239,93 @@ struct Report::Impl {
         default: break;
       }
     }
-    if (rich >= 0) {
-      const Control& rc = *out[static_cast<std::size_t>(rich)].c;
-      int grow = std::max(0, queue.block(out[static_cast<std::size_t>(rich)].block).height() - rc.at.h);
-      height = std::max(height, b.at.h + grow);
-    }
+    if (grows || rich >= 0) height = std::max(height, pushDown(b, out, rich));
     return rich;
+  }
+
+  // What grew past its box: a wrapped text or memo, the rich text that may
+  // flow; 0 for the rest.
+  int growth(const Prepared& p, bool flowing) const {
+    if (p.lines) return std::max(0, p.lines->height() - p.c->at.h);
+    if (flowing) return std::max(0, queue.block(p.block).height() - p.c->at.h);
+    return 0;
+  }
+
+  // Moves every control that stands wholly under a grown text down by as
+  // much as that text grew (and as whatever moved that text); returns the
+  // band's height with them.
+  int pushDown(const Band& b, std::vector<Prepared>& ps, int rich) {
+    std::vector<std::size_t> order(ps.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return ps[x].c->at.y < ps[y].c->at.y; });
+    int height = b.at.h;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const std::size_t i = order[k];
+      const Control& c = *ps[i].c;
+      for (std::size_t g = 0; g < k; ++g) {
+        const std::size_t j = order[g];
+        const Control& above = *ps[j].c;
+        const int grew = growth(ps[j], static_cast<int>(j) == rich);
+        if (grew > 0 && above.at.y + above.at.h <= c.at.y) ps[i].shift = std::max(ps[i].shift, ps[j].shift + grew);
+      }
+      height = std::max(height, b.at.h + ps[i].shift);
+      if (ps[i].lines) height = std::max(height, c.at.y + ps[i].shift + std::max(c.at.h, ps[i].lines->height()));
+      if (static_cast<int>(i) == rich) height = std::max(height, b.at.h + ps[i].shift + growth(ps[i], true));
+    }
+    return height;
+  }
+
+  // A String or Text control whose text is wider than its box, by its fit:
+  // a smaller font, or lines that wrap (in p.lines). True when the lines
+  // run past the box.
+  bool fit(const Control& c, const Band& b, Prepared& p) {
+    const Fit how = c.fit ? *c.fit : b.fit;
+    if (how == Fit::Cut || c.at.w <= 0) return false;
+    if (surelyFits(p.font, p.text, c.at.w)) return false;
+    const std::string_view text = std::string_view(p.text).substr(0, p.text.find_last_not_of(' ') + 1);
+    if (text.empty() || surelyFits(p.font, text, c.at.w)) return false;
+    Font f = queue.font(p.font);
+    if (metrics.width(f, text) <= c.at.w) return false;
+    if (how == Fit::Shrink) {
+      while (f.size - 0.5 >= c.smallest) {
+        f.size -= 0.5;
+        if (metrics.width(f, text) <= c.at.w) {
+          p.font = static_cast<std::uint16_t>(queue.internFont(f));
+          return false;
+        }
+      }
+      p.font = static_cast<std::uint16_t>(queue.internFont(f));
+    }
+    p.lines = layoutPlainText(text, c.at.w, f, c.align, metrics, queue);
+    return p.lines->height() > c.at.h;
+  }
+
+  // Whether a text fits `width` without measuring it whole: as many of the
+  // font's widest ASCII character as it has bytes would (a character
+  // beyond ASCII takes two bytes or more, and none of the faces' letters
+  // is as wide as two of those); else, for printable ASCII, its
+  // characters' own widths add up to no more. Each width gains half a
+  // thousandth for its rounding.
+  bool surelyFits(std::uint16_t font, std::string_view text, int width) {
+    if (asciiWidths.size() <= font) asciiWidths.resize(font + 1u);
+    std::vector<int>& widths = asciiWidths[font];
+    if (widths.empty()) {
+      const Font& f = queue.font(font);
+      int widest = 0;
+      for (char ch = ' '; ch <= '~'; ++ch) {
+        widths.push_back(metrics.width(f, std::string_view(&ch, 1)));
+        widest = std::max(widest, widths.back());
+      }
+      widths.push_back(widest + 1);
+    }
+    if (static_cast<std::int64_t>(text.size()) * widths.back() <= width) return true;
+    std::int64_t sum = static_cast<std::int64_t>(text.size() + 1) / 2;
+    for (char ch : text) {
+      if (ch < ' ' || ch > '~') return false;
+      sum += widths[static_cast<std::size_t>(ch - ' ')];
+    }
+    return sum <= width;
   }
 
   void fillTotalsAndPageNumbers(std::vector<Prepared>& ps) {
@@ -278,6 +371,15 @@ struct Report::Impl {
     queue.addOp(o);
   }
 
+  // The lines of a memo or of a text that wrapped.
+  void emitLines(std::uint16_t band, const Prepared& p, int x, int y) {
+    for (const RichLine& l : p.lines->lines) {
+      if (l.runs.empty()) continue;
+      int lx = l.runs.front().x;
+      addText(band, p.font, x + lx, y + l.y, p.c->at.w - lx, l.height, Align::Left, l.plain());
+    }
+  }
+
   // Emits one prepared control with its band's origin at (ox, oy).
   void emit(std::uint16_t band, const Prepared& p, int ox, int oy) {
     const Control& c = *p.c;
@@ -285,6 +387,11 @@ struct Report::Impl {
     switch (c.kind) {
       case ControlKind::String:
       case ControlKind::Text:
+        if (p.lines) {
+          emitLines(band, p, x, y);
+          break;
+        }
+        [[fallthrough]];
       case ControlKind::PageNumber: {
         int h = c.at.h > 0 ? c.at.h : metrics.height(queue.font(p.font));
         addText(band, p.font, x, y, c.at.w, h, c.align, p.text);
@@ -295,13 +402,7 @@ struct Report::Impl {
         addText(band, p.font, x, y, c.at.w, h, c.align, c.picture.text(), OpKind::PageCount);
         break;
       }
-      case ControlKind::Memo:
-        for (const RichLine& l : p.lines->lines) {
-          if (l.runs.empty()) continue;
-          int lx = l.runs.front().x;
-          addText(band, p.font, x + lx, y + l.y, c.at.w - lx, l.height, Align::Left, l.plain());
-        }
-        break;
+      case ControlKind::Memo: emitLines(band, p, x, y); break;
       case ControlKind::RichText: {
         const RichBlock& rb = queue.block(p.block);
         int lines = static_cast<int>(rb.lines.size());
@@ -424,13 +525,7 @@ struct Report::Impl {
     auto band = static_cast<std::uint16_t>(queue.internBand(b.name));
 
     if (rich < 0 || y + height <= bodyBottom) {
-      int shift = 0;
-      const Control* rc = rich >= 0 ? ps[static_cast<std::size_t>(rich)].c : nullptr;
-      if (rc) shift = std::max(0, queue.block(ps[static_cast<std::size_t>(rich)].block).height() - rc->at.h);
-      for (const auto& p : ps) {
-        bool after = rc && p.c != rc && p.c->at.y >= rc->at.y + rc->at.h;
-        emit(band, p, x, y + (after ? shift : 0));
-      }
+      for (const auto& p : ps) emit(band, p, x, y + p.shift);
       rowX = x + width;
       rowH = std::max(rowH, height);
     } else {

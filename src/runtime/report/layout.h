@@ -59,6 +59,18 @@ enum class ControlKind : std::uint8_t {
 
 enum class Align : std::uint8_t { Left, Right, Center };
 
+// What a text wider than its box does. A text that fits prints as it is,
+// whatever its fit.
+enum class Fit : std::uint8_t {
+  Cut,     // stays on its line and is cut at the box's edge
+  Wrap,    // goes on over further lines; in a band that flows down the body
+           // the band grows, and what stands under the text moves down
+  Shrink,  // takes a smaller size, down to its smallest, and wraps at that
+           // size; for the boxes of a fixed form, which cannot grow
+};
+// The smallest size a shrinking text takes before it wraps, in points.
+inline constexpr double kSmallestPrint = 7;
+
 struct Control {
   ControlKind kind = ControlKind::String;
   std::string id;  // for run-time changes (optional)
@@ -78,6 +90,9 @@ struct Control {
   // RichText: stays in its box; lines below it are left out, and the band
   // neither grows nor flows onto another page.
   bool keepsBox = false;
+  // String, Text (not a total): else the band's.
+  std::optional<Fit> fit;
+  double smallest = kSmallestPrint;  // Fit::Shrink
 
   Control& named(std::string name) { id = std::move(name); return *this; }
   Control& withFont(Font f) { font = std::move(f); return *this; }
@@ -86,6 +101,13 @@ struct Control {
   Control& pen(int width) { penWidth = width; return *this; }
   Control& filled(std::uint32_t c) { fill = c; return *this; }
   Control& cutAtBox() { keepsBox = true; return *this; }
+  Control& cuts() { fit = Fit::Cut; return *this; }
+  Control& wraps() { fit = Fit::Wrap; return *this; }
+  Control& shrinks(double smallestSize = kSmallestPrint) {
+    fit = Fit::Shrink;
+    smallest = smallestSize;
+    return *this;
+  }
 };
 
 Control fixedText(Rect at, std::string text);
@@ -111,6 +133,7 @@ struct Band {
   Rect at;
   std::optional<Font> font;
   bool pageBreakAfter = false;  // the next band starts a new page
+  Fit fit = Fit::Cut;           // of its texts that name none of their own
   std::vector<Control> controls;
 
   Band& add(Control c) { controls.push_back(std::move(c)); return *this; }

@@ -316,6 +316,95 @@ TEST(ReportEngine, MemoTextWrapsAndGrowsItsBand) {
   EXPECT_EQ(all[4].text, "line two");
 }
 
+// A text wider than its box that wraps goes on over further lines; what
+// stands under it on the band moves down as far, what stands beside it
+// stays, and the next band follows the grown one. A text that fits prints
+// as it is, as does one that is cut at its box.
+TEST(ReportEngine, AWrappingTextPushesWhatStandsUnderItDown) {
+  std::string name, town;
+  ReportLayout l;
+  l.body = {0, 0, 5000, 8000};
+  // 13 characters of 10 points fit in 1000 with the fixed metrics, two
+  // lines of them take 334.
+  Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 420});
+  d.fit = Fit::Wrap;
+  d.add(textField({0, 0, 1000, 200}, bound(name), "@s40"))
+      .add(fixedText({1100, 0, 500, 200}, "beside"))
+      .add(textField({0, 200, 1000, 200}, bound(town), "@s40"))
+      .add(textField({1100, 200, 1000, 200}, bound(town), "@s40").withFont({.size = 5}))
+      .add(lineControl({0, 400, 2000, 0}))
+      .add(textField({2200, 0, 300, 200}, bound(name), "@s40").cuts());
+  Report r(l, kFixed);
+  name = "Featherstone Smythe";
+  town = "Ashby";
+  r.print("detail");
+  name = "Short";
+  town = "Bayview Heights Beach";
+  r.print("detail");
+  r.finish();
+  std::vector<std::string> seen;
+  for (const auto& t : drawn(r.pages())) seen.push_back(t.text + " " + std::to_string(t.x) + "," + std::to_string(t.y));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      // the name grows the band by 134
+                      "Featherstone 0,0", "Smythe 0,167", "beside 1100,0", "Ashby 0,334", "Ashby 1100,334",
+                      "line 2000x0 0,534", "Featherstone Smythe 2200,0",
+                      // the next band under it; the town grows, beside its smaller twin
+                      "Short 0,554", "beside 1100,554", "Bayview 0,754", "Heights Beach 0,921",
+                      "Bayview Heights Beach 1100,754", "line 2000x0 0,1088", "Short 2200,554"}));
+}
+
+// What stands under a memo that grew moves down with it, as under a
+// wrapped text.
+TEST(ReportEngine, WhatStandsUnderAGrownMemoMovesDown) {
+  std::string memo = "one two three four five six";
+  ReportLayout l;
+  l.body = {0, 0, 5000, 8000};
+  l.addBand("detail", BandKind::Detail, {0, 0, 0, 450})
+      .add(memoField({0, 0, 1000, 200}, bound(memo)))
+      .add(fixedText({0, 250, 1000, 200}, "under"));
+  Report r(l, kFixed);
+  r.print("detail");
+  r.print("detail");
+  r.finish();
+  const auto all = drawn(r.pages());
+  ASSERT_EQ(all.size(), 6u);
+  EXPECT_EQ(all[2].text, "under");
+  EXPECT_EQ(all[2].y, 250 + 134);  // two lines of 167 in a box of 200
+  EXPECT_EQ(all[3].y, 450 + 134);  // the next band under the grown one
+}
+
+// A shrinking text on a fixed band takes the largest size, half a point at
+// a time, at which it fits its box; below its smallest size it wraps there.
+TEST(ReportEngine, AShrinkingTextTakesASmallerSizeThenWraps) {
+  std::string club;
+  ReportLayout l;
+  l.body = {0, 1000, 5000, 5000};
+  l.addBand("header", BandKind::PageHeader, {0, 0, 5000, 1000})
+      .add(textField({0, 0, 1000, 300}, bound(club), "@s60").withFont({.size = 10, .bold = true}).shrinks(6))
+      .add(fixedText({0, 600, 1000, 200}, "under"));
+  l.addBand("detail", BandKind::Detail, {0, 0, 0, 200}).pageBreakAfter = true;
+  Report r(l, kFixed);
+  for (const char* name : {"Ashby Bowling", "Ashby Bowling Club", "Ashby and District Bowling Club"}) {
+    club = name;
+    r.print("detail");
+  }
+  r.finish();
+  ASSERT_EQ(r.pages().size(), 3);
+  std::vector<std::string> seen;
+  for (int i = 0; i < 3; ++i) {
+    const PageView page = r.pages().page(i);
+    for (const Op& op : page.ops) {
+      const Font& f = r.pages().font(op.font);
+      seen.push_back(std::string(r.pages().text(page, op)) + " " + std::to_string(f.size).substr(0, 3) +
+                     (f.bold ? " bold " : " ") + std::to_string(op.y));
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"Ashby Bowling 10. bold 0", "under 10. 600",
+                                            "Ashby Bowling Club 7.0 bold 0", "under 10. 600",
+                                            "Ashby and District 6.0 bold 0", "Bowling Club 6.0 bold 100",
+                                            "under 10. 600"}));
+}
+
 std::string paragraphsHtml(int count) {
   std::string plain;
   for (int i = 1; i <= count; ++i)
