@@ -76,10 +76,14 @@ int succeed() {
 
 void failNext(FaultOp op, int code, std::string_view file, int after) {
   faults().push_back({op, code, std::string(file), after});
+  detail::armedFaults = faults().size();
 }
-void clearFaults() { faults().clear(); }
+void clearFaults() {
+  faults().clear();
+  detail::armedFaults = 0;
+}
 
-bool takeFault(FaultOp op, std::string_view label, std::string_view diskName, int* code) {
+bool takeArmedFault(FaultOp op, std::string_view label, std::string_view diskName, int* code) {
   auto& list = faults();
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->op != op) continue;
@@ -90,6 +94,7 @@ bool takeFault(FaultOp op, std::string_view label, std::string_view diskName, in
     }
     *code = it->code;
     list.erase(it);
+    detail::armedFaults = list.size();
     return true;
   }
   return false;

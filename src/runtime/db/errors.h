@@ -4,6 +4,7 @@
 // Verbs never throw: each returns its error code (0 for success) and leaves
 // it, with its text and the file's name, as the last error.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,12 @@ enum class FaultOp { Open, Add, Put, Delete, Commit, Read };  // Read: next and 
 void failNext(FaultOp op, int code, std::string_view file = {}, int after = 0);
 void clearFaults();
 // Used by the layer: true (and the fault disarmed) when one is armed.
-bool takeFault(FaultOp op, std::string_view label, std::string_view diskName, int* code);
+bool takeArmedFault(FaultOp op, std::string_view label, std::string_view diskName, int* code);
+namespace detail {
+inline std::size_t armedFaults = 0;  // a read asks for every row: nothing more while none is armed
+}
+inline bool takeFault(FaultOp op, std::string_view label, std::string_view diskName, int* code) {
+  return detail::armedFaults != 0 && takeArmedFault(op, label, diskName, code);
+}
 
 }  // namespace qv::db

@@ -199,7 +199,27 @@ struct PartFields {
   std::vector<UnreadField> unread;
 };
 PartFields partFields(const Layout& l, const std::vector<char>& mask, const void* record);
-void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out, const PartFields* part = nullptr);
+// The bytes of the rows kept: a field is appended with one look at the room
+// left and a copy, as a pass keeps thousands of rows a statement.
+class KeptRows {
+ public:
+  void clear() { size_ = 0; }
+  std::size_t size() const { return size_; }
+  const char* data() const { return data_.get(); }
+  // n more bytes at the end, for the caller to fill.
+  char* extend(std::size_t n) {
+    if (cap_ - size_ < n) grow(n);
+    char* p = data_.get() + size_;
+    size_ += n;
+    return p;
+  }
+
+ private:
+  void grow(std::size_t n);
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0, cap_ = 0;
+};
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, KeptRows& out, const PartFields* part = nullptr);
 const char* loadRecord(const char* kept, const Layout& l, void* record, const PartFields* part = nullptr);
 KeyValue fieldValue(const FieldInfo& f, const void* record);
 // True when column col of a row holds exactly what bindField would store
@@ -223,6 +243,24 @@ void bindKept(sqlite3_stmt* st, int index, const KeyValue& v);
 std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* record);
 // keyValues into a vector of the caller's, its storage reused.
 void keyValuesInto(const Layout& l, const KeyInfo& k, const void* record, std::vector<KeyValue>& out);
+// to = from, value by value in place: a row's key values are copied for
+// every row read, mostly onto values of the same kinds.
+inline void copyValues(std::vector<KeyValue>& to, const std::vector<KeyValue>& from) {
+  if (to.size() != from.size()) {
+    to = from;
+    return;
+  }
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    if (const auto* n = std::get_if<std::int64_t>(&from[i])) {
+      if (auto* t = std::get_if<std::int64_t>(&to[i])) *t = *n;
+      else to[i] = *n;
+    } else if (auto* t = std::get_if<std::string>(&to[i])) {
+      *t = *std::get_if<std::string>(&from[i]);
+    } else {
+      to[i] = from[i];
+    }
+  }
+}
 // The key values of a row as the file holds them, from a SELECT of
 // TableSql::columns: a value another program wrote may not survive the
 // record buffer (trailing blanks, a text longer than its field, a number
@@ -232,6 +270,16 @@ void keyValuesInto(const Layout& l, const KeyInfo& k, const void* record, std::v
 // column in a statement that selects only some fields.
 bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out,
                   const int* columns = nullptr);
+// The row a statement is on (its key values as stored, read as
+// storedValues reads them, and pos) against (values, vpos) in the key's
+// order read forward or backwards (`reverse`): when it lies past them (or
+// at them, `inclusive`), its values take their place (a text part that is
+// the same as before is not copied) and the answer is 1; 0 when it does
+// not, -1 when a part holds a value no key value keeps; values are left as
+// they were then. For keys of at most kAdvanceParts parts.
+inline constexpr std::size_t kAdvanceParts = 16;
+int advanceStored(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, const int* columns, std::int64_t pos,
+                  std::vector<KeyValue>& values, std::int64_t vpos, bool reverse, bool inclusive);
 // Two texts in SQLite's order of a key part: <0, 0, >0.
 int compareText(std::string_view a, std::string_view b, bool noCase);
 // Where (a, apos) lies against (b, bpos) in the key's order with pos last,

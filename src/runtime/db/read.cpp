@@ -146,7 +146,18 @@ int walkEnded(FileHandle& f, int key, const std::string& where, const std::vecto
               std::int64_t walked) {
   Route r = routeOf(f);
   const Layout& l = f.layout();
-  const std::string table = tableSql(l, r.schema).table;
+  const std::string& table = tableSql(l, r.schema).table;
+  if (key >= 0 && !where.empty()) {
+    // A walk of a key that met every row of the table met every row of its
+    // range. SQLite counts the table from its pages' cell counts, reading no
+    // row; a walk from the start of a key that leaves no record out needs
+    // nothing more. Otherwise the rows are counted as below.
+    sqlite3_stmt* all = r.conn->prepare("SELECT count(*) FROM " + table + " NOT INDEXED");
+    const int rc = all ? stepRead(all, readWait(f)) : SQLITE_ERROR;
+    const bool covered = rc == SQLITE_ROW && sqlite3_column_int64(all, 0) <= walked;
+    if (rc == SQLITE_ROW) sqlite3_reset(all);
+    if (covered) return fail(NoRecord, f.name());
+  }
   const std::string cond = where.empty() ? std::string() : " WHERE " + where;
   sqlite3_stmt* st = r.conn->prepare("SELECT count(*) FROM " + table + (key >= 0 ? " NOT INDEXED" : "") + cond);
   if (st)

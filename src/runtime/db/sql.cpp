@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <utility>
 
@@ -181,22 +182,28 @@ void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record) {
 
 namespace {
 
-void keepField(sqlite3_stmt* st, int col, const FieldInfo& f, std::string& out) {
+// The column as keepRecord packs it: a text's length and bytes, or the number.
+inline void keepField(sqlite3_stmt* st, int col, const FieldInfo& f, KeptRows& out) {
   if (f.isText()) {
-    const std::string_view t = columnText(st, col);
-    const auto n = std::uint32_t(t.size());
-    out.append(reinterpret_cast<const char*>(&n), sizeof n).append(t);
+    // One call into the statement for the column, not two: the value is
+    // read on this thread while the statement stays on the row.
+    sqlite3_value* v = sqlite3_column_value(st, col);
+    const unsigned char* t = sqlite3_value_text(v);
+    const auto n = t ? std::uint32_t(sqlite3_value_bytes(v)) : 0;
+    char* p = out.extend(sizeof n + n);
+    std::memcpy(p, &n, sizeof n);
+    if (n) std::memcpy(p + sizeof n, t, n);
   } else {
     const std::int64_t v = sqlite3_column_int64(st, col);
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    std::memcpy(out.extend(sizeof v), &v, sizeof v);
   }
 }
 
-const char* loadField(const char* kept, const FieldInfo& f, void* record) {
+inline const char* loadField(const char* kept, const FieldInfo& f, void* record) {
   if (f.isText()) {
     std::uint32_t n;
     std::memcpy(&n, kept, sizeof n);
-    putStored(f, record, 0, std::string_view(kept + sizeof n, n));
+    f.setText(static_cast<char*>(record) + f.offset, std::string_view(kept + sizeof n, n));
     return kept + sizeof n + n;
   }
   std::int64_t v;
@@ -250,7 +257,15 @@ PartFields partFields(const Layout& l, const std::vector<char>& mask, const void
   return out;
 }
 
-void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, std::string& out, const PartFields* part) {
+void KeptRows::grow(std::size_t n) {
+  const std::size_t cap = std::max({cap_ * 2, size_ + n, std::size_t(4096)});
+  auto bigger = std::make_unique_for_overwrite<char[]>(cap);
+  if (size_) std::memcpy(bigger.get(), data_.get(), size_);
+  data_ = std::move(bigger);
+  cap_ = cap;
+}
+
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, KeptRows& out, const PartFields* part) {
   if (part) {
     for (const FieldInfo* f : part->held) keepField(st, firstCol++, *f, out);
     return;
@@ -388,8 +403,12 @@ bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vect
       case SQLITE_TEXT: {
         const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
         const auto n = std::size_t(sqlite3_column_bytes(st, col));
-        if (auto* s = std::get_if<std::string>(&out[i])) s->assign(t, n);
-        else out[i].emplace<std::string>(t, n);
+        if (auto* s = std::get_if<std::string>(&out[i])) {
+          // Rows in key order often repeat a part: it stays as it is.
+          if (s->size() != n || (n && std::memcmp(s->data(), t, n) != 0)) s->assign(t, n);
+        } else {
+          out[i].emplace<std::string>(t, n);
+        }
         break;
       }
       default: return false;
@@ -399,6 +418,7 @@ bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vect
 }
 
 int compareText(std::string_view sa, std::string_view sb, bool noCase) {
+  if (sa.size() == sb.size() && (sa.empty() || std::memcmp(sa.data(), sb.data(), sa.size()) == 0)) return 0;
   const std::size_t n = std::min(sa.size(), sb.size());
   auto byte = [](std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); };
   if (noCase) {
@@ -428,6 +448,60 @@ int compareValue(const KeyValue& a, const KeyValue& b, bool noCase) {
 }
 
 }  // namespace
+
+int advanceStored(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, const int* columns, std::int64_t pos,
+                  std::vector<KeyValue>& values, std::int64_t vpos, bool reverse, bool inclusive) {
+  // Each part's column read once, as SQLite holds it (a text stays valid
+  // while the statement stays on the row).
+  struct Part {
+    const char* text;  // null: a number
+    std::size_t size;
+    std::int64_t number;
+  };
+  std::array<Part, kAdvanceParts> row;
+  const std::size_t n = k.parts.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const int col = columns ? columns[k.parts[i].field] : 2 + k.parts[i].field;
+    sqlite3_value* v = sqlite3_column_value(st, col);
+    switch (sqlite3_value_type(v)) {
+      case SQLITE_INTEGER: row[i] = {nullptr, 0, sqlite3_value_int64(v)}; break;
+      case SQLITE_TEXT: {
+        const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        row[i] = {t ? t : "", std::size_t(sqlite3_value_bytes(v)), 0};
+        break;
+      }
+      default: return -1;
+    }
+  }
+  int c = 0;
+  for (std::size_t i = 0; i < n && i < values.size() && c == 0; ++i) {
+    const auto* number = std::get_if<std::int64_t>(&values[i]);
+    if (!row[i].text)
+      c = !number ? -1 : row[i].number < *number ? -1 : row[i].number > *number;
+    else if (number)
+      c = 1;
+    else
+      c = compareText(std::string_view(row[i].text, row[i].size), *std::get_if<std::string>(&values[i]),
+                      l.fields[std::size_t(k.parts[i].field)].isText() && k.noCase());
+    if (k.parts[i].descending != reverse) c = -c;
+  }
+  if (c == 0) c = reverse ? (pos > vpos ? -1 : pos < vpos) : (pos < vpos ? -1 : pos > vpos);
+  if (inclusive ? c < 0 : c <= 0) return 0;
+  values.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!row[i].text) {
+      if (auto* v = std::get_if<std::int64_t>(&values[i])) *v = row[i].number;
+      else values[i] = row[i].number;
+    } else if (auto* v = std::get_if<std::string>(&values[i])) {
+      // Rows in key order often repeat a part: it stays as it is.
+      if (v->size() != row[i].size || (row[i].size && std::memcmp(v->data(), row[i].text, row[i].size) != 0))
+        v->assign(row[i].text, row[i].size);
+    } else {
+      values[i].emplace<std::string>(row[i].text, row[i].size);
+    }
+  }
+  return 1;
+}
 
 int compareKeyed(const Layout& l, const KeyInfo& k, std::span<const KeyValue> a, std::int64_t apos,
                  std::span<const KeyValue> b, std::int64_t bpos, bool reverse) {

@@ -198,7 +198,7 @@ struct View::Impl {
   std::vector<KeyValue> anchorValues;
   std::int64_t anchorPos = 0;
   std::vector<Row> rows;   // the batch (slots reused)
-  std::string kept;        // the batch's records as read (keepRecord)
+  KeptRows kept;           // the batch's records as read (keepRecord)
   std::vector<char> keptMask;  // the fields they hold (readMask as the batch was read; empty: every one)
   PartFields keptPart;         // keptMask's fields held and not held
   std::size_t used = 0, idx = 0;
@@ -885,13 +885,24 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
     const std::int64_t pos = sqlite3_column_int64(st, 0), rowver = sqlite3_column_int64(st, 1);
     // Reading goes on from the stored values, and only ever onward: a row
     // that does not lie past the last one comes from a damaged file.
-    if ((!m.fileOrder && !storedValues(st, l, k, stored, columns)) || !pastAnchor(m, l, stored, pos, forward)) {
-      sqlite3_reset(st);
-      return SQLITE_CORRUPT;
+    if (m.fileOrder || (m.anchor != Impl::Anchor::After && m.anchor != Impl::Anchor::AtOrAfter) ||
+        k.parts.size() > kAdvanceParts) {
+      if ((!m.fileOrder && !storedValues(st, l, k, stored, columns)) || !pastAnchor(m, l, stored, pos, forward)) {
+        sqlite3_reset(st);
+        return SQLITE_CORRUPT;
+      }
+      std::swap(m.anchorValues, stored);
+    } else {
+      // Past the row before, compared as stored; its values then become
+      // the anchor's without a copy of the row's.
+      if (advanceStored(st, l, k, columns, pos, m.anchorValues, m.anchorPos, !forward,
+                        m.anchor == Impl::Anchor::AtOrAfter) <= 0) {
+        sqlite3_reset(st);
+        return SQLITE_CORRUPT;
+      }
     }
     m.anchor = Impl::Anchor::After;
     m.anchorPos = pos;
-    std::swap(m.anchorValues, stored);
     bool pass = true;
     if (early) {
       // The filter's fields first; the rest of the record only for rows that pass.
@@ -977,7 +988,7 @@ int View::read(bool forward) {
   Position& current = stateOf(f).current;
   current.pos = row.at.pos;
   current.key = m.keyIndex;
-  if (m.keyIndex >= 0) current.values = row.at.values;
+  if (m.keyIndex >= 0) copyValues(current.values, row.at.values);
   else current.values.clear();
   stateOf(f).rowver = row.rowver;
   // A put of this record finds what changed against the row as read.
@@ -1026,7 +1037,7 @@ int View::readBatch(bool forward) {
       row.at.pos = pos;
       row.at.key = m.keyIndex;
       row.rowver = rowver;
-      row.at.values = m.anchorValues;
+      copyValues(row.at.values, m.anchorValues);
       row.kept = m.kept.size();
       keepRecord(st, 2, f.layout(), m.kept, m.readsPart ? &m.readPart : nullptr);
       row.partners.resize(m.joins.size(), nullptr);
