@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "benchdata.h"
 #include "common/globals.h"
@@ -33,6 +34,7 @@
 #include "runtime/ui/driver.h"
 #include "runtime/ui/input.h"
 #include "rawsqlite.h"
+#include "turns.h"
 
 namespace {
 
@@ -357,31 +359,39 @@ void BM_MembersOpenOverRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_MembersOpenOverRaw)->Arg(kMembers)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Both first pages in turns: "ratio" is the browse's (a new tab and back,
-// the view reset and read from the start) over the raw query's.
+// Both first pages in turns (browse, raw, raw reading again, ...), their
+// medians compared: the browse's (a new tab and back, the view reset and
+// read from the start) over the raw query's.
 // ratio: over the raw side keeping the selected row as the browse does;
 // ratioRereading: over a raw side reading it again at every page.
 void BM_MembersFirstPageOverRaw(benchmark::State& state) {
   RawFirstPage raw(pageRows()), again(raw.rows, false);
   Desk d;
   d.open();
-  double layer = 0, plain = 0, rereading = 0;
+  std::vector<double> browseMs, rawMs, rereadMs;
+  auto timed = [](std::vector<double>& into, auto f) {
+    const auto t0 = Clock::now();
+    f();
+    into.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  };
   for (auto _ : state) {
     d.driver.tab("?CURRENTTAB", 2);
-    auto t0 = Clock::now();
-    d.driver.tab("?CURRENTTAB", 1);
-    auto t1 = Clock::now();
-    if (raw.read() != raw.rows) state.SkipWithError("a short page");
-    auto t2 = Clock::now();
-    if (again.read() != again.rows) state.SkipWithError("a short page");
-    auto t3 = Clock::now();
-    layer += std::chrono::duration<double>(t1 - t0).count();
-    plain += std::chrono::duration<double>(t2 - t1).count();
-    rereading += std::chrono::duration<double>(t3 - t2).count();
+    timed(browseMs, [&] { d.driver.tab("?CURRENTTAB", 1); });
+    timed(rawMs, [&] {
+      if (raw.read() != raw.rows) state.SkipWithError("a short page");
+    });
+    timed(rereadMs, [&] {
+      if (again.read() != again.rows) state.SkipWithError("a short page");
+    });
   }
   d.close();
-  state.counters["ratio"] = plain > 0 ? layer / plain : 0;
-  state.counters["ratioRereading"] = rereading > 0 ? layer / rereading : 0;
+  const double browse = bench::Turns::median(browseMs), plain = bench::Turns::median(rawMs),
+               rereading = bench::Turns::median(rereadMs);
+  state.counters["browse_ms"] = browse;
+  state.counters["raw_ms"] = plain;
+  state.counters["rereading_ms"] = rereading;
+  state.counters["ratio"] = plain > 0 ? browse / plain : 0;
+  state.counters["ratioRereading"] = rereading > 0 ? browse / rereading : 0;
 }
 BENCHMARK(BM_MembersFirstPageOverRaw)->Unit(benchmark::kMillisecond);
 

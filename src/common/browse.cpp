@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <map>
 
@@ -202,13 +203,15 @@ void BrowseCore::resetView() {
 }
 
 void BrowseCore::rebuildStops() {
+  static const auto noTexts = std::make_shared<const StopTexts>();
+  static const auto noNumbers = std::make_shared<const StopNumbers>();
   stopsValid_ = false;
-  stopTexts_.clear();
-  stopNumbers_.clear();
+  stopTexts_ = noTexts;
+  stopNumbers_ = noNumbers;
   if (order_.thumb == ThumbStops::None || !viewOk_ || closed_) return;
   if (order_.thumb == ThumbStops::Fixed) {
     if (order_.stops.size() != 100) return;
-    stopTexts_ = order_.stops;
+    stopTexts_ = std::make_shared<const StopTexts>(order_.stops);
     stopsValid_ = true;
     return;
   }
@@ -240,14 +243,18 @@ void BrowseCore::rebuildStops() {
   std::int64_t low = 0, high = 0;
   view_->pageSize(1);
   const bool ends = end(true, lowText, low) && end(false, highText, high);
-  view_->pageSize(lastPageRows_ > 0 ? lastPageRows_ + 1 : 0);
+  view_->pageSize(lastPageRows_ > 0 ? lastPageRows_ : 0);
   if (!ends) return;
   if (order_.thumb == ThumbStops::Keys && f.isText()) {
     keyStops_.build(lowText, highText, std::clamp(f.width, 1, 255));
-    for (int i = 0; i < 100; ++i) stopTexts_.push_back(base::upper(keyStops_.next()));
+    auto texts = std::make_shared<StopTexts>();
+    for (int i = 0; i < 100; ++i) texts->push_back(base::upper(keyStops_.next()));
+    stopTexts_ = std::move(texts);
   } else {
     numberStops_.build(double(low), double(high));
-    for (int i = 0; i < 100; ++i) stopNumbers_.push_back(numberStops_.next());
+    auto numbers = std::make_shared<StopNumbers>();
+    for (int i = 0; i < 100; ++i) numbers->push_back(numberStops_.next());
+    stopNumbers_ = std::move(numbers);
   }
   stopsValid_ = true;
   if (!key.empty()) stopsKept_[key] = {now, stopTexts_, stopNumbers_};
@@ -329,9 +336,10 @@ int BrowseCore::pageSize() const { return std::max(1, list_.pageRows()); }
 // The height the page is read for, before a page is read from a new place.
 int BrowseCore::sizeView() {
   lastPageRows_ = pageSize();
-  // A page is one statement of the rows the list shows (plus the one that
-  // tells whether more follow), not the view's growing read-ahead.
-  view_->pageSize(lastPageRows_ + 1);
+  // A page is one statement of the rows the list shows, not the view's
+  // growing read-ahead (a row read beyond them would spare a statement only
+  // to the first step down past the page).
+  view_->pageSize(lastPageRows_);
   return lastPageRows_;
 }
 
@@ -366,7 +374,13 @@ std::unique_ptr<BrowseCore::PageRow> BrowseCore::capture() {
   for (db::FileHandle* p : partners_) r->partners.push_back(std::make_unique<RecordCopy>(p->layout(), p->record()));
   r->cells.cells.reserve(list_.columns().size());
   if (row) row(r->cells);
-  r->cells.position = r->pos.str();
+  // The record by its place in the file ("pos|-1", as Position::str writes
+  // it): a row names it without the order's key values, which the page row
+  // keeps. Short enough to need no allocation.
+  char place[32];
+  char* end = std::to_chars(place, place + 24, r->pos.pos).ptr;
+  std::memcpy(end, "|-1", 3);
+  r->cells.position.assign(place, end + 3);
   return r;
 }
 
@@ -606,8 +620,8 @@ void BrowseCore::updateThumb() {
     const std::string upper = f.isText() ? base::upper(r.thumbText) : std::string();
     stop = 100;
     for (int k = 0; k < 100; ++k) {
-      bool atOrAbove = f.isText() ? base::compareText(stopTexts_[std::size_t(k)], upper) >= 0
-                                  : stopNumbers_[std::size_t(k)] >= double(r.thumbNumber);
+      bool atOrAbove = f.isText() ? base::compareText((*stopTexts_)[std::size_t(k)], upper) >= 0
+                                  : (*stopNumbers_)[std::size_t(k)] >= double(r.thumbNumber);
       if (atOrAbove) {
         stop = k + 1 < 2 ? 0 : k + 1;
         break;
@@ -689,8 +703,8 @@ void BrowseCore::scroll(int how, int thumb) {
       std::vector<int> fields = orderFields(file_.layout(), order_);
       if (fields.empty()) return;
       std::size_t k = std::size_t(thumb - 1);
-      return seekPart(fields, stopTexts_.empty() ? "" : stopTexts_[k],
-                      stopNumbers_.empty() ? 0 : static_cast<std::int64_t>(stopNumbers_[k]));
+      return seekPart(fields, stopTexts_->empty() ? "" : (*stopTexts_)[k],
+                      stopNumbers_->empty() ? 0 : static_cast<std::int64_t>((*stopNumbers_)[k]));
     }
   }
 }

@@ -212,7 +212,7 @@ class BrowseCore {
              db::View::Tally& all, std::vector<db::View::Tally>& each);
   // Rows this browse has read from its view (page rows and stop ends).
   std::uint64_t rowsRead() const { return rowsRead_; }
-  const std::vector<std::string>& stops() const { return stopTexts_; }
+  const std::vector<std::string>& stops() const { return *stopTexts_; }
   db::FileHandle& file() { return file_; }
   ui::List& list() { return list_; }
 
@@ -288,14 +288,18 @@ class BrowseCore {
   std::map<std::string, std::pair<std::uint64_t, std::int64_t>> counts_;
   std::string countKey() const;
   bool stopsValid_ = false;
-  std::vector<std::string> stopTexts_;
-  std::vector<double> stopNumbers_;
+  // The current order's stops (text or number stops, the other empty),
+  // shared with their kept copy below.
+  using StopTexts = std::vector<std::string>;
+  using StopNumbers = std::vector<double>;
+  std::shared_ptr<const StopTexts> stopTexts_ = std::make_shared<const StopTexts>();
+  std::shared_ptr<const StopNumbers> stopNumbers_ = std::make_shared<const StopNumbers>();
   // The stops of the orders shown before, likewise: a reset of an order
   // whose file did not change reads neither end again.
   struct KeptStops {
     std::uint64_t seen = 0;
-    std::vector<std::string> texts;
-    std::vector<double> numbers;
+    std::shared_ptr<const StopTexts> texts;
+    std::shared_ptr<const StopNumbers> numbers;
   };
   std::map<std::string, KeptStops> stopsKept_;
   KeyStops keyStops_;

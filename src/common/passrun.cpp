@@ -382,13 +382,22 @@ void PassRun::run() {
   if (files.empty() && !single) uses.use(primary_);
   for (db::FileHandle* f : files) uses.use(*f);
   db::CsvFileHandle* csv = db::csvFile(primary_);
-  std::int64_t records = single ? 1 : std::max<std::int64_t>(csv ? db::records(*csv) : db::records(primary_), 0);
+  // The file is read in one sweep from its count on: the count reads every
+  // page of it, and the sweep keeps them for the walk to read again.
+  const bool scan = quickScan && !single && !csv;
+  if (scan) db::send(primary_, "QUICKSCAN=on");
+  auto endScan = [&] {
+    if (scan) db::send(primary_, "QUICKSCAN=off");
+  };
+  auto records = [&] {
+    return single ? 1 : std::max<std::int64_t>(csv ? db::records(*csv) : db::records(primary_), 0);
+  };
   switch (progressBase) {
     case ProgressBase::Records:
-      count_.start(records);
+      count_.start(records());
       break;
     case ProgressBase::Bytes:
-      count_.start(csv ? csvBytes(*csv) : records * db::recordSize(primary_));
+      count_.start(csv ? csvBytes(*csv) : records() * db::recordSize(primary_));
       break;
     case ProgressBase::Fixed:
     case ProgressBase::FixedBytes:
@@ -396,10 +405,12 @@ void PassRun::run() {
       break;
   }
   if (scratch && db::beginScratch(*scratch) != 0) {
+    endScan();
     failWrite(db::errorCode());
     return;
   }
   if (before && !before()) {
+    endScan();
     if (scratch) db::dropScratch(*scratch);
     return;
   }
@@ -407,6 +418,7 @@ void PassRun::run() {
   ui::Window& w = progress_->window();
   if (!keepPlacement) KeepNoPlacement(procedure_);
   if (!w.open()) {
+    endScan();
     if (scratch) db::dropScratch(*scratch);
     return;
   }
@@ -415,8 +427,6 @@ void PassRun::run() {
   w.title(title);
   w.waitCursor(true);
   progress_->start(userText);
-  const bool scan = quickScan && !single && !csv;
-  if (scan) db::send(primary_, "QUICKSCAN=on");
   if (opened) opened();
   while (auto e = w.accept()) {
     if (e.is(ui::EventKind::OpenWindow)) {
@@ -445,7 +455,7 @@ void PassRun::run() {
   }
   if (log_) db::close(*log_);
   log_.reset();
-  if (scan) db::send(primary_, "QUICKSCAN=off");
+  endScan();
   if (scratch) finishScratch();
   view_.reset();
   csv_.reset();

@@ -3,6 +3,7 @@
 // panel with phones and receipt totals, and the commands on the member.
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -133,9 +134,9 @@ class MemberBrowse {
   // A control of the window by its id, found once: the refresh sets a
   // score of them at every event.
   ui::Control& control(const char* id) {
-    for (auto& [known, c] : controls_)
-      if (known == id) return *c;
-    return *controls_.emplace_back(id, &w_[id]).second;
+    ui::Control*& c = controls_[id];
+    if (!c) c = &w_[id];
+    return *c;
   }
   // commands
   bool allowed(BrowseAction a);
@@ -181,7 +182,7 @@ class MemberBrowse {
   std::uint64_t tabShownTurn_ = 0, tabShownBefore_ = 0;
   int tabShown_ = 0;
   expr::Bindings names_;
-  std::vector<std::pair<const char*, ui::Control*>> controls_;
+  std::unordered_map<const char*, ui::Control*> controls_;  // by the id's own pointer
 };
 
 void MemberBrowse::setUp() {

@@ -6,7 +6,9 @@
 // could not be made stops the run with warning 35 rather than print 0 as if
 // it were true.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/reportframe.h"
 #include "common/reportrun.h"
@@ -18,6 +20,7 @@
 #include "reports/members/listings.h"
 #include "runtime/base/text.h"
 #include "runtime/db/file.h"
+#include "runtime/db/view.h"
 
 namespace qv {
 
@@ -42,34 +45,33 @@ constexpr Family kActive{"Rpt_MT_Active_MembersPerType", Status::Active, "Active
 constexpr Family kInactive{"Rpt_MT_Inactive_MembersPerType", Status::Inactive, "Inactive members per Type",
                            "Members per Member Type  (Inactive only)", "Status:  Inactive only"};
 
-bool counted(const Members2& m, Status s) {
-  switch (s) {
-    case Status::Both: return true;
-    case Status::Active: return m.Active == 1;
-    case Status::Inactive: return m.Active == 0;
+// The members of one type that pass the status test: the type key's range
+// of that name, written exactly so (the key ignores case). The layer counts
+// them reading each member's type and status only, or no member at all
+// when every status counts. Null when the count failed (warning 35 shown).
+class TypeCounts {
+ public:
+  TypeCounts(db::File<Members2>& MBR, Status s) : members_(MBR) {
+    members_.order(Members2::TypeKey);
+    members_.rangeEquals({expr::Ref::of(&type_)}, true);
+    members_.readFields(db::fieldsOf(MBR, MBR.MemberType, MBR.Active));
+    if (s != Status::Both) members_.filter(s == Status::Active ? "MBR:Active=1" : "MBR:Active=0");
   }
-  return false;
-}
+  std::optional<std::int32_t> of(std::string_view type) {
+    type_ = std::string(base::clip(type));
+    members_.close();
+    const std::int64_t n = members_.open() == 0 ? members_.count() : -1;
+    if (n < 0) {
+      ShowFileWarning(35, "Members2");
+      return std::nullopt;
+    }
+    return std::int32_t(n);
+  }
 
-// The members of `type` that pass the status test: the type key's range of
-// that name (the key ignores case), each member's type then compared
-// exactly. Null when a read failed (warning 35 shown).
-std::optional<std::int32_t> countOfType(db::File<Members2>& MBR, std::string_view type, Status s) {
-  const std::string wanted = base::upper(base::clip(type));
-  db::clear(MBR);
-  MBR.MemberType = std::string(type);
-  std::int32_t n = 0;
-  int code = db::set(MBR, Members2::TypeKey, db::At::Values);
-  while (code == 0 && (code = db::next(MBR)) == 0) {
-    if (base::upper(base::clip(MBR.MemberType.str())) != wanted) break;
-    if (base::clip(MBR.MemberType.str()) == base::clip(type) && counted(MBR, s)) ++n;
-  }
-  if (code != 0 && code != 33) {
-    ShowFileWarning(35, "Members2");
-    return std::nullopt;
-  }
-  return n;
-}
+ private:
+  std::string type_;
+  db::View members_;
+};
 
 struct PerTypeLocals {
   std::int32_t COUNTMEM = 0;
@@ -107,8 +109,9 @@ void membersPerType(Thread& t, const Family& fam) {
   run.summaryBand.clear();
   run.nothingToPrint = "There are no types defined.||To insert see 'Maintenance' then 'Member Types'.";
   run.layout = [&] { return perTypeLayout(fam, loc, run, TYP); };
+  TypeCounts counts(MBR, fam.status);
   run.record = [&] {
-    std::optional<std::int32_t> n = countOfType(MBR, TYP.MemberType.str(), fam.status);
+    std::optional<std::int32_t> n = counts.of(TYP.MemberType.str());
     if (!n) return run.fail();
     loc.COUNTMEM = *n;
   };

@@ -1,6 +1,7 @@
 // Rpt_MemSingleRecord: the member the browse has loaded, read again by its
-// number on the browse's own thread, so that its files and buffer are the
-// browse's when the report returns.
+// number on the browse's own thread, so that its files are the browse's
+// when the report returns. It reads the fields it prints; the buffer holds
+// only those then, and the browse reads its member whole again.
 #include <string>
 
 #include "common/reportframe.h"
@@ -10,6 +11,7 @@
 #include "reports/members/layoutparts.h"
 #include "reports/members/memberreports.h"
 #include "runtime/base/text.h"
+#include "runtime/db/view.h"
 #include "runtime/report/engine.h"
 
 namespace qv {
@@ -86,6 +88,10 @@ void Rpt_MemSingleRecord(Thread& t) {
         loc.saveMemberNumber = MBR.MemberNumber;
         run.names.bind("Report:Save::MBR:MemberNumber", expr::Ref::of(&loc.saveMemberNumber));
         run.order = {.key = &Members2::MEMBERNUMBERKEY, .filter = "MBR:MemberNumber = Report:Save::MBR:MemberNumber"};
+        run.reads = db::fieldsOf(MBR, MBR.LastName, MBR.FirstName, MBR.SALUTATION, MBR.ADDRESS, MBR.ADDRESS2,
+                                 MBR.CITY, MBR.STATECODE, MBR.ZIPCODE, MBR.OCCUPATION, MBR.MemberType,
+                                 MBR.MemberNumber, MBR.Cat, MBR.EmailAddress, MBR.DateJoin, MBR.SpareStrg3,
+                                 MBR.Active, MBR.Notes, MBR.HONOURSAWARDS);
         run.printDetail = [](report::Report& r) {
           r.print("detail");
           r.print("notes2");

@@ -36,20 +36,18 @@ const base::Dec<11, 2>& totalAmount(const F& f, ReceiptBook b) { return totalSum
 
 bool tallyReceipt(F& f, ReceiptBook b, std::string_view method, const base::Decimal& amount) {
   method = base::clip(method);
-  bool known = false;
+  totalSum(f, b) += amount;
+  ++total(f, b);
+  // The codes differ from each other: the first that matches is the only one.
   for (const MethodFigures& m : kMethods) {
     if (method != m.code) continue;
     f.*(subs(b) ? m.subsAmount : m.sundryAmount) += amount;
     ++(f.*(subs(b) ? m.subsCount : m.sundryCount));
-    known = true;
+    return true;
   }
-  if (method == kCancelledMethod) {
-    ++cancelled(f, b);
-    known = true;
-  }
-  totalSum(f, b) += amount;
-  ++total(f, b);
-  return known;
+  if (method != kCancelledMethod) return false;
+  ++cancelled(f, b);
+  return true;
 }
 
 bool amountsBalance(const F& f, ReceiptBook b) {

@@ -37,7 +37,7 @@ enum class ReceiptBook { Subscriptions, Sundry };
 
 // One payment method's amount and count in either book.
 struct MethodFigures {
-  const char* code;     // as the receipt stores it
+  std::string_view code;  // as the receipt stores it
   const char* label;    // on the window
   const char* printed;  // on the report
   base::Dec<11, 2> StatisticsFigures::*subsAmount;

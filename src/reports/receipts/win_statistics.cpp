@@ -83,7 +83,7 @@ void receiptTable(Window& w, ReceiptBook book, int y) {
   // The rows end clear of the group's lower border.
   FieldRows rows(g, {.labelX = kRight + 6, .labelWidth = 70, .fieldX = kRight + 80, .top = y + 15, .step = 10});
   for (const MethodFigures& m : kMethods) {
-    const std::string id = std::string(m.code) == "Cr/Card" ? "CrCard" : m.code;
+    const std::string id = m.code == "Cr/Card" ? "CrCard" : std::string(m.code);
     rows.label("?" + tag + id, m.label);
     StatisticsFigures& f = GLO;
     rows.field(g.string("?" + tag + id + ":Count", f.*(subs ? m.subsCount : m.sundryCount), "@n-7"), 36);

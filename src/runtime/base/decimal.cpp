@@ -159,6 +159,11 @@ std::string Decimal::toString() const {
 }
 
 Decimal operator+(const Decimal& a, const Decimal& b) {
+  // Amounts of one field added up: the same places, a sum that fits.
+  std::int64_t sum;
+  if (a.scale() == b.scale() && a.scale() >= 0 && a.scale() <= kMaxScale &&
+      !__builtin_add_overflow(a.units(), b.units(), &sum))
+    return Decimal::fromUnits(sum, a.scale());
   i128 ua, ub;
   int s;
   align(a, b, ua, ub, s);

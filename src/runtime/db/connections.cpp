@@ -84,13 +84,10 @@ std::vector<std::int64_t> diskStamp(const std::string& path) {
 // as it was last seen has seen every change.
 bool changedSinceSeen(const Database& d) { return d.seenAs.empty() || diskStamp(d.path) != d.seenAs; }
 
-// A statement of the connection is part way through its rows (it holds the
-// file's read lock and pages of it).
-bool stepping(sqlite3* db) {
-  for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
-    if (sqlite3_stmt_busy(st)) return true;
-  return false;
-}
+// A statement of the connection is part way through its rows: it holds the
+// file's read lock and pages of it, as an open read transaction. Asked of
+// the connection at once, not of each of its statements.
+bool stepping(sqlite3* db) { return sqlite3_txn_state(db, nullptr) != SQLITE_TXN_NONE; }
 
 // A file system of this machine's own disks (or memory), whose file times
 // this machine's clock sets. A network share's server sets them by its own.
@@ -128,9 +125,22 @@ bool settledOnDisk(const Database& d) {
   return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec - changed > kSettledNs;
 }
 
+namespace {
+
+std::int64_t monotonicNs() {
+  timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);  // no system call
+  return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+}  // namespace
+
 void noteOnDisk(Database& d) {
   if (d.seenAs.empty()) d.localDisk = onLocalDisk(d.path);
+  // Armed before the stat: a change after it is told.
+  if (d.localDisk) watchOnDisk(d.path);
   d.seenAs = diskStamp(d.path);
+  d.statAt = monotonicNs();
   d.lookedAt = base::loopTurns();
   d.counterSinceSeen = false;
 }
@@ -144,6 +154,18 @@ void lookOnDisk(Database& d) {
   if (d.scratch || d.spanHeld || txn() || !d.conn.db || !sqlite3_get_autocommit(d.conn.db) || stepping(d.conn.db))
     return;
   d.lookedAt = turns;
+  // On a local disk the kernel tells of every write, truncation and rename
+  // (diskwatch.cpp): a file it told nothing of is as seen, with no stat. A
+  // stat a second still looks for what it does not tell (a folder above
+  // renamed, a write through a mapping of the file).
+  constexpr std::int64_t kStatEveryNs = 1'000'000'000;
+  const bool touched = touchedOnDisk(d.path);
+  const std::int64_t now = monotonicNs();
+  if (d.localDisk && !touched && now - d.statAt < kStatEveryNs) {
+    d.quietAt = turns;
+    return;
+  }
+  d.statAt = now;
   if (!changedSinceSeen(d)) {
     d.quietAt = turns;
     return;

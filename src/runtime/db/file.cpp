@@ -71,6 +71,33 @@ Route routeOf(FileHandle& f) {
 
 Database* databaseOf(FileHandle& f) { return stateOf(f).db.get(); }
 
+// A sweep reads every page of its table, and a pass counts them all first
+// (its percentage's base) and again at the end (the end check): in SQLite's
+// usual page cache (2 MB) each of those reads every page from the disk
+// anew. While a handle sweeps, the file's connection keeps up to this much
+// of it, so that the sweep reads each page from the disk once; after the
+// last sweep the cache is as large as before, the pages above that freed.
+namespace {
+constexpr std::int64_t kSweepCacheKiB = 64 * 1024;
+// Only a cache set in KiB (SQLite's own is -2000) and smaller than the sweep's is raised.
+bool raisedForSweep(std::int64_t before) { return before < 0 && -before < kSweepCacheKiB; }
+}  // namespace
+
+void beginSweep(Database& d) {
+  if (d.sweeps++ > 0) return;
+  d.cacheBeforeSweep = 0;
+  if (sqlite3_stmt* st = d.conn.prepare("PRAGMA main.cache_size")) {
+    if (sqlite3_step(st) == SQLITE_ROW) d.cacheBeforeSweep = sqlite3_column_int64(st, 0);
+    sqlite3_reset(st);
+  }
+  if (raisedForSweep(d.cacheBeforeSweep)) d.conn.exec("PRAGMA main.cache_size=" + std::to_string(-kSweepCacheKiB));
+}
+
+void endSweep(Database& d) {
+  if (d.sweeps <= 0 || --d.sweeps > 0) return;
+  if (raisedForSweep(d.cacheBeforeSweep)) d.conn.exec("PRAGMA main.cache_size=" + std::to_string(d.cacheBeforeSweep));
+}
+
 // ---- open and close ---------------------------------------------------------------
 
 int open(FileHandle& f, int mode) {
@@ -154,6 +181,9 @@ int close(FileHandle& f) {
   if (stateOf(f).db->scratch) dropScratch(f);
   if (stateOf(f).lockFd >= 0) ::close(stateOf(f).lockFd);
   stateOf(f).lockFd = -1;
+  if (stateOf(f).quickScan) endSweep(*stateOf(f).db);
+  stateOf(f).quickScan = false;
+  stateOf(f).ahead.reset();
   std::shared_ptr<Database> db = std::move(stateOf(f).db);
   stateOf(f).db.reset();
   // A builder's own connection that another took the file's place from
@@ -280,8 +310,10 @@ std::string send(FileHandle& f, std::string_view request) {
     int seconds = std::atoi(r.c_str() + 8);
     stateOf(f).busyWaitMs = seconds * 1000;
   } else if (r == "QUICKSCAN=ON") {
+    if (!stateOf(f).quickScan && f.isOpen()) beginSweep(*stateOf(f).db);
     stateOf(f).quickScan = true;
   } else if (r == "QUICKSCAN=OFF") {
+    if (stateOf(f).quickScan && f.isOpen()) endSweep(*stateOf(f).db);
     stateOf(f).quickScan = false;
     stateOf(f).ahead.reset();
   } else if (r == "SCRATCH=ON") {
@@ -300,7 +332,12 @@ void releaseIdleConnections() {
 
 bool quiescent() {
   if (txn()) return false;
-  auto busy = [](sqlite3* db) {
+  // A statement part way through its rows holds its file as an open read
+  // transaction: asked of each connection at once.
+  auto busy = [](sqlite3* db) { return sqlite3_txn_state(db, nullptr) != SQLITE_TXN_NONE; };
+  // A build's connection holds its write transaction throughout: its
+  // statements are asked one by one.
+  auto stepping = [](sqlite3* db) {
     for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
       if (sqlite3_stmt_busy(st)) return true;
     return false;
@@ -313,7 +350,7 @@ bool quiescent() {
   // A build's transaction stays open while its builder waits: nobody else
   // can read the file meanwhile.
   for (auto& weak : scratchDatabases())
-    if (auto db = weak.lock(); db && busy(db->conn.db)) return false;
+    if (auto db = weak.lock(); db && stepping(db->conn.db)) return false;
   return true;
 }
 

@@ -220,7 +220,8 @@ std::int64_t bytes(FileHandle& f);            // size on disk, for progress in b
 inline int recordSize(const FileHandle& f) { return f.layout().recordSize; }
 int build(FileHandle& f);                     // rebuild every key
 // Driver requests: "Recover=N" (wait up to N seconds for a file left locked
-// at the next open), "QUICKSCAN=on/off" (read ahead when reading in order),
+// at the next open), "QUICKSCAN=on/off" (a sweep: read ahead when reading in
+// order, and keep the pages read, up to 64 MB, until it ends),
 // "SCRATCH=on/off" (beginScratch and keepScratch).
 // Returns "" (unknown requests are ignored).
 std::string send(FileHandle& f, std::string_view request);

@@ -103,6 +103,15 @@ void lookOnDisk(Database& d);
 // Any change to the file from now on shows in its times (on a local disk,
 // its last change long enough ago).
 bool settledOnDisk(const Database& d);
+// The kernel's notices of changes to files of a local disk (diskwatch.cpp).
+// watchOnDisk arms the file at `path` (and its folder): a notice of any
+// change from now on marks it touched. False when it cannot be watched.
+bool watchOnDisk(const std::string& path);
+// Whether a notice came for the file since it was last armed or asked
+// about (always true for a file not watched), reading the notices once each
+// time the event loop turns; the mark is cleared as it is asked, so ask
+// before the stat that answers it.
+bool touchedOnDisk(const std::string& path);
 void releaseIdleDatabases();
 int openConnection(const std::string& path, bool createIt, sqlite3** out);
 // A new file is made whole under this name beside its place and then

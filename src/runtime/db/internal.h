@@ -73,6 +73,12 @@ struct Database {
   bool counterSinceSeen = false;
   // A file system of this machine's own disks, whose clock stamps the times.
   bool localDisk = false;
+  // When its times were last read (CLOCK_MONOTONIC_COARSE, nanoseconds).
+  std::int64_t statAt = 0;
+  // Handles reading the file in one sweep now (QUICKSCAN), and SQLite's
+  // page cache size (cache_size) before the first of them began.
+  int sweeps = 0;
+  std::int64_t cacheBeforeSweep = 0;
 };
 
 // The layer's own state of one handle: its connection, share locks and
@@ -211,7 +217,12 @@ bool fieldIsBlank(const FieldInfo& f, const void* record);
 // Every part of the key blank or zero: an optional key has no entry for it.
 bool keyIsBlank(const Layout& l, const KeyInfo& k, const void* record);
 void bindValue(sqlite3_stmt* st, int index, const KeyValue& v);
+// bindValue of a value that stands, unchanged, until the statement is reset:
+// SQLite reads its text in place rather than copying it.
+void bindKept(sqlite3_stmt* st, int index, const KeyValue& v);
 std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* record);
+// keyValues into a vector of the caller's, its storage reused.
+void keyValuesInto(const Layout& l, const KeyInfo& k, const void* record, std::vector<KeyValue>& out);
 // The key values of a row as the file holds them, from a SELECT of
 // TableSql::columns: a value another program wrote may not survive the
 // record buffer (trailing blanks, a text longer than its field, a number
@@ -255,5 +266,8 @@ int walkEnded(FileHandle& f, int key, const std::string& where, const std::vecto
 
 Route routeOf(FileHandle& f);
 Database* databaseOf(FileHandle& f);
+// A handle begins or ends reading the file in one sweep (QUICKSCAN).
+void beginSweep(Database& d);
+void endSweep(Database& d);
 
 }  // namespace qv::db

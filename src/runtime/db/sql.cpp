@@ -356,11 +356,25 @@ void bindValue(sqlite3_stmt* st, int index, const KeyValue& v) {
   }
 }
 
+void bindKept(sqlite3_stmt* st, int index, const KeyValue& v) {
+  if (auto* i = std::get_if<std::int64_t>(&v))
+    sqlite3_bind_int64(st, index, *i);
+  else {
+    const std::string& s = std::get<std::string>(v);
+    sqlite3_bind_text(st, index, s.data(), int(s.size()), SQLITE_STATIC);
+  }
+}
+
 std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* record) {
   std::vector<KeyValue> v;
   v.reserve(k.parts.size());
   for (auto& p : k.parts) v.push_back(fieldValue(l.fields[std::size_t(p.field)], record));
   return v;
+}
+
+void keyValuesInto(const Layout& l, const KeyInfo& k, const void* record, std::vector<KeyValue>& out) {
+  out.resize(k.parts.size());
+  for (std::size_t i = 0; i < k.parts.size(); ++i) out[i] = fieldValue(l.fields[std::size_t(k.parts[i].field)], record);
 }
 
 bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vector<KeyValue>& out, const int* columns) {

@@ -108,8 +108,13 @@ struct Join {
   std::vector<expr::Ref> values;
   bool many;
   // The look-up's statement text, made once for the schema the partner is
-  // read through (it is the same for every row of the view).
+  // read through (it is the same for every row of the view), and the
+  // statement, kept while the connection (serial) that made it stands.
   std::string schema, sql;
+  std::uint64_t conn = 0;
+  sqlite3_stmt* st = nullptr;
+  // The values bound for the look-up under way, kept until its reset.
+  std::vector<KeyValue> bound;
 };
 
 struct Row {
@@ -134,6 +139,11 @@ struct View::Impl {
   bool rangeExact = false;  // text parts of an Equals range compare case and all
   std::vector<expr::Ref> from, to;
   std::vector<Join> joins;
+  // The primary fields the joins' values read, while every value is a
+  // field of some record or a number or text of its own (no getter, which
+  // might read any field of the buffer).
+  std::vector<int> joinFields;
+  bool joinFieldsKnown = true;
   std::vector<const expr::Resolver*> extras;
   expr::Filter filter;
   bool hasFilter = false;
@@ -374,7 +384,17 @@ void View::noRange() {
 }
 
 void View::join(FileHandle& partner, const KeyDecl& key, std::vector<expr::Ref> values, bool many) {
-  impl_->joins.push_back({&partner, partner.layout().keyIndex(key), std::move(values), many, {}, {}});
+  const Layout& l = primary_->layout();
+  for (const expr::Ref& v : values) {
+    if (v.kind == expr::Ref::Kind::Getter) impl_->joinFieldsKnown = false;
+    for (std::size_t fi = 0; fi < l.fields.size(); ++fi)
+      if (fieldRef(*primary_, int(fi)).ptr == v.ptr) impl_->joinFields.push_back(int(fi));
+  }
+  Join& j = impl_->joins.emplace_back();
+  j.file = &partner;
+  j.key = partner.layout().keyIndex(key);
+  j.values = std::move(values);
+  j.many = many;
   ++impl_->fieldsTag;
   ++impl_->names;
 }
@@ -785,18 +805,29 @@ void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink&
       psql += "1 ORDER BY " + keyOrder(pl, pk, false) + (jn.many ? "" : " LIMIT 1");
     jn.schema = pr.schema;
     jn.sql = std::move(psql);
+    jn.conn = 0;
   }
   // Each join level has a statement text of its own, so the cached
   // statement is never the one stepping further up.
-  sqlite3_stmt* ps = pr.conn->prepare(jn.sql);
+  if (jn.conn != pr.conn->serial) {
+    jn.st = pr.conn->prepare(jn.sql);
+    jn.conn = jn.st ? pr.conn->serial : 0;
+  }
+  sqlite3_stmt* ps = jn.st;
   bool any = false;
   if (ps) {
-    for (std::size_t i = 0; i < bound; ++i)
-      bindValue(ps, int(i + 1), refValue(jn.values[i], pl.fields[std::size_t(pk.parts[i].field)]));
+    jn.bound.resize(bound);
+    for (std::size_t i = 0; i < bound; ++i) {
+      jn.bound[i] = refValue(jn.values[i], pl.fields[std::size_t(pk.parts[i].field)]);
+      bindKept(ps, int(i + 1), jn.bound[i]);
+    }
     while (sqlite3_step(ps) == SQLITE_ROW) {
       any = true;
       readRecord(ps, 2, pl, pf.record());
-      stateOf(pf).current = Position{sqlite3_column_int64(ps, 0), jn.key, keyValues(pl, pk, pf.record())};
+      Position& at = stateOf(pf).current;
+      at.pos = sqlite3_column_int64(ps, 0);
+      at.key = jn.key;
+      keyValuesInto(pl, pk, pf.record(), at.values);
       stateOf(pf).rowver = sqlite3_column_int64(ps, 1);
       stateOf(pf).forgetKept();
       joinLevel(j + 1, pos, rowver, sink);
@@ -868,7 +899,16 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
       pass = m.filter.matches();
     }
     if (!m.joins.empty()) {
-      readWhole();
+      // A sink that keeps rows reads them from the statement: the buffer
+      // needs only what the joins and the filter read (a filter over its
+      // own fields alone), the rest being as it was.
+      if (sink.keepsRows && !m.countOnly && m.joinFieldsKnown && filterOnOwnFields()) {
+        for (int fi : m.joinFields) readOne(std::size_t(fi));
+        if (m.hasFilter)
+          for (int fi : m.filterFields) readOne(std::size_t(fi));
+      } else {
+        readWhole();
+      }
       joinLevel(0, pos, rowver, sink);
     } else if (pass) {
       if (sink.keepsRows && !m.countOnly) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "runtime/base/cooperative.h"
 
@@ -22,6 +23,56 @@ Thread::~Thread() {
 }
 
 namespace {
+
+// Every pass and report runs on a thread of its own, which lives for that
+// run alone. Mapping a stack (with its guard page) for each and unmapping it
+// at its end costs the unmap a flush of every processor's address cache: a
+// few stacks of threads that have ended are kept for the next ones.
+class KeptStacks {
+ public:
+  explicit KeptStacks(std::size_t size) : size_(size) {}
+  ctx::stack_context allocate() {
+    std::vector<Kept>& kept = pool().stacks;
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+      if (it->asked == size_) {
+        const ctx::stack_context sc = it->stack;
+        kept.erase(it);
+        return sc;
+      }
+    return ctx::protected_fixedsize_stack(size_).allocate();
+  }
+  void deallocate(ctx::stack_context& sc) {
+    std::vector<Kept>& kept = pool().stacks;
+    if (kept.size() < kKept) {
+      kept.push_back({size_, sc});
+      return;
+    }
+    ctx::protected_fixedsize_stack(size_).deallocate(sc);
+  }
+
+ private:
+#if defined(BOOST_USE_ASAN)
+  // A stack taken over would keep the poisoned marks its last thread left.
+  static constexpr std::size_t kKept = 0;
+#else
+  static constexpr std::size_t kKept = 8;
+#endif
+  struct Kept {
+    std::size_t asked;  // the size asked for (the stack's own holds its guard page too)
+    ctx::stack_context stack;
+  };
+  struct Pool {
+    std::vector<Kept> stacks;
+    ~Pool() {
+      for (Kept& k : stacks) ctx::protected_fixedsize_stack(k.asked).deallocate(k.stack);
+    }
+  };
+  static Pool& pool() {
+    thread_local Pool p;
+    return p;
+  }
+  std::size_t size_;
+};
 
 Scheduler* gCurrent = nullptr;
 void (*gSuspendCheck)(Thread&) = nullptr;
@@ -99,7 +150,7 @@ int Scheduler::start(Procedure procedure, std::string name, std::size_t stackSiz
   f->thread->program_ = running_ ? running_->thread->program_ : f->thread->procedure_;
   f->thread->closingDown_ = closingDown_;
   Fiber* raw = f.get();
-  ctx::protected_fixedsize_stack stack(std::max(stackSize, kMinStackSize));
+  KeptStacks stack(std::max(stackSize, kMinStackSize));
   raw->context = ctx::fiber(std::allocator_arg, stack,
                             [this, raw, procedure = std::move(procedure)](ctx::fiber&& caller) {
                               raw->caller = std::move(caller);

@@ -338,6 +338,66 @@ TEST_F(MemberReportsTest, SingleRecordReadsTheLoadedMemberAgain) {
   test::expectGolden("Rpt_MemSingleRecord", printed[0].text);
 }
 
+// A member with every field the page shows filled in, each with a text of
+// its own: the page prints each of them (a field the report does not read
+// would print blank).
+TEST_F(MemberReportsTest, SingleRecordPrintsEveryFieldOfTheMember) {
+  seedFixture(false);
+  {
+    db::File<Members2> MBR;
+    ASSERT_EQ(db::open(MBR), 0);
+    db::clear(MBR);
+    MBR.MemberID = 8;
+    MBR.MemberNumber = 4321;
+    MBR.LastName = "Lastname";
+    MBR.FirstName = "Firstname";
+    MBR.SALUTATION = "Dr";
+    MBR.ADDRESS = "Street line";
+    MBR.ADDRESS2 = "Second line";
+    MBR.CITY = "Townsville";
+    MBR.STATECODE = "QLD";
+    MBR.ZIPCODE = "4810";
+    MBR.OCCUPATION = "Occupied";
+    MBR.MemberType = "Typed";
+    MBR.Cat[4] = MBR.Cat[10] = 1;
+    MBR.EmailAddress = "mail@example.nz";
+    MBR.DateJoin = base::makeDate(7, 9, 2021);
+    MBR.SpareStrg3 = "Memo text";
+    MBR.Active = 1;
+    MBR.Notes = "First notes";
+    MBR.HONOURSAWARDS = "Second notes";
+    ASSERT_EQ(db::add(MBR), 0);
+  }
+  run([&] {
+    fiber::Thread& t = fiber::currentThread();
+    auto& MBR = use<Members2>(t);
+    db::clear(MBR);
+    MBR.MemberNumber = 4321;
+    Rpt_MemSingleRecord(t);
+  });
+  if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+  ASSERT_EQ(printed.size(), 1u);
+  const std::string& text = printed[0].text;
+  const std::pair<const char*, std::string> shown[] = {
+      {"name", "Lastname, Firstname  Dr"},
+      {"address", "Street line"},
+      {"second address line", "Second line"},
+      {"town, state and postcode", "Townsville, QLD 4810"},
+      {"occupation", "Occupied"},
+      {"type", "Typed"},
+      {"number", "4321"},
+      {"categories", "----5----- 11-"},
+      {"e-mail", "mail@example.nz"},
+      {"joined", "09/07/2021"},
+      {"memo", "Memo text"},
+      {"status", "Active"},
+      {"status box", "[X]"},
+      {"notes", "First notes"},
+      {"second notes", "Second notes"},
+  };
+  for (const auto& [field, value] : shown) EXPECT_NE(text.find(" " + value), std::string::npos) << field << "\n" << text;
+}
+
 TEST_F(MemberReportsTest, SingleRecordOfAMemberGoneIsSilent) {
   seedFixture();
   run([&] {

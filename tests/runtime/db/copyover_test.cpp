@@ -152,5 +152,67 @@ TEST_F(CopyOver, AHandlePolledWhileTheFileIsEmptiedAndCopiedOverLives) {
   EXPECT_EQ(poller.wait(), 0) << "the polling station died";
 }
 
+// Another file put under the name of an open file by another program, the
+// old one renamed over or removed first; and the file written in place. A
+// look at the next turn finds each, whatever else the folder saw meanwhile,
+// and a turn with no change finds none.
+TEST_F(CopyOver, AFilePutUnderTheNameMovesTheCountAtTheNextTurn) {
+  const std::string file = path("members2.tps"), copy = path("copy.tps");
+  struct Way {
+    const char* name;
+    void (*put)(const std::string& from, const std::string& to);
+  };
+  const Way ways[] = {
+      {"renamed over it", [](const std::string& from, const std::string& to) { fs::rename(from, to); }},
+      {"removed, then made anew",
+       [](const std::string& from, const std::string& to) {
+         fs::remove(to);
+         fs::copy_file(from, to);
+       }},
+      {"written in place", [](const std::string& from, const std::string& to) { copyInPlace(bytesOf(from), to); }},
+  };
+  for (const Way& way : ways) {
+    File<Members> m;
+    ASSERT_EQ(db::open(m), 0) << way.name;
+    m.MemberID = 7;
+    ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    base::endTurn();
+    const std::uint64_t count = db::changeCount(m);
+    // Other files of the folder come and go.
+    fs::copy_file(copy, path("other.tps"), fs::copy_options::overwrite_existing);
+    fs::remove(path("other.tps"));
+    base::endTurn();
+    EXPECT_EQ(db::changeCount(m), count) << way.name << ": nothing changed";
+    way.put(copy, file);
+    base::endTurn();
+    EXPECT_NE(db::changeCount(m), count) << way.name;
+    db::close(m);
+    db::releaseIdleConnections();
+  }
+}
+
+// A station forked from this process (without a program of its own) looks
+// at the files this one has open. This process still finds a change it did
+// not make: here one only the file's look can tell, the header as it was.
+TEST_F(CopyOver, AForkedStationLeavesThisProcessItsNoticesOfChanges) {
+  const std::string file = path("members2.tps");
+  File<Members> m;
+  ASSERT_EQ(db::open(m), 0);
+  m.MemberID = 7;
+  ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+  base::endTurn();
+  const std::uint64_t count = db::changeCount(m);
+  copyInPlace(bytesOf(file) + std::string(4096, '\0'), file);
+  Station other([&m](Station&) {
+    base::endTurn();
+    db::changeCount(m);
+    return 0;
+  });
+  ASSERT_EQ(other.wait(), 0);
+  base::endTurn();
+  EXPECT_NE(db::changeCount(m), count);
+}
+
 }  // namespace
 }  // namespace qv::dbtest

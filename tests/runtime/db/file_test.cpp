@@ -186,6 +186,39 @@ TEST_F(Files, QuickScanReadsAheadAndStillSeesWritesOnTheWay) {
   db::send(m, "QUICKSCAN=off");
 }
 
+// A sweep keeps the pages it reads (its count, its walk and its end check
+// read the same ones) only while some handle of the file sweeps: the cache
+// is as large as before once the last one ends or closes.
+TEST_F(Files, ASweepKeepsItsPagesOnlyWhileSomeHandleSweeps) {
+  File<Members> m, other;
+  createOpen(m);
+  ASSERT_EQ(db::open(other), 0);
+  auto cacheSize = [&] {
+    sqlite3_stmt* st = nullptr;
+    std::int64_t size = 0;
+    if (sqlite3_prepare_v2(db::databaseOf(m)->conn.db, "PRAGMA main.cache_size", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      size = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return size;
+  };
+  const std::int64_t usual = cacheSize();
+  db::send(m, "QUICKSCAN=on");
+  const std::int64_t sweeping = cacheSize();
+  EXPECT_LT(sweeping, usual);  // more KiB, given as a negative number
+  db::send(m, "QUICKSCAN=on");  // said twice, ended once
+  db::send(other, "QUICKSCAN=on");
+  db::send(m, "QUICKSCAN=off");
+  EXPECT_EQ(cacheSize(), sweeping);  // the other handle still sweeps
+  db::send(m, "QUICKSCAN=off");
+  EXPECT_EQ(cacheSize(), sweeping);
+  ASSERT_EQ(db::close(other), 0);  // closed while sweeping
+  EXPECT_EQ(cacheSize(), usual);
+  db::send(m, "QUICKSCAN=on");
+  db::send(m, "QUICKSCAN=off");
+  EXPECT_EQ(cacheSize(), usual);
+}
+
 TEST_F(Files, MixedDirectionKeyIsWalkedInOrderAcrossEqualLeadingParts) {
   File<Members> m;
   createOpen(m);
