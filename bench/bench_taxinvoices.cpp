@@ -6,20 +6,32 @@
 // view, works out each member's invoice figures and writes the same
 // InvEmail.csv lines. The figure to watch is the ratio (target: within 5).
 //
-// The second benchmark takes the peak memory of one run over 1,000 and over
+// Then the same run in turns with a program on SQLite's own API writing the
+// same bytes (BM_LargeInvoicesAgainstRaw): the invoices' text as the pages
+// render it and the same InvEmail.csv lines, from one statement over the
+// members in number order and the member types' fees read once. Both are
+// compared byte for byte before a time is reported.
+//
+// The last benchmark takes the peak memory of one run over 1,000 and over
 // 10,000 members, each in a fresh process of its own started from this
 // program (a forked child would carry the benchmark's own memory into both
 // figures and hide the run's growth).
 //
 // Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "benchdata.h"
 #include "common/codes.h"
@@ -47,6 +59,8 @@
 #include "subscriptions/register.h"
 #include "subscriptions/taxinvoicerules.h"
 #include "subscriptions/taxinvoices.h"
+#include "rawsqlite.h"
+#include "turns.h"
 
 namespace {
 
@@ -223,6 +237,281 @@ void BM_LargeInvoicesAgainstAPlainPass(benchmark::State& state) {
   state.counters["ratio"] = passMs > 0 ? invoicesMs / passMs : 0;
 }
 BENCHMARK(BM_LargeInvoicesAgainstAPlainPass)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The large invoices and their e-mail list written straight from SQLite's
+// rows, as a program without the record layer and the report engine would
+// write them: the page's fixed lines as they stand, the member's number,
+// name, address, fee and GST at their places, a page a member whose type
+// has a fee, in member number order.
+class RawInvoices {
+ public:
+  RawInvoices() : mbr_(bench::RawFile::of<Members2>()) {
+    bench::RawFile typ = bench::RawFile::of<MTypes>();
+    sqlite3_stmt* st = typ.prepare("SELECT MemberType, SUBSCRIPTIONFEE, SPAREBYTE1 FROM records");
+    while (sqlite3_step(st) == SQLITE_ROW)
+      fees_.emplace(std::string(bench::columnText(st, 0)), Fee{sqlite3_column_int64(st, 1), sqlite3_column_int(st, 2) == 3});
+    // The template's paragraphs, a line each, their tags left out.
+    bench::RawFile ltr = bench::RawFile::of<Letters>();
+    st = ltr.prepare("SELECT LetterBody FROM records WHERE LetterType = 'Subscription'");
+    if (sqlite3_step(st) == SQLITE_ROW) {
+      std::string paragraph;
+      bool inTag = false;
+      std::string_view body = bench::columnText(st, 0);
+      for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body.compare(i, 4, "</p>") == 0) {
+          body_.push_back(paragraph);
+          paragraph.clear();
+        }
+        if (body[i] == '<') inTag = true;
+        else if (body[i] == '>') inTag = false;
+        else if (!inTag) paragraph += body[i];
+      }
+    }
+    bench::RawFile clb = bench::RawFile::of<ClubData>();
+    st = clb.prepare("SELECT POSTALADD1, POSTALADD2, POSTTOWN, ZIPCODE, GST FROM records");
+    if (sqlite3_step(st) == SQLITE_ROW) {
+      postal1_ = trimmed(bench::columnText(st, 0));
+      postal2_ = trimmed(bench::columnText(st, 1));
+      town_ = trimmed(std::string(trimmed(bench::columnText(st, 2))) + " " + std::string(trimmed(bench::columnText(st, 3))));
+      if (postal2_.empty()) postal2_ = std::move(town_), town_.clear();
+      gstLine_ = "GST Number: " + std::string(trimmed(bench::columnText(st, 4).substr(0, 12)));
+    }
+    members_ = mbr_.prepare("SELECT MemberNumber, MemberType, FirstName, LastName, AltAddressName, ADDRESS, ADDRESS2, "
+                            "CITY, STATECODE, ZIPCODE, EmailAddress FROM records WHERE " +
+                            bench::keyCondition<Members2>(Members2::MEMBERNUMBERKEY) +
+                            " AND MemberNumber <= ?1 ORDER BY MemberNumber");
+  }
+
+  void write(std::string& out, const std::string& csvPath, int upTo, base::Date date) {
+    out.clear();
+    out.reserve(40 << 20);
+    char when[16];
+    std::snprintf(when, sizeof when, "%02d/%02d/%04d", base::dayOf(date), base::monthOf(date), base::yearOf(date));
+    std::FILE* csv = std::fopen(csvPath.c_str(), "wb");
+    std::string name, line3, csvLine;
+    int page = 0;
+    sqlite3_bind_int(members_, 1, upTo);
+    while (sqlite3_step(members_) == SQLITE_ROW) {
+      const std::string_view type = trimmed(text(1));
+      const auto fee = fees_.find(std::string(type));
+      if (fee == fees_.end() || fee->second.cents == 0) continue;  // a zero total is not printed
+      ++page;
+      const std::int64_t total = fee->second.cents;
+      const std::int64_t gst = fee->second.exempt ? 0 : (total * 3 * 2 + 23) / 46;  // 3/23 of it, to the cent
+      const int number = sqlite3_column_int(members_, 0);
+      char invoice[16], numberText[8], pageText[8];
+      std::snprintf(invoice, sizeof invoice, "100%d", number);
+      if (number > 9999) std::snprintf(numberText, sizeof numberText, "####");
+      else std::snprintf(numberText, sizeof numberText, "%04d", number);
+      std::snprintf(pageText, sizeof pageText, "%05d", page);
+      const std::string_view alt = trimmed(text(4));
+      if (!alt.empty()) {
+        name.assign(cutChars(alt, 45));
+      } else {
+        name.assign(firstChar(text(2))).append(". ").append(trimmed(text(3)));
+        name.assign(trimmed(cutChars(name, 45)));
+      }
+      const std::string_view line1 = trimmed(cutChars(trimmed(text(5)), 30));
+      std::string_view line2 = trimmed(cutChars(trimmed(text(6)), 30));
+      const std::string_view state = trimmed(text(8));
+      line3.assign(trimmed(text(7))).append(state.empty() ? " " : ", ").append(padChars(state, 3)).append(" ").append(trimmed(text(9)));
+      line3.assign(trimmed(cutChars(line3, 30)));
+      std::string_view line3v = line3;
+      if (line2.empty()) line2 = line3v, line3v = {};
+      const std::string_view email = trimmed(text(10));
+      const std::string_view net = amount(0, total - gst), tax = amount(1, gst), sum = amount(2, total);
+
+      line(out, page, "header", 433, 354, "box 5276x748");
+      line(out, page, "header", 551, 394, "");
+      line(out, page, "header", 551, 567, postal1_);
+      line(out, page, "header", 551, 740, postal2_);
+      line(out, page, "header", 551, 913, town_);
+      line(out, page, "header", 5866, 354, "box 1850x945");
+      line(out, page, "header", 5866, 394, "TAX INVOICE");
+      line(out, page, "header", 5866, 669, invoice);
+      line(out, page, "header", 5866, 866, "");
+      line(out, page, "header", 5866, 1063, "Page 1 of 1");
+      line(out, page, "header", 5866, 1614, "DATE");
+      line(out, page, "header", 6732, 1614, when);
+      line(out, page, "header", 5866, 1850, "Member No.");
+      line(out, page, "header", 7087, 1850, numberText);
+      line(out, page, "header", 433, 1614, "box 5276x866");
+      line(out, page, "header", 551, 1654, name);
+      line(out, page, "header", 551, 1850, line1);
+      line(out, page, "header", 551, 2047, line2);
+      line(out, page, "header", 551, 2244, line3v);
+      line(out, page, "detail", 433, 2559, "box 7283x5630");
+      line(out, page, "detail", 6535, 2598, "Amount");
+      line(out, page, "detail", 118, 2795, "<");
+      line(out, page, "detail", 6535, 2835, net);
+      for (std::size_t i = 0; i < body_.size(); ++i) line(out, page, "detail", 551, 2835 + 292 * int(i), body_[i]);
+      line(out, page, "detail", 433, 8976, "box 2087x315");
+      line(out, page, "detail", 512, 9055, gstLine_);
+      line(out, page, "detail", 5433, 8583, "box 2283x709");
+      line(out, page, "detail", 5512, 8622, "Sub Total");
+      line(out, page, "detail", 6535, 8622, net);
+      line(out, page, "detail", 5512, 8858, "GST");
+      line(out, page, "detail", 6535, 8858, tax);
+      line(out, page, "detail", 5512, 9094, "Total Incl GST");
+      line(out, page, "detail", 6535, 9094, sum);
+      line(out, page, "footer", 157, 9449, "cut >");
+      line(out, page, "footer", 551, 9528, "line 7480x0 dashed");
+      line(out, page, "footer", 551, 9646, "Please detach this portion and return it with your payment.");
+      line(out, page, "footer", 6929, 9646, pageText);
+      line(out, page, "footer", 433, 9921, "");
+      line(out, page, "footer", 433, 10118, postal1_);
+      line(out, page, "footer", 433, 10315, postal2_);
+      line(out, page, "footer", 433, 10512, town_);
+      line(out, page, "footer", 433, 10866, "$ __________________");
+      line(out, page, "footer", 433, 11063, "Please write the amount paid");
+      line(out, page, "footer", 4331, 9921, "Tax invoice");
+      line(out, page, "footer", 5315, 9921, invoice);
+      line(out, page, "footer", 6299, 9921, "$");
+      line(out, page, "footer", 6457, 9921, sum);
+      line(out, page, "footer", 4331, 10118, cutChars(type, 15));
+      line(out, page, "footer", 5906, 10118, numberText);
+      line(out, page, "footer", 4331, 10355, name);
+      line(out, page, "footer", 4331, 10551, line1);
+      line(out, page, "footer", 4331, 10748, line2);
+      line(out, page, "footer", 4331, 10945, line3v);
+      line(out, page, "footer", 4331, 11142, cutChars(email, 60));
+
+      // The e-mail list's line.
+      csvLine.clear();
+      field(csvLine, std::to_string(number).substr(0, 4));
+      field(csvLine, cutChars(type, 15));
+      field(csvLine, trimmed(cutChars(std::string(trimmed(text(2))) + " " + std::string(trimmed(text(3))), 50)));
+      field(csvLine, cutChars(email, 81));
+      field(csvLine, invoice);
+      field(csvLine, when);
+      char cents[32];
+      csvLine.append(cents, std::size_t(std::snprintf(cents, sizeof cents, "%lld.%02lld", (long long)(total / 100), (long long)(total % 100))));
+      csvLine += "\r\n";
+      std::fwrite(csvLine.data(), 1, csvLine.size(), csv);
+    }
+    sqlite3_reset(members_);
+    std::fclose(csv);
+  }
+
+ private:
+  struct Fee {
+    std::int64_t cents;
+    bool exempt;
+  };
+  std::string_view text(int col) const { return bench::columnText(members_, col); }
+  static std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+  }
+  // The first n characters (not bytes) of s.
+  static std::string_view cutChars(std::string_view s, std::size_t n) {
+    std::size_t at = 0;
+    for (std::size_t chars = 0; at < s.size() && chars < n; ++chars)
+      do ++at; while (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80);
+    return s.substr(0, at);
+  }
+  static std::string_view firstChar(std::string_view s) { return cutChars(s, 1); }
+  static std::string padChars(std::string_view s, std::size_t n) {
+    std::string out(cutChars(s, n));
+    std::size_t chars = 0;
+    for (unsigned char c : out) chars += (c & 0xC0) != 0x80;
+    out.append(n - chars, ' ');
+    return out;
+  }
+  // "@N10.2-": ten places, the sign's place blank after it.
+  std::string_view amount(int slot, std::int64_t cents) {
+    char* buf = amounts_[slot];
+    const int n = std::snprintf(buf, sizeof amounts_[slot], "%6lld.%02lld ", (long long)(cents / 100), (long long)(cents % 100));
+    return std::string_view(buf, std::size_t(n));
+  }
+  static void field(std::string& out, std::string_view value) {
+    if (value.find_first_of(",\"\r\n") != std::string_view::npos) {
+      out += '"';
+      for (char c : value) {
+        if (c == '"') out += '"';
+        out += c;
+      }
+      out += '"';
+    } else {
+      out += value;
+    }
+    out += ',';
+  }
+  static void line(std::string& out, int page, std::string_view band, int x, int y, std::string_view what) {
+    char buf[48];
+    out.append(buf, std::size_t(std::snprintf(buf, sizeof buf, "%d ", page)));
+    out += band;
+    out.append(buf, std::size_t(std::snprintf(buf, sizeof buf, " %d %d ", x, y)));
+    out += what;
+    out += '\n';
+  }
+
+  bench::RawFile mbr_;
+  sqlite3_stmt* members_ = nullptr;
+  std::map<std::string, Fee, std::less<>> fees_;
+  std::string postal1_, postal2_, town_, gstLine_;
+  std::vector<std::string> body_;
+  char amounts_[3][32];
+};
+
+// The raw program's e-mail list, beside the run's.
+std::string rawList() { return db::findInFolder("InvEmailRaw.csv"); }
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Where two texts first part: the line of each there.
+std::string whereTheyPart(const std::string& a, const std::string& b) {
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const std::size_t from = at == 0 ? 0 : a.rfind('\n', at - 1) + 1;
+  auto lineOf = [from](const std::string& s) { return from < s.size() ? s.substr(from, s.find('\n', from) - from) : ""; };
+  return "\"" + lineOf(a) + "\" / \"" + lineOf(b) + "\"";
+}
+
+// The invoice run, its pages rendered as text, in turns with the raw
+// program above: the texts and the e-mail lists must be the same, byte for
+// byte. "ratio" is the median run over the median raw program.
+void BM_LargeInvoicesAgainstRaw(benchmark::State& state) {
+  setUp();
+  chosen = kMembers;
+  base::Clock::set(base::makeDate(12, 15, 2026), 3780001);
+  ui::Driver d;
+  RawInvoices raw;
+  bench::Turns turns;
+  std::string text, written;
+  static std::string why;
+  for (auto _ : state) {
+    setPrinterOutput([&](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
+      text = report::renderText(q);
+      return true;
+    });
+    text.clear();
+    turns.time(0, [&] { invoiceRun(d); });
+    setPrinterOutput(nullptr);
+    turns.time(1, [&] { raw.write(written, rawList(), chosen, invoiceDate()); });
+    if (text.empty() || text != written) {
+      why = "the texts part at " + whereTheyPart(text, written);
+      state.SkipWithError(why.c_str());
+      break;
+    }
+    const std::string list = fileText(db::findInFolder("InvEmail.csv")), rawLines = fileText(rawList());
+    if (list.empty() || list != rawLines) {
+      why = "the e-mail lists part at " + whereTheyPart(list, rawLines);
+      state.SkipWithError(why.c_str());
+      break;
+    }
+  }
+  base::Clock::reset();
+  std::remove(rawList().c_str());
+  turns.report(state, "invoices", "raw");
+  state.counters["text_bytes"] = double(written.size());
+}
+BENCHMARK(BM_LargeInvoicesAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 
 // The peak resident memory (kB) of a fresh process running one invoice run
 // over `members` members of the benchmark's data folder.

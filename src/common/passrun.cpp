@@ -38,6 +38,43 @@ std::int64_t csvBytes(db::CsvFileHandle& f) {
 
 bool stepTicks = false;
 
+// No tick holds the file longer than this, unless its commit alone took
+// longer than any of the recent ones.
+constexpr int kLongestHoldMs = PassRun::kCommitMs * 3 / 2;
+
+// How long the last commits of the program's pass ticks took, the oldest
+// overwritten. How long a sync takes is the disk's, not one pass's: a
+// pass's first tick budgets by the passes before it, rather than working
+// its full time before it has seen one commit of its own and then adding
+// a slow sync on top.
+class RecentCommits {
+ public:
+  using Duration = std::chrono::steady_clock::duration;
+  void add(Duration took) { took_[next_++ % took_.size()] = took; }
+  bool any() const { return next_ > 0; }
+  Duration slowest() const { return *std::max_element(took_.begin(), taken()); }
+  // What a commit usually takes: the middle one of them.
+  Duration usual() const {
+    std::array<Duration, PassRun::kRecentCommits> sorted = took_;
+    const std::size_t n = static_cast<std::size_t>(taken() - took_.begin());
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2),
+                     sorted.begin() + static_cast<std::ptrdiff_t>(n));
+    return sorted[n / 2];
+  }
+
+ private:
+  std::array<Duration, PassRun::kRecentCommits>::const_iterator taken() const {
+    return took_.begin() + static_cast<std::ptrdiff_t>(std::min(next_, took_.size()));
+  }
+  std::array<Duration, PassRun::kRecentCommits> took_{};
+  std::size_t next_ = 0;
+};
+
+RecentCommits& recentCommits() {
+  static RecentCommits commits;
+  return commits;
+}
+
 }  // namespace
 
 void setStepTicks(bool on) { stepTicks = on; }
@@ -251,7 +288,7 @@ void PassRun::tick() {
     } else {
       const auto committing = std::chrono::steady_clock::now();
       const int rc = tx->commit();
-      commits_[nextCommit_++ % commits_.size()] = std::chrono::steady_clock::now() - committing;
+      recentCommits().add(std::chrono::steady_clock::now() - committing);
       if (rc == 0) {
         recorded_ = recorded_ || recording;
       } else {
@@ -303,16 +340,21 @@ void PassRun::tick() {
 }
 
 // The hold ends with the commit's disk sync, and a disk shared with other
-// work syncs slowly now and then: the work stops sooner by as long as the
-// slowest of the recent commits took, not the last one, so that one slow
-// sync among quick ones does not find a tick that worked its full time.
-// The hold then stays about the tick's time unless a single sync takes
-// longer than that by itself.
+// work syncs slowly now and then. A tick works for its time less what a
+// commit usually takes, so that it usually holds the file about its time;
+// and never so long that the slowest of the recent commits would take the
+// hold past kLongestHoldMs, so that one slow sync among quick ones does not
+// find a tick that worked its full time. One slow sync does not cut every
+// tick after it down to the least work either: that would make a pass of
+// many more commits, each with its syncs.
 std::chrono::steady_clock::duration PassRun::workBudget() const {
   using namespace std::chrono;
   const steady_clock::duration tick = milliseconds(tickMilliseconds());
-  const steady_clock::duration slowest = *std::max_element(commits_.begin(), commits_.end());
-  return std::max<steady_clock::duration>(tick - slowest, std::min<steady_clock::duration>(tick, milliseconds(kLeastWorkMs)));
+  const steady_clock::duration least = std::min<steady_clock::duration>(tick, milliseconds(kLeastWorkMs));
+  const RecentCommits& commits = recentCommits();
+  if (!commits.any()) return least;
+  const steady_clock::duration longest = tick * kLongestHoldMs / kCommitMs;
+  return std::max(std::min(tick - commits.usual(), longest - commits.slowest()), least);
 }
 
 // Ticks follow one another at once, so a station that waits for the file,
@@ -366,8 +408,6 @@ void PassRun::run() {
   counts_ = PassCounts{};
   ended_ = false;
   held_ = {};
-  commits_ = {};
-  nextCommit_ = 0;
   readFirst_ = false;
   carried_.reset();
   progress();

@@ -163,8 +163,8 @@ class PassRun {
   // However slow the recent commits were, a tick works at least this long,
   // so that a pass over a slow disk still moves on.
   static constexpr int kLeastWorkMs = kCommitMs / 4;
-  // The commits a tick's budget looks back on: the slowest of them stands
-  // for the next one.
+  // The commits a tick's budget looks back on, the program's passes' last
+  // ones. Until the program has timed one, a tick works kLeastWorkMs.
   static constexpr std::size_t kRecentCommits = 16;
   // A tick that commits nothing lets the window and the other threads in
   // this often.
@@ -289,9 +289,6 @@ class PassRun {
   bool recorded_ = false;                    // the audit record is in the log
   std::unique_ptr<db::File<LOG>> log_;       // open for the ticks' transactions
   std::chrono::steady_clock::duration held_{};  // the file held since the pass last let others in
-  // How long the last kRecentCommits commits took, the oldest overwritten.
-  std::array<std::chrono::steady_clock::duration, kRecentCommits> commits_{};
-  std::size_t nextCommit_ = 0;
   // A tick that left the audit log out of its transaction stopped short of
   // the view's end: the next one, with the log, reads on first, or first
   // writes the record whose hook ended the pass.

@@ -270,6 +270,13 @@ int setPragmas(Conn& c, int waitMs) {
   // no lock) would turn the next look at a mapped page into SIGBUS.
   int rc = execWaiting(c, "PRAGMA journal_mode=DELETE", waitMs);
   if (rc == SQLITE_OK) rc = c.exec("PRAGMA synchronous=FULL");
+  // A transaction's changed pages stay in memory up to this many (64 MiB of
+  // 4 KiB pages) before they are written into the file ahead of its
+  // commit: each such spill syncs the journal first, inside the
+  // transaction, so a pass tick that spilled held the file for a sync its
+  // budget never counted, and made two more syncs than its commit needs.
+  // A larger transaction still spills past it.
+  if (rc == SQLITE_OK) rc = c.exec("PRAGMA cache_spill=16384");
   return rc;
 }
 
