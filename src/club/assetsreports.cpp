@@ -67,6 +67,8 @@ report::ReportLayout assetListLayout(ReportRun& run, const AssetRegister& ASS, c
   foot.add(fixedText({700, 100, 3000, 200}, "Sorted by item name.").withFont({.size = 8}));
   f.body(1650);
   Band& d = l.addBand("detail", report::BandKind::Detail, {0, 0, 0, 220});
+  // A long entry takes a smaller size, then goes on over further lines.
+  d.fit = report::Fit::Shrink;
   d.font = report::Font{.size = 8};
   d.add(textField(under(0, 0), bound(ASS.Description), "@s35"));
   d.add(textField(under(1, 0), bound(ASS.PurchaseDate), "@D017B"));

@@ -46,6 +46,8 @@ report::ReportLayout contactsLayout(ReportRun& run, const Contacts& CON, const C
   f.listHeader(list.heading, {.size = 12, .bold = true}, kColumns);
   f.listFooter(list.sortedBy);
   Band& d = l.addBand("detail", report::BandKind::Detail, {0, 0, 0, 200});
+  // A long entry takes a smaller size, then goes on over further lines.
+  d.fit = report::Fit::Shrink;
   d.font = report::Font{.size = 8};
   d.add(textField({kColumns[0].x, 0, kColumns[0].width, 180}, bound(CON.Name), "@s40"));
   d.add(textField({kColumns[1].x, 0, kColumns[1].width, 180}, bound(CON.PHONE), "@s15"));

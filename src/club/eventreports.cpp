@@ -42,6 +42,8 @@ report::ReportLayout eventsLayout(ReportRun& run, const Events& EVT, bool withNo
   f.pageNumber(foot, {width - 1300, 100, 1300, 200}, "@pPage <<<#p");
   f.body(1500);
   Band& d = l.addBand("detail", report::BandKind::Detail, {0, 0, 0, withNotes ? 420 : 220});
+  // A long entry takes a smaller size, then goes on over further lines.
+  d.fit = report::Fit::Shrink;
   d.font = report::Font{.size = 8};
   d.add(textField({kColumns[0].x, 0, kColumns[0].w, 180}, bound(EVT.Event), "@s25"));
   d.add(textField({kColumns[1].x, 0, kColumns[1].w, 180}, bound(EVT.Date), "@D017B"));

@@ -52,7 +52,10 @@ ReportLayout listLayout(const ListLayout& list, const ReportRun& run) {
     footer.add(fixedText({kWidth - 1300, 100, 500, kLine}, "Page"));
     frame.pageNumber(footer, {kWidth - 750, 100, 700, kLine}, "@n4");
   }
-  l.addBand("detail", BandKind::Detail, {0, 0, 0, 250}).add(lineControl({list.ruleX, 200, kWidth - list.ruleX, 0}));
+  Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 250});
+  // A long entry takes a smaller size, then goes on over further lines.
+  detail.fit = Fit::Shrink;
+  detail.add(lineControl({list.ruleX, 200, kWidth - list.ruleX, 0}));
   return l;
 }
 

@@ -40,6 +40,9 @@ report::ReportLayout emailLayout(const base::FixedText<55>& CLIPMEMBER, ReportRu
   frame.body(1500);
 
   Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 260});
+  // A long name or address takes a smaller size, then goes on over further
+  // lines.
+  detail.fit = Fit::Shrink;
   detail.add(textField({0, 0, 3000, 200}, bound(CLIPMEMBER), "@s55"));
   detail.add(textField({3100, 0, 4168, 200}, bound(MBR.EmailAddress), "@s60"));
   Control rule = lineControl({0, 230, kWidth, 0});

@@ -42,9 +42,13 @@ report::ReportLayout phoneBookLayout(const PhoneBookLocals& loc, ReportRun& run,
 
   // One group per member: the name and address once, then a line per phone.
   Band& member = l.addBand("member", BandKind::GroupHeader, {0, 0, 0, 440});
+  // A long name, address or number takes a smaller size, then goes on over
+  // further lines.
+  member.fit = Fit::Shrink;
   member.add(textField({0, 0, 5000, 200}, bound(loc.CLIPMEMBER), "@s50").withFont({.bold = true}));
   member.add(textField({0, 220, kWidth, 200}, bound(loc.CLIPADDRESS), "@s115"));
   Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
+  detail.fit = Fit::Shrink;
   detail.add(textField({300, 0, 1200, 200}, bound(MPH.DESCRIPTION), "@s10"));
   detail.add(textField({1600, 0, 3000, 200}, bound(loc.CLIPNUMEXT), "@s30"));
   l.addBand("gap", BandKind::GroupFooter, {0, 0, 0, 150});

@@ -81,11 +81,14 @@ void headings(report::Band& head) {
   };
   // The two-line headings over a narrow column take a little room on
   // their left.
-  const Heading hs[] = {{kName, 2000, "", "Name", false},         {kType, 850, "", "Type", false},
-                        {kJoined, 780, "", "Joined", false},      {kNumber, 390, "", "M/No.", false},
+  const Heading hs[] = {{kName, 2000, "", "Name", false},
+                        {kType, 850, "", "Type", false},
+                        {kJoined, 780, "", "Joined", false},
+                        {kNumber, 390, "", "M/No.", false},
                         {kCount - 100, 550, "No. of", "receipts", true},
                         {kFee - 100, kAmountWidth + 100, "Current", "Subscription", true},
-                        {kPaid, kAmountWidth, "Receipt", "totals", true}, {kBalance, kAmountWidth, "+ -", "Balance", true}};
+                        {kPaid, kAmountWidth, "Receipt", "totals", true},
+                        {kBalance, kAmountWidth, "+ -", "Balance", true}};
   for (const Heading& h : hs) {
     const Align a = h.right ? Align::Right : Align::Left;
     if (*h.over) head.add(fixedText({h.x, 900, h.width, 200}, h.over).withFont(bold).aligned(a));
@@ -109,16 +112,21 @@ report::ReportLayout balancesLayout(Members2& MBR, BalanceLocals& loc, ReportRun
   frame.body(1850);
 
   Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
+  // A long name or type takes a smaller size, then goes on over further
+  // lines; amounts keep to their line at a smaller size.
+  detail.fit = Fit::Shrink;
   detail.add(textField({kName, 0, kType - 50, 200}, bound(loc.CLIPMEMBER), "@s35"));
   detail.add(textField({kType, 0, 850, 200}, bound(MBR.MemberType), "@s15"));
   detail.add(textField({kJoined, 0, 780, 200}, bound(MBR.DateJoin), "@D17B"));
   detail.add(textField({kNumber, 0, 390, 200}, bound(MBR.MemberNumber), "@N04"));
   detail.add(textField({kCount, 0, 450, 200}, bound(loc.RECEIPTSFORMEMBER), "@N5").aligned(Align::Right));
   detail.add(textField({kTag, 0, 100, 200}, bound(loc.TAGCANCELLED), "@s1"));
-  detail.add(textField({kFee, 0, kAmountWidth, 200}, bound(loc.CURRENTSUBFEE), kAmount).aligned(Align::Right));
+  detail.add(
+      textField({kFee, 0, kAmountWidth, 200}, bound(loc.CURRENTSUBFEE), kAmount).aligned(Align::Right).shrinks());
   detail.add(textField({kOverride, 0, 80, 200}, bound(loc.OVERRIDETAG), "@s1"));
-  detail.add(textField({kPaid, 0, kAmountWidth, 200}, bound(loc.TOTALSUBSPAID), kAmount).aligned(Align::Right));
-  detail.add(textField({kBalance, 0, kAmountWidth, 200}, bound(loc.VARIANCE), kAmount).aligned(Align::Right));
+  detail.add(
+      textField({kPaid, 0, kAmountWidth, 200}, bound(loc.TOTALSUBSPAID), kAmount).aligned(Align::Right).shrinks());
+  detail.add(textField({kBalance, 0, kAmountWidth, 200}, bound(loc.VARIANCE), kAmount).aligned(Align::Right).shrinks());
 
   Band& summary = l.addBand("DETAIL2", BandKind::Summary, {0, 0, 0, 1300});
   summary.add(lineControl({0, 50, width, 0}));
@@ -127,7 +135,8 @@ report::ReportLayout balancesLayout(Members2& MBR, BalanceLocals& loc, ReportRun
   const std::pair<int, const base::Decimal*> totals[] = {
       {kFee, &loc.SUBSFEETOTAL}, {kPaid, &loc.RECEIPTSTOTAL}, {kBalance, &loc.VARIANCETOTAL}};
   for (auto [x, total] : totals)
-    summary.add(textField({x - 150, 120, kAmountWidth + 150, 200}, bound(*total), "@N14.2-").aligned(Align::Right));
+    summary.add(
+        textField({x - 150, 120, kAmountWidth + 150, 200}, bound(*total), "@N14.2-").aligned(Align::Right).shrinks());
   summary.add(textField({0, 360, width, 200}, bound(loc.PRINTCOUNT), "@s65"));
   summary.add(textField({0, 580, 3200, 200}, bound(loc.CANCELLEDSTRG), "@s45"));
   summary.add(textField({3300, 580, width - 3300, 200}, bound(loc.OVERRIDESTRG), "@s50"));

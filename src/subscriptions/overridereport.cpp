@@ -83,20 +83,31 @@ report::ReportLayout overrideLayout(Members2& MBR, OverrideLocals& loc, ReportRu
   frame.body(1850);
 
   Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
+  // A long name or type takes a smaller size, then goes on over further
+  // lines; amounts keep to their line at a smaller size.
+  detail.fit = Fit::Shrink;
   detail.add(textField({kNumber, 0, 420, 200}, bound(MBR.MemberNumber), "@N04"));
   detail.add(textField({kName, 0, kType - kName - 50, 200}, bound(loc.CLIPFIRSTNAMES), "@s55"));
   detail.add(textField({kType, 0, 1000, 200}, bound(MBR.MemberType), "@s15"));
-  detail.add(textField({kDefault, 0, kAmountWidth, 200}, bound(loc.TYPEFEE), kAmount).aligned(Align::Right));
-  detail.add(textField({kOverride, 0, kAmountWidth, 200}, bound(MBR.SubOverride), kAmount).aligned(Align::Right));
-  detail.add(textField({kVariance, 0, kAmountWidth, 200}, bound(loc.VARIANCE), kAmount).aligned(Align::Right));
+  detail.add(textField({kDefault, 0, kAmountWidth, 200}, bound(loc.TYPEFEE), kAmount).aligned(Align::Right).shrinks());
+  detail.add(
+      textField({kOverride, 0, kAmountWidth, 200}, bound(MBR.SubOverride), kAmount).aligned(Align::Right).shrinks());
+  detail.add(
+      textField({kVariance, 0, kAmountWidth, 200}, bound(loc.VARIANCE), kAmount).aligned(Align::Right).shrinks());
 
   Band& summary = l.addBand("DETAIL2", BandKind::Summary, {0, 0, 0, 640});
   summary.add(lineControl({0, 50, width, 0}));
   summary.add(fixedText({kType, 120, 900, 200}, "Totals:").withFont({.bold = true}));
   const std::pair<int, const base::Decimal*> totals[] = {
       {kDefault, &loc.DEFAULTTOTAL}, {kOverride, &loc.ORIDETOTAL}, {kVariance, &loc.VARTOTAL}};
-  for (auto [x, total] : totals)
-    summary.add(textField({x - 200, 120, kAmountWidth + 200, 200}, bound(*total), kTotal).aligned(Align::Right));
+  for (auto [x, total] : totals) {
+    // Each total ends under its column and keeps to its own room (the
+    // columns stand 780 apart; the first has the room before it), at a
+    // smaller size when it is long.
+    const int left = x == kDefault ? x - 200 : x - 20;
+    summary.add(
+        textField({left, 120, x + kAmountWidth - left, 200}, bound(*total), kTotal).aligned(Align::Right).shrinks(6));
+  }
   summary.add(textField({0, 380, width, 200}, bound(loc.GRANDTOTALSTRING), "@s60"));
   return l;
 }

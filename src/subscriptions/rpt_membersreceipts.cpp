@@ -94,11 +94,12 @@ ReportLayout receiptLayout(const Twin& twin, const ReceiptLocals& loc, const Det
   h.add(textField({5500, 0, 1000, kLine}, bound(run.RPTDATE), "@D06B"));
   if (twin.withTime) h.add(textField({6500, 0, 750, kLine}, bound(run.RPTTIME), "@T3"));
   h.add(fixedText({0, 600, 2000, kLine}, "Received from...").withFont({.bold = true}));
-  h.add(textField({300, 850, 4000, kLine}, bound(loc.CLIPPEDNAME), "@s40"));
-  h.add(textField({300, 1050, 4000, kLine}, bound(loc.ADDRESS1), "@s35"));
-  h.add(textField({300, 1250, 4000, kLine}, bound(loc.ADDRESS2), "@s35"));
-  h.add(textField({300, 1450, 4000, kLine}, bound(loc.ADDRESS3), picture('s', twin.address3Chars)));
-  if (twin.withType) h.add(textField({4000, 850, 1600, kLine}, memberType, "@s15"));
+  // The name ends where the member type begins.
+  h.add(textField({300, 850, twin.withType ? 3650 : 4000, kLine}, bound(loc.CLIPPEDNAME), "@s40").shrinks());
+  h.add(textField({300, 1050, 4000, kLine}, bound(loc.ADDRESS1), "@s35").shrinks());
+  h.add(textField({300, 1250, 4000, kLine}, bound(loc.ADDRESS2), "@s35").shrinks());
+  h.add(textField({300, 1450, 4000, kLine}, bound(loc.ADDRESS3), picture('s', twin.address3Chars)).shrinks());
+  if (twin.withType) h.add(textField({4000, 850, 1600, kLine}, memberType, "@s15").shrinks());
   h.add(fixedText({5600, 850, 1000, kLine}, twin.memberCaption));
   h.add(textField({6650, 850, 600, kLine}, bound(loc.memberNumber), "@n04"));
   const std::pair<int, const char*> captions[] = {
@@ -108,11 +109,12 @@ ReportLayout receiptLayout(const Twin& twin, const ReceiptLocals& loc, const Det
   h.add(lineControl({0, 2100, kWidth, 0}));
 
   Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 230});
+  detail.fit = Fit::Shrink;  // a long description: smaller, then over further lines
   detail.add(textField({kNumberX, 0, 1000, kLine}, d.number, "@n04"));
   detail.add(textField({kDateX, 0, 1100, kLine}, d.date, "@D06B"));
   detail.add(textField({kDescriptionX, 0, 2250, kLine}, d.description, "@s25"));
   detail.add(textField({kMethodX, 0, 1000, kLine}, d.method, "@s8"));
-  detail.add(textField({kAmountX, 0, kAmountW, kLine}, d.amount, "@n12.2-").aligned(Align::Right));
+  detail.add(textField({kAmountX, 0, kAmountW, kLine}, d.amount, "@n12.2-").aligned(Align::Right).shrinks());
 
   Band& totals = l.addBand("DETAIL2", BandKind::Summary, {0, 0, 0, 550});
   totals.add(lineControl({0, 50, kWidth, 0}));
@@ -121,16 +123,17 @@ ReportLayout receiptLayout(const Twin& twin, const ReceiptLocals& loc, const Det
   totals.add(
       textField({kAmountX, 150, kAmountW, kLine}, bound(loc.BATCHTOTAL), "@n" + std::to_string(twin.totalChars) + ".2-")
           .aligned(Align::Right)
-          .withFont({.bold = true}));
+          .withFont({.bold = true})
+          .shrinks());
   totals.add(lineControl({0, 450, kWidth, 0}));
 
   Band& f = l.addBand("footer", BandKind::PageFooter, {kLeft, 10600, kWidth, 700});
-  f.add(textField({0, 0, 6000, kLine}, bound(GLO.ClubName), "@s60"));
+  f.add(textField({0, 0, 6000, kLine}, bound(GLO.ClubName), "@s60").shrinks());
   f.add(lineControl({0, 250, kWidth, 0}));
   f.add(textField({kWidth - 3000, 330, 3000 - (twin.withTime ? 1300 : 0), kLine}, bound(loc.GSTLABEL), "@s25")
             .aligned(Align::Right));
   if (twin.withTime)
-    f.add(textField({kWidth - 1300, 330, 1300, kLine}, bound(loc.GSTNUMBER), "@s12").aligned(Align::Right));
+    f.add(textField({kWidth - 1300, 330, 1300, kLine}, bound(loc.GSTNUMBER), "@s12").aligned(Align::Right).shrinks());
   return l;
 }
 

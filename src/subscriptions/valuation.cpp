@@ -74,12 +74,19 @@ report::ReportLayout valuationLayout(Members2& MBR, ValuationLocals& loc, Report
   frame.body(1850);
 
   Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
+  // A long name or type takes a smaller size, then goes on over further
+  // lines; amounts keep to their line at a smaller size.
+  detail.fit = Fit::Shrink;
   detail.add(textField({kMember, 0, kNumber - 50, 200}, bound(loc.CLIPFIRSTNAMES), "@s55"));
   detail.add(textField({kNumber, 0, 450, 200}, bound(MBR.MemberNumber), "@N04"));
   detail.add(textField({kType, 0, kExclu - kType - 50, 200}, bound(MBR.MemberType), "@s15"));
-  detail.add(textField({kExclu, 0, kAmountWidth, 200}, bound(loc.fees.typeFee), kAmount).aligned(Align::Right));
-  detail.add(textField({kInclu, 0, kAmountWidth, 200}, bound(loc.fees.overrideFee), kAmount).aligned(Align::Right));
-  detail.add(textField({kVariance, 0, kAmountWidth, 200}, bound(loc.fees.variance), "@N12.2-B").aligned(Align::Right));
+  detail.add(
+      textField({kExclu, 0, kAmountWidth, 200}, bound(loc.fees.typeFee), kAmount).aligned(Align::Right).shrinks());
+  detail.add(
+      textField({kInclu, 0, kAmountWidth, 200}, bound(loc.fees.overrideFee), kAmount).aligned(Align::Right).shrinks());
+  detail.add(textField({kVariance, 0, kAmountWidth, 200}, bound(loc.fees.variance), "@N12.2-B")
+                 .aligned(Align::Right)
+                 .shrinks());
 
   Band& summary = l.addBand("DETAIL2", BandKind::Summary, {0, 0, 0, 900});
   summary.add(lineControl({0, 50, width, 0}));
@@ -88,7 +95,8 @@ report::ReportLayout valuationLayout(Members2& MBR, ValuationLocals& loc, Report
   const std::pair<int, const base::Decimal*> totals[] = {
       {kExclu, &loc.BATCHTOTALEXCLU}, {kInclu, &loc.BATCHTOTALINCLU}, {kVariance, &loc.VARTOTAL}};
   for (auto [x, total] : totals)
-    summary.add(textField({x - 150, 340, kAmountWidth + 150, 200}, bound(*total), "@N14.2-").aligned(Align::Right));
+    summary.add(
+        textField({x - 150, 340, kAmountWidth + 150, 200}, bound(*total), "@N14.2-").aligned(Align::Right).shrinks());
   summary.add(textField({0, 580, 4400, 200}, bound(loc.GSTSTRG), "@s35"));
   summary.add(lineControl({0, 840, width, 0}));
   return l;

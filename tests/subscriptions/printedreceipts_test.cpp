@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "common/printing.h"
+#include "common/reportrun.h"
 #include "receipts_fixture.h"
+#include "runtime/report/metrics.h"
 #include "runtime/report/text_render.h"
 #include "support/golden.h"
 
@@ -17,6 +19,7 @@ class PrintedReceiptsTest : public ReceiptsTest {
     ReceiptsTest::SetUp();
     GLO.ClubName = "Tessmere Bowling Club";
     defaults().USERNOTWANTPREVIEW = 1;  // straight to the default printer
+    setReportMetrics(&metrics_);  // a text that may shrink is measured
     setPrintJobOutput(
         [this](const report::PageQueue& q, const std::string&, const std::string&, const report::BetweenPages&) {
           pages.push_back(report::renderText(q));
@@ -31,6 +34,7 @@ class PrintedReceiptsTest : public ReceiptsTest {
     });
   }
   void TearDown() override {
+    setReportMetrics(nullptr);
     setPrintJobOutput(nullptr);
     ReceiptsTest::TearDown();
   }
@@ -51,6 +55,7 @@ class PrintedReceiptsTest : public ReceiptsTest {
     return out;
   }
   std::vector<std::string> pages;
+  report::FixedMetrics metrics_;
 };
 
 TEST_F(PrintedReceiptsTest, SubscriptionReceiptsOfTheMember) {

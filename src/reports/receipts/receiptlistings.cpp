@@ -216,8 +216,15 @@ report::ReportLayout listingLayout(const Listing& l, const ReceiptFields& r, con
   frame.body(1650);
 
   Band& detail = layout.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
-  for (const Column& c : columns)
-    if (c.source) detail.add(textField({c.x, 0, c.width, 200}, c.source, c.picture).aligned(c.align()));
+  // A long name, type or item takes a smaller size, then goes on over
+  // further lines of its column at that size; an amount keeps to its line.
+  detail.fit = Fit::Shrink;
+  for (const Column& c : columns) {
+    if (!c.source) continue;
+    Control field = textField({c.x, 0, c.width, 200}, c.source, c.picture).aligned(c.align());
+    if (c.right) field.shrinks();
+    detail.add(std::move(field));
+  }
   if (l.line == Line::Cancelled) {
     // The reason is written by hand on the printed page.
     const Column& reason = columns.back();

@@ -60,6 +60,7 @@ report::ReportLayout noSubsLayout(const NoSubsLocals& loc, ReportRun& run, const
   frame.pageNumber(foot, {width - 1500, 100, 1500, 200});
   frame.body(1650);
   Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 220});
+  detail.fit = Fit::Shrink;  // a long name or type: smaller, then over further lines
   for (const Column& c : columns) detail.add(textField({c.x, 0, c.width, 200}, c.source, c.picture));
   Band& summary = l.addBand("DETAIL2", BandKind::Summary, {0, 0, 0, 550});
   summary.add(lineControl({0, 50, width, 0}));

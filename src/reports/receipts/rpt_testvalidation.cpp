@@ -68,9 +68,15 @@ ReportLayout validationLayout(const ValidationLocals& loc, ReportRun& run, const
 
   Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 560});
   detail.font = Font{.size = 8};
+  // A long name or type takes a smaller size, then goes on over further
+  // lines, the reason's box moving down under it; the amount keeps to its
+  // line.
+  detail.fit = Fit::Shrink;
   detail.add(checkBox({0, 20, 160, 160}, bound(MBR.Active)));
-  for (const Column& c : columns)
-    detail.add(textField({c.x, 0, c.width, 200}, c.source, c.picture).aligned(c.right ? Align::Right : Align::Left));
+  for (const Column& c : columns) {
+    Control field = textField({c.x, 0, c.width, 200}, c.source, c.picture);
+    detail.add(c.right ? field.aligned(Align::Right).shrinks() : field);
+  }
   detail.add(boxControl({250, 230, 4500, 260}));
   detail.add(textField({300, 260, 4400, 200}, bound(loc.REASON), "@s65"));
 

@@ -74,17 +74,23 @@ ReportLayout valuationLayout(const ValuationLocals& loc, ReportRun& run, const M
 
   Band& detail = l.addBand("DETAIL1", BandKind::Detail, {0, 0, 0, 220});
   detail.font = Font{.size = 9};
-  for (const Column& c : columns)
-    detail.add(textField({c.x, 0, c.width, 200}, c.source, c.picture).aligned(c.right ? Align::Right : Align::Left));
+  detail.fit = Fit::Shrink;  // a long name or type: smaller, then over further lines
+  for (const Column& c : columns) {
+    Control field = textField({c.x, 0, c.width, 200}, c.source, c.picture);
+    detail.add(c.right ? field.aligned(Align::Right).shrinks() : field);
+  }
 
   Band& summary = l.addBand("DETAIL2", BandKind::Summary, {0, 0, 0, 1000});
   summary.add(lineControl({0, 50, width, 0}));
   summary.add(textField({0, 120, 4500, 200}, bound(loc.GRANDTOTALSTRING), "@s60"));
   summary.add(lineControl({0, 380, width, 0}));
   summary.add(fixedText({3400, 450, 800, 200}, "Totals:").withFont({.bold = true}));
-  summary.add(textField({4250, 450, 1300, 200}, bound(loc.BATCHTOTALEXCLU), "@N14.2-").aligned(Align::Right));
-  summary.add(textField({5200, 450, 1300, 200}, bound(loc.BATCHTOTALINCLU), "@N14.2-").aligned(Align::Right));
-  summary.add(textField({5968, 450, 1300, 200}, bound(loc.VARTOTAL), "@N14.2-").aligned(Align::Right));
+  // Each total ends under its column and keeps to its own room, at a
+  // smaller size when it is long.
+  summary.add(
+      textField({4250, 450, 1300, 200}, bound(loc.BATCHTOTALEXCLU), "@N14.2-").aligned(Align::Right).shrinks(6));
+  summary.add(textField({5600, 450, 900, 200}, bound(loc.BATCHTOTALINCLU), "@N14.2-").aligned(Align::Right).shrinks(6));
+  summary.add(textField({6550, 450, 718, 200}, bound(loc.VARTOTAL), "@N14.2-").aligned(Align::Right).shrinks(6));
   summary.add(textField({0, 700, 3000, 200}, bound(loc.GSTSTRG), "@s35"));
   return l;
 }
