@@ -14,7 +14,6 @@
 // Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -146,7 +145,7 @@ void BM_PlainHighDetailPass(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainHighDetailPass)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// ---- the low detail list, byte for byte ----------------------------------------
+// ---- the lists against raw sides that write the same text -----------------------
 
 // The high detail list's text: the active members in member number order
 // (the key's condition and the filter in SQL), four lines and a light rule
