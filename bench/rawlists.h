@@ -33,7 +33,7 @@ namespace qv::bench {
 // places, the details down the body from 1450, a new page when the next
 // band would run into the footer at 10643, the members-listed line at the
 // end. The sample data is ASCII and fits its columns, so a character is a
-// byte and nothing wraps.
+// byte and no field wraps in its column.
 class RawListText {
  protected:
   struct At {
@@ -172,7 +172,7 @@ class RawListText {
 };
 
 // The first line where two texts part, for the message when they differ.
-std::string firstDifference(const std::string& a, const std::string& b) {
+inline std::string firstDifference(const std::string& a, const std::string& b) {
   std::size_t at = 0;
   while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
   auto lineAt = [&](const std::string& s) {
