@@ -135,10 +135,28 @@ TEST_F(ReceiptReportsLongestTest, EveryReportFitsTheLongestData) {
       ASSERT_TRUE(driver_.press("?Print"));
     });
   print("Rpt_SubscriptionRCByType", press("Win_SelRECMemType", "?Continue"));
+  {
+    // An item holds fewer characters than a receipt's description: a
+    // receipt of the widest item.
+    db::File<PTypes> PTYP;
+    db::File<SundryRC> REC2;
+    ASSERT_EQ(db::create(PTYP), 0);
+    ASSERT_EQ(db::open(PTYP), 0);
+    ASSERT_EQ(db::open(REC2), 0);
+    db::clear(PTYP);
+    test::fillWidest(PTYP);
+    ASSERT_EQ(db::add(PTYP), 0) << db::lastError().text;
+    REC2.RCnumber = 9997;
+    ASSERT_EQ(db::get(REC2, SundryRC::RECEIPTNUMBER2KEY), 0);
+    REC2.Description2 = PTYP.DESCRIPTION;
+    ASSERT_EQ(db::put(REC2), 0) << db::lastError().text;
+  }
+  print("Rpt_SundryBySelectedItem", press("Win_SelSundryItem", "?Continue"));
+  EXPECT_NE(printed[printed.size() - 1].text.find(" 1 receipts"), std::string::npos);
   GLO.SelectRunKind = SelectRun::SubscriptionValuation;
   print("Rpt_Statistics_ValuationOfSubscriptionsSelection");
   print("Rpt_Statistics_TestValidation", [this] { EXPECT_TRUE(answer("OK")); });
-  EXPECT_EQ(printed.size(), 16u);
+  EXPECT_EQ(printed.size(), 17u);
   EXPECT_THAT(printed.faults(), testing::IsEmpty());
 }
 
