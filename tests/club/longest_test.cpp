@@ -64,8 +64,8 @@ TEST_F(ClubListsLongestTest, EveryListFitsTheLongestData) {
 
 // The sheet of one asset, printed from the browse, and the six handicap
 // lists over validated members with every text at its width: the widest
-// score the picture holds and a negative one, whose parentheses it cannot
-// hold (that prints its '#' fill).
+// score the picture prints ("9,999") and a negative one it cannot hold,
+// "(9,999)", which prints its '#' fill.
 TEST_F(ClubListsLongestTest, TheAssetSheetAndHandicapListsFitTheLongestData) {
   printed.keepFaults();
   GLO.ClubName = std::string(60, 'W');
@@ -79,7 +79,7 @@ TEST_F(ClubListsLongestTest, TheAssetSheetAndHandicapListsFitTheLongestData) {
     MBR.MemberID = MBR.MemberNumber = n;
     MBR.Active = 1;
     MBR.HCap_Active = 1;
-    MBR.HandicapNumber = n == 9999 ? 99999 : -9999;
+    MBR.HandicapNumber = n == 9999 ? 9999 : -9999;
     MBR.HandicapDate = MBR.DateJoin = base::makeDate(12, 28, 2026);
     ASSERT_EQ(db::add(MBR), 0) << db::lastError().text;
   }
