@@ -85,9 +85,12 @@ TEST_F(ClubListsLongestTest, TheAssetSheetAndHandicapListsFitTheLongestData) {
   }
   defaults().USERNOTWANTPREVIEW = 1;
   driver_.start("BrowseAssetRegister");
-  ASSERT_TRUE(driver_.press("?Print"));
-  ASSERT_TRUE(driver_.dialog("Office"));
-  driver_.window("BrowseAssetRegister");
+  for (int row : {1, 2}) {  // the second with its amounts below zero
+    ASSERT_TRUE(driver_.row("?Browse:1", row));
+    ASSERT_TRUE(driver_.press("?Print"));
+    ASSERT_TRUE(driver_.dialog("Office"));
+    driver_.window("BrowseAssetRegister");
+  }
   ASSERT_TRUE(driver_.press("?Close"));
   for (const char* p : {"Rpt_HC_ByScoreNumber", "Rpt_HC_ByScoreText", "Rpt_HC_ByName", "Rpt_HC_ByDate"})
     EXPECT_FALSE(printReport(p).empty()) << p;
@@ -103,8 +106,8 @@ TEST_F(ClubListsLongestTest, TheAssetSheetAndHandicapListsFitTheLongestData) {
   ASSERT_TRUE(driver_.set("?GLO:ToDate", "28/12/2026"));
   ASSERT_TRUE(driver_.press("?Print"));
   ASSERT_TRUE(driver_.dialog("Office"));
-  ASSERT_EQ(printed.size(), 7u);
-  EXPECT_NE(printed[0].text.find(std::string(34, 'W') + "W"), std::string::npos) << "the asset first in order";
+  ASSERT_EQ(printed.size(), 8u);
+  EXPECT_NE(printed[1].text.find(std::string(34, 'W') + "X"), std::string::npos) << "the second asset";
   EXPECT_THAT(printed.faults(), testing::IsEmpty());
 }
 
