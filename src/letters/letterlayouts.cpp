@@ -54,13 +54,15 @@ const Sheet kAccountWindow{"Letters Env ", kTimes11, 82, place(25, 30, 136, 4), 
 struct Slip {
   double noticeX, noticeWidth, sequenceX;
   double clubX, clubNameWidth, clubLineWidth, townWidth;
-  double memberX, typeX, typeWidth, numberX;
+  // The member's lines end where the type starts, the type where the
+  // number starts, so that a long one never runs under its neighbour.
+  double memberX, typeX, numberX;
   const char* paid;
   double noteX;
 };
 
-const Slip kPlainSlip{81, 109, 190, 21, 80, 71, 71, 110, 158, 32, 188, "Paid: ___________", 162};
-const Slip kWindowSlip{64, 124, 189, 22, 78, 57, 66, 109, 156, 30, 185, "Paid: __________", 159};
+const Slip kPlainSlip{81, 109, 190, 21, 80, 71, 71, 110, 158, 188, "Paid: ___________", 162};
+const Slip kWindowSlip{64, 124, 189, 22, 78, 57, 66, 109, 156, 185, "Paid: __________", 159};
 
 void header(ReportLayout& l, const Sheet& s, const LetterPage& page, const Members2& MBR, const char* datePicture) {
   Band& h = l.addBand("header", BandKind::PageHeader, place(0, 0, 206, s.headerHeight));
@@ -114,11 +116,11 @@ void slipFooter(ReportLayout& l, const Sheet& s, const Slip& p, const LetterPage
   line(place(p.clubX, 18, p.clubLineWidth, 4), bound(page.club.line1), "@s35", 10);
   line(place(p.clubX, 22, p.clubLineWidth, 4), bound(page.club.line2), "@s35", 10);
   line(place(p.clubX, 26, p.townWidth, 4), bound(page.club.town), "@s40", 10);
-  line(place(p.memberX, 14, 48, 3.5), bound(page.lines.name), "@s30", 8);
-  line(place(p.memberX, 17.5, 48, 3.5), bound(page.lines.address1), "@s30", 8);
-  line(place(p.memberX, 21, 48, 3.5), bound(page.lines.address2), "@s30", 8);
-  line(place(p.memberX, 24.5, 48, 3.5), bound(page.lines.address3), "@s30", 8);
-  line(place(p.typeX, 10, p.typeWidth, 5), bound(MBR.MemberType), "@s15", 10);
+  line(place(p.memberX, 14, p.typeX - p.memberX, 3.5), bound(page.lines.name), "@s30", 8);
+  line(place(p.memberX, 17.5, p.typeX - p.memberX, 3.5), bound(page.lines.address1), "@s30", 8);
+  line(place(p.memberX, 21, p.typeX - p.memberX, 3.5), bound(page.lines.address2), "@s30", 8);
+  line(place(p.memberX, 24.5, p.typeX - p.memberX, 3.5), bound(page.lines.address3), "@s30", 8);
+  line(place(p.typeX, 10, p.numberX - p.typeX, 5), bound(MBR.MemberType), "@s15", 10);
   f.add(textField(place(p.numberX, 10, 12, 5), bound(MBR.MemberNumber), "@N04").withFont(arial(10)));
   f.add(fixedText(place(158, 19, 42, 7), p.paid).withFont(Font{.face = face, .size = 14}));
   f.add(fixedText(place(p.noteX, 25, 38, 5), "Please write the amount paid").withFont(arial(8)));

@@ -1,5 +1,6 @@
 // The mailing list, the application form, the label types list, the CSV
-// description pages and the letter to one member over the longest data
+// description pages, the letter runs and the letter to one member over
+// the longest data
 // their fields hold: the printed reports' fit check
 // (support/layoutcheck.h) finds no text that runs out of its box or into
 // another.
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "common/callargument.h"
+#include "common/codes.h"
 #include "common/runselection.h"
 #include "data/club.h"
 #include "data/csvfiles.h"
@@ -149,6 +151,34 @@ TEST_F(LetterReportsLongestTest, EveryReportFitsTheLongestData) {
     printerDialog();
   }
 
+  // The four letter runs, greeted in full, over a Select & Sort that
+  // includes the members excluded from letters; the window envelopes'
+  // return line as long as it is kept.
+  fiber::registerProcedure("Win_SelectNSort", [](fiber::Thread& t) {
+    GLO.FORCEIGNOREEXCLUFROMLETTERS = 1;
+    t.CallResponse = RequestCompleted;
+  });
+  for (const char* procedure : {"Rpt_LettersNormal", "Rpt_LettersNormalWindowEnv", "Rpt_LettersACFormat",
+                                "Rpt_LettersACFormatWindowEnv"}) {
+    SCOPED_TRACE(procedure);
+    GLO.SelectRunKind = SelectRun::Letters;
+    GLO.RunFlag = 1;
+    driver_.start(procedure);
+    if (driver_.find("Win_LetterSender")) {
+      driver_.window("Win_LetterSender");
+      driver_.set("?LOC:LETTERSENDER", std::string(65, 'W'));
+      driver_.press("?Continue");
+      if (auto b = box(); b && b->caption == "Please confirm return address...") answer("&Yes");
+    }
+    ASSERT_TRUE(isOpen("BrowseLetters"));
+    driver_.window("BrowseLetters");
+    driver_.press("?PRTLETTERBUT");
+    EXPECT_TRUE(answer("&1"));
+    EXPECT_TRUE(answer("&No"));  // no mailing list
+    EXPECT_TRUE(answer("&No"));  // no labels
+  }
+  GLO.FORCEIGNOREEXCLUFROMLETTERS = 0;
+
   // The letter to one member, greeted in full, as the member browse
   // starts it.
   GLO.RunFlag = 1;
@@ -166,7 +196,7 @@ TEST_F(LetterReportsLongestTest, EveryReportFitsTheLongestData) {
   driver_.press("?PRTLETTERBUT");
   EXPECT_TRUE(answer("&1"));
 
-  EXPECT_EQ(printed.size(), 7u);
+  EXPECT_EQ(printed.size(), 11u);
   EXPECT_THAT(printed.faults(), testing::IsEmpty());
 }
 
