@@ -77,7 +77,7 @@ class SubscriptionReportsLongestTest : public BulkTest {
     SCOPED_TRACE(procedure);
     const std::size_t before = printed.size();
     run([procedure] { fiber::call(procedure, fiber::currentThread()); });
-    if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+    if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
     EXPECT_EQ(printed.size(), before + 1);
   }
 
@@ -93,11 +93,11 @@ TEST_F(SubscriptionReportsLongestTest, EveryReportFitsTheLongestData) {
   for (const char* p : {"Rpt_MembersSubReceipts", "Rpt_MembersSundryReceipts"}) {
     const std::size_t before = printed.size();
     call(p, 9998, NoRequest, 9998);  // from the member's receipt
-    if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+    if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
     EXPECT_EQ(printed.size(), before + 1) << p;
   }
   run([] { Rpt_RolloverReminders(fiber::currentThread()); });
-  if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+  if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
   EXPECT_EQ(printed.size(), 7u);
   EXPECT_THAT(printed.faults(), testing::IsEmpty());
 }
@@ -131,7 +131,7 @@ TEST_F(SubscriptionReportsLongestTest, MembersReceiptsRunOverSeveralPages) {
     SCOPED_TRACE(p);
     const std::size_t before = printed.size();
     call(p, 9999, NoRequest, 9999);
-    if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+    if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
     ASSERT_EQ(printed.size(), before + 1);
     // Each item drawn: "page band x y text".
     std::map<int, std::vector<std::string>> pages;

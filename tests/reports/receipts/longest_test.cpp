@@ -97,7 +97,7 @@ class ReceiptReportsLongestTest : public test::ReportFolderTest {
     const std::size_t before = printed.size();
     run([procedure] { fiber::call(procedure, fiber::currentThread()); });
     if (select) select();
-    if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+    if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
     EXPECT_EQ(printed.size(), before + 1);
   }
   std::function<void()> press(const char* window, const char* button) {
