@@ -325,7 +325,8 @@ class LabelsLongestTest : public LabelsTest {
         const report::PageView page = pages.page(i);
         for (const report::Op& op : page.ops)
           if (op.kind == report::OpKind::Text && !base::clip(pages.text(page, op)).empty())
-            lines.push_back({(op.x - kMargin) % labelWidth, op.w, labelWidth, (op.flags & report::Op::CutSmallest) != 0});
+            lines.push_back(
+                {(op.x - kMargin) % labelWidth, op.w, labelWidth, (op.flags & report::Op::CutSmallest) != 0});
       }
       return true;
     });
