@@ -501,7 +501,7 @@ TEST_F(RolloverTest, StepThreeAfterARunCutOffBehindItsRecordRecordsItOnce) {
     ASSERT_EQ(db::copy("members2.tps", "OldMem.tps"), 0);
     std::ofstream(db::findInFolder("OldMem.tps-underway")) << c.mark;
     sql("members2.tps", "UPDATE records SET Active = 0 WHERE SPAREBYTE1 = 0 AND Active = 1");  // every tick's work
-    if (c.recorded) ASSERT_TRUE(WriteAuditRecord("All Members made INACTIVE"));
+    if (c.recorded) { ASSERT_TRUE(WriteAuditRecord("All Members made INACTIVE")); }
     startCutOffStepThree();
     EXPECT_EQ(auditActions(), c.actions);
     EXPECT_FALSE(std::filesystem::exists(db::findInFolder("OldMem.tps-underway")));

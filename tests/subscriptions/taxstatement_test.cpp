@@ -43,7 +43,7 @@ class TaxStatementTest : public TaxInvoicesTest {
       MBR.MemberNumber = 123;
       ASSERT_EQ(db::get(MBR, Members2::MEMBERNUMBERKEY), 0);
       REC.ReceiptNumber = receipt;
-      if (receipt) ASSERT_EQ(db::get(REC, SubsRC::ReceiptNumberKey), 0);
+      if (receipt) { ASSERT_EQ(db::get(REC, SubsRC::ReceiptNumberKey), 0); }
       fiber::call(procedure, t);
       response = t.CallResponse;
     });
