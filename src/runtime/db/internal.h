@@ -220,6 +220,9 @@ class KeptRows {
   std::size_t size_ = 0, cap_ = 0;
 };
 void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, KeptRows& out, const PartFields* part = nullptr);
+// readRecord of a statement that selects only the fields `part` holds, as
+// keepRecord's; the others are left blank.
+void readRecord(sqlite3_stmt* st, int firstCol, void* record, const PartFields& part);
 const char* loadRecord(const char* kept, const Layout& l, void* record, const PartFields* part = nullptr);
 KeyValue fieldValue(const FieldInfo& f, const void* record);
 // True when column col of a row holds exactly what bindField would store

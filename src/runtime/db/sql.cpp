@@ -339,6 +339,11 @@ void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record) {
   for (const FieldInfo& f : l.fields) readField(st, firstCol++, f, record);
 }
 
+void readRecord(sqlite3_stmt* st, int firstCol, void* record, const PartFields& part) {
+  for (const FieldInfo* f : part.held) readField(st, firstCol++, *f, record);
+  blankUnread(part.unread, record);
+}
+
 KeyValue fieldValue(const FieldInfo& f, const void* record) {
   const char* p = static_cast<const char*>(record) + f.offset;
   switch (f.kind) {

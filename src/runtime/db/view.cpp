@@ -115,6 +115,12 @@ struct Join {
   sqlite3_stmt* st = nullptr;
   // The values bound for the look-up under way, kept until its reset.
   std::vector<KeyValue> bound;
+  // The partner's fields the run reads (empty: every one), those the filter
+  // names, and the look-up's fields when they are not all (part.held empty:
+  // every field is read).
+  std::vector<int> fields, filterFields;
+  PartFields part;
+  bool readsPart() const { return !part.held.empty(); }
 };
 
 struct Row {
@@ -383,7 +389,8 @@ void View::noRange() {
   impl_->to.clear();
 }
 
-void View::join(FileHandle& partner, const KeyDecl& key, std::vector<expr::Ref> values, bool many) {
+void View::join(FileHandle& partner, const KeyDecl& key, std::vector<expr::Ref> values, bool many,
+                std::vector<int> fields) {
   const Layout& l = primary_->layout();
   for (const expr::Ref& v : values) {
     if (v.kind == expr::Ref::Kind::Getter) impl_->joinFieldsKnown = false;
@@ -395,6 +402,7 @@ void View::join(FileHandle& partner, const KeyDecl& key, std::vector<expr::Ref> 
   j.key = partner.layout().keyIndex(key);
   j.values = std::move(values);
   j.many = many;
+  j.fields = std::move(fields);
   ++impl_->fieldsTag;
   ++impl_->names;
 }
@@ -419,6 +427,7 @@ std::optional<expr::Ref> View::resolve(std::string_view name) const {
     int fi = pl.fieldIndex(name);
     if (fi >= 0) {
       impl_->foreign = true;
+      const_cast<Join&>(j).filterFields.push_back(fi);
       return fieldRef(*j.file, fi);
     }
   }
@@ -451,6 +460,11 @@ int View::compileFilter(std::string_view text) {
   m.foreign = false;
   m.hasFilter = false;
   m.filter = expr::Filter();
+  // A look-up that reads some fields reads those of the new filter.
+  for (Join& j : m.joins) {
+    j.filterFields.clear();
+    j.sql.clear();
+  }
   if (base::clip(base::leftTrim(text)).empty()) return succeed();
   if (auto err = m.filter.compile(text, *this)) {
     compileError_ = *err;
@@ -794,7 +808,23 @@ void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink&
   const std::size_t bound = std::min(jn.values.size(), pk.parts.size());
   if (jn.sql.empty() || jn.schema != pr.schema) {
     const TableSql& pt = tableSql(pl, pr.schema);
-    std::string psql = "SELECT " + pt.columns + " FROM " + pt.table + " WHERE ";
+    std::string columns = pt.columns;
+    jn.part = {};
+    if (!jn.fields.empty()) {
+      std::vector<char> mask(pl.fields.size(), 0);
+      auto want = [&](int fi) {
+        if (fi >= 0 && std::size_t(fi) < mask.size()) mask[std::size_t(fi)] = 1;
+      };
+      for (int fi : jn.fields) want(fi);
+      for (const KeyPart& p : pk.parts) want(p.field);
+      for (int fi : jn.filterFields) want(fi);
+      if (std::find(mask.begin(), mask.end(), 0) != mask.end()) {
+        jn.part = partFields(pl, mask, pf.record());
+        columns = "pos, rowver";
+        for (const FieldInfo* f : jn.part.held) columns += ", " + quoteName(f->name);
+      }
+    }
+    std::string psql = "SELECT " + columns + " FROM " + pt.table + " WHERE ";
     if (pk.optional()) psql += pk.predicate + " AND ";
     for (std::size_t i = 0; i < bound; ++i) psql += partExpr(pl, pk, i) + " = ?" + std::to_string(i + 1) + " AND ";
     // A unique key given in full names one record at most: no order to
@@ -823,13 +853,17 @@ void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink&
     }
     while (sqlite3_step(ps) == SQLITE_ROW) {
       any = true;
-      readRecord(ps, 2, pl, pf.record());
+      if (jn.readsPart())
+        readRecord(ps, 2, pf.record(), jn.part);
+      else
+        readRecord(ps, 2, pl, pf.record());
       Position& at = stateOf(pf).current;
       at.pos = sqlite3_column_int64(ps, 0);
       at.key = jn.key;
       keyValuesInto(pl, pk, pf.record(), at.values);
       stateOf(pf).rowver = sqlite3_column_int64(ps, 1);
       stateOf(pf).forgetKept();
+      stateOf(pf).partial = jn.readsPart();
       joinLevel(j + 1, pos, rowver, sink);
       if (!jn.many) break;
     }
@@ -984,6 +1018,8 @@ int View::read(bool forward) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), row.partners[j]);
     stateOf(*m.joins[j].file).current = row.partnerPos[j];
     stateOf(*m.joins[j].file).forgetKept();
+    // Read in part, it has no row to be written back against.
+    stateOf(*m.joins[j].file).partial = m.joins[j].readsPart();
   }
   Position& current = stateOf(f).current;
   current.pos = row.at.pos;
