@@ -181,22 +181,19 @@ void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record);
 // some fields, the statement selecting those alone, one column each in
 // field order from firstCol; a field left out is kept as nothing and loads
 // blank, as a NULL column reads.
-struct UnreadField {
-  const FieldInfo* field;
-  std::uint32_t valueAt;  // of its std::string, base::Decimal or number from the record's start
-  FieldKind kind;
-  std::int8_t places;
-};
 // The fields of a row read in part, worked out once for a mask (per field,
 // whether the row holds it): those it holds, in field order, and those it
-// does not, each with where its value sits in a record of the layout (from
+// does not, by where its value sits in a record of the layout (from
 // `record`, any record of it). Loading a row blanks each of the others only
 // where it is not blank already, so that rows loaded one after another into
 // one buffer cost a look at each of them, not a store, and walks no field
-// twice.
+// twice. The others are grouped by kind (texts, decimals, then the numbers
+// by width), each group a plain run of places: a wide record read for a few
+// fields has most of its fields in them, looked at for every row.
 struct PartFields {
   std::vector<const FieldInfo*> held;
-  std::vector<UnreadField> unread;
+  std::vector<std::uint32_t> texts, decimals, bytes, shorts, longs;  // where each value sits, by kind
+  std::vector<const FieldInfo*> textFields, decimalFields;           // the fields of texts and decimals
 };
 PartFields partFields(const Layout& l, const std::vector<char>& mask, const void* record);
 // The bytes of the rows kept: a field is appended with one look at the room
