@@ -179,6 +179,7 @@ struct View::Impl {
   RangeShape rangeShape() const { return {range, rangeExact, from.size(), to.size()}; }
   struct ScanText {
     std::uint64_t order = ~std::uint64_t(0), columns = 0;
+    bool versions = true;
     RangeShape range;
     const TableSql* table = nullptr;
     bool forward = true;
@@ -208,6 +209,9 @@ struct View::Impl {
   std::vector<char> keptMask;  // the fields they hold (readMask as the batch was read; empty: every one)
   PartFields keptPart;         // keptMask's fields held and not held
   std::size_t used = 0, idx = 0;
+  // Row versions serve only a watched put: the view reads them from its
+  // first watched read on, and the batch says whether it holds them.
+  bool versions = false, batchVersions = false;
   bool forward = true;
   bool exhausted = false;  // no rows beyond the batch in its direction
   bool batchValid = false;
@@ -727,7 +731,8 @@ static void viewConditions(const View::Impl& m, const Layout& l, bool forward, V
 }
 
 // A scan's statement, its text kept for the last few kinds of scan: it
-// changes only with the order, the range's kind and length, the columns,
+// changes only with the order, the range's kind and length, the columns
+// (and whether the row versions are among them),
 // the schema the file is read in, the direction, the cap and the kind of
 // anchor; the parameters are worked out afresh every time. Null when it
 // does not prepare.
@@ -739,9 +744,10 @@ sqlite3_stmt* View::scanStatement(Conn& conn, const std::string& schema, bool fo
   const std::string& columns = scanColumns(t.columns);
   const std::uint64_t columnsTag = m.wanted.empty() ? 0 : m.columnsTag + 1;  // 0: every field
   const Impl::RangeShape range = m.rangeShape();
+  const bool versions = m.batchVersions;
   for (Impl::ScanText& s : m.scanTexts)
-    if (s.order == m.orderTag && s.columns == columnsTag && s.table == &t && s.forward == forward && s.cap == cap &&
-        s.anchor == m.anchor && s.range == range) {
+    if (s.order == m.orderTag && s.columns == columnsTag && s.versions == versions && s.table == &t &&
+        s.forward == forward && s.cap == cap && s.anchor == m.anchor && s.range == range) {
       viewConditions(m, l, forward, m.anchor, m.anchorValues, m.anchorPos, nullptr, params);
       if (s.conn != conn.serial) {
         s.st = conn.prepare(s.sql);
@@ -753,8 +759,13 @@ sqlite3_stmt* View::scanStatement(Conn& conn, const std::string& schema, bool fo
   viewConditions(m, l, forward, m.anchor, m.anchorValues, m.anchorPos, &where, params);
   Impl::ScanText& s = m.scanTexts[m.nextScanText];
   m.nextScanText = (m.nextScanText + 1) % m.scanTexts.size();
-  s = {m.orderTag, columnsTag, range, &t, forward, cap, m.anchor,
-       "SELECT " + columns + " FROM " + t.table + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
+  // Both column lists begin "pos, rowver"; without versions a constant
+  // stands in its place, so that every column keeps its number.
+  static const std::string kPosAndVersion = "pos, rowver";
+  const std::string selected =
+      versions ? columns : "pos, 0" + columns.substr(std::min(columns.size(), kPosAndVersion.size()));
+  s = {m.orderTag, columnsTag, versions, range, &t, forward, cap, m.anchor,
+       "SELECT " + selected + " FROM " + t.table + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
            (m.fileOrder ? std::string(forward ? "pos" : "pos DESC") : keyOrder(l, m.order, !forward)) + " LIMIT " +
            std::to_string(cap)};
   s.st = conn.prepare(s.sql);
@@ -916,7 +927,7 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
   };
   while (rc == SQLITE_ROW) {
     ++scanned;
-    const std::int64_t pos = sqlite3_column_int64(st, 0), rowver = sqlite3_column_int64(st, 1);
+    const std::int64_t pos = sqlite3_column_int64(st, 0), rowver = m.batchVersions ? sqlite3_column_int64(st, 1) : 0;
     // Reading goes on from the stored values, and only ever onward: a row
     // that does not lie past the last one comes from a damaged file.
     if (m.fileOrder || (m.anchor != Impl::Anchor::After && m.anchor != Impl::Anchor::AtOrAfter) ||
@@ -1003,7 +1014,11 @@ int View::read(bool forward) {
   for (Join& j : m.joins)
     if (int code = 0; takeFault(FaultOp::Read, j.file->layout().label, j.file->name(), &code))
       return fail(code, j.file->name());
-  if (m.batchValid && (db->changes != m.changes || m.forward != forward)) reanchor();
+  // A watched read needs the row's version: rows read ahead without them
+  // are read again.
+  if (stateOf(f).watchNext) m.versions = true;
+  if (m.batchValid && (db->changes != m.changes || m.forward != forward || m.versions != m.batchVersions))
+    reanchor();
   if (!m.batchValid || m.idx >= m.used) {
     if (m.batchValid && m.exhausted) return endOfView(m, f, forward);
     if (int rc = readBatch(forward)) return rc;
@@ -1063,6 +1078,7 @@ int View::readBatch(bool forward) {
   }
   m.used = m.idx = 0;
   m.kept.clear();
+  m.batchVersions = m.versions;
   struct Batch final : Sink {
     Impl& m;
     FileHandle& f;

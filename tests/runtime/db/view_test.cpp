@@ -360,6 +360,41 @@ TEST_F(Views, ARecordReadInPartIsNotWrittenOnceItsWriteWasTakenBack) {
   EXPECT_EQ(MBR.Active, 1);
 }
 
+// Rows read ahead for reads that are not watched carry no row versions; a
+// watched read among them reads its row's version, so that its put goes
+// through, and still finds another handle's change made since.
+TEST_F(Views, AWatchedReadAfterUnwatchedOnesKnowsItsRowsVersion) {
+  for (int id = 1; id <= 5; ++id) {  // each written once: no longer at its first version
+    MBR.MemberID = id;
+    ASSERT_EQ(db::get(MBR, Members::PRIMARYKEY), 0);
+    ASSERT_EQ(db::put(MBR), 0);
+  }
+  File<Members> other;
+  ASSERT_EQ(db::open(other), 0);
+  db::View v(MBR);
+  v.order(Members::PRIMARYKEY);
+  ASSERT_EQ(db::open(v), 0);
+  ASSERT_EQ(db::next(v), 0);
+  ASSERT_EQ(db::next(v), 0);  // members 2 to 5 read ahead, unwatched
+  db::watch(MBR);
+  ASSERT_EQ(db::next(v), 0);
+  ASSERT_EQ(MBR.MemberID, 3);
+  MBR.FirstName = "Robert";
+  EXPECT_EQ(db::put(MBR), 0);
+  db::watch(MBR);
+  ASSERT_EQ(db::next(v), 0);
+  ASSERT_EQ(MBR.MemberID, 4);
+  other.MemberID = 4;
+  ASSERT_EQ(db::get(other, Members::PRIMARYKEY), 0);
+  other.FirstName = "Cyrus";
+  ASSERT_EQ(db::put(other), 0);
+  MBR.FirstName = "Cyril";
+  EXPECT_EQ(db::put(MBR), db::ChangedByOther);
+  MBR.MemberID = 3;
+  ASSERT_EQ(db::get(MBR, Members::PRIMARYKEY), 0);
+  EXPECT_EQ(MBR.FirstName.str(), "Robert");
+}
+
 TEST_F(Views, CompositeOrderTextAndBadNames) {
   db::View v(MBR);
   ASSERT_EQ(v.order("+MBR:MemberType, -MBR:MemberNumber"), 0);
