@@ -104,7 +104,7 @@ struct HandleState {
   Position walkFrom;
   bool walkInclusive = false;
   Position current;              // the record last read or written
-  std::int64_t rowver = 0;       // its row version when read
+  std::int64_t rowver = 0;       // its row version when read (0 from a view read not watched)
   bool watchNext = false, watched = false;
   // The row a view last loaded into the buffer, or a put last left, packed
   // as keepRecord packs it: a put finds the fields it changes against it
