@@ -159,6 +159,12 @@ std::string keysetCondition(const Layout& l, const KeyInfo& k, std::size_t parts
 // Record <-> columns.
 void bindField(sqlite3_stmt* st, int index, const FieldInfo& f, const void* record);
 void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record);
+// A decimal field's value from the units stored, which have its places
+// already: put in place, without the rounding an assignment would do for
+// nothing on every row read.
+inline void setStoredDecimal(const FieldInfo& f, void* field, std::int64_t units) {
+  *const_cast<base::Decimal*>(f.decimal(field)) = base::Decimal::fromUnits(units, f.places);
+}
 // What readField does with a column, from its number (SQLite's 64-bit
 // value; narrower fields take its low 32 bits, then their own width) or its
 // text as stored.
@@ -168,7 +174,7 @@ inline void putStored(const FieldInfo& f, void* record, std::int64_t number, std
     case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(p) = std::uint8_t(int(number)); break;
     case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(p) = std::int16_t(int(number)); break;
     case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(p) = int(number); break;
-    case FieldKind::Decimal: f.setDecimal(p, base::Decimal::fromUnits(number, f.places)); break;
+    case FieldKind::Decimal: setStoredDecimal(f, p, number); break;
     default: f.setText(p, text); break;
   }
 }

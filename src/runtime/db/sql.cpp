@@ -171,9 +171,7 @@ void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record) {
     case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(p) = std::uint8_t(sqlite3_column_int(st, col)); break;
     case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(p) = std::int16_t(sqlite3_column_int(st, col)); break;
     case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(p) = sqlite3_column_int(st, col); break;
-    case FieldKind::Decimal:
-      f.setDecimal(p, base::Decimal::fromUnits(sqlite3_column_int64(st, col), f.places));
-      break;
+    case FieldKind::Decimal: setStoredDecimal(f, p, sqlite3_column_int64(st, col)); break;
     case FieldKind::Text:
     case FieldKind::CText:
     case FieldKind::Memo: f.setText(p, columnText(st, col)); break;
