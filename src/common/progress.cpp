@@ -1,6 +1,7 @@
 #include "common/progress.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace qv {
 
@@ -42,15 +43,22 @@ void ProgressCount::start(std::int64_t base) {
   base_ = std::max<std::int64_t>(base, 0);
   processed_ = 0;
   percent_ = 0;
+  aim();
 }
 
-bool ProgressCount::add(std::int64_t n) {
-  processed_ += n;
+void ProgressCount::aim() {
+  // processed * 100 / base reaches percent + 1 from this many on; no base
+  // or 100 reached: never again.
+  next_ = base_ > 0 && percent_ < 100 ? ((percent_ + 1) * base_ + 99) / 100 : INT64_MAX;
+}
+
+bool ProgressCount::moved() {
   if (percent_ >= 100) return false;
   std::int64_t p = base_ > 0 ? processed_ * 100 / base_ : 0;
   int now = static_cast<int>(std::min<std::int64_t>(p, 100));
   if (now == percent_) return false;
   percent_ = now;
+  aim();
   return true;
 }
 

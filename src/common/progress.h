@@ -68,12 +68,20 @@ class ProgressCount {
  public:
   void start(std::int64_t base);
   // Adds `n` processed units; true when the percentage to show changed.
-  bool add(std::int64_t n = 1);
+  // Called for every record: it divides only once the next whole number
+  // has been reached.
+  bool add(std::int64_t n = 1) {
+    processed_ += n;
+    return processed_ >= next_ && moved();
+  }
   int percent() const { return percent_; }
   std::int64_t base() const { return base_; }
 
  private:
+  bool moved();
+  void aim();  // next_ from percent_
   std::int64_t base_ = 0, processed_ = 0;
+  std::int64_t next_ = 0;  // the least `processed_` that shows more than percent_
   int percent_ = 0;
 };
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common_fixture.h"
+#include "common/progress.h"
 #include "data/control.h"
 #include "runtime/base/text.h"
 #include "runtime/db/file.h"
@@ -25,6 +26,29 @@
 
 namespace qv {
 namespace {
+
+// The percentage moves at exactly the records where processed * 100 / base
+// moves, whatever the base and the step, and never past 100.
+TEST(ProgressCountTest, ReportsEachWholeNumberWhereTheQuotientMoves) {
+  for (std::int64_t base : {0LL, 1LL, 3LL, 7LL, 99LL, 100LL, 101LL, 12345LL, 31700000LL}) {
+    for (std::int64_t step : {1LL, 3LL, 317LL}) {
+      SCOPED_TRACE(std::to_string(base) + " by " + std::to_string(step));
+      ProgressCount c;
+      c.start(base);
+      int shown = 0, changes = 0;
+      const std::int64_t last = base + 5 * step;
+      for (std::int64_t done = step; done <= last && done < 2000000; done += step) {
+        const int expected = base > 0 ? int(std::min<std::int64_t>(done * 100 / base, 100)) : 0;
+        const bool moved = c.add(step);
+        ASSERT_EQ(moved, expected != shown) << done;
+        ASSERT_EQ(c.percent(), expected) << done;
+        if (moved) ++changes;
+        shown = expected;
+      }
+      EXPECT_LE(changes, 100);
+    }
+  }
+}
 
 struct Items {
   QV_DB_RECORD(Items, "ITM", "items.tps");

@@ -119,8 +119,10 @@ void StatCountMembers(Thread& t) {
   pass.readTogether = {&TYP};
   pass.order = {.key = &Members2::PRIMARYKEY};
   pass.view = [&](db::View& v) {
-    // A member whose type is missing comes with a blank type record.
-    v.join(TYP, MTypes::MEMBERTYPEKEY, {expr::Ref::of(MBR.MemberType.ptr())});
+    // A member whose type is missing comes with a blank type record; of
+    // the type, only its fee counts.
+    v.join(TYP, MTypes::MEMBERTYPEKEY, {expr::Ref::of(MBR.MemberType.ptr())}, false,
+           db::fieldsOf(TYP, TYP.SUBSCRIPTIONFEE));
     // The figures need a few of each member's fields.
     v.readFields(db::fieldsOf(MBR, MBR.DateJoin, MBR.SubOverride, MBR.Active, MBR.Cat, MBR.TagMember, MBR.HL));
     return 0;

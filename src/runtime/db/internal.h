@@ -104,7 +104,7 @@ struct HandleState {
   Position walkFrom;
   bool walkInclusive = false;
   Position current;              // the record last read or written
-  std::int64_t rowver = 0;       // its row version when read
+  std::int64_t rowver = 0;       // its row version when read (0 from a view read not watched)
   bool watchNext = false, watched = false;
   // The row a view last loaded into the buffer, or a put last left, packed
   // as keepRecord packs it: a put finds the fields it changes against it
@@ -159,6 +159,12 @@ std::string keysetCondition(const Layout& l, const KeyInfo& k, std::size_t parts
 // Record <-> columns.
 void bindField(sqlite3_stmt* st, int index, const FieldInfo& f, const void* record);
 void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record);
+// A decimal field's value from the units stored, which have its places
+// already: put in place, without the rounding an assignment would do for
+// nothing on every row read.
+inline void setStoredDecimal(const FieldInfo& f, void* field, std::int64_t units) {
+  *const_cast<base::Decimal*>(f.decimal(field)) = base::Decimal::fromUnits(units, f.places);
+}
 // What readField does with a column, from its number (SQLite's 64-bit
 // value; narrower fields take its low 32 bits, then their own width) or its
 // text as stored.
@@ -168,7 +174,7 @@ inline void putStored(const FieldInfo& f, void* record, std::int64_t number, std
     case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(p) = std::uint8_t(int(number)); break;
     case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(p) = std::int16_t(int(number)); break;
     case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(p) = int(number); break;
-    case FieldKind::Decimal: f.setDecimal(p, base::Decimal::fromUnits(number, f.places)); break;
+    case FieldKind::Decimal: setStoredDecimal(f, p, number); break;
     default: f.setText(p, text); break;
   }
 }
@@ -181,22 +187,19 @@ void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record);
 // some fields, the statement selecting those alone, one column each in
 // field order from firstCol; a field left out is kept as nothing and loads
 // blank, as a NULL column reads.
-struct UnreadField {
-  const FieldInfo* field;
-  std::uint32_t valueAt;  // of its std::string, base::Decimal or number from the record's start
-  FieldKind kind;
-  std::int8_t places;
-};
 // The fields of a row read in part, worked out once for a mask (per field,
 // whether the row holds it): those it holds, in field order, and those it
-// does not, each with where its value sits in a record of the layout (from
+// does not, by where its value sits in a record of the layout (from
 // `record`, any record of it). Loading a row blanks each of the others only
 // where it is not blank already, so that rows loaded one after another into
 // one buffer cost a look at each of them, not a store, and walks no field
-// twice.
+// twice. The others are grouped by kind (texts, decimals, then the numbers
+// by width), each group a plain run of places: a wide record read for a few
+// fields has most of its fields in them, looked at for every row.
 struct PartFields {
   std::vector<const FieldInfo*> held;
-  std::vector<UnreadField> unread;
+  std::vector<std::uint32_t> texts, decimals, bytes, shorts, longs;  // where each value sits, by kind
+  std::vector<const FieldInfo*> textFields, decimalFields;           // the fields of texts and decimals
 };
 PartFields partFields(const Layout& l, const std::vector<char>& mask, const void* record);
 // The bytes of the rows kept: a field is appended with one look at the room
@@ -220,6 +223,9 @@ class KeptRows {
   std::size_t size_ = 0, cap_ = 0;
 };
 void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, KeptRows& out, const PartFields* part = nullptr);
+// readRecord of a statement that selects only the fields `part` holds, as
+// keepRecord's; the others are left blank.
+void readRecord(sqlite3_stmt* st, int firstCol, void* record, const PartFields& part);
 const char* loadRecord(const char* kept, const Layout& l, void* record, const PartFields* part = nullptr);
 KeyValue fieldValue(const FieldInfo& f, const void* record);
 // True when column col of a row holds exactly what bindField would store

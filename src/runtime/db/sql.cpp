@@ -171,9 +171,7 @@ void readField(sqlite3_stmt* st, int col, const FieldInfo& f, void* record) {
     case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(p) = std::uint8_t(sqlite3_column_int(st, col)); break;
     case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(p) = std::int16_t(sqlite3_column_int(st, col)); break;
     case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(p) = sqlite3_column_int(st, col); break;
-    case FieldKind::Decimal:
-      f.setDecimal(p, base::Decimal::fromUnits(sqlite3_column_int64(st, col), f.places));
-      break;
+    case FieldKind::Decimal: setStoredDecimal(f, p, sqlite3_column_int64(st, col)); break;
     case FieldKind::Text:
     case FieldKind::CText:
     case FieldKind::Memo: f.setText(p, columnText(st, col)); break;
@@ -212,25 +210,19 @@ inline const char* loadField(const char* kept, const FieldInfo& f, void* record)
   return kept + sizeof v;
 }
 
-void blankUnread(const std::vector<UnreadField>& unread, void* record) {
+void blankUnread(const PartFields& part, void* record) {
   char* base = static_cast<char*>(record);
-  for (const UnreadField& u : unread) {
-    char* v = base + u.valueAt;
-    switch (u.kind) {
-      case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(v) = 0; break;
-      case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(v) = 0; break;
-      case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(v) = 0; break;
-      case FieldKind::Decimal: {
-        const auto* d = reinterpret_cast<const base::Decimal*>(v);
-        if (!d->isZero() || d->scale() != u.places)
-          u.field->setDecimal(base + u.field->offset, base::Decimal::fromUnits(0, u.places));
-        break;
-      }
-      default:
-        if (!reinterpret_cast<const std::string*>(v)->empty()) u.field->setText(base + u.field->offset, {});
-        break;
-    }
+  for (std::size_t i = 0; i < part.texts.size(); ++i)
+    if (!reinterpret_cast<const std::string*>(base + part.texts[i])->empty())
+      part.textFields[i]->setText(base + part.textFields[i]->offset, {});
+  for (std::size_t i = 0; i < part.decimals.size(); ++i) {
+    const FieldInfo& f = *part.decimalFields[i];
+    const auto* d = reinterpret_cast<const base::Decimal*>(base + part.decimals[i]);
+    if (!d->isZero() || d->scale() != f.places) f.setDecimal(base + f.offset, base::Decimal::fromUnits(0, f.places));
   }
+  for (std::uint32_t at : part.bytes) *reinterpret_cast<std::uint8_t*>(base + at) = 0;
+  for (std::uint32_t at : part.shorts) *reinterpret_cast<std::int16_t*>(base + at) = 0;
+  for (std::uint32_t at : part.longs) *reinterpret_cast<std::int32_t*>(base + at) = 0;
 }
 
 }  // namespace
@@ -245,15 +237,21 @@ PartFields partFields(const Layout& l, const std::vector<char>& mask, const void
       continue;
     }
     const void* p = base + f.offset;
-    const void* value = f.kind == FieldKind::Decimal ? static_cast<const void*>(f.decimal(p))
-                        : f.isText()                 ? static_cast<const void*>(f.text(p))
-                                                     : p;
-    out.unread.push_back({&f, std::uint32_t(static_cast<const char*>(value) - base), f.kind, std::int8_t(f.places)});
+    auto at = [&](const void* value) { return std::uint32_t(static_cast<const char*>(value) - base); };
+    switch (f.kind) {
+      case FieldKind::UInt8: out.bytes.push_back(at(p)); break;
+      case FieldKind::Int16: out.shorts.push_back(at(p)); break;
+      case FieldKind::Int32: out.longs.push_back(at(p)); break;
+      case FieldKind::Decimal:
+        out.decimals.push_back(at(f.decimal(p)));
+        out.decimalFields.push_back(&f);
+        break;
+      default:
+        out.texts.push_back(at(f.text(p)));
+        out.textFields.push_back(&f);
+        break;
+    }
   }
-  // Those of a kind one after another: blanking them row after row then
-  // takes the same turn for a run of fields.
-  std::stable_sort(out.unread.begin(), out.unread.end(),
-                   [](const UnreadField& a, const UnreadField& b) { return a.kind < b.kind; });
   return out;
 }
 
@@ -276,7 +274,7 @@ void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, KeptRows& out, 
 const char* loadRecord(const char* kept, const Layout& l, void* record, const PartFields* part) {
   if (part) {
     for (const FieldInfo* f : part->held) kept = loadField(kept, *f, record);
-    blankUnread(part->unread, record);
+    blankUnread(*part, record);
     return kept;
   }
   for (const FieldInfo& f : l.fields) kept = loadField(kept, f, record);
@@ -337,6 +335,11 @@ int bindRecord(sqlite3_stmt* st, int first, const Layout& l, const void* record)
 
 void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record) {
   for (const FieldInfo& f : l.fields) readField(st, firstCol++, f, record);
+}
+
+void readRecord(sqlite3_stmt* st, int firstCol, void* record, const PartFields& part) {
+  for (const FieldInfo* f : part.held) readField(st, firstCol++, *f, record);
+  blankUnread(part, record);
 }
 
 KeyValue fieldValue(const FieldInfo& f, const void* record) {

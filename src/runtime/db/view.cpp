@@ -115,6 +115,12 @@ struct Join {
   sqlite3_stmt* st = nullptr;
   // The values bound for the look-up under way, kept until its reset.
   std::vector<KeyValue> bound;
+  // The partner's fields the run reads (empty: every one), those the filter
+  // names, and the look-up's fields when they are not all (part.held empty:
+  // every field is read).
+  std::vector<int> fields, filterFields;
+  PartFields part;
+  bool readsPart() const { return !part.held.empty(); }
 };
 
 struct Row {
@@ -173,6 +179,7 @@ struct View::Impl {
   RangeShape rangeShape() const { return {range, rangeExact, from.size(), to.size()}; }
   struct ScanText {
     std::uint64_t order = ~std::uint64_t(0), columns = 0;
+    bool versions = true;
     RangeShape range;
     const TableSql* table = nullptr;
     bool forward = true;
@@ -202,6 +209,9 @@ struct View::Impl {
   std::vector<char> keptMask;  // the fields they hold (readMask as the batch was read; empty: every one)
   PartFields keptPart;         // keptMask's fields held and not held
   std::size_t used = 0, idx = 0;
+  // Row versions serve only a watched put: the view reads them from its
+  // first watched read on, and the batch says whether it holds them.
+  bool versions = false, batchVersions = false;
   bool forward = true;
   bool exhausted = false;  // no rows beyond the batch in its direction
   bool batchValid = false;
@@ -383,7 +393,8 @@ void View::noRange() {
   impl_->to.clear();
 }
 
-void View::join(FileHandle& partner, const KeyDecl& key, std::vector<expr::Ref> values, bool many) {
+void View::join(FileHandle& partner, const KeyDecl& key, std::vector<expr::Ref> values, bool many,
+                std::vector<int> fields) {
   const Layout& l = primary_->layout();
   for (const expr::Ref& v : values) {
     if (v.kind == expr::Ref::Kind::Getter) impl_->joinFieldsKnown = false;
@@ -395,6 +406,7 @@ void View::join(FileHandle& partner, const KeyDecl& key, std::vector<expr::Ref> 
   j.key = partner.layout().keyIndex(key);
   j.values = std::move(values);
   j.many = many;
+  j.fields = std::move(fields);
   ++impl_->fieldsTag;
   ++impl_->names;
 }
@@ -419,6 +431,7 @@ std::optional<expr::Ref> View::resolve(std::string_view name) const {
     int fi = pl.fieldIndex(name);
     if (fi >= 0) {
       impl_->foreign = true;
+      const_cast<Join&>(j).filterFields.push_back(fi);
       return fieldRef(*j.file, fi);
     }
   }
@@ -451,6 +464,11 @@ int View::compileFilter(std::string_view text) {
   m.foreign = false;
   m.hasFilter = false;
   m.filter = expr::Filter();
+  // A look-up that reads some fields reads those of the new filter.
+  for (Join& j : m.joins) {
+    j.filterFields.clear();
+    j.sql.clear();
+  }
   if (base::clip(base::leftTrim(text)).empty()) return succeed();
   if (auto err = m.filter.compile(text, *this)) {
     compileError_ = *err;
@@ -713,7 +731,8 @@ static void viewConditions(const View::Impl& m, const Layout& l, bool forward, V
 }
 
 // A scan's statement, its text kept for the last few kinds of scan: it
-// changes only with the order, the range's kind and length, the columns,
+// changes only with the order, the range's kind and length, the columns
+// (and whether the row versions are among them),
 // the schema the file is read in, the direction, the cap and the kind of
 // anchor; the parameters are worked out afresh every time. Null when it
 // does not prepare.
@@ -725,9 +744,10 @@ sqlite3_stmt* View::scanStatement(Conn& conn, const std::string& schema, bool fo
   const std::string& columns = scanColumns(t.columns);
   const std::uint64_t columnsTag = m.wanted.empty() ? 0 : m.columnsTag + 1;  // 0: every field
   const Impl::RangeShape range = m.rangeShape();
+  const bool versions = m.batchVersions;
   for (Impl::ScanText& s : m.scanTexts)
-    if (s.order == m.orderTag && s.columns == columnsTag && s.table == &t && s.forward == forward && s.cap == cap &&
-        s.anchor == m.anchor && s.range == range) {
+    if (s.order == m.orderTag && s.columns == columnsTag && s.versions == versions && s.table == &t &&
+        s.forward == forward && s.cap == cap && s.anchor == m.anchor && s.range == range) {
       viewConditions(m, l, forward, m.anchor, m.anchorValues, m.anchorPos, nullptr, params);
       if (s.conn != conn.serial) {
         s.st = conn.prepare(s.sql);
@@ -739,8 +759,13 @@ sqlite3_stmt* View::scanStatement(Conn& conn, const std::string& schema, bool fo
   viewConditions(m, l, forward, m.anchor, m.anchorValues, m.anchorPos, &where, params);
   Impl::ScanText& s = m.scanTexts[m.nextScanText];
   m.nextScanText = (m.nextScanText + 1) % m.scanTexts.size();
-  s = {m.orderTag, columnsTag, range, &t, forward, cap, m.anchor,
-       "SELECT " + columns + " FROM " + t.table + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
+  // Both column lists begin "pos, rowver"; without versions a constant
+  // stands in its place, so that every column keeps its number.
+  static const std::string kPosAndVersion = "pos, rowver";
+  const std::string selected =
+      versions ? columns : "pos, 0" + columns.substr(std::min(columns.size(), kPosAndVersion.size()));
+  s = {m.orderTag, columnsTag, versions, range, &t, forward, cap, m.anchor,
+       "SELECT " + selected + " FROM " + t.table + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
            (m.fileOrder ? std::string(forward ? "pos" : "pos DESC") : keyOrder(l, m.order, !forward)) + " LIMIT " +
            std::to_string(cap)};
   s.st = conn.prepare(s.sql);
@@ -794,7 +819,23 @@ void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink&
   const std::size_t bound = std::min(jn.values.size(), pk.parts.size());
   if (jn.sql.empty() || jn.schema != pr.schema) {
     const TableSql& pt = tableSql(pl, pr.schema);
-    std::string psql = "SELECT " + pt.columns + " FROM " + pt.table + " WHERE ";
+    std::string columns = pt.columns;
+    jn.part = {};
+    if (!jn.fields.empty()) {
+      std::vector<char> mask(pl.fields.size(), 0);
+      auto want = [&](int fi) {
+        if (fi >= 0 && std::size_t(fi) < mask.size()) mask[std::size_t(fi)] = 1;
+      };
+      for (int fi : jn.fields) want(fi);
+      for (const KeyPart& p : pk.parts) want(p.field);
+      for (int fi : jn.filterFields) want(fi);
+      if (std::find(mask.begin(), mask.end(), 0) != mask.end()) {
+        jn.part = partFields(pl, mask, pf.record());
+        columns = "pos, rowver";
+        for (const FieldInfo* f : jn.part.held) columns += ", " + quoteName(f->name);
+      }
+    }
+    std::string psql = "SELECT " + columns + " FROM " + pt.table + " WHERE ";
     if (pk.optional()) psql += pk.predicate + " AND ";
     for (std::size_t i = 0; i < bound; ++i) psql += partExpr(pl, pk, i) + " = ?" + std::to_string(i + 1) + " AND ";
     // A unique key given in full names one record at most: no order to
@@ -823,13 +864,17 @@ void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink&
     }
     while (sqlite3_step(ps) == SQLITE_ROW) {
       any = true;
-      readRecord(ps, 2, pl, pf.record());
+      if (jn.readsPart())
+        readRecord(ps, 2, pf.record(), jn.part);
+      else
+        readRecord(ps, 2, pl, pf.record());
       Position& at = stateOf(pf).current;
       at.pos = sqlite3_column_int64(ps, 0);
       at.key = jn.key;
       keyValuesInto(pl, pk, pf.record(), at.values);
       stateOf(pf).rowver = sqlite3_column_int64(ps, 1);
       stateOf(pf).forgetKept();
+      stateOf(pf).partial = jn.readsPart();
       joinLevel(j + 1, pos, rowver, sink);
       if (!jn.many) break;
     }
@@ -882,7 +927,7 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
   };
   while (rc == SQLITE_ROW) {
     ++scanned;
-    const std::int64_t pos = sqlite3_column_int64(st, 0), rowver = sqlite3_column_int64(st, 1);
+    const std::int64_t pos = sqlite3_column_int64(st, 0), rowver = m.batchVersions ? sqlite3_column_int64(st, 1) : 0;
     // Reading goes on from the stored values, and only ever onward: a row
     // that does not lie past the last one comes from a damaged file.
     if (m.fileOrder || (m.anchor != Impl::Anchor::After && m.anchor != Impl::Anchor::AtOrAfter) ||
@@ -969,7 +1014,11 @@ int View::read(bool forward) {
   for (Join& j : m.joins)
     if (int code = 0; takeFault(FaultOp::Read, j.file->layout().label, j.file->name(), &code))
       return fail(code, j.file->name());
-  if (m.batchValid && (db->changes != m.changes || m.forward != forward)) reanchor();
+  // A watched read needs the row's version: rows read ahead without them
+  // are read again.
+  if (stateOf(f).watchNext) m.versions = true;
+  if (m.batchValid && (db->changes != m.changes || m.forward != forward || m.versions != m.batchVersions))
+    reanchor();
   if (!m.batchValid || m.idx >= m.used) {
     if (m.batchValid && m.exhausted) return endOfView(m, f, forward);
     if (int rc = readBatch(forward)) return rc;
@@ -984,6 +1033,8 @@ int View::read(bool forward) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), row.partners[j]);
     stateOf(*m.joins[j].file).current = row.partnerPos[j];
     stateOf(*m.joins[j].file).forgetKept();
+    // Read in part, it has no row to be written back against.
+    stateOf(*m.joins[j].file).partial = m.joins[j].readsPart();
   }
   Position& current = stateOf(f).current;
   current.pos = row.at.pos;
@@ -1027,6 +1078,7 @@ int View::readBatch(bool forward) {
   }
   m.used = m.idx = 0;
   m.kept.clear();
+  m.batchVersions = m.versions;
   struct Batch final : Sink {
     Impl& m;
     FileHandle& f;

@@ -75,7 +75,12 @@ class View : public expr::Resolver {
   // Outer join: for each record, the partner's records whose key parts equal
   // `values`; none gives a blank partner record. `many`: every partner
   // record gives a row (forward reading only); otherwise the first one.
-  void join(FileHandle& partner, const KeyDecl& key, std::vector<expr::Ref> values, bool many = false);
+  // `fields` (db::fieldsOf(partner, ...)): the look-up reads only those,
+  // the key's and those the filter names, the others reading blank, and a
+  // partner record so read is never written back (a put of it answers
+  // NoRecord). Empty: every field.
+  void join(FileHandle& partner, const KeyDecl& key, std::vector<expr::Ref> values, bool many = false,
+            std::vector<int> fields = {});
   // Further names for filters (globals, locals); kept by reference.
   void bind(const expr::Resolver& extra);
   // Compiles the filter over the files' fields ("MBR:LastName") and the bound

@@ -197,6 +197,34 @@ TEST_F(Views, ReadingSomeFieldsLeavesTheOthersBlank) {
   EXPECT_EQ(MBR.MemberID, 5);
 }
 
+// A join that names the partner's fields it needs reads those, its key's
+// and those the filter names; the partner's other fields read blank, also
+// where a whole record stood in the buffer, and a partner record so read
+// is never written back over the fields it did not read.
+TEST_F(Views, AJoinReadingSomeOfThePartnersFieldsLeavesTheOthersBlank) {
+  phone(2, "222");  // of an inactive member: the filter reads the partner's Active
+  MBR.MemberID = 3;
+  ASSERT_EQ(db::get(MBR, Members::PRIMARYKEY), 0);
+  db::View v(MPH);
+  v.order(Phones::MEMBERIDKEY);
+  v.join(MBR, Members::PRIMARYKEY, {expr::Ref::of(&MPH.MemberID)}, false, db::fieldsOf(MBR, MBR.LastName));
+  ASSERT_EQ(v.filter("MBR:Active = 1"), 0);
+  ASSERT_EQ(db::open(v), 0);
+  std::vector<std::string> got;
+  while (db::next(v) == 0) {
+    got.push_back(MPH.PhoneNumber.str() + ":" + std::to_string(MBR.MemberID) + "," + MBR.LastName.str() + "," +
+                  MBR.FirstName.str() + "," + MBR.MemberType.str() + "," + std::to_string(MBR.Active));
+    MBR.LastName = "Changed";
+    EXPECT_EQ(db::put(MBR), db::NoRecord);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"111:1,Smith,,,1", "112:1,Smith,,,1", "333a:3,Brown,,,1",
+                                           "333b:3,Brown,,,1"}));
+  db::clear(MBR);
+  MBR.MemberID = 3;
+  ASSERT_EQ(db::get(MBR, Members::PRIMARYKEY), 0);
+  EXPECT_EQ(MBR.LastName.str() + "," + MBR.FirstName.str() + "," + MBR.MemberType.str(), "Brown,Bob,Senior");
+}
+
 // Rows read for a few fields through a filter on another one and no join:
 // the filter sees its field, the rows hold the fields asked for and those
 // the order goes by; a count over a range reads the same way.
@@ -330,6 +358,41 @@ TEST_F(Views, ARecordReadInPartIsNotWrittenOnceItsWriteWasTakenBack) {
   ASSERT_EQ(db::get(MBR, Members::PRIMARYKEY), 0);
   EXPECT_EQ(MBR.LastName.str(), "Smith");
   EXPECT_EQ(MBR.Active, 1);
+}
+
+// Rows read ahead for reads that are not watched carry no row versions; a
+// watched read among them reads its row's version, so that its put goes
+// through, and still finds another handle's change made since.
+TEST_F(Views, AWatchedReadAfterUnwatchedOnesKnowsItsRowsVersion) {
+  for (int id = 1; id <= 5; ++id) {  // each written once: no longer at its first version
+    MBR.MemberID = id;
+    ASSERT_EQ(db::get(MBR, Members::PRIMARYKEY), 0);
+    ASSERT_EQ(db::put(MBR), 0);
+  }
+  File<Members> other;
+  ASSERT_EQ(db::open(other), 0);
+  db::View v(MBR);
+  v.order(Members::PRIMARYKEY);
+  ASSERT_EQ(db::open(v), 0);
+  ASSERT_EQ(db::next(v), 0);
+  ASSERT_EQ(db::next(v), 0);  // members 2 to 5 read ahead, unwatched
+  db::watch(MBR);
+  ASSERT_EQ(db::next(v), 0);
+  ASSERT_EQ(MBR.MemberID, 3);
+  MBR.FirstName = "Robert";
+  EXPECT_EQ(db::put(MBR), 0);
+  db::watch(MBR);
+  ASSERT_EQ(db::next(v), 0);
+  ASSERT_EQ(MBR.MemberID, 4);
+  other.MemberID = 4;
+  ASSERT_EQ(db::get(other, Members::PRIMARYKEY), 0);
+  other.FirstName = "Cyrus";
+  ASSERT_EQ(db::put(other), 0);
+  MBR.FirstName = "Cyril";
+  EXPECT_EQ(db::put(MBR), db::ChangedByOther);
+  MBR.MemberID = 3;
+  ASSERT_EQ(db::get(MBR, Members::PRIMARYKEY), 0);
+  EXPECT_EQ(MBR.FirstName.str(), "Robert");
 }
 
 TEST_F(Views, CompositeOrderTextAndBadNames) {
