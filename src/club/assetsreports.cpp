@@ -105,6 +105,9 @@ report::ReportLayout assetItemLayout(ReportRun& run, AssetRegister& ASS) {
   f.body(1400);
   Band& d = l.addBand("detail", report::BandKind::Detail, {0, 0, 0, 3300});
   d.font = report::Font{.size = 9};
+  // A long supplier or serial number goes on over further lines, and the
+  // sheet under it moves down.
+  d.fit = report::Fit::Wrap;
   constexpr int kValueX = 2000;
   auto line = [&](int y, const char* label, report::Source value, const char* picture, int x = 0) {
     d.add(fixedText({x, y, 1900, 200}, label).withFont({.size = 9, .bold = true}));
@@ -113,7 +116,8 @@ report::ReportLayout assetItemLayout(ReportRun& run, AssetRegister& ASS) {
   line(0, "Purchase Date:", bound(ASS.PurchaseDate), "@D017B");
   d.add(fixedText({0, 250, 1900, 200}, "Purchased from:").withFont({.size = 9, .bold = true}));
   d.add(textField({kValueX, 250, width - kValueX, 200}, bound(ASS.PURCHASEDFROM), "@s45"));
-  line(500, "Serial Number:", bound(ASS.SERIALNUMBER), "@s20");
+  d.add(fixedText({0, 500, 1900, 200}, "Serial Number:").withFont({.size = 9, .bold = true}));
+  d.add(textField({kValueX, 500, width - kValueX, 200}, bound(ASS.SERIALNUMBER), "@s20"));
   line(750, "Cost Price:", bound(ASS.COSTPRICE), "@N_11.2-");
   line(1000, "Current Value:", bound(ASS.CurrentValue), "@N_11.2-");
   d.add(fixedText({3800, 1000, 1200, 200}, "Last revised:").withFont({.size = 9, .bold = true}));

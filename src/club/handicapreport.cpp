@@ -116,6 +116,9 @@ report::ReportLayout handicapLayout(const HandicapReport& kind, const HandicapLo
   f.body(1750);
   Band& d = l.addBand("detail", report::BandKind::Detail, {0, 0, 0, 200});
   d.font = report::Font{.size = 8};
+  // A long name or text score takes a smaller size, then goes on over
+  // further lines.
+  d.fit = report::Fit::Shrink;
   x = 0;
   for (HandicapColumn c : kind.columns) {
     addCell(d, c, {x, 0, placeOf(c).width - 50, 180}, MBR, loc);

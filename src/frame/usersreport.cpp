@@ -36,6 +36,8 @@ report::ReportLayout usersLayout(db::File<Receipts>& USE, ReportRun& run) {
   frame.rule(head, 1650);
   frame.body(2200);
   Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 240});
+  // A long name takes a smaller size, then goes on over further lines.
+  detail.fit = Fit::Shrink;
   detail.add(textField({0, 0, 1500, 200}, bound(USE.UserName), "@s14"));
   detail.add(textField({1600, 0, 2500, 200}, bound(USE.USERFULLNAME), "@s25"));
   detail.add(fixedText({4200, 0, 1800, 200}, std::string(kPasswordMask)));

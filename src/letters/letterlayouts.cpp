@@ -22,6 +22,11 @@ Rect place(double x, double y, double w, double h) { return {mm(x), mm(y), mm(w)
 Font arial(double size, bool italic = false) { return Font{.face = "Arial", .size = size, .italic = italic}; }
 const Font kTimes11{.face = "Times New Roman", .size = 11};
 constexpr std::uint32_t kGrey = rgb(128, 128, 128);
+// The smallest size a name, address, club or type line takes before it
+// wraps: the lines stand one under the other on a page header and a slip
+// that do not grow, so a long one takes a smaller size rather than run
+// into its neighbour.
+constexpr double kSmallestOnLetter = 6;
 
 // Where a kind puts the header and the body.
 struct Sheet {
@@ -49,27 +54,29 @@ const Sheet kAccountWindow{"Letters Env ", kTimes11, 82, place(25, 30, 136, 4), 
 struct Slip {
   double noticeX, noticeWidth, sequenceX;
   double clubX, clubNameWidth, clubLineWidth, townWidth;
-  double memberX, typeX, typeWidth, numberX;
+  // The member's lines end where the type starts, the type where the
+  // number starts, so that a long one never runs under its neighbour.
+  double memberX, typeX, numberX;
   const char* paid;
   double noteX;
 };
 
-const Slip kPlainSlip{81, 109, 190, 21, 80, 71, 71, 110, 158, 32, 188, "Paid: ___________", 162};
-const Slip kWindowSlip{64, 124, 189, 22, 78, 57, 66, 109, 156, 30, 185, "Paid: __________", 159};
+const Slip kPlainSlip{81, 109, 190, 21, 80, 71, 71, 110, 158, 188, "Paid: ___________", 162};
+const Slip kWindowSlip{64, 124, 189, 22, 78, 57, 66, 109, 156, 185, "Paid: __________", 159};
 
 void header(ReportLayout& l, const Sheet& s, const LetterPage& page, const Members2& MBR, const char* datePicture) {
   Band& h = l.addBand("header", BandKind::PageHeader, place(0, 0, 206, s.headerHeight));
   h.font = arial(11);
-  if (s.sender) h.add(textField(*s.sender, bound(GLO.LETTERSENDER), "@s65"));
+  if (s.sender) h.add(textField(*s.sender, bound(GLO.LETTERSENDER), "@s65").shrinks(kSmallestOnLetter));
   h.add(textField(s.date, bound(page.date), datePicture));
   h.add(textField(s.number, bound(MBR.MemberNumber)));  // plain: no separators, no fill
   const std::string* lines[] = {&page.lines.name, &page.lines.address1, &page.lines.address2, &page.lines.address3};
   double y = s.nameY;
   for (const std::string* line : lines) {
-    h.add(textField(place(s.nameX, y, s.nameWidth, 4.5), bound(*line)));
+    h.add(textField(place(s.nameX, y, s.nameWidth, 4.5), bound(*line)).shrinks(kSmallestOnLetter));
     y += 4.5;  // a line of 11 points
   }
-  h.add(textField(place(s.nameX, s.salutationY, 120, 4), bound(page.lines.salutation)));
+  h.add(textField(place(s.nameX, s.salutationY, 120, 4), bound(page.lines.salutation)).shrinks(kSmallestOnLetter));
 }
 
 void body(ReportLayout& l, const Sheet& s, const Letters& LTR) {
@@ -99,15 +106,21 @@ void slipFooter(ReportLayout& l, const Sheet& s, const Slip& p, const LetterPage
                   "Remittance slip  -  Please detach and return with your payment.")
             .withFont(arial(10, true)));
   f.add(textField(place(p.sequenceX, 2, 10, 5), bound(page.sequence), "@n5").withFont(arial(8)));
-  f.add(textField(place(p.clubX, 14, p.clubNameWidth, 5), bound(GLO.ClubName), "@s60").withFont(arial(10)));
-  f.add(textField(place(p.clubX, 18, p.clubLineWidth, 5), bound(page.club.line1), "@s35").withFont(arial(10)));
-  f.add(textField(place(p.clubX, 22, p.clubLineWidth, 5), bound(page.club.line2), "@s35").withFont(arial(10)));
-  f.add(textField(place(p.clubX, 26, p.townWidth, 5), bound(page.club.town), "@s40").withFont(arial(10)));
-  f.add(textField(place(p.memberX, 14, 48, 3.5), bound(page.lines.name), "@s30").withFont(arial(8)));
-  f.add(textField(place(p.memberX, 17.5, 48, 3.5), bound(page.lines.address1), "@s30").withFont(arial(8)));
-  f.add(textField(place(p.memberX, 21, 48, 3.5), bound(page.lines.address2), "@s30").withFont(arial(8)));
-  f.add(textField(place(p.memberX, 24.5, 48, 3.5), bound(page.lines.address3), "@s30").withFont(arial(8)));
-  f.add(textField(place(p.typeX, 10, p.typeWidth, 5), bound(MBR.MemberType), "@s15").withFont(arial(10)));
+  // The club's and the member's lines, each a smaller size when long and
+  // over two lines when longer still. Each box is as deep as the step to
+  // the next line, so that a line that wraps moves those under it down.
+  auto line = [&f](Rect at, Source value, const char* picture, double size) {
+    f.add(textField(at, std::move(value), picture).withFont(arial(size)).shrinks(kSmallestOnLetter));
+  };
+  line(place(p.clubX, 14, p.clubNameWidth, 4), bound(GLO.ClubName), "@s60", 10);
+  line(place(p.clubX, 18, p.clubLineWidth, 4), bound(page.club.line1), "@s35", 10);
+  line(place(p.clubX, 22, p.clubLineWidth, 4), bound(page.club.line2), "@s35", 10);
+  line(place(p.clubX, 26, p.townWidth, 4), bound(page.club.town), "@s40", 10);
+  line(place(p.memberX, 14, p.typeX - p.memberX, 3.5), bound(page.lines.name), "@s30", 8);
+  line(place(p.memberX, 17.5, p.typeX - p.memberX, 3.5), bound(page.lines.address1), "@s30", 8);
+  line(place(p.memberX, 21, p.typeX - p.memberX, 3.5), bound(page.lines.address2), "@s30", 8);
+  line(place(p.memberX, 24.5, p.typeX - p.memberX, 3.5), bound(page.lines.address3), "@s30", 8);
+  line(place(p.typeX, 10, p.numberX - p.typeX, 5), bound(MBR.MemberType), "@s15", 10);
   f.add(textField(place(p.numberX, 10, 12, 5), bound(MBR.MemberNumber), "@N04").withFont(arial(10)));
   f.add(fixedText(place(158, 19, 42, 7), p.paid).withFont(Font{.face = face, .size = 14}));
   f.add(fixedText(place(p.noteX, 25, 38, 5), "Please write the amount paid").withFont(arial(8)));

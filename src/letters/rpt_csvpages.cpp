@@ -92,7 +92,7 @@ ReportLayout pageLayout(const ReportRun& run, const PageText& p, const std::stri
   for (const Row& r : p.rows) {
     if (r.tick) b.add(checkBox({0, y + 20, 160, 160}, r.tick));
     b.add(fixedText({kLabelX, y, kLabelW, kLine}, r.label));
-    b.add(textField({kValueX, y, f.width() - kValueX, kLine}, r.value, r.picture));
+    b.add(textField({kValueX, y, f.width() - kValueX, kLine}, r.value, r.picture).shrinks());
     y += kLine + 20;
   }
   y += kLine;
@@ -100,7 +100,7 @@ ReportLayout pageLayout(const ReportRun& run, const PageText& p, const std::stri
   y += kLine + 50;
   for (const Row& r : p.details) {
     b.add(fixedText({kLabelX, y, 1400, kLine}, r.label));
-    b.add(textField({1900, y, f.width() - 1900, kLine}, r.value, r.picture));
+    b.add(textField({1900, y, f.width() - 1900, kLine}, r.value, r.picture).shrinks());
     y += kLine + 20;
   }
   y += kLine;

@@ -50,6 +50,9 @@ ReportLayout labelTypesLayout(const ReportRun& run, Labels& LAB) {
   // The type's description across the whole line (it may be 60 characters
   // long), its sizes on the line under it.
   Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 480});
+  // A long description or a wide size takes a smaller size to stay on its
+  // line.
+  d.fit = Fit::Shrink;
   d.add(textField({0, 0, width, kLine}, bound(LAB.LabelType), "@s60"));
   const std::pair<const base::Dec<5, 2>*, const char*> sizes[] = {
       {&LAB.PAGEWIDTH, "cm"},  {&LAB.PAGEHEIGHT, "cm"}, {&LAB.LABELWIDTH, "cm"},

@@ -49,7 +49,9 @@ ReportLayout mailingListLayout(const ReportRun& run, const MailingListLine& line
   frame.created(head);
   frame.clubName(head, {0, 250, width, kLine});
   head.add(fixedText({0, 520, 1500, 280}, "Mailing list for:").withFont({.size = 12, .bold = true}));
-  head.add(textField({1550, 520, 4000, 280}, bound(LTR.LetterType), "@s30").withFont({.size = 12, .bold = true}));
+  head.add(textField({1550, 520, 4000, 280}, bound(LTR.LetterType), "@s30")
+               .withFont({.size = 12, .bold = true})
+               .shrinks());
   columnHeads(head, 940);
   frame.rule(head, 1320);
 
@@ -64,12 +66,13 @@ ReportLayout mailingListLayout(const ReportRun& run, const MailingListLine& line
 
   Band& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, 240});
   d.font = Font{.size = 8};
-  // A long name goes on over a second line rather than into the number.
+  // A long name or type goes on over a second line rather than into the
+  // next column.
   d.add(memoField({0, 0, 2450, kLine}, bound(line.CLIPPEDNAME)));
   d.add(textField({2500, 0, 450, kLine}, bound(MBR.MemberNumber), "@n04"));
   d.add(checkBox({3000, 20, 160, 160}, bound(MBR.Active)));
   d.add(checkBox({3300, 20, 160, 160}, bound(line.EMAILYN)));
-  d.add(textField({3750, 0, 900, kLine}, bound(MBR.MemberType), "@s15"));
+  d.add(textField({3750, 0, 900, kLine}, bound(MBR.MemberType), "@s15").wraps());
   d.add(textField({4700, 0, 650, kLine}, bound(MBR.DateJoin), "@D17B"));
   d.add(textField({5350, 0, 1550, kLine}, bound(line.COMMENT), "@s25"));
   d.add(checkBox({6550, 20, 160, 160}, bound(MBR.EXCLUFROMLETTERS)));

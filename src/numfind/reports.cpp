@@ -48,6 +48,8 @@ ReportLayout largeLayout(const UNUSED& UNU, const base::Date& date, const base::
   header.add(lineControl({1208, 800, 6750, 0}));
 
   Band& detail = l.addBand("detail", BandKind::Detail, {0, 0, 0, 240});
+  // A long name takes a smaller size, then goes on over further lines.
+  detail.fit = Fit::Shrink;
   detail.add(textField({1031, 20, 469, 200}, bound(UNU.MemberNumber), "@s7"));
   detail.add(textField({1719, 20, 1656, 200}, bound(UNU.ClipName), "@s50"));
   detail.add(checkBox({3406, 40, 150, 150}, bound(UNU.ACTIVEYN)));

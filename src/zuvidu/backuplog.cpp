@@ -199,6 +199,9 @@ ReportLayout printLogLayout(const BFLOGM& BFL1, const base::Date& runDate) {
   h.add(lineControl({0, mm(21), mm(190), 0}));
   l.setMargins(mm(10), mm(33), mm(10), mm(20));
   auto& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, mm(5)});
+  // A long destination or file name takes a smaller size, then goes on
+  // over further lines.
+  d.fit = Fit::Shrink;
   auto num = [](const auto& f) { return Source{[&f] { return Value{std::int64_t(f)}; }}; };
   d.add(textField({mm(3), 0, mm(12), mm(5)}, num(BFL1.SetID), "@N_5"));
   d.add(textField({mm(19), 0, mm(20), mm(5)}, num(BFL1.DATE), "@D06"));
@@ -220,8 +223,10 @@ ReportLayout printSetFilesLayout(const BFLOGI& BFL2, const base::Date& runDate) 
   auto& h = l.addBand("header", BandKind::PageHeader, {mm(10), mm(10), mm(190), mm(28)});
   h.add(fixedText({mm(-2), 0, mm(120), mm(9)}, "Quorvale - Backup Log").withFont(title()));
   h.add(textField({mm(148), 0, mm(40), mm(5)}, {[&runDate] { return Value{std::int64_t(runDate)}; }}, "@D18"));
+  // A long command line takes a smaller size, then a second line.
   h.add(textField({mm(-1), mm(10), mm(150), mm(5)}, {[] { return Value{std::string(GLO.COMMANDSTRING.str())}; }},
-                  "@s80"));
+                  "@s80")
+            .shrinks());
   h.add(fixedText({mm(158), mm(10), mm(11), mm(5)}, "Set ID"));
   h.add(textField({mm(169), mm(10), mm(16), mm(5)}, {[&BFL2] { return Value{std::int64_t(BFL2.SetID)}; }}, "@n_7"));
   const std::pair<double, const char*> heads[] = {
@@ -230,6 +235,9 @@ ReportLayout printSetFilesLayout(const BFLOGI& BFL2, const base::Date& runDate) 
   h.add(lineControl({0, mm(24), mm(190), 0}));
   l.setMargins(mm(10), mm(40), mm(10), mm(20));
   auto& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, mm(5)});
+  // A long destination or file name takes a smaller size, then goes on
+  // over further lines.
+  d.fit = Fit::Shrink;
   auto num = [](const auto& fld) { return Source{[&fld] { return Value{std::int64_t(fld)}; }}; };
   d.add(textField({mm(-6), 0, mm(14), mm(5)}, num(BFL2.SetID), "@n_7"));
   d.add(textField({mm(9), 0, mm(20), mm(5)}, num(BFL2.DATE), "@D6"));

@@ -84,6 +84,9 @@ void Rpt_PrintRestoreLog(Thread& t) {
     for (auto [x, text] : heads) h.add(fixedText({mm(x), mm(9), mm(40), mm(5)}, text));
     h.add(lineControl({0, mm(15), mm(277), 0}));
     auto& d = l.addBand("detail", BandKind::Detail, {0, 0, 0, mm(5)});
+    // A long path or file name takes a smaller size, then goes on over
+    // further lines.
+    d.fit = Fit::Shrink;
     d.add(textField({0, 0, mm(22), mm(5)}, {[&RES] { return Value{std::int64_t(RES.RDATE)}; }}, "@D06"));
     d.add(textField({mm(24), 0, mm(18), mm(5)}, {[&RES] { return Value{std::int64_t(RES.RTime)}; }}, "@T07"));
     d.add(textField({mm(44), 0, mm(104), mm(5)}, bound(RES.RESTOREDTO), "@s80"));

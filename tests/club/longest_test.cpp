@@ -9,6 +9,7 @@
 
 #include "club_fixture.h"
 #include "data/club.h"
+#include "data/members.h"
 #include "runtime/db/file.h"
 #include "support/widest.h"
 
@@ -58,6 +59,55 @@ TEST_F(ClubListsLongestTest, EveryListFitsTheLongestData) {
   for (const char* p :
        {"Rpt_AssetList", "Rpt_AllContacts", "Rpt_AFrequentContacts", "Rpt_EventsShort", "Rpt_EventsLong"})
     EXPECT_FALSE(printReport(p).empty()) << p;
+  EXPECT_THAT(printed.faults(), testing::IsEmpty());
+}
+
+// The sheet of one asset, printed from the browse, and the six handicap
+// lists over validated members with every text at its width: the widest
+// score the picture prints ("9,999") and a negative one it cannot hold,
+// "(9,999)", which prints its '#' fill.
+TEST_F(ClubListsLongestTest, TheAssetSheetAndHandicapListsFitTheLongestData) {
+  printed.keepFaults();
+  GLO.ClubName = std::string(60, 'W');
+  seedWidest();
+  db::File<Members2> MBR;
+  ASSERT_EQ(db::create(MBR), 0);
+  ASSERT_EQ(db::open(MBR), 0);
+  for (int n : {9998, 9999}) {
+    db::clear(MBR);
+    test::fillWidest(MBR);
+    MBR.MemberID = MBR.MemberNumber = n;
+    MBR.Active = 1;
+    MBR.HCap_Active = 1;
+    MBR.HandicapNumber = n == 9999 ? 9999 : -9999;
+    MBR.HandicapDate = MBR.DateJoin = base::makeDate(12, 28, 2026);
+    ASSERT_EQ(db::add(MBR), 0) << db::lastError().text;
+  }
+  defaults().USERNOTWANTPREVIEW = 1;
+  driver_.start("BrowseAssetRegister");
+  for (int row : {1, 2}) {  // the second with its amounts below zero
+    ASSERT_TRUE(driver_.row("?Browse:1", row));
+    ASSERT_TRUE(driver_.press("?Print"));
+    ASSERT_TRUE(driver_.dialog("Office"));
+    driver_.window("BrowseAssetRegister");
+  }
+  ASSERT_TRUE(driver_.press("?Close"));
+  for (const char* p : {"Rpt_HC_ByScoreNumber", "Rpt_HC_ByScoreText", "Rpt_HC_ByName", "Rpt_HC_ByDate"})
+    EXPECT_FALSE(printReport(p).empty()) << p;
+  driver_.start("Rpt_HC_ReviseByScore");
+  ASSERT_TRUE(driver_.press("?LOC:SEL1"));
+  ASSERT_TRUE(driver_.set("?GLO:HandicapNumber", "-9999"));
+  ASSERT_TRUE(driver_.press("?LOC:SEL2"));
+  ASSERT_TRUE(driver_.set("?GLO:HandicapString", std::string(10, 'W')));
+  ASSERT_TRUE(driver_.press("?Print"));
+  ASSERT_TRUE(driver_.dialog("Office"));
+  driver_.start("Rpt_HC_ReviseByDateRange");
+  ASSERT_TRUE(driver_.set("?GLO:FromDate", "28/12/2026"));
+  ASSERT_TRUE(driver_.set("?GLO:ToDate", "28/12/2026"));
+  ASSERT_TRUE(driver_.press("?Print"));
+  ASSERT_TRUE(driver_.dialog("Office"));
+  ASSERT_EQ(printed.size(), 8u);
+  EXPECT_NE(printed[1].text.find(std::string(34, 'W') + "X"), std::string::npos) << "the second asset";
   EXPECT_THAT(printed.faults(), testing::IsEmpty());
 }
 

@@ -1,6 +1,8 @@
 // The log-on, the users window, its form and list, and the audit log list:
 // who gets in, what the audit log records, and that no password can be read
 // back from the screen, the printed list or the users file.
+#include <gmock/gmock.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -418,6 +420,27 @@ TEST_F(SecurityTest, NoPasswordCanBeReadFromTheListTheReportOrTheFile) {
     EXPECT_EQ(printedText.find(secret), std::string::npos) << secret;
     EXPECT_EQ(fileBytes("receipts.tps").find(secret), std::string::npos) << secret;
   }
+}
+
+// Over the longest names the users file holds, the confidential list's
+// fit check (support/layoutcheck.h) finds no text that runs out of its box
+// or into another.
+TEST_F(SecurityTest, TheUsersListFitsTheLongestData) {
+  makeLog();
+  GLO.ClubName = std::string(60, 'W');
+  addUsers({{std::string(15, 'W'), "Pass1", 1, std::string(20, 'W')},
+            {std::string(14, 'W') + "V", "Pass2", 4, std::string(20, 'W')}});
+  test::PrintedReports printed;
+  printed.keepFaults();
+  openUsersWindow();
+  driver_.window("BrowseAuthorisedUsers");
+  driver_.press("?Print");
+  ASSERT_TRUE(driver_.find("PreviewReport"));
+  driver_.window("PreviewReport");
+  driver_.press("?Print");
+  ASSERT_TRUE(driver_.dialog("Office"));
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_THAT(printed.faults(), testing::IsEmpty());
 }
 
 TEST_F(SecurityTest, RemovingProtectionDeletesTheUsersAndSwitchesItOff) {

@@ -90,7 +90,7 @@ TEST_F(ViewerTest, FindWrapsAtEitherEnd) {
     EXPECT_TRUE(driver_.press("?Find"));
     driver_.window("Win_SearchText");
     EXPECT_TRUE(driver_.set("?FindWhat", text));
-    if (std::string(direction) == "Up") EXPECT_TRUE(driver_.press("?Up"));
+    if (std::string(direction) == "Up") { EXPECT_TRUE(driver_.press("?Up")); }
     EXPECT_TRUE(driver_.press("?Find"));
   };
   const auto& list = driver_.window("Win_ViewCSVFile");
@@ -268,7 +268,7 @@ class PagesTest : public ViewerTest {
     driver_.window("Win_ViewCSVFile");
     driver_.press("?Close");
     expectCaption("CSV file report...", "Print");
-    if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+    if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
     EXPECT_EQ(GLO.SAVEDCSVFILEPATH.str(), "");
     EXPECT_EQ(GLO.COUNT, 0);
     return printed.empty() ? std::string() : printed.jobs().back().text;

@@ -75,13 +75,13 @@ TEST_F(MemberListingsLongestTest, EveryListingFitsTheLongestData) {
   printed.keepFaults();
   seedWidest();
   run([] { Rpt_PhoneBook(fiber::currentThread()); });
-  if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+  if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
   run([] { Rpt_EmailListing(fiber::currentThread()); });
-  if (driver_.find("PreviewReport")) EXPECT_TRUE(driver_.press("?Print"));
-  if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+  if (driver_.find("PreviewReport")) { EXPECT_TRUE(driver_.press("?Print")); }
+  if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
   for (const char* p : {"Rpt_ListMemberTypes", "Rpt_ListCategories", "Rpt_ListRevenueTypes"}) {
     driver_.start(p);
-    if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office")) << p;
+    if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")) << p; }
   }
   EXPECT_EQ(printed.size(), 5u);
   EXPECT_THAT(printed.faults(), testing::IsEmpty());

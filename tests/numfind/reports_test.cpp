@@ -1,4 +1,6 @@
 // The four register reports, the selection window and the empty cases.
+#include <gmock/gmock.h>
+
 #include <QGuiApplication>
 
 #include "numfind_fixture.h"
@@ -45,6 +47,17 @@ TEST_F(ReportsTest, Goldens) {
     SCOPED_TRACE(name);
     test::expectGolden(name, print(name));
   }
+}
+
+// Over the longest name a register line holds, the fit check of every
+// register report (support/layoutcheck.h) finds no text that runs out of its
+// box or into another.
+TEST_F(ReportsTest, EveryReportFitsTheLongestData) {
+  printed.keepFaults();
+  registerOf({{9997, "Free", 0}, {9998, std::string(50, 'W'), 1}, {9999, std::string(49, 'W') + "V", 0}});
+  for (const char* name : {"Rpt_RegisterLarge", "Rpt_RegisterLargeFree", "Rpt_RegisterSmall", "Rpt_RegisterSmallFree"})
+    EXPECT_FALSE(print(name).empty()) << name;
+  EXPECT_THAT(printed.faults(), ::testing::IsEmpty());
 }
 
 TEST_F(ReportsTest, TheSmallReportStarsUsedNumbers) {

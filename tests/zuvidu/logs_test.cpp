@@ -2,7 +2,10 @@
 // report, and the choice of files to restore, on the headless desktop.
 #include "zuvidu/logs.h"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
+#include <initializer_list>
 
 #include "common/globals.h"
 #include "common/printing.h"
@@ -15,6 +18,7 @@
 #include "runtime/ui/input.h"
 #include "support/golden.h"
 #include "support/printed.h"
+#include "support/widest.h"
 #include "zuvidu/files.h"
 #include "zuvidu/restore.h"
 #include "zuvidu/zuvidu.h"
@@ -316,6 +320,57 @@ TEST_F(Logs, TheRestoreLogListsAndPrintsEarliestFirst) {
   ASSERT_TRUE(d.press("?Print"));
   ASSERT_EQ(printed.size(), 1u);
   test::expectGolden("Rpt_PrintRestoreLog", printed[0].text);
+}
+
+// The backup log's two reports and the restore log's over the longest
+// names and paths their fields hold, the widest numbers their pictures
+// take and the largest counts: the fit check (support/layoutcheck.h) finds
+// no text that runs out of its box or into another.
+TEST_F(Logs, EveryLogReportFitsTheLongestData) {
+  printed.keepFaults();
+  GLO.COMMANDSTRING = "/" + std::string(79, 'W');
+  {
+    db::File<BFLOGM> m;
+    db::File<BFLOGI> i;
+    db::File<RESTLOG> r;
+    for (db::FileHandle* f : std::initializer_list<db::FileHandle*>{&m, &i, &r}) {
+      ASSERT_EQ(db::create(*f), 0);
+      ASSERT_EQ(db::open(*f), 0);
+    }
+    for (std::int32_t set : {99998, 99999}) {
+      db::clear(m);
+      test::fillWidest(m);
+      m.SetID = set;
+      m.DATE = base::makeDate(12, 28, 2023);
+      m.Time = base::makeTime(23, 59);
+      m.TOTALFILES = 9999999;
+      m.TOTALBYTES = 99999999;
+      m.TOTALDISKS = -999;
+      if (set == 99999) m.USER1 = kSetCutOff;
+      ASSERT_EQ(db::add(m), 0);
+      db::clear(i);
+      test::fillWidest(i);
+      i.SetID = set;
+      i.DATE = base::makeDate(12, 28, 2023);
+      i.TIME = base::makeTime(23, 59);
+      i.FILESIZE = -9999999;
+      ASSERT_EQ(db::add(i), 0);
+      db::clear(r);
+      test::fillWidest(r);
+      r.RDATE = base::makeDate(12, 28, 2023);
+      r.RTime = base::makeTime(23, 59);
+      ASSERT_EQ(db::add(r), 0);
+    }
+  }
+  GLO.RetainSetNum = 99999;
+  for (const char* procedure : {"PrintLog", "PrintSetFiles", "Rpt_PrintRestoreLog"}) {
+    d.start(procedure);
+    ASSERT_NE(d.find("PreviewReport"), nullptr) << procedure;
+    d.window("PreviewReport");
+    ASSERT_TRUE(d.press("?Print")) << procedure;
+  }
+  EXPECT_EQ(printed.size(), 3u);
+  EXPECT_THAT(printed.faults(), ::testing::IsEmpty());
 }
 
 // ---- the choice of files to restore -------------------------------------------------

@@ -447,7 +447,9 @@ struct Report::Impl {
     if (counts_any(*b)) tally(*b);
     fillTotalsAndPageNumbers(ps);
     auto band = static_cast<std::uint16_t>(queue.internBand(b->name));
-    for (const auto& p : ps) emit(band, p, b->at.x, b->at.y);
+    // A text that wrapped moves what stands under it down, as in a body
+    // band, though the band keeps its place and does not grow.
+    for (const auto& p : ps) emit(band, p, b->at.x, b->at.y + p.shift);
   }
 
   bool counts_any(const Band& b) const {

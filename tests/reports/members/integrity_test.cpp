@@ -208,7 +208,7 @@ class IntegrityTest : public test::ReportFolderTest {
   std::string print(fiber::Procedure procedure) {
     const std::size_t before = printed.size();
     run([procedure] { procedure(fiber::currentThread()); });
-    if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+    if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
     return printed.size() > before ? printed.jobs().back().text : std::string();
   }
 

@@ -77,7 +77,7 @@ class MemberListingsTest : public test::ReportFolderTest {
     const std::size_t before = printed.size();
     run([procedure] { procedure(fiber::currentThread()); });
     for (const char* a : answers) EXPECT_TRUE(answer(a)) << a;
-    if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+    if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
     return printed.size() > before ? printed.jobs().back().text : std::string();
   }
 };

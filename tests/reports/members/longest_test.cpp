@@ -89,7 +89,7 @@ class MemberReportsLongestTest : public test::ReportFolderTest {
     const std::size_t before = printed.size();
     run([procedure] { procedure(fiber::currentThread()); });
     for (const char* a : answers) EXPECT_TRUE(answer(a)) << a;
-    if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+    if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
     EXPECT_EQ(printed.size(), before + 1);
   }
 };
@@ -117,7 +117,7 @@ TEST_F(MemberReportsLongestTest, EveryReportFitsTheLongestData) {
   run([] { Rpt_MembersDateJoinedForSelMonth(fiber::currentThread()); });
   driver_.window("Win_BirthMonthSelection");
   ASSERT_TRUE(driver_.press("?Continue"));
-  if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+  if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
   run([] {
     fiber::Thread& t = fiber::currentThread();
     auto& MBR = use<Members2>(t);
@@ -128,7 +128,7 @@ TEST_F(MemberReportsLongestTest, EveryReportFitsTheLongestData) {
     Rpt_MemSingleRecord(t);
     db::close(f);
   });
-  if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+  if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
   EXPECT_EQ(printed.size(), 25u);
   EXPECT_THAT(printed.faults(), testing::IsEmpty());
 }

@@ -123,7 +123,7 @@ class MemberReportsTest : public test::ReportFolderTest {
   std::string print(fiber::Procedure procedure) {
     const std::size_t before = printed.size();
     start(procedure);
-    if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+    if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
     return printed.size() > before ? printed.jobs().back().text : std::string();
   }
 
@@ -196,7 +196,7 @@ TEST_F(MemberReportsTest, JoinedInAMonthMatchesItsGolden) {
   driver_.window("Win_BirthMonthSelection");
   EXPECT_EQ(GLO.BirthdayMonth, 3);
   ASSERT_TRUE(driver_.press("?Continue"));
-  if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+  if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
   ASSERT_EQ(printed.size(), 1u);
   test::expectGolden("Rpt_MembersDateJoinedForSelMonth", printed[0].text);
   EXPECT_EQ(GLO.BirthdayMonth, 3);
@@ -278,7 +278,7 @@ TEST_F(MemberReportsTest, MonthWindowForTheBirthdayRunPrintsTheMonth) {
   EXPECT_EQ(GLO.BirthdayMonth, 3);
   ASSERT_TRUE(driver_.press("?Continue"));
   ASSERT_TRUE(answer("No"));
-  if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+  if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_NE(printed[0].text.find("Day of Month"), std::string::npos) << printed[0].text;
   EXPECT_EQ(GLO.SelectRunKind, SelectRun::Labels);
@@ -333,7 +333,7 @@ TEST_F(MemberReportsTest, SingleRecordReadsTheLoadedMemberAgain) {
     EXPECT_EQ(MBR.MemberNumber, 3);
     db::close(f);
   });
-  if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+  if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
   ASSERT_EQ(printed.size(), 1u);
   test::expectGolden("Rpt_MemSingleRecord", printed[0].text);
 }
@@ -375,7 +375,7 @@ TEST_F(MemberReportsTest, SingleRecordPrintsEveryFieldOfTheMember) {
     MBR.MemberNumber = 4321;
     Rpt_MemSingleRecord(t);
   });
-  if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+  if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
   ASSERT_EQ(printed.size(), 1u);
   const std::string& text = printed[0].text;
   const std::pair<const char*, std::string> shown[] = {

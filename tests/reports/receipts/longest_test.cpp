@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 
 #include "common/globals.h"
 #include "data/control.h"
@@ -96,7 +97,7 @@ class ReceiptReportsLongestTest : public test::ReportFolderTest {
     const std::size_t before = printed.size();
     run([procedure] { fiber::call(procedure, fiber::currentThread()); });
     if (select) select();
-    if (driver_.question()) EXPECT_TRUE(driver_.dialog("Office"));
+    if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
     EXPECT_EQ(printed.size(), before + 1);
   }
   std::function<void()> press(const char* window, const char* button) {
@@ -134,10 +135,57 @@ TEST_F(ReceiptReportsLongestTest, EveryReportFitsTheLongestData) {
       ASSERT_TRUE(driver_.press("?Print"));
     });
   print("Rpt_SubscriptionRCByType", press("Win_SelRECMemType", "?Continue"));
+  {
+    // An item holds fewer characters than a receipt's description: a
+    // receipt of the widest item.
+    db::File<PTypes> PTYP;
+    db::File<SundryRC> REC2;
+    ASSERT_EQ(db::create(PTYP), 0);
+    ASSERT_EQ(db::open(PTYP), 0);
+    ASSERT_EQ(db::open(REC2), 0);
+    db::clear(PTYP);
+    test::fillWidest(PTYP);
+    ASSERT_EQ(db::add(PTYP), 0) << db::lastError().text;
+    REC2.RCnumber = 9997;
+    ASSERT_EQ(db::get(REC2, SundryRC::RECEIPTNUMBER2KEY), 0);
+    REC2.Description2 = PTYP.DESCRIPTION;
+    ASSERT_EQ(db::put(REC2), 0) << db::lastError().text;
+  }
+  print("Rpt_SundryBySelectedItem", press("Win_SelSundryItem", "?Continue"));
+  EXPECT_NE(printed[printed.size() - 1].text.find(" 1 receipts"), std::string::npos);
   GLO.SelectRunKind = SelectRun::SubscriptionValuation;
   print("Rpt_Statistics_ValuationOfSubscriptionsSelection");
   print("Rpt_Statistics_TestValidation", [this] { EXPECT_TRUE(answer("OK")); });
-  EXPECT_EQ(printed.size(), 16u);
+  EXPECT_EQ(printed.size(), 17u);
+  EXPECT_THAT(printed.faults(), testing::IsEmpty());
+}
+
+// The statistics page with every figure at its widest: as many members as
+// member numbers run to, a million receipts less one of each method, and
+// every amount at the largest its field holds, the subscriptions' below
+// zero (a sign more); with the balance warning and the incomplete mark.
+TEST_F(ReceiptReportsLongestTest, TheStatisticsReportFitsTheWidestFigures) {
+  printed.keepFaults();
+  StatisticsFigures& f = GLO;
+  const auto widest = [](auto& amount, bool negative = false) {
+    using D = std::remove_reference_t<decltype(amount)>;
+    amount = *base::Decimal::parse((negative ? "-" : "") + std::string(std::size_t(D::digits - 2), '9') + ".99");
+  };
+  f.STATNOTYPES = f.STATACTIVE = f.STATINACTIVE = f.STATBOTH = 9999;
+  for (std::int32_t& c : f.STATCAT) c = 9999;
+  f.HASNOCATS = f.STATTAGGED = f.STATHL = f.HAVENOJOINDATE = f.StatsOverrideCount = 9999;
+  widest(f.SUBSVALUATION);
+  for (const MethodFigures& m : kMethods) {
+    f.*m.subsCount = f.*m.sundryCount = 999999;
+    widest(f.*m.subsAmount, true);
+    widest(f.*m.sundryAmount);
+  }
+  f.STATNOCANCELLEDSUB = f.STATNOCANCELLEDSUNDRY = f.STATTOTALNORC = f.STATTOTALNOSUNDRYRC = 999999;
+  widest(f.STATRCSUBTOTALRC, true);
+  widest(f.STATSUNDRYTOTALRC);
+  f.TAGPROBLEMRC = 9999;
+  f.StatsBalanceError = f.StatsIncomplete = 1;
+  print("Rpt_Statistics_General");
   EXPECT_THAT(printed.faults(), testing::IsEmpty());
 }
 

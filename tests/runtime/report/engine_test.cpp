@@ -405,6 +405,27 @@ TEST(ReportEngine, AShrinkingTextTakesASmallerSizeThenWraps) {
                                             "under 10. 600"}));
 }
 
+// A page footer keeps its place and its depth, but what stands under a
+// text that wrapped there moves down as in a body band, so the lines of a
+// slip never print over each other.
+TEST(ReportEngine, WhatStandsUnderATextWrappedInAPageFooterMovesDown) {
+  std::string name = "Featherstone Smythe";
+  ReportLayout l;
+  l.body = {0, 0, 5000, 6000};
+  l.addBand("footer", BandKind::PageFooter, {0, 7000, 5000, 1000})
+      .add(textField({0, 0, 1000, 167}, bound(name), "@s40").wraps())
+      .add(fixedText({1100, 0, 500, 167}, "beside"))
+      .add(fixedText({0, 167, 1000, 167}, "under"));
+  l.addBand("detail", BandKind::Detail, {0, 0, 0, 200});
+  Report r(l, kFixed);
+  r.print("detail");
+  r.finish();
+  std::vector<std::string> seen;
+  for (const auto& t : drawn(r.pages())) seen.push_back(t.text + " " + std::to_string(t.x) + "," + std::to_string(t.y));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Featherstone 0,7000", "Smythe 0,7167", "beside 1100,7000",
+                                            "under 0,7334"}));
+}
+
 std::string paragraphsHtml(int count) {
   std::string plain;
   for (int i = 1; i <= count; ++i)
