@@ -2,7 +2,9 @@
 // Rpt_LabelsNameBadge and the mailing labels Rpt_LabelsMailing. Both runs
 // pick a label layout first, follow the member selection and print one
 // label band per member on a sheet laid out by labelSheetLayout.
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "common/callargument.h"
 #include "common/codes.h"
@@ -31,6 +33,10 @@ constexpr const char* kReminder =
     " Is the printer ready and the correct labels inserted?|| (For first time alignment testing use plain paper, "
     "place| over labels and hold up to light)";
 constexpr int kBadgeLineX = 125, kBadgeLineWidth = 2458, kMailingLineX = 115, kLineHeight = 156;
+// A label's lines stand at fixed steps and the next label stands under it,
+// so a line too wide for its label takes a smaller size, down to this one,
+// before it is cut at the label's edge.
+constexpr double kSmallestLabelPrint = 6;
 
 // Every way out of a label run leaves Select & Sort's range options as
 // other runs expect them: off unless they ask.
@@ -131,10 +137,17 @@ struct BadgeLines {
 ReportLayout badgeLayout(const LabelGeometry& g, const BadgeLines& lines) {
   ReportLayout l = labelSheetLayout(g, "Address Labels", Font{.face = "Times New Roman", .size = 11});
   Band& b = *l.band("detail");
-  b.add(textField({kBadgeLineX, badgeLineTop(1, g.fontSize), kBadgeLineWidth, kLineHeight}, bound(lines.name), "@s40"));
-  b.add(textField({kBadgeLineX, badgeLineTop(2, g.fontSize), kBadgeLineWidth, kLineHeight}, bound(lines.type), "@s25"));
-  b.add(
-      textField({kBadgeLineX, badgeLineTop(3, g.fontSize), kBadgeLineWidth, kLineHeight}, bound(lines.joined), "@s20"));
+  // On a label narrower than the lines' width they end at its edge, not
+  // on the next label.
+  const int width = std::clamp(g.labelWidth - kBadgeLineX, 0, kBadgeLineWidth);
+  const std::pair<const std::string*, const char*> texts[] = {
+      {&lines.name, "@s40"}, {&lines.type, "@s25"}, {&lines.joined, "@s20"}};
+  int line = 1;
+  for (auto [text, picture] : texts) {
+    b.add(textField({kBadgeLineX, badgeLineTop(line, g.fontSize), width, kLineHeight}, bound(*text), picture)
+              .shrinksThenCuts(kSmallestLabelPrint));
+    ++line;
+  }
   return l;
 }
 
@@ -169,7 +182,8 @@ ReportLayout mailingLayout(const LabelGeometry& g, const MailingLines& lines) {
       {&lines.name, "@s40"}, {&lines.address, "@s40"}, {&lines.line3, "@s50"}, {&lines.line4, "@s50"}};
   int line = 1;
   for (auto [text, picture] : texts) {
-    b.add(textField({kMailingLineX, mailingLineTop(line, g.fontSize), width, kLineHeight}, bound(*text), picture));
+    b.add(textField({kMailingLineX, mailingLineTop(line, g.fontSize), width, kLineHeight}, bound(*text), picture)
+              .shrinksThenCuts(kSmallestLabelPrint));
     ++line;
   }
   return l;

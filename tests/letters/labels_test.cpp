@@ -1,10 +1,13 @@
 // The label layouts (browse and form), the label types report and the two
 // label runs through the layout pick to the printer.
 #include <QGuiApplication>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/callargument.h"
 #include "common/printing.h"
@@ -12,10 +15,15 @@
 #include "common/runselection.h"
 #include "data/members.h"
 #include "letters_fixture.h"
+#include "runtime/base/date.h"
+#include "runtime/base/text.h"
 #include "runtime/report/metrics.h"
+#include "runtime/report/pages.h"
 #include "runtime/report/paint.h"
 #include "support/golden.h"
+#include "support/layoutcheck.h"
 #include "support/printed.h"
+#include "support/widest.h"
 
 namespace qv::letterstest {
 namespace {
@@ -292,6 +300,99 @@ TEST_F(LabelsTest, ALabelSheetPrintsToAPdfWithRealFonts) {
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
   const std::string fonts = commandOutput("pdffonts " + pdf);
   EXPECT_NE(fonts.find("LiberationSans"), std::string::npos) << fonts;  // Arial's stand-in, embedded
+}
+
+// Both runs over the longest names and addresses their fields hold, on a
+// new layout's labels and on the commonest ones (63.5 mm wide), measured
+// with the installed fonts: a line that does not fit at the layout's size
+// takes a smaller one, and is cut only at the smallest.
+class LabelsLongestTest : public LabelsTest {
+ protected:
+  // A text as it stands on its label.
+  struct Line {
+    int x = 0, w = 0, labelWidth = 0;
+    bool cutSmallest = false;
+  };
+  std::vector<Line> printEverySheet() {
+    static constexpr std::pair<const char*, int> kSheets[] = {{"10.15", 4000}, {"6.35", 2500}};
+    constexpr int kMargin = 500;  // 12.7 mm
+    std::vector<Line> lines;
+    int labelWidth = 0;
+    setReportMetrics(&test::installedFontMetrics());
+    setPrintJobOutput([&](const report::PageQueue& pages, const std::string&, const std::string&,
+                          const report::BetweenPages&) {
+      for (int i = 0; i < pages.size(); ++i) {
+        const report::PageView page = pages.page(i);
+        for (const report::Op& op : page.ops)
+          if (op.kind == report::OpKind::Text && !base::clip(pages.text(page, op)).empty())
+            lines.push_back(
+                {(op.x - kMargin) % labelWidth, op.w, labelWidth, (op.flags & report::Op::CutSmallest) != 0});
+      }
+      return true;
+    });
+    defaults().SALUTATIONONOFF = 1;
+    for (auto [cm, width] : kSheets) {
+      SCOPED_TRACE(cm);
+      labelWidth = width;
+      addLayout("Sheet", "21.00", cm, "3.81");
+      startRun(SelectRun::Labels);
+      answer("&1.");  // "Mr Jim Jones", the longest
+      answer("&Print");
+      print();
+      startRun(SelectRun::NameBadges);
+      answer("Jim J&ones");  // the longest
+      answer("&Yes");
+      answer("&Yes");
+      answer("C&ontinue");
+      print();
+      EXPECT_FALSE(box());
+      sql("labels.tps", "DELETE FROM records;");  // the next sheet alone in the browse
+    }
+    setPrintJobOutput(nullptr);
+    return lines;
+  }
+};
+
+TEST_F(LabelsLongestTest, NamesAndAddressesInOrdinaryLettersPrintWhole) {
+  printed.keepFaults();
+  // As long as the runs keep them: the name lines cut to 40 characters,
+  // the address lines and the town line as their fields hold them.
+  test::seedMembers({{.id = 1, .number = 9998, .last = "Featherstonehaugh-Whitley", .first = "Alexandra-Bernadette",
+                      .salutation = "Prof", .address = "Apartment 17C, Kingsborough Heights",
+                      .address2 = "Lower Wainuiomata Industrial Estate", .city = "Wolverhampton-upon-Severn",
+                      .zip = "90210-1234", .type = "Social Veterans", .joined = base::makeDate(3, 14, 1998)},
+                     {.id = 2, .number = 9999, .last = "Featherstonehaugh-Whitley", .first = "Bartholomew",
+                      .salutation = "Prof", .address = "Apartment 17C, Kingsborough Heights",
+                      .city = "Wolverhampton-upon-Severn", .zip = "90210-1234", .type = "Social Veterans",
+                      .alt = "Dr & Mrs Bartholomew Featherstonehaugh-Wilkes"}});
+  const std::vector<Line> lines = printEverySheet();
+  // On each sheet four and three address lines, three badge lines and two
+  // (the second member joined on no date).
+  EXPECT_EQ(lines.size(), 2u * (4 + 3 + 3 + 2));
+  for (const Line& l : lines) EXPECT_FALSE(l.cutSmallest);
+  EXPECT_THAT(printed.faults(), testing::IsEmpty());
+}
+
+TEST_F(LabelsLongestTest, TheWidestDataIsCutOnlyAtTheSmallestSizeAndWithinItsLabel) {
+  printed.keepFaults();
+  test::seedMembers({});
+  for (int n : {9998, 9999}) {
+    add<Members2>([n](Members2& r) {
+      test::fillWidest(r);
+      r.MemberID = r.MemberNumber = n;
+      r.Active = 1;
+      r.DateJoin = base::makeDate(3, 14, 1998);
+      if (n == 9999) r.AltAddressName = "";  // the name line made of the name's parts
+    });
+  }
+  int cut = 0;
+  for (const Line& l : printEverySheet()) {
+    EXPECT_GE(l.x, 0);
+    EXPECT_LE(l.x + l.w, l.labelWidth);
+    cut += l.cutSmallest;
+  }
+  EXPECT_GT(cut, 0);
+  EXPECT_THAT(printed.faults(), testing::IsEmpty());
 }
 
 TEST_F(LabelsTest, ASecondLayoutBrowseCancelsTheRunThatAsked) {

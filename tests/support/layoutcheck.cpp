@@ -21,6 +21,7 @@ struct Ink {
   std::string text;  // without the blanks around it
   int left = 0, right = 0, top = 0, bottom = 0;
   int boxLeft = 0, boxRight = 0;  // boxRight < boxLeft: no box to stay in
+  bool mayCut = false;            // cut at its box at its smallest size, as its layout allows
 };
 
 Ink inkOf(std::string_view text, const report::Font& font, int x, int y, int w, report::Align align,
@@ -70,6 +71,7 @@ std::vector<std::pair<int, Ink>> inksOf(const report::PageQueue& q, const report
                                                  : report::formatValue(report::Value{std::int64_t{q.reportPages()}},
                                                                        base::Picture(q.text(p, op)));
       Ink ink = inkOf(text, q.font(op.font), op.x, op.y, op.w, op.align(), m);
+      ink.mayCut = (op.flags & Op::CutSmallest) != 0;
       if (!ink.text.empty()) out.emplace_back(op.band, std::move(ink));
     } else if (op.kind == OpKind::Block) {
       // Each line of rich text, its runs one after the other.
@@ -116,7 +118,7 @@ std::vector<std::string> layoutFaults(const std::string& report, const report::P
     for (std::size_t a = 0; a < inks.size(); ++a) {
       const auto& [band, ink] = inks[a];
       const std::string& bandName = pages.bandName(band);
-      if (ink.boxRight >= ink.boxLeft && (ink.left < ink.boxLeft || ink.right > ink.boxRight))
+      if (ink.boxRight >= ink.boxLeft && !ink.mayCut && (ink.left < ink.boxLeft || ink.right > ink.boxRight))
         fault(p.number, bandName,
               quoted(ink.text) + " is wider than its box (" +
                   std::to_string(std::max(ink.boxLeft - ink.left, 0) + std::max(ink.right - ink.boxRight, 0)) +

@@ -1,7 +1,9 @@
 // Whether a report's pages can be read as the installed fonts print them:
 // no text runs out of its box, and no text runs into another text of its
-// band. PrintedReports lays every report a test prints out a second time
-// with the installed fonts and fails the test on each fault found there.
+// band. A text its layout lets be cut at its box once it has taken its
+// smallest size (Fit::ShrinkCut) is no fault. PrintedReports lays every
+// report a test prints out a second time with the installed fonts and
+// fails the test on each fault found there.
 #pragma once
 #include <string>
 #include <vector>

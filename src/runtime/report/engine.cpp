@@ -66,6 +66,7 @@ struct Prepared {
   std::shared_ptr<const RichBlock> lines;  // memo
   int block = -1;                          // rich text
   int shift = 0;                           // down, under a text that grew past its box
+  bool cutSmallest = false;                // cut at its box at its smallest size
 };
 
 constexpr std::uint8_t alignFlag(Align a) { return static_cast<std::uint8_t>(a); }
@@ -201,6 +202,7 @@ struct Report::Impl {
       p.lines.reset();
       p.block = -1;
       p.shift = 0;
+      p.cutSmallest = false;
       switch (c.kind) {
         case ControlKind::String:
           p.text = c.text;
@@ -277,8 +279,8 @@ struct Report::Impl {
   }
 
   // A String or Text control whose text is wider than its box, by its fit:
-  // a smaller font, or lines that wrap (in p.lines). True when the lines
-  // run past the box.
+  // a smaller font, lines that wrap (in p.lines), or its smallest size and
+  // a cut. True when the lines run past the box.
   bool fit(const Control& c, const Band& b, Prepared& p) {
     const Fit how = c.fit ? *c.fit : b.fit;
     if (how == Fit::Cut || c.at.w <= 0) return false;
@@ -287,7 +289,7 @@ struct Report::Impl {
     if (text.empty() || surelyFits(p.font, text, c.at.w)) return false;
     Font f = queue.font(p.font);
     if (metrics.width(f, text) <= c.at.w) return false;
-    if (how == Fit::Shrink) {
+    if (how == Fit::Shrink || how == Fit::ShrinkCut) {
       while (f.size - 0.5 >= c.smallest) {
         f.size -= 0.5;
         if (metrics.width(f, text) <= c.at.w) {
@@ -296,6 +298,10 @@ struct Report::Impl {
         }
       }
       p.font = static_cast<std::uint16_t>(queue.internFont(f));
+      if (how == Fit::ShrinkCut) {
+        p.cutSmallest = true;
+        return false;
+      }
     }
     p.lines = layoutPlainText(text, c.at.w, f, c.align, metrics, queue);
     return p.lines->height() > c.at.h;
@@ -351,9 +357,9 @@ struct Report::Impl {
   }
 
   void addText(std::uint16_t band, std::uint16_t font, int x, int y, int w, int h, Align a, std::string_view text,
-               OpKind kind = OpKind::Text) {
+               OpKind kind = OpKind::Text, std::uint8_t flags = 0) {
     Op o = op(kind, band, font, x, y, w, h);
-    o.flags = alignFlag(a);
+    o.flags = static_cast<std::uint8_t>(alignFlag(a) | flags);
     o.a = queue.addText(text);
     o.b = static_cast<std::uint32_t>(text.size());
     queue.addOp(o);
@@ -394,7 +400,7 @@ struct Report::Impl {
         [[fallthrough]];
       case ControlKind::PageNumber: {
         int h = c.at.h > 0 ? c.at.h : metrics.height(queue.font(p.font));
-        addText(band, p.font, x, y, c.at.w, h, c.align, p.text);
+        addText(band, p.font, x, y, c.at.w, h, c.align, p.text, OpKind::Text, p.cutSmallest ? Op::CutSmallest : 0);
         break;
       }
       case ControlKind::PageCount: {

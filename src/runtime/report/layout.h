@@ -67,8 +67,12 @@ enum class Fit : std::uint8_t {
            // the band grows, and what stands under the text moves down
   Shrink,  // takes a smaller size, down to its smallest, and wraps at that
            // size; for the boxes of a fixed form, which cannot grow
+  ShrinkCut,  // takes a smaller size, down to its smallest, and is cut at
+              // that size; for lines at fixed steps, as on a label, where a
+              // second line would run into the next
 };
-// The smallest size a shrinking text takes before it wraps, in points.
+// The smallest size a shrinking text takes before it wraps or is cut, in
+// points.
 inline constexpr double kSmallestPrint = 7;
 
 struct Control {
@@ -92,7 +96,7 @@ struct Control {
   bool keepsBox = false;
   // String, Text (not a total): else the band's.
   std::optional<Fit> fit;
-  double smallest = kSmallestPrint;  // Fit::Shrink
+  double smallest = kSmallestPrint;  // Fit::Shrink, Fit::ShrinkCut
 
   Control& named(std::string name) { id = std::move(name); return *this; }
   Control& withFont(Font f) { font = std::move(f); return *this; }
@@ -105,6 +109,11 @@ struct Control {
   Control& wraps() { fit = Fit::Wrap; return *this; }
   Control& shrinks(double smallestSize = kSmallestPrint) {
     fit = Fit::Shrink;
+    smallest = smallestSize;
+    return *this;
+  }
+  Control& shrinksThenCuts(double smallestSize = kSmallestPrint) {
+    fit = Fit::ShrinkCut;
     smallest = smallestSize;
     return *this;
   }

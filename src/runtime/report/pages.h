@@ -22,7 +22,9 @@ class PageSpool;
 enum class OpKind : std::uint8_t { Text, PageCount, Line, Box, Check, Image, Block };
 
 struct Op {
-  enum Flags : std::uint8_t { AlignMask = 3, Dashed = 4, Checked = 8 };
+  // CutSmallest: a text that took its smallest size and is still cut at
+  // its box (Fit::ShrinkCut), as its layout allows.
+  enum Flags : std::uint8_t { AlignMask = 3, Dashed = 4, Checked = 8, CutSmallest = 16 };
   OpKind kind = OpKind::Text;
   std::uint8_t flags = 0;
   std::uint16_t band = 0;  // index into the queue's band names

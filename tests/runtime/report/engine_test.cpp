@@ -405,6 +405,33 @@ TEST(ReportEngine, AShrinkingTextTakesASmallerSizeThenWraps) {
                                             "under 10. 600"}));
 }
 
+// A label line shrinks as a shrinking text does, but below its smallest
+// size it stays on its one line and is cut at its box there, marked so;
+// the band keeps its height.
+TEST(ReportEngine, AShrinkThenCutTextIsCutOnlyAtItsSmallestSize) {
+  std::string name;
+  ReportLayout l;
+  l.body = {0, 0, 5000, 5000};
+  l.addBand("label", BandKind::Detail, {0, 0, 2000, 400})
+      .add(textField({0, 0, 1000, 160}, bound(name), "@s40").shrinksThenCuts(6))
+      .add(fixedText({0, 160, 1000, 160}, "under"));
+  Report r(l, kFixed);
+  for (const char* n : {"Ashby Bowling", "Ashby Bowling Club", "Ashby and District Bowling Club"}) {
+    name = n;
+    r.print("label");
+  }
+  r.finish();
+  std::vector<std::string> seen;
+  const PageView page = r.pages().page(0);
+  for (const Op& op : page.ops)
+    seen.push_back(std::string(r.pages().text(page, op)) + " " +
+                   std::to_string(r.pages().font(op.font).size).substr(0, 3) + " " + std::to_string(op.x) + "," +
+                   std::to_string(op.y) + ((op.flags & Op::CutSmallest) ? " cut" : ""));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Ashby Bowling 10. 0,0", "under 10. 0,160", "Ashby Bowling Club 7.0 2000,0",
+                                            "under 10. 2000,160", "Ashby and District Bowling Club 6.0 0,400 cut",
+                                            "under 10. 0,560"}));
+}
+
 // A page footer keeps its place and its depth, but what stands under a
 // text that wrapped there moves down as in a body band, so the lines of a
 // slip never print over each other.
