@@ -49,6 +49,15 @@ std::int64_t numberOf(const db::FieldInfo& f, const void* p) {
   }
 }
 
+// One field's value from one record into another of the same layout.
+void copyField(const db::FieldInfo& f, void* to, const void* from) {
+  void* t = static_cast<char*>(to) + f.offset;
+  const void* s = fieldIn(f, from);
+  if (f.isText()) f.setText(t, *f.text(s));
+  else if (f.kind == db::FieldKind::Decimal) f.setDecimal(t, *f.decimal(s));
+  else std::memcpy(t, s, std::size_t(f.bytes));
+}
+
 void setField(const db::FieldInfo& f, void* p, std::string_view text, std::int64_t number) {
   switch (f.kind) {
     case db::FieldKind::UInt8: *static_cast<std::uint8_t*>(p) = static_cast<std::uint8_t>(number); break;
@@ -173,7 +182,15 @@ void BrowseCore::setOrder(const ViewOrder& order, bool aroundSelected) {
   // new order, it is the selected record as the page will name it, so
   // selecting it needs no second read.
   if (!was.empty()) {
-    // The file as the selected record was last read: that read stands.
+    // The file as the selected record was last read: that read stands. The
+    // page reads on from its order values alone; the record itself is
+    // loaded once, as the page's selected row (a range may read the buffer).
+    const bool ranged = !order_.rangeEquals.empty() || !order_.rangeFrom.empty() || !order_.rangeTo.empty();
+    if (const void* kept = someFields_ && pageLock_ && !ranged ? selectedKept_.inSpan(file_, was) : nullptr) {
+      const db::Layout& l = file_.layout();
+      for (int fi : orderFields(l, order_)) copyField(l.fields[std::size_t(fi)], file_.record(), kept);
+      return show(fillFrom(nullptr, true));
+    }
     if (someFields_ && pageLock_ && selectedKept_.restoreInSpan(file_, was)) return show(fillFrom(nullptr, true));
     const int key = order_.key ? file_.layout().keyIndex(*order_.key) : -1;
     if (db::reget(file_, db::Position{was.pos, key, {}}) == 0) {
@@ -191,6 +208,7 @@ void BrowseCore::resetView() {
   db::View& v = *view_;
   v.close();
   viewOk_ = applyOrder(v, order_) == 0;
+  countKey_ = countKey();
   if (viewOk_ && v.open() != 0) viewOk_ = false;
   // The view stays closed: its first read fails, and the window ends with
   // warning 35 rather than list records outside the selection.
@@ -220,7 +238,7 @@ void BrowseCore::rebuildStops() {
   if (fields.empty()) return;
   const int part = fields[std::size_t(thumbPart(fields))];
   const db::FieldInfo& f = l.fields[std::size_t(part)];
-  std::string key = countKey();
+  std::string key = countKey_;
   if (!key.empty()) key += '\n' + std::to_string(int(order_.thumb)) + '\n' + std::to_string(part);
   const std::uint64_t now = db::changeCountThisTurn(file_);
   auto kept = key.empty() ? stopsKept_.end() : stopsKept_.find(key);
@@ -317,13 +335,12 @@ std::int64_t BrowseCore::records() {
   std::uint64_t now = db::changeCountThisTurn(file_);
   if (count_ < 0 || now != countSeen_) {
     countSeen_ = now;
-    std::string key = countKey();
-    auto it = key.empty() ? counts_.end() : counts_.find(key);
+    auto it = countKey_.empty() ? counts_.end() : counts_.find(countKey_);
     if (it != counts_.end() && it->second.first == now) {
       count_ = it->second.second;
     } else {
       count_ = std::max<std::int64_t>(0, view_->count());
-      if (!key.empty()) counts_[key] = {now, count_};
+      if (!countKey_.empty()) counts_[countKey_] = {now, count_};
     }
   }
   return count_;
@@ -363,7 +380,21 @@ const db::FieldInfo* BrowseCore::thumbField() const {
 // The row just read, with copies of its records (unless only the shown
 // fields were read) and its cells.
 std::unique_ptr<BrowseCore::PageRow> BrowseCore::capture() {
-  auto r = std::make_unique<PageRow>();
+  std::unique_ptr<PageRow> r;
+  if (spare_.empty()) {
+    r = std::make_unique<PageRow>();
+  } else {
+    // A row of a page shown before, its storage (the key values and
+    // texts) used again: a new order reads a whole page at once.
+    r = std::move(spare_.back());
+    spare_.pop_back();
+    r->thumbText.clear();
+    r->thumbNumber = 0;
+    r->partners.clear();
+    r->cells.cells.clear();
+    r->cells.marked = false;
+    r->listed = 0;
+  }
   r->pos = view_->position();
   if (!someFields_) r->record = std::make_unique<RecordCopy>(file_.layout(), file_.record());
   if (const db::FieldInfo* f = thumbField()) {
@@ -453,10 +484,17 @@ int BrowseCore::fillFrom(const db::Position* at, bool fromBuffer) {
     for (auto& r : rows) back.push_back(std::move(r));
     rows = std::move(back);
   }
-  page_ = std::move(rows);
+  setPage(std::move(rows));
   pageInLock_ = pageLock_ != nullptr;
   if (page_.empty()) return 0;
   return before < page_.size() ? int(before) + 1 : int(page_.size());
+}
+
+void BrowseCore::setPage(Page rows) {
+  constexpr std::size_t kSpareRows = 128;
+  for (auto& r : page_)
+    if (spare_.size() < kSpareRows) spare_.push_back(std::move(r));
+  page_ = std::move(rows);
 }
 
 void BrowseCore::fillBottom() {
@@ -477,7 +515,7 @@ void BrowseCore::fillBottom() {
     rows.push_back(capture());
   }
   std::reverse(rows.begin(), rows.end());
-  page_ = std::move(rows);
+  setPage(std::move(rows));
   pageInLock_ = pageLock_ != nullptr;
   show(int(page_.size()));
 }

@@ -229,6 +229,7 @@ class BrowseCore {
   int readBeyond(const PageRow& from, bool forward, int n, Page& out);
   int fillFrom(const db::Position* at, bool fromBuffer);
   void fillBottom();
+  void setPage(Page rows);  // the page left keeps its rows for the next
   void refill(const db::Position* top, const db::Position& target);
   void scroll(int how, int thumb);
   void locate(char c);
@@ -262,6 +263,7 @@ class BrowseCore {
   int startRequest_ = NoRequest, response_ = RequestCancelled;
 
   Page page_;
+  Page spare_;  // rows of pages left, filled again by capture()
   int selected_ = 0;                  // 1-based on the page
   int lastPageRows_ = 0;             // the list's height the page was read for
   std::uint64_t listFills_ = 0;      // the list's fills() when show() last set its rows
@@ -287,6 +289,7 @@ class BrowseCore {
   // were read at: going back to a tab reads no whole selection again.
   std::map<std::string, std::pair<std::uint64_t, std::int64_t>> counts_;
   std::string countKey() const;
+  std::string countKey_;  // countKey() of the order the view was last set to
   bool stopsValid_ = false;
   // The current order's stops (text or number stops, the other empty),
   // shared with their kept copy below.

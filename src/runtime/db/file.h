@@ -295,6 +295,9 @@ class ReadCopy {
   // now holding it gave it, in any key: it becomes the position. The copy
   // stays, for the next span.
   bool restoreInSpan(FileHandle& f, const Position& at);
+  // The kept record itself while restoreInSpan(f, at) would restore it,
+  // without loading it; null otherwise.
+  const void* inSpan(FileHandle& f, const Position& at) const;
 
  private:
   void put(FileHandle& f, const Position& at);

@@ -476,14 +476,19 @@ bool ReadCopy::restore(FileHandle& f, const Position& at) {
   return same;
 }
 
-bool ReadCopy::restoreInSpan(FileHandle& f, const Position& at) {
-  if (!record_ || file_ != &f || !f.isOpen() || !span_ || at.pos != current_.pos) return false;
+const void* ReadCopy::inSpan(FileHandle& f, const Position& at) const {
+  if (!record_ || file_ != &f || !f.isOpen() || !span_ || at.pos != current_.pos) return nullptr;
   // The same connection (a file closed and opened again has a new one, whose
   // versions count afresh), holding its read lock now; nothing written by
   // this process since, through any connection, nor committed by another.
   const std::shared_ptr<Database>& db = stateOf(f).db;
   if (!db || database_.lock() != db || !db->spanHeld || db->changes != changes_ || spanVersion(*db) != version_)
-    return false;
+    return nullptr;
+  return record_;
+}
+
+bool ReadCopy::restoreInSpan(FileHandle& f, const Position& at) {
+  if (!inSpan(f, at)) return false;
   put(f, at);
   return true;
 }

@@ -149,7 +149,7 @@ bool Control::visible() const {
   if (p->kind_ == ControlKind::Tab) {
     Control* sheet = window_->find(p->parent_);
     if (sheet) {
-      auto tabs = sheet->tabs();
+      const auto& tabs = sheet->tabs();
       int n = sheet->choice_;
       if (n < 1 || n > static_cast<int>(tabs.size()) || tabs[n - 1] != p) return false;
     }
@@ -217,11 +217,15 @@ Control& Control::choose(int tab) {
   return *this;
 }
 
-std::vector<Control*> Control::tabs() const {
-  std::vector<Control*> v;
-  for (auto& c : window_->controls())
-    if (c->kind_ == ControlKind::Tab && c->parent_ == id_) v.push_back(c.get());
-  return v;
+const std::vector<Control*>& Control::tabs() const {
+  // A window only ever gains controls, and a tab keeps its sheet.
+  const auto& all = window_->controls();
+  if (tabsFor_ == all.size()) return tabs_;
+  tabs_.clear();
+  for (auto& c : all)
+    if (c->kind_ == ControlKind::Tab && c->parent_ == id_) tabs_.push_back(c.get());
+  tabsFor_ = all.size();
+  return tabs_;
 }
 
 Control& Control::progress(int percent) {

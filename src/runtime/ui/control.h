@@ -179,7 +179,9 @@ class Control {
   // Sheet: the chosen tab, 1-based, and its tabs' ids in order.
   int choice() const { return choice_; }
   Control& choose(int tab);
-  std::vector<Control*> tabs() const;
+  // Gathered again only when the window gained controls since: a tab's
+  // visibility asks for them at every look.
+  const std::vector<Control*>& tabs() const;
   bool tabsHidden() const { return tabsHidden_; }
   Control& hideTabs(bool on = true);
 
@@ -225,6 +227,8 @@ class Control {
   Value shown_;
   bool shownValid_ = false;
   bool enabled_ = true, hidden_ = false, readOnly_ = false, default_ = false, tabsHidden_ = false;
+  mutable std::vector<Control*> tabs_;                   // a sheet's tabs, as gathered
+  mutable std::size_t tabsFor_ = static_cast<std::size_t>(-1);  // the window's count of controls then
   bool upper_ = false, password_ = false, clampInput_ = false, horizontalScroll_ = true;
   int typedLimit_ = 0;
   Colours colours_;

@@ -122,7 +122,7 @@ bool mnemonic(Window& w, char letter) {
   switch (c->kind()) {
     case ControlKind::Tab: {
       Control* sheet = w.find(c->parent());
-      auto tabs = sheet->tabs();
+      const auto& tabs = sheet->tabs();
       const auto at = std::find(tabs.begin(), tabs.end(), c);
       return chooseTab(w, sheet->id(), static_cast<int>(at - tabs.begin()) + 1);
     }
@@ -336,7 +336,7 @@ bool key(Window& w, std::string_view id, Key k) {
       // On a sheet's tab strip they choose the tab before or after (not
       // round: the last tab stays the last).
       if (c && c->kind() == ControlKind::Sheet) {
-        const auto tabs = c->tabs();
+        const auto& tabs = c->tabs();
         const int step = k == Key::Left ? -1 : 1;
         for (int n = c->choice() + step; n >= 1 && n <= static_cast<int>(tabs.size()); n += step)
           if (tabs[static_cast<std::size_t>(n - 1)]->enabled() && !tabs[static_cast<std::size_t>(n - 1)]->hidden())
@@ -378,7 +378,7 @@ bool chooseTab(Window& w, std::string_view sheet, int tab) {
   Control* s = usable(w, sheet);
   // A sheet whose tab strip is hidden changes its tab only when the program does.
   if (!s || s->kind() != ControlKind::Sheet || s->tabsHidden()) return refuse();
-  auto tabs = s->tabs();
+  const auto& tabs = s->tabs();
   if (tab < 1 || tab > static_cast<int>(tabs.size()) || !tabs[tab - 1]->enabled() || tabs[tab - 1]->hidden())
     return refuse();
   // Choosing a tab leaves the field with the focus, as a click on the tab

@@ -64,9 +64,14 @@ struct Row {
     added.colours = c;
     return *this;
   }
+  // A text goes straight into the cell's own string: a list page fills a
+  // score of them per row.
   template <std::size_t N>
   Row& cell(const base::FixedText<N>& text, Colours c = {}) {
-    return cell(Value(text.str()), c);
+    Cell& added = cells.emplace_back();
+    std::get<std::string>(added.value) = text.str();
+    added.colours = c;
+    return *this;
   }
   template <class T>
     requires std::is_integral_v<T>

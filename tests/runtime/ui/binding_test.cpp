@@ -346,6 +346,25 @@ TEST_F(FormFixture, SheetTabsShowTheirOwnControls) {
   EXPECT_TRUE(w["?A"].visible()) << "the program still turns the pages";
 }
 
+// A sheet's tabs are gathered once; a tab declared after they were asked
+// for is one of them.
+TEST(Sheet, ATabDeclaredLaterIsOneOfItsTabs) {
+  Window w("Browse", "Browse");
+  std::string a, late;
+  w.sheet("?CURRENTTAB").choose(1);
+  w.tab("?CURRENTTAB", "?Tab:Name", "Name");
+  w.entry("?A", a).parent("?Tab:Name");
+  EXPECT_TRUE(w["?A"].visible());
+  EXPECT_EQ(w["?CURRENTTAB"].tabs().size(), 1u);
+  w.tab("?CURRENTTAB", "?Tab:Late", "Late");
+  w.entry("?Late", late).parent("?Tab:Late");
+  ASSERT_EQ(w["?CURRENTTAB"].tabs().size(), 2u);
+  EXPECT_FALSE(w["?Late"].visible());
+  w["?CURRENTTAB"].choose(2);
+  EXPECT_TRUE(w["?Late"].visible());
+  EXPECT_FALSE(w["?A"].visible());
+}
+
 TEST_F(FormFixture, AFieldRefusesTextItsPictureCannotRead) {
   int number = 7, date = base::makeDate(3, 1, 2024), plainNumber = 3;
   std::string code = "old";
