@@ -185,8 +185,7 @@ void BrowseCore::setOrder(const ViewOrder& order, bool aroundSelected) {
     // The file as the selected record was last read: that read stands. The
     // page reads on from its order values alone; the record itself is
     // loaded once, as the page's selected row (a range may read the buffer).
-    const bool ranged = !order_.rangeEquals.empty() || !order_.rangeFrom.empty() || !order_.rangeTo.empty();
-    if (const void* kept = someFields_ && pageLock_ && !ranged ? selectedKept_.inSpan(file_, was) : nullptr) {
+    if (const void* kept = someFields_ && pageLock_ && !order_.ranged() ? selectedKept_.inSpan(file_, was) : nullptr) {
       const db::Layout& l = file_.layout();
       for (int fi : orderFields(l, order_)) copyField(l.fields[std::size_t(fi)], file_.record(), kept);
       return show(fillFrom(nullptr, true));
@@ -301,7 +300,7 @@ void BrowseCore::seekPart(const std::vector<int>& fields, std::string_view text,
 // filter that reads a partner or a bound name passes other rows when they
 // change: their count and stops are not kept.
 std::string BrowseCore::countKey() const {
-  if (!order_.rangeEquals.empty() || !order_.rangeFrom.empty() || !order_.rangeTo.empty()) return {};
+  if (order_.ranged()) return {};
   if (!view_->filterOnOwnFields()) return {};
   int key = order_.key ? file_.layout().keyIndex(*order_.key) : -1;
   return std::to_string(key) + '\n' + order_.text + '\n' + order_.filter;

@@ -40,6 +40,8 @@ struct ViewOrder {
   std::vector<expr::Ref> rangeEquals{};           // leading parts equal to these (read again at every reset)
   bool rangeExact = false;                        // texts equal them case and all, even on a key that ignores case
   std::vector<expr::Ref> rangeFrom{}, rangeTo{};  // or between these
+  // A range reads bound values, which may change between resets.
+  bool ranged() const { return !rangeEquals.empty() || !rangeFrom.empty() || !rangeTo.empty(); }
 
   // ---- a browse's thumb and locator -------------------------------------------
   // They work on one part of the order: the first, or when a range holds
