@@ -12,6 +12,7 @@
 #include "runtime/base/date.h"
 #include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
+#include "runtime/base/freshfile.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
 #include "runtime/db/note.h"
@@ -29,14 +30,13 @@ constexpr std::string_view kNote = "underway";
 // source), and is made durable with its folder entry before the run
 // changes anything.
 bool makeMark(const std::string& path, std::int64_t logMark, const std::string& identity) {
-  const unsigned access = base::newFileMode(path);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, access);
-  if (fd < 0) return false;
-  base::setFileMode(fd, access);
+  base::FreshFile made;
+  if (base::makeFresh(path, "-making", base::newFileMode(path), made)) return false;
   const std::string lines = std::to_string(logMark) + "\n" + identity + "\n";
-  const bool written = ::write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
-  const bool synced = written && ::fsync(fd) == 0;
-  ::close(fd);
+  const bool written = ::write(made.fd(), lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
+  const bool synced =
+      written && ::fsync(made.fd()) == 0 && made.close() == 0 && ::rename(made.path().c_str(), path.c_str()) == 0;
+  if (!synced) made.drop();
   const std::string folder = std::filesystem::path(path).parent_path().string();
   int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {

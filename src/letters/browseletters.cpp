@@ -3,6 +3,7 @@
 // and the form Update_Letters with its rich-text body.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/authorised.h"
 #include "common/browse.h"
@@ -18,6 +19,7 @@
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/event.h"
+#include "runtime/ui/richimages.h"
 #include "runtime/ui/window.h"
 
 namespace qv {
@@ -95,6 +97,17 @@ ui::Window letterFormWindow(Letters& LTR) {
   helpButton(w, 384, 0);
   layOutLetterForm(w, kFormMinHeight);
   return w;
+}
+
+// A picture the body names that is no plain file, or too large, is left out
+// of the editor (reading it could hold up or fill the program); the user is
+// told which.
+void tellPicturesLeftOut(const Letters& LTR) {
+  const std::vector<std::string> out = ui::richImagesLeftOut(LTR.LetterBody.str());
+  if (out.empty()) return;
+  std::string text = "The letter opens without these pictures:|";
+  for (const std::string& name : out) text += "|" + name;
+  ui::message(text, "Pictures Left Out", ui::Icon::Exclamation);
 }
 
 // Whether another template has the description (the key ignores letter
@@ -207,6 +220,7 @@ void Update_Letters(fiber::Thread& t) {
     w.select(kDescription);
     return false;
   };
+  form.opened = [&] { tellPicturesLeftOut(LTR); };
   form.okSelected = [&] { describedOrRefused(); };
   form.beforeSave = describedOrRefused;
   form.run(w);

@@ -568,11 +568,14 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
         // Its chunks go into the set as they are made.
         auto grow = [&](std::uint64_t seen, std::uint64_t& have) {
           bool ended = false;
-          have = job.grown(seen, &ended);
+          std::string made;
+          have = job.grown(seen, &ended, &made);
           if (ended && !job.wait()) return -1;  // the compression's message follows
-          if (!in.isOpen()) {
-            if ((openError = in.open(bkx, kRecordSize, ByteFile::Mode::ReadOnly))) return -1;
-          }
+          // Under the name it is made under, or, made whole meanwhile, its own.
+          if (!in.isOpen() && (openError = in.open(made, kRecordSize, ByteFile::Mode::ReadOnly)) &&
+              openError.code == 2 && (openError = in.open(bkx, kRecordSize, ByteFile::Mode::ReadOnly)))
+            return -1;
+          if (openError) return -1;
           return ended ? 0 : 1;
         };
         ok = zcomp(job, [&] {

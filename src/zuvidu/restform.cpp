@@ -370,8 +370,9 @@ void diskinfo(Thread& t) {
   w["?Help"].at(162, 98, 50, 15);
   w.helpTopic("Disk Information");
   // The placeholder the header is read through, as other copies expect to find it.
-  if (!std::filesystem::exists(db::findInFolder("mkdat.tps")))
-    base::ByteFile().open(db::findInFolder("mkdat.tps"), 1, base::ByteFile::Mode::Create);
+  if (base::ByteFile f; !std::filesystem::exists(db::findInFolder("mkdat.tps")) &&
+                        !f.open(db::findInFolder("mkdat.tps"), 1, base::ByteFile::Mode::Fresh))
+    f.place();
   if (!w.open()) return;
   if (!readFirstBackupHeader(CFG_.DRIVE.str(), h)) {
     w.close();

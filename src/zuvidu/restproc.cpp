@@ -2,8 +2,10 @@
 // progress window, three records per tick, with the next-disk window.
 //
 // Nothing is written over a data file while the set is read: every file
-// goes into the staging folder (.\BKP236X7, or a BKP236X7 folder inside the
-// other location, so that the last move is a rename on one disk), and only
+// goes into a staging folder made afresh for the run (BKP236X7-<random> in
+// the data folder or the other location, so that the last move is a rename
+// on one disk, and under a name no other account can foresee and plant a
+// link at), and only
 // when the set's end record is reached, and every staged record file has
 // passed its check, are the staged files moved in place of their targets,
 // all or none (also across a crash), through the record layer (a data
@@ -27,6 +29,7 @@
 #include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
 #include "runtime/base/folderlist.h"
+#include "runtime/base/freshfile.h"
 #include "runtime/base/launch.h"
 #include "runtime/base/text.h"
 #include "runtime/db/file.h"
@@ -79,8 +82,8 @@ class OutFile {
     path_ = path;
     buf_.clear();
     size_ = 0;
-    auto e = f_.open(path, kRecordSize, ByteFile::Mode::Create);
-    if (!e && kept) writeback_.open(path);
+    auto e = f_.open(path, kRecordSize, ByteFile::Mode::Fresh);
+    if (!e && kept) writeback_.open(f_.madePath());
     return e;
   }
   base::FileError append(const unsigned char* p, std::size_t n) {
@@ -91,11 +94,11 @@ class OutFile {
   base::FileError finish() {
     if (auto e = flush()) return e;
     writeback_.close();
-    return f_.close();
+    return f_.place();
   }
   void drop() {
     writeback_.close();
-    f_.close();
+    f_.discard();
     if (!path_.empty()) base::removeFile(path_);
     path_.clear();
   }
@@ -431,7 +434,7 @@ void Restore::closingStep(StepRun::End how) {
     if (file_.compressed() && !bkx_.empty()) base::removeFile(bkx_);
     ready_.clear();
   }
-  if (!stage_.empty() && stage_ != db::findInFolder(kStageFolder)) ::rmdir(stage_.c_str());
+  if (!stage_.empty()) ::rmdir(stage_.c_str());
   db::set(CFG_, CFG::K_SYSID);
   db::next(CFG_);
   db::close(use<BFLSels>(t_));
@@ -455,20 +458,18 @@ void Restore::go() {
   run_.closeRequested = [] { return true; };
   run_.opened = [&] {
     w.waitCursor(true);
-    const std::string folder = db::findInFolder(kStageFolder);
-    if (!base::folderExists(folder)) base::makeFolder(folder);
     if (GLO.OVERRIDEOPTION == 2) {
       destination_ = hostOfFolderText(GLO.OVERRIDEPATH.str());
       if (destination_.empty() || !base::folderExists(destination_))
-        return stop("Cannot Create File: " + GLO.OVERRIDEPATH.str(), "Error Creating File!",
-                    Icon::None, ui::Cancel);
-      stage_ = destination_ + "/" + std::string(kStageFolder);
-      if (!base::folderExists(stage_) && base::makeFolder(stage_))
-        return stop("Cannot Create File: " + stage_, "Error Creating File!", Icon::None, ui::Cancel);
+        return stop("Cannot Create File: " + GLO.OVERRIDEPATH.str(), "Error Creating File!", Icon::None, ui::Cancel);
     } else {
       destination_ = db::dataFolder().empty() ? std::filesystem::current_path().string() : db::dataFolder();
-      stage_ = folder;
     }
+    // The run's own: no other account may put anything in it while the
+    // files are staged (their modes are set there before they move).
+    const std::string stage = destination_ + "/" + std::string(kStageFolder);
+    if (base::makeFreshFolder(stage, "-", 0700, stage_))
+      return stop("Cannot Create File: " + stage, "Error Creating File!", Icon::None, ui::Cancel);
     const bool ok = checksOnDiskOne();
     w.waitCursor(false);
     return ok;

@@ -137,7 +137,7 @@ unsigned helperThreads() { return std::clamp(std::thread::hardware_concurrency()
 
 void Writeback::open(const std::string& path, std::uint64_t step) {
   close();
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   step_ = step;
 }
 
@@ -168,10 +168,10 @@ std::uint64_t bkxBound(std::uint64_t size) {
   return chunks * (kChunkHeaderSize + kChunkOutput);
 }
 
-bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx, std::string* message,
-                   unsigned threads, const std::function<void(std::uint64_t)>& grown) {
+bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx, std::string* message, unsigned threads,
+                   const std::function<void(std::uint64_t, const std::string&)>& grown) {
   ByteFile out;
-  if (auto e = out.open(bkx, kChunkHeaderSize + kChunkOutput, ByteFile::Mode::Create))
+  if (auto e = out.open(bkx, kChunkHeaderSize + kChunkOutput, ByteFile::Mode::Fresh))
     return failWith(message, "Error creating ZlibOut: " + std::string(bkx));
   // Chunks are independent, so a few of them are compressed at once; they
   // are written in order, so the file is the same as one made chunk by chunk.
@@ -222,14 +222,15 @@ bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx,
     }
     ++chunks;
     written += kChunkHeaderSize + c.len;
-    if (grown) grown(written);
+    if (grown) grown(written, out.madePath());
     return true;
   };
   if (!pipeline(slots, threads - 1, fill, [](Chunk& c) { c.run(); }, drain)) return failWith(message, failure);
   // The chunk file is only the backup's input: the backup file it goes
   // into is the one flushed to the disk.
-  if (out.close()) return failWith(message, "Error closing ZlibOut: " + std::string(bkx));
-  return chunks > 0;
+  if (chunks == 0) return false;
+  if (out.place()) return failWith(message, "Error closing ZlibOut: " + std::string(bkx));
+  return true;
 }
 
 bool compressToBkx(std::string_view source, std::string_view bkx, std::string* message, unsigned threads) {
@@ -245,7 +246,7 @@ bool expandBkx(std::string_view bkx, std::string_view target, std::string* messa
   ByteFile in, out;
   if (auto e = in.open(bkx, kChunkHeaderSize + kChunkOutput, ByteFile::Mode::ReadOnly))
     return failWith(message, "Cannot Open File: " + std::string(bkx) + " (" + e.describe() + ")");
-  if (auto e = out.open(target, kExpandBuffer, ByteFile::Mode::Create))
+  if (auto e = out.open(target, kExpandBuffer, ByteFile::Mode::Fresh))
     return failWith(message, "Error creating ZlibOut: " + std::string(target));
   struct Chunk {
     std::vector<unsigned char> data = std::vector<unsigned char>(kChunkHeaderSize + kChunkOutput);
@@ -260,7 +261,7 @@ bool expandBkx(std::string_view bkx, std::string_view target, std::string* messa
   };
   std::vector<Chunk> slots(8);
   Writeback writeback;
-  writeback.open(std::string(target));
+  writeback.open(out.madePath());
   std::uint64_t at = 0, expanded = 0;
   int chunks = 0;
   bool last = false;
@@ -296,9 +297,11 @@ bool expandBkx(std::string_view bkx, std::string_view target, std::string* messa
     return failWith(message, failure.empty() ? "Input Data Corrupted" : failure);
   // Not synced here: the restore makes its staged files durable together,
   // just before they are swapped in.
-  if (out.close()) return failWith(message, "Error closing ZlibBKXOut: " + std::string(target));
+  writeback.close();
   in.close();
-  return chunks > 0;
+  if (chunks == 0) return false;
+  if (out.place()) return failWith(message, "Error closing ZlibBKXOut: " + std::string(target));
+  return true;
 }
 
 CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bkx, const CompressionJob* after)
@@ -317,15 +320,17 @@ CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bk
     };
     Progress& progress = *progress_;
     // Given up before it started: no chunk file is made.
-    const bool ok = !stop_ && compressToBkx(read, size_, bkx_, &message_, 0, [&progress](std::uint64_t bytes) {
-      bool wake;
-      {
-        std::lock_guard g(progress.m);
-        progress.bytes = bytes;
-        wake = progress.bytes > progress.wanted;
-      }
-      if (wake) progress.cv.notify_one();
-    });
+    const bool ok = !stop_ && compressToBkx(read, size_, bkx_, &message_, 0,
+                                            [&progress](std::uint64_t bytes, const std::string& made) {
+                                              bool wake;
+                                              {
+                                                std::lock_guard g(progress.m);
+                                                progress.bytes = bytes;
+                                                if (progress.made.empty()) progress.made = made;
+                                                wake = progress.bytes > progress.wanted;
+                                              }
+                                              if (wake) progress.cv.notify_one();
+                                            });
     {
       std::lock_guard g(progress.m);
       ok_ = ok;
@@ -352,13 +357,14 @@ bool CompressionJob::wait(std::string* message) {
   return ok_;
 }
 
-std::uint64_t CompressionJob::grown(std::uint64_t seen, bool* ended) {
+std::uint64_t CompressionJob::grown(std::uint64_t seen, bool* ended, std::string* made) {
   Progress& progress = *progress_;
   std::unique_lock lock(progress.m);
   progress.wanted = seen;
   progress.cv.wait(lock, [&] { return progress.ended || progress.bytes > seen; });
   progress.wanted = UINT64_MAX;
   *ended = progress.ended;
+  if (made) *made = progress.ended ? bkx_ : progress.made;
   return progress.bytes;
 }
 
@@ -401,12 +407,8 @@ bool zcomp(CompressionJob& job, const std::function<bool()>& meanwhile) {
   return ok && !given;
 }
 
-bool zucomp(std::string_view file, std::string_view bkx, std::string_view target) {
-  return withBusyWindow([&](std::string& message) {
-    return expandBkx(bkx.empty() ? db::findInFolder(bkxName(file)) : std::string(bkx),
-                     target.empty() ? db::findInFolder("BKP236X7/" + std::string(file)) : std::string(target),
-                     &message);
-  });
+bool zucomp(std::string_view, std::string_view bkx, std::string_view target) {
+  return withBusyWindow([&](std::string& message) { return expandBkx(bkx, target, &message); });
 }
 
 }  // namespace qv::zuvidu

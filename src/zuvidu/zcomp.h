@@ -18,11 +18,14 @@ namespace qv::zuvidu {
 // The work itself, without windows: true on success, else false with the
 // message to show in *message. The source is only read. threads: chunks
 // compressed at once (0: as the machine allows, up to 4). grown: told the
-// chunk file's size each time a chunk has been written to it.
+// chunk file's size, and the path it is made under, each time a chunk has
+// been written to it. A new file (the chunk file, the expanded file) is made
+// beside its name under a name nobody foresees and takes its name by a
+// rename once whole: a link planted at the name is never written through.
 bool compressToBkx(std::string_view source, std::string_view bkx, std::string* message = nullptr,
                    unsigned threads = 0);
 bool compressToBkx(const ReadAt& source, std::uint64_t size, std::string_view bkx, std::string* message = nullptr,
-                   unsigned threads = 0, const std::function<void(std::uint64_t)>& grown = {});
+                   unsigned threads = 0, const std::function<void(std::uint64_t, const std::string&)>& grown = {});
 // The most bytes the chunk file of a `size`-byte file can take.
 std::uint64_t bkxBound(std::uint64_t size);
 bool expandBkx(std::string_view bkx, std::string_view target, std::string* message = nullptr);
@@ -67,8 +70,9 @@ class CompressionJob {
   bool wait(std::string* message = nullptr);
   // The chunk file as it grows: waits until it holds more than `seen`
   // bytes or the work has ended (*ended), and gives the bytes it holds.
-  // Those bytes are in the file and stay as they are.
-  std::uint64_t grown(std::uint64_t seen, bool* ended);
+  // Those bytes are in the file and stay as they are. *made: the path the
+  // file is made under until the work ends, when it takes its own name.
+  std::uint64_t grown(std::uint64_t seen, bool* ended, std::string* made = nullptr);
   // Gives the work up at its next chunk (wait() then answers false).
   void stop() { stop_ = true; }
 
@@ -81,6 +85,7 @@ class CompressionJob {
     std::condition_variable next;  // a job waiting for this one
     std::uint64_t bytes = 0;              // in the chunk file so far
     std::uint64_t wanted = UINT64_MAX;    // grown() is woken by more bytes than these
+    std::string made;                     // the chunk file's path while it is made
     bool ended = false;
   };
   void join() {
@@ -103,7 +108,8 @@ std::string bkxName(std::string_view file);
 
 // The procedures: a busy window while they work, messages on failure.
 // zcomp compresses a data file of the working folder into NAME.BKX there;
-// zucomp expands NAME.BKX of the working folder into BKP236X7/name.
+// zucomp expands the chunk file bkx into target (in a restore's staging
+// folder); file names the data file in its message.
 // source: where to read the file's `size` bytes from instead (a data file
 // held still while it is read).
 bool zcomp(std::string_view file, const ReadAt* source = nullptr, std::uint64_t size = 0);
@@ -113,8 +119,6 @@ bool zcomp(CompressionJob& job);
 // file as it grows). meanwhile answering false gives the compression up:
 // false, and no message shown.
 bool zcomp(CompressionJob& job, const std::function<bool()>& meanwhile);
-// bkx, target: another chunk file and expanded file than those names (a
-// restore's staging folder).
-bool zucomp(std::string_view file, std::string_view bkx = {}, std::string_view target = {});
+bool zucomp(std::string_view file, std::string_view bkx, std::string_view target);
 
 }  // namespace qv::zuvidu

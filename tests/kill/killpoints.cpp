@@ -72,8 +72,9 @@ using qv::killtest::stepOn;
 
 extern "C" {
 
-// An open that creates or empties a file changes the folder too.
-int open(const char* path, int flags, ...) {
+// An open that creates or empties a file changes the folder too, relative
+// to a folder's descriptor (every new file of the folder is made so) or not.
+int openat(int dir, const char* path, int flags, ...) {
   mode_t mode = 0;
   if (flags & (O_CREAT | O_TMPFILE)) {
     va_list ap;
@@ -82,7 +83,16 @@ int open(const char* path, int flags, ...) {
     va_end(ap);
   }
   if (flags & (O_CREAT | O_TRUNC)) step();
-  return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+  return static_cast<int>(syscall(SYS_openat, dir, path, flags, mode));
+}
+int openat64(int dir, const char* path, int flags, ...) __attribute__((alias("openat")));
+
+int open(const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t mode = flags & (O_CREAT | O_TMPFILE) ? va_arg(ap, mode_t) : 0;
+  va_end(ap);
+  return openat(AT_FDCWD, path, flags, mode);
 }
 // The same call under its large-file name.
 int open64(const char* path, int flags, ...) __attribute__((alias("open")));

@@ -1,6 +1,10 @@
 // The template browse and form: picking, the one browse per process, the
 // level test, and the form's checks of the description and the body.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "common/codes.h"
 #include "letters_fixture.h"
@@ -145,6 +149,23 @@ TEST_F(TemplatesTest, TypingPastTheBodyLimitBeepsButAStoredBodyIsNeverCut) {
   EXPECT_TRUE(driver_.set("?LTR:LetterBody", "<p>" + std::string(3650, 'y') + "</p>"));
   driver_.press("?OK");
   EXPECT_EQ(names<Letters>(Letters::LETTERTYPEKEY)[0].size(), std::string("Long:<p></p>").size() + 3650);
+}
+
+// A body naming a picture that is a named pipe and one that never ends:
+// the form opens without them and says which were left out.
+TEST_F(TemplatesTest, APictureThatIsNoPlainFileIsLeftOutAndNamed) {
+  const std::string pipe = "/tmp/qvphoto" + std::to_string(::getpid()) + ".png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  addTemplate("Renewal", "<p>Dear member</p><img src=\"" + pipe + "\"><img src=\"/dev/zero\">");
+  driver_.start("BrowseLetters");
+  driver_.press("?CHANGE:2");
+  ASSERT_TRUE(box());
+  EXPECT_EQ(box()->caption, "Pictures Left Out");
+  EXPECT_EQ(box()->text,
+            "The letter opens without these pictures:||" + pipe + " (not a plain file)|/dev/zero (not a plain file)");
+  answer("OK");
+  EXPECT_TRUE(isOpen("Update_Letters"));
+  std::filesystem::remove(pipe);
 }
 
 TEST_F(TemplatesTest, DittoGivesTheLastSavedDescriptionWhichIsThenADuplicate) {

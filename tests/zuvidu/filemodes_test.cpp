@@ -72,7 +72,7 @@ TEST_F(FileModes, SetsAndRestoredFilesKeepWhatTheClubNarrowed) {
       done();
       for (const char* n : {"members2.tps", "small.tps", "export.csv", "small.tps-lock"})
         EXPECT_EQ(modeOf(dir() / "other" / n), c.newFile) << n;
-      EXPECT_EQ(modeOf("BKP236X7") & 0777, c.folder & 0777) << "the restore's own folder";
+      EXPECT_EQ(stageLeft(), "") << "the restore's own folder goes with it";
       for (const auto& e : std::filesystem::directory_iterator("."))
         if (e.is_regular_file()) EXPECT_EQ(modeOf(e.path()) & 0007, 0u) << e.path() << " is open to every account";
     }

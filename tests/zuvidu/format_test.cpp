@@ -344,9 +344,12 @@ TEST_F(SetFormat, AChunkFileGoesIntoTheSetWhileItIsMade) {
   int early = 0;  // bytes came before the compression had ended
   auto grow = [&](std::uint64_t seen, std::uint64_t& have) {
     bool ended = false;
-    have = job.grown(seen, &ended);
+    std::string made;  // the chunk file's name while it is made
+    have = job.grown(seen, &ended, &made);
     if (ended && !job.wait()) return -1;
-    if (!in.isOpen() && in.open("D.BKX", kRecordSize, ByteFile::Mode::ReadOnly)) return -1;
+    if (!in.isOpen() && in.open(made, kRecordSize, ByteFile::Mode::ReadOnly) &&
+        in.open("D.BKX", kRecordSize, ByteFile::Mode::ReadOnly))
+      return -1;
     early += !ended;
     return ended ? 0 : 1;
   };

@@ -129,7 +129,7 @@ TEST_F(Integrity, ADamagedSetIsRefusedWithTheDataFolderAsItWas) {
 }
 
 TEST_F(Integrity, AHeaderNamingAFolderOfTheDataFolderSwapsNothing) {
-  std::filesystem::create_directory("E2");
+  for (const char* name : {"E2", "BKP236X7"}) std::filesystem::create_directory(name);
   for (const char* name : {"E2", "BKP236X7"}) {
     SCOPED_TRACE(name);
     writeSet({{"A.TPS", bytes(3000, 1)}, {name, bytes(2000, 2)}, {"B.TPS", bytes(100, 3)}}, {.set = 1});
@@ -242,8 +242,11 @@ TEST_F(Restoring, AStartAfterARestoreInDoubtSaysSoAndGoesOn) {
   db::setSwapSeam({.stopAfter = 1});
   EXPECT_NE(db::swapIn(pairs), 0);
   db::setSwapSeam({});
-  std::filesystem::remove("BKP236X7/B.TPS");
-  std::filesystem::remove("BKP236X7/A.TPS.old");
+  // The restored copy of B.TPS and the old A.TPS kept in the folder go.
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    if (const std::string n = base::lower(e.path().filename().string());
+        n.rfind("b.tps-restored", 0) == 0 || n.rfind("a.tps-kept", 0) == 0)
+      std::filesystem::remove(e.path());
   fresh();
   driver().start([](fiber::Thread& t) { zuviduProgram(t, {}); }, "Main");
   EXPECT_EQ(question().rfind("Restore Aborting!: A restore cut off in ", 0), 0u) << question();

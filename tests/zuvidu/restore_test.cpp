@@ -53,14 +53,13 @@ TEST_F(Restoring, ASetComesBackByteForByteToEitherPlaceCompressedOrNot) {
         // programs open them by, not the backup's upper-case ones.
         std::set<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator("other")) names.insert(e.path().filename().string());
-        names.erase("BKP236X7");
         EXPECT_EQ(names, (std::set<std::string>{"export.csv", "export.csv-lock", "members2.tps", "members2.tps-lock",
                                                 "small.tps", "small.tps-lock"}))
             << "each beside the lock file the programs take";
       }
-      EXPECT_TRUE(std::filesystem::is_directory("BKP236X7"));
-      EXPECT_TRUE(std::filesystem::is_empty("BKP236X7"));
-      EXPECT_FALSE(std::filesystem::exists("other/BKP236X7"));
+      // The staging folder, made afresh for the run, goes with it.
+      EXPECT_EQ(stageLeft(), "");
+      EXPECT_EQ(stageLeft("other"), "");
     }
   }
   const auto log = restLog();
@@ -409,7 +408,6 @@ TEST_F(RestoreFault, ACorruptedChunkStopsTheRunWithNothingRestored) {
   ASSERT_TRUE(driver().answer("Abort"));
   done();
   expectUnchanged();
-  EXPECT_FALSE(std::filesystem::exists("BKP236X7/B.BKX"));
 }
 
 TEST_F(RestoreFault, ATargetInUseElsewhereSwapsNothing) {

@@ -34,6 +34,12 @@ class Restoring : public testing::WorkFolder {
     base::Clock::reset();
     WorkFolder::TearDown();
   }
+  // A staging folder a restore left in `folder` ("BKP236X7-..."), or "".
+  static std::string stageLeft(const std::string& folder = ".") {
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      if (e.path().filename().string().rfind("BKP236X7-", 0) == 0) return e.path().string();
+    return {};
+  }
   void insert(const std::string& disk, char drive = 'A') {
     base::writeIni("zuvidu.ini", "drives", std::string(1, drive), (dir() / disk).string());
   }
@@ -238,7 +244,7 @@ class RestoreFault : public Restoring {
   }
   void expectUnchanged() {
     EXPECT_EQ(getAll(before_), digest(before_));
-    EXPECT_TRUE(std::filesystem::is_empty("BKP236X7"));
+    EXPECT_EQ(stageLeft(), "");
   }
   const Files before_{{"A.TPS", "the data as it was"}, {"B.TPS", "other data"}, {"MEMBERS2.TPS", "members"}};
 };

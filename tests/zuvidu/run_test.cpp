@@ -146,7 +146,7 @@ TEST_F(BackupRun, AFileCompressedAheadThatFailsStopsTheRunAtItsTurn) {
   const int set = config().SPARE11;
   startBackup("E", "", true);
   pressContinue();
-  EXPECT_EQ(question().substr(0, 26), ": Error creating ZlibOut: ");
+  EXPECT_EQ(question().substr(0, 25), ": Error closing ZlibOut: ");
   ASSERT_TRUE(driver_.answer("OK"));
   EXPECT_EQ(question(), "Unable to carry out compression!: An error has occurred when trying to compress a data file.");
   ASSERT_TRUE(driver_.answer("Abort"));

@@ -7,32 +7,50 @@
 #include <cerrno>
 
 #include "runtime/base/filemode.h"
+#include "runtime/base/freshfile.h"
 #include "runtime/base/textfile.h"
 
 namespace qv::base {
 
-ByteFile::~ByteFile() { close(); }
+// A Fresh file that never got its name is thrown away with the object.
+ByteFile::~ByteFile() { discard(); }
 
 FileError ByteFile::open(std::string_view name, std::size_t recordSize, Mode mode) {
-  close();
+  discard();
+  name_.clear();
   const std::string path = resolveName(name);
-  int flags = O_CLOEXEC;
+  recordSize_ = recordSize > 0 ? recordSize : 1;
+  if (mode == Mode::Fresh) {
+    FreshFile made;
+    if (auto e = makeFresh(path, "-making", newFileMode(path), made)) return e;
+    made_ = made.path();
+    name_ = path;
+    fd_ = made.release();
+    return {};
+  }
+  // Never through a link at the name, nor held up by a pipe there.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case Mode::ReadOnly: flags |= O_RDONLY; break;
     case Mode::ReadWrite: flags |= O_RDWR; break;
-    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case Mode::Create:
+      flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;
+      break;
+    case Mode::Fresh:
+      break;
   }
   const unsigned access = newFileMode(path);
   const int fd = ::open(path.c_str(), flags, access);
   if (fd < 0) return FileError::fromErrno(errno, mode == Mode::Create);
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
-    return FileError::fromErrno(EISDIR);
+    return FileError::fromErrno(err);
   }
+  ::fcntl(fd, F_SETFL, 0);
   if (mode == Mode::Create) setFileMode(fd, access);
   fd_ = fd;
-  recordSize_ = recordSize > 0 ? recordSize : 1;
   return {};
 }
 
@@ -42,6 +60,21 @@ FileError ByteFile::close() {
   fd_ = -1;
   if (::close(fd) != 0) return FileError::fromErrno(errno);
   return {};
+}
+
+FileError ByteFile::place() {
+  FileError e = close();
+  if (made_.empty()) return e;
+  if (!e && ::rename(made_.c_str(), name_.c_str()) != 0) e = FileError::fromErrno(errno);
+  if (e) ::unlink(made_.c_str());
+  made_.clear();
+  return e;
+}
+
+void ByteFile::discard() {
+  close();
+  if (!made_.empty()) ::unlink(made_.c_str());
+  made_.clear();
 }
 
 FileError ByteFile::sync() {

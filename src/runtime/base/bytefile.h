@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "runtime/base/folder.h"
@@ -16,7 +17,10 @@ class ByteFile {
   enum class Mode {
     ReadOnly,   // an existing file
     ReadWrite,  // an existing file
-    Create,     // a new empty file, replacing one of that name
+    Create,     // a new empty file, replacing one of that name (never a link's target)
+    // A new empty file beside the name, made as base::makeFresh makes one
+    // (where others may write the folder); place() gives it the name.
+    Fresh,
   };
   ByteFile() = default;
   ~ByteFile();
@@ -25,6 +29,14 @@ class ByteFile {
 
   FileError open(std::string_view name, std::size_t recordSize, Mode mode);
   FileError close();
+  // After a Fresh open: closes the file and renames it to the name it was
+  // opened for (replacing what holds the name, never writing through it).
+  FileError place();
+  // After a Fresh open, until place(): closes the file and removes it (as
+  // the object's end does).
+  void discard();
+  // The file's path while it has not its name yet (Fresh), else empty.
+  const std::string& madePath() const { return made_; }
   // Puts what was written on the disk (a full disk may only tell here).
   FileError sync();
   bool isOpen() const { return fd_ >= 0; }
@@ -46,6 +58,7 @@ class ByteFile {
  private:
   int fd_ = -1;
   std::size_t recordSize_ = 0;
+  std::string made_, name_;  // a Fresh file's own path, and the name it is for
 };
 
 }  // namespace qv::base

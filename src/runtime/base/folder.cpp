@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/base/filemode.h"
+#include "runtime/base/freshfile.h"
 #include "runtime/base/text.h"
 
 namespace qv::base {
@@ -161,10 +162,12 @@ FileError copyFile(int from, std::string_view to) {
 
   // Into a new file beside the target, then over it in one step, so that a
   // failed copy (a full disk) leaves the old target whole.
-  const std::string tmp = dst + ".qvcopy" + std::to_string(::getpid());
-  Fd out(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777));
-  if (out.get() < 0) return FileError::fromErrno(errno, true);
-  setFileMode(out.get(), st.st_mode);  // the copy's mode is its source's
+  // The copy's mode is its source's. Under a name nobody foresees: a link
+  // planted beside the target is never written through.
+  FreshFile tmpFile;
+  if (auto e = makeFresh(dst, ".qvcopy", st.st_mode & 0777, tmpFile)) return e;
+  const std::string tmp = tmpFile.path();
+  Fd out(tmpFile.release());
   std::vector<char> buf(1 << 16);
   int err = 0;
   // From the start whatever the descriptor's place: the caller may hold it

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/base/filemode.h"
+#include "runtime/base/freshfile.h"
 #include "runtime/base/text.h"
 
 namespace qv::base {
@@ -75,20 +76,19 @@ bool keyLine(std::string_view line, std::string_view& key, std::string_view& val
   return true;
 }
 
-// Writes the lines beside the file and moves them over it, so that a
-// failure never leaves a half-written settings file.
+// Writes the lines into a new file beside the file and moves it over it, so
+// that a failure never leaves a half-written settings file. The new file's
+// name is nobody's to foresee: a link planted beside the settings is never
+// written through.
 FileError saveLines(const std::string& path, const std::vector<Line>& lines) {
   std::string out;
   for (const Line& l : lines) out += l.text + l.end;
-  const std::string tmp = path + ".qvtmp" + std::to_string(::getpid());
-  const unsigned access = newFileMode(path);
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, access);
-  if (fd < 0) return FileError::fromErrno(errno, true);
-  setFileMode(fd, access);
+  FreshFile tmp;
+  if (auto e = makeFresh(path, ".qvtmp", newFileMode(path), tmp)) return e;
   std::size_t done = 0;
   int err = 0;
   while (done < out.size()) {
-    const ssize_t w = ::write(fd, out.data() + done, out.size() - done);
+    const ssize_t w = ::write(tmp.fd(), out.data() + done, out.size() - done);
     if (w < 0) {
       if (errno == EINTR) continue;
       err = errno;
@@ -96,9 +96,9 @@ FileError saveLines(const std::string& path, const std::vector<Line>& lines) {
     }
     done += static_cast<std::size_t>(w);
   }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) ::unlink(tmp.c_str());
+  if (const int closed = tmp.close(); err == 0) err = closed;
+  if (err == 0 && ::rename(tmp.path().c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) tmp.drop();
   return FileError::fromErrno(err);
 }
 

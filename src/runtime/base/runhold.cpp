@@ -8,6 +8,7 @@
 
 #include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
+#include "runtime/base/freshfile.h"
 
 namespace qv::base {
 
@@ -30,9 +31,7 @@ int lockWhole(int fd, short type, int cmd) {
 
 RunHold::RunHold(const std::string& path) {
   const std::string name = resolveName(path);
-  const unsigned access = newFileMode(name);
-  fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, access);
-  if (fd_ >= 0) setFileMode(fd_, access);
+  fd_ = openSideFile(name, newFileMode(name));
   // Another program's exclusive hold lasts only for its start's check.
   if (fd_ >= 0 && lockWhole(fd_, F_RDLCK, F_OFD_SETLKW) != 0) {
     ::close(fd_);

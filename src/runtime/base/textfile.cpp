@@ -130,12 +130,25 @@ FileError TextWriter::open(std::string_view name, Mode mode, Writes writes) {
   close();
   writes_ = writes;
   const std::string path = resolveName(name);
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+  const int flags =
+      O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
   const unsigned access = newFileMode(path);
   fd_ = ::open(path.c_str(), flags, access);
   if (fd_ < 0) return FileError::fromErrno(errno, true);
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close();
+    return FileError::fromErrno(EINVAL);
+  }
+  ::fcntl(fd_, F_SETFL, O_APPEND & flags);
   setFileMode(fd_, access);
   return {};
+}
+
+void TextWriter::adopt(int fd, Writes writes) {
+  close();
+  writes_ = writes;
+  fd_ = fd;
 }
 
 FileError TextWriter::writeLine(std::string_view line) {

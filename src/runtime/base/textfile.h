@@ -63,7 +63,11 @@ class TextWriter {
   // caller must treat every line since the last good block as lost (a file
   // written whole or not at all, such as an export).
   enum class Writes { EachLine, Collected };
+  // A file standing under name is written only when it is a plain file:
+  // a link at the name is refused, never written through.
   FileError open(std::string_view name, Mode mode = Mode::Append, Writes writes = Writes::EachLine);
+  // Writes into a file just made, whose descriptor it takes over.
+  void adopt(int fd, Writes writes);
   // Writes line and CR LF at the end of the file.
   FileError writeLine(std::string_view line);
   // Writes what is collected, then closes.

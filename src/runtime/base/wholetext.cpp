@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <random>
 
 #include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
+#include "runtime/base/freshfile.h"
 #include "runtime/base/text.h"
 
 namespace qv::base {
@@ -38,10 +38,8 @@ bool heldElsewhere(int err) { return err == EAGAIN || err == EACCES; }
 // refused like one of another station, and a kill lets it go.
 int takeLock(const std::string& path) {
   const std::string name = lockName(path);
-  const unsigned access = newFileMode(name);
-  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, access);
+  const int fd = openSideFile(name, newFileMode(name));
   if (fd < 0) return -1;
-  setFileMode(fd, access);
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
@@ -60,23 +58,16 @@ void sweep(const std::string& path) {
   const std::size_t leaf = leafAt(path);
   const std::string dir = path.substr(0, leaf);
   const std::string prefix = path.substr(leaf) + "-making";
+  // A lock file a killed writer was about to give the name.
+  const std::string lockPrefix = lockName(path).substr(leaf) + "-making";
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return;
   while (const dirent* e = ::readdir(d)) {
     const std::string_view n = e->d_name;
-    if (n.size() >= prefix.size() && equalsNoCase(n.substr(0, prefix.size()), prefix))
+    if ((n.size() >= prefix.size() && equalsNoCase(n.substr(0, prefix.size()), prefix)) || n.starts_with(lockPrefix))
       ::unlink((dir + std::string(n)).c_str());
   }
   ::closedir(d);
-}
-
-// A name no other writer, here or at another station, makes at the same time.
-std::string ownSuffix() {
-  static std::random_device device;
-  static std::mt19937_64 random((std::uint64_t(device()) << 32) ^ device() ^ std::uint64_t(::getpid()));
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "-%ld-%016llx", long(::getpid()), static_cast<unsigned long long>(random()));
-  return buf;
 }
 
 }  // namespace
@@ -96,28 +87,18 @@ FileError WholeTextWriter::open(std::string_view name, TextWriter::Writes writes
   // nothing there says which of the files beside the name are a live
   // writer's, so none is swept.
   if (lockFd_ >= 0) sweep(path_);
-  // No wider than the file it will replace.
-  const unsigned access = newFileMode(path_);
-  for (int tries = 0; tries < 8; ++tries) {
-    making_ = path_ + "-making" + ownSuffix();
-    const int fd = ::open(making_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, access);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      const FileError e = FileError::fromErrno(errno, true);
-      release();
-      return e;
-    }
-    setFileMode(fd, access);
-    ::close(fd);
-    const FileError e = out_.open(making_, TextWriter::Mode::Replace, writes);
-    if (e) {
-      ::unlink(making_.c_str());
-      release();
-    }
+  // No wider than the file it will replace; under a name no other writer,
+  // here or at another station, makes at the same time, nor foresees.
+  FreshFile made;
+  if (const FileError e = makeFresh(path_, "-making-" + std::to_string(::getpid()) + "-", newFileMode(path_), made)) {
+    release();
     return e;
   }
-  release();
-  return FileError::fromErrno(EEXIST, true);
+  making_ = made.path();
+  // Kept to sync the file and hand it on: the name is not looked up again.
+  madeFd_ = ::fcntl(made.fd(), F_DUPFD_CLOEXEC, 0);
+  out_.adopt(made.release(), writes);
+  return {};
 }
 
 FileError WholeTextWriter::close() {
@@ -125,11 +106,9 @@ FileError WholeTextWriter::close() {
   FileError e = out_.close();
   // On the disk before it takes the name: a crash after the rename finds
   // the whole new file, never the name over blocks that were lost.
-  int fd = -1;
-  if (!e) {
-    fd = ::open(making_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) e = FileError::fromErrno(errno);
-  }
+  int fd = madeFd_;
+  madeFd_ = -1;
+  if (!e && (fd < 0 || ::fsync(fd) != 0)) e = FileError::fromErrno(fd < 0 ? EBADF : errno);
   if (!e) {
     if (over_ == Over::Nothing)
       e = renameFile(making_, path_);
@@ -148,6 +127,8 @@ FileError WholeTextWriter::close() {
 }
 
 void WholeTextWriter::abandon() {
+  if (madeFd_ >= 0) ::close(madeFd_);
+  madeFd_ = -1;
   if (out_.isOpen()) {
     out_.close();
     ::unlink(making_.c_str());

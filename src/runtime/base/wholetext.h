@@ -39,7 +39,7 @@ class WholeTextWriter {
   void abandon();
   bool isOpen() const { return out_.isOpen(); }
 
-  // After a close that gave the file its name: a descriptor (read only) of
+  // After a close that gave the file its name: a descriptor of
   // that file, the caller's to close. It reads what this writer wrote
   // whatever is done with the name since (another station's file put in
   // its place, or the name removed). -1 when there is none.
@@ -55,6 +55,7 @@ class WholeTextWriter {
   std::string path_, making_;
   Over over_ = Over::Any;
   int lockFd_ = -1;   // the name's writing lock, from open to close
+  int madeFd_ = -1;   // the new file, from open to close
   int written_ = -1;  // the file put in place by the last close
 };
 

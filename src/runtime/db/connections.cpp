@@ -245,10 +245,14 @@ void evictPath(const std::string& path) {
 }
 
 int openConnection(const std::string& path, bool createIt, sqlite3** out) {
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (createIt ? SQLITE_OPEN_CREATE : 0);
+  // Never a data file through a link another account put at its name.
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW | (createIt ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(path.c_str(), out, flags, nullptr);
   if (rc != SQLITE_OK) return rc;
   sqlite3_extended_result_codes(*out, 1);
+  // What a file's own schema holds (a view, a trigger another account put
+  // there) may use no function with effects outside the file.
+  sqlite3_db_config(*out, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   return SQLITE_OK;
 }
 

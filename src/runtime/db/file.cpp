@@ -229,17 +229,19 @@ int createFile(FileHandle& f, bool forBuild) {
   // A file new to the folder is made whole before it takes its name.
   const bool fresh = ::access(path.c_str(), F_OK) != 0;
   std::unique_ptr<ExclusiveUse> making;
+  std::string madeAt;
   if (fresh) {
     making = std::make_unique<ExclusiveUse>(path);
     if (!making->ok()) return fail(AccessDenied, f.name());
     dropMaking(path);
+    // Made here with its mode (SQLite would make it for every account to
+    // read); its journals take the mode of the file.
+    madeAt = makeMaking(path, base::newFileMode(path));
+    if (madeAt.empty()) return fail(FileSystemError, f.name(), {}, errno, std::strerror(errno));
   }
   {
     Conn c;
-    int rc = openConnection(fresh ? makingName(path) : path, true, &c.db);
-    // SQLite makes a file for every account to read (0644 less the umask);
-    // its journals take the mode of the file.
-    if (rc == SQLITE_OK && fresh) base::setFileMode(makingName(path), base::newFileMode(path));
+    int rc = openConnection(fresh ? madeAt : path, true, &c.db);
     if (rc == SQLITE_OK) rc = setPragmas(c, kDefaultWaitMs);
     if (rc == SQLITE_OK) rc = execWaiting(c, "BEGIN IMMEDIATE", kDefaultWaitMs);
     if (rc == SQLITE_OK) {
@@ -259,7 +261,7 @@ int createFile(FileHandle& f, bool forBuild) {
       return fail(FileSystemError, f.name(), {}, err, std::strerror(err));
     }
   if (fresh)
-    if (int err = moveIntoPlace(path)) {
+    if (int err = moveIntoPlace(madeAt, path)) {
       if (forBuild) forgetUnfinished(path);
       return fail(FileSystemError, f.name(), {}, err, std::strerror(err));
     }

@@ -114,17 +114,20 @@ bool watchOnDisk(const std::string& path);
 bool touchedOnDisk(const std::string& path);
 void releaseIdleDatabases();
 int openConnection(const std::string& path, bool createIt, sqlite3** out);
-// A new file is made whole under this name beside its place and then
-// renamed into it (moveIntoPlace), so that a program killed part-way leaves
-// nothing under the file's own name: a file of no bytes there would read as
-// damaged. A leftover of a killed maker is dropped by the next maker, which
-// holds the file's exclusive use meanwhile.
-std::string makingName(const std::string& path);
+// A new file is made whole under a name of its own beside its place
+// ("<name>-making<random>", made as base::makeFresh makes every new file:
+// never through a link planted beside it) and then renamed into it
+// (moveIntoPlace), so that a program killed part-way leaves nothing under
+// the file's own name: a file of no bytes there would read as damaged.
+// Leftovers of killed makers are dropped by the next maker, which holds the
+// file's exclusive use meanwhile. makeMaking gives the new file's path, or
+// an empty one with errno.
+std::string makeMaking(const std::string& path, unsigned mode, int* fd = nullptr);
 void dropMaking(const std::string& path);
 // Renames the made file into place unless another station made the file
 // meanwhile (then the made one is dropped); a system error code or 0. The
 // caller holds the file's exclusive use, which every maker takes.
-int moveIntoPlace(const std::string& path);
+int moveIntoPlace(const std::string& making, const std::string& path);
 // Runs a statement that needs a read lock, yielding while the file is busy.
 int execWaiting(Conn& c, const std::string& sql, int waitMs);
 int setPragmas(Conn& c, int waitMs);

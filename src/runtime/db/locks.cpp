@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/base/filemode.h"
+#include "runtime/base/freshfile.h"
 #include "runtime/db/files.h"
 
 namespace qv::db {
@@ -29,15 +30,11 @@ bool heldByOthers(int fd, int byte) {
 
 std::string lockPath(const std::string& dataPath) { return dataPath + "-lock"; }
 
+// Made when missing: every station that may open the data file must open
+// it. Never through a link planted at its name.
 int openLockFile(const std::string& dataPath) {
   const std::string path = lockPath(dataPath);
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd >= 0 || errno != ENOENT) return fd;
-  // Made here: every station that may open the data file must open it.
-  const unsigned access = base::newFileMode(path);
-  const int made = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, access);
-  if (made >= 0) base::setFileMode(made, access);
-  return made;
+  return base::openSideFile(path, base::newFileMode(path));
 }
 
 // Takes the locks of an open in `mode`; false when the file's present users

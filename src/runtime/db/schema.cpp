@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/base/filemode.h"
+#include "runtime/base/freshfile.h"
 #include "runtime/base/text.h"
 #include "runtime/db/files.h"
 
@@ -23,13 +24,27 @@ std::string indexSql(const Layout& l, const KeyInfo& k, const std::string& schem
   return s;
 }
 
+namespace {
+
+// A record table as this program makes it, in the connection's own file: a
+// position never reused, a row version, then the fields, each a text or a
+// number.
+std::string createTableSql(const std::string& table, const std::vector<std::pair<std::string, bool>>& fields) {
+  std::string s = "CREATE TABLE main." + quoteName(table) +
+                  " (pos INTEGER PRIMARY KEY AUTOINCREMENT, rowver INTEGER NOT NULL DEFAULT 0";
+  for (const auto& [name, text] : fields)
+    s += ", " + quoteName(name) + (text ? " TEXT NOT NULL DEFAULT ''" : " INTEGER NOT NULL DEFAULT 0");
+  return s + ")";
+}
+
+}  // namespace
+
 int createSchema(Conn& c, const Layout& l) {
-  std::string s = "CREATE TABLE IF NOT EXISTS qv_meta (name TEXT PRIMARY KEY, value TEXT);";
-  s += "DROP TABLE IF EXISTS " + quoteName(l.table) + ";";
-  s += "CREATE TABLE " + quoteName(l.table) + " (pos INTEGER PRIMARY KEY AUTOINCREMENT, rowver INTEGER NOT NULL DEFAULT 0";
-  for (auto& f : l.fields)
-    s += ", " + quoteName(f.name) + (f.isText() ? " TEXT NOT NULL DEFAULT ''" : " INTEGER NOT NULL DEFAULT 0");
-  s += ");";
+  std::string s = "CREATE TABLE IF NOT EXISTS main.qv_meta (name TEXT PRIMARY KEY, value TEXT);";
+  s += "DROP TABLE IF EXISTS main." + quoteName(l.table) + ";";
+  std::vector<std::pair<std::string, bool>> fields;
+  for (auto& f : l.fields) fields.emplace_back(f.name, f.isText());
+  s += createTableSql(l.table, fields) + ";";
   for (auto& k : l.keys) s += indexSql(l, k, "main") + ";";
   int rc = c.exec(s);
   if (rc != SQLITE_OK) return rc;
@@ -199,41 +214,80 @@ int rebuildInPlace(const Layout& l, const std::string& path) {
   return rc;
 }
 
-// Copies every table of the file at `from` (its rows read in their own
-// order, never through an index) into the new file of connection c, with
-// the declared keys of l made anew. SQLite's result code.
+// The columns of a table of the old file other than the layout's (another
+// record type of the same file), as the file shows them: each a text or a
+// number, past the position and row version. False when it holds anything
+// else: it is no table of this program's.
+bool columnsOf(Conn& c, const std::string& table, std::vector<std::pair<std::string, bool>>& fields) {
+  sqlite3_stmt* st = c.prepare("SELECT name, upper(type) FROM pragma_table_info(?1, 'old')");
+  if (!st) return false;
+  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  bool ours = true;
+  int at = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    if (at++ < 2)
+      ours = ours && base::upper(name) == (at == 1 ? "POS" : "ROWVER") && type == "INTEGER";
+    else if (type == "TEXT" || type == "INTEGER")
+      fields.emplace_back(name, type == "TEXT");
+    else
+      ours = false;
+  }
+  sqlite3_reset(st);
+  return ours && at >= 2;
+}
+
+// The rows of table `table` of the old file into the new one, column by
+// column by name.
+int copyRows(Conn& c, const std::string& table, const std::vector<std::pair<std::string, bool>>& fields) {
+  std::string columns = "pos, rowver";
+  for (const auto& f : fields) columns += ", " + quoteName(f.first);
+  return c.exec("INSERT INTO main." + quoteName(table) + " (" + columns + ") SELECT " + columns + " FROM old." +
+                quoteName(table));
+}
+
+// Copies the rows of the file attached as `old` into the new file of
+// connection c, whose layout's table and keys were made from the program's
+// own declaration (createSchema, before the old file was attached: its
+// names resolve to the new file alone), never from the schema text the old
+// file holds (a damaged or planted file could carry any statement there).
+// Another record type's table of the same file is made by the same rule
+// from the columns it shows; its keys are made from its own declaration
+// when it is next opened. SQLite's result code.
 int copyTables(Conn& c, const Layout& l) {
   int rc = c.exec("BEGIN");
   if (rc != SQLITE_OK) return rc;
-  std::vector<std::pair<std::string, std::string>> tables, indexes;
-  sqlite3_stmt* st = c.prepare("SELECT type, name, tbl_name, sql FROM old.sqlite_master WHERE sql IS NOT NULL");
+  std::vector<std::string> others;
+  sqlite3_stmt* st = c.prepare("SELECT name FROM old.sqlite_master WHERE type = 'table'");
   if (!st) return sqlite3_errcode(c.db);
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-    std::string table = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-    std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
-    if (type == "table" && name.rfind("sqlite_", 0) != 0) tables.emplace_back(name, sql);
-    else if (type == "index" && base::upper(table) != base::upper(l.table)) indexes.emplace_back(name, sql);
+    std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    if (name.rfind("sqlite_", 0) != 0 && base::upper(name) != "QV_META" && base::upper(name) != base::upper(l.table))
+      others.push_back(std::move(name));
   }
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) {
     c.exec("ROLLBACK");
     return rc;
   }
-  rc = SQLITE_OK;
-  for (auto& [name, sql] : tables) {
-    if (rc == SQLITE_OK) rc = c.exec(sql);
-    if (rc == SQLITE_OK) rc = c.exec("INSERT INTO main." + quoteName(name) + " SELECT * FROM old." + quoteName(name));
+  std::vector<std::pair<std::string, bool>> fields;
+  for (auto& f : l.fields) fields.emplace_back(f.name, f.isText());
+  rc = copyRows(c, l.table, fields);
+  for (const std::string& table : others) {
+    std::vector<std::pair<std::string, bool>> columns;
+    if (rc == SQLITE_OK && !columnsOf(c, table, columns)) rc = SQLITE_CORRUPT;
+    if (rc == SQLITE_OK) rc = c.exec(createTableSql(table, columns));
+    if (rc == SQLITE_OK) rc = copyRows(c, table, columns);
   }
-  // pos is never reused: the sequence goes along.
+  // The other record types' signatures go along; pos is never reused: the
+  // sequence goes along too.
   if (rc == SQLITE_OK)
-    rc = c.exec("DELETE FROM main.sqlite_sequence; INSERT INTO main.sqlite_sequence SELECT * FROM old.sqlite_sequence");
-  for (auto& [name, sql] : indexes)
-    if (rc == SQLITE_OK) rc = c.exec(sql);
-  for (auto& k : l.keys)
-    if (rc == SQLITE_OK) rc = c.exec(indexSql(l, k, "main"));
-  if (rc == SQLITE_OK) rc = writeKeySignature(c, l, "main");
+    rc = c.exec("INSERT OR IGNORE INTO main.qv_meta (name, value) SELECT name, value FROM old.qv_meta");
+  if (rc == SQLITE_OK)
+    rc = c.exec(
+        "DELETE FROM main.sqlite_sequence; INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM "
+        "old.sqlite_sequence");
   if (rc == SQLITE_OK) rc = c.exec("COMMIT");
   if (rc != SQLITE_OK) c.exec("ROLLBACK");
   return rc;
@@ -245,17 +299,21 @@ int rebuildByCopy(FileHandle& f, const std::string& path) {
   ExclusiveUse use(path);
   if (!use.ok()) return fail(AccessDenied, f.name());
   evictPath(path);
-  const std::string fresh = path + "-rebuilt";
-  ::unlink(fresh.c_str());
-  ::unlink((fresh + "-journal").c_str());
+  // The rebuilt file takes the place, and the mode, of the damaged one.
+  struct stat old;
+  base::FreshFile made;
+  if (auto e = base::makeFresh(path, "-rebuilt",
+                               ::stat(path.c_str(), &old) == 0 ? old.st_mode : base::newFileMode(path), made))
+    return fail(FileSystemError, f.name(), {}, e.systemCode, e.systemText);
+  made.close();
+  const std::string fresh = made.path();
   int err = 0;
   {
     Conn c;
     int rc;
     rc = openConnection(fresh, true, &c.db);
-    // The rebuilt file takes the place, and the mode, of the damaged one.
-    if (struct stat st; rc == SQLITE_OK && ::stat(path.c_str(), &st) == 0) base::setFileMode(fresh, st.st_mode);
     if (rc == SQLITE_OK) rc = setPragmas(c, kDefaultWaitMs);
+    if (rc == SQLITE_OK) rc = createSchema(c, f.layout());
     sqlite3_stmt* at = nullptr;
     if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(c.db, "ATTACH ?1 AS old", -1, &at, nullptr);
     if (rc == SQLITE_OK) {

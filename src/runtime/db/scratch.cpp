@@ -1,6 +1,8 @@
 // Files built from nothing: the whole build is one write transaction on a
 // connection of the builder's own, held from every other reader, and the
 // file is marked unfinished on the disk until it is kept.
+#include "runtime/db/scratch.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,8 +11,8 @@
 #include <set>
 
 #include "runtime/base/filemode.h"
+#include "runtime/base/freshfile.h"
 #include "runtime/db/files.h"
-#include "runtime/db/scratch.h"
 
 namespace qv::db {
 
@@ -70,10 +72,8 @@ std::set<std::string>& born() {
 
 // The mark on the disk, with its folder entry.
 int makeMark(const std::string& path) {
-  const unsigned access = base::newFileMode(markPath(path));
-  const int fd = ::open(markPath(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, access);
+  const int fd = base::openSideFile(markPath(path), base::newFileMode(markPath(path)));
   if (fd < 0) return errno;
-  base::setFileMode(fd, access);
   ::close(fd);
   if (syncPath(folderOf(path), O_RDONLY | O_DIRECTORY)) return 0;
   const int err = errno;

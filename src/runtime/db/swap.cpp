@@ -4,28 +4,35 @@
 // The protocol, in the order the steps reach the disk:
 //   1. Every target is checked (absent or a regular file) and held unused
 //      by anyone for the whole move; every staged file is made durable.
-//   2. The intent record is written in the targets' folder under its
-//      temporary name ".swap-intent.tmp" and synced: the folder as this
-//      station sees it, and for each target its name in the folder, its
-//      staged file and where its old file will be kept (both by their place
-//      below the folder when they lie in it), each with the content
-//      signature of the staged and of the old file (size and a hash of the
-//      bytes), and whether an old file and a journal were there. The
-//      swapping process holds a lock on the record from its creation while
-//      it works.
-//   3. The old file of each target (and its journal, if any) gets a second
-//      name beside its staged file (a hard link, "<staged>.old"), so the old
-//      set stays whole until the new set is complete.
+//   2. The intent record is written in the targets' folder under a
+//      temporary name of its own (".swap-intent.tmp<random>") and synced:
+//      the folder as this station sees it, and for each target its name in
+//      the folder, the name its staged file takes in the folder and the name
+//      its old file will be kept under (both "<name>-restored<random>" and
+//      "<name>-kept<random>"), each with the content signature of the staged
+//      and of the old file (size and a hash of the bytes), and whether an
+//      old file and a journal were there. The swapping process holds a lock
+//      on the record from its creation while it works. Then every staged
+//      file is moved into the folder under its name there.
+//   3. The old file of each target (and its journal, if any) gets its
+//      second name (a hard link), so the old set stays whole until the new
+//      set is complete.
 //   4. The record takes its name ".swap-intent" (renamed, the folder synced).
 //   5. The staged files are renamed over their targets, one by one.
 //   6. The folder is synced; the kept old files, then the record, go.
 // A failure in step 5 renames the kept old files back (a target that had
 // none is removed), so a failed move leaves the folder as it was.
 //
-// A crash before step 4 leaves no record (nothing was renamed yet: the
-// folder is as it was), perhaps with a temporary record that nobody holds:
-// the next look at the folder removes the second names it lists, then the
-// temporary record. A crash after step 4 leaves a record that nobody
+// The record names nothing but plain names of its own folder: another
+// account that can write the folder can write a record too (its checksum
+// proves only that it is whole), so a record that names anything else (a
+// folder, "..", a full path) is refused and nothing it names is touched,
+// and no file outside the folder is ever moved, opened or removed for one.
+//
+// A crash before step 4 leaves no record (nothing was renamed over a
+// target yet: the folder is as it was), perhaps with a temporary record
+// that nobody holds: the next look at the folder removes the staged files
+// and second names it lists, then the temporary record. A crash after step 4 leaves a record that nobody
 // holds. The next open of any
 // data file in that folder (finishSwap, called by open), from this station
 // or another, reads it. The files are known by their names in the folder and
@@ -38,6 +45,7 @@
 // naming the cut-off restore, until the data is restored again (a new move over
 // every target of the record takes its place). A kept old file is removed
 // only once the whole set is in place, or the whole old set is back.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +59,8 @@
 #include <vector>
 
 #include "runtime/base/filemode.h"
+#include "runtime/base/folder.h"
+#include "runtime/base/freshfile.h"
 #include "runtime/base/text.h"
 #include "runtime/db/files.h"
 
@@ -59,6 +69,7 @@ namespace qv::db {
 namespace {
 
 constexpr const char* kIntent = ".swap-intent";
+constexpr std::string_view kDraft = ".swap-intent.tmp";
 constexpr const char* kHeader = "qv-swap 2";
 // A record of an earlier version names staged files by device and inode.
 constexpr const char* kHeaderByInode = "qv-swap 1";
@@ -93,8 +104,26 @@ void syncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// Never through a link, and never held up by a pipe at the name.
+int openPlain(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+// A name the record may carry: a file of its own folder.
+bool plainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
 int syncFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = openPlain(path, O_RDONLY);
   if (fd < 0) return errno;
   const int rc = ::fdatasync(fd) == 0 ? 0 : errno;
   ::close(fd);
@@ -118,7 +147,7 @@ struct Signature {
 
 Signature signature(const std::string& path) {
   Signature sig;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = openPlain(path, O_RDONLY);
   if (fd < 0) {
     if (errno != ENOENT) sig.size = -2;
     return sig;
@@ -158,6 +187,7 @@ Signature signature(const std::string& path) {
 
 struct Entry {
   std::string name;                 // the target's name in the folder
+  std::string source;               // the staged file where the restore made it
   std::string target, staged, old;  // as this station reaches them
   Signature stagedSig, oldSig;
   FileId id;            // the staged file's, in a record of the earlier version
@@ -177,27 +207,18 @@ struct Move {
   std::vector<Entry> entries;
   std::vector<std::unique_ptr<ExclusiveUse>> held;
   int intentFd = -1;
+  std::string draft;    // the record's temporary name, while it has it
+  std::string refused;  // why a record read cannot be used
 
   std::string intentPath() const { return folder + "/" + kIntent; }
-
-  // A path below the folder is recorded by its place there, so that a
-  // station that sees the folder elsewhere finds it.
-  std::string relative(const std::string& path) const {
-    const std::string full = absolutePath(path), prefix = absolutePath(folder) + "/";
-    return full.rfind(prefix, 0) == 0 ? full.substr(prefix.size()) : full;
-  }
-  bool inFolder(const std::string& recordedPath) const { return !recordedPath.empty() && recordedPath[0] != '/'; }
-  std::string reached(const std::string& recordedPath) const {
-    return !recordedPath.empty() && recordedPath[0] == '/' ? recordedPath : folder + "/" + recordedPath;
-  }
+  std::string reached(const std::string& name) const { return folder + "/" + name; }
 
   std::string text() const {
     std::ostringstream s;
     s << kHeader << "\n" << recorded << "\n" << entries.size() << "\n";
     for (const auto& e : entries)
-      s << e.hadOld << ' ' << e.hadJournal << ' ' << e.stagedSig.size << ' ' << e.stagedSig.hash << ' '
-        << e.oldSig.size << ' ' << e.oldSig.hash << '\t' << e.name << '\t' << relative(e.staged) << '\t'
-        << relative(e.old) << "\n";
+      s << e.hadOld << ' ' << e.hadJournal << ' ' << e.stagedSig.size << ' ' << e.stagedSig.hash << ' ' << e.oldSig.size
+        << ' ' << e.oldSig.hash << '\t' << e.name << '\t' << baseName(e.staged) << '\t' << baseName(e.old) << "\n";
     const std::string body = s.str();
     return body + "end " + std::to_string(sum(body)) + "\n";
   }
@@ -215,6 +236,7 @@ struct Move {
     if (!byInode && !std::getline(s, recorded)) return false;
     if (!(s >> n)) return false;
     std::getline(s, line);
+    if (recorded.empty()) recorded = absolutePath(folder);
     for (std::size_t i = 0; i < n; ++i) {
       Entry e;
       std::string staged, old;
@@ -230,12 +252,11 @@ struct Move {
       if (!read || s.get() != '\t' || !std::getline(s, e.name, '\t') || !std::getline(s, staged, '\t') ||
           !std::getline(s, old))
         return false;
-      if (byInode) {
-        // The target's full path as that station saw it.
-        if (recorded.empty()) recorded = folderOfPath(e.name);
-        e.name = baseName(e.name);
-      }
-      if (e.name.empty() || e.name.find('/') != std::string::npos || e.name == "." || e.name == "..") return false;
+      for (const std::string* n : {&e.name, &staged, &old})
+        if (!plainName(*n)) {
+          refused = *n;
+          return false;
+        }
       e.target = folder + "/" + e.name;
       e.staged = reached(staged);
       e.old = reached(old);
@@ -264,6 +285,8 @@ struct Move {
   }
 
   void dropIntent() {
+    if (!draft.empty()) ::unlink(draft.c_str());
+    draft.clear();
     ::unlink(intentPath().c_str());
     syncFolder(folder);
     if (intentFd >= 0) ::close(intentFd);
@@ -369,14 +392,8 @@ struct Move {
   // The refusal when a cut-off move can be neither finished nor undone: it
   // names the restore and what to do.
   int refuse(const std::string& why) const {
-    // Files kept outside the folder are reached by the full path the
-    // restoring station gave them.
-    bool elsewhere = false;
-    for (const auto& e : entries)
-      elsewhere = elsewhere || (!inFolder(relative(e.staged)) && !present(e.staged)) ||
-                  (!inFolder(relative(e.old)) && !present(e.old));
     std::string text = "A restore cut off in " + recorded;
-    if (recorded != absolutePath(folder) && (elsewhere || byInode))
+    if (byInode && recorded != absolutePath(folder))
       text += " must be finished from a station that sees the data folder as " + recorded +
               ": start the program there (or restore the data from the backup again)";
     else
@@ -409,22 +426,21 @@ int checkPair(const SwapPair& p, const std::string& target) {
   return 0;
 }
 
-std::string draftPath(const Move& m) { return m.intentPath() + ".tmp"; }
-
-// Step 2: the record under its temporary name, held from its creation, so
-// that a look at the folder meanwhile leaves it alone.
+// Step 2: the record under a temporary name of its own, held from its
+// creation, so that a look at the folder meanwhile leaves it alone.
 int draftIntent(Move& m) {
-  const std::string tmp = draftPath(m);
-  const unsigned access = base::newFileMode(tmp);
-  const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, access);
-  if (fd < 0) return errno;
-  base::setFileMode(fd, access);
+  base::FreshFile made;
+  if (auto e = base::makeFresh(m.intentPath(), ".tmp", base::newFileMode(m.intentPath()), made))
+    return e.systemCode ? e.systemCode : EIO;
+  m.draft = made.path();
+  const int fd = made.release();
   const std::string t = m.text();
   int err = ofdLock(fd, F_WRLCK, 0) ? 0 : EAGAIN;
   if (!err && (::write(fd, t.data(), t.size()) != ssize_t(t.size()) || ::fsync(fd) != 0)) err = errno ? errno : EIO;
   if (err) {
     ::close(fd);
-    if (err != EAGAIN) ::unlink(tmp.c_str());
+    ::unlink(m.draft.c_str());
+    m.draft.clear();
     return err;
   }
   m.intentFd = fd;
@@ -433,34 +449,45 @@ int draftIntent(Move& m) {
 
 // Step 4: the record takes its name.
 int writeIntent(Move& m) {
-  if (::rename(draftPath(m).c_str(), m.intentPath().c_str()) != 0) return errno;
+  if (::rename(m.draft.c_str(), m.intentPath().c_str()) != 0) return errno;
+  m.draft.clear();
   syncFolder(m.folder);
   return 0;
 }
 
-// A temporary record that nobody holds was cut off before its move began:
-// the second names it lists go, then the record. One that cannot be read
-// was cut off while being written, before any second name was made.
-void sweepDraft(const std::string& folder) {
-  Move d;
-  d.folder = folder;
-  const std::string tmp = draftPath(d);
-  const int fd = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return;
-  if (!ofdLock(fd, F_WRLCK, 0)) {
-    ::close(fd);
-    return;
+// Temporary records that nobody holds were cut off before their move
+// replaced anything: the staged files and second names each lists go, then
+// the record. One that cannot be read was cut off while being written,
+// before any file was moved for it.
+void sweepDrafts(const std::string& folder) {
+  std::vector<std::string> drafts;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(dir))
+      if (std::string_view(e->d_name).starts_with(kDraft)) drafts.push_back(folder + "/" + e->d_name);
+    ::closedir(dir);
   }
-  std::string all;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) all.append(buf, std::size_t(n));
-  if (d.parse(all))
-    for (const auto& e : d.entries) {
-      ::unlink(e.old.c_str());
-      ::unlink((e.old + "-journal").c_str());
+  for (const std::string& tmp : drafts) {
+    Move d;
+    d.folder = folder;
+    const int fd = openPlain(tmp, O_RDWR);
+    if (fd < 0) continue;
+    if (!ofdLock(fd, F_WRLCK, 0)) {
+      ::close(fd);
+      continue;
     }
-  ::unlink(tmp.c_str());
-  ::close(fd);
+    std::string all;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) all.append(buf, std::size_t(n));
+    if (d.parse(all))
+      for (const auto& e : d.entries) {
+        ::unlink(e.staged.c_str());
+        ::unlink(e.old.c_str());
+        ::unlink((e.old + "-journal").c_str());
+      }
+    // A record naming files elsewhere is left for a person to look at.
+    if (d.refused.empty()) ::unlink(tmp.c_str());
+    ::close(fd);
+  }
 }
 
 int systemFail(const std::string& file, int err, std::string_view what) {
@@ -471,7 +498,12 @@ int systemFail(const std::string& file, int err, std::string_view what) {
 // one nobody holds, 0 when there is none (or its move is still being made),
 // -1 when it cannot be read (the error is set).
 int readIntent(Move& m) {
-  const int fd = ::open(m.intentPath().c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = openPlain(m.intentPath(), O_RDWR);
+  if (fd < 0 && errno == EINVAL) {
+    fail(FileSystemError, kIntent, {}, EINVAL,
+         "The record of a restore cut off in " + m.folder + " is not a file; it is left as it stands");
+    return -1;
+  }
   if (fd < 0) return 0;
   // Held: the move is still being made, here or by another process.
   if (!ofdLock(fd, F_WRLCK, 0)) {
@@ -485,8 +517,13 @@ int readIntent(Move& m) {
   if (!m.parse(all)) {
     ::close(fd);
     m.intentFd = -1;
-    fail(FileSystemError, kIntent, {}, EBADMSG,
-         "The record of a restore cut off in " + m.folder + " cannot be read; the restore must be repeated");
+    if (!m.refused.empty())
+      fail(FileSystemError, kIntent, {}, EPERM,
+           "The record of a restore cut off in " + m.folder + " names \"" + m.refused +
+               "\", which is no file of the data folder; nothing it names is touched");
+    else
+      fail(FileSystemError, kIntent, {}, EBADMSG,
+           "The record of a restore cut off in " + m.folder + " cannot be read; the restore must be repeated");
     return -1;
   }
   return 1;
@@ -504,8 +541,12 @@ int swapIn(const std::vector<SwapPair>& files) {
     e.target = findInFolder(f.target);
     if (int err = checkPair(f, e.target)) return err;
     e.name = baseName(e.target);
-    e.staged = f.source;
-    e.old = f.source + ".old";
+    e.source = f.source;
+    // The staged file is moved into the folder, and the old file kept
+    // there, under names of their own, so that the record names nothing
+    // outside the folder.
+    e.staged = base::freshName(e.target, "-restored");
+    e.old = base::freshName(e.target, "-kept");
     if (m.folder.empty()) m.folder = folderOfPath(e.target);
     if (folderOfPath(e.target) != m.folder) return fail(AccessDenied, f.target, {}, EXDEV, "not in the same folder");
     m.entries.push_back(std::move(e));
@@ -536,16 +577,13 @@ int swapIn(const std::vector<SwapPair>& files) {
   auto undoAll = [&](const std::string& file, int err, std::string_view what) {
     m.undo();
     m.release();
-    if (m.intentFd >= 0) {
-      ::unlink(draftPath(m).c_str());
-      m.dropIntent();
-    }
+    if (m.intentFd >= 0) m.dropIntent();
     return systemFail(file, err, what);
   };
   for (std::size_t i = 0; i < files.size(); ++i) {
     Entry& e = m.entries[i];
-    if (int err = syncFile(e.staged)) return undoAll(files[i].target, err, "its restored copy cannot be written");
-    e.stagedSig = signature(e.staged);
+    if (int err = syncFile(e.source)) return undoAll(files[i].target, err, "its restored copy cannot be written");
+    e.stagedSig = signature(e.source);
     e.hadOld = present(e.target);
     e.hadJournal = present(e.target + "-journal");
     if (e.hadOld) e.oldSig = signature(e.target);
@@ -554,14 +592,15 @@ int swapIn(const std::vector<SwapPair>& files) {
   if (int err = draftIntent(m)) return undoAll(files[0].target, err, kUnwritten);
   for (std::size_t i = 0; i < files.size(); ++i) {
     Entry& e = m.entries[i];
-    ::unlink(e.old.c_str());
-    ::unlink((e.old + "-journal").c_str());
+    if (int err = base::moveToFreshName(e.source, e.staged))
+      return undoAll(files[i].target, err, "its restored copy cannot be moved into the folder");
     if (e.hadOld && ::link(e.target.c_str(), e.old.c_str()) != 0)
       return undoAll(files[i].target, errno, "the old file cannot be kept");
     if (e.hadJournal && ::link((e.target + "-journal").c_str(), (e.old + "-journal").c_str()) != 0)
       return undoAll(files[i].target, errno, "the old file's journal cannot be kept");
   }
-  for (const auto& e : m.entries) syncFolder(folderOfPath(e.staged));
+  for (const auto& e : m.entries) syncFolder(folderOfPath(e.source));
+  syncFolder(m.folder);
   if (int err = writeIntent(m)) return undoAll(files[0].target, err, kUnwritten);
   try {
     if (seam().stopAfter == 0) m.stop();
@@ -582,7 +621,7 @@ int finishSwap(const std::string& folder) {
   Move m;
   m.folder = folder.empty() ? "." : folder;
   const int found = readIntent(m);
-  if (found == 0) sweepDraft(m.folder);
+  if (found == 0) sweepDrafts(m.folder);
   if (found <= 0) return found < 0 ? FileSystemError : 0;
   const int fd = m.intentFd;
   if (int err = m.holdTargets()) {

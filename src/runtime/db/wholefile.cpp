@@ -1,18 +1,20 @@
 // Whole-file verbs: remove, copy, rename, replace, and whether a file is used.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
+#include "runtime/base/freshfile.h"
 #include "runtime/db/files.h"
 
 namespace qv::db {
@@ -29,17 +31,30 @@ int removeHeld(const std::string& path, std::string_view diskName) {
   return succeed();
 }
 
-std::string makingName(const std::string& path) { return path + "-making"; }
-
-void dropMaking(const std::string& path) {
-  const std::string making = makingName(path);
-  ::unlink((making + "-journal").c_str());
-  ::unlink(making.c_str());
+std::string makeMaking(const std::string& path, unsigned mode, int* fd) {
+  base::FreshFile made;
+  if (auto e = base::makeFresh(path, "-making", mode, made)) {
+    errno = e.systemCode ? e.systemCode : EIO;
+    return {};
+  }
+  if (fd) *fd = made.release();
+  return made.path();
 }
 
-int moveIntoPlace(const std::string& path) {
+void dropMaking(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string prefix = path.substr(folder.size()) + "-making";
+  DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return;
+  while (const dirent* e = ::readdir(d))
+    if (std::string_view(e->d_name).starts_with(prefix)) ::unlink((folder + e->d_name).c_str());
+  ::closedir(d);
+}
+
+int moveIntoPlace(const std::string& making, const std::string& path) {
   // Every maker holds the file's exclusive use while it moves a file in.
-  const int err = base::moveToFreshName(makingName(path), path, base::NameGuard::Held);
+  const int err = base::moveToFreshName(making, path, base::NameGuard::Held);
   if (err == 0) return 0;
   dropMaking(path);
   return err == EEXIST ? 0 : err;
@@ -60,20 +75,19 @@ int markAsCopy(int fd) {
   return 0;
 }
 
-// The bytes of the file `src` has open into the new file `to`, made
+// The bytes of the file `src` has open into the new file `out`, made
 // durable; 0 or errno. They are read through the connection's own file
 // handle: opening and closing another descriptor of the file would drop
 // every lock this process holds on it (POSIX locks belong to the process),
 // the read lock the copy is taken under and any other connection's with it.
-int copyBytes(sqlite3* src, const std::string& to, unsigned mode) {
+int copyBytes(sqlite3* src, int out) {
   sqlite3_file* file = nullptr;
   sqlite3_int64 size = 0;
   if (sqlite3_file_control(src, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods ||
-      file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+      file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
+    ::close(out);
     return EIO;
-  const int out = ::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode & 0777);
-  if (out < 0) return errno;
-  base::setFileMode(out, mode);
+  }
   int err = 0;
   std::vector<char> buf(std::size_t(1) << 20);
   for (sqlite3_int64 at = 0; at < size && err == 0;) {
@@ -120,7 +134,6 @@ int copyFile(std::string_view source, std::string_view target) {
   evictPath(to);
   const bool fresh = ::access(to.c_str(), F_OK) != 0;
   dropMaking(to);
-  const std::string making = makingName(to);
   sqlite3* src = nullptr;
   // Opened for writing, so that a journal left by a write cut off is played
   // back before the bytes are read (only read; a file the system lets no
@@ -145,7 +158,9 @@ int copyFile(std::string_view source, std::string_view target) {
   // The copy's mode is its source's: what the club narrowed stays narrow.
   struct stat st;
   const unsigned mode = ::stat(from.c_str(), &st) == 0 ? st.st_mode : base::newFileMode(to);
-  const int err = copyBytes(src, making, mode);
+  int out = -1;
+  const std::string making = makeMaking(to, mode & 0777, &out);
+  const int err = making.empty() ? errno : copyBytes(src, out);
   sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(src);
   if (err != 0) {
@@ -153,7 +168,7 @@ int copyFile(std::string_view source, std::string_view target) {
     return fail(FileSystemError, target, {}, err, std::strerror(err));
   }
   if (fresh) {
-    if (int e = moveIntoPlace(to)) return fail(FileSystemError, target, {}, e, std::strerror(e));
+    if (int e = moveIntoPlace(making, to)) return fail(FileSystemError, target, {}, e, std::strerror(e));
   } else {
     // The old copy's journal goes before the new copy takes its name: it
     // would be played into it.

@@ -3,15 +3,15 @@
 #include <QAction>
 #include <QColor>
 #include <QComboBox>
-#include <QIcon>
 #include <QFontComboBox>
+#include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextList>
 #include <QToolBar>
-#include <QPixmap>
 #include <QVBoxLayout>
 #include <memory>
 #include <utility>
@@ -19,6 +19,7 @@
 #include "runtime/qtui/renderer.h"
 #include "runtime/qtui/views.h"
 #include "runtime/ui/input.h"
+#include "runtime/ui/richimages.h"
 #include "runtime/ui/window.h"
 
 namespace qv::qtui {
@@ -91,6 +92,8 @@ QWidget* buildRichText(Renderer& r, WindowView& v, ControlView& cv) {
   // The toolbar folds what does not fit instead of widening the form.
   bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   auto* edit = new QTextEdit();
+  // Pictures the text names are read only when they are plain files.
+  edit->setDocument(new ui::GuardedTextDocument(edit));
   edit->setAcceptRichText(true);
   edit->setTabChangesFocus(false);
   layout->addWidget(bar);

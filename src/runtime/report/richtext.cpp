@@ -9,6 +9,8 @@
 #include <QTextList>
 #include <algorithm>
 
+#include "runtime/ui/richimages.h"
+
 namespace qv::report {
 
 namespace {
@@ -205,7 +207,7 @@ std::shared_ptr<RichBlock> layoutRichText(std::string_view html, int width, Font
   QString source = QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size()));
   if (!Qt::mightBeRichText(source)) return layoutPlainText(html, width, base, Align::Left, metrics, queue);
 
-  QTextDocument doc;
+  ui::GuardedTextDocument doc;
   doc.setHtml(source);
   auto block = std::make_shared<RichBlock>();
   block->width = width;

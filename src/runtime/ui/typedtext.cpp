@@ -3,12 +3,14 @@
 #include <QString>
 #include <QTextDocument>
 
+#include "runtime/ui/richimages.h"
+
 namespace qv::ui {
 
 int typedLength(std::string_view richText) {
   QString source = QString::fromUtf8(richText.data(), static_cast<qsizetype>(richText.size()));
   if (!Qt::mightBeRichText(source)) return static_cast<int>(source.size());
-  QTextDocument doc;
+  GuardedTextDocument doc;
   doc.setHtml(source);
   return static_cast<int>(doc.toPlainText().size());
 }

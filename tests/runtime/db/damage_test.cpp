@@ -411,6 +411,30 @@ TEST_F(Damage, ARebuildOfADamagedIndexKeepsEveryRecord) {
   EXPECT_GT(db::position(m).pos, kMembers);
 }
 
+// The schema text a damaged file holds is never run: the file's table
+// text carries statements of its own (end the rebuild's transaction, make
+// a database elsewhere), and the rebuild makes its table from the
+// declaration alone and copies the rows.
+TEST_F(Damage, ARebuildRunsNoStatementTheDamagedFileCarries) {
+  File<Members> m;
+  makeFilled(m);
+  db::releaseIdleConnections();
+  const std::string file = path("members2.tps"), planted = dir_ + "-planted.db";
+  rawExec(file, "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = sql || '; COMMIT; ATTACH ''" + planted +
+                    "'' AS x; CREATE TABLE x.planted(a); BEGIN' WHERE name = 'records'; PRAGMA writable_schema=OFF");
+  const auto page = rawNumber(file, "PRAGMA page_size");
+  const auto root = rawNumber(file, "SELECT rootpage FROM sqlite_master WHERE name = 'records_NameKey'");
+  overwrite(file, (root - 1) * page, std::size_t(page), char(0x5a));
+
+  ASSERT_EQ(db::build(m), 0) << db::lastError().text << " " << db::lastError().systemText;
+  EXPECT_FALSE(std::filesystem::exists(planted));
+  ASSERT_EQ(db::open(m), 0) << db::lastError().text;
+  EXPECT_EQ(db::records(m), kMembers);
+  db::close(m);
+  EXPECT_EQ(rawNumber(file, "SELECT count(*) FROM sqlite_master WHERE sql LIKE '%ATTACH%'"), 0);
+  std::filesystem::remove(planted);
+}
+
 TEST_F(Damage, DamageOutsideTheKeysIsToldAsSuchAndAForeignTableAs47) {
   struct Case {
     const char* what;

@@ -3,11 +3,13 @@
 // the whole new one, and a move that fails is undone, leaving nothing new.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -126,6 +128,19 @@ class Swap : public DbTest {
     for (auto& e : fs::directory_iterator(dir_)) out.insert(e.path().filename().string());
     return out;
   }
+  // The file of the folder whose name starts so (a staged file taken into
+  // the folder, "<name>-restored...", or an old one kept, "<name>-kept..."),
+  // or "" when there is none.
+  std::string named(const std::string& start) {
+    for (const std::string& n : folder())
+      if (n.rfind(start, 0) == 0) return path(n);
+    return {};
+  }
+  // No staged or old copy left in the folder.
+  void nothingLeftBeside() {
+    for (const std::string& n : folder())
+      EXPECT_TRUE(n.find("-kept") == std::string::npos && n.find("-restored") == std::string::npos) << n;
+  }
   const std::vector<std::string> allOld{"Old", "Old", "absent"}, allNew{"New", "New", "New"};
 };
 
@@ -142,8 +157,7 @@ TEST_F(Swap, AKillAfterAnyRenameEndsAllOldOrAllNewAtTheNextOpen) {
     // The staged files were whole and are still there: the move is finished.
     EXPECT_EQ(states(), allNew);
     EXPECT_FALSE(fs::exists(path(".swap-intent")));
-    for (auto& e : fs::directory_iterator(path("BKP236X7")))
-      EXPECT_EQ(e.path().string().find(".old"), std::string::npos) << e.path();  // no old copy left behind
+    nothingLeftBeside();
   }
 }
 
@@ -152,8 +166,9 @@ TEST_F(Swap, AMoveThatCannotBeFinishedIsUndone) {
   db::setSwapSeam({.stopAfter = 2});
   EXPECT_NE(db::swapIn(pairs), 0);
   db::setSwapSeam({});
-  // The staged file still to come is gone (a disk cleaned up meanwhile).
-  fs::remove(pairs[2].source);
+  // The staged file still to come is gone (a folder cleaned up meanwhile).
+  ASSERT_FALSE(fs::exists(pairs[2].source)) << "taken into the folder";
+  ASSERT_TRUE(fs::remove(named("C.TPS-restored")));
   EXPECT_EQ(states(), allOld);
   EXPECT_FALSE(fs::exists(path(".swap-intent")));
   EXPECT_FALSE(fs::exists(path("C.TPS-lock")));
@@ -208,8 +223,7 @@ TEST_F(Swap, ACutOffMoveIsFinishedFromAStationThatSeesTheFolderElsewhere) {
     seenFromAnotherStation();
     EXPECT_EQ(states(), allNew);
     EXPECT_FALSE(fs::exists(path(".swap-intent")));
-    for (auto& e : fs::directory_iterator(path("BKP236X7")))
-      EXPECT_EQ(e.path().string().find(".old"), std::string::npos) << e.path();
+    nothingLeftBeside();
     for (const char* n : {"A.TPS", "B.TPS", "C.TPS"}) db::remove(n);
     fs::remove_all(path("BKP236X7"));
     fs::create_directory(path("BKP236X7"));
@@ -222,8 +236,8 @@ TEST_F(Swap, ACutOffMoveIsFinishedFromAStationThatSeesTheFolderElsewhere) {
 TEST_F(Swap, AMoveInDoubtIsLeftAsItStandsAndRefusedUntilRestoredAgain) {
   const auto pairs = prepare();
   killedAfter(pairs, 1);
-  fs::remove(path("BKP236X7/B.TPS"));
-  fs::remove(path("BKP236X7/A.TPS.old"));
+  ASSERT_TRUE(fs::remove(named("B.TPS-restored")));
+  ASSERT_TRUE(fs::remove(named("A.TPS-kept")));
   File<Members> m;
   m.setName("B.TPS");
   EXPECT_EQ(db::open(m), db::FileSystemError);
@@ -236,7 +250,7 @@ TEST_F(Swap, AMoveInDoubtIsLeftAsItStandsAndRefusedUntilRestoredAgain) {
   EXPECT_EQ((std::vector<std::string>{rawState("A.TPS"), rawState("B.TPS"), rawState("C.TPS")}),
             (std::vector<std::string>{"New", "Old", "absent"}));
   EXPECT_TRUE(fs::exists(path(".swap-intent")));
-  EXPECT_TRUE(fs::exists(path("BKP236X7/B.TPS.old")));
+  EXPECT_NE(named("B.TPS-kept"), "");
 
   // A restore of only some of its files cannot settle it.
   make("BKP236X7/A.TPS", 5, "New");
@@ -249,33 +263,76 @@ TEST_F(Swap, AMoveInDoubtIsLeftAsItStandsAndRefusedUntilRestoredAgain) {
   EXPECT_FALSE(fs::exists(path(".swap-intent")));
 }
 
-// Staged outside the data folder, a cut-off move is reached only by the full
-// path the restoring station gave it: a station that sees the folder
-// elsewhere says where it must be finished, and that station finishes it.
-TEST_F(Swap, AMoveStagedOutsideTheFolderIsFinishedWhereItWasMade) {
+// Staged outside the data folder (on its disk), the files are taken into
+// the folder before anything is replaced: a station that sees the folder
+// elsewhere finishes a cut-off move without them.
+TEST_F(Swap, AMoveStagedOutsideTheFolderIsFinishedFromAnotherStation) {
   const std::string staging = dir_ + "-staged";
   fs::create_directory(staging);
   const auto pairs = prepare(staging);
   killedAfter(pairs, 1);
-  const std::string here = dir_;
-  fs::copy(dir_, dir_ + "-there", fs::copy_options::recursive);
-  fs::rename(staging, staging + "-away");  // not seen from there
-  dir_ += "-there";
-  db::setDataFolder(dir_);
-  File<Members> m;
-  m.setName("A.TPS");
-  EXPECT_EQ(db::open(m), db::FileSystemError);
-  EXPECT_EQ(db::lastError().systemText, "A restore cut off in " + here +
-                                            " must be finished from a station that sees the data folder as " + here +
-                                            ": start the program there (or restore the data from the backup again)");
-  EXPECT_EQ((std::vector<std::string>{rawState("A.TPS"), rawState("B.TPS"), rawState("C.TPS")}),
-            (std::vector<std::string>{"New", "Old", "absent"}));
-  fs::remove_all(dir_);
-  dir_ = here;
-  db::setDataFolder(dir_);
-  fs::rename(staging + "-away", staging);
-  EXPECT_EQ(states(), allNew);
   fs::remove_all(staging);
+  seenFromAnotherStation();
+  EXPECT_EQ(states(), allNew);
+  nothingLeftBeside();
+}
+
+// A record another account wrote into the folder (its checksum proves only
+// that it is whole) naming files outside it, in either format: the open is
+// refused with a message and nothing outside is moved, opened or removed.
+TEST_F(Swap, ARecordNamingAFileOutsideTheFolderIsRefusedAndTouchesNothing) {
+  make("A.TPS", 3, "Old");
+  const std::string outside = dir_ + "-outside";
+  fs::create_directory(outside);
+  auto fnv = [](const std::string& t) {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : t) h = (h ^ c) * 1099511628211ULL;
+    return std::to_string(h);
+  };
+  struct stat notes {};
+  struct Case {
+    const char* what;
+    std::function<std::string()> body;
+  };
+  const std::vector<Case> cases{
+      {"by inode, full paths",
+       [&] {
+         return "qv-swap 1\n1\n1 0 " + std::to_string(notes.st_dev) + " " + std::to_string(notes.st_ino) + "\t" +
+                path("A.TPS") + "\t" + outside + "/notes.txt\t" + outside + "/letter.txt\n";
+       }},
+      {"by content, a way up",
+       [&] {
+         const std::string up = "../" + fs::path(outside).filename().string();
+         return "qv-swap 2\n" + dir_ + "\n1\n0 0 5 7 -1 0\tZ.TPS\t" + up + "/notes.txt\t" + up + "/letter.txt\n";
+       }},
+      {"by content, full paths",
+       [&] {
+         return "qv-swap 2\n" + dir_ + "\n1\n0 0 5 7 -1 0\tZ.TPS\t" + outside + "/notes.txt\t" + outside +
+                "/letter.txt\n";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    { std::ofstream(outside + "/notes.txt") << "private notes"; }
+    { std::ofstream(outside + "/letter.txt") << "a letter"; }
+    ASSERT_EQ(::stat((outside + "/notes.txt").c_str(), &notes), 0);
+    const std::string body = c.body();
+    { std::ofstream(path(".swap-intent")) << body << "end " << fnv(body) << "\n"; }
+    db::releaseIdleConnections();
+    File<Members> m;
+    m.setName("A.TPS");
+    EXPECT_EQ(db::open(m), db::FileSystemError);
+    EXPECT_NE(db::lastError().systemText.find("no file of the data folder"), std::string::npos)
+        << db::lastError().systemText;
+    db::close(m);
+    std::ifstream notesIn(outside + "/notes.txt"), letterIn(outside + "/letter.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notesIn), {}), "private notes");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(letterIn), {}), "a letter");
+    EXPECT_EQ(rawState("A.TPS"), "Old");
+    EXPECT_TRUE(fs::exists(path(".swap-intent"))) << "left for a person to look at";
+    fs::remove(path(".swap-intent"));
+  }
+  fs::remove_all(outside);
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+// New files and folders in a folder other accounts may write to (a data
+// folder shared by a club's group). Such an account can put a link, or a
+// file of its own, at any name it can foresee; a program that opened that
+// name to write would write wherever the link points, as the station's
+// user. So every file or folder the programs make is made here: under a
+// name nobody can foresee ("<leaf><tag><random>", beside the name it is
+// for), created relative to the folder's own descriptor with
+// O_CREAT|O_EXCL|O_NOFOLLOW, which fails on anything already there, link or
+// not. It reaches its final name only by a rename (or moveToFreshName),
+// which replaces a name and never writes through it.
+//
+//   base::FreshFile f;
+//   if (auto e = base::makeFresh("members.ini", ".qvtmp", base::newFileMode("members.ini"), f)) ...
+//   write(f.fd(), ...);  ... ::rename(f.path().c_str(), "members.ini");
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "runtime/base/folder.h"
+
+namespace qv::base {
+
+// A file just made, open for reading and writing; closed with the object
+// (the file stays unless dropped).
+class FreshFile {
+ public:
+  FreshFile() = default;
+  ~FreshFile();
+  FreshFile(FreshFile&& o) noexcept;
+  FreshFile& operator=(FreshFile&& o) noexcept;
+  FreshFile(const FreshFile&) = delete;
+  FreshFile& operator=(const FreshFile&) = delete;
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  // The descriptor, the caller's to close from now on.
+  int release();
+  // 0 or errno.
+  int close();
+  // Closes and removes the file.
+  void drop();
+
+ private:
+  friend FileError makeFresh(std::string_view, std::string_view, unsigned, FreshFile&);
+  int fd_ = -1;
+  std::string path_;
+};
+
+// A name nobody can foresee beside `beside` ("<leaf><tag><random>"), for a
+// file moved there by moveToFreshName, which never replaces anything.
+std::string freshName(std::string_view beside, std::string_view tag);
+
+// Makes a new file beside `beside` (in its folder, named after its last
+// part with `tag` and a random part after it), with the permission bits
+// `mode` past the umask. `beside` itself is neither looked at nor touched.
+FileError makeFresh(std::string_view beside, std::string_view tag, unsigned mode, FreshFile& out);
+
+// The same for a folder: made anew (never one that stood there), then
+// proven to be a folder of this user's own and not a link. Its path in out.
+FileError makeFreshFolder(std::string_view beside, std::string_view tag, unsigned mode, std::string& out);
+
+// A side file every station opens under one known name (a lock file): the
+// one standing there, opened without following a link and only when it is
+// a plain file, or else one made by makeFresh and given the name, never
+// over one that took it meanwhile. A descriptor (read and write), or -1
+// with errno (ELOOP or EINVAL: something other than a plain file has the
+// name).
+int openSideFile(const std::string& path, unsigned mode);
+
+}  // namespace qv::base
