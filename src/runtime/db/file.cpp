@@ -202,6 +202,7 @@ int create(FileHandle& f) { return createFile(f, false); }
 
 int createFile(FileHandle& f, bool forBuild) {
   if (f.isOpen()) return fail(AlreadyOpen, f.name());
+  if (int err = locksRefused(f.name())) return err;
   const std::string path = findInFolder(f.name());
   // Replacing a table needs the file unused; adding the table of another
   // record type to an existing file does not.
