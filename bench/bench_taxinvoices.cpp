@@ -493,8 +493,11 @@ void BM_LargeInvoicesAgainstRaw(benchmark::State& state) {
   std::string text, written;
   static std::string why;
   for (auto _ : state) {
+    // As a printer takes them, a page at a time, into a text kept from run
+    // to run as the raw side's is: neither side's figure is the kernel
+    // handing it fresh memory.
     setPrinterOutput([&](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
-      text = report::renderText(q);
+      report::renderText(q, [&](std::string_view page) { text += page; });
       return true;
     });
     text.clear();
