@@ -4,13 +4,14 @@
 //                       runs it (the form filled in for a folder of drive E:,
 //                       Start, then Continue): from Continue to the message
 //                       that the backup is complete; beside it the same data
-//                       files copied into one file in 64 KiB pieces, synced
-//                       once;
+//                       files (every file of a club's folder, twenty) copied
+//                       into one file in 64 KiB pieces, synced once;
 //   BM_BackupCompressed/N  the same backup, compressed (the program's
 //                       threads); beside it zlib compress (level 6) of the
 //                       same 55,000-byte chunks of the files the set carries
 //                       compressed, on N threads, written in order into one
-//                       file with their chunk headers and synced once.
+//                       file with their chunk headers, the files it carries
+//                       as they are copied between them, synced once.
 // Each pair runs in turn in every iteration (A B A B ...) and reports the
 // medians of both sides and their ratio. Before a backup's time is
 // reported its set is read back: every data file it carries must come back
@@ -39,8 +40,14 @@
 #include "benchdata.h"
 #include "common/globals.h"
 #include "common/runtime_setup.h"
+#include "data/club.h"
+#include "data/control.h"
+#include "data/letters.h"
+#include "data/lookups.h"
 #include "data/members.h"
+#include "data/receipts.h"
 #include "data/reference.h"
+#include "data/utility.h"
 #include "runtime/base/bytefile.h"
 #include "runtime/base/ini.h"
 #include "runtime/db/file.h"
@@ -55,12 +62,26 @@ namespace {
 using namespace qv;
 namespace fs = std::filesystem;
 
+// A club's data folder: every data file the programs keep (the members,
+// two phone numbers each, and 100,000 receipts; the other files empty, as
+// many are), and two text files beside them.
+template <class... R>
+void createFiles() {
+  auto one = [](auto file) {
+    db::create(file);
+    db::close(file);
+  };
+  (one(db::File<R>()), ...);
+}
+
 struct Folder {
-  std::vector<std::string> files{"members2.tps", "subsrc.tps"};
+  std::vector<std::string> files;
   std::uint64_t bytes = 0;
   Folder() {
     fs::current_path(bench::benchFolder("backup"));
-    bench::makeMembers(10000);
+    bench::makeMembersWithPhones(10000, [](const bench::SampleMember&) { return 2; });
+    createFiles<SundryRC, MTypes, Cats, PTypes, Letters, Labels, Events, Contacts, ClubData, AssetRegister, DEFAULTS,
+                LOG, Receipts, UTILITY, SAVETAGS>();
     db::File<SubsRC> REC;
     db::create(REC);
     db::open(REC);
@@ -80,6 +101,17 @@ struct Folder {
     db::commit();
     db::close(REC);
     db::releaseIdleConnections();
+    {
+      std::ofstream csv("invemail.csv"), txt("readme.txt");
+      for (int i = 1; i <= 2000; ++i) csv << i << ",\"Member " << i << "\",member" << i << "@example.org\n";
+      txt << "Exported lists and notes kept beside the data files.\n";
+    }
+    for (const auto& e : fs::directory_iterator(".")) {
+      const std::string name = e.path().filename().string();
+      if (e.is_regular_file() && (name.ends_with(".tps") || name.ends_with(".csv") || name.ends_with(".txt")))
+        files.push_back(name);
+    }
+    std::sort(files.begin(), files.end());
     for (auto& f : files) bytes += fs::file_size(f);
   }
 };
@@ -155,12 +187,14 @@ class Program {
     return out;
   }
 
-  // The data files came back byte for byte, compressed or not as asked.
+  // The data files came back byte for byte, compressed or not as asked (a
+  // file no larger than the threshold is never compressed).
   static bool setHolds(bool compressed) {
     const auto files = setFiles();
     for (const auto& f : folder().files) {
       auto it = files.find(f);
-      if (it == files.end() || it->second.first != compressed || it->second.second != fileBytes(f)) return false;
+      const bool packed = compressed && fs::file_size(f) > std::uintmax_t(GLO.CompressThreshold);
+      if (it == files.end() || it->second.first != packed || it->second.second != fileBytes(f)) return false;
     }
     return true;
   }
@@ -194,21 +228,24 @@ double plainCopy() {
 // zlib compress of every 55,000-byte chunk of the files the compressed set
 // carries compressed, read from them, on `threads` threads taking chunks in
 // turn; the chunks, each behind its 35-byte header, written in the files'
-// order into one new file as they are ready, synced once: the bytes the
-// set carries for those files. The milliseconds it took.
+// order into one new file as they are ready, the files the set carries as
+// they are copied between them, synced once: as many files read as the set
+// carries, and the bytes it carries for them. The milliseconds it took.
 class ZlibChunks {
  public:
   ZlibChunks() {
-    for (const auto& [name, file] : Program::setFiles())
-      if (file.first && fs::exists(name)) files_.push_back(name);
-    for (int i = 0; i < int(files_.size()); ++i) {
-      const off_t size = off_t(fs::file_size(files_[std::size_t(i)]));
-      for (off_t at = 0; at < size; at += 55000) chunks_.push_back({i, at, at + 55000 >= size});
+    for (const auto& [name, file] : Program::setFiles()) {
+      if (!fs::exists(name)) continue;
+      const int i = int(files_.size());
+      files_.push_back(name);
+      compressed_ += file.first;
+      const off_t size = off_t(fs::file_size(name));
+      for (off_t at = 0; at < size; at += 55000) chunks_.push_back({i, at, at + 55000 >= size, !file.first});
     }
     out_.resize(chunks_.size());
     for (auto& o : out_) o.resize(zuvidu::kChunkHeaderSize + compressBound(55000));
   }
-  bool empty() const { return chunks_.empty(); }
+  bool empty() const { return compressed_ == 0; }
   // write: false leaves out the file (the compression alone).
   double run(int threads, bool write = true) {
     const auto start = std::chrono::steady_clock::now();
@@ -221,8 +258,16 @@ class ZlibChunks {
     std::condition_variable cv;
     std::atomic<std::size_t> next{0};
     auto compressOne = [&](std::size_t k, std::vector<unsigned char>& in) {
-      const ssize_t n = ::pread(fds[std::size_t(chunks_[k].file)], in.data(), in.size(), chunks_[k].at);
       auto& o = out_[k];
+      if (chunks_[k].stored) {  // a file the set carries as it is: its bytes copied
+        const ssize_t n = ::pread(fds[std::size_t(chunks_[k].file)], o.data(), 55000, chunks_[k].at);
+        lens[k] = uLongf(std::max<ssize_t>(n, 0));
+        std::lock_guard g(m);
+        ready[k] = 1;
+        cv.notify_all();
+        return;
+      }
+      const ssize_t n = ::pread(fds[std::size_t(chunks_[k].file)], in.data(), in.size(), chunks_[k].at);
       uLongf len = o.size() - zuvidu::kChunkHeaderSize;
       compress(o.data() + zuvidu::kChunkHeaderSize, &len, in.data(), uLong(n));
       const std::string head = zuvidu::encodeChunkHeader({std::size_t(len), std::size_t(n), chunks_[k].last});
@@ -273,8 +318,10 @@ class ZlibChunks {
     int file;
     off_t at;
     bool last;
+    bool stored;  // copied, not compressed
   };
   std::vector<std::string> files_;
+  int compressed_ = 0;
   std::vector<Chunk> chunks_;
   std::vector<std::vector<unsigned char>> out_;
 };
