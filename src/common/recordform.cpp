@@ -290,7 +290,13 @@ bool RecordFormCore::primeAndAdd() {
   for (int failures = 0;;) {
     defaults_->give(file_.record());
     if (!onNumber()) return false;
-    if (db::add(file_) == db::NoError) {
+    // Added with the file's unsaved mark, where it has one, so that no run,
+    // list or count at any station takes the record before it is saved;
+    // the buffer goes on without it, and the save writes it so.
+    db::markUnsaved(file_, true);
+    const int rc = db::add(file_);
+    db::markUnsaved(file_, false);
+    if (rc == db::NoError) {
       primed_ = true;
       primedAt_ = db::position(file_);
       return true;

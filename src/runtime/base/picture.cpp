@@ -92,6 +92,8 @@ struct PictureAccess {
         p.currency_ = true;
       } else if (up(c) == 'B') {
         p.blank_ = true;
+      } else if (up(c) == 'W') {
+        p.whole_ = true;
       }
     }
     p.width_ = p.size_;
@@ -171,7 +173,7 @@ struct PictureAccess {
     // Grouping is a nicety: a number whose digits fit is shown without it
     // rather than as '#'.
     if (out.size() > width && p.group_) build(0);
-    if (out.size() > width) return std::string(width, '#');
+    if (out.size() > width) return p.whole_ ? out : std::string(width, '#');
     const std::size_t pad = width - out.size();
     if (pad == 0) return out;
     if (p.fill_ == '0' || p.fill_ == '*') {

@@ -7,7 +7,9 @@
 //               a fill thousands are grouped with commas; a leading "-" (or
 //               none) puts the minus before the number, a trailing "-" after
 //               it, "(" ")" put a negative value in parentheses; B shows
-//               nothing for zero. A value too wide fills the width with '#'.
+//               nothing for zero. A value too wide fills the width with '#';
+//               with W it is shown whole, wider than the picture (an
+//               identifier such as a member number, never cut).
 //   @D017B      date: [0]format[separator][B]; 0 gives two-digit day and month
 //   @T7         time: [0]format[separator][B]
 //   @pPage <<<#p  pattern: '<' a digit or a blank for a leading zero, '#' a
@@ -57,6 +59,7 @@ class Picture {
   char group_ = 0;     // Number: thousands separator, 0 for none
   char separator_ = 0; // Date and Time: separator, 0 for the format's own
   bool currency_ = false;
+  bool whole_ = false;  // Number: a value too wide is shown whole, not as '#'
   bool zeros_ = false;  // Date and Time: two-digit day, month, hours
   bool blank_ = false;
 };
