@@ -331,6 +331,14 @@ void clear(FileHandle& f);  // blank buffer: numbers 0, texts blank
 int add(FileHandle& f);
 int put(FileHandle& f);     // the record last read or added
 int erase(FileHandle& f);   // deletes the record last read ("delete")
+// Deletes every record that carries the layout's unsaved mark (records
+// entry forms added and never saved: a station cut off with the form
+// open); `erased` tells how many. 0 at once for a file without the mark.
+int eraseUnsaved(FileHandle& f, std::int64_t& erased);
+// Sets (1) or clears (0) the unsaved mark in the buffer; nothing for a file
+// without the mark. An entry form adds its primed record marked and saves
+// it without.
+void markUnsaved(FileHandle& f, bool unsaved);
 
 // ---- transactions -----------------------------------------------------------
 

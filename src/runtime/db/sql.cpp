@@ -60,7 +60,7 @@ const TableSql& tableSql(const Layout& l, const std::string& schema) {
   t.updateWatched = t.update + " AND rowver = ?" + std::to_string(l.fields.size() + 2);
   t.erase = "DELETE FROM " + t.table + " WHERE pos = ?1";
   t.byPos = "SELECT " + t.columns + " FROM " + t.table + " WHERE pos = ?1";
-  t.count = "SELECT count(*) FROM " + t.table;
+  t.count = "SELECT count(*) FROM " + t.table + (l.savedRows.empty() ? "" : " WHERE " + l.savedRows);
   return cache.emplace(key, std::move(t)).first->second;
 }
 
