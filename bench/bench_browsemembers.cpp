@@ -167,7 +167,7 @@ struct RawFirstPage {
                             "\" WHERE Active=1 AND (LastName<>'' OR FirstName<>'') ORDER BY LastName COLLATE NOCASE, "
                             "FirstName COLLATE NOCASE, pos LIMIT ?1";
     if (sqlite3_prepare_v3(c, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) std::abort();
-    bench::mapHeaderPage(c);
+    bench::likeTheProgram(c);
     const std::string one = "SELECT * FROM \"" + l.table + "\" WHERE pos = ?1";
     if (sqlite3_prepare_v3(c, one.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &whole, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v3(c, "BEGIN", -1, SQLITE_PREPARE_PERSISTENT, &begin, nullptr) != SQLITE_OK ||
@@ -258,7 +258,7 @@ struct RawOpen {
       const std::string file = db::findInFolder(db::layoutOf<R>().diskName);
       if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         std::abort();
-      bench::mapHeaderPage(c);
+      bench::likeTheProgram(c);
     }
     sqlite3_stmt* prepare(const std::string& sql) {
       sqlite3_stmt* s = nullptr;

@@ -90,7 +90,7 @@ class Raw {
     sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                     nullptr);
     sqlite3_exec(conn_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-    bench::mapHeaderPage(conn_);
+    bench::likeTheProgram(conn_);
   }
   ~Raw() { sqlite3_close(conn_); }
   sqlite3* conn() { return conn_; }
@@ -162,7 +162,7 @@ class Raw {
     sqlite3* c = nullptr;
     sqlite3_open_v2(db::findInFolder("log.tps").c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(c, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-    bench::mapHeaderPage(c);
+    bench::likeTheProgram(c);
     const std::string s = "INSERT INTO " + db::tableSql(db::layoutOf<LOG>(), "main").table +
                           " (rowver, USERID, CLOSEOK, WARNINGSTRG) VALUES (1, 'BENCH', 'n/a', '" + what + "')";
     sqlite3_exec(c, s.c_str(), nullptr, nullptr, nullptr);

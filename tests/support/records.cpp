@@ -79,6 +79,11 @@ void seedMembers(const std::vector<MemberSeed>& members) {
     r.OCCUPATION = m.occupation;
     r.EXCLUFROMLETTERS = static_cast<std::uint8_t>(m.excludeLetters);
     r.EXCLUFROMMAILINGLABELS = static_cast<std::uint8_t>(m.excludeLabels);
+    if (m.primed) {  // the Add Member form's mark, by its field's name
+      const db::Layout& l = db::layoutOf<Members2>();
+      const db::FieldInfo& mark = l.fields[static_cast<std::size_t>(l.fieldIndex("SPAREBYTE8"))];
+      *(reinterpret_cast<std::uint8_t*>(&r) + mark.offset) = 1;
+    }
   });
 }
 
