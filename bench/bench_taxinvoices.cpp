@@ -303,7 +303,7 @@ class RawInvoices {
       const std::int64_t total = fee->second.cents;
       const std::int64_t gst = fee->second.exempt ? 0 : (total * 3 * 2 + 23) / 46;  // 3/23 of it, to the cent
       const int number = sqlite3_column_int(members_, 0);
-      char invoice[16], numberText[8], pageText[8];
+      char invoice[16], numberText[12], pageText[12];  // room for any int
       std::snprintf(invoice, sizeof invoice, "100%d", number);
       if (number > 9999) std::snprintf(numberText, sizeof numberText, "####");
       else std::snprintf(numberText, sizeof numberText, "%04d", number);
