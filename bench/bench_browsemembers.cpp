@@ -206,9 +206,6 @@ struct RawPageDown {
   std::vector<std::int64_t> page;  // the positions of the page's rows
   std::vector<std::string> shown;
   explicit RawPageDown(int pageRows) : rows(pageRows) {
-    // The page cache the program reads with (64 MiB), and no mapping.
-    for (bench::RawFile* f : {&mbr, &typ, &mph, &subs, &sundry})
-      sqlite3_exec(f->handle(), "PRAGMA cache_size=-65536; PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
     const std::string columns = "SELECT pos, TagMember, LastName, FirstName, MIDDLENAME, SALUTATION, MemberNumber, "
                                 "MemberType, Active, HL, SpareDate1, MemberID FROM records WHERE Active=1 AND "
                                 "(LastName<>'' OR FirstName<>'')";
@@ -358,7 +355,7 @@ struct RawFirstPage {
                             "\" WHERE Active=1 AND (LastName<>'' OR FirstName<>'') ORDER BY LastName COLLATE NOCASE, "
                             "FirstName COLLATE NOCASE, pos LIMIT ?1";
     if (sqlite3_prepare_v3(c, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) std::abort();
-    bench::mapHeaderPage(c);
+    bench::likeTheProgram(c);
     const std::string one = "SELECT * FROM \"" + l.table + "\" WHERE pos = ?1";
     if (sqlite3_prepare_v3(c, one.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &whole, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v3(c, "BEGIN", -1, SQLITE_PREPARE_PERSISTENT, &begin, nullptr) != SQLITE_OK ||
@@ -440,7 +437,7 @@ struct RawOpen {
       const std::string file = db::findInFolder(db::layoutOf<R>().diskName);
       if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         std::abort();
-      bench::mapHeaderPage(c);
+      bench::likeTheProgram(c);
     }
     sqlite3_stmt* prepare(const std::string& sql) {
       sqlite3_stmt* s = nullptr;

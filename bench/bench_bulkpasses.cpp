@@ -96,9 +96,8 @@ class Raw {
     table_ = db::tableSql(l, "main").table;
     sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                     nullptr);
-    // The program's journal, sync and page cache (64 MiB), no mapping.
-    sqlite3_exec(conn_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_size=-65536;", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(conn_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    bench::likeTheProgram(conn_);
   }
   ~Raw() { sqlite3_close(conn_); }
   sqlite3* conn() { return conn_; }
@@ -170,6 +169,7 @@ class Raw {
     sqlite3* c = nullptr;
     sqlite3_open_v2(db::findInFolder("log.tps").c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(c, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    bench::likeTheProgram(c);
     const std::string s = "INSERT INTO " + db::tableSql(db::layoutOf<LOG>(), "main").table +
                           " (rowver, USERID, CLOSEOK, WARNINGSTRG) VALUES (1, 'BENCH', 'n/a', '" + what + "')";
     sqlite3_exec(c, s.c_str(), nullptr, nullptr, nullptr);

@@ -172,9 +172,6 @@ struct RawChain {
                  rec = bench::RawFile::of<SubsRC>(), rec2 = bench::RawFile::of<SundryRC>();
   sqlite3_stmt *types, *fee, *members, *receipts, *sundry;
   RawChain() {
-    // The page cache the program's passes read with, and no mapping.
-    for (bench::RawFile* f : {&typ, &mbr, &rec, &rec2})
-      sqlite3_exec(f->handle(), "PRAGMA cache_size=-65536; PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
     types = typ.prepare("SELECT pos FROM records WHERE " + bench::keyCondition<MTypes>(MTypes::MEMBERTYPEKEY) +
                         " ORDER BY MemberType COLLATE NOCASE, pos");
     fee = typ.prepare("SELECT SUBSCRIPTIONFEE FROM records WHERE " +

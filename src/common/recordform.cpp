@@ -195,6 +195,10 @@ int RecordFormCore::run(ui::Window& w) {
       ok && std::none_of(w.controls().begin(), w.controls().end(), [](auto& c) { return c->isDefault(); }))
     ok->makeDefault();
 
+  // Cancel takes nothing from the fields: it goes through even while one
+  // holds text it refuses.
+  if (ui::Control* cancel = w.find(cancelButton)) cancel->abandons(true);
+
   if (!w.open()) {  // the frame is closing down: no window opens
     closeForm(true);
     return finish();

@@ -255,6 +255,7 @@ void Main(Thread& t) {
   }
 
   ProgramRunning running;
+  if (RefusedForLocksNotKept(running)) return;
 
   // 2. The program defaults, held by the frame for the whole run.
   FrameState s;

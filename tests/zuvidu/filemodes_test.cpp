@@ -28,7 +28,7 @@ class FileModes : public Restoring {
   mode_t old_ = 0;
 };
 
-TEST_F(FileModes, SetsAndRestoredFilesKeepWhatTheClubNarrowed) {
+TEST_F(FileModes, SetsAndRestoredFilesKeepTheModesTheClubGaveThem) {
   struct Case {
     const char* name;
     unsigned folder;   // of the data folder, the drive's folder and the other location
@@ -38,6 +38,8 @@ TEST_F(FileModes, SetsAndRestoredFilesKeepWhatTheClubNarrowed) {
     unsigned newFile;  // a file restored where none was
   } cases[] = {
       {"tight", 0700, 0600, 0600, 0600, 0600},
+      // Widened by the club for its group: restored as it stood.
+      {"tight, members widened", 0700, 0640, 0600, 0600, 0600},
       {"group-shared", 02770, 0600, 0660, 0600, 0660},
       {"group-shared, nothing narrowed", 02770, 0660, 0660, 0660, 0660},
   };

@@ -42,6 +42,9 @@ class Picture {
   int width() const { return width_; }
   int places() const { return places_; }
   bool blankWhenZero() const { return blank_; }
+  // A number picture that writes a sign ("-" before or after, or
+  // parentheses); one without takes no negative value as typed.
+  bool takesSign() const { return signed_; }
 
  private:
   friend struct PictureAccess;
@@ -59,6 +62,7 @@ class Picture {
   bool currency_ = false;
   bool zeros_ = false;  // Date and Time: two-digit day, month, hours
   bool blank_ = false;
+  bool signed_ = false;  // Number: a sign written in the picture
 };
 
 // The value shown with the picture. A number is taken as a date or a time by
@@ -81,7 +85,8 @@ Decimal deformatNumber(std::string_view text, const Picture& picture);
 // asterisks, thousands grouped in threes, one point and no more places
 // than the picture shows (trailing zeros aside; any number for no
 // picture). Blank text is 0. So "60.00 25", "1.2.3", "--5", "1e5" and
-// "25,00" are none, never a part of one.
+// "25,00" are none, never a part of one; nor is a minus (or parentheses)
+// for a number picture that writes no sign.
 std::optional<Decimal> typedNumber(std::string_view text, const Picture& picture);
 
 // The largest number a number picture shows whole (not as '#'); 0 for a

@@ -171,6 +171,10 @@ int swapIn(const std::vector<SwapPair>& files);
 // targets takes its place.
 int finishSwap(const std::string& folder);
 inline constexpr int kSwapInDoubt = EUCLEAN;
+// A file another program put in place of an open one (copied over it without
+// its table, emptied under a transaction, renamed over it): 90 with this
+// systemCode and a text that says so and what to do.
+inline constexpr int kReplacedWhileOpen = ESTALE;
 // Test seam of the move: it stops right after rename n (0: before the
 // first), as if the process were killed there (exitProcess: it ends the
 // process), or rename n fails.

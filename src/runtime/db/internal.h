@@ -81,6 +81,10 @@ struct Database {
   std::int64_t cacheBeforeSweep = 0;
 };
 
+// The page cache a file's connection keeps while a handle reads the file
+// in one sweep (KiB; beginSweep, file.cpp).
+inline constexpr std::int64_t kSweepCacheKiB = 64 * 1024;
+
 // The layer's own state of one handle: its connection, share locks and
 // reading position.
 struct HandleState {
