@@ -4,15 +4,20 @@
 //                       runs it (the form filled in for a folder of drive E:,
 //                       Start, then Continue): from Continue to the message
 //                       that the backup is complete; beside it the same data
-//                       files copied into one file in 64 KiB pieces, synced
-//                       once;
+//                       files (every file of a club's folder, twenty) copied
+//                       into one file in 64 KiB pieces, synced once;
 //   BM_BackupCompressed/N  the same backup, compressed (the program's
 //                       threads); beside it zlib compress (level 6) of the
 //                       same 55,000-byte chunks of the files the set carries
 //                       compressed, on N threads, written in order into one
-//                       file with their chunk headers and synced once.
-// Each pair runs in turn in every iteration (A B A B ...) and reports the
-// medians of both sides and their ratio. Before a backup's time is
+//                       file with their chunk headers, the files it carries
+//                       as they are copied between them, synced once.
+// Each reference runs once more with the backup's own commits and syncs
+// (the set's log row before, the counter while the set syncs, the log row
+// completed after: RawCommits), for ratio_equal_syncs: under a loaded disk
+// each sync can take tens of milliseconds, and the backup makes nine on its
+// way where a copy makes one. The sides run in turn in every iteration
+// (A B A B ...) and report their medians and ratios. Before a backup's time is
 // reported its set is read back: every data file it carries must come back
 // byte for byte. Under disk contention: run a writer of the same disk
 // beside it, such as
@@ -20,6 +25,8 @@
 // Then the restore's path against zlib uncompress and a plain copy.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -39,8 +46,14 @@
 #include "benchdata.h"
 #include "common/globals.h"
 #include "common/runtime_setup.h"
+#include "data/club.h"
+#include "data/control.h"
+#include "data/letters.h"
+#include "data/lookups.h"
 #include "data/members.h"
+#include "data/receipts.h"
 #include "data/reference.h"
+#include "data/utility.h"
 #include "runtime/base/bytefile.h"
 #include "runtime/base/ini.h"
 #include "runtime/db/file.h"
@@ -55,12 +68,26 @@ namespace {
 using namespace qv;
 namespace fs = std::filesystem;
 
+// A club's data folder: every data file the programs keep (the members,
+// two phone numbers each, and 100,000 receipts; the other files empty, as
+// many are), and two text files beside them.
+template <class... R>
+void createFiles() {
+  auto one = [](auto file) {
+    db::create(file);
+    db::close(file);
+  };
+  (one(db::File<R>()), ...);
+}
+
 struct Folder {
-  std::vector<std::string> files{"members2.tps", "subsrc.tps"};
+  std::vector<std::string> files;
   std::uint64_t bytes = 0;
   Folder() {
     fs::current_path(bench::benchFolder("backup"));
-    bench::makeMembers(10000);
+    bench::makeMembersWithPhones(10000, [](const bench::SampleMember&) { return 2; });
+    createFiles<SundryRC, MTypes, Cats, PTypes, Letters, Labels, Events, Contacts, ClubData, AssetRegister, DEFAULTS,
+                LOG, Receipts, UTILITY, SAVETAGS>();
     db::File<SubsRC> REC;
     db::create(REC);
     db::open(REC);
@@ -80,6 +107,17 @@ struct Folder {
     db::commit();
     db::close(REC);
     db::releaseIdleConnections();
+    {
+      std::ofstream csv("invemail.csv"), txt("readme.txt");
+      for (int i = 1; i <= 2000; ++i) csv << i << ",\"Member " << i << "\",member" << i << "@example.org\n";
+      txt << "Exported lists and notes kept beside the data files.\n";
+    }
+    for (const auto& e : fs::directory_iterator(".")) {
+      const std::string name = e.path().filename().string();
+      if (e.is_regular_file() && (name.ends_with(".tps") || name.ends_with(".csv") || name.ends_with(".txt")))
+        files.push_back(name);
+    }
+    std::sort(files.begin(), files.end());
     for (auto& f : files) bytes += fs::file_size(f);
   }
 };
@@ -155,12 +193,14 @@ class Program {
     return out;
   }
 
-  // The data files came back byte for byte, compressed or not as asked.
+  // The data files came back byte for byte, compressed or not as asked (a
+  // file no larger than the threshold is never compressed).
   static bool setHolds(bool compressed) {
     const auto files = setFiles();
     for (const auto& f : folder().files) {
       auto it = files.find(f);
-      if (it == files.end() || it->second.first != compressed || it->second.second != fileBytes(f)) return false;
+      const bool packed = compressed && fs::file_size(f) > std::uintmax_t(GLO.CompressThreshold);
+      if (it == files.end() || it->second.first != packed || it->second.second != fileBytes(f)) return false;
     }
     return true;
   }
@@ -174,10 +214,66 @@ Program& program() {
   return p;
 }
 
-// The same bytes into one new file in 64 KiB pieces, then one sync; the
-// milliseconds it took.
-double plainCopy() {
+// The commits a backup makes around its set, written on SQLite's API in two
+// files of their own (rollback journal, full sync, as the program's files):
+// the set's log row added before anything is written, the set counter
+// taken in another file while the set syncs, the log row completed after
+// the sync. With them a reference makes the backup's syncs, in the same
+// order and overlap; without them it syncs its one file once.
+class RawCommits {
+ public:
+  RawCommits() {
+    log_ = openDb("rawlog.db", "CREATE TABLE IF NOT EXISTS sets(id INTEGER PRIMARY KEY, mark TEXT)");
+    cfg_ = openDb("rawcfg.db",
+                  "CREATE TABLE IF NOT EXISTS cfg(id INTEGER PRIMARY KEY, next INTEGER);"
+                  "INSERT OR IGNORE INTO cfg VALUES(1, 1)");
+  }
+  ~RawCommits() {
+    sqlite3_close(log_);
+    sqlite3_close(cfg_);
+  }
+  RawCommits(const RawCommits&) = delete;
+  RawCommits& operator=(const RawCommits&) = delete;
+
+  void begin() { commit(log_, "INSERT INTO sets(mark) VALUES('CUT OFF')"); }
+  // The output synced on a thread of its own while the counter commits, then
+  // the log row completed.
+  void end(int out) {
+    std::thread sync([out] { ::fsync(out); });
+    commit(cfg_, "UPDATE cfg SET next = next + 1");
+    sync.join();
+    commit(log_, "UPDATE sets SET mark = '' WHERE id = (SELECT max(id) FROM sets)");
+  }
+
+ private:
+  static sqlite3* openDb(const char* name, const char* schema) {
+    sqlite3* c = nullptr;
+    if (sqlite3_open_v2(name, &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK)
+      std::abort();
+    sqlite3_exec(c, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    sqlite3_exec(c, schema, nullptr, nullptr, nullptr);
+    return c;
+  }
+  static void commit(sqlite3* c, const std::string& sql) {
+    if (sqlite3_exec(c, ("BEGIN IMMEDIATE; " + sql + "; COMMIT").c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      std::abort();
+  }
+  sqlite3* log_ = nullptr;
+  sqlite3* cfg_ = nullptr;
+};
+
+// Ends a reference's output: one sync, or the backup's commits and syncs.
+void finishOutput(int out, RawCommits* commits) {
+  if (commits) commits->end(out);
+  else ::fsync(out);
+}
+
+// The same bytes into one new file in 64 KiB pieces, then one sync (or the
+// backup's commits and syncs); the milliseconds it took.
+double plainCopy(RawCommits* commits = nullptr) {
   const auto start = std::chrono::steady_clock::now();
+  if (commits) commits->begin();
   std::vector<char> buf(64 * 1024);
   const int out = ::open("copy.out", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   for (const auto& f : folder().files) {
@@ -185,7 +281,7 @@ double plainCopy() {
     for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;) benchmark::DoNotOptimize(::write(out, buf.data(), std::size_t(n)));
     ::close(in);
   }
-  ::fsync(out);
+  finishOutput(out, commits);
   ::close(out);
   fs::remove("copy.out");  // not a file of the folder the next backup takes
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -194,24 +290,29 @@ double plainCopy() {
 // zlib compress of every 55,000-byte chunk of the files the compressed set
 // carries compressed, read from them, on `threads` threads taking chunks in
 // turn; the chunks, each behind its 35-byte header, written in the files'
-// order into one new file as they are ready, synced once: the bytes the
-// set carries for those files. The milliseconds it took.
+// order into one new file as they are ready, the files the set carries as
+// they are copied between them, synced once: as many files read as the set
+// carries, and the bytes it carries for them. The milliseconds it took.
 class ZlibChunks {
  public:
   ZlibChunks() {
-    for (const auto& [name, file] : Program::setFiles())
-      if (file.first && fs::exists(name)) files_.push_back(name);
-    for (int i = 0; i < int(files_.size()); ++i) {
-      const off_t size = off_t(fs::file_size(files_[std::size_t(i)]));
-      for (off_t at = 0; at < size; at += 55000) chunks_.push_back({i, at, at + 55000 >= size});
+    for (const auto& [name, file] : Program::setFiles()) {
+      if (!fs::exists(name)) continue;
+      const int i = int(files_.size());
+      files_.push_back(name);
+      compressed_ += file.first;
+      const off_t size = off_t(fs::file_size(name));
+      for (off_t at = 0; at < size; at += 55000) chunks_.push_back({i, at, at + 55000 >= size, !file.first});
     }
     out_.resize(chunks_.size());
     for (auto& o : out_) o.resize(zuvidu::kChunkHeaderSize + compressBound(55000));
   }
-  bool empty() const { return chunks_.empty(); }
-  // write: false leaves out the file (the compression alone).
-  double run(int threads, bool write = true) {
+  bool empty() const { return compressed_ == 0; }
+  // write: false leaves out the file (the compression alone); commits: the
+  // backup's own around the output.
+  double run(int threads, bool write = true, RawCommits* commits = nullptr) {
     const auto start = std::chrono::steady_clock::now();
+    if (write && commits) commits->begin();
     std::vector<int> fds;
     for (const auto& f : files_) fds.push_back(::open(f.c_str(), O_RDONLY | O_CLOEXEC));
     const int out = write ? ::open("zlib.out", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
@@ -221,8 +322,16 @@ class ZlibChunks {
     std::condition_variable cv;
     std::atomic<std::size_t> next{0};
     auto compressOne = [&](std::size_t k, std::vector<unsigned char>& in) {
-      const ssize_t n = ::pread(fds[std::size_t(chunks_[k].file)], in.data(), in.size(), chunks_[k].at);
       auto& o = out_[k];
+      if (chunks_[k].stored) {  // a file the set carries as it is: its bytes copied
+        const ssize_t n = ::pread(fds[std::size_t(chunks_[k].file)], o.data(), 55000, chunks_[k].at);
+        lens[k] = uLongf(std::max<ssize_t>(n, 0));
+        std::lock_guard g(m);
+        ready[k] = 1;
+        cv.notify_all();
+        return;
+      }
+      const ssize_t n = ::pread(fds[std::size_t(chunks_[k].file)], in.data(), in.size(), chunks_[k].at);
       uLongf len = o.size() - zuvidu::kChunkHeaderSize;
       compress(o.data() + zuvidu::kChunkHeaderSize, &len, in.data(), uLong(n));
       const std::string head = zuvidu::encodeChunkHeader({std::size_t(len), std::size_t(n), chunks_[k].last});
@@ -258,7 +367,7 @@ class ZlibChunks {
       if (write) benchmark::DoNotOptimize(::write(out, out_[w].data(), lens[w]));
     }
     if (write) {
-      ::fsync(out);
+      finishOutput(out, commits);
       ::close(out);
     }
     for (auto& h : helpers) h.join();
@@ -273,8 +382,10 @@ class ZlibChunks {
     int file;
     off_t at;
     bool last;
+    bool stored;  // copied, not compressed
   };
   std::vector<std::string> files_;
+  int compressed_ = 0;
   std::vector<Chunk> chunks_;
   std::vector<std::vector<unsigned char>> out_;
 };
@@ -286,35 +397,58 @@ double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The backup and its reference in turn in every iteration (the backup's
+// The processor time of the whole process so far, in milliseconds.
+double processorMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+// The backup and its references in turn in every iteration (the backup's
 // time is the iteration's); ratio: the backup's median time over the
-// reference's. part: a part of the reference's work also timed in turn,
-// for its own ratio (ratio_part).
-void timeBackup(benchmark::State& state, bool compress, const std::function<double()>& reference,
+// reference's (one sync); ratio_equal_syncs: over the reference's with the
+// backup's commits and syncs (equal_syncs_ms). part: a part of the
+// reference's work also timed in turn, for its own ratio (ratio_part).
+void timeBackup(benchmark::State& state, bool compress, const std::function<double(RawCommits*)>& reference,
                 const std::function<double()>& part = {}) {
   Program& p = program();
   if (p.backup(compress) < 0) {  // the folder is made, the caches warm
     state.SkipWithError("the backup did not complete");
     return;
   }
-  std::vector<double> backupMs, referenceMs, partMs;
+  RawCommits commits;
+  std::vector<double> backupMs, referenceMs, equalMs, partMs, backupCpu, equalCpu;
   bool ok = true;
   for (auto _ : state) {
+    double cpu = processorMs();
     const double ms = p.backup(compress);
+    backupCpu.push_back(processorMs() - cpu);
     ok = ok && ms >= 0;
     state.SetIterationTime(std::max(ms, 0.0) / 1000.0);
     backupMs.push_back(ms);
-    referenceMs.push_back(reference());
+    referenceMs.push_back(reference(nullptr));
+    cpu = processorMs();
+    equalMs.push_back(reference(&commits));
+    equalCpu.push_back(processorMs() - cpu);
     if (part) partMs.push_back(part());
   }
   if (!ok || !Program::setHolds(compress)) {
     state.SkipWithError("the set does not hold the data files");
     return;
   }
-  const double b = median(backupMs), r = median(referenceMs), q = median(partMs);
+  const double b = median(backupMs), r = median(referenceMs), e = median(equalMs), q = median(partMs);
   state.counters["backup_ms"] = b;
   state.counters["reference_ms"] = r;
   state.counters["ratio"] = r > 0 ? b / r : 0;
+  state.counters["equal_syncs_ms"] = e;
+  state.counters["ratio_equal_syncs"] = e > 0 ? b / e : 0;
+  // The processor time of every thread of the process (user and system):
+  // the work each side did, whatever the load let it have of the machine.
+  const double bc = median(backupCpu), ec = median(equalCpu);
+  state.counters["backup_cpu_ms"] = bc;
+  state.counters["equal_syncs_cpu_ms"] = ec;
+  state.counters["ratio_cpu"] = ec > 0 ? bc / ec : 0;
   if (part) state.counters["ratio_part"] = q > 0 ? b / q : 0;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder().bytes));
 }
@@ -337,7 +471,7 @@ void BM_BackupCompressed(benchmark::State& state) {
     return;
   }
   const int threads = static_cast<int>(state.range(0));
-  timeBackup(state, true, [&] { return zlib.run(threads); }, [&] { return zlib.run(threads, false); });
+  timeBackup(state, true, [&](RawCommits* c) { return zlib.run(threads, true, c); }, [&] { return zlib.run(threads, false); });
 }
 BENCHMARK(BM_BackupCompressed)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 

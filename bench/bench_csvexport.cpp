@@ -190,7 +190,7 @@ std::map<std::string, std::string, std::less<>> rawFees() {
   if (sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK)
     std::abort();
-  bench::mapHeaderPage(c);
+  bench::likeTheProgram(c);
   sqlite3_stmt* st = nullptr;
   const std::string sql = "SELECT MemberType, SUBSCRIPTIONFEE FROM \"" + l.table + "\"";
   if (sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) std::abort();

@@ -6,8 +6,10 @@
 // member list (read, laid out, painted).
 //
 // The raw sides are fair: their connection has no mutex, as the layer's
-// has not, and a filtered pass decodes the filter's fields first and the
-// rest only for rows that pass, as the view does. The "ratio" benchmarks
+// has not, and the program's page cache (bench::likeTheProgram); they
+// decode a row with SQLite's own column calls, and a filtered pass decodes
+// the filter's fields first and the rest only for rows that pass, as the
+// view does. The "ratio" benchmarks
 // take both sides in turns within one run, so that the load of the machine
 // weighs on both alike.
 //
@@ -62,7 +64,7 @@ sqlite3* rawOpen(const db::Layout& l) {
   sqlite3* conn = nullptr;
   sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_exec(conn, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-  bench::mapHeaderPage(conn);
+  bench::likeTheProgram(conn);
   return conn;
 }
 
@@ -170,11 +172,11 @@ struct RawPass {
   bool next() {
     while (sqlite3_step(st) == SQLITE_ROW) {
       if (filter) {
-        for (int fi : early) db::readField(st, 2 + fi, l.fields[std::size_t(fi)], record);
+        for (int fi : early) bench::columnInto(st, 2 + fi, l.fields[std::size_t(fi)], record);
         if (!filter->matches()) continue;
       }
       for (std::size_t i = 0; i < l.fields.size(); ++i)
-        if (!filter || !isEarly[i]) db::readField(st, 2 + int(i), l.fields[i], record);
+        if (!filter || !isEarly[i]) bench::columnInto(st, 2 + int(i), l.fields[i], record);
       return true;
     }
     return false;
@@ -288,7 +290,7 @@ void BM_MemberCountRawWalk(benchmark::State& state) {
     n = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
       for (std::size_t c = 0; c < f.fields.size(); ++c)
-        db::readField(st, int(c + 1), l.fields[std::size_t(f.fields[c])], &f.rec);
+        bench::columnInto(st, int(c + 1), l.fields[std::size_t(f.fields[c])], &f.rec);
       n += f.filter.matches();
     }
     sqlite3_reset(st);
@@ -542,7 +544,7 @@ struct RawPuts {
     for (int i = 1; i <= kPuts; ++i) {
       sqlite3_bind_int(get, 1, i);
       if (sqlite3_step(get) != SQLITE_ROW) state.SkipWithError("get");
-      for (std::size_t f = 0; f < l.fields.size(); ++f) db::readField(get, 2 + int(f), l.fields[f], &rec);
+      for (std::size_t f = 0; f < l.fields.size(); ++f) bench::columnInto(get, 2 + int(f), l.fields[f], &rec);
       const auto pos = sqlite3_column_int64(get, 0), rowver = sqlite3_column_int64(get, 1);
       sqlite3_reset(get);
       sqlite3_exec(conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);

@@ -234,62 +234,6 @@ class RawHighDetail : bench::RawListText {
   char handicap_[16] = {};
 };
 
-// The low detail list's text: every member with a name, in name order, a
-// line a member, 220 deep.
-class RawLowDetail : bench::RawListText {
- public:
-  RawLowDetail()
-      : RawListText("Member list",
-                    {{500, 1050, "Name"},
-                     {2850, 1050, "Type"},
-                     {3800, 1050, "Categories"},
-                     {5450, 1050, "Joined"},
-                     {6250, 1050, "No."},
-                     {6600, 1050, "Status"},
-                     {7000, 1050, "Exclu."},
-                     {7450, 1050, "Email"}},
-                    {{7000, 1200, "Let/Lab"}}) {
-    std::string cats;
-    for (int i = 1; i <= 12; ++i) cats += ", Cat" + std::to_string(i);
-    st_ = mbr_.prepare("SELECT LastName, FirstName, MIDDLENAME, SALUTATION, MemberType, DateJoin, MemberNumber, Active, "
-                       "EXCLUFROMLETTERS, EXCLUFROMMAILINGLABELS, EmailAddress" + cats + " FROM records WHERE " +
-                       bench::keyCondition<Members2>(Members2::NameKey) +
-                       " ORDER BY LastName COLLATE NOCASE, FirstName COLLATE NOCASE, pos");
-  }
-
-  std::string run() {
-    begin();
-    std::int64_t listed = 0;
-    std::string name;
-    while (sqlite3_step(st_) == SQLITE_ROW) {
-      room(220);
-      name.clear();
-      for (int col = 0; col < 4; ++col) {
-        const std::string_view part = trimmed(bench::columnText(st_, col));
-        if (col == 1) name += ", ";
-        else if (col > 1) name += ' ';
-        name += part;
-      }
-      line("detail", 500, y_, held(name, 55));
-      line("detail", 2850, y_, bench::cut(bench::columnText(st_, 4), 15));
-      line("detail", 3800, y_, categoryMarks(st_, 11));
-      line("detail", 5450, y_, dateText(sqlite3_column_int(st_, 5)));
-      line("detail", 6250, y_, memberNumber(sqlite3_column_int(st_, 6)));
-      line("detail", 6700, y_ + 20, box(sqlite3_column_int(st_, 7) == 1));
-      line("detail", 7000, y_ + 20, box(sqlite3_column_int(st_, 8) == 1));
-      line("detail", 7200, y_ + 20, box(sqlite3_column_int(st_, 9) == 1));
-      line("detail", 7490, y_ + 20, box(sqlite3_column_bytes(st_, 10) > 0));
-      y_ += 220;
-      ++listed;
-    }
-    sqlite3_reset(st_);
-    return end(listed, true);
-  }
-
- private:
-  sqlite3_stmt* st_ = nullptr;
-};
-
 void BM_MemHighDetailActiveOverRaw(benchmark::State& state) {
   makeData();
   bench::listOverRaw<RawHighDetail>(
@@ -299,7 +243,7 @@ BENCHMARK(BM_MemHighDetailActiveOverRaw)->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_MemLowDetailOverRaw(benchmark::State& state) {
   makeData();
-  bench::listOverRaw<RawLowDetail>(
+  bench::listOverRaw<bench::RawLowDetail>(
       state, [](fiber::Thread& t) { Rpt_MemLowDetail(t); }, "MBR:NameKey", "", "Member name", "All members");
 }
 BENCHMARK(BM_MemLowDetailOverRaw)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();

@@ -85,7 +85,7 @@ void BM_RawSqliteTagEveryMember(benchmark::State& state) {
   sqlite3* conn = nullptr;
   sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_exec(conn, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-  bench::mapHeaderPage(conn);
+  bench::likeTheProgram(conn);
   sqlite3_stmt* select = nullptr;
   sqlite3_stmt* update = nullptr;
   std::string s = "SELECT pos, rowver, TagMember FROM " + t.table + " ORDER BY MemberID";

@@ -156,7 +156,7 @@ struct Raw {
     makeData();
     sqlite3_open_v2((bench::benchFolder("receiptbrowses") + "/subsrc.tps").c_str(), &db, SQLITE_OPEN_READONLY,
                     nullptr);
-    bench::mapHeaderPage(db);
+    bench::likeTheProgram(db);
     prepare("SELECT * FROM records WHERE ReceiptNumber <> 0 ORDER BY ReceiptNumber, pos LIMIT ?1", allPage);
     prepare("SELECT count(*), sum(Amount) FROM records WHERE ReceiptNumber <> 0", allSum);
     prepare("SELECT * FROM records WHERE CashCheque <> '' AND CashCheque COLLATE NOCASE = ?1 AND CashCheque = ?1 "
@@ -248,7 +248,7 @@ void plainPass(benchmark::State& state, bool receipts) {
   sqlite3_open_v2((dir + "/members2.tps").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_exec(db, ("ATTACH '" + dir + "/mtypes.tps' AS t; ATTACH '" + dir + "/subsrc.tps' AS r;").c_str(), nullptr,
                nullptr, nullptr);
-  bench::mapHeaderPage(db);
+  bench::likeTheProgram(db);
   sqlite3_stmt *members = nullptr, *type = nullptr, *paid = nullptr;
   sqlite3_prepare_v2(db,
                      "SELECT LastName, FirstName, MemberNumber, MemberType, SubOverride FROM main.records WHERE "

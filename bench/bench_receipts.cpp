@@ -152,7 +152,7 @@ struct Raw {
     db::releaseIdleConnections();
     const std::string path = bench::benchFolder("receipts") + "/" + file;
     if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
-    bench::mapHeaderPage(c);
+    bench::likeTheProgram(c);
     std::string table;
     sqlite3_stmt* t = nullptr;
     sqlite3_prepare_v2(c,

@@ -2,10 +2,11 @@
 // order through the record layer's view, laid out into pages (rendered as
 // text) against a plain pass reading the same view that formats the same
 // values, and painting the first page of the list as the preview does.
-// The list also runs in turns with a program on SQLite's own API that
-// writes the list's very text, page by page, byte for byte (checked before
-// a time counts): BM_ListOverRaw's "ratio", the median list over the median
-// raw program, is the figure to watch (target: 3).
+// The product's own member list (the low detail list, run as the procedure)
+// also runs in turns with a program on SQLite's own API that writes the
+// list's very text, page by page, byte for byte (checked before a time
+// counts): BM_ListOverRaw's "ratio", the median list over the median raw
+// program, is the figure to watch (target: 3).
 //
 // Data: 10,000 generated members in a folder of their own (QV_BENCH_DIR,
 // default /tmp).
@@ -20,10 +21,10 @@
 #include <cstdlib>
 
 #include "benchdata.h"
-#include "rawsqlite.h"
-#include "turns.h"
+#include "rawlists.h"
 #include "common/runtime_setup.h"
 #include "data/members.h"
+#include "reports/members/memberreports.h"
 #include "runtime/db/file.h"
 #include "runtime/db/view.h"
 #include "runtime/report/engine.h"
@@ -205,133 +206,14 @@ void BM_ListOverPlainPass(benchmark::State& state) {
 }
 BENCHMARK(BM_ListOverPlainPass)->Unit(benchmark::kMillisecond);
 
-// The list's text ("page band x y text" a line) written straight from
-// SQLite's rows, as a program without the record layer and the report
-// engine would write it: the members in name order (the key's condition in
-// SQL), the page header's texts at their places, a member's line at the
-// next 180 down the body, a new page when the next band would run into the
-// footer at 10693, the members-listed line at the end.
-class RawList {
- public:
-  RawList() {
-    st_ = mbr_.prepare("SELECT LastName, FirstName, MemberType, DateJoin, MemberNumber, Active FROM records WHERE " +
-                       qv::bench::keyCondition<Members2>(Members2::NameKey) +
-                       " ORDER BY LastName COLLATE NOCASE, FirstName COLLATE NOCASE, pos");
-  }
-  std::string run() {
-    out_.clear();
-    out_.reserve(3 << 20);
-    if (date_.empty()) {
-      date_ = qv::base::format(std::int64_t{82000}, qv::base::Picture("@D017B"));
-      time_ = qv::base::format(std::int64_t{3600001}, qv::base::Picture("@T7"));
-    }
-    page_ = 0;
-    newPage();
-    int listed = 0;
-    std::string name;
-    char number[16];
-    while (sqlite3_step(st_) == SQLITE_ROW) {
-      if (y_ + 180 > kBottom) {
-        footer();
-        newPage();
-      }
-      name.assign(qv::bench::columnText(st_, 0)).append(", ").append(qv::bench::columnText(st_, 1));
-      line("detail", 534, y_, qv::bench::cut(name, 55));
-      line("detail", 3134, y_, qv::bench::cut(qv::bench::columnText(st_, 2), 15));
-      line("detail", 4434, y_, dateText(sqlite3_column_int(st_, 3)));
-      // Four places; a number that does not fit them shows as #### (the picture's rule).
-      const int n = sqlite3_column_int(st_, 4);
-      line("detail", 5534, y_,
-           n > 9999 ? std::string_view("####")
-                    : std::string_view(number, std::size_t(std::snprintf(number, sizeof number, "%04d", n))));
-      line("detail", 6434, y_ + 20, sqlite3_column_int(st_, 5) ? "[X]" : "[ ]");
-      y_ += 180;
-      ++listed;
-    }
-    sqlite3_reset(st_);
-    if (y_ + 400 > kBottom) {
-      footer();
-      newPage();
-    }
-    line("DETAIL2", 534, y_ + 50, "line 7200x0");
-    line("DETAIL2", 534, y_ + 120,
-         std::to_string(listed) + " members listed from a total membership of " + std::to_string(listed));
-    footer();
-    return std::move(out_);
-  }
-
- private:
-  static constexpr int kBottom = 10693;
-
-  static std::string dateText(std::int32_t d) {
-    if (d <= 0) return {};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", qv::base::dayOf(d), qv::base::monthOf(d), qv::base::yearOf(d));
-    return buf;
-  }
-  void line(std::string_view band, int x, int y, std::string_view text) {
-    char buf[48];
-    out_.append(buf, std::size_t(std::snprintf(buf, sizeof buf, "%d ", page_)));
-    out_ += band;
-    out_.append(buf, std::size_t(std::snprintf(buf, sizeof buf, " %d %d ", x, y)));
-    out_ += text;
-    out_ += '\n';
-  }
-  void newPage() {
-    ++page_;
-    line("header", 534, 500, "Report Created:");
-    line("header", 1834, 500, date_);
-    line("header", 2834, 500, time_);
-    line("header", 4034, 500, "Tessmere Bowling Club");
-    line("header", 534, 800, "Member list");
-    static constexpr std::pair<int, const char*> kHeadings[] = {
-        {534, "Name"}, {3134, "Type"}, {4434, "Joined"}, {5534, "No."}, {6234, "Status"}};
-    for (const auto& [x, text] : kHeadings) line("header", x, 1150, text);
-    line("header", 534, 1380, "line 7200x0");
-    y_ = 1400;
-  }
-  void footer() {
-    line("footer", 534, kBottom, "line 7200x0");
-    line("footer", 534, kBottom + 80, "Sorted by:");
-    line("footer", 534, kBottom + 280, "Sort Status:");
-    char buf[32];
-    line("footer", 6734, kBottom + 80, std::string_view(buf, std::size_t(std::snprintf(buf, sizeof buf, "Page %4d", page_))));
-  }
-
-  qv::bench::RawFile mbr_ = qv::bench::RawFile::of<Members2>();
-  sqlite3_stmt* st_ = nullptr;
-  std::string out_, date_, time_;
-  int page_ = 0, y_ = 0;
-};
-
-// The list (laid out and rendered as text) and the raw program in turns;
-// their texts must be the same, byte for byte.
+// The product's low detail member list (every member, in name order) laid
+// out and rendered as text, in turns with a program on SQLite's own API
+// that writes its very text (bench::RawLowDetail); the texts are compared
+// byte for byte before a time counts.
 void BM_ListOverRaw(benchmark::State& state) {
   makeData();
-  FixedMetrics metrics;
-  RawList raw;
-  qv::bench::Turns turns;
-  std::string text, rawText;
-  for (auto _ : state) {
-    text = turns.time(0, [&] {
-      Line v;
-      auto r = runList(v, metrics);
-      return renderText(r->pages());
-    });
-    rawText = turns.time(1, [&] { return raw.run(); });
-    if (text != rawText) {
-      std::size_t at = 0;
-      while (at < text.size() && at < rawText.size() && text[at] == rawText[at]) ++at;
-      const std::size_t from = text.rfind('\n', at == 0 ? 0 : at - 1) + 1;
-      static std::string why;
-      why = "the texts part at \"" + text.substr(from, text.find('\n', from) - from) + "\" / \"" +
-            rawText.substr(from, rawText.find('\n', from) - from) + "\"";
-      state.SkipWithError(why.c_str());
-      break;
-    }
-  }
-  turns.report(state, "list", "raw");
-  state.counters["text_bytes"] = double(rawText.size());
+  qv::bench::listOverRaw<qv::bench::RawLowDetail>(
+      state, [](qv::fiber::Thread& t) { qv::Rpt_MemLowDetail(t); }, "MBR:NameKey", "", "Member name", "All members");
 }
 BENCHMARK(BM_ListOverRaw)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 

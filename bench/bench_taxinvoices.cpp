@@ -9,8 +9,9 @@
 // Then the same run in turns with a program on SQLite's own API writing the
 // same bytes (BM_LargeInvoicesAgainstRaw): the invoices' text as the pages
 // render it and the same InvEmail.csv lines, from one statement over the
-// members in number order and the member types' fees read once. Both are
-// compared byte for byte before a time is reported.
+// members in number order and the member types' fees read once, the list
+// synced once and renamed into place as the run's is (the run's only sync).
+// Both are compared byte for byte before a time is reported (target: 3).
 //
 // The last benchmark takes the peak memory of one run over 1,000 and over
 // 10,000 members, each in a fresh process of its own started from this
@@ -287,7 +288,10 @@ class RawInvoices {
     out.reserve(40 << 20);
     char when[16];
     std::snprintf(when, sizeof when, "%02d/%02d/%04d", base::dayOf(date), base::monthOf(date), base::yearOf(date));
-    std::FILE* csv = std::fopen(csvPath.c_str(), "wb");
+    // Made beside its place, synced and renamed into it, as the run puts its
+    // list in place: the same one sync on both sides.
+    const std::string making = csvPath + "-making";
+    std::FILE* csv = std::fopen(making.c_str(), "wb");
     std::string name, line3, csvLine;
     int page = 0;
     sqlite3_bind_int(members_, 1, upTo);
@@ -299,7 +303,7 @@ class RawInvoices {
       const std::int64_t total = fee->second.cents;
       const std::int64_t gst = fee->second.exempt ? 0 : (total * 3 * 2 + 23) / 46;  // 3/23 of it, to the cent
       const int number = sqlite3_column_int(members_, 0);
-      char invoice[16], numberText[8], pageText[8];
+      char invoice[16], numberText[12], pageText[12];  // room for any int
       std::snprintf(invoice, sizeof invoice, "100%d", number);
       if (number > 9999) std::snprintf(numberText, sizeof numberText, "####");
       else std::snprintf(numberText, sizeof numberText, "%04d", number);
@@ -390,7 +394,10 @@ class RawInvoices {
       std::fwrite(csvLine.data(), 1, csvLine.size(), csv);
     }
     sqlite3_reset(members_);
+    std::fflush(csv);
+    ::fsync(fileno(csv));
     std::fclose(csv);
+    std::rename(making.c_str(), csvPath.c_str());
   }
 
  private:
@@ -486,8 +493,11 @@ void BM_LargeInvoicesAgainstRaw(benchmark::State& state) {
   std::string text, written;
   static std::string why;
   for (auto _ : state) {
+    // As a printer takes them, a page at a time, into a text kept from run
+    // to run as the raw side's is: neither side's figure is the kernel
+    // handing it fresh memory.
     setPrinterOutput([&](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
-      text = report::renderText(q);
+      report::renderText(q, [&](std::string_view page) { text += page; });
       return true;
     });
     text.clear();

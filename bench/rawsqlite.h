@@ -4,6 +4,7 @@
 #pragma once
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,14 +12,18 @@
 #include <vector>
 
 #include "runtime/db/file.h"
+#include "runtime/db/internal.h"
 
 namespace qv::bench {
 
-// The data file's first page read through a mapping: the header the read
-// lock checks then costs no system call. The record layer maps nothing (a
-// copy over a file it has open would end a look at a mapped page with
-// SIGBUS), so the raw side is the faster floor by that call.
-inline void mapHeaderPage(sqlite3* c) { sqlite3_exec(c, "PRAGMA mmap_size=4096", nullptr, nullptr, nullptr); }
+// A raw side's connection set as the program's own: the page cache the
+// record layer keeps while it reads a file through (64 MiB, where SQLite's
+// own is 2 MB), and no page read through a mapping of the file, which the
+// layer never does either.
+inline void likeTheProgram(sqlite3* c) {
+  sqlite3_exec(c, ("PRAGMA cache_size=" + std::to_string(-db::kSweepCacheKiB) + "; PRAGMA mmap_size=0").c_str(),
+               nullptr, nullptr, nullptr);
+}
 
 class RawFile {
  public:
@@ -30,7 +35,7 @@ class RawFile {
   explicit RawFile(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       die(path);
-    mapHeaderPage(db_);
+    likeTheProgram(db_);
   }
   RawFile(RawFile&& o) noexcept : db_(o.db_), kept_(std::move(o.kept_)) { o.db_ = nullptr; }
   RawFile(const RawFile&) = delete;
@@ -62,6 +67,23 @@ inline std::string_view columnText(sqlite3_stmt* st, int col) {
   const unsigned char* t = sqlite3_column_text(st, col);
   return t ? std::string_view(reinterpret_cast<const char*>(t), std::size_t(sqlite3_column_bytes(st, col)))
            : std::string_view();
+}
+
+// A column read into a record's field with SQLite's own calls, as a program
+// without the record layer fills its struct: the number or the text
+// assigned straight to the member (the stored text is already as the field
+// holds it).
+inline void columnInto(sqlite3_stmt* st, int col, const db::FieldInfo& f, void* record) {
+  char* p = static_cast<char*>(record) + f.offset;
+  switch (f.kind) {
+    case db::FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(p) = std::uint8_t(sqlite3_column_int(st, col)); break;
+    case db::FieldKind::Int16: *reinterpret_cast<std::int16_t*>(p) = std::int16_t(sqlite3_column_int(st, col)); break;
+    case db::FieldKind::Int32: *reinterpret_cast<std::int32_t*>(p) = sqlite3_column_int(st, col); break;
+    case db::FieldKind::Decimal:
+      *const_cast<base::Decimal*>(f.decimal(p)) = base::Decimal::fromUnits(sqlite3_column_int64(st, col), f.places);
+      break;
+    default: const_cast<std::string*>(f.text(p))->assign(columnText(st, col)); break;
+  }
 }
 
 // The condition of a key's index ("(LastName<>'' OR FirstName<>'')"), which

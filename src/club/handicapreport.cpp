@@ -71,7 +71,7 @@ void addCell(Band& d, HandicapColumn c, report::Rect at, const Members2& MBR, co
       d.add(textField(at, bound(loc.CLIPFIRSTNAMES), "@s50"));
       break;
     case HandicapColumn::MemberNo:
-      d.add(textField(at, bound(MBR.MemberNumber), "@N04"));
+      d.add(textField(at, bound(MBR.MemberNumber), kMemberNumberPicture));
       break;
     case HandicapColumn::Status:
       d.add(textField(at, bound(loc.SHOWSTATUS2), "@s10"));

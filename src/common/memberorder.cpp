@@ -24,7 +24,7 @@ MemberOrder memberOrderFor(std::string_view reportKey) {
 }
 
 void orderForRun(db::View& v, const db::KeyDecl& key) {
-  if (&key == &Members2::NameKey || &key == &Members2::TypeKey) v.orderAll(key);
+  if (&key == &Members2::NameKey || &key == &Members2::TypeKey || &key == &Members2::MEMBERNUMBERKEY) v.orderAll(key);
   else v.order(key);
 }
 

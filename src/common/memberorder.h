@@ -10,7 +10,7 @@
 // the shared record, where it stays) by that flag's condition. Any other
 // key than the name and type keys (the member-number key, a blank or an
 // unknown text) reads in member-number order. Every member of the choice is
-// read, also one with a blank name, whom the name and type keys leave out
+// read, also one with a blank name or the number 0, whom the keys leave out
 // (orderForRun).
 #pragma once
 #include <optional>
@@ -56,10 +56,11 @@ int MemberOrderAndFilter(db::View& v, const MemberSelectionExtra& extra = {});
 
 // Sets `v` in the order of `key` as a run (a pass or a report) reads it.
 // The members' name orders, the name key and the type key, leave out a
-// member whose names (and type) are blank, a record only outside data
-// makes: a run reads such members too (db::View::orderAll), first, where
-// their blank names sort, so that no member is left out without a word.
-// Any other key is read as it stands.
+// member whose names (and type) are blank, and the number key one numbered
+// 0, records only outside data makes: a run reads such members too
+// (db::View::orderAll), first, where their blank names or number sort, so
+// that no member is left out without a word. Any other key is read as it
+// stands.
 void orderForRun(db::View& v, const db::KeyDecl& key);
 // The shared filter text with `andAlso` joined to it as above.
 std::string joinedFilter(std::string_view filter, std::string_view andAlso);

@@ -30,6 +30,15 @@ namespace {
 // after other verbs (a commit, a rollback) have run.
 void restoreError(const db::FileError& e) { db::fail(e.code, e.file, e.key, e.systemCode, e.systemText); }
 
+// A write that failed because another program replaced the file ends the
+// pass as a read error does: the file is no longer the one it began on.
+void replacedEndsThePass(int& failure, db::FileError& failureError, int& readCode, db::FileError& readError) {
+  if (failure == 0 || failureError.code != db::FileSystemError || failureError.systemCode != db::kReplacedWhileOpen)
+    return;
+  readCode = std::exchange(failure, 0);
+  readError = failureError;
+}
+
 std::int64_t csvBytes(db::CsvFileHandle& f) {
   std::error_code ec;
   auto size = std::filesystem::file_size(db::findInFolder(f.name()), ec);
@@ -270,6 +279,10 @@ void PassRun::tick() {
     if (done % perStep == 0 && std::chrono::steady_clock::now() - began >= budget) break;
   }
   spans.clear();
+  if (failure != 0) {
+    replacedEndsThePass(failure, failureError, readCode, readError);
+    if (failure == 0) ++counts_.failed;  // the put refused
+  }
   const bool putFailed = failure != 0;  // a write failed (not the commit)
   bool tickLost = false;                // the tick's writes went back
   if (tx) {
@@ -281,8 +294,11 @@ void PassRun::tick() {
                            AddAuditRecord(*log_, ActionEntry(audit)) == db::NoError;
     // A put that failed changed nothing, so the writes before it are kept;
     // a write verb of the pass's own may have done half its work, and the
-    // whole tick goes back.
-    if (putFailed && write) {
+    // whole tick goes back. So does a tick whose read failed: the file may
+    // no longer be the one the tick began on (another program copied over
+    // it), and a commit would write the tick's pages over what is there.
+    const bool readFailed = readCode != 0 && readCode != db::NoRecord;
+    if ((putFailed && write) || readFailed) {
       tx->rollback();
       tickLost = true;
     } else {
@@ -302,6 +318,7 @@ void PassRun::tick() {
       }
     }
   }
+  replacedEndsThePass(failure, failureError, readCode, readError);
   const auto held = std::chrono::steady_clock::now() - began;
   if (tickLost) {
     counts_.failed += static_cast<std::int64_t>(pending.size());
@@ -328,7 +345,7 @@ void PassRun::tick() {
     // Ignore: on with the record after the one whose write failed.
     if (putFailed && !last && (readCode = readNext()) != 0) readError = db::lastError();
   }
-  if (last)
+  if (last && readCode == 0)
     closeWindow(PassCounts::End::Stopped);
   else if (readCode != 0)
     readEnded(readCode, readError);

@@ -195,6 +195,10 @@ int RecordFormCore::run(ui::Window& w) {
       ok && std::none_of(w.controls().begin(), w.controls().end(), [](auto& c) { return c->isDefault(); }))
     ok->makeDefault();
 
+  // Cancel takes nothing from the fields: it goes through even while one
+  // holds text it refuses.
+  if (ui::Control* cancel = w.find(cancelButton)) cancel->abandons(true);
+
   if (!w.open()) {  // the frame is closing down: no window opens
     closeForm(true);
     return finish();
@@ -290,7 +294,13 @@ bool RecordFormCore::primeAndAdd() {
   for (int failures = 0;;) {
     defaults_->give(file_.record());
     if (!onNumber()) return false;
-    if (db::add(file_) == db::NoError) {
+    // Added with the file's unsaved mark, where it has one, so that no run,
+    // list or count at any station takes the record before it is saved;
+    // the buffer goes on without it, and the save writes it so.
+    db::markUnsaved(file_, true);
+    const int rc = db::add(file_);
+    db::markUnsaved(file_, false);
+    if (rc == db::NoError) {
       primed_ = true;
       primedAt_ = db::position(file_);
       return true;

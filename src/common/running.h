@@ -1,9 +1,13 @@
 // Every program of the system holds its data folder while it runs, so that
 // the main program's start tells a run that was cut off (nobody holds the
-// folder) from one still going on at another station.
+// folder) from one still going on at another station, and takes a place in
+// it that proves the folder's file system keeps locks between stations
+// (base/presence.h) before anything is written there.
 #pragma once
+#include <string>
 #include <string_view>
 
+#include "runtime/base/presence.h"
 #include "runtime/base/runhold.h"
 #include "runtime/db/file.h"
 
@@ -13,7 +17,18 @@ inline constexpr std::string_view kRunHoldFile = "running-lock";
 
 // Made at a program's start, kept until it ends.
 struct ProgramRunning : base::RunHold {
-  ProgramRunning() : base::RunHold(db::findInFolder(kRunHoldFile)) {}
+  ProgramRunning() : base::RunHold(db::findInFolder(kRunHoldFile)), presence(db::findInFolder(kRunHoldFile)) {}
+  base::Presence presence;
 };
+
+inline constexpr std::string_view kLocksNotKeptCaption = "File locks not kept";
+// What a program says, and does not do, in a folder whose file system does
+// not keep locks between stations (lines parted by '|').
+std::string LocksNotKeptText();
+
+// Says so in a box when the folder's file system gave this program a lock
+// another station holds: true when the program must end, having written
+// nothing in the folder.
+bool RefusedForLocksNotKept(const ProgramRunning& running);
 
 }  // namespace qv

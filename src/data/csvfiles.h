@@ -30,7 +30,7 @@ struct EXP {
   QV_FIELD(SALUTATION, base::FixedText<4>);
   QV_FIELD(MIDDLENAME, base::FixedText<3>);
   QV_FIELD(MEMBERTYPE, base::FixedText<15>);
-  QV_FIELD(MEMBERID, base::FixedText<5>);            // the member number
+  QV_FIELD(MEMBERID, base::FixedText<11>);           // the member number, whole
   QV_FIELD(DATEVALIDFROM, base::FixedText<12>);      // free text, the same in every record
   QV_FIELD(DATEVALIDTO, base::FixedText<12>);
 };
@@ -62,7 +62,7 @@ struct MER {
   QV_FIELD(DEAR_TITLE_LASTNAME, base::FixedText<30>);
   QV_FIELD(MEMBERTYPE, base::FixedText<15>);
   QV_FIELD(SUBSCRIPTIONFEE, base::FixedText<16>);    // "$  120.00" right-aligned in 8; wider fees whole
-  QV_FIELD(MEMBERNUMBER, base::FixedText<4>);
+  QV_FIELD(MEMBERNUMBER, base::FixedText<11>);       // whole, past 9999 too
 };
 
 // One line per invoice printed by the last invoice run, in printing order.
@@ -70,7 +70,7 @@ struct MER {
 struct INV {
   QV_DB_RECORD(INV, "INV", "InvEmail.csv");
   QV_CSV_QUOTING(WhenNeeded);
-  QV_FIELD(MEMBERNUMBER, base::FixedText<4>);
+  QV_FIELD(MEMBERNUMBER, base::FixedText<11>);       // whole, past 9999 too
   QV_FIELD(MEMTYPE, base::FixedText<15>);
   QV_FIELD(FIRSTLASTNAME, base::FixedText<50>);
   QV_FIELD(EMAILADRRESS, base::FixedText<81>);

@@ -8,6 +8,10 @@
 
 namespace qv {
 
+// A member number as reports, lists and windows show it: four digits with
+// leading zeros, and a number past 9999 whole, never cut or shown as '#'.
+inline constexpr const char* kMemberNumberPicture = "@N04W";
+
 // Every place that cuts a name goes through these two, so that a name is
 // never cut inside a character (É, Ø and Ā each take two bytes in UTF-8).
 // A name's initial: its first character, or `blank` when it has none.

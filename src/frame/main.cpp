@@ -6,11 +6,13 @@
 
 #include "common/clubrecord.h"
 #include "common/codes.h"
+#include "common/fileuses.h"
 #include "common/globals.h"
 #include "common/opendatafile.h"
 #include "common/placement.h"
 #include "common/running.h"
 #include "data/control.h"
+#include "data/members.h"
 #include "data/reference.h"
 #include "data/use.h"
 #include "frame/frame.h"
@@ -106,6 +108,17 @@ void RecordLastRun(Thread& t, ProgramRunning& running) {
   GLO.ENTERASTAB = static_cast<std::uint8_t>(base::readIniInt(ini, "User", "Enter"));
   GLO.WALLPAPERONOFF = static_cast<std::uint8_t>(base::readIniInt(ini, "User", "Wallpaper"));
   MarkRunUnderWay();
+}
+
+// A start with no other program in the folder finds no Add Member form open
+// anywhere: a member record still marked unsaved was primed at a station cut
+// off with its form open, and goes (out of every run and count meanwhile).
+void RemoveCutOffPrimes(Thread& t, ProgramRunning& running) {
+  auto& MBR = use<Members2>(t);
+  if (!db::exists(MBR.layout().diskName) || !running.alone()) return;
+  FileUses uses(MBR);
+  std::int64_t erased = 0;
+  db::eraseUnsaved(MBR, erased);
 }
 
 // 14. The program file of an old version, renamed out of the way.
@@ -255,6 +268,7 @@ void Main(Thread& t) {
   }
 
   ProgramRunning running;
+  if (RefusedForLocksNotKept(running)) return;
 
   // 2. The program defaults, held by the frame for the whole run.
   FrameState s;
@@ -307,6 +321,7 @@ void Main(Thread& t) {
   closeOffReminders(CTRL.PERIODENDDATE, base::Clock::today());
 
   RecordLastRun(t, running);
+  RemoveCutOffPrimes(t, running);
   RenameOldProgram();
   ApplyUserSettings(w, s, protectedRun);
 

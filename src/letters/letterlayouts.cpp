@@ -8,6 +8,7 @@
 
 #include "common/globals.h"
 #include "data/letters.h"
+#include "data/memberlines.h"
 #include "data/members.h"
 #include "letters/letterruns.h"
 
@@ -109,19 +110,19 @@ void slipFooter(ReportLayout& l, const Sheet& s, const Slip& p, const LetterPage
   // The club's and the member's lines, each a smaller size when long and
   // over two lines when longer still. Each box is as deep as the step to
   // the next line, so that a line that wraps moves those under it down.
-  auto line = [&f](Rect at, Source value, const char* picture, double size) {
+  auto line = [&f](Rect at, Source value, base::Picture picture, double size) {
     f.add(textField(at, std::move(value), picture).withFont(arial(size)).shrinks(kSmallestOnLetter));
   };
   line(place(p.clubX, 14, p.clubNameWidth, 4), bound(GLO.ClubName), "@s60", 10);
   line(place(p.clubX, 18, p.clubLineWidth, 4), bound(page.club.line1), "@s35", 10);
   line(place(p.clubX, 22, p.clubLineWidth, 4), bound(page.club.line2), "@s35", 10);
   line(place(p.clubX, 26, p.townWidth, 4), bound(page.club.town), "@s40", 10);
-  line(place(p.memberX, 14, p.typeX - p.memberX, 3.5), bound(page.lines.name), "@s30", 8);
-  line(place(p.memberX, 17.5, p.typeX - p.memberX, 3.5), bound(page.lines.address1), "@s30", 8);
-  line(place(p.memberX, 21, p.typeX - p.memberX, 3.5), bound(page.lines.address2), "@s30", 8);
-  line(place(p.memberX, 24.5, p.typeX - p.memberX, 3.5), bound(page.lines.address3), "@s30", 8);
+  line(place(p.memberX, 14, p.typeX - p.memberX, 3.5), bound(page.lines.name), {}, 8);
+  line(place(p.memberX, 17.5, p.typeX - p.memberX, 3.5), bound(page.lines.address1), {}, 8);
+  line(place(p.memberX, 21, p.typeX - p.memberX, 3.5), bound(page.lines.address2), {}, 8);
+  line(place(p.memberX, 24.5, p.typeX - p.memberX, 3.5), bound(page.lines.address3), {}, 8);
   line(place(p.typeX, 10, p.numberX - p.typeX, 5), bound(MBR.MemberType), "@s15", 10);
-  f.add(textField(place(p.numberX, 10, 12, 5), bound(MBR.MemberNumber), "@N04").withFont(arial(10)));
+  f.add(textField(place(p.numberX, 10, 12, 5), bound(MBR.MemberNumber), kMemberNumberPicture).withFont(arial(10)));
   f.add(fixedText(place(158, 19, 42, 7), p.paid).withFont(Font{.face = face, .size = 14}));
   f.add(fixedText(place(p.noteX, 25, 38, 5), "Please write the amount paid").withFont(arial(8)));
 }

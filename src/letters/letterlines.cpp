@@ -13,9 +13,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::size_t kNameWidth = 45, kAddressWidth = 30, kSalutationWidth = 40;
-
-std::string cut(std::string_view s, std::size_t width) { return cutName(s, width); }
 bool blank(std::string_view s) { return base::clip(s).empty(); }
 
 // The parts both composers read: each without trailing blanks.
@@ -36,14 +33,12 @@ struct NameParts {
 // them: the town line first, so that a blank second line can take it.
 void addressBlock(LetterLines& l, const Members2& m, const NameParts& n, LetterFormat format, bool titlesOn,
                   bool ignoreAltName) {
-  l.address3 = cut(std::string(base::clip(m.CITY.str())) + "  " + std::string(base::clip(m.ZIPCODE.str())),
-                   kAddressWidth);
+  l.address3 = std::string(base::clip(m.CITY.str())) + "  " + std::string(base::clip(m.ZIPCODE.str()));
   l.name = titlesOn ? n.titled() : n.initialled();
   if (format == LetterFormat::Full) l.name = n.full();
   if (!n.alt.empty() && !ignoreAltName) l.name = n.alt;
-  l.name = cut(l.name, kNameWidth);
-  l.address1 = cut(base::clip(m.ADDRESS.str()), kAddressWidth);
-  l.address2 = cut(base::clip(m.ADDRESS2.str()), kAddressWidth);
+  l.address1 = base::clip(m.ADDRESS.str());
+  l.address2 = base::clip(m.ADDRESS2.str());
   if (blank(l.address2)) {
     l.address2 = l.address3;
     l.address3.clear();
@@ -85,7 +80,6 @@ LetterLines letterRunLines(const Members2& m, LetterFormat format, bool titlesOn
     default: break;
   }
   if (format != LetterFormat::Blank && !n.alt.empty() && !ignoreAltName) l.salutation = "Dear " + n.alt;
-  l.salutation = cut(l.salutation, kSalutationWidth);
   return l;
 }
 
@@ -106,7 +100,6 @@ LetterLines singleLetterLines(const Members2& m, LetterFormat format, bool title
     default: break;
   }
   if (format != LetterFormat::Blank && !n.alt.empty() && !ignoreAltName) l.salutation = "Dear " + n.alt;
-  l.salutation = cut(l.salutation, kSalutationWidth);
   return l;
 }
 

@@ -22,10 +22,12 @@ LetterFormat askLetterFormat();
 // The question's text (titles on: 21 blanks before each example, off: 20).
 std::string letterFormatText(bool titlesOn);
 
+// Each line whole, as long as the fields it is made of: a letter and its
+// slip print a long one at a smaller size, and over two lines below that.
 struct LetterLines {
-  std::string name;                           // FORMATBOTHNAME, up to 45 characters
-  std::string address1, address2, address3;   // up to 30 characters each
-  std::string salutation;                     // CLIPPEDNAME, up to 40 characters
+  std::string name;                           // FORMATBOTHNAME
+  std::string address1, address2, address3;   // the town line: town, two blanks, post code
+  std::string salutation;                     // CLIPPEDNAME
   bool untitled = false;                      // the title format met a member without a title
 };
 

@@ -9,6 +9,7 @@
 #include "common/reportframe.h"
 #include "common/reportrun.h"
 #include "data/csvfiles.h"
+#include "data/memberlines.h"
 #include "data/receipts.h"
 #include "data/use.h"
 #include "letters/csvexports.h"
@@ -159,7 +160,7 @@ void RPT_CSV_ExportID(Thread& t) {
               {bound(GLO.MIDDLENAMECSV), "Members Initials", bound(EXP_.MIDDLENAME), "@s3"},
               {bound(GLO.ADDRESSCSV), "Address", bound(ADDRESS), "@s75"},
               {bound(GLO.MEMBERTYPECSV), "Member Type", bound(EXP_.MEMBERTYPE), "@s15"},
-              {bound(GLO.MEMBERNUMBERCSV), "Member Number (ID No.)", bound(EXP_.MEMBERID), "@s5"},
+              {bound(GLO.MEMBERNUMBERCSV), "Member Number (ID No.)", bound(EXP_.MEMBERID), "@s11"},
               {typed(GLO.VALIDFROMCSV), "Date Valid From", bound(EXP_.DATEVALIDFROM), "@s12"},
               {typed(GLO.VALIDTOCSV), "Date Valid To", bound(EXP_.DATEVALIDTO), "@s12"}},
              fileDetails("Records:", true),
@@ -195,7 +196,7 @@ void RPT_CSV_MailMergeID(Thread& t) {
               {{}, "Dear-Title-First name format:", bound(M.DEAR_FIRSTNAME), "@s20"},
               {{}, "Dear-Title-Last name format:", bound(M.DEAR_TITLE_LASTNAME), "@s30"},
               {{}, "Member Type:", bound(M.MEMBERTYPE), "@s15"},
-              {{}, "Member Number:", bound(M.MEMBERNUMBER), "@s4"}},
+              {{}, "Member Number:", bound(M.MEMBERNUMBER), "@s11"}},
              fileDetails("Records:", true),
              {kNewFiles,
               "The 'Record details' from top to bottom above appear in the same sequence as they appear in the CSV file "
@@ -224,7 +225,7 @@ void RPT_CSV_SubReceiptsCSV(Thread& t) {
              {{{}, "Receipt Number:", bound(REC.ReceiptNumber), "@N04"},
               {{}, "Receipt Date:", bound(REC.DatePaid), "@D017B"},
               {{}, "Receipt Time:", bound(REC.TimePaid), "@T01"},
-              {{}, "Member Number:", bound(REC.MemberNumber), "@N04"},
+              {{}, "Member Number:", bound(REC.MemberNumber), kMemberNumberPicture},
               {{}, "Member Type:", bound(REC.MemberType), "@s15"},
               {{}, "Member Name:", bound(REC.MemberName), "@s40"},
               {{}, "Receipt Description:", bound(REC.DESCRIPTION), "@s25"},

@@ -9,6 +9,7 @@
 #include "common/reportrun.h"
 #include "common/runselection.h"
 #include "data/letters.h"
+#include "data/memberlines.h"
 #include "data/members.h"
 #include "data/use.h"
 #include "letters/letterlists.h"
@@ -69,7 +70,7 @@ ReportLayout mailingListLayout(const ReportRun& run, const MailingListLine& line
   // A long name or type goes on over a second line rather than into the
   // next column.
   d.add(memoField({0, 0, 2450, kLine}, bound(line.CLIPPEDNAME)));
-  d.add(textField({2500, 0, 450, kLine}, bound(MBR.MemberNumber), "@n04"));
+  d.add(textField({2500, 0, 450, kLine}, bound(MBR.MemberNumber), kMemberNumberPicture));
   d.add(checkBox({3000, 20, 160, 160}, bound(MBR.Active)));
   d.add(checkBox({3300, 20, 160, 160}, bound(line.EMAILYN)));
   d.add(textField({3750, 0, 900, kLine}, bound(MBR.MemberType), "@s15").wraps());

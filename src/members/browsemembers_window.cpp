@@ -154,7 +154,7 @@ ui::Window browseMembersWindow(Members2& MBR, MTypes& TYP, Panel& p) {
     else if (i == 2) tab.tip("Grouped by member type");
     else tab.tip(kTabs[i].status);
   }
-  ui::List& list = w.list(id::List, "10C|I@n1@80L(2)|M*@s25@60L(2)M*@s20@22L(2)M*@s5@20L(2)|M*@s4@24C|M*@n04@"
+  ui::List& list = w.list(id::List, "10C|I@n1@80L(2)|M*@s25@60L(2)M*@s20@22L(2)M*@s5@20L(2)|M*@s4@24C|M*@n04w@"
                                     "60L(2)|M*@s15@");
   list.tip("Browsing Members");
   list.vcr(true);

@@ -3,6 +3,7 @@
 
 #include "common/fileuses.h"
 #include "common/globals.h"
+#include "data/memberlines.h"
 #include "data/members.h"
 #include "data/use.h"
 #include "members/memberform.h"
@@ -25,7 +26,7 @@ void Win_ViewMemNotes(fiber::Thread& t) {
   std::string notes = MBR.Notes.str(), honours = MBR.HONOURSAWARDS.str();
   w.text("?MBR:NOTES", notes).parent("?TAB1");
   w.text("?MBR:HONOURSAWARDS", honours).parent("?TAB2");
-  w.string("?MBR:MEMBERNUMBER", MBR.MemberNumber, "@n04");
+  w.string("?MBR:MEMBERNUMBER", MBR.MemberNumber, kMemberNumberPicture);
   w.string("?STRING3", {}).text("For viewing only - Use Update Members to edit.");
   w.string("?MEMNAME", MEMNAME, "@s45");
   w.role(ui::WindowRole::Form);

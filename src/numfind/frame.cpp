@@ -171,6 +171,7 @@ int WriteDummyFile() {
 
 void numfindProgram(Thread& t, const std::vector<std::string>&) {
   ProgramRunning running;
+  if (RefusedForLocksNotKept(running)) return;
   resetGlobals();
   ui::Desktop::current().focusHighlight = {};
   if (!present(kMembersFile)) {

@@ -37,7 +37,7 @@ ui::Window rangeWindow() {
   w.spin("?GLO:START", GLO.START, "@n-14", 1, 9999, 1);
   w.prompt("?EndPrompt", "End at Member number:");
   w.spin("?GLO:END", GLO.END, "@n-14", 1, 9999, 1);
-  w.button("?Continue", "&Continue...");
+  w.button("?Continue", "&Continue...").makeDefault();  // Enter confirms the range
   w.button("?Cancel", "&Cancel");
   w.button("?Help", "&Help");
   int y = 6;

@@ -118,7 +118,7 @@ report::ReportLayout balancesLayout(Members2& MBR, BalanceLocals& loc, ReportRun
   detail.add(textField({kName, 0, kType - 50, 200}, bound(loc.CLIPMEMBER), "@s35"));
   detail.add(textField({kType, 0, 850, 200}, bound(MBR.MemberType), "@s15"));
   detail.add(textField({kJoined, 0, 780, 200}, bound(MBR.DateJoin), "@D17B"));
-  detail.add(textField({kNumber, 0, 390, 200}, bound(MBR.MemberNumber), "@N04"));
+  detail.add(textField({kNumber, 0, 390, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   detail.add(textField({kCount, 0, 450, 200}, bound(loc.RECEIPTSFORMEMBER), "@N5").aligned(Align::Right));
   detail.add(textField({kTag, 0, 100, 200}, bound(loc.TAGCANCELLED), "@s1"));
   detail.add(

@@ -11,6 +11,7 @@
 #include "common/formrows.h"
 #include "common/globals.h"
 #include "common/statusclock.h"
+#include "data/memberlines.h"
 #include "data/members.h"
 #include "data/receipts.h"
 #include "data/reference.h"
@@ -50,7 +51,7 @@ ui::Window trans1Window(Members2& MBR, Trans1Locals& loc) {
   w.resizable(true);
   w.string("?CLIPNAME", loc.CLIPNAME, "@s40").font("", 10, ui::Bold).at(8, 6, 200, 12);
   w.prompt("?MemberNo", "Member No.").at(300, 7, 44, 10);
-  w.string("?MBR:MemberNumber", MBR.MemberNumber, "@n04").font("", 0, ui::Bold).at(346, 7, 30, 10);
+  w.string("?MBR:MemberNumber", MBR.MemberNumber, kMemberNumberPicture).font("", 0, ui::Bold).at(346, 7, 30, 10);
   // One tab shows; the other two are declared hidden and never do.
   w.sheet("?CurrentTab").at(4, 20, 392, 166);
   w.tab("?CurrentTab", "?Details", "Details ...");

@@ -10,6 +10,7 @@
 #include "common/formrows.h"
 #include "common/globals.h"
 #include "common/statusclock.h"
+#include "data/memberlines.h"
 #include "data/members.h"
 #include "data/receipts.h"
 #include "data/reference.h"
@@ -47,7 +48,7 @@ ui::Window trans2Window(Members2& MBR, Trans2Locals& loc) {
   w.resizable(true);
   w.string("?CLIPNAME2", loc.CLIPNAME2, "@s40").font("", 10, ui::Bold).at(8, 6, 200, 12);
   w.prompt("?MemberNo", "Member No.").at(268, 7, 44, 10);
-  w.string("?MBR:MemberNumber", MBR.MemberNumber, "@n04").font("", 0, ui::Bold).at(314, 7, 30, 10);
+  w.string("?MBR:MemberNumber", MBR.MemberNumber, kMemberNumberPicture).font("", 0, ui::Bold).at(314, 7, 30, 10);
   w.list("?Browse:1",
          "44L(2)|M~Date~@d17b@30L(2)|M~Time~@t1@24R(2)|M~RC~@n04@24R(2)|M~Mem~@n04@"
          "110L(2)|M~Description~@s25@40L(2)|M~Method~@s8@54D(12)|M*~Amount~R(2)@n12.2-@")

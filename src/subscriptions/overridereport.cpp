@@ -86,7 +86,7 @@ report::ReportLayout overrideLayout(Members2& MBR, OverrideLocals& loc, ReportRu
   // A long name or type takes a smaller size, then goes on over further
   // lines; amounts keep to their line at a smaller size.
   detail.fit = Fit::Shrink;
-  detail.add(textField({kNumber, 0, 420, 200}, bound(MBR.MemberNumber), "@N04"));
+  detail.add(textField({kNumber, 0, 420, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   detail.add(textField({kName, 0, kType - kName - 50, 200}, bound(loc.CLIPFIRSTNAMES), "@s55"));
   detail.add(textField({kType, 0, 1000, 200}, bound(MBR.MemberType), "@s15"));
   detail.add(textField({kDefault, 0, kAmountWidth, 200}, bound(loc.TYPEFEE), kAmount).aligned(Align::Right).shrinks());

@@ -12,6 +12,7 @@
 #include "common/reportrun.h"
 #include "data/club.h"
 #include "data/control.h"
+#include "data/memberlines.h"
 #include "data/members.h"
 #include "data/receipts.h"
 #include "data/use.h"
@@ -101,7 +102,7 @@ ReportLayout receiptLayout(const Twin& twin, const ReceiptLocals& loc, const Det
   h.add(textField({300, 1450, 4000, kLine}, bound(loc.ADDRESS3), picture('s', twin.address3Chars)).shrinks());
   if (twin.withType) h.add(textField({4000, 850, 1600, kLine}, memberType, "@s15").shrinks());
   h.add(fixedText({5600, 850, 1000, kLine}, twin.memberCaption));
-  h.add(textField({6650, 850, 600, kLine}, bound(loc.memberNumber), "@n04"));
+  h.add(textField({6650, 850, 600, kLine}, bound(loc.memberNumber), kMemberNumberPicture));
   const std::pair<int, const char*> captions[] = {
       {kNumberX, "Receipt No."}, {kDateX, "Date"}, {kDescriptionX, "Description"}, {kMethodX, "Method"}};
   for (auto& [x, text] : captions) h.add(fixedText({x, 1850, 1200, kLine}, text).withFont({.bold = true}));

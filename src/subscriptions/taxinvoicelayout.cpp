@@ -3,6 +3,7 @@
 // of the band they stand in.
 #include "common/globals.h"
 #include "common/reportframe.h"
+#include "data/memberlines.h"
 #include "runtime/report/layout.h"
 #include "subscriptions/taxinvoices.h"
 
@@ -58,7 +59,7 @@ void header(ReportLayout& l, const Places& p, InvoiceValues& v, const Members2& 
   h.add(fixedText(at(boxX, dateY, 22, 5), "DATE").withFont(bold));
   h.add(textField(at(boxX + 22, dateY, boxW - 22, 5), bound(v.PRINTDATE), "@D17B"));
   h.add(fixedText(at(boxX, dateY + 6, 31, 5), p.numberLabel).withFont(bold));
-  h.add(textField(at(boxX + 31, dateY + 6, boxW - 31, 5), bound(MBR.MemberNumber), "@N04"));
+  h.add(textField(at(boxX + 31, dateY + 6, boxW - 31, 5), bound(MBR.MemberNumber), kMemberNumberPicture));
   // The member.
   h.add(boxControl(at(p.memberX, p.memberY, p.memberW, p.memberH)));
   double x = p.memberX + 3;
@@ -87,7 +88,8 @@ void detail(ReportLayout& l, const Places& p, InvoiceValues& v) {
   d.add(richTextField(at(x + 3, 7, p.textW, p.textH), bound(v.body)).cutAtBox());
   // The tax number and the totals, under the text box.
   d.add(boxControl(at(p.codeX, p.codeY, 53, 8)));
-  d.add(textField(at(p.codeX + 2, p.codeY + 2, 50, 5), bound(v.GSTCODE), "@s25"));
+  // The whole number as typed: a long one takes a smaller size in its box.
+  d.add(textField(at(p.codeX + 2, p.codeY + 2, 50, 5), bound(v.GSTCODE), "@s35").shrinksThenCuts());
   d.add(boxControl(at(p.totalsX, p.totalsY, p.totalsW, p.totalsH)));
   const double step = p.totalsH / 3;
   const std::pair<const char*, const base::Decimal*> lines[] = {
@@ -123,7 +125,7 @@ void slip(ReportLayout& l, const Places& p, InvoiceValues& v, const Members2& MB
   f.add(fixedText(at(x + 50, 12, 4, 5), "$").withFont(bold));
   f.add(textField(at(x + 54, 12, 28, 5), bound(v.SUBSCRIPTIONFEE), kSlipAmount).aligned(Align::Right));
   f.add(textField(at(x, 17, 40, 5), bound(MBR.MemberType), "@s15").shrinks(kSmallestOnForm));
-  f.add(textField(at(x + 40, 17, 20, 5), bound(MBR.MemberNumber), "@N04"));
+  f.add(textField(at(x + 40, 17, 20, 5), bound(MBR.MemberNumber), kMemberNumberPicture));
   const Source member[] = {bound(v.FORMATBOTHNAME), bound(v.ADDRESS1), bound(v.ADDRESS2), bound(v.ADDRESS3),
                            bound(MBR.EmailAddress)};
   for (int i = 0; i < 5; ++i) f.add(textField(at(x, 23 + 5 * i, 86, 5), member[i], "@s60").shrinks(kSmallestOnForm));

@@ -33,7 +33,9 @@ bool taxNumberValid(std::string_view number) {
   return taxNumberValue(clipped) >= 1 && clipped != "000-000-000";
 }
 
-std::string invoiceTaxNumber(const ClubData& club) { return cut(club.GST.str(), 12); }
+std::string invoiceTaxNumber(const ClubData& club) { return std::string(base::clip(club.GST.str())); }
+
+bool invoiceTaxNumberValid(const ClubData& club) { return taxNumberValid(cut(club.GST.str(), 12)); }
 
 std::string taxNumberLine(const base::Decimal& rate, std::string_view number) {
   std::string clipped(base::clip(number));

@@ -28,8 +28,12 @@ std::int64_t taxNumberValue(std::string_view number);
 // Whether a club's tax number may go on an invoice: a value of at least 1
 // and not "000-000-000".
 bool taxNumberValid(std::string_view number);
-// The tax number an invoice prints and tests: its first 12 characters.
+// The tax number an invoice prints: the club's whole number as typed (an
+// ABN with its separators takes 14 characters).
 std::string invoiceTaxNumber(const ClubData& club);
+// Whether the club's tax number may go on an invoice: taxNumberValid of its
+// first 12 characters.
+bool invoiceTaxNumberValid(const ClubData& club);
 // "GST Number: " (at 15.0 and 12.5) or "ABN Number: " (at 10.0) and the
 // number; blank at any other rate.
 std::string taxNumberLine(const base::Decimal& rate, std::string_view number);

@@ -89,11 +89,12 @@ bool askOriginals(InvoiceValues& v) {
 // lines are never added to an older run's list.
 // The list is opened at once: while another run (here or at another
 // station) writes its list, this one is told so and stops, rather than
-// failing later at the open of the run's files.
+// failing later at the open of the run's files. Its lines are written in
+// blocks, not a system call each: the list is kept whole or not at all.
 bool freshEmailList(db::CsvFile<INV>& INVF) {
   if (INVF.isOpen()) db::close(INVF);
   if (db::create(INVF) == 0) {
-    if (db::open(INVF) != db::IsLocked) return true;
+    if (db::openInBlocks(INVF) != db::IsLocked) return true;
     db::drop(INVF);
     ui::message("InvEmail.csv is being written by another invoice run just now.||Try again when it has finished.",
                 "InvEmail.csv", ui::Icon::Exclamation);

@@ -30,7 +30,7 @@ struct InvoiceValues {
   base::Decimal SUBSCRIPTIONFEE = base::Decimal::fromUnits(0, 2);
   base::Decimal GSTCONTENT = base::Decimal::fromUnits(0, 2);
   base::Decimal SUBTOTAL = base::Decimal::fromUnits(0, 2);
-  base::FixedText<25> GSTCODE;
+  base::FixedText<35> GSTCODE;
   std::int32_t MYPAGENO = 0;
   // the run
   base::Date PRINTDATE = 0;

@@ -61,7 +61,7 @@ bool invoiceClubDetails(db::File<ClubData>& CLB, InvoiceValues& v) {
   v.POSTALADD2 = block.postal2;
   v.POSTTOWN = block.postTown;
   v.taxNumber = invoiceTaxNumber(CLB);
-  if (taxNumberValid(v.taxNumber)) return true;
+  if (invoiceTaxNumberValid(CLB)) return true;
   ui::message(
       "Your GST/ABN number is required on a tax invoice.||Select 'Maintenance' > 'Club Details' then the 'Change' "
       "|button to add your GST/ABN number.",

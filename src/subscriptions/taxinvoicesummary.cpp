@@ -13,6 +13,7 @@
 #include "common/warnings.h"
 #include "data/gst.h"
 #include "data/letters.h"
+#include "data/memberlines.h"
 #include "data/use.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/report/layout.h"
@@ -94,7 +95,7 @@ ReportLayout summaryLayout(const Members2& MBR, SummaryLocals& loc, ReportRun& r
   // A long name goes on over a second line rather than being cut at its box.
   d.add(memoField({kName, 30, kEmail - 50, 200}, bound(loc.CLIPPEDNAME)));
   d.add(checkBox({kEmail + 100, 30, 160, 160}, bound(loc.HASEMAIL)));
-  d.add(textField({kNumber, 30, 350, 200}, bound(MBR.MemberNumber), "@N04"));
+  d.add(textField({kNumber, 30, 350, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   d.add(memoField({kType, 30, 800, 200}, bound(MBR.MemberType)));
   d.add(checkBox({kStatus + 100, 30, 160, 160}, bound(MBR.Active)));
   d.add(textField({kInvoice, 30, 600, 200}, bound(loc.INVOICENUMBER), "@s8"));

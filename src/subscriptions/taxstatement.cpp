@@ -13,6 +13,7 @@
 #include "common/reportframe.h"
 #include "common/reportrun.h"
 #include "data/gst.h"
+#include "data/memberlines.h"
 #include "data/receipts.h"
 #include "data/use.h"
 #include "runtime/fiber/thread.h"
@@ -63,7 +64,7 @@ void statementHeader(ReportLayout& l, StatementLocals& loc, const SubsRC& REC) {
   const Source member[] = {bound(loc.CLIPPEDNAME), bound(loc.ADDRESS1), bound(loc.ADDRESS2), bound(loc.ADDRESS3)};
   for (int i = 0; i < 4; ++i) h.add(textField(at(20, 38 + 5 * i, 100, 5), member[i], "@s40").shrinks(kSmallestOnForm));
   h.add(fixedText(at(140, 38, 25, 5), "Member No.").withFont(bold));
-  h.add(textField(at(166, 38, 30, 5), bound(REC.MemberNumber), "@N04"));
+  h.add(textField(at(166, 38, 30, 5), bound(REC.MemberNumber), kMemberNumberPicture));
   h.add(textField(at(140, 43, 56, 5), bound(REC.MemberType), "@s15").shrinks(kSmallestOnForm));
   const std::pair<double, const char*> headings[] = {{28, "Receipt No."}, {55, "Date"}, {92, "Description"}};
   for (auto [x, text] : headings) h.add(fixedText(at(x, 78, 30, 5), text).withFont(bold));

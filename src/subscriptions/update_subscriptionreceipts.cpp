@@ -54,7 +54,10 @@ ui::Window subsFormWindow(const ReceiptControls& c, Members2& MBR, MTypes& TYP, 
   // and the buttons beside and under it; the amount has the first focus.
   declareReceiptTop(w, c, MBR, "Member Type:", loc.from);
   w.prompt("?Received", "$ Received:").at(8, 109, 60, 10);
-  w.entry("?REC:Amount", loc.amount, kAmountPicture).tip("Transaction Amount").at(70, 108, 50, 11);
+  w.entry("?REC:Amount", loc.amount, kAmountPicture)
+      .fieldName("Amount")
+      .tip("Transaction Amount")
+      .at(70, 108, 50, 11);
   declareReceiptOkCancel(w);
   declareReceiptMethods(w, c, 50);
   w.prompt("?DefaultSubscription", "Default Subscription:").at(184, 24, 72, 10);

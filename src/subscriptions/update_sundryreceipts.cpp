@@ -49,7 +49,10 @@ ui::Window sundryFormWindow(const ReceiptControls& c, SundryRC& REC2, Members2& 
   w.prompt("?Item", "Item:").at(8, 101, 40, 10);
   w.entry("?REC2:Description2", REC2.Description2, "@s25").readOnly(true).at(40, 100, 110, 11);
   w.prompt("?Amount", "$ Amount:").at(8, 116, 40, 10);
-  w.entry("?REC2:AMOUNT2", REC2.AMOUNT2, kAmountPicture).tip("Transaction Amount").at(40, 115, 50, 11);
+  w.entry("?REC2:AMOUNT2", REC2.AMOUNT2, kAmountPicture)
+      .fieldName("Amount")
+      .tip("Transaction Amount")
+      .at(40, 115, 50, 11);
   declareReceiptDate(w, c, 8, 130);
   // Read down the left column, then the payment method beside it, then the
   // buttons; the amount has the first focus.

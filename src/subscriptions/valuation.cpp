@@ -78,7 +78,7 @@ report::ReportLayout valuationLayout(Members2& MBR, ValuationLocals& loc, Report
   // lines; amounts keep to their line at a smaller size.
   detail.fit = Fit::Shrink;
   detail.add(textField({kMember, 0, kNumber - 50, 200}, bound(loc.CLIPFIRSTNAMES), "@s55"));
-  detail.add(textField({kNumber, 0, 450, 200}, bound(MBR.MemberNumber), "@N04"));
+  detail.add(textField({kNumber, 0, 450, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   detail.add(textField({kType, 0, kExclu - kType - 50, 200}, bound(MBR.MemberType), "@s15"));
   detail.add(
       textField({kExclu, 0, kAmountWidth, 200}, bound(loc.fees.typeFee), kAmount).aligned(Align::Right).shrinks());

@@ -26,7 +26,7 @@ void Win_InformUser(fiber::Thread&) {
     if (e.control == "?LOC:USERCONFIRM") {
       w["?Continue"].enable(LOC_USERCONFIRM == 1);
       w.display();
-    } else if (e.control == "?Continue" || e.closing()) {
+    } else if (e.accepted("?Continue") || e.closing()) {
       w.close();
     }
   }

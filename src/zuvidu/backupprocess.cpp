@@ -29,6 +29,7 @@
 #include "runtime/ui/window.h"
 #include "zuvidu/bkpformat.h"
 #include "zuvidu/files.h"
+#include "zuvidu/sideset.h"
 #include "zuvidu/zcomp.h"
 #include "zuvidu/zuvidu.h"
 
@@ -82,7 +83,7 @@ std::vector<std::string> oldBackupFiles() {
 // Erases the old backup files of a drive whose space is not measured
 // without waiting for their blocks to be freed: each is held open while
 // its name goes, and closed, which frees it, on a thread of its own while
-// the new set is written.
+// the run goes on.
 class Eraser {
  public:
   Eraser() = default;
@@ -93,18 +94,16 @@ class Eraser {
   }
   void erase(const std::vector<std::string>& paths) {
     std::vector<int> held;
-    for (const auto& p : paths) {
-      const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-      if (base::removeFile(p) || fd < 0) {
-        if (fd >= 0) ::close(fd);
-      } else {
-        held.push_back(fd);
-      }
-    }
-    if (!held.empty())
-      closing_ = std::thread([held] {
-        for (int fd : held) ::close(fd);
-      });
+    for (const auto& p : paths) removeBackupFile(p, &held);
+    free(std::move(held));
+  }
+  // Closes files whose names are gone.
+  void free(std::vector<int> held) {
+    if (held.empty()) return;
+    if (closing_.joinable()) closing_.join();
+    closing_ = std::thread([held = std::move(held)] {
+      for (int fd : held) ::close(fd);
+    });
   }
 
  private:
@@ -146,11 +145,13 @@ unsigned setMode() {
 }
 
 // Creates the disk's backup file; the file's identity is remembered.
-base::FileError createDiskFile(const std::string& name, ByteFile& out) {
-  std::string host;
-  if (!drives().resolve(name, host)) return base::FileError::make(3);
+// replaces: the name of the file it is to replace, when that is not `name`.
+base::FileError createDiskFile(const std::string& name, ByteFile& out, const std::string& replaces = {}) {
+  std::string host, old;
+  if (!drives().resolve(name, host) || !drives().resolve(replaces.empty() ? name : replaces, old))
+    return base::FileError::make(3);
   if (auto e = out.open(host, kRecordSize, ByteFile::Mode::Create)) return e;
-  base::setFileMode(host, base::newFileMode(host) & setMode());
+  base::setFileMode(host, base::newFileMode(old) & setMode());
   remember(host);
   diskWriteback().open(host, 1 << 20);
   return {};
@@ -289,6 +290,12 @@ class Run {
 
  private:
   Ending prepare(double& space);
+  // On a fixed drive: whether the set before can stay beside the new one,
+  // or the user lets it go first; false when the run is given up.
+  bool roomForBoth();
+  // The set under its side name in place of the one before, once the log
+  // has it complete.
+  void putInPlace();
   Ending abandon();
   Ending copyFile(SetWriter& writer, std::size_t index);
   // Starts compressing the list's file `index` ahead of its turn, when it
@@ -298,7 +305,7 @@ class Run {
   bool addSetRecord(std::int32_t total);
   // The file records of the set and its number of disks go into the log in
   // one commit; `complete` takes the set's cut-off mark away in it too.
-  void commitLog(int disks, bool complete);
+  bool commitLog(int disks, bool complete);
   // The set counter moved on and the completion's date and time, in cfg.tps.
   void saveCounter();
   void complete(const SetWriter& writer);
@@ -311,6 +318,10 @@ class Run {
   RunWindow& ui_;
   db::File<CFG>& CFG_;
   std::int32_t set_ = 0, total_ = 0;
+  // The run's drive: CFG:DRIVE as the form or the command line gave it.
+  std::string drive_;
+  // On a fixed drive: the set's backup file under its side name.
+  std::string side_;
   ByteFile out_;
   db::Position setPosition_;
   // The records of the files whose turn has come: committed together at
@@ -336,6 +347,8 @@ Ending Run::abandon() {
   ahead_.reset();
   diskWriteback().close();
   out_.close();
+  // On a fixed drive the set before stays: the part of this one goes.
+  if (!side_.empty()) base::removeFile(side_);
   // The set stays marked cut off, with the files it got to.
   commitLog(writer_ ? writer_->disk() : 1, false);
   // The partly written set keeps its number: the next set gets the one after.
@@ -369,10 +382,10 @@ bool Run::addSetRecord(std::int32_t total) {
   return true;
 }
 
-void Run::commitLog(int disks, bool complete) {
+bool Run::commitLog(int disks, bool complete) {
   auto& BFL1 = use<BFLOGM>(t_);
   auto& BFL2 = use<BFLOGI>(t_);
-  if (setPosition_.empty()) return;
+  if (setPosition_.empty()) return false;
   // The log of the files is a help, not the backup: its errors stop
   // nothing. A failed commit leaves the set marked cut off.
   db::Transaction tx({&BFL1, &BFL2});
@@ -387,8 +400,9 @@ void Run::commitLog(int disks, bool complete) {
     if (complete) BFL1.USER1 = "";
     rc = db::put(BFL1);
   }
-  if (rc == 0) tx.commit();
+  if (rc == 0) rc = tx.commit();
   logged_.clear();
+  return rc == 0;
 }
 
 // Continue's checks before anything is written: the drive, the space on a
@@ -399,10 +413,11 @@ Ending Run::prepare(double& space) {
     CFG_.DRIVE = d == 'A' ? "1" : d == 'B' ? "2" : std::string(1, d);
   }
   const std::string drive(CFG_.DRIVE.str());
+  drive_ = drive;
   reloadDrives();
   GLO.Destination = buildDestination(drive);
   // When nothing can be asked before the set is written, the first file
-  // starts compressing now, while the old set goes and the new one starts.
+  // starts compressing now, while the destination is made ready.
   if (!isFloppy(drive) && (GLO.Unattended || GLO.PATH.empty() || base::folderExists(hostFolder(GLO.Destination))))
     compressAhead(0);
 
@@ -416,7 +431,7 @@ Ending Run::prepare(double& space) {
   }
   space = kUnlimited;
   // A removable disk is measured with its old backup files gone; on any
-  // other drive they go once the new set is in the log (start).
+  // other drive they stay until the new set is complete (putInPlace).
   while (isFloppy(drive)) {
     EraseBackupFiles();
     space = DriveFreeSpace(GLO.Destination);
@@ -441,7 +456,31 @@ Ending Run::prepare(double& space) {
       }
     }
   }
+  if (!isFloppy(drive)) {
+    // What an earlier run left under a side name goes in place or away
+    // before the set before is measured.
+    settleSideSets(hostFolder(GLO.Destination), true);
+    if (!roomForBoth()) return Ending::Cancelled;
+  }
   return Ending::Completed;
+}
+
+bool Run::roomForBoth() {
+  const std::vector<std::string> old = oldBackupFiles();
+  if (old.empty()) return true;
+  // The estimate the check window shows, with the header of each file and
+  // the end record.
+  const double need = double(GLO.FSIZES) + double(kRecordSize) * double(2 * BackupFileList().size() + 1);
+  const double free = DriveFreeSpace(GLO.Destination);
+  if (free <= 0 || free >= need) return true;
+  if (runMessage("There is not enough free space on " + GLO.Destination +
+                     " to keep the last backup there until the new one is complete.||If you answer Yes the last "
+                     "backup is erased now, and until this backup is complete there is no backup on the drive.||"
+                     "Erase the last backup now?",
+                 "Not Enough Free Space!", Icon::Question, ui::Yes | ui::No, ui::No) != ui::Yes)
+    return false;
+  eraser_.erase(old);
+  return true;
 }
 
 Ending Run::start(std::int32_t uncompressedTotal) {
@@ -452,12 +491,18 @@ Ending Run::start(std::int32_t uncompressedTotal) {
   writtenThisRun().clear();
   rereadConfig();
   set_ = CFG_.SPARE11;
+  // The run's drive stands in the record read (an unattended run's drive
+  // is never saved): a next disk is asked for on it.
+  CFG_.DRIVE = drive_;
   // The log never shows as its newest set one that is no longer on the
-  // drive: the new set is in it, marked cut off, before the old one goes.
+  // drive: the new set is in it, marked cut off, before a removable disk's
+  // old one goes; on a fixed drive the old one stays until the new one is
+  // complete, which is written under a side name meanwhile.
   if (!addSetRecord(total_)) return Ending::Cancelled;
-  if (!isFloppy(CFG_.DRIVE.str())) eraser_.erase(oldBackupFiles());
   const std::string first = GLO.Destination + "1.BKP";
-  if (auto e = createDiskFile(first, out_)) {
+  const std::string name = isFloppy(drive_) ? first : GLO.Destination + sideSetName(use<BFLOGM>(t_));
+  if (!isFloppy(drive_)) drives().resolve(name, side_);
+  if (auto e = createDiskFile(name, out_, first)) {
     runMessage("Cannot Create File: " + first, "Error Creating File!", Icon::None, ui::Cancel);
     return abandon();
   }
@@ -624,6 +669,18 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
   return Ending::Completed;
 }
 
+void Run::putInPlace() {
+  if (side_.empty()) return;
+  std::vector<int> held;
+  const auto e = putSetInPlace(hostFolder(GLO.Destination), side_, &held);
+  eraser_.free(std::move(held));
+  if (e)
+    runMessage("Cannot Rename File: " + GLO.Destination + "1.BKP|" + e.describe(), "Error Writing File!", Icon::Stop,
+               ui::Abort);
+  else
+    side_.clear();
+}
+
 void Run::saveCounter() {
   rereadConfig();
   lastDate_ = CFG_.LASTDATE;
@@ -638,8 +695,10 @@ void Run::saveCounter() {
 }
 
 void Run::complete(const SetWriter& writer) {
-  // The set is on its disks (synced): only now does the log say it is complete.
-  commitLog(writer.disk(), true);
+  // The set is on its disks (synced, and its name with it): only now does
+  // the log say it is complete, and only then does it replace the set before.
+  if (!side_.empty()) base::syncFolderOf(side_);
+  if (commitLog(writer.disk(), true)) putInPlace();
   if (!counterSaved_) runMessage("Error saving CFG.TPS - BACKOK");
   auto n014 = [](long long v) {
     std::string s = std::to_string(v);

@@ -236,6 +236,13 @@ void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
     exitStatus() = 1;  // until the set is complete
   }
   GLO.CompressMethod = 1;
+  // Nothing is restored, backed up or written where another station's
+  // locks are not kept against this one.
+  if (!running.presence.locksKept()) {
+    runMessage(LocksNotKeptText(), kLocksNotKeptCaption, Icon::Cross);
+    exitStatus() = 1;
+    return;
+  }
   // The frame's thread holds cfg.tps from start-up to its end, on every way
   // out (an early return, a thread unwound at close-down), so that nothing
   // of one run stays behind for the next.

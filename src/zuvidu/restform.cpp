@@ -17,6 +17,7 @@
 #include "zuvidu/bkpformat.h"
 #include "zuvidu/files.h"
 #include "zuvidu/restore.h"
+#include "zuvidu/sideset.h"
 #include "zuvidu/zuvidu.h"
 
 namespace qv::zuvidu {
@@ -169,6 +170,8 @@ std::string sourceFolder(std::string_view drive) {
 bool readFirstBackupHeader(std::string_view drive, BackupHeader& h) {
   reloadDrives();
   const std::string folder = sourceFolder(drive);
+  // A set a backup run left complete under its side name is the newest.
+  settleSideSets(folder, false);
   const std::string name = folder.empty() ? std::string() : firstBackupFile(folder);
   base::ByteFile in;
   base::FileError err = base::FileError::make(2);

@@ -38,6 +38,7 @@
 #include "zuvidu/bkpformat.h"
 #include "zuvidu/files.h"
 #include "zuvidu/restore.h"
+#include "zuvidu/sideset.h"
 #include "zuvidu/zcomp.h"
 #include "zuvidu/zuvidu.h"
 
@@ -171,6 +172,8 @@ std::string Restore::diskFile(int disk) {
 bool Restore::openDiskOne() {
   for (;;) {
     reloadDrives();
+    // A set a backup run left complete under its side name is the newest.
+    settleSideSets(sourceFolder(CFG_.DRIVE.str()), false);
     reader_ = std::make_unique<SetReader>([this](int disk) -> std::string {
       if (disk == 1) return diskFile(1);
       // A later disk: the next-disk window checks it with the user.
@@ -333,7 +336,7 @@ bool Restore::finishFile() {
   // the name the programs open it by (the backup holds names in upper case).
   const std::string target = base::resolveName(destination_ + "/" + programFileName(name));
   // The mode of the file it replaces, else a new file's in the folder.
-  base::setFileMode(staged_, base::newFileMode(target));
+  base::setFileMode(staged_, base::replacingFileMode(target));
   std::erase_if(ready_, [&](const db::SwapPair& p) { return p.target == target; });
   ready_.push_back({target, staged_});
   return true;

@@ -190,9 +190,14 @@ bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx,
     }
   };
   if (threads == 0) threads = helperThreads() + 1;
+  // No more threads nor slots than the file has chunks: most files of a
+  // folder are one chunk, and helpers started for them only wait to be
+  // stopped, each needing a turn of a busy machine's processors to end.
+  const std::uint64_t chunkCount = std::max<std::uint64_t>(1, (size + kChunkInput - 1) / kChunkInput);
+  threads = static_cast<unsigned>(std::min<std::uint64_t>(threads, chunkCount));
   // Slots enough that a helper held up on a busy machine does not stop the
   // others while the chunk it works is the oldest.
-  std::vector<Chunk> slots(8 * threads);
+  std::vector<Chunk> slots(static_cast<std::size_t>(std::min<std::uint64_t>(8 * threads, chunkCount)));
   std::uint64_t done = 0, written = 0;
   int chunks = 0;
   bool last = size == 0;

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <string>
@@ -116,8 +120,13 @@ struct Settings {
     ownWrite = true;
     return *this;
   }
+  Settings& meanwhile(std::function<void(int)> f) {
+    during = std::move(f);
+    return *this;
+  }
   bool hidden = false;
   std::string audit;  // the pass's audit record
+  std::function<void(int)> during;  // runs first in the record hook, with the item's number
 };
 
 class PassRunTest : public commontest::DataFolderTest {
@@ -170,6 +179,7 @@ class PassRunTest : public commontest::DataFolderTest {
           pass.audit = s.audit;
           pass.record = [&] {
             handled.push_back(ITM.Number);
+            if (s.during) s.during(ITM.Number);
             if (s.slowMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.slowMs));
             if (ITM.Number == s.failPutAt) db::failNext(db::FaultOp::Put, db::FileSystemError);
             PassStep step = PassStep::skip();
@@ -335,10 +345,11 @@ TEST_F(PassRunTest, WithoutCancelThePassCannotBeInterrupted) {
     seed(30);
     start(Settings().cancelButton(c));
     ui::Window& w = window();
-    if (c == CancelButton::Hidden)
+    if (c == CancelButton::Hidden) {
       EXPECT_TRUE(w["?PROGRESS:CANCEL"].hidden());
-    else
+    } else {
       EXPECT_EQ(w.find("?PROGRESS:CANCEL"), nullptr);
+    }
     driver_.close();
     EXPECT_TRUE(open()) << "the close box is refused";
     driver_.timer(2);
@@ -413,6 +424,58 @@ TEST_F(PassRunTest, AFailedCommitWritesNoneOfTheTick) {
   EXPECT_EQ(now[51].first, 1);
   EXPECT_EQ(counts.written, 35);
   EXPECT_EQ(counts.failed, 25);
+}
+
+// A tick whose read fails, or which finds its file replaced by another
+// program (cp over it: emptied as the tick began, written again in it),
+// writes nothing of the tick and ends the pass with a message; the copy
+// stays as copied.
+TEST_F(PassRunTest, AReadErrorOrAFileCopiedOverInATickWritesNothingOfItAndEndsThePass) {
+  const std::string file = db::findInFolder("items.tps");
+  std::string copied;
+  auto bytes = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> between;  // after the first tick
+    Settings s;
+    int firstTouched;  // the items from here on keep their tag 0
+    std::string said;
+  };
+  for (const Case& c : {
+           Case{"a read fails", [] { db::failNext(db::FaultOp::Read, db::FileSystemError, "", 10); }, Settings(),
+                26, "attempting to access a record from the Items file"},
+           Case{"copied over",
+                [&] { ::close(::open(file.c_str(), O_WRONLY | O_TRUNC)); },
+                Settings().meanwhile([&](int n) {
+                  if (n != 26) return;
+                  const int fd = ::open(file.c_str(), O_WRONLY);
+                  (void)!::write(fd, copied.data(), copied.size());
+                  ::close(fd);
+                }),
+                1, "items.tps was replaced by another program while open"},
+       }) {
+    SCOPED_TRACE(c.name);
+    seed(60);
+    copied = bytes();
+    start(c.s);
+    driver_.timer(1);
+    c.between();
+    driver_.timer(1);
+    auto said = box();
+    ASSERT_TRUE(said.has_value());
+    EXPECT_EQ(said->caption, "Record Retrieval Error");
+    EXPECT_NE(said->text.find(c.said), std::string::npos) << said->text;
+    ASSERT_TRUE(answer("OK"));
+    EXPECT_FALSE(open());
+    EXPECT_EQ(counts.end, PassCounts::End::ReadError);
+    for (auto& [n, item] : items()) EXPECT_EQ(item.first, n < c.firstTouched ? 1 : 0) << n;
+    EXPECT_EQ(items().size(), 60u);
+    drop();
+    handled.clear();
+  }
 }
 
 TEST_F(PassRunTest, ATickCommitsOnceForItsTimeAndCancelKeepsExactlyWhatWasCommitted) {
@@ -515,7 +578,9 @@ TEST_F(PassRunTest, AFileBuiltByThePassIsSeenOnlyWhenThePassFinishesWithEveryWri
     startBuild(c.then == Then::FailAdd ? 30 : 0);
     driver_.timer(1);
     EXPECT_EQ(copies(), -1) << "nobody else sees it while it is built";
-    if (c.then == Then::Cancel) ASSERT_TRUE(driver_.press("?PROGRESS:CANCEL"));
+    if (c.then == Then::Cancel) {
+      ASSERT_TRUE(driver_.press("?PROGRESS:CANCEL"));
+    }
     if (c.then == Then::FailKeep) db::failNext(db::FaultOp::Commit, db::IsLocked, "copies.tps");
     if (c.then == Then::FailAdd) {
       driver_.timer(1);
@@ -532,7 +597,9 @@ TEST_F(PassRunTest, AFileBuiltByThePassIsSeenOnlyWhenThePassFinishesWithEveryWri
     EXPECT_EQ(counts.failed, c.failed);
     EXPECT_EQ(copies(), c.kept);
     EXPECT_EQ(db::exists("copies.tps"), c.kept >= 0);
-    if (c.kept < 0) EXPECT_FALSE(std::filesystem::exists(db::findInFolder("copies.tps"))) << "cleared away";
+    if (c.kept < 0) {
+      EXPECT_FALSE(std::filesystem::exists(db::findInFolder("copies.tps"))) << "cleared away";
+    }
     drop();
   }
 }

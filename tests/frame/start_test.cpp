@@ -6,11 +6,13 @@
 
 #include "common/audit.h"
 #include "common/running.h"
+#include "data/members.h"
 #include "data/reference.h"
 #include "frame/runlog.h"
 #include "frame_fixture.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/window.h"
+#include "support/records.h"
 
 namespace qv::frametest {
 namespace {
@@ -150,6 +152,32 @@ TEST_F(FrameTest, StartWhileAnotherStationRunsSaysNothingOfItsRun) {
   other.reset();
   ProgramRunning probe;
   EXPECT_FALSE(probe.alone());  // the frame holds the folder while it runs
+}
+
+// A member an Add Member form primed at a station cut off with the form
+// open: a start while another program holds the folder leaves it (that
+// program's form may still be open), a start alone removes it; the saved
+// member stays either way.
+TEST_F(FrameTest, AStartAloneRemovesAMemberPrimedByACutOffForm) {
+  test::seedMembers({{.id = 1, .number = 1, .last = "Smith", .first = "Mary"},
+                     {.id = 2, .number = 2, .active = 0, .primed = true}});
+  auto members = [] {
+    db::File<Members2> f;
+    EXPECT_EQ(db::open(f), 0);
+    std::vector<int> ids;
+    db::set(f, Members2::PRIMARYKEY);
+    while (db::next(f) == 0) ids.push_back(f.MemberID);
+    db::close(f);
+    return ids;
+  };
+  auto other = std::make_unique<ProgramRunning>();
+  start();
+  EXPECT_EQ(members(), (std::vector<int>{1, 2}));
+  press("?Exit");
+  other.reset();
+  start();
+  EXPECT_EQ(members(), (std::vector<int>{1}));
+  press("?Exit");
 }
 
 TEST_F(FrameTest, FailedLogOnAfterACrashClosesCleanlyWithoutRecordingTheCrash) {

@@ -285,52 +285,104 @@ std::string bytesOf(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Whatever a backup run leaves, killed anywhere: the newest set of the log,
-// as its browse shows it, is shown cut off, or it is on the drive whole,
-// with every data file as it is, and the log lists its files.
+// The restore of the set on E:\BACKUP\ as the user runs it, to its end:
+// the set number the disk information shows.
+int restoreFromTheDrive(KillTest& k) {
+  ui::Driver& d = k.driver();
+  startBackupUtility(k);
+  d.window("Main");
+  EXPECT_TRUE(d.press("?RestoreData"));
+  k.settle();
+  d.window("restform");
+  EXPECT_TRUE(d.press("?OtherDrive"));
+  EXPECT_TRUE(d.set("?OTHERDRIVE", "E"));
+  EXPECT_TRUE(d.set("?GLO:PATH", "\\BACKUP\\"));
+  EXPECT_TRUE(d.press("?DiskInfoContinue"));
+  d.window("Win_InformUser");
+  EXPECT_TRUE(d.press("?LOC:USERCONFIRM"));
+  EXPECT_TRUE(d.press("?Continue"));
+  if (!d.find("diskinfo")) {
+    ADD_FAILURE() << "no set on the drive: " << (d.question() ? d.question()->caption : std::string());
+    k.settle();
+    if (d.find("restform")) d.window("restform").close();
+    k.settle();
+    return 0;
+  }
+  const int shown = std::stoi(d.window("diskinfo")["?INF:SYSID"].screen());
+  EXPECT_TRUE(d.press("?Continue"));
+  d.window("restform");
+  EXPECT_TRUE(d.press("?Start"));
+  EXPECT_NE(d.question(), nullptr);
+  // A set older than the counter is restored all the same, the counter left.
+  k.settle({{"Disk Set older than current Data!   WARNING!", "OK"}, {"Bring Set Numbers into Sync?", "No"}});
+  EXPECT_EQ(d.find("Main"), nullptr) << "the restore ended the program";
+  return shown;
+}
+
+// Whatever a backup run leaves, killed anywhere: the newest set the log
+// shows complete is restored from the drive, and is there whole, with
+// every data file as it was and the log listing its files. A run that
+// ended leaves its set complete and alone in the folder.
 void judgeBackup(KillTest& k, bool finished) {
   ui::Driver& d = k.driver();
   d.start("BrowseLog");
   const std::vector<std::string> sets = k.shown("BrowseLog", "?BROWSE:1");
-  const std::vector<std::string> files = k.shown("BrowseLog", "?LIST");
   d.window("BrowseLog");
   ASSERT_TRUE(d.press("?CLOSEBUTTON"));
   ASSERT_FALSE(sets.empty());
-  const std::string newest = sets.back();  // the browse opens on it, its files below
-  const bool cutOff = newest.find(zuvidu::kCutOffWords) != std::string::npos;
+  auto cutOff = [](const std::string& s) { return s.find(zuvidu::kCutOffWords) != std::string::npos; };
   if (finished) {
-    EXPECT_FALSE(cutOff) << newest;
+    EXPECT_FALSE(cutOff(sets.back())) << sets.back();
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator("E/backup")) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"1.BKP"});
   }
-  if (cutOff) return;
-  SCOPED_TRACE("shown complete: " + newest);
+  const auto newest = std::find_if(sets.rbegin(), sets.rend(), [&](const std::string& s) { return !cutOff(s); });
+  ASSERT_NE(newest, sets.rend()) << "the set before is shown complete";
+  const int setNumber = std::stoi(*newest);
+  SCOPED_TRACE("newest shown complete: " + *newest);
+
+  std::map<std::string, std::string> data;
+  for (const auto& e : fs::directory_iterator("."))
+    if (e.is_regular_file()) data[e.path().filename().string()] = bytesOf(e.path());
+  EXPECT_EQ(restoreFromTheDrive(k), setNumber);
+
   zuvidu::SetReader set([](int disk) {
     const std::string p = "E/backup/" + std::to_string(disk) + ".BKP";
     return fs::exists(p) ? p : std::string();
   });
   ASSERT_TRUE(set.open()) << set.errorText();
-  EXPECT_EQ(set.setNumber(), std::stoi(newest));
+  EXPECT_EQ(set.setNumber(), setNumber);
   const fs::path scratch = fs::temp_directory_path() / ("qvkilljudge" + std::to_string(::getpid()));
   zuvidu::BackupHeader h;
   std::size_t count = 0;
   while (set.next(h) && h.kind == zuvidu::RecordKind::FileHeader) {
-    std::string data;
+    std::string bytes;
     set.readFile([&](const unsigned char* p, std::size_t n) {
-      data.append(reinterpret_cast<const char*>(p), n);
+      bytes.append(reinterpret_cast<const char*>(p), n);
       return true;
     });
     if (h.compressed()) {
-      std::ofstream(scratch.string() + ".bkx", std::ios::binary) << data;
+      std::ofstream(scratch.string() + ".bkx", std::ios::binary) << bytes;
       EXPECT_TRUE(zuvidu::expandBkx(scratch.string() + ".bkx", scratch.string()));
-      data = bytesOf(scratch);
+      bytes = bytesOf(scratch);
     }
-    EXPECT_TRUE(data == bytesOf(base::resolveName(base::lower(h.FNAME)))) << h.FNAME;
+    const std::string name = fs::path(base::resolveName(base::lower(h.FNAME))).filename().string();
+    EXPECT_TRUE(bytes == data[name]) << h.FNAME << " in the set";
+    EXPECT_TRUE(bytesOf(name) == data[name]) << h.FNAME << " restored";
     ++count;
   }
   fs::remove(scratch.string() + ".bkx");
   fs::remove(scratch);
   EXPECT_EQ(set.errorText(), "");
   EXPECT_EQ(h.kind, zuvidu::RecordKind::SetEnd);
-  EXPECT_EQ(files.size(), count);
+  db::File<zuvidu::BFLOGI> log;
+  ASSERT_EQ(db::open(log), 0);
+  std::size_t listed = 0;
+  db::set(log);
+  while (db::next(log) == 0) listed += log.SetID == setNumber;
+  db::close(log);
+  EXPECT_EQ(listed, count);
 }
 
 KillPath backupPath(const char* name, bool compress) {
@@ -598,6 +650,19 @@ const KillPath kPaths[] = {
      .elsewhere = true},
     backupPath("BackupToAFolder", false),
     backupPath("CompressedBackupToAFolder", true),
+    {.name = "UnattendedBackupOverAnOlderSet",
+     .seed =
+         [](KillTest& k) {
+           earlierBackup(k, true);
+           oldFile("E/backup/7.BKP", "a disk of an older set");
+         },
+     .act =
+         [](KillTest& k) {
+           zuvidu::registerZuvidu();
+           k.driver().start([](fiber::Thread& t) { zuvidu::zuviduProgram(t, {"/PATH=E:\\BACKUP\\"}); }, "Main");
+           k.settle();
+         },
+     .judge = judgeBackup},
 };
 
 class WritePath : public KillTest, public ::testing::WithParamInterface<KillPath> {

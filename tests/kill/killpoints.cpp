@@ -14,6 +14,9 @@
 #include <sys/syscall.h>
 #include <sys/types.h>
 
+#include <cstdio>
+#include <string_view>
+
 extern "C" long syscall(long number, ...);
 
 namespace qv::killtest {
@@ -39,8 +42,21 @@ void step() {
   }
 }
 
+// The presence file's records (base/presence.h) are no data: a station's
+// beat writes one from a thread of its own every second, whenever the
+// run's work has got to, so its writes are no steps of that work.
+bool presenceFile(int fd) {
+  char link[32], target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const long length = syscall(SYS_readlink, link, target, sizeof target - 1);
+  if (length < 0) return false;
+  target[length] = '\0';
+  constexpr std::string_view kName = "/running-lock";
+  return std::string_view(target, std::size_t(length)).ends_with(kName);
+}
+
 void stepOn(int fd) {
-  if (gArmed && regular(fd)) step();
+  if (gArmed && regular(fd) && !presenceFile(fd)) step();
 }
 
 }  // namespace

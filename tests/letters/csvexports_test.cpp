@@ -236,6 +236,29 @@ TEST_F(ExportTest, AFailedReceiptsWriteLeavesNoFile) {
   EXPECT_FALSE(exists("subcsv.csv"));
 }
 
+// The mail-merge file and the member export over members 1000 and 10000, a
+// "-" typed for a blank address line, and a member an Add Member form has
+// primed (here or at another station): the numbers go whole, the "-" as it
+// stands, and the primed member nowhere, nor in the count.
+TEST_F(ExportTest, NumbersWholeALoneDashPlainAndNoPrimedMember) {
+  test::seedTypes({{"Full", "120"}});
+  test::seedMembers({{.id = 1, .number = 1000, .last = "Abel", .first = "Al", .address = "1 Main St",
+                      .address2 = "-", .city = "Tessmere"},
+                     {.id = 2, .number = 10000, .last = "Zed", .first = "Zoe"},
+                     {.id = 3, .number = 10001, .type = "Full", .active = 0, .primed = true}});
+  const std::string merge = exportToViewer(CsvKind::MailMerge, "2 members total in this mail merge file.");
+  EXPECT_NE(merge.find("\"1 Main St\",\"-\",\"Tessmere\""), std::string::npos) << merge;
+  EXPECT_NE(merge.find(",\"1000\"\r\n"), std::string::npos) << merge;
+  EXPECT_NE(merge.find(",\"10000\"\r\n"), std::string::npos) << merge;
+  EXPECT_EQ(std::count(merge.begin(), merge.end(), '\n'), 3) << merge;
+  closeViewerUnsaved();
+  GLO.MEMBERNUMBERCSV = GLO.LASTNAMECSV = 1;
+  const std::string exported = exportToViewer(CsvKind::Export, "2 members total in this file.");
+  EXPECT_NE(exported.find("\"10000\""), std::string::npos) << exported;
+  EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 2) << exported;
+  closeViewerUnsaved();
+}
+
 // Cells a spreadsheet would run as formulas come out of every export with
 // an apostrophe in front; signed numbers stay numbers.
 TEST_F(ExportTest, EveryExportMakesFormulaCellsText) {
@@ -271,12 +294,16 @@ TEST_F(ExportTest, EveryExportMakesFormulaCellsText) {
     if (box()) answer("OK");
     ASSERT_TRUE(isOpen("Win_ViewCSVFile"));
     const auto all = cells(name);
-    if (kind == CsvKind::Export)
+    if (kind == CsvKind::Export) {
       for (const char* cell : {"'=HYPERLINK(\"x\")", "'+1+1", "'@SUM(1,2)", "'-2+3"})
         EXPECT_TRUE(has(all, cell)) << cell << " in " << file(name);
-    if (kind == CsvKind::MailMerge)
+    }
+    if (kind == CsvKind::MailMerge) {
       for (const char* cell : {"'@SUM(1,2)", "'-2+3", "'+1+1"}) EXPECT_TRUE(has(all, cell)) << cell << " in " << file(name);
-    if (kind == CsvKind::Email) EXPECT_TRUE(has(all, "'=cmd|' /C calc'!A0")) << file(name);
+    }
+    if (kind == CsvKind::Email) {
+      EXPECT_TRUE(has(all, "'=cmd|' /C calc'!A0")) << file(name);
+    }
     closeViewerUnsaved();
   }
   startExport(CsvKind::SubsReceipts, "ProcessSubReceiptsCSV");

@@ -86,7 +86,7 @@ TEST(LetterLines, TheTitleFormatWithoutATitleDiffersBetweenTheRunAndTheSingleLet
   EXPECT_EQ(single.name, " J. Jones");
 }
 
-TEST(LetterLines, TheAddressBlockClosesUpABlankSecondLineAndCutsAt30) {
+TEST(LetterLines, TheAddressBlockClosesUpABlankSecondLineAndKeepsLinesWhole) {
   Member m = kJim;
   LetterLines l = letterRunLines(member(m), LetterFormat::Member, true, false);
   EXPECT_EQ(l.address1, "1 High St");
@@ -96,7 +96,7 @@ TEST(LetterLines, TheAddressBlockClosesUpABlankSecondLineAndCutsAt30) {
   m.address2 = "RD 2";
   for (auto compose : {letterRunLines, singleLetterLines}) {
     l = compose(member(m), LetterFormat::Member, true, false);
-    EXPECT_EQ(l.address1, "Flat 12, The Long Building Nam");
+    EXPECT_EQ(l.address1, "Flat 12, The Long Building Name On");  // the field's 35
     EXPECT_EQ(l.address2, "RD 2");
     EXPECT_EQ(l.address3, "Tessmere  3021");
   }
@@ -105,12 +105,12 @@ TEST(LetterLines, TheAddressBlockClosesUpABlankSecondLineAndCutsAt30) {
   l = letterRunLines(member(m), LetterFormat::Member, true, false);
   EXPECT_EQ(l.address1, "");
   EXPECT_EQ(l.address2, "RD 2");
-  // The salutation is cut at 40 characters.
+  // The salutation whole: the letter prints it smaller when long.
   Member longAlt = kBloggs;
   longAlt.alt = "Mr & Mrs Jonathan and Elizabeth Bloggs-Smythe";
   l = letterRunLines(member(longAlt), LetterFormat::Member, true, false);
   EXPECT_EQ(l.name, "Mr & Mrs Jonathan and Elizabeth Bloggs-Smythe");
-  EXPECT_EQ(l.salutation, "Dear Mr & Mrs Jonathan and Elizabeth Blo");
+  EXPECT_EQ(l.salutation, "Dear Mr & Mrs Jonathan and Elizabeth Bloggs-Smythe");
 }
 
 TEST(LetterLines, TheNameFormatQuestionShowsTheExamplesForTheTitlesSwitch) {

@@ -30,7 +30,7 @@ constexpr const char* kRuns[] = {"Rpt_LettersNormal",          "Rpt_LettersNorma
 
 // What the test's Select & Sort stands for: the choice it leaves, or a cancel.
 struct Selection {
-  std::string key = "MBR:NameKey", filter;
+  std::string key = "MBR:NameKey", filter{};
   int pageRange = 0, numberRange = 0, from = 0, to = 0;
   int ignoreAlt = 0, ignoreExcluded = 0;
   bool cancel = false;
@@ -201,6 +201,38 @@ TEST_F(LetterRunsTest, AccountLettersCarryTheRemittanceSlip) {
   EXPECT_EQ(printed[0].name, "Letters");
   test::expectGolden("Rpt_LettersACFormat", printed[0].text);
   declineOffers();
+}
+
+// The longest realistic name and town, greeted in full, print whole on the
+// letter and its slip (a smaller size, and over two lines on the slip);
+// a member an Add Member form has primed meanwhile gets no letter.
+TEST_F(LetterRunsTest, AccountLettersPrintTheLongestNameWholeAndNoPrimedMember) {
+  seedClub();
+  test::seedMembers({{.id = 1, .number = 7, .last = "Featherstonehaugh-Smythe", .first = "Alexandrina-Maria",
+                      .salutation = "Mrs", .address = "Flat 12, The Old Rectory Cottages", .city = "Upper Featherstone Height",
+                      .zip = "9012"},
+                     {.id = 2, .number = 8, .type = "Full", .active = 0, .primed = true}});
+  defaults().SALUTATIONONOFF = 1;
+  addTemplate("Renewal", kBody);
+  for (const char* procedure : {"Rpt_LettersACFormat", "Rpt_LettersNormal"}) {
+    SCOPED_TRACE(procedure);
+    printed.clear();
+    runPlain(procedure, "&1");
+    ASSERT_EQ(printed.size(), 1u);
+    const std::string& text = printed[0].text;
+    EXPECT_EQ(text.find("Dear Mrs Alexandrina-Maria Featherstonehaugh-Smythe"), text.find("Dear "));
+    EXPECT_NE(text.find("Upper Featherstone Height  9012"), std::string::npos) << text;
+    EXPECT_NE(text.find("Flat 12, The Old Rectory Cottages"), std::string::npos) << text;
+    const bool account = std::string_view(procedure) == "Rpt_LettersACFormat";
+    // The header's name line, and the slip's (over two lines there).
+    std::size_t names = 0;
+    for (std::size_t at = text.find("Featherstonehaugh-Smythe"); at != std::string::npos;
+         at = text.find("Featherstonehaugh-Smythe", at + 1))
+      ++names;
+    EXPECT_EQ(names, account ? 3u : 2u) << text;
+    EXPECT_EQ(text.find("Dear  "), std::string::npos) << "no letter to the primed member";
+    declineOffers();
+  }
 }
 
 TEST_F(LetterRunsTest, AccountLettersForWindowEnvelopesReadTheClubBeforeTheSender) {

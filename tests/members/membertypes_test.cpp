@@ -80,14 +80,22 @@ TEST_F(MemberTypesTest, WithoutGstTheBreakdownIsHidden) {
     EXPECT_TRUE(form()[id].hidden()) << id;
 }
 
-TEST_F(MemberTypesTest, AFeeThePictureCannotReadIsRefusedAndKeepsTheOldValue) {
+// A fee the picture cannot read, or a negative one (the fee takes no sign),
+// is refused with a word and kept as typed; OK saves nothing until the fee
+// is one the secretary typed.
+TEST_F(MemberTypesTest, AFeeThePictureCannotReadIsRefusedWithAWord) {
   openBrowse();
   insert();
-  driver_.set("?TYP:SUBSCRIPTIONFEE", "12.50");
-  int beeps = driver_.beeps();
-  EXPECT_FALSE(driver_.set("?TYP:SUBSCRIPTIONFEE", "abc"));
-  EXPECT_GT(driver_.beeps(), beeps);
   driver_.set("?TYP:MEMBERTYPE", "Family");
+  for (const char* slip : {"abc", "-25"}) {
+    EXPECT_FALSE(driver_.set("?TYP:SUBSCRIPTIONFEE", slip));
+    EXPECT_EQ(box(), "Invalid entry...: Subscription (dues) must be a number such as 25 or 25.50");
+    EXPECT_EQ(form()["?TYP:SUBSCRIPTIONFEE"].screen(), slip);
+    driver_.press("?OK");
+    EXPECT_EQ(box(), "Invalid entry...: Subscription (dues) must be a number such as 25 or 25.50");
+    EXPECT_TRUE(types().empty());
+  }
+  driver_.set("?TYP:SUBSCRIPTIONFEE", "12.50");
   driver_.press("?OK");
   EXPECT_EQ(types(), (std::vector<std::string>{"Family 12.50 1"}));
 }

@@ -65,7 +65,18 @@ TEST_F(RevenueTypesTest, AnItemIsAddedThenOnlyItsAmountAndGstChange) {
   EXPECT_FALSE(form()["?PTYP:DESCRIPTION"].enabled());
   driver_.set("?PTYP:ITEMAMOUNT", "12.5");
   driver_.set("?PTYP:SPAREBYTE1", "3");
-  EXPECT_FALSE(driver_.set("?PTYP:ITEMAMOUNT", "x1"));  // the picture refuses it
+  // Text the picture cannot read, or a minus the item's amount takes none
+  // of: refused with a word, kept as typed, and OK saves nothing until the
+  // amount is one the secretary typed.
+  for (const char* slip : {"x1", "-25"}) {
+    EXPECT_FALSE(driver_.set("?PTYP:ITEMAMOUNT", slip));
+    EXPECT_EQ(box(), "Invalid entry...: Default amount must be a number such as 25 or 25.50");
+    EXPECT_EQ(form()["?PTYP:ITEMAMOUNT"].screen(), slip);
+    driver_.press("?OK");
+    EXPECT_EQ(box(), "Invalid entry...: Default amount must be a number such as 25 or 25.50");
+    EXPECT_EQ(form()["?PTYP:ITEMAMOUNT"].screen(), slip);
+  }
+  driver_.set("?PTYP:ITEMAMOUNT", "12.5");
   driver_.press("?OK");
   EXPECT_EQ(items(), (std::vector<std::string>{"  Donation 12.50 3"}));
 }

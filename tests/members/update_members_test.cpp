@@ -3,6 +3,7 @@
 #include "members/memberform.h"
 #include "members_fixture.h"
 #include "runtime/db/errors.h"
+#include "runtime/db/view.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/input.h"
@@ -50,6 +51,38 @@ TEST_F(UpdateMembersTest, PrimedMemberGoesAtTheFramesCloseDown) {
   run([] { ui::Desktop::current().closeDown(); });
   EXPECT_FALSE(open());
   EXPECT_EQ(members(), (std::vector<std::string>{"17 Smith Mary"}));
+}
+
+// The member the open form primed is in the file (its number taken) but
+// in no view, count or total of the file, at this or any station, until it
+// is saved.
+TEST_F(UpdateMembersTest, APrimedMemberIsInNoViewOrCountUntilSaved) {
+  addMember(4, 17, "Smith", "Mary");
+  auto seen = [this] {
+    std::vector<std::string> rows;
+    run([&] {
+      db::File<Members2> f;  // as another station's run opens it
+      ASSERT_EQ(db::open(f), 0);
+      rows.push_back("count " + std::to_string(db::records(f)));
+      db::View v(f);
+      v.orderAll(Members2::NameKey);
+      std::int64_t count = 0;
+      base::Decimal sum;
+      EXPECT_EQ(v.totals("MemberNumber", count, sum), 0);
+      rows.push_back("total " + std::to_string(count));
+      ASSERT_EQ(v.open(), 0);
+      while (v.next() == 0) rows.push_back(std::to_string(f.MemberNumber) + " " + f.LastName.str());
+      db::close(f);
+    });
+    return rows;
+  };
+  call(InsertRecord);
+  ASSERT_TRUE(open());
+  EXPECT_EQ(members().size(), 2u);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"count 1", "total 1", "17 Smith"}));
+  fillAndPress("Adams", "Al");
+  answer("No");
+  EXPECT_EQ(seen(), (std::vector<std::string>{"count 2", "total 2", "18 Adams", "17 Smith"}));
 }
 
 TEST_F(UpdateMembersTest, InsertSavesAndAddsAnotherThenCancelKeepsTheSavedOne) {

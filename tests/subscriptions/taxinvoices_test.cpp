@@ -56,7 +56,10 @@ TEST(TaxInvoiceRules, GstInvoiceNumbersAndTaxNumbers) {
   }
   ClubData club;
   club.GST = "123456789012345";
-  EXPECT_EQ(invoiceTaxNumber(club), "123456789012");
+  EXPECT_EQ(invoiceTaxNumber(club), "123456789012345");
+  EXPECT_TRUE(invoiceTaxNumberValid(club));
+  club.GST = "000-000-000 1";  // the check reads the first 12 characters
+  EXPECT_FALSE(invoiceTaxNumberValid(club));
   EXPECT_EQ(taxNumberLine(money("10.0"), "12 345"), "ABN Number: 12 345");
   EXPECT_EQ(taxNumberLine(money("12.5"), "12 345"), "GST Number: 12 345");
   EXPECT_EQ(taxNumberLine(money("0"), "12 345"), "");
@@ -284,6 +287,64 @@ TEST_F(TaxInvoicesTest, AMemberWithNoNameIsInvoicedInNameOrder) {
             "1,Full,Zoe Zed,,1001,15/03/2027,120.00\r\n");
   EXPECT_THAT(rows(1, 1), testing::Contains("3 Invoices printed GST Inclusive Batch Total: 360.00"));
   EXPECT_THAT(rows(1, 1), testing::Contains("3 Members listed GST content @ 15.0% 46.96"));
+}
+
+// A member an Add Member form has primed (blank names, inactive, the default
+// type) is in no run until saved, here or at another station; a member
+// numbered 0, which outside data can hold, is in the number order as in the
+// name order.
+TEST_F(TaxInvoicesTest, APrimedMemberIsInNoOrderAndMemberZeroInBoth) {
+  test::seedTypes({{.type = "Full", .fee = "120"}});
+  test::seedMembers({{.id = 1, .number = 1, .last = "Zed", .first = "Zoe"},
+                     {.id = 2, .number = 0, .last = "Null", .first = "Ned"},
+                     {.id = 3, .number = 3, .last = "Abel", .first = "Al"},
+                     {.id = 4, .number = 4, .active = 0, .primed = true}});
+  for (const char* key : {"MBR:NameKey", "MBR:MemberKey"}) {
+    SCOPED_TRACE(key);
+    printed.clear();
+    selection.key = key;
+    startRun("Rpt_Tax_InvoicesPlus");
+    closeSteps();
+    ASSERT_EQ(printed.size(), 2u);
+    const std::string list = emailList();
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 3) << list;
+    EXPECT_NE(list.find("0,Full,Ned Null"), std::string::npos) << list;
+    EXPECT_THAT(rows(1, 1), testing::Contains("3 Invoices printed GST Inclusive Batch Total: 360.00"));
+  }
+}
+
+// Member numbers past 9999 are written whole: in the e-mail list beside
+// member 1000, on the invoice and in its summary.
+TEST_F(TaxInvoicesTest, AFiveDigitMemberNumberIsWrittenWhole) {
+  test::seedTypes({{.type = "Full", .fee = "120"}});
+  test::seedMembers({{.id = 1, .number = 1000, .last = "Abel", .first = "Al"},
+                     {.id = 2, .number = 10000, .last = "Zed", .first = "Zoe"}});
+  startRun("Rpt_Tax_InvoicesPlus");
+  closeSteps();
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_EQ(emailList(),
+            "1000,Full,Al Abel,,1001000,15/03/2027,120.00\r\n10000,Full,Zoe Zed,,10010000,15/03/2027,120.00\r\n");
+  for (std::size_t j : {0u, 1u}) {
+    EXPECT_EQ(job(j).find('#'), std::string::npos) << job(j);
+    EXPECT_NE(job(j).find("10000"), std::string::npos) << job(j);
+  }
+}
+
+// The club's ABN as the club details form shows it, 14 characters with its
+// separators, prints whole on the tax invoice.
+TEST_F(TaxInvoicesTest, TheWholeAbnPrints) {
+  sql("clubdata.tps", "UPDATE records SET GST = '12-345-678-901';");
+  GLO.GST = *base::Decimal::parse("10.0");
+  test::seedTypes({{.type = "Full", .fee = "110"}});
+  test::seedMembers({{.id = 1, .number = 1, .last = "Abel", .first = "Al"}});
+  for (const char* procedure : {"Rpt_Tax_InvoicesPlus", "Rpt_Tax_Invoices"}) {
+    SCOPED_TRACE(procedure);
+    printed.clear();
+    startRun(procedure);
+    closeSteps();
+    ASSERT_FALSE(printed.empty());
+    EXPECT_NE(job(0).find("ABN Number: 12-345-678-901"), std::string::npos) << job(0);
+  }
 }
 
 // A type exempt from GST is invoiced without GST, its total its fee; the

@@ -19,8 +19,12 @@ namespace {
 template <class R, class Item, class Fill>
 void seed(const std::vector<Item>& items, Fill fill) {
   db::File<R> f;
-  if (db::open(f) == db::FileNotFound) ASSERT_EQ(db::create(f), 0) << db::lastError().text;
-  if (!f.isOpen()) ASSERT_EQ(db::open(f), 0) << db::lastError().text;
+  if (db::open(f) == db::FileNotFound) {
+    ASSERT_EQ(db::create(f), 0) << db::lastError().text;
+  }
+  if (!f.isOpen()) {
+    ASSERT_EQ(db::open(f), 0) << db::lastError().text;
+  }
   {
     db::Transaction tx({&f});
     ASSERT_EQ(tx.begun(), 0) << db::lastError().text;
@@ -75,6 +79,11 @@ void seedMembers(const std::vector<MemberSeed>& members) {
     r.OCCUPATION = m.occupation;
     r.EXCLUFROMLETTERS = static_cast<std::uint8_t>(m.excludeLetters);
     r.EXCLUFROMMAILINGLABELS = static_cast<std::uint8_t>(m.excludeLabels);
+    if (m.primed) {  // the Add Member form's mark, by its field's name
+      const db::Layout& l = db::layoutOf<Members2>();
+      const db::FieldInfo& mark = l.fields[static_cast<std::size_t>(l.fieldIndex("SPAREBYTE8"))];
+      *(reinterpret_cast<std::uint8_t*>(&r) + mark.offset) = 1;
+    }
   });
 }
 

@@ -38,6 +38,9 @@ struct MemberSeed {
   base::Date born = 0;
   std::string occupation{};
   int excludeLetters = 0, excludeLabels = 0;  // left out of letter or label runs
+  // Primed by an Add Member form still open (here or at another station):
+  // added with the form's unsaved mark, as the form adds it.
+  bool primed = false;
 };
 void seedMembers(const std::vector<MemberSeed>& members);
 

@@ -61,6 +61,21 @@ TEST_F(Unattended, PathBacksUpIntoTheFolderAndEnds) {
   EXPECT_EQ(set["EXPORT.CSV"], bytes(300));
 }
 
+// An older set in the folder, with a disk file the new set does not have:
+// the new set takes its place and nothing of the older one stays.
+TEST_F(Unattended, PathReplacesAnOlderSetInTheFolder) {
+  std::filesystem::create_directories("E/BACKUP");
+  put("E/BACKUP/1.BKP", std::string(1024, 'o'));
+  put("E/BACKUP/7.BKP", std::string(1024, 's'));
+  ASSERT_EQ(run("/PATH=E:\\BACKUP\\"), 0) << get("stderr.txt");
+  EXPECT_FALSE(std::filesystem::exists("E/BACKUP/7.BKP"));
+  auto set = readSet(folderDisks("E/BACKUP"));
+  EXPECT_EQ(set["MEMBERS2.TPS"], bytes(70000));
+  std::vector<std::string> left;
+  for (auto& e : std::filesystem::directory_iterator("E/BACKUP")) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"1.BKP"});
+}
+
 TEST_F(Unattended, ABadPathEndsWithStatus2AndWritesNothing) {
   const auto before = listing();
   for (const char* bad : {"/PATH", "/PATH=", "/PATH=Q:\\BACKUP\\", "/PATH=E:BACKUP\\", "/PATH=E:\\BACKUP",

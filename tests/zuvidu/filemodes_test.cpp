@@ -28,7 +28,7 @@ class FileModes : public Restoring {
   mode_t old_ = 0;
 };
 
-TEST_F(FileModes, SetsAndRestoredFilesKeepWhatTheClubNarrowed) {
+TEST_F(FileModes, SetsAndRestoredFilesKeepTheModesTheClubGaveThem) {
   struct Case {
     const char* name;
     unsigned folder;   // of the data folder, the drive's folder and the other location
@@ -38,6 +38,8 @@ TEST_F(FileModes, SetsAndRestoredFilesKeepWhatTheClubNarrowed) {
     unsigned newFile;  // a file restored where none was
   } cases[] = {
       {"tight", 0700, 0600, 0600, 0600, 0600},
+      // Widened by the club for its group: restored as it stood.
+      {"tight, members widened", 0700, 0640, 0600, 0600, 0600},
       {"group-shared", 02770, 0600, 0660, 0600, 0660},
       {"group-shared, nothing narrowed", 02770, 0660, 0660, 0660, 0660},
   };
@@ -57,7 +59,9 @@ TEST_F(FileModes, SetsAndRestoredFilesKeepWhatTheClubNarrowed) {
       start();
       backup(compress);
       for (const auto& e : std::filesystem::directory_iterator("E"))
-        if (e.is_regular_file()) EXPECT_EQ(modeOf(e.path()), c.set) << e.path();
+        if (e.is_regular_file()) {
+          EXPECT_EQ(modeOf(e.path()), c.set) << e.path();
+        }
 
       // Over the files the folder holds: each keeps its own mode.
       restore("E");
@@ -74,7 +78,9 @@ TEST_F(FileModes, SetsAndRestoredFilesKeepWhatTheClubNarrowed) {
         EXPECT_EQ(modeOf(dir() / "other" / n), c.newFile) << n;
       EXPECT_EQ(stageLeft(), "") << "the restore's own folder goes with it";
       for (const auto& e : std::filesystem::directory_iterator("."))
-        if (e.is_regular_file()) EXPECT_EQ(modeOf(e.path()) & 0007, 0u) << e.path() << " is open to every account";
+        if (e.is_regular_file()) {
+          EXPECT_EQ(modeOf(e.path()) & 0007, 0u) << e.path() << " is open to every account";
+        }
     }
   }
 }

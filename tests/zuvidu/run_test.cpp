@@ -68,6 +68,14 @@ class BackupRun : public testing::WorkFolder {
     driver_.window("BackupProcess");
     ASSERT_TRUE(driver_.press("?Continue"));
   }
+  // A backup to the root of drive E: run to its end, back at the frame.
+  void backupToE() {
+    startBackup("E", "", false);
+    pressContinue();
+    ASSERT_EQ(question(), "Done...: The Backup Process is complete.");
+    ASSERT_TRUE(driver_.answer("OK"));
+    ASSERT_TRUE(driver_.answer("Stay"));
+  }
   CFG config() {
     db::File<CFG> f;
     EXPECT_EQ(db::open(f), 0);
@@ -162,7 +170,8 @@ TEST_F(BackupRun, AFileCompressedAheadThatFailsStopsTheRunAtItsTurn) {
   db::close(log);
   EXPECT_EQ(logged, std::vector<std::string>{"EXPORT.CSV"});
   EXPECT_TRUE(setCutOff(sets().back()));
-  EXPECT_TRUE(std::filesystem::exists("E/1.BKP"));
+  // The part of the set written goes: the set before (none here) stays.
+  EXPECT_TRUE(std::filesystem::is_empty("E"));
   EXPECT_FALSE(std::filesystem::exists("EXPORT.BKX"));
 }
 
@@ -269,10 +278,7 @@ TEST_F(DiskRun, ANextDiskNeeds5000BytesAndCancelThereAbandonsTheSet) {
 TEST_F(BackupRun, ASetThatCannotGoIntoTheLogLeavesTheOneBeforeOnTheDrive) {
   start();
   dataFiles();
-  startBackup("E", "", false);
-  pressContinue();
-  ASSERT_TRUE(driver_.answer("OK"));
-  ASSERT_TRUE(driver_.answer("Stay"));
+  backupToE();
   const std::string before = get("E/1.BKP");
   db::failNext(db::FaultOp::Add, 5, "BFLOGM");
   startBackup("E", "", false);
@@ -283,6 +289,72 @@ TEST_F(BackupRun, ASetThatCannotGoIntoTheLogLeavesTheOneBeforeOnTheDrive) {
   EXPECT_TRUE(get("E/1.BKP") == before);
   EXPECT_EQ(config().SPARE11, 2);
   EXPECT_EQ(sets().size(), 1u);
+}
+
+// Names in the destination folder, in order.
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A fixed drive keeps the set before, with all its disk files, until the
+// new one is complete: a run that stops half way leaves it as it was.
+TEST_F(BackupRun, AFixedDriveKeepsTheSetBeforeUntilTheNewOneIsComplete) {
+  start();
+  const auto files = dataFiles();
+  backupToE();
+  put("E/2.BKP", "a disk of the set before");
+  const std::string before = get("E/1.BKP");
+
+  put("small.tps", bytes(5000, 9));
+  startBackup("E", "", false);
+  base::failNextFileWrites(1);
+  pressContinue();
+  EXPECT_EQ(question().substr(0, 20), "Error Writing File!:");
+  ASSERT_TRUE(driver_.answer("Abort"));
+  ASSERT_TRUE(driver_.answer("Stay"));
+  EXPECT_TRUE(get("E/1.BKP") == before);
+  EXPECT_EQ(namesIn("E"), (std::vector<std::string>{"1.BKP", "2.BKP"}));
+  EXPECT_TRUE(setCutOff(sets().back()));
+
+  backupToE();
+  EXPECT_EQ(namesIn("E"), std::vector<std::string>{"1.BKP"});
+  auto now = files;
+  now["SMALL.TPS"] = bytes(5000, 9);
+  EXPECT_EQ(readSet(folderDisks("E")), now);
+}
+
+// Where the drive cannot hold the new set beside the old one, the user is
+// asked before the old one goes: No writes nothing, Yes erases it first.
+TEST_F(BackupRun, WhereTheDriveCannotHoldBothTheOldSetGoesOnlyWhenTheUserSaysSo) {
+  start();
+  const auto files = dataFiles();
+  backupToE();
+  const std::string before = get("E/1.BKP");
+  // Room for one set and a half.
+  base::writeIni("zuvidu.ini", "drives", "E.Capacity", std::to_string(before.size() * 3 / 2));
+  const int set = config().SPARE11;
+
+  startBackup("E", "", false);
+  pressContinue();
+  EXPECT_EQ(question().substr(0, 23), "Not Enough Free Space!:");
+  ASSERT_TRUE(driver_.answer("No"));
+  EXPECT_EQ(question().substr(0, 31), "What would you like to do next?") << "no Done... first";
+  EXPECT_TRUE(get("E/1.BKP") == before);
+  EXPECT_EQ(namesIn("E"), std::vector<std::string>{"1.BKP"});
+  EXPECT_EQ(config().SPARE11, set);
+  ASSERT_TRUE(driver_.answer("Stay"));
+
+  startBackup("E", "", false);
+  pressContinue();
+  ASSERT_TRUE(driver_.answer("Yes"));
+  EXPECT_EQ(question(), "Done...: The Backup Process is complete.");
+  ASSERT_TRUE(driver_.answer("OK"));
+  EXPECT_EQ(readSet(folderDisks("E")), files);
+  EXPECT_EQ(namesIn("E"), std::vector<std::string>{"1.BKP"});
+  EXPECT_EQ(config().SPARE11, set + 1);
 }
 
 TEST_F(BackupRun, AFullFixedDiskAbandonsTheRunWithoutDone) {

@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -161,16 +162,27 @@ class KeysOnQt {
           return "refused: " + orNothing(target.focus()) + " took no \"" + std::string(1, c.toLatin1()) + "\" of \"" +
                  key + "\"";
       }
-      // What the user sees typed is what the model holds.
-      if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget()); e && stillOpen(&target, procedure)) {
-        const std::string qt = e->text().toStdString();
-        if (ui::Control* c = target.find(target.focus()); c && trim(c->screen()) != trim(qt))
-          return "after \"" + key + "\": Qt shows " + c->id() + " as \"" + qt + "\", the model as \"" + c->screen() +
-                 "\"";
-      }
+      if (std::string wrong = typedAsShown(target, procedure, key); !wrong.empty()) return wrong;
     }
     if (!stillOpen(&target, procedure)) return {};
     return keyboardIn(target, "after " + key, true);
+  }
+
+  // Ctrl+V with the text on the clipboard: it lands whole where the
+  // keyboard is, or the step is refused.
+  std::string paste(ui::Window& target, const std::string& text) {
+    if (std::string wrong = keyboardIn(target, "before the paste"); !wrong.empty()) return wrong;
+    const std::string procedure = target.procedure();
+    QWidget* f = QApplication::focusWidget();
+    if (!takesTyping(f)) return "refused: " + orNothing(target.focus()) + " takes no paste";
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+    const std::string was = lineState(f);
+    if (std::string said = deliver(QtKey{Qt::Key_V, Qt::ControlModifier, {}}, "the paste"); !said.empty()) return said;
+    if (!was.empty() && QApplication::focusWidget() == f && lineState(f) == was)
+      return "refused: " + orNothing(target.focus()) + " took no paste of \"" + text + "\"";
+    if (std::string wrong = typedAsShown(target, procedure, text); !wrong.empty()) return wrong;
+    if (!stillOpen(&target, procedure)) return {};
+    return keyboardIn(target, "after the paste", true);
   }
 
   std::string field(ui::Window& w, const std::string& id, std::string& shown) {
@@ -225,6 +237,17 @@ class KeysOnQt {
     const bool refused = d_.beeps() > beeps;
     if (!rest()) return "the screen did not come to rest after " + key;
     if (refused) return "refused: the window beeped at " + key;
+    return {};
+  }
+
+  // What the user sees typed is what the model holds.
+  std::string typedAsShown(ui::Window& target, const std::string& procedure, const std::string& typed) {
+    auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!e || !stillOpen(&target, procedure)) return {};
+    const std::string qt = e->text().toStdString();
+    if (ui::Control* c = target.find(target.focus()); c && trim(c->screen()) != trim(qt))
+      return "after \"" + typed + "\": Qt shows " + c->id() + " as \"" + qt + "\", the model as \"" + c->screen() +
+             "\"";
     return {};
   }
 
@@ -309,7 +332,8 @@ int runKeysOnQt(std::istream& script, std::ostream& transcript, int argc, char**
     run.onScreenKeys(
         ui::ScreenKeys{[k](ui::Window& w, const std::string& key) { return k->key(w, key); },
                        [k](ui::Window& w, const std::string& id, std::string& shown) { return k->field(w, id, shown); },
-                       [k](ui::Window& w, std::string& at) { return k->focus(w, at); }});
+                       [k](ui::Window& w, std::string& at) { return k->focus(w, at); },
+                       [k](ui::Window& w, const std::string& text) { return k->paste(w, text); }});
   };
   return runOnScreen(script, transcript, 1280, 800, argc, argv, work);
 }

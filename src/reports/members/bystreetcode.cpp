@@ -6,6 +6,7 @@
 #include "common/memberorder.h"
 #include "common/reportframe.h"
 #include "common/reportrun.h"
+#include "data/memberlines.h"
 #include "data/use.h"
 #include "reports/members/composers.h"
 #include "reports/members/layoutparts.h"
@@ -47,7 +48,7 @@ report::ReportLayout streetLayout(const StreetLocals& loc, ReportRun& run, Membe
   // Two small boxes left empty, for ticking by hand on the printed list.
   d.add(report::boxControl({6320, 40, 100, 100}));
   d.add(report::boxControl({6440, 40, 100, 100}));
-  d.add(textField({6600, 0, 350, 200}, bound(MBR.MemberNumber), "@N04"));
+  d.add(textField({6600, 0, 350, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   d.add(checkBox({6990, 20, 160, 160}, activeBox(MBR)));
   grandTotal(f, l, run, true);
   return l;

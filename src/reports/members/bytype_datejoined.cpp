@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "common/reportframe.h"
 #include "common/reportrun.h"
+#include "data/memberlines.h"
 #include "data/use.h"
 #include "reports/members/composers.h"
 #include "reports/members/layoutparts.h"
@@ -38,7 +39,7 @@ report::ReportLayout byTypeLayout(const ListLocals& loc, ReportRun& run, Members
   d.add(textField({3000, 0, 950, 200}, bound(MBR.MemberType), "@s15"));
   categoriesColumn(d, {4000, 0, 1650, 200}, bound(loc.CATEGORIESSTRING));
   d.add(textField({5700, 0, 750, 200}, bound(MBR.DateJoin), "@D017B"));
-  d.add(textField({6500, 0, 350, 200}, bound(MBR.MemberNumber), "@N04"));
+  d.add(textField({6500, 0, 350, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   d.add(checkBox({6950, 20, 160, 160}, activeBox(MBR)));
   grandTotal(f, l, run, true);
   return l;
@@ -62,7 +63,7 @@ report::ReportLayout dateJoinedLayout(const ListLocals& loc, ReportRun& run, Mem
   d.add(textField({2200, 0, 2050, 200}, bound(loc.CLIPMEMBER), "@s50"));
   d.add(textField({4300, 0, 900, 200}, bound(MBR.MemberType), "@s15"));
   categoriesColumn(d, {5250, 0, 1250, 200}, bound(loc.CATEGORIESSTRING));
-  d.add(textField({6550, 0, 350, 200}, bound(MBR.MemberNumber), "@N04"));
+  d.add(textField({6550, 0, 350, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   d.add(checkBox({6950, 20, 160, 160}, activeBox(MBR)));
   grandTotal(f, l, run, true);
   return l;

@@ -7,6 +7,7 @@
 #include "common/globals.h"
 #include "common/reportframe.h"
 #include "common/reportrun.h"
+#include "data/memberlines.h"
 #include "data/use.h"
 #include "reports/members/composers.h"
 #include "reports/members/layoutparts.h"
@@ -48,7 +49,7 @@ report::ReportLayout monthLayout(const MonthLocals& loc, ReportRun& run, Members
   d.add(textField({800, 0, 2850, 200}, bound(loc.CLIPMEMBER), "@s50"));
   d.add(textField({3700, 0, 900, 200}, bound(MBR.MemberType), "@s15"));
   categoriesColumn(d, {4650, 0, 1350, 200}, bound(loc.CATEGORIESSTRING));
-  d.add(textField({6050, 0, 350, 200}, bound(MBR.MemberNumber), "@N04"));
+  d.add(textField({6050, 0, 350, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   d.add(checkBox({6500, 20, 160, 160}, activeBox(MBR)));
   d.add(checkBox({7000, 20, 160, 160}, report::compute([&MBR] { return std::int64_t{flagBox(MBR.SPAREBYTE1)}; })));
   grandTotal(f, l, run, true);

@@ -10,6 +10,7 @@
 #include "common/reportframe.h"
 #include "common/reportrun.h"
 #include "data/control.h"
+#include "data/memberlines.h"
 #include "data/use.h"
 #include "reports/members/composers.h"
 #include "reports/members/integritychecks.h"
@@ -64,7 +65,7 @@ report::ReportLayout checkLayout(const CheckLocals& loc, ReportRun& run, Members
   d.add(textField({0, 0, 2700, 200}, bound(loc.CLIPMEMBER), "@s55"));
   d.add(checkBox({2850, 20, 160, 160}, activeBox(MBR)));
   d.add(textField({3150, 0, 900, 200}, bound(MBR.MemberType), "@s15"));
-  d.add(textField({4100, 0, 400, 200}, bound(MBR.MemberNumber), "@N04"));
+  d.add(textField({4100, 0, 400, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   d.add(textField({4550, 0, 2500, 200}, bound(loc.REASON), "@s45"));
   d.add(report::boxControl({f.width() - 120, 30, 120, 120}));
   checkedBoxes(f, l, loc);
@@ -111,7 +112,7 @@ report::ReportLayout noPhoneLayout(const NoPhoneLocals& loc, ReportRun& run, Mem
   fixedFooter(f, "Sorted by: All members by name");
   Band& d = listDetail(f, l, 220);
   d.add(textField({0, 0, 2200, 200}, bound(loc.CLIPMEMBER), "@s55"));
-  d.add(textField({2250, 0, 400, 200}, bound(MBR.MemberNumber), "@N04"));
+  d.add(textField({2250, 0, 400, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   d.add(textField({2700, 0, 3500, 200}, bound(loc.CLIPADDRESS), "@s95"));
   d.add(checkBox({6450, 20, 160, 160}, bound(loc.HASYN)));
   d.add(checkBox({6950, 20, 160, 160}, activeBox(MBR)));

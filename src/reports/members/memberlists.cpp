@@ -6,6 +6,7 @@
 #include "common/memberorder.h"
 #include "common/reportframe.h"
 #include "common/reportrun.h"
+#include "data/memberlines.h"
 #include "data/use.h"
 #include "reports/members/composers.h"
 #include "reports/members/layoutparts.h"
@@ -20,7 +21,7 @@ using namespace memberreports;
 namespace {
 
 constexpr const char* kDate = "@D017B";
-constexpr const char* kNumber = "@N04";
+constexpr const char* kNumber = kMemberNumberPicture;
 
 struct LowLocals : ShortListLocals {
   std::uint8_t EMAILYN = 0, EXCLULETTERS = 0, EXCLULABELS = 0;

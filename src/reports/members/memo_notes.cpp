@@ -10,6 +10,7 @@
 #include "common/memberorder.h"
 #include "common/reportframe.h"
 #include "common/reportrun.h"
+#include "data/memberlines.h"
 #include "data/use.h"
 #include "reports/members/composers.h"
 #include "reports/members/layoutparts.h"
@@ -52,7 +53,7 @@ report::ReportLayout memoLayout(const MemoLocals& loc, ReportRun& run, Members2&
   d.add(textField({2500, 0, 2300, 200}, bound(MBR.SpareStrg3), "@s50"));
   d.add(textField({4850, 0, 750, 200}, bound(MBR.SpareDate1), "@D017B"));
   d.add(textField({5650, 0, 800, 200}, bound(MBR.MemberType), "@s15"));
-  d.add(textField({6500, 0, 350, 200}, bound(MBR.MemberNumber), "@N04"));
+  d.add(textField({6500, 0, 350, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   d.add(checkBox({6950, 20, 160, 160}, activeBox(MBR)));
   Band& total = l.addBand("DETAIL2", BandKind::Detail, {0, 0, 0, 400});
   underline(f, total, 50);
@@ -116,7 +117,7 @@ report::ReportLayout altLayout(const AltLocals& loc, ReportRun& run, Members2& M
   listHeader(f, "Members with an alternative address name", {{0, "No."}, {500, "Name"}, {4700, "Alternative address name"}});
   selectionFooter(f);
   Band& d = listDetail(f, l, 220);
-  d.add(textField({0, 0, 450, 200}, bound(MBR.MemberNumber), "@N04"));
+  d.add(textField({0, 0, 450, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   d.add(textField({500, 0, 4150, 200}, bound(loc.CLIPNAME), "@s120"));
   d.add(textField({4700, 0, f.width() - 4700, 200}, bound(MBR.AltAddressName), "@s45"));
   grandTotal(f, l, run, true);
@@ -144,7 +145,7 @@ report::ReportLayout notesLayout(const ShortListLocals& loc, ReportRun& run, Mem
   d.add(textField({0, 0, 2900, 200}, bound(loc.CLIPMEMBER), "@s55").withFont(bold));
   d.add(textField({3000, 0, 750, 200}, bound(MBR.DateJoin), "@D017B"));
   d.add(textField({3850, 0, 1000, 200}, bound(MBR.MemberType), "@s15"));
-  d.add(textField({4950, 0, 400, 200}, bound(MBR.MemberNumber), "@N04"));
+  d.add(textField({4950, 0, 400, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   d.add(report::fixedText({6300, 0, 500, 200}, "Status:"));
   d.add(checkBox({6950, 20, 160, 160}, activeBox(MBR)));
   d.add(report::memoField({0, 230, f.width(), 200}, bound(MBR.Notes.str())));

@@ -130,7 +130,7 @@ report::ReportLayout phoneLayout(const BlockLocals& loc, ReportRun& run, Members
   g.add(textField({150, 0, 450, 200}, bound(loc.COUNT), "@N5"));
   g.add(textField({650, 0, 4750, 200}, bound(loc.FORMATBOTHNAME), "@s120"));
   g.add(report::boxControl({5450, 30, 120, 120}));
-  g.add(textField({5600, 0, 400, 200}, bound(MBR.MemberNumber), "@N04"));
+  g.add(textField({5600, 0, 400, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   g.add(textField({6050, 0, 850, 200}, bound(MBR.MemberType), "@s15"));
   g.add(checkBox({6950, 20, 160, 160}, activeBox(MBR)));
   g.add(textField({650, 210, 4750, 200}, bound(loc.EMAILADDRESS), "@s60"));
@@ -148,7 +148,7 @@ report::ReportLayout emailLayout(const BlockLocals& loc, ReportRun& run, Members
   d.add(report::boxControl({0, 30, 120, 120}));
   d.add(textField({150, 0, 5250, 200}, bound(loc.FORMATBOTHNAME), "@s120"));
   d.add(report::boxControl({5450, 30, 120, 120}));
-  d.add(textField({5600, 0, 400, 200}, bound(MBR.MemberNumber), "@N04"));
+  d.add(textField({5600, 0, 400, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   d.add(textField({6050, 0, 850, 200}, bound(MBR.MemberType), "@s15"));
   d.add(checkBox({6950, 20, 160, 160}, activeBox(MBR)));
   d.add(textField({150, 210, 450, 200}, bound(loc.COUNT), "@N5"));
@@ -174,7 +174,7 @@ report::ReportLayout streetCodeLayout(const BlockLocals& loc, ReportRun& run, Me
   g.add(textField({650, 0, 2900, 200}, bound(loc.FORMATBOTHNAME), "@s55"));
   g.add(textField({3600, 0, 500, 200}, bound(MBR.STREETCODE), "@N6B"));
   g.add(report::boxControl({4550, 30, 120, 120}));
-  g.add(textField({4700, 0, 400, 200}, bound(MBR.MemberNumber), "@N04"));
+  g.add(textField({4700, 0, 400, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   g.add(textField({5100, 0, 750, 200}, bound(MBR.MemberType), "@s15"));
   g.add(textField({5900, 0, 1150, 200}, bound(loc.CATEGORIESSTRING), "@s30").withFont({.size = 6}));
   g.add(checkBox({7050, 20, 160, 160}, activeBox(MBR)));
@@ -205,7 +205,7 @@ report::ReportLayout singleLineLayout(const LineLocals& loc, ReportRun& run, Mem
   selectionFooter(f);
   Band& d = listDetail(f, l, 220);
   d.add(textField({0, 0, 1550, 200}, bound(loc.CLIPMEMBER), "@s55"));
-  d.add(textField({1600, 0, 350, 200}, bound(MBR.MemberNumber), "@N04"));
+  d.add(textField({1600, 0, 350, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   d.add(textField({2000, 0, 1000, 200}, bound(loc.HOME), "@s15"));
   d.add(textField({3050, 0, 1000, 200}, bound(loc.WORK), "@s15"));
   d.add(textField({4100, 0, 1000, 200}, bound(loc.MOBILE), "@s15"));

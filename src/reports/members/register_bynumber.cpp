@@ -5,6 +5,7 @@
 #include "common/globals.h"
 #include "common/reportframe.h"
 #include "common/reportrun.h"
+#include "data/memberlines.h"
 #include "data/use.h"
 #include "reports/members/composers.h"
 #include "reports/members/layoutparts.h"
@@ -32,7 +33,7 @@ report::ReportLayout registerLayout(const RegisterLocals& loc, ReportRun& run, M
   Band& d = listDetail(f, l, 480);
   d.add(textField({0, 0, 3450, 200}, bound(loc.CLIPFIRSTNAMES), "@s55"));
   d.add(textField({3500, 0, 1450, 200}, bound(MBR.OCCUPATION), "@s20"));
-  d.add(textField({5000, 0, 450, 200}, bound(MBR.MemberNumber), "@N04"));
+  d.add(textField({5000, 0, 450, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   d.add(textField({5500, 0, 750, 200}, bound(loc.SHOWSTATUS2), "@s10"));
   d.add(textField({6300, 0, 900, 200}, bound(MBR.DateJoin), "@D017B"));
   d.add(textField({200, 210, 7000, 200}, bound(loc.CLIPADDRESS), "@s105"));
@@ -50,7 +51,7 @@ report::ReportLayout byNumberLayout(const ByNumberLocals& loc, ReportRun& run, M
              {{0, "No."}, {450, "Name"}, {3100, "Type"}, {4100, "Categories"}, {5800, "Joined"}, {6700, "Status"}});
   fixedFooter(f, "Sorted by: All members by Member Number.");
   Band& d = listDetail(f, l, 220);
-  d.add(textField({0, 0, 400, 200}, bound(MBR.MemberNumber), "@N04"));
+  d.add(textField({0, 0, 400, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   d.add(textField({450, 0, 2600, 200}, bound(loc.CLIPMEMBER), "@s55"));
   d.add(textField({3100, 0, 950, 200}, bound(MBR.MemberType), "@s15"));
   categoriesColumn(d, {4100, 0, 1650, 200}, bound(loc.CATEGORIESSTRING));

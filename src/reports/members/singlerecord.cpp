@@ -6,6 +6,7 @@
 
 #include "common/reportframe.h"
 #include "common/reportrun.h"
+#include "data/memberlines.h"
 #include "data/use.h"
 #include "reports/members/composers.h"
 #include "reports/members/layoutparts.h"
@@ -48,7 +49,7 @@ report::ReportLayout singleLayout(const SingleLocals& loc, ReportRun& run, Membe
   for (const auto& [text, y] : labels) head.add(fixedText({3500, y, 1300, 200}, text).withFont(bold));
   head.add(textField({4850, 300, 2000, 200}, bound(MBR.OCCUPATION), "@s20"));
   head.add(textField({4850, 510, 1500, 200}, bound(MBR.MemberType), "@s15"));
-  head.add(textField({4850, 720, 600, 200}, bound(MBR.MemberNumber), "@N04"));
+  head.add(textField({4850, 720, 600, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
   categoriesColumn(head, {4850, 930, 1500, 200}, bound(loc.CATS), "@s15");
   head.add(fixedText({0, 1250, 600, 200}, "e-mail:").withFont(bold));
   head.add(textField({650, 1250, 4300, 200}, bound(MBR.EmailAddress), "@s60"));

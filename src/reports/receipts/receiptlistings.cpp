@@ -155,14 +155,14 @@ std::vector<Column> lineColumns(const Listing& l, const ReceiptFields& r, const 
     const char* numberPicture = l.book == Book::Sundry ? "@N04_" : "@N04";
     return {{"Receipt", 0, 700, bound(r.number), numberPicture},
             {"Date", 800, 1100, bound(r.date), "@D017B"},
-            {"No.", 2000, 600, bound(r.memberNumber), "@N04"},
+            {"No.", 2000, 600, bound(r.memberNumber), kMemberNumberPicture},
             {"Name", 2700, 2300, bound(loc.CLIPMEMBER), "@s25"},
             {"Reason", 5100, 2100, {}, nullptr}};
   }
   if (l.book == Book::Sundry) {
     return {{"RC", 0, 550, bound(r.number), "@N04_"},
             {"Date", 600, 1050, bound(r.date), "@D017B"},
-            {"Mem/No.", 1700, 600, bound(r.memberNumber), "@N04"},
+            {"Mem/No.", 1700, 600, bound(r.memberNumber), kMemberNumberPicture},
             {"Name", 2350, 2150, bound(loc.CLIPMEMBER), "@s35"},
             {"Description", 4550, 1550, r.typeOrItem, "@S25"},
             {"Method", 6150, 550, bound(r.method), "@S8"},
@@ -175,7 +175,7 @@ std::vector<Column> lineColumns(const Listing& l, const ReceiptFields& r, const 
           // Room for the 35 characters of a cancelled receipt's name.
           {"Name", 1400, 2350, byMethod ? bound(r.name) : bound(loc.CLIPMEMBER), byMethod ? "@s30" : "@s35"},
           {"Type", 3800, 1000, r.typeOrItem, "@s15"},
-          {sundryAmount ? "Mem/No." : "M/No.", 4850, 600, bound(r.memberNumber), "@N04"},
+          {sundryAmount ? "Mem/No." : "M/No.", 4850, 600, bound(r.memberNumber), kMemberNumberPicture},
           {"Method", 5500, 650, bound(r.method), "@S8"},
           {"Amount", 6200, 1050, bound(r.amount), sundryAmount ? "@N11.2-" : "@N_11.2-", true}};
 }

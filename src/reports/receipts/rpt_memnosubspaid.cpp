@@ -46,7 +46,7 @@ report::ReportLayout noSubsLayout(const NoSubsLocals& loc, ReportRun& run, const
   };
   const Column columns[] = {
       {"Member", 0, 3000, bound(loc.CLIPFIRSTNAMES), "@s55"}, {"RC/No", 3050, 550, bound(REC.ReceiptNumber), "@N04B"},
-      {"Reason", 3650, 1500, bound(loc.DESCRIPTION), "@s25"}, {"M/No.", 5200, 550, bound(MBR.MemberNumber), "@N04"},
+      {"Reason", 3650, 1500, bound(loc.DESCRIPTION), "@s25"}, {"M/No.", 5200, 550, bound(MBR.MemberNumber), kMemberNumberPicture},
       {"Type", 5800, 850, bound(MBR.MemberType), "@s15"},     {"Status", 6700, 568, bound(loc.SHOWSTATUS2), "@s10"}};
   Band& head = frame.header(1150);
   frame.created(head);

@@ -8,6 +8,7 @@
 
 #include "common/reportframe.h"
 #include "common/reportrun.h"
+#include "data/memberlines.h"
 #include "data/members.h"
 #include "data/receipts.h"
 #include "data/use.h"
@@ -46,7 +47,7 @@ ReportLayout validationLayout(const ValidationLocals& loc, ReportRun& run, const
   const Column columns[] = {
       {"Member status", 250, 2700, bound(loc.CLIPNAME), "@s45", false},
       {"Type", 3000, 900, bound(MBR.MemberType), "@s15", false},
-      {"Mem/No.", 3950, 500, bound(MBR.MemberNumber), "@N04", false},
+      {"Mem/No.", 3950, 500, bound(MBR.MemberNumber), kMemberNumberPicture, false},
       {"Method", 4500, 600, bound(REC.CashCheque), "@S8", false},
       {"RC Date", 5150, 850, bound(REC.DatePaid), "@D017B", false},
       {"RC/No.", 6050, 450, bound(REC.ReceiptNumber), "@N04", false},

@@ -10,6 +10,7 @@
 #include "common/reportframe.h"
 #include "common/reportrun.h"
 #include "data/lookups.h"
+#include "data/memberlines.h"
 #include "data/members.h"
 #include "data/use.h"
 #include "reports/receipts/statistics.h"
@@ -52,7 +53,7 @@ ReportLayout valuationLayout(const ValuationLocals& loc, ReportRun& run, const M
   const Column columns[] = {
       {nullptr, "Qty", 0, 400, bound(loc.QTY), "@N4B", true},
       {nullptr, "Name", 500, 2400, bound(loc.CLIPMEMBER), "@s50", false},
-      {nullptr, "M/No.", 2950, 500, bound(MBR.MemberNumber), "@N04", false},
+      {nullptr, "M/No.", 2950, 500, bound(MBR.MemberNumber), kMemberNumberPicture, false},
       {nullptr, "M/Type", 3500, 1150, bound(MBR.MemberType), "@s15", false},
       {"M/Type fee", "Override Exclu.", 4650, 900, bound(loc.TYPEFEE), "@N11.2-", true},
       {"M/Type fee", "Override Inclu.", 5600, 900, bound(loc.ORIDEFEE), "@N11.2-", true},

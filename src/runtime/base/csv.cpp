@@ -8,8 +8,11 @@ namespace qv::base {
 
 namespace {
 
-// A signed number ("-12.50", "+5") is a number, not a formula.
-bool signedNumber(std::string_view field) {
+// A signed number ("-12.50", "+5") is a number, not a formula; nor is a
+// lone "-", the placeholder of a blank address line that mail-merged
+// letters print as it stands.
+bool noFormula(std::string_view field) {
+  if (field == "-") return true;
   const std::string_view rest = field.substr(1);
   return (field.front() == '-' || field.front() == '+') && !rest.empty() &&
          rest.find_first_not_of("0123456789.") == std::string_view::npos;
@@ -23,12 +26,12 @@ bool csvNeedsQuotes(std::string_view field) {
   // written by a reader that honours quotes, never as a bare formula.
   if (field.find_first_of(",\"\r\n") != std::string_view::npos) return true;
   if (field.empty() || std::string_view("=+-@").find(field.front()) == std::string_view::npos) return false;
-  return !signedNumber(field);
+  return !noFormula(field);
 }
 
 bool csvLooksLikeFormula(std::string_view field) {
   if (field.empty() || std::string_view("=+-@\t\r").find(field.front()) == std::string_view::npos) return false;
-  return !signedNumber(field);
+  return !noFormula(field);
 }
 
 std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting) {

@@ -24,10 +24,11 @@ namespace qv::base {
 enum class CsvQuoting { Always, WhenNeeded };
 
 // Whether a field is enclosed when quoting only where needed: it holds a
-// comma, a double quote or a line end, or begins with = + - or @.
+// comma, a double quote or a line end, or begins with = + - or @ (a signed
+// number and a lone "-" aside).
 bool csvNeedsQuotes(std::string_view field);
 // Whether a field begins with = + - @, a tab or a carriage return and is
-// not a signed number ("-12.50", "+5").
+// neither a signed number ("-12.50", "+5") nor a lone "-".
 bool csvLooksLikeFormula(std::string_view field);
 
 // One record as its line, without the line end.

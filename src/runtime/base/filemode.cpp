@@ -42,6 +42,12 @@ unsigned newFileMode(std::string_view path) {
   return mode;
 }
 
+unsigned replacingFileMode(std::string_view path) {
+  struct stat st;
+  if (::lstat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
+  return newFileMode(path);
+}
+
 unsigned newFolderMode(std::string_view path) { return sharedWithGroup(path) ? 0770 : 0700; }
 
 int setFileMode(int fd, unsigned mode) {

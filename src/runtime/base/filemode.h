@@ -17,6 +17,9 @@ namespace qv::base {
 // The permission bits for a file about to be made at `path`: 0600 or 0660
 // by its folder, and no wider than a file already at `path`.
 unsigned newFileMode(std::string_view path);
+// The permission bits for a file that takes the place of the file at `path`
+// (a restored file): that file's own, else newFileMode's.
+unsigned replacingFileMode(std::string_view path);
 // The same for a folder made at `path` (0700 or 0770).
 unsigned newFolderMode(std::string_view path);
 // Gives the file the permission bits `mode` (only those of 0777), past

@@ -271,4 +271,19 @@ FileError removeFile(std::string_view name) {
   return {};
 }
 
+FileError replaceFile(std::string_view from, std::string_view to) {
+  const std::string to_ = resolveName(to);
+  if (::rename(resolveName(from).c_str(), to_.c_str()) != 0) return FileError::fromErrno(errno);
+  return syncFolderOf(to_);
+}
+
+FileError syncFolderOf(std::string_view path) {
+  const std::string p(path);
+  const auto slash = p.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0 || ::fsync(dir.get()) != 0) return FileError::fromErrno(errno);
+  return {};
+}
+
 }  // namespace qv::base

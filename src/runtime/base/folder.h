@@ -51,5 +51,12 @@ enum class NameGuard { None, Held };
 // 0, EEXIST when the name is taken (nothing moved), or another errno.
 int moveToFreshName(const std::string& from, const std::string& to, NameGuard guard = NameGuard::None);
 FileError removeFile(std::string_view name);
+// Gives the file at `from` the name `to` in one step, over a file of that
+// name when there is one (a reader finds the old file or the new, whole),
+// and syncs the folder, so that the change outlasts a power cut.
+FileError replaceFile(std::string_view from, std::string_view to);
+// Syncs the folder that holds `path`: names made, changed or removed in it
+// outlast a power cut.
+FileError syncFolderOf(std::string_view path);
 
 }  // namespace qv::base

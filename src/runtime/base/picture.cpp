@@ -61,9 +61,11 @@ struct PictureAccess {
     std::size_t i = 0;
     if (i < s.size() && s[i] == '$') p.currency_ = true, ++i;
     if (i < s.size() && s[i] == '-') {
+      p.signed_ = true;
       ++i;
     } else if (i < s.size() && s[i] == '(') {
       p.sign_ = '(';
+      p.signed_ = true;
       ++i;
     }
     if (i < s.size()) {
@@ -86,12 +88,16 @@ struct PictureAccess {
         p.group_ = p.fill_ == '0' ? 0 : ' ';
       } else if (c == '-') {
         if (p.sign_ != '(') p.sign_ = 't';
+        p.signed_ = true;
       } else if (c == ')') {
         p.sign_ = '(';
+        p.signed_ = true;
       } else if (c == '$') {
         p.currency_ = true;
       } else if (up(c) == 'B') {
         p.blank_ = true;
+      } else if (up(c) == 'W') {
+        p.whole_ = true;
       }
     }
     p.width_ = p.size_;
@@ -171,7 +177,7 @@ struct PictureAccess {
     // Grouping is a nicety: a number whose digits fit is shown without it
     // rather than as '#'.
     if (out.size() > width && p.group_) build(0);
-    if (out.size() > width) return std::string(width, '#');
+    if (out.size() > width) return p.whole_ ? out : std::string(width, '#');
     const std::size_t pad = width - out.size();
     if (pad == 0) return out;
     if (p.fill_ == '0' || p.fill_ == '*') {
@@ -625,6 +631,7 @@ std::optional<Decimal> typedNumber(std::string_view t, const Picture& picture) {
   if (!d) return std::nullopt;
   // More places than the picture shows would be rounded away unseen.
   if (picture.kind() == Picture::Kind::Number && d->round(picture.places()) != *d) return std::nullopt;
+  if (neg && picture.kind() == Picture::Kind::Number && !picture.takesSign()) return std::nullopt;
   if (neg) *d = -*d;
   return d;
 }

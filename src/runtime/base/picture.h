@@ -7,7 +7,9 @@
 //               a fill thousands are grouped with commas; a leading "-" (or
 //               none) puts the minus before the number, a trailing "-" after
 //               it, "(" ")" put a negative value in parentheses; B shows
-//               nothing for zero. A value too wide fills the width with '#'.
+//               nothing for zero. A value too wide fills the width with '#';
+//               with W it is shown whole, wider than the picture (an
+//               identifier such as a member number, never cut).
 //   @D017B      date: [0]format[separator][B]; 0 gives two-digit day and month
 //   @T7         time: [0]format[separator][B]
 //   @pPage <<<#p  pattern: '<' a digit or a blank for a leading zero, '#' a
@@ -42,6 +44,9 @@ class Picture {
   int width() const { return width_; }
   int places() const { return places_; }
   bool blankWhenZero() const { return blank_; }
+  // A number picture that writes a sign ("-" before or after, or
+  // parentheses); one without takes no negative value as typed.
+  bool takesSign() const { return signed_; }
 
  private:
   friend struct PictureAccess;
@@ -57,8 +62,10 @@ class Picture {
   char group_ = 0;     // Number: thousands separator, 0 for none
   char separator_ = 0; // Date and Time: separator, 0 for the format's own
   bool currency_ = false;
+  bool whole_ = false;  // Number: a value too wide is shown whole, not as '#'
   bool zeros_ = false;  // Date and Time: two-digit day, month, hours
   bool blank_ = false;
+  bool signed_ = false;  // Number: a sign written in the picture
 };
 
 // The value shown with the picture. A number is taken as a date or a time by
@@ -81,7 +88,8 @@ Decimal deformatNumber(std::string_view text, const Picture& picture);
 // asterisks, thousands grouped in threes, one point and no more places
 // than the picture shows (trailing zeros aside; any number for no
 // picture). Blank text is 0. So "60.00 25", "1.2.3", "--5", "1e5" and
-// "25,00" are none, never a part of one.
+// "25,00" are none, never a part of one; nor is a minus (or parentheses)
+// for a number picture that writes no sign.
 std::optional<Decimal> typedNumber(std::string_view text, const Picture& picture);
 
 // The largest number a number picture shows whole (not as '#'); 0 for a

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -32,14 +33,19 @@ std::string lockName(const std::string& path) {
 
 bool heldElsewhere(int err) { return err == EAGAIN || err == EACCES; }
 
+// The lock file could not be opened (errno says why), as opposed to a lock
+// another writer holds.
+constexpr int kLockFileUnopened = -2;
+
 // The name's writing lock: its descriptor, or -1 with errno (EAGAIN or
-// EACCES while another writer holds it). An open-file-description lock
-// belongs to this descriptor alone: another writer of this process is
-// refused like one of another station, and a kill lets it go.
+// EACCES while another writer holds it), or kLockFileUnopened. An
+// open-file-description lock belongs to this descriptor alone: another
+// writer of this process is refused like one of another station, and a
+// kill lets it go.
 int takeLock(const std::string& path) {
   const std::string name = lockName(path);
   const int fd = openSideFile(name, newFileMode(name));
-  if (fd < 0) return -1;
+  if (fd < 0) return kLockFileUnopened;
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
@@ -82,7 +88,17 @@ FileError WholeTextWriter::open(std::string_view name, TextWriter::Writes writes
   path_ = resolveName(name);
   over_ = over;
   lockFd_ = takeLock(path_);
-  if (lockFd_ < 0 && heldElsewhere(errno)) return FileError::make(32);
+  // A lock file of another account's, which this one may not open, is no
+  // writer at work: it is said as it is, for someone to mend.
+  if (lockFd_ == kLockFileUnopened && (errno == EACCES || errno == EPERM)) {
+    FileError e = FileError::fromErrno(errno, true);
+    e.code = 90;
+    e.systemText = lockName(path_).substr(leafAt(path_)) + " cannot be opened by this account: " + e.systemText;
+    lockFd_ = -1;
+    return e;
+  }
+  if (lockFd_ == -1 && heldElsewhere(errno)) return FileError::make(32);
+  lockFd_ = std::max(lockFd_, -1);
   // A folder whose file system keeps no such locks is written without one:
   // nothing there says which of the files beside the name are a live
   // writer's, so none is swept.

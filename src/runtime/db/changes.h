@@ -26,4 +26,8 @@ std::uint64_t changeCount(FileHandle& f);
 // next event; outside an event's turn every look reads the file.
 std::uint64_t changeCountThisTurn(FileHandle& f);
 
+// For tests: the files' times read as a file system that keeps whole seconds
+// only gives them.
+void setWholeSecondTimes(bool on);
+
 }  // namespace qv::db

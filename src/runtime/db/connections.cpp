@@ -41,6 +41,8 @@ std::map<std::string, std::unique_ptr<TxnConn>>& txnCache() {
 
 namespace {
 
+bool wholeSecondTimes = false;
+
 // The databases of files no handle uses any more, the one closed last at the
 // back. Reopening one of them takes back its connection with the schema
 // SQLite parsed and the statements prepared on it, which are most of the
@@ -71,6 +73,7 @@ bool replaced(Database& d) {
 std::vector<std::int64_t> diskStamp(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return {};
+  if (wholeSecondTimes) st.st_mtim.tv_nsec = st.st_ctim.tv_nsec = 0;
   return {std::int64_t(st.st_size),      std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec),
           std::int64_t(st.st_ctim.tv_sec), std::int64_t(st.st_ctim.tv_nsec), std::int64_t(st.st_dev),
           std::int64_t(st.st_ino)};
@@ -112,17 +115,24 @@ bool onLocalDisk(const std::string& path) {
 
 }  // namespace
 
+void setWholeSecondTimes(bool on) { wholeSecondTimes = on; }
+
 bool settledOnDisk(const Database& d) {
   // The file's last change (its change time) lies so far back that a change
   // made from now on gets another change time: a local file system stamps
   // times from this machine's clock, which moves in steps of a few
-  // milliseconds at most.
+  // milliseconds at most. Some keep whole seconds only (ext4 with small
+  // inodes, ext2 and ext3): every change within one second carries that
+  // second's stamp, so the change must lie a whole second further back. A
+  // file whose two times both fall on a whole second is taken for such.
   constexpr std::int64_t kSettledNs = 100'000'000;
+  constexpr std::int64_t kSecondNs = 1'000'000'000;
   if (!d.localDisk || d.seenAs.empty()) return false;
+  const bool wholeSeconds = d.seenAs[2] == 0 && d.seenAs[4] == 0;
   timespec now;
   ::clock_gettime(CLOCK_REALTIME_COARSE, &now);  // no system call
-  const std::int64_t changed = d.seenAs[3] * 1'000'000'000 + d.seenAs[4];
-  return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec - changed > kSettledNs;
+  const std::int64_t changed = d.seenAs[3] * kSecondNs + d.seenAs[4];
+  return std::int64_t(now.tv_sec) * kSecondNs + now.tv_nsec - changed > kSettledNs + (wholeSeconds ? kSecondNs : 0);
 }
 
 namespace {

@@ -74,11 +74,10 @@ Database* databaseOf(FileHandle& f) { return stateOf(f).db.get(); }
 // A sweep reads every page of its table, and a pass counts them all first
 // (its percentage's base) and again at the end (the end check): in SQLite's
 // usual page cache (2 MB) each of those reads every page from the disk
-// anew. While a handle sweeps, the file's connection keeps up to this much
+// anew. While a handle sweeps, the file's connection keeps up to kSweepCacheKiB
 // of it, so that the sweep reads each page from the disk once; after the
 // last sweep the cache is as large as before, the pages above that freed.
 namespace {
-constexpr std::int64_t kSweepCacheKiB = 64 * 1024;
 // Only a cache set in KiB (SQLite's own is -2000) and smaller than the sweep's is raised.
 bool raisedForSweep(std::int64_t before) { return before < 0 && -before < kSweepCacheKiB; }
 }  // namespace
@@ -202,6 +201,7 @@ int create(FileHandle& f) { return createFile(f, false); }
 
 int createFile(FileHandle& f, bool forBuild) {
   if (f.isOpen()) return fail(AlreadyOpen, f.name());
+  if (int err = locksRefused(f.name())) return err;
   const std::string path = findInFolder(f.name());
   // Replacing a table needs the file unused; adding the table of another
   // record type to an existing file does not.

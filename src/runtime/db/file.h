@@ -171,6 +171,10 @@ int swapIn(const std::vector<SwapPair>& files);
 // targets takes its place.
 int finishSwap(const std::string& folder);
 inline constexpr int kSwapInDoubt = EUCLEAN;
+// A file another program put in place of an open one (copied over it without
+// its table, emptied under a transaction, renamed over it): 90 with this
+// systemCode and a text that says so and what to do.
+inline constexpr int kReplacedWhileOpen = ESTALE;
 // Test seam of the move: it stops right after rename n (0: before the
 // first), as if the process were killed there (exitProcess: it ends the
 // process), or rename n fails.
@@ -327,6 +331,14 @@ void clear(FileHandle& f);  // blank buffer: numbers 0, texts blank
 int add(FileHandle& f);
 int put(FileHandle& f);     // the record last read or added
 int erase(FileHandle& f);   // deletes the record last read ("delete")
+// Deletes every record that carries the layout's unsaved mark (records
+// entry forms added and never saved: a station cut off with the form
+// open); `erased` tells how many. 0 at once for a file without the mark.
+int eraseUnsaved(FileHandle& f, std::int64_t& erased);
+// Sets (1) or clears (0) the unsaved mark in the buffer; nothing for a file
+// without the mark. An entry form adds its primed record marked and saves
+// it without.
+void markUnsaved(FileHandle& f, bool unsaved);
 
 // ---- transactions -----------------------------------------------------------
 

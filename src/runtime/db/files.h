@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/base/presence.h"
 #include "runtime/db/internal.h"
 
 namespace qv::db {
@@ -208,11 +209,19 @@ int checkSchema(Database& d, const Layout& l, const std::string& file, int waitM
 
 // ---- single writes ----------------------------------------------------------
 
+// A station that found its folder's locks not kept after it started
+// (base/presence.h) writes nothing more there: 90 with the reason.
+int refusedForLocks(const std::string& file);
+// The reason given when the file open was replaced by another program.
+std::string replacedText(const std::string& file);
+inline int locksRefused(const std::string& file) { return base::locksFoundNotKept() ? refusedForLocks(file) : 0; }
+
 // Runs body inside the caller's transaction, or inside a short one of its
 // own on the file's connection.
 template <class Body>
 int writeOp(FileHandle& f, Body body) {
   if ((stateOf(f).mode & 0x0F) == ReadOnly) return fail(AccessDenied, f.name());
+  if (int err = locksRefused(f.name())) return err;
   Route r = routeOf(f);
   if (txn() && r.conn == txn()->conn) {
     rememberAsRead(f);

@@ -180,6 +180,13 @@ struct Layout {
   int recordSize = 0;      // declared bytes of the fixed part
   std::string fieldSignature, keySignature;
   std::size_t recordBytes = 0;  // sizeof the C++ struct
+  // A record an entry form has added before its user saved it carries a
+  // non-zero value in this field (QV_UNSAVED_MARK): views, their counts and
+  // totals, and records() leave it out; the record verbs (get, set, next,
+  // the unique-key tests) still meet it. -1: the file has no such mark.
+  int unsavedMark = -1;
+  std::string unsavedMarkName;  // as declared
+  std::string savedRows;        // SQL: the rows without the mark ("" when no mark)
   // Record buffer operations on the C++ struct.
   void (*clear)(void* record) = nullptr;
   void (*assign)(void* dst, const void* src) = nullptr;
@@ -322,6 +329,7 @@ const Layout* buildLayout() {
   l->assign = [](void* d, const void* s) { *static_cast<R*>(d) = *static_cast<const R*>(s); };
   l->make = []() -> void* { return new R{}; };
   l->destroy = [](void* r) { delete static_cast<R*>(r); };
+  if constexpr (requires { R::qvUnsavedMark_; }) l->unsavedMarkName = R::qvUnsavedMark_;
   R sample{};
   Builder<R> b{*l, sample};
   std::vector<const KeyDecl*> keys;
@@ -372,6 +380,10 @@ const Layout& layoutOf() {
 #define QV_FIELD(Name, ...) QV_FIELD_FROM(Name, 1, __VA_ARGS__)
 
 #define QV_MEMO(Name, Size) QV_FIELD(Name, ::qv::db::Memo<Size>)
+
+// The field (a number) whose non-zero value marks a record added by an entry
+// form and not saved yet; see Layout::unsavedMark.
+#define QV_UNSAVED_MARK(Name) static constexpr const char* qvUnsavedMark_ = #Name
 
 #define QV_KEY(Name, Flags, Parts)                                               \
   static constexpr ::qv::db::KeyDecl Name{#Name, Flags, Parts};                   \

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <string_view>
 #include <utility>
 
 #include "runtime/base/cooperative.h"
+#include "runtime/db/files.h"
 #include "runtime/db/internal.h"
 
 namespace qv::db {
@@ -58,7 +60,7 @@ const TableSql& tableSql(const Layout& l, const std::string& schema) {
   t.updateWatched = t.update + " AND rowver = ?" + std::to_string(l.fields.size() + 2);
   t.erase = "DELETE FROM " + t.table + " WHERE pos = ?1";
   t.byPos = "SELECT " + t.columns + " FROM " + t.table + " WHERE pos = ?1";
-  t.count = "SELECT count(*) FROM " + t.table;
+  t.count = "SELECT count(*) FROM " + t.table + (l.savedRows.empty() ? "" : " WHERE " + l.savedRows);
   return cache.emplace(key, std::move(t)).first->second;
 }
 
@@ -518,7 +520,30 @@ int compareKeyed(const Layout& l, const KeyInfo& k, std::span<const KeyValue> a,
   return reverse ? -c : c;
 }
 
+int refusedForLocks(const std::string& file) {
+  return fail(FileSystemError, file, {}, ENOLCK,
+              "this folder's share does not keep file locks between stations: nothing more is written in it");
+}
+
+std::string replacedText(const std::string& file) {
+  return file + " was replaced by another program while open; close this window and open it again";
+}
+
+namespace {
+
+// A file another program put in place of the one open, by a copy over it
+// (the table SQLite knew of is gone from the file) or a rename over it (the
+// connection still has the old file, which SQLite will not write).
+bool replacedUnderneath(int rc, sqlite3* db) {
+  if (rc == SQLITE_READONLY_DBMOVED) return true;
+  constexpr std::string_view kNoTable = "no such table";
+  return (rc & 0xff) == SQLITE_ERROR && db && std::string_view(sqlite3_errmsg(db)).starts_with(kNoTable);
+}
+
+}  // namespace
+
 int sqlFail(int rc, sqlite3* db, const std::string& file) {
+  if (replacedUnderneath(rc, db)) return fail(FileSystemError, file, {}, kReplacedWhileOpen, replacedText(file));
   const int primary = rc & 0xff;
   switch (primary) {
     case SQLITE_BUSY:

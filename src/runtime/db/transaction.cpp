@@ -77,6 +77,7 @@ int openTxnConn(const std::vector<std::shared_ptr<Database>>& dbs, int waitMs, c
 int begin(const std::vector<FileHandle*>& files, int waitSeconds) {
   if (txn()) return fail(TransactionActive, files.empty() ? "" : files.front()->name());
   if (files.empty()) return fail(NotOpen, "");
+  if (int err = locksRefused(files.front()->name())) return err;
   std::vector<std::shared_ptr<Database>> dbs;
   for (FileHandle* f : files) {
     if (!f->isOpen()) return fail(NotOpen, f->name());
@@ -157,6 +158,26 @@ int rollback() {
   return succeed();
 }
 
+namespace {
+
+// A file another program emptied as the transaction began on it (a copy
+// over it, which takes no lock) was begun by SQLite as a new database: its
+// commit would write an empty database's first page over whatever the copy
+// has put there since, and every record would be gone. A data file holds
+// its table's page beside the first. The name of such a file, or "".
+std::string emptiedUnderneath(Txn& t) {
+  for (auto& [d, schema] : t.schemas) {
+    sqlite3_stmt* st = t.conn->prepare("PRAGMA " + schema + ".page_count");
+    if (!st) continue;
+    const bool emptied = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 0) < 2;
+    sqlite3_reset(st);
+    if (emptied) return d->path.substr(d->path.rfind('/') + 1);
+  }
+  return {};
+}
+
+}  // namespace
+
 int commit() {
   auto& t = txn();
   if (!t) return fail(NoTransaction, "");
@@ -168,6 +189,10 @@ int commit() {
       rollback();
       return fail(code, file);
     }
+  }
+  if (const std::string emptied = emptiedUnderneath(*t); !emptied.empty()) {
+    rollback();
+    return fail(FileSystemError, emptied, {}, kReplacedWhileOpen, replacedText(emptied));
   }
   int rc;
   for (int w = 0;; w += 2) {

@@ -358,8 +358,10 @@ void View::orderAll(const KeyDecl& key) {
   if (primary_->isOpen()) {
     Route r = routeOf(*primary_);
     const std::string& table = tableSql(l, r.schema).table;
-    sqlite3_stmt* st = r.conn->prepare("SELECT (SELECT count(*) FROM " + table + ") - (SELECT count(*) FROM " +
-                                       table + " WHERE " + k.predicate + ")");
+    const std::string saved = l.savedRows.empty() ? std::string() : " WHERE " + l.savedRows;
+    const std::string savedAnd = l.savedRows.empty() ? std::string() : l.savedRows + " AND ";
+    sqlite3_stmt* st = r.conn->prepare("SELECT (SELECT count(*) FROM " + table + saved + ") - (SELECT count(*) FROM " +
+                                       table + " WHERE " + savedAnd + k.predicate + ")");
     const bool counted = st && stepRead(st, kDefaultWaitMs) == SQLITE_ROW;
     const bool leftOut = !counted || sqlite3_column_int64(st, 0) > 0;
     if (st) sqlite3_reset(st);
@@ -706,6 +708,7 @@ static void viewConditions(const View::Impl& m, const Layout& l, bool forward, V
   auto add = [&](const std::string& c) { *where += (where->empty() ? "" : " AND ") + c; };
   const KeyInfo& k = m.order;
   auto next = [&]() { return int(params.size()) + 1; };
+  if (where && !l.savedRows.empty()) add(l.savedRows);
   if (!m.fileOrder) {
     rangeClause(m, l, where, params);
     switch (anchor) {
@@ -793,6 +796,13 @@ int endOfView(View::Impl& m, FileHandle& f, bool forward) {
   if (walked < 0 || m.walkForward != forward || (!m.fileOrder && m.keyIndex < 0) ||
       databaseOf(f)->changes != m.walkChanges || dataVersion(f) != m.walkVersion)
     return fail(NoRecord, f.name());
+  // A walk of a range (a member's phones beside the member list) or from a
+  // place in the order (a page down that meets the list's end) is counted
+  // again through the table only where that costs a few times the walk:
+  // the count reads the whole table, and a page would read the file. A
+  // walk of the whole order from its start (a pass) is always counted.
+  const bool wholeOrder = m.range == View::Impl::Range::None && m.walkAnchor == View::Impl::Anchor::Start;
+  if (!wholeOrder && !walkCheckAffordable(f, walked)) return fail(NoRecord, f.name());
   std::vector<KeyValue> params;
   std::string where;
   viewConditions(m, f.layout(), forward, m.walkAnchor, m.walkValues, m.walkPos, &where, params, true);
@@ -1220,7 +1230,7 @@ int View::totals(std::string_view field, std::string_view by, const std::vector<
     // counted in the same statement.
     Route r = routeOf(f);
     const TableSql& t = tableSql(l, r.schema);
-    std::string where;
+    std::string where = l.savedRows;
     std::vector<KeyValue> params;
     rangeClause(m, l, &where, params);
     if (where.empty()) where = "1";
@@ -1309,7 +1319,7 @@ int View::tally(int sumField, Split& split) {
   if (byField >= 0 && std::find(cols.begin(), cols.end(), byField) == cols.end()) cols.push_back(byField);
   Route r = routeOf(f);
   const TableSql& t = tableSql(l, r.schema);
-  std::string where;
+  std::string where = l.savedRows;
   std::vector<KeyValue> params;
   if (!m.fileOrder) rangeClause(m, l, &where, params);  // no range here: the key's predicate
   where += (where.empty() ? "pos > ?" : " AND pos > ?") + std::to_string(params.size() + 1);

@@ -223,4 +223,37 @@ int erase(FileHandle& f) {
   return succeed();
 }
 
+void markUnsaved(FileHandle& f, bool unsaved) {
+  const Layout& l = f.layout();
+  if (l.unsavedMark < 0) return;
+  const FieldInfo& fi = l.fields[std::size_t(l.unsavedMark)];
+  char* at = static_cast<char*>(f.record()) + fi.offset;
+  switch (fi.kind) {
+    case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(at) = unsaved ? 1 : 0; break;
+    case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(at) = unsaved ? 1 : 0; break;
+    case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(at) = unsaved ? 1 : 0; break;
+    case FieldKind::Decimal: fi.setDecimal(at, base::Decimal::fromUnits(unsaved ? 1 : 0, 0)); break;
+    default: break;
+  }
+}
+
+int eraseUnsaved(FileHandle& f, std::int64_t& erased) {
+  erased = 0;
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  const Layout& l = f.layout();
+  if (l.savedRows.empty()) return succeed();
+  int code = writeOp(f, [&](Route& r) {
+    sqlite3_stmt* st = r.conn->prepare("DELETE FROM " + tableSql(l, r.schema).table + " WHERE NOT (" + l.savedRows + ")");
+    if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
+    erased = sqlite3_changes(r.conn->db);
+    return 0;
+  });
+  if (code) return code;
+  if (erased > 0) noteChange(f);
+  return succeed();
+}
+
 }  // namespace qv::db

@@ -20,7 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,6 +36,7 @@
 #include "runtime/base/picture.h"
 #include "runtime/base/text.h"
 #include "runtime/qtui/guard.h"
+#include "runtime/qtui/menuletters.h"
 #include "runtime/qtui/renderer.h"
 #include "runtime/qtui/views.h"
 #include "runtime/report/qfonts.h"
@@ -348,9 +348,8 @@ struct Builder {
         if (edit) {
           base::Picture pic(c.picture());
           if (pic.kind() == base::Picture::Kind::Text && pic.width() > 0) edit->setMaxLength(pic.width());
-          if (pic.kind() == base::Picture::Kind::Number)
-            edit->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("[-+($]?[$]?[0-9, ]*[.]?[0-9]*[-)]?")), edit));
+          // A number field takes every key: what was typed stands as typed,
+          // and the model says, as the field is left, when it is no value.
           if (pic.kind() == base::Picture::Kind::Pattern) edit->setInputMask(patternMask(c.picture()));
           int serial = v.serial;
           Renderer* rp = &r;
@@ -704,6 +703,7 @@ struct Builder {
         else if (bar) m = bar->addMenu(qs(c.text()));
         else continue;
         menus[c.id()] = m;
+        lettersSkipDisabledItems(m);
         ControlView& cv = view(c);
         cv.action = m->menuAction();
         cv.built = true;

@@ -16,26 +16,24 @@ void number(std::string& out, int n) {
   out.append(buf, r.ptr);
 }
 
-// One line written in place: room made for its longest form first, then
-// cut to what was written (the text's room is reserved beforehand, so this
-// never moves it).
+// One line appended: the numbers made on the stack and each piece appended
+// as it stands. (Room made for the line's longest form and cut back after
+// would zero-fill that room first, every line.)
 void line(std::string& out, int page, const std::string& band, int x, int y, std::string_view what) {
-  constexpr std::size_t kNumbers = 3 * 12 + 4;  // three numbers and the blanks and newline
-  const std::size_t at = out.size();
-  out.resize(at + kNumbers + band.size() + what.size());
-  char* p = out.data() + at;
-  char* const end = out.data() + out.size();
-  p = std::to_chars(p, end, page).ptr;
+  char head[16], place[32];
+  char* p = std::to_chars(head, head + sizeof head - 1, page).ptr;
   *p++ = ' ';
-  p = std::copy(band.begin(), band.end(), p);
+  out.append(head, p);
+  out += band;
+  p = place;
   *p++ = ' ';
-  p = std::to_chars(p, end, x).ptr;
+  p = std::to_chars(p, place + 12, x).ptr;
   *p++ = ' ';
-  p = std::to_chars(p, end, y).ptr;
+  p = std::to_chars(p, place + sizeof place - 1, y).ptr;
   *p++ = ' ';
-  p = std::copy(what.begin(), what.end(), p);
-  *p++ = '\n';
-  out.resize(std::size_t(p - out.data()));
+  out.append(place, p);
+  out += what;
+  out += '\n';
 }
 
 // What the text of non-text items says, written into one buffer that is

@@ -276,6 +276,18 @@ bool sameValue(const Value& a, const Value& b) {
   }
 }
 
+// A number the picture cannot show whole: its width of '#'.
+bool overflows(std::string_view text) {
+  return text.find('#') != std::string_view::npos && text.find_first_not_of("# ") == std::string_view::npos;
+}
+
+// The screen's text reads as number v.
+bool readsAs(std::string_view screen, std::string_view picture, const Value& v) {
+  if (base::Picture(picture).kind() != base::Picture::Kind::Number) return false;
+  Value out;
+  return deformat(screen, picture, v, out) && Binding::asDecimal(out) == Binding::asDecimal(v);
+}
+
 }  // namespace
 
 void Control::display() {
@@ -297,8 +309,10 @@ void Control::display() {
     case ControlKind::Sheet:
       choice_ = static_cast<int>(Binding::asInteger(v));
       break;
-    default:
-      screen_ = format(v, picture_);
+    default: {
+      std::string text = format(v, picture_);
+      if (!overflows(text) || !readsAs(screen_, picture_, v)) screen_ = std::move(text);
+    }
   }
   shown_ = std::move(v);
   shownValid_ = true;
@@ -306,6 +320,7 @@ void Control::display() {
 }
 
 bool Control::take() {
+  refusedAsTyped_ = false;
   if (!binding_ || readOnly_) return true;
   Value like = binding_.get(), out;
   if (kind_ == ControlKind::Sheet) {
@@ -313,7 +328,10 @@ bool Control::take() {
     return true;
   }
   bool plain = kind_ == ControlKind::Check || kind_ == ControlKind::Option;
-  if (!deformat(screen_, plain ? std::string_view() : std::string_view(picture_), like, out)) return false;
+  if (!deformat(screen_, plain ? std::string_view() : std::string_view(picture_), like, out)) {
+    refusedAsTyped_ = true;
+    return false;
+  }
   if (kind_ == ControlKind::Spin) {
     double d = Binding::asReal(out);
     // A spin box that shows no value as blank takes a cleared field as no

@@ -205,9 +205,27 @@ class Control {
 
   // Pushes the variable to the screen / deformats the screen into it.
   // A value the screen already shows, untouched since, is not formatted
-  // again.
+  // again; one wider than the picture shows (all '#') leaves the text it
+  // was typed as, so the user still sees what a check refuses.
   void display();
   bool take();
+  // The last take() refused text that is no value of the picture: the
+  // text stays as typed and the message of ui::refusalText says why (a
+  // spin's value outside its range is refused by a beep instead).
+  bool refusedAsTyped() const { return refusedAsTyped_; }
+  // The field's name in that message; blank: its prompt's text.
+  const std::string& fieldName() const { return fieldName_; }
+  Control& fieldName(std::string_view name) {
+    fieldName_ = std::string(name);
+    return *this;
+  }
+  // A button that abandons the window (Cancel): pressing it leaves a field
+  // whose text is refused without a word, for nothing is taken from it.
+  bool abandons() const { return abandons_; }
+  Control& abandons(bool on) {
+    abandons_ = on;
+    return *this;
+  }
   // The screen as the user changes it (no variable is touched).
   void setScreen(std::string_view s);
 
@@ -221,6 +239,7 @@ class Control {
   std::string id_;
   std::string text_, screen_, picture_, tip_, status_, parent_, procedure_, icon_, cursor_, accelerator_;
   std::string trueValue_ = "1", falseValue_ = "0";
+  std::string fieldName_;
   Binding binding_;
   // The value display() last showed; the screen (or choice) is its
   // formatting while `shownValid_` holds.
@@ -230,6 +249,7 @@ class Control {
   mutable std::vector<Control*> tabs_;                   // a sheet's tabs, as gathered
   mutable std::size_t tabsFor_ = static_cast<std::size_t>(-1);  // the window's count of controls then
   bool upper_ = false, password_ = false, clampInput_ = false, horizontalScroll_ = true;
+  bool refusedAsTyped_ = false, abandons_ = false;
   int typedLimit_ = 0;
   Colours colours_;
   std::optional<Font> font_;

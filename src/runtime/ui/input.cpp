@@ -36,7 +36,8 @@ Control* usable(Window& w, std::string_view id) {
 }
 
 // Leaves the field with the focus when the user changed it; false when the
-// field refuses what was typed (it beeps and shows its value again).
+// field refuses what was typed (it keeps the text and says why, or, for a
+// spin's value out of its range, beeps and shows its value again).
 bool leaveFocused(Window& w) {
   Control* c = w.find(w.focus());
   if (!c || !c->isField() || c->readOnly() || !c->binding()) return true;
@@ -45,28 +46,35 @@ bool leaveFocused(Window& w) {
 
 // `byKey`: the focus comes by Tab, Shift+Tab or Enter as Tab, and the
 // field it enters has its whole text selected.
-void moveFocus(Window& w, std::string_view id, bool byKey = false) {
-  if (w.focus() == id) return;
-  leaveFocused(w);
+// False, the focus staying, when the field left refuses what was typed.
+bool moveFocus(Window& w, std::string_view id, bool byKey = false) {
+  if (w.focus() == id) return true;
+  if (!leaveFocused(w)) {
+    w.setFocus(w.focus(), true);
+    return false;
+  }
   w.setFocus(id, byKey);
   w.queue({EventKind::Selected, std::string(id)});
+  return true;
+}
+
+// To a button that abandons the window (Cancel) the focus goes without
+// reading the field left: nothing is taken from it, and whatever saves
+// later reads every field again.
+bool moveFocusTo(Window& w, const Control& c, bool byKey = false) {
+  if (!c.abandons() || w.focus() == c.id()) return moveFocus(w, c.id(), byKey);
+  w.setFocus(c.id(), byKey);
+  w.queue({EventKind::Selected, c.id()});
+  return true;
 }
 
 // Whether the focus may go to `id`: a field that refuses what was typed
 // keeps the focus, its text selected for typing again.
-bool mayLeaveFor(Window& w, std::string_view id) {
-  if (w.focus() == id || leaveFocused(w)) return true;
-  w.setFocus(w.focus(), true);
-  return false;
-}
-
 bool focusTo(Window& w, std::string_view id, bool byKey) {
   if (!gate(w)) return refuse();
   Control* c = usable(w, id);
   if (!c || !c->takesFocus()) return refuse();
-  if (!mayLeaveFor(w, id)) return false;
-  moveFocus(w, id, byKey);
-  return true;
+  return moveFocusTo(w, *c, byKey);
 }
 
 // Whether `c` lies in `container`, directly or in a container within it.
@@ -146,7 +154,7 @@ bool type(Window& w, std::string_view id, std::string_view text) {
     int typed = typedLength(text);
     if (typed > c->typedLimit() && typed > typedLength(c->screen())) return refuse();
   }
-  if (w.focus() != id) moveFocus(w, id);
+  if (!moveFocus(w, id)) return false;
   c->setScreen(c->upper() ? base::upper(text) : std::string(text));
   w.typedOver();
   return true;
@@ -184,6 +192,13 @@ bool acceptField(Window& w, std::string_view id) {
   Control* c = usable(w, id);
   if (!c || !c->isField()) return refuse();
   if (!c->take()) {
+    if (c->refusedAsTyped()) {
+      // No value of the field: the text stays as typed, selected for typing
+      // over with the focus on it, and the window says why on its thread.
+      w.setFocus(id, true);
+      w.refuseTyped(*c);
+      return false;
+    }
     // Shown again and, holding the focus, selected again for typing over.
     c->display();
     if (w.focus() == id) w.setFocus(id, true);
@@ -197,7 +212,7 @@ bool set(Window& w, std::string_view id, std::string_view text) {
   Control* c = w.find(id);
   if (c && c->kind() == ControlKind::Check) {
     if (!gate(w) || !usable(w, id) || c->readOnly()) return refuse();
-    if (w.focus() != id) moveFocus(w, id);
+    if (!moveFocus(w, id)) return false;
     bool on = text == "1" || text == c->trueValue() || text == "on" || text == "true";
     c->check(on);
     return acceptField(w, id);
@@ -231,8 +246,7 @@ bool press(Window& w, std::string_view id) {
     // goes no further: nothing acts on a value the user did not give.
     case ControlKind::Check:
       if (c->readOnly()) return refuse();
-      if (!mayLeaveFor(w, id)) return false;
-      moveFocus(w, id);
+      if (!moveFocus(w, id)) return false;
       w.queuePress({EventKind::Accepted, sid}, id, [c] {
         c->check(!c->checked());
         c->take();
@@ -241,8 +255,7 @@ bool press(Window& w, std::string_view id) {
     case ControlKind::Radio: {
       Control* group = w.find(c->parent());
       if (!group || group->readOnly()) return refuse();
-      if (!mayLeaveFor(w, id)) return false;
-      moveFocus(w, id);
+      if (!moveFocus(w, id)) return false;
       w.queuePress({EventKind::Accepted, group->id()}, id, [c, group] {
         group->setScreen(c->trueValue());
         group->take();
@@ -252,8 +265,7 @@ bool press(Window& w, std::string_view id) {
     case ControlKind::Button:
     case ControlKind::Region:
     case ControlKind::Image:
-      if (c->takesFocus() && !mayLeaveFor(w, id)) return false;
-      if (c->takesFocus()) moveFocus(w, id);
+      if (c->takesFocus() && !moveFocusTo(w, *c)) return false;
       w.queue({EventKind::Accepted, sid}, c->takesFocus());
       return true;
     default:
@@ -267,7 +279,7 @@ bool spin(Window& w, std::string_view id, int steps) {
   if (!c || c->kind() != ControlKind::Spin || c->readOnly()) return refuse();
   double v = Binding::asReal(c->binding().get()) + steps * c->step();
   if (v < c->low() || v > c->high()) return refuse();
-  if (w.focus() != id) moveFocus(w, id);
+  if (!moveFocus(w, id)) return false;
   c->binding().set(Value(v));
   c->display();
   w.queue({EventKind::NewSelection, std::string(id)});
@@ -401,7 +413,7 @@ bool chooseTab(Window& w, std::string_view sheet, int tab) {
         to = c->id();
         break;
       }
-    moveFocus(w, to, true);
+    moveFocus(w, to, true);  // the field left was taken above
   }
   w.queue({EventKind::NewSelection, std::string(sheet)});
   return true;
@@ -411,7 +423,7 @@ bool chooseRow(Window& w, std::string_view id, int row) {
   if (!gate(w)) return refuse();
   auto* l = dynamic_cast<List*>(usable(w, id));
   if (!l || row < 1 || row > l->count()) return refuse();
-  if (w.focus() != id) moveFocus(w, id);
+  if (!moveFocus(w, id)) return false;
   l->select(row);
   w.queue({EventKind::NewSelection, std::string(id)});
   return true;
@@ -441,7 +453,7 @@ bool chooseItem(Window& w, std::string_view id, std::string_view choice) {
   for (auto& ch : c->choices())
     if (ch == choice) known = true;
   if (!known && c->kind() != ControlKind::Combo) return refuse();
-  if (w.focus() != id) moveFocus(w, id);
+  if (!moveFocus(w, id)) return false;
   c->setScreen(choice);
   c->take();
   w.queue({EventKind::NewSelection, std::string(id)});

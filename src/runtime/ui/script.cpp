@@ -245,7 +245,8 @@ class Runner {
   // The steps that act on the current window as the user would.
   void act(const std::string& verb, std::string rest) {
     if (verb != "set" && verb != "press" && verb != "key" && verb != "tab" && verb != "row" && verb != "mark" &&
-        verb != "type" && verb != "timer" && verb != "close" && verb != "resize" && verb != "thumb" && verb != "keys")
+        verb != "type" && verb != "timer" && verb != "close" && verb != "resize" && verb != "thumb" && verb != "keys" &&
+        verb != "paste")
       throw Failure{"unknown step " + verb};
     Window& w = target();
     if (verb == "set") {
@@ -283,6 +284,8 @@ class Runner {
       mark(w, rest);
     } else if (verb == "keys") {
       keys(unquote(rest));
+    } else if (verb == "paste") {
+      paste(w, unquote(rest));
     } else if (verb == "thumb") {
       std::string id = word(rest);
       std::string why = whyRefused(w, id);
@@ -366,6 +369,21 @@ class Runner {
       const Key k = takenKey(w, name, why, on);
       acted(d_.key(w.focus(), k), why, name + " was refused on " + on);
     }
+  }
+
+  // `paste TEXT`: the whole text at once where the focus is, as a paste
+  // from the clipboard puts it.
+  void paste(Window& w, const std::string& text) {
+    if (Question* q = d_.question(); q && q->thread == w.thread())
+      throw Failure{"refused: \"" + q->caption + "\" waits for an answer before the paste"};
+    const std::string why = whyRefused(w, w.focus());
+    if (screen_.paste) {
+      const std::string said = screen_.paste(w, text);
+      if (said.empty()) return;
+      if (said.rfind("refused", 0) == 0 && !why.empty()) throw Failure{"refused: " + why};
+      throw Failure{said};
+    }
+    acted(d_.typeKeys(text), why, (w.focus().empty() ? std::string("the window") : w.focus()) + " takes no paste");
   }
 
   // A named key for the screen: refused as the model refuses a key nobody
@@ -605,6 +623,8 @@ std::string_view scriptSteps() {
                          with uiscript --qt-keys each is a key event of the
                          Qt widget with the focus, and `expect field` and
                          `expect focus` read the widgets
+  paste TEXT             TEXT pasted at once into the control with the focus
+                         (with --qt-keys: from the clipboard, by Ctrl+V)
   press ?CONTROL         key ?CONTROL KEY   tab ?SHEET N   row ?LIST N
                          (KEY: Insert, Delete, CtrlEnter, MouseLeft, MouseLeft2,
                          CtrlApostrophe, CtrlGrave, F2 ...;

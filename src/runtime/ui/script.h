@@ -34,6 +34,8 @@ struct ScreenKeys {
   std::function<std::string(Window& w, const std::string& id, std::string& shown)> field;
   // The control of w that holds the keyboard on the screen (into `at`).
   std::function<std::string(Window& w, std::string& at)> focus;
+  // Pastes text from the clipboard into what holds the keyboard.
+  std::function<std::string(Window& target, const std::string& text)> paste;
 };
 
 // A script run a step at a time, for a caller that shows the windows

@@ -6,11 +6,13 @@
 #include <cassert>
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/layout.h"
+#include "runtime/ui/refusal.h"
 
 namespace qv::ui {
 
@@ -246,9 +248,14 @@ bool Window::nextAcceptAll(Event& out) {
     if (!c.isField() || !c.visible() || !c.enabled() || c.readOnly()) continue;
     if (!c.take()) {
       // A text the field cannot read stops the pass there, as a field
-      // that takes the focus back does.
-      c.display();
-      if (Desktop* d = Desktop::find()) d->beep();
+      // that takes the focus back does: the text stays, and the message
+      // says what the field takes.
+      if (c.refusedAsTyped()) {
+        refusal_ = refusalText(c);
+      } else {
+        c.display();
+        if (Desktop* d = Desktop::find()) d->beep();
+      }
       select(c.id());
       return false;
     }
@@ -286,6 +293,12 @@ Event Window::nextEvent() {
     if (acceptAll_ >= 0) {
       Event e;
       if (nextAcceptAll(e)) return e;
+    }
+    if (!refusal_.empty()) {
+      // Said here, on the window's own thread, before the events after it.
+      const std::string text = std::exchange(refusal_, std::string());
+      message(text, kRefusalCaption, Icon::Exclamation);
+      continue;
     }
     if (helpRequested_) {
       // Help is opened here, on the window's own thread: a missing topic asks.
@@ -495,6 +508,12 @@ void Window::setFocus(std::string_view id, bool wholeSelected) {
   wholeSelected_ = false;
   if (wholeSelected) selectWhole();
   changed(nullptr);
+}
+
+void Window::refuseTyped(const Control& c) {
+  refusal_ = refusalText(c);
+  auto* s = fiber::Scheduler::current();
+  if (s && thread_) s->wake(*thread_);
 }
 
 bool Window::edited(const Control& c) const {

@@ -212,6 +212,9 @@ class Window {
   void queuePress(Event e, std::string_view control, std::function<void()> apply);
   void setFocus(std::string_view id, bool wholeSelected = false);  // the user moved the focus
   void typedOver() { wholeSelected_ = false; }  // the selection is gone once typed into
+  // The field refused the text typed into it (Control::refusedAsTyped):
+  // the window's thread says why in a message box before its next event.
+  void refuseTyped(const Control& c);
   // The field's screen was changed since it last showed the variable:
   // leaving the field then accepts it. Untouched, it leaves the variable
   // alone, even when the procedure changed it without display().
@@ -249,6 +252,7 @@ class Window {
   std::string procedure_, title_, icon_, background_, focus_, highlighted_, helpTopic_, helpNotFound_ = "Not Found";
   Layout layout_ = Layout::Inferred;
   bool helpRequested_ = false;
+  std::string refusal_;  // a field's refusal not yet said
   WindowKind kind_;
   std::vector<std::unique_ptr<Control>> controls_;
   // The controls by id (each id is kept by its control, which never moves):

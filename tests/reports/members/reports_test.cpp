@@ -20,6 +20,7 @@
 #include "support/desktop.h"
 #include "support/golden.h"
 #include "support/printed.h"
+#include "support/records.h"
 
 namespace qv {
 namespace {
@@ -291,6 +292,26 @@ TEST_F(MemberReportsTest, MedAndHighTurnRangesOffForTheirDialog) {
     print(p);
     EXPECT_EQ(GLO.AllowRangeOptions, 0);
   }
+}
+
+// Members 1000 and 10000 in number order, and one an Add Member form has
+// primed meanwhile: the numbers print whole, the primed member is neither
+// listed nor counted in the membership.
+TEST_F(MemberReportsTest, FiveDigitNumbersPrintWholeAndAPrimedMemberIsNotCounted) {
+  seedFixture(false);
+  test::seedMembers({{.id = 1, .number = 1000, .last = "Adams", .first = "Al"},
+                     {.id = 2, .number = 10000, .last = "Zed", .first = "Zoe"},
+                     {.id = 3, .number = 10001, .active = 0, .primed = true}});
+  defaults().REPORTKEY = "MBR:MemberKey";
+  for (fiber::Procedure p : {Rpt_MemLowDetail, Rpt_MembershipByNumber}) {
+    const std::string text = print(p);
+    EXPECT_EQ(text.find('#'), std::string::npos) << text;
+    EXPECT_NE(text.find(" 10000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" 1000\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("10001"), std::string::npos) << text;
+  }
+  EXPECT_NE(printed.jobs().front().text.find("2 members listed from a total membership of 2"), std::string::npos)
+      << printed.jobs().front().text;
 }
 
 TEST_F(MemberReportsTest, NoMembersNothingToPrint) {

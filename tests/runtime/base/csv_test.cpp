@@ -23,7 +23,9 @@ TEST(CsvLine, QuotesAlwaysOrOnlyWhenNeeded) {
       // A cell a spreadsheet would evaluate is made text by an apostrophe.
       {{"=SUM(A1)", "+1 555", "-x", "@me"}, "\"'=SUM(A1)\",\"'+1 555\",\"'-x\",\"'@me\"",
        "\"'=SUM(A1)\",\"'+1 555\",\"'-x\",\"'@me\""},
-      {{"\tx", "\r=1", "-", "+"}, "\"'\tx\",\"'\r=1\",\"'-\",\"'+\"", "'\tx,\"'\r=1\",\"'-\",\"'+\""},
+      {{"\tx", "\r=1", "+"}, "\"'\tx\",\"'\r=1\",\"'+\"", "'\tx,\"'\r=1\",\"'+\""},
+      // A lone "-" (a blank address line's placeholder) is no formula.
+      {{"-", "x"}, "\"-\",\"x\"", "-,x"},
       {{"=cmd|' /C calc'!A0"}, "\"'=cmd|' /C calc'!A0\"", "\"'=cmd|' /C calc'!A0\""},
       {{"-12.50", "+3", "a=b", "x@y.nz"}, "\"-12.50\",\"+3\",\"a=b\",\"x@y.nz\"", "-12.50,+3,a=b,x@y.nz"},
       {{"\"\"", "x"}, "\"\"\"\"\"\",\"x\"", "\"\"\"\"\"\",x"},  // every character a quote

@@ -3,6 +3,7 @@
 // killed on the way leaves nothing that stays in the way.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,6 +150,27 @@ TEST_F(WholeTextTest, AKilledWritersFileGoesAndItsLockWithIt) {
   ASSERT_FALSE(w.close());
   EXPECT_EQ(get("export.csv"), "new\r\n");
   EXPECT_TRUE(makingFiles("export.csv").empty());
+}
+
+// A lock file of another account's, which this one may not open, is said as
+// it is: no writer is at work, and waiting would never help.
+TEST_F(WholeTextTest, ALockFileThisAccountCannotOpenIsSaidAsSuch) {
+  put("merge.csv-lock", "");
+  ASSERT_EQ(::chmod("merge.csv-lock", 0), 0);
+  Station b([](Station& s) {
+    // Root opens any file: the station is another account then.
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    WholeTextWriter w;
+    const FileError e = w.open("merge.csv");
+    const bool said = e.describe().find("merge.csv-lock cannot be opened by this account") != std::string::npos;
+    if (e.code == 32)
+      s.tell('w');
+    else
+      s.tell(e.code == 90 && said ? 'y' : 'n');
+  });
+  EXPECT_EQ(b.hear(), 'y') << "w: taken for another writer at work";
+  EXPECT_EQ(b.finish(), 0);
+  EXPECT_FALSE(std::filesystem::exists("merge.csv"));
 }
 
 // Removing the file once written goes only while it is still this writer's.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 #include "fixture.h"
 #include "runtime/base/cooperative.h"
 #include "records.h"
@@ -222,6 +225,31 @@ TEST_F(ChangeCount, ARecordKeptStandsInALaterSpanUntilTheFileChanges) {
     db::ReadSpan span(a);
     EXPECT_FALSE(copy.restoreInSpan(a, at)) << "a write of this process";
   }
+}
+
+// A file system that keeps whole seconds gives two commits within one
+// second one time stamp: a look of the first event after the second commit
+// must still find it, though the file's times show no change since the
+// first was seen.
+TEST_F(ChangeCount, TwoCommitsInOneSecondOnWholeSecondTimesAreBothSeen) {
+  db::setWholeSecondTimes(true);
+  struct Back {
+    ~Back() { db::setWholeSecondTimes(false); }
+  } back;
+  db::File<Members> a;
+  createOpen(a);
+  using namespace std::chrono;
+  // Just after a second begins, so that both commits fall within it.
+  const auto now = system_clock::now().time_since_epoch();
+  std::this_thread::sleep_for(seconds(1) - (now - duration_cast<seconds>(now)) + milliseconds(20));
+  otherStation("INSERT INTO records (MemberID) VALUES (9)");
+  std::this_thread::sleep_for(milliseconds(200));
+  base::beginEventTurn();
+  const std::uint64_t c = db::changeCountThisTurn(a);
+  otherStation("INSERT INTO records (MemberID) VALUES (10)");
+  base::beginEventTurn();
+  EXPECT_NE(db::changeCountThisTurn(a), c) << "the second commit of the second";
+  base::endTurn();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "records.h"
 #include "runtime/base/cooperative.h"
 #include "runtime/db/changes.h"
+#include "runtime/db/transaction.h"
 #include "station.h"
 
 namespace qv::dbtest {
@@ -79,6 +80,8 @@ class CopyOver : public DbTest {
     db::releaseIdleConnections();
   }
   std::string table() const { return "\"" + db::layoutOf<Members>().table + "\""; }
+  const std::string kReplaced =
+      "members2.tps was replaced by another program while open; close this window and open it again";
 };
 
 // The copy and the open file went on from one file by one commit each, so
@@ -212,6 +215,60 @@ TEST_F(CopyOver, AForkedStationLeavesThisProcessItsNoticesOfChanges) {
   ASSERT_EQ(other.wait(), 0);
   base::endTurn();
   EXPECT_NE(db::changeCount(m), count);
+}
+
+// cp empties the file, then writes the copy. A transaction begun in between
+// is begun by SQLite on an empty database; its commit, once the copy is
+// written, must not put an empty database's first page over it.
+TEST_F(CopyOver, ATransactionBegunOnTheEmptiedFileNeverWritesAnEmptyDatabase) {
+  const std::string file = path("members2.tps");
+  const std::string bytes = bytesOf(file);
+  File<Members> m;
+  ASSERT_EQ(db::open(m), 0);
+  ASSERT_EQ(db::records(m), 20);
+  ::close(::open(file.c_str(), O_WRONLY | O_TRUNC));
+  base::endTurn();
+  {
+    db::Transaction tx({&m});
+    ASSERT_EQ(tx.begun(), 0);
+    const int fd = ::open(file.c_str(), O_WRONLY);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(fd);
+    EXPECT_EQ(tx.commit(), db::FileSystemError);
+    EXPECT_EQ(db::lastError().systemText, kReplaced);
+  }
+  db::close(m);
+  EXPECT_EQ(rawSql(file, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(rawSql(file, "SELECT count(*) FROM " + table()), "20");
+}
+
+// A file put in place of the open one says so, not SQLite's words: copied
+// over in place by a file without the table, or renamed over (the handle
+// still has the old file, which SQLite will not write).
+TEST_F(CopyOver, AFileCopiedOverWithoutItsTableIsSaidToBeReplaced) {
+  const std::string file = path("members2.tps"), other = path("other.tps");
+  EXPECT_EQ(rawSql(other, "CREATE TABLE notes (x)"), "");
+  File<Members> m;
+  ASSERT_EQ(db::open(m), 0);
+  copyInPlace(bytesOf(other), file);
+  base::endTurn();
+  db::set(m, Members::NameKey);
+  EXPECT_NE(db::next(m), 0);
+  EXPECT_EQ(db::lastError().systemText, kReplaced);
+}
+
+TEST_F(CopyOver, AFileRenamedOverIsSaidToBeReplaced) {
+  const std::string file = path("members2.tps"), other = path("other.tps");
+  ASSERT_EQ(db::copy("members2.tps", "other.tps"), 0);
+  File<Members> m;
+  ASSERT_EQ(db::open(m), 0);
+  m.MemberID = 3;
+  ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+  ASSERT_EQ(::rename(other.c_str(), file.c_str()), 0);
+  base::endTurn();
+  m.FirstName = "Third";
+  EXPECT_NE(db::put(m), 0);
+  EXPECT_EQ(db::lastError().systemText, kReplaced);
 }
 
 }  // namespace

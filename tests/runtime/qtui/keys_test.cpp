@@ -2,6 +2,7 @@
 // gets, whichever way the window opened, and keys that belong to boxes,
 // toolbars and menus rather than to the window under them.
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -49,6 +50,7 @@ struct Opening {
   WindowKind kind;
   bool firstIsPrimed;  // the primed field is the first of Qt's focus chain
   bool primedAfterOpen;  // the procedure shows its value once the window is open
+  const char* picture = "@n10.2-";
 };
 
 Opening& opening() {
@@ -68,9 +70,10 @@ void Primed(fiber::Thread&) {
   base::Decimal shown = o.primedAfterOpen ? base::Decimal() : *base::Decimal::parse("60.00");
   ui::Window w("Primed", "Primed", o.kind);
   if (!o.firstIsPrimed) w.entry("?Note", note, "@s20");
-  w.entry("?Amount", shown, "@n10.2-");
+  w.prompt("?AmountPrompt", "&Amount:");
+  w.entry("?Amount", shown, o.picture);
   w.button("?OK", "&OK").makeDefault();
-  w.button("?Cancel", "&Cancel");
+  w.button("?Cancel", "&Cancel").abandons(true);
   if (!w.open()) return;
   if (!o.firstIsPrimed) w.select("?Amount");
   if (o.primedAfterOpen) {
@@ -136,8 +139,8 @@ TEST_F(Keys, AClickInTheFirstFieldPlacesTheCursor) {
 }
 
 // Text the amount cannot read, then a click on OK: the field keeps the
-// focus and the click goes no further (nothing is saved with the value the
-// field showed before).
+// focus and the text, the click goes no further (nothing is saved with the
+// value the field showed before) and a message says what the field takes.
 TEST_F(Keys, AClickOnOkIsDroppedWhenTheAmountRefusesItsText) {
   fiber::registerProcedure("Primed", Primed);
   opening() = {"", WindowKind::Window, true, false};
@@ -148,18 +151,88 @@ TEST_F(Keys, AClickOnOkIsDroppedWhenTheAmountRefusesItsText) {
   auto* edit = widget<QLineEdit>(*w, "?Amount");
   ASSERT_TRUE(edit && edit->hasFocus());
   edit->setCursorPosition(edit->text().size());
-  type("25");  // after the primed text: 60.0025
+  type("25");  // after the primed text (and its sign's blank)
   click(widget<QPushButton>(*w, "?OK"));
   ASSERT_TRUE(window("Primed")) << "saved " << amount().toString();
   EXPECT_EQ(amount(), base::Decimal(0));
   EXPECT_EQ(w->focus(), "?Amount");
+  ASSERT_EQ(desktop_->questions().size(), 1u);
+  click(button(box(*desktop_->questions().front()), "OK"));
+  QApplication::setActiveWindow(renderer_->widget(*w));
+  settle();
   EXPECT_EQ(QApplication::focusWidget(), edit);
-  EXPECT_EQ(edit->text().trimmed(), "60.00");
+  EXPECT_EQ(edit->text().trimmed(), "60.00 25") << "as typed after the primed text";
   EXPECT_EQ(edit->selectedText(), edit->text());
   type("25");
   click(widget<QPushButton>(*w, "?OK"));
   EXPECT_EQ(window("Primed"), nullptr);
   EXPECT_EQ(amount(), base::Decimal(25));
+}
+
+// What is typed into an amount is what is saved, or it is refused with a
+// message: no key is dropped, the refused text stays in the field, selected,
+// and pressing on (Enter again) never saves the primed amount.
+TEST_F(Keys, AnAmountIsSavedAsTypedOrRefusedWithAMessage) {
+  fiber::registerProcedure("Primed", Primed);
+  opening() = {"", WindowKind::Window, true, false, "@n9.2b"};  // a fee: no sign
+  struct Case {
+    const char* typed;
+    const char* saved;  // nullptr: refused
+    bool pasted = false;
+  } cases[] = {
+      {"6o", nullptr},     {"3S.00", nullptr},  {"1e5", nullptr},    {"1.2.3", nullptr},
+      {"12abc", nullptr},  {"12.505", nullptr}, {"25,00", nullptr},  {"-25", nullptr},
+      {"60.00 25", nullptr, true}, {"25", "25"}, {"25.50", "25.5"}, {".5", "0.5"},
+      {"1,000.00", "1000"}, {"  25 ", "25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("typed '") + c.typed + "'");
+    amount() = -1;
+    start("Primed");
+    Window* w = window("Primed");
+    ASSERT_TRUE(w);
+    auto* edit = widget<QLineEdit>(*w, "?Amount");
+    ASSERT_TRUE(edit && edit->hasFocus());
+    ASSERT_EQ(edit->selectedText(), edit->text());
+    if (c.pasted) {
+      QApplication::clipboard()->setText(QString::fromLatin1(c.typed));
+      key(Qt::Key_V, Qt::ControlModifier);
+    } else {
+      type(c.typed);
+    }
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed)) << "every key stands as typed";
+    key(Qt::Key_Return);
+    if (c.saved) {
+      EXPECT_EQ(window("Primed"), nullptr);
+      EXPECT_EQ(amount(), *base::Decimal::parse(c.saved));
+      continue;
+    }
+    for (int again = 0; again < 2; ++again) {
+      ASSERT_EQ(desktop_->questions().size(), 1u) << "Enter " << again + 1 << " says nothing";
+      EXPECT_EQ(desktop_->questions().front()->text, "Amount must be a number such as 25 or 25.50");
+      QMessageBox* b = box(*desktop_->questions().front());
+      ASSERT_TRUE(b);
+      QApplication::setActiveWindow(b);
+      settle();
+      key(Qt::Key_Return);
+      ASSERT_TRUE(desktop_->questions().empty());
+      QApplication::setActiveWindow(renderer_->widget(*w));
+      settle();
+      EXPECT_EQ(QApplication::focusWidget(), edit);
+      EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed)) << "the refused text stays";
+      EXPECT_EQ(edit->selectedText(), edit->text()) << "selected for typing again";
+      key(Qt::Key_Return);  // on, as a user does who did not read it
+    }
+    ASSERT_EQ(desktop_->questions().size(), 1u);
+    QMessageBox* b = box(*desktop_->questions().front());
+    ASSERT_TRUE(b);
+    QApplication::setActiveWindow(b);
+    settle();
+    key(Qt::Key_Return);
+    click(widget<QPushButton>(*w, "?Cancel"));
+    EXPECT_EQ(window("Primed"), nullptr);
+    EXPECT_EQ(amount(), base::Decimal(-1)) << "nothing saved";
+  }
 }
 
 // A message box asked by a window of its own (not the frame's child) takes
@@ -270,6 +343,36 @@ TEST_F(Keys, EnterChoosesTheHighlightedItemOfTwoOnOneLetter) {
   EXPECT_EQ(setup->activeAction()->text(), "Program Def&aults");
   EXPECT_TRUE(chosen.empty()) << "a letter two items mark only moves the highlight";
   key(Qt::Key_Return);
+  EXPECT_EQ(chosen, std::vector<std::string>{"?ProgramDefaults"});
+}
+
+// A disabled item marking the same letter as an enabled one: the letter
+// reaches only the enabled one, and chooses it.
+TEST_F(Keys, AMenuLetterPassesOverADisabledItem) {
+  std::vector<std::string> chosen;
+  fiber::registerProcedure("MenuFrame", [&](fiber::Thread&) {
+    ui::Window w("MenuFrame", "Menus", WindowKind::Frame);
+    w.menu("?FileMenu", "&File");
+    w.menu("?Setup", "Program &Setup", "?FileMenu");
+    w.item("?Setup", "?ProgramDefaults", "Program Def&aults");
+    w.item("?Setup", "?PrintSetup", "P&rint Setup ...");
+    w.item("?Setup", "?AuthorizePasswords", "&Authorize Passwords").disable();
+    w.item("?FileMenu", "?Exit", "E&xit");
+    if (!w.open()) return;
+    while (auto e = w.accept())
+      if (e.kind == ui::EventKind::Accepted) chosen.push_back(e.control);
+  });
+  start("MenuFrame");
+  QWidget* frame = renderer_->frame();
+  ASSERT_TRUE(frame);
+  QApplication::setActiveWindow(frame);
+  settle();
+  key(Qt::Key_F, Qt::AltModifier);
+  key(Qt::Key_S);
+  auto* setup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_TRUE(setup);
+  key(Qt::Key_A);
+  if (QApplication::activePopupWidget()) key(Qt::Key_Return);
   EXPECT_EQ(chosen, std::vector<std::string>{"?ProgramDefaults"});
 }
 

@@ -63,6 +63,7 @@ TEST_F(FormFixture, TypedTextReachesTheVariableOnlyWhenTheFieldIsAccepted) {
   ASSERT_TRUE(d.set("?Code", "ABCDEFG"));
   EXPECT_EQ(code.str(), "ABCDE") << "cut at its width";
   EXPECT_FALSE(d.set("?Amount", "3.456")) << "a third place would be rounded away unseen";
+  ASSERT_TRUE(d.answer("OK"));
   ASSERT_TRUE(d.set("?Amount", "3.46"));
   EXPECT_EQ(amount.value(), base::Decimal::fromUnits(346, 2));
   EXPECT_EQ(w["?Rate"].screen(), "12.5");
@@ -371,7 +372,9 @@ TEST_F(FormFixture, AFieldRefusesTextItsPictureCannotRead) {
   d.start(
       [&](fiber::Thread&) {
         Window w("Form", "Form");
+        w.prompt("?NumberPrompt", "&Number:");
         w.entry("?Number", number, "@n6");
+        w.prompt("?DatePrompt", "Date &due:");
         w.entry("?Date", date, "@d6");
         w.entry("?Plain", plainNumber);
         w.entry("?Code", code, "@s10");
@@ -384,31 +387,50 @@ TEST_F(FormFixture, AFieldRefusesTextItsPictureCannotRead) {
   struct Case {
     const char* id;
     const char* typed;
-    bool taken;
+    const char* says;  // nullptr: taken
   } cases[] = {
-      {"?Number", "12a", false}, {"?Number", "abc", false}, {"?Number", "-1,234", true},
-      {"?Plain", "x", false},    {"?Plain", "42", true},    {"?Date", "soon", false},
-      {"?Date", dateShown.c_str(), true}, {"?Date", "", true}, {"?Code", "any 1 thing", true},
+      {"?Number", "12a", "Number must be a whole number such as 25"},
+      {"?Number", "abc", "Number must be a whole number such as 25"},
+      {"?Number", "-1,234", "Number must be a whole number such as 25"},  // the picture writes no sign
+      {"?Number", "1,234", nullptr},
+      {"?Plain", "x", "This field must be a number such as 25"},
+      {"?Plain", "42", nullptr},
+      {"?Date", "soon", "Date due must be a date such as 15/3/2027"},
+      {"?Date", dateShown.c_str(), nullptr},
+      {"?Date", "", nullptr},
+      {"?Code", "any 1 thing", nullptr},
   };
+  base::Clock::set(base::makeDate(3, 15, 2027), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " <- " + c.typed);
     number = 7, plainNumber = 3, code = "old";
     date = base::makeDate(3, 1, 2024);
     w.display();
     int beeps = d.beeps();
-    EXPECT_EQ(d.set(c.id, c.typed), c.taken);
-    EXPECT_EQ(d.beeps(), beeps + (c.taken ? 0 : 1));
-    if (!c.taken) {
-      // The variable keeps its value and the screen shows it again.
+    EXPECT_EQ(d.set(c.id, c.typed), c.says == nullptr);
+    EXPECT_EQ(d.beeps(), beeps) << "a refusal is said, not beeped";
+    if (c.says) {
+      // The variable keeps its value; the screen keeps the text as typed,
+      // selected, and a message says what the field takes.
       EXPECT_EQ(number, 7);
       EXPECT_EQ(plainNumber, 3);
       EXPECT_EQ(date, base::makeDate(3, 1, 2024));
-      EXPECT_EQ(w["?Number"].screen(), "     7");
-      EXPECT_EQ(w["?Date"].screen(), dateShown);
+      EXPECT_EQ(w[c.id].screen(), c.typed);
+      EXPECT_EQ(w.focus(), c.id);
+      EXPECT_TRUE(w.wholeSelected());
+      ASSERT_TRUE(d.question());
+      EXPECT_EQ(d.question()->text, c.says);
+      EXPECT_EQ(d.question()->caption, "Invalid entry...");
+      ASSERT_TRUE(d.answer("OK"));
+      EXPECT_EQ(w[c.id].screen(), c.typed) << "still as typed once the message is answered";
+      EXPECT_EQ(w.focus(), c.id);
+    } else {
+      EXPECT_FALSE(d.question());
     }
   }
-  ASSERT_TRUE(d.set("?Number", "-1,234"));
-  EXPECT_EQ(number, -1234);
+  base::Clock::reset();
+  ASSERT_TRUE(d.set("?Number", "1,234"));
+  EXPECT_EQ(number, 1234);
   ASSERT_TRUE(d.set("?Date", ""));
   EXPECT_EQ(date, 0) << "a blank date is no date";
 }
@@ -423,6 +445,7 @@ TEST_F(FormFixture, AnAmountOrNumberFieldTakesOnlyOneValueOfItsPicture) {
         Window w("Form", "Form");
         w.entry("?Amount", amount, "@n10.2-");
         w.entry("?Whole", whole, "@n4");
+        w.entry("?Unsigned", amount, "@n9.2b");
         w.open();
         while (auto e = w.accept()) record(e);
       },
@@ -441,22 +464,25 @@ TEST_F(FormFixture, AnAmountOrNumberFieldTakesOnlyOneValueOfItsPicture) {
       {"?Amount", "60.000", "60.00"},   {"?Amount", "5-", "-5.00"},      {"?Amount", "(5.00)", "-5.00"},
       {"?Amount", "$12.50", "12.50"},   {"?Amount", ".5", "0.50"},       {"?Amount", "", "0.00"},
       {"?Whole", "12.5", nullptr},      {"?Whole", "1 2", nullptr},      {"?Whole", "27", "27"},
+      {"?Unsigned", "-25", nullptr},    {"?Unsigned", "(25)", nullptr},  {"?Unsigned", "25-", nullptr},
+      {"?Unsigned", "+25", "25.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " <- '" + c.typed + "'");
     amount = *base::Decimal::parse("60.00");
     whole = 7;
     w.display();
-    const int beeps = d.beeps();
     EXPECT_EQ(d.set(c.id, c.typed), c.value != nullptr);
     if (!c.value) {
-      EXPECT_EQ(d.beeps(), beeps + 1);
       EXPECT_EQ(amount, base::Decimal(60));
       EXPECT_EQ(whole, 7);
       EXPECT_EQ(w.focus(), c.id) << "a refused field keeps the focus";
       EXPECT_TRUE(w.wholeSelected()) << "its text selected for typing again";
+      EXPECT_EQ(w[c.id].screen(), c.typed) << "as typed, never the value it held";
+      ASSERT_TRUE(d.question()) << "a refusal says why";
+      ASSERT_TRUE(d.answer("OK"));
     } else {
-      EXPECT_EQ(std::string(c.id) == "?Amount" ? amount.round(2).toString() : std::to_string(whole), c.value);
+      EXPECT_EQ(std::string(c.id) == "?Whole" ? std::to_string(whole) : amount.round(2).toString(), c.value);
     }
   }
 }
@@ -478,15 +504,22 @@ TEST_F(FormFixture, APressIsDroppedWhileTheFieldLeftRefusesItsText) {
       },
       "Form");
   Window& w = d.window("Form");
-  const std::string shown = w["?Amount"].screen();
   for (auto press : {+[](Driver& x) { return x.key("?Amount", Key::Enter); },
                      +[](Driver& x) { return x.press("?OK"); }, +[](Driver& x) { return x.press("?Print"); }}) {
     events.clear();
     ASSERT_TRUE(input::type(w, "?Amount", "60.0025"));
-    EXPECT_FALSE(press(d));
-    EXPECT_EQ(w.focus(), "?Amount");
-    EXPECT_TRUE(w.wholeSelected());
-    EXPECT_EQ(w["?Amount"].screen(), shown);
+    // Pressed again after the refusal is answered: refused again, the text
+    // still as typed and the value never the one shown before.
+    for (int again = 0; again < 2; ++again) {
+      EXPECT_FALSE(press(d));
+      EXPECT_EQ(w.focus(), "?Amount");
+      EXPECT_TRUE(w.wholeSelected());
+      EXPECT_EQ(w["?Amount"].screen(), "60.0025");
+      ASSERT_TRUE(d.question());
+      EXPECT_EQ(d.question()->text, "This field must be a number such as 25 or 25.50");
+      ASSERT_TRUE(d.answer("OK"));
+    }
+    EXPECT_EQ(amount, base::Decimal(60));
     EXPECT_FALSE(check);
     EXPECT_TRUE(events.empty()) << events.front();
   }
@@ -513,11 +546,13 @@ TEST_F(FormFixture, TheAcceptAllPassStopsAtAFieldThatCannotReadItsText) {
       },
       "Form");
   ASSERT_TRUE(input::type(d.window("Form"), "?Number", "7x"));
-  int beeps = d.beeps();
   ASSERT_TRUE(d.key("?Number", Key::F10));
-  EXPECT_EQ(d.beeps(), beeps + 1);
+  ASSERT_TRUE(d.question());
+  EXPECT_EQ(d.question()->text, "This field must be a whole number such as 25");
+  ASSERT_TRUE(d.answer("OK"));
   EXPECT_EQ(number, 7);
-  EXPECT_EQ(d.window("Form")["?Number"].screen(), "     7");
+  EXPECT_EQ(d.window("Form")["?Number"].screen(), "7x");
+  EXPECT_EQ(d.window("Form").focus(), "?Number");
   EXPECT_EQ(events, (std::vector<std::string>{"selected ?Number"})) << "no accepted, no completed";
 }
 

@@ -117,7 +117,8 @@ keys {F9}
                               [](Window&, std::string& at) -> std::string {
                                 at = "?Number";
                                 return {};
-                              }});
+                              },
+                              {}});
   while (run.step()) {
   }
   const std::string t = out.str();

@@ -1,0 +1,66 @@
+#include "runtime/ui/refusal.h"
+
+#include "runtime/base/date.h"
+#include "runtime/base/picture.h"
+#include "runtime/ui/control.h"
+#include "runtime/ui/window.h"
+
+namespace qv::ui {
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
+
+// A prompt's text as a name: its letter mark and a closing colon go.
+std::string promptName(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    out.push_back(text[i]);
+  }
+  out = trimmed(out);
+  if (!out.empty() && out.back() == ':') out.pop_back();
+  return trimmed(out);
+}
+
+// The prompt declared just before the field (the one whose letter leads to
+// it), when nothing that takes typing stands between them.
+std::string fieldName(const Control& c) {
+  if (!c.fieldName().empty()) return c.fieldName();
+  const auto& controls = c.window().controls();
+  for (auto it = controls.begin(); it != controls.end(); ++it) {
+    if (it->get() != &c) continue;
+    while (it != controls.begin()) {
+      --it;
+      if ((*it)->kind() == ControlKind::Prompt) return promptName((*it)->text());
+      if ((*it)->isField()) break;
+    }
+    break;
+  }
+  return "This field";
+}
+
+std::string whatItTakes(const Control& c) {
+  const base::Picture p(c.picture());
+  switch (p.kind()) {
+    case base::Picture::Kind::Date:
+      return "a date such as " + trimmed(base::format(static_cast<std::int64_t>(base::Clock::today()), p));
+    case base::Picture::Kind::Time:
+      return "a time such as " + trimmed(base::format(static_cast<std::int64_t>(base::Clock::now()), p));
+    case base::Picture::Kind::Number:
+      if (p.places() == 0) return "a whole number such as 25";
+      return "a number such as 25 or 25.5" + std::string(static_cast<std::size_t>(p.places() - 1), '0');
+    default:
+      return "a number such as 25";
+  }
+}
+
+}  // namespace
+
+std::string refusalText(const Control& c) { return fieldName(c) + " must be " + whatItTakes(c); }
+
+}  // namespace qv::ui

@@ -1,0 +1,21 @@
+// What a field says when it refuses the text typed into it: its name and
+// the kind of value it takes, shown in a message box while the typed text
+// stays in the field.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qv::ui {
+
+class Control;
+
+// "Amount must be a number such as 25 or 25.50": for text that is no value
+// of the field's picture (a letter in an amount, two numbers, a date that
+// is no date, a minus where the picture writes no sign, more decimals than
+// it shows). The field's name is the one it was given, else its prompt's
+// text.
+std::string refusalText(const Control& c);
+// The box's caption.
+inline constexpr std::string_view kRefusalCaption = "Invalid entry...";
+
+}  // namespace qv::ui

@@ -1,0 +1,107 @@
+#include "zuvidu/sideset.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <utility>
+
+#include "runtime/base/folderlist.h"
+#include "runtime/db/file.h"
+#include "zuvidu/files.h"
+
+namespace qv::zuvidu {
+
+namespace {
+
+constexpr std::string_view kSidePrefix = "1.BKP-set";
+
+struct SideName {
+  std::int32_t set = 0;
+  base::Date date = 0;
+  base::Time time = 0;
+};
+
+// The run a side name stands for; false for a name not made by sideSetName.
+bool parseSide(const std::string& name, SideName& s) {
+  long long set = 0, date = 0, time = 0;
+  int end = 0;
+  const std::string rest = name.substr(kSidePrefix.size());
+  if (std::sscanf(rest.c_str(), "%lld-%lld-%lld%n", &set, &date, &time, &end) != 3 ||
+      end != static_cast<int>(rest.size()))
+    return false;
+  s = {static_cast<std::int32_t>(set), static_cast<base::Date>(date), static_cast<base::Time>(time)};
+  return true;
+}
+
+// Whether the log records the run's set complete.
+bool recordedComplete(const SideName& s) {
+  db::File<BFLOGM> log;
+  if (db::open(log) != 0) return false;
+  bool complete = false;
+  log.DATE = s.date;
+  log.Time = s.time;
+  db::set(log, BFLOGM::K_DATE, db::At::Values);
+  while (!complete && db::next(log) == 0 && log.DATE == s.date && log.Time == s.time)
+    complete = log.SetID == s.set && !setCutOff(log);
+  db::close(log);
+  return complete;
+}
+
+}  // namespace
+
+std::string sideSetName(const BFLOGM& set) {
+  return std::string(kSidePrefix) + std::to_string(set.SetID) + "-" + std::to_string(set.DATE) + "-" +
+         std::to_string(set.Time);
+}
+
+void settleSideSets(const std::string& folder, bool dropOthers) {
+  if (folder.empty()) return;
+  // The newest complete set goes in place; an older one left beside it
+  // (never by one run) is no newer than what is there.
+  std::string newest;
+  SideName best;
+  std::vector<std::string> others;
+  for (const auto& e : base::listFolder(folder, std::string(kSidePrefix) + "*")) {
+    const std::string path = folder + "/" + e.name;
+    SideName s;
+    if (parseSide(e.name, s) && recordedComplete(s) &&
+        (newest.empty() || std::pair(s.date, s.time) > std::pair(best.date, best.time))) {
+      if (!newest.empty()) others.push_back(newest);
+      newest = path;
+      best = s;
+    } else {
+      others.push_back(path);
+    }
+  }
+  if (!newest.empty()) putSetInPlace(folder, newest);
+  if (dropOthers)
+    for (const std::string& p : others) base::removeFile(p);
+}
+
+base::FileError putSetInPlace(const std::string& folder, const std::string& side, std::vector<int>* held) {
+  const std::string first = base::resolveName(folder + "/1.BKP");
+  const int old = held ? ::open(first.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  if (old >= 0) held->push_back(old);
+  if (auto e = base::replaceFile(side, first)) return e;
+  // The set before may have had more disk files (a disk mapped here once,
+  // or a set of another drive copied in): none of them is of this set.
+  const std::string placed = std::filesystem::path(first).filename().string();
+  for (const auto& e : base::listFolder(folder, "*.BKP")) {
+    if (e.name != placed) removeBackupFile(folder + "/" + e.name, held);
+  }
+  return {};
+}
+
+bool removeBackupFile(const std::string& path, std::vector<int>* held) {
+  const int fd = held ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  const bool removed = !base::removeFile(path);
+  if (removed && fd >= 0)
+    held->push_back(fd);
+  else if (fd >= 0)
+    ::close(fd);
+  return removed;
+}
+
+}  // namespace qv::zuvidu

@@ -1,0 +1,144 @@
+// Two stations on a folder whose file system does not keep locks between
+// them: the second to start finds out and writes nothing there; a station
+// whose place was taken meanwhile stops writing; a station cut off is no
+// live station; where locks are kept, nothing is said.
+#include "runtime/base/presence.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "data/members.h"
+#include "grantall.h"
+#include "runtime/db/file.h"
+#include "runtime/db/station.h"
+#include "support/datafolder.h"
+
+namespace qv::sharetest {
+namespace {
+
+namespace fs = std::filesystem;
+using dbtest::Station;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+class PresenceTest : public test::DataFolder {
+ protected:
+  void TearDown() override {
+    grantEveryLock(false);
+    base::forgetLocksNotKept();
+    DataFolder::TearDown();
+  }
+  std::string presenceFile() const { return dir_ + "/running-lock"; }
+
+  // Another station holding its place in `file` until the test ends; with
+  // `granted`, on a file system that grants its locks without keeping them.
+  static std::unique_ptr<Station> stationAt(const std::string& file, bool granted) {
+    auto s = std::make_unique<Station>([file, granted](Station& st) {
+      grantEveryLock(granted);
+      base::Presence p(file);
+      st.signal();
+      st.await();
+      return p.locksKept() ? 0 : 1;
+    });
+    s->await();
+    return s;
+  }
+};
+
+TEST_F(PresenceTest, ASecondStationGrantedALiveStationsLockIsRefused) {
+  auto other = stationAt(presenceFile(), true);
+  grantEveryLock(true);
+  const auto began = steady_clock::now();
+  base::Presence p(presenceFile());
+  EXPECT_FALSE(p.locksKept());
+  EXPECT_LT(steady_clock::now() - began, milliseconds(base::Presence::kWatchMs + 500));
+  EXPECT_EQ(p.place(), -1) << "no place taken";
+}
+
+TEST_F(PresenceTest, WhereLocksAreKeptLiveStationsAreLeftAloneAndNothingIsWaitedFor) {
+  auto first = stationAt(presenceFile(), false);
+  auto second = stationAt(presenceFile(), false);
+  const auto began = steady_clock::now();
+  base::Presence p(presenceFile());
+  EXPECT_TRUE(p.locksKept());
+  EXPECT_EQ(p.place(), 2);
+  EXPECT_LT(steady_clock::now() - began, milliseconds(500)) << "no live station's place is watched";
+  first->signal();
+  EXPECT_EQ(first->wait(), 0);
+  second->signal();
+  EXPECT_EQ(second->wait(), 0);
+}
+
+// A station killed leaves its record; the next start on its machine sees
+// its process gone and takes the place at once.
+TEST_F(PresenceTest, ACutOffStationsPlaceIsTakenAtOnce) {
+  auto cut = stationAt(presenceFile(), false);
+  cut->killNow();
+  const auto began = steady_clock::now();
+  base::Presence p(presenceFile());
+  EXPECT_TRUE(p.locksKept());
+  EXPECT_EQ(p.place(), 0);
+  EXPECT_LT(steady_clock::now() - began, milliseconds(500));
+}
+
+// A station that took a live one's place for a dead one's (another
+// machine's clock behind, a station paused): the live one finds another's
+// token in its place at its next beat, and from then on every write of the
+// record layer is refused, saying why.
+TEST_F(PresenceTest, AStationWhosePlaceIsTakenWritesNothingMore) {
+  db::File<Members2> m;
+  ASSERT_EQ(db::create(m), 0);
+  ASSERT_EQ(db::open(m), 0);
+  base::Presence p(presenceFile());
+  ASSERT_EQ(p.place(), 0);
+  {
+    std::fstream f(presenceFile(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(64 + 8);
+    const char intruder[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    f.write(intruder, sizeof intruder);
+  }
+  const auto until = steady_clock::now() + milliseconds(3 * base::Presence::kBeatMs);
+  while (!base::locksFoundNotKept() && steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(50));
+  ASSERT_TRUE(base::locksFoundNotKept());
+  m.MemberNumber = 1;
+  EXPECT_EQ(db::add(m), db::FileSystemError);
+  EXPECT_NE(db::lastError().systemText.find("does not keep file locks"), std::string::npos);
+  EXPECT_EQ(db::records(m), 0);
+  db::close(m);
+}
+
+// Two stations each through a user-space file system (bindfs) of its own
+// over one folder, as two machines reach a share: the kernel keeps each
+// mount's locks apart. Skipped where the machine cannot mount one.
+TEST_F(PresenceTest, TwoStationsThroughTwoMountsOfOneFolder) {
+  if (::access("/dev/fuse", R_OK | W_OK) != 0 || std::system("command -v bindfs >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no user-space file system here";
+  const std::string under = dir_ + "/under", one = dir_ + "/one", two = dir_ + "/two";
+  for (const auto& d : {under, one, two}) fs::create_directory(d);
+  struct Mounts {
+    std::vector<std::string> at;
+    ~Mounts() {
+      for (const auto& m : at) (void)!std::system(("fusermount -u -z " + m + " 2>/dev/null").c_str());
+    }
+  } mounts;
+  for (const auto& m : {one, two}) {
+    if (std::system(("bindfs " + under + " " + m + " 2>/dev/null").c_str()) != 0)
+      GTEST_SKIP() << "bindfs cannot mount here";
+    mounts.at.push_back(m);
+  }
+  auto other = stationAt(one + "/running-lock", false);
+  base::Presence p(two + "/running-lock");
+  EXPECT_FALSE(p.locksKept());
+  other->signal();
+  EXPECT_EQ(other->wait(), 0) << "the first station holds on";
+}
+
+}  // namespace
+}  // namespace qv::sharetest

@@ -1,0 +1,72 @@
+// The programs started beside a live station on a folder whose file system
+// does not keep locks between stations: each says so, naming the folder
+// and what to change, and ends having written nothing there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "common/running.h"
+#include "frame/frame_fixture.h"
+#include "grantall.h"
+#include "runtime/base/presence.h"
+#include "runtime/db/station.h"
+#include "zuvidu/zuvidu.h"
+
+namespace qv::sharetest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramsRefused : public frametest::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    // Another station, on a share that grants its lock without keeping it.
+    other_ = std::make_unique<dbtest::Station>([this](dbtest::Station& s) {
+      grantEveryLock(true);
+      base::Presence p(dir_ + "/running-lock");
+      s.signal();
+      s.await();
+      return 0;
+    });
+    other_->await();
+    before_ = entries();
+  }
+  void TearDown() override {
+    other_.reset();
+    FrameTest::TearDown();
+  }
+  std::set<std::string> entries() const {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_)) out.insert(e.path().filename().string());
+    return out;
+  }
+  void expectRefused() {
+    auto said = box();
+    ASSERT_TRUE(said.has_value());
+    EXPECT_EQ(said->caption, "File locks not kept");
+    EXPECT_NE(said->text.find(fs::path(dir_).lexically_normal().string()), std::string::npos) << said->text;
+    EXPECT_NE(said->text.find("does not keep file locks between stations"), std::string::npos);
+    EXPECT_NE(said->text.find("without 'nolock'"), std::string::npos) << "what to change";
+    ASSERT_TRUE(answer("OK"));
+    EXPECT_FALSE(driver_.find("Main"));
+    EXPECT_EQ(entries(), before_) << "nothing written in the folder";
+  }
+  std::unique_ptr<dbtest::Station> other_;
+  std::set<std::string> before_;
+};
+
+TEST_F(ProgramsRefused, TheMainProgram) {
+  start();
+  expectRefused();
+}
+
+TEST_F(ProgramsRefused, TheBackupAndRestoreUtility) {
+  driver_.start([](fiber::Thread& t) { zuvidu::zuviduProgram(t, {}); }, "Main");
+  expectRefused();
+}
+
+}  // namespace
+}  // namespace qv::sharetest
