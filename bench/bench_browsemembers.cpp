@@ -8,16 +8,19 @@
 // The open is also measured against the data work it needs, at 10,000 and
 // 100,000 members.
 //
-// Data: 10,000 generated members (every tenth in category 3) in a folder of
-// their own (QV_BENCH_DIR, default /tmp); 100,000 in another.
+// Data: 10,000 generated members (every tenth in category 3, each with two
+// phones) in a folder of their own (QV_BENCH_DIR, default /tmp); 100,000
+// and a million in others, kept between runs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "benchdata.h"
@@ -44,18 +47,47 @@ using Clock = std::chrono::steady_clock;
 constexpr int kMembers = 10000;
 
 // The members of one size in a folder of their own under the benchmark's,
-// made on first use and set as the data folder.
+// made on first use and set as the data folder. Sizes above kMembers are
+// kept between runs in a folder of their own under QV_BENCH_DIR (default
+// /tmp), named after the size and the way they are made, so that a million
+// members are made once (renamed into place only when whole).
+constexpr int kMadeVersion = 2;
+
+void fillBrowseMember(int& i, Members2& m) {
+  m.Cat[2] = ++i % 10 == 0 ? 1 : 0;
+  m.Notes = "Some notes about the member.";
+}
+
 void useMembers(int count) {
   static std::set<int> made;
+  if (count > kMembers) {
+    const char* env = std::getenv("QV_BENCH_DIR");
+    const std::string base = std::string(env && *env ? env : "/tmp") + "/qv_bench_members_kept";
+    const std::string folder = base + "/" + std::to_string(count) + "_v" + std::to_string(kMadeVersion);
+    if (!std::filesystem::exists(folder + "/" + db::layoutOf<Members2>().diskName)) {
+      const std::string making = folder + "-making-" + std::to_string(getpid());
+      std::filesystem::create_directories(making);
+      db::setDataFolder(making);
+      int i = 0;
+      bench::makeMembersWithPhones(
+          count, [](const bench::SampleMember&) { return 2; },
+          [&i](Members2& m, const bench::SampleMember&) { fillBrowseMember(i, m); });
+      db::releaseIdleConnections();
+      std::error_code ec;
+      std::filesystem::rename(making, folder, ec);
+      if (ec) std::filesystem::remove_all(making, ec);  // another run made it meanwhile
+    }
+    db::setDataFolder(folder);
+    return;
+  }
   const std::string folder = bench::benchFolder("members") + "/" + std::to_string(count);
   std::filesystem::create_directories(folder);
   db::setDataFolder(folder);
   if (!made.insert(count).second) return;
   int i = 0;
-  bench::makeMembers(count, [&i](Members2& m, const bench::SampleMember&) {
-    m.Cat[2] = ++i % 10 == 0 ? 1 : 0;
-    m.Notes = "Some notes about the member.";
-  });
+  bench::makeMembersWithPhones(
+      count, [](const bench::SampleMember&) { return 2; },
+      [&i](Members2& m, const bench::SampleMember&) { fillBrowseMember(i, m); });
 }
 
 void makeData() {
@@ -124,23 +156,179 @@ void BM_MembersFirstVisitToATab(benchmark::State& state) {
 BENCHMARK(BM_MembersFirstVisitToATab)->Unit(benchmark::kMillisecond);
 
 void BM_MembersPageDown(benchmark::State& state) {
+  makeData();
+  useMembers(int(state.range(0)));
+  {
+    Desk d;
+    d.open();
+    int pages = 0;
+    for (auto _ : state) {
+      if (++pages == 400) {
+        state.PauseTiming();
+        ui::input::scroll(d.win(), "?MEMBERSLIST", ui::Scroll::Top);
+        d.driver.run();
+        pages = 0;
+        state.ResumeTiming();
+      }
+      ui::input::scroll(d.win(), "?MEMBERSLIST", ui::Scroll::PageDown);
+      d.driver.run();
+    }
+    d.close();
+  }
+  useMembers(kMembers);
+}
+BENCHMARK(BM_MembersPageDown)->Arg(kMembers)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+int pageRows() {
   Desk d;
   d.open();
-  int pages = 0;
-  for (auto _ : state) {
-    if (++pages == 400) {
-      state.PauseTiming();
-      ui::input::scroll(d.win(), "?MEMBERSLIST", ui::Scroll::Top);
-      d.driver.run();
-      pages = 0;
-      state.ResumeTiming();
-    }
-    ui::input::scroll(d.win(), "?MEMBERSLIST", ui::Scroll::PageDown);
-    d.driver.run();
-  }
+  const int rows = d.win().list("?MEMBERSLIST").count();
   d.close();
+  db::releaseIdleConnections();
+  return rows;
 }
-BENCHMARK(BM_MembersPageDown)->Unit(benchmark::kMillisecond);
+
+// Page down in the name order of active members as a program on SQLite's
+// own API would do it: one seeking query from the last row shown (its
+// names and place: the index is entered there, as a keyset), prepared
+// once, reading only the columns the list shows; the member now selected
+// (the same line of the new page) read whole for the panel, with its type's
+// fee, its first phones and its two receipt sums, as the panel shows them.
+// The page's own reads are under one read transaction of the member file.
+struct RawPageDown {
+  bench::RawFile mbr = bench::RawFile::of<Members2>(), typ = bench::RawFile::of<MTypes>(),
+                 mph = bench::RawFile::of<MPhones>(), subs = bench::RawFile::of<SubsRC>(),
+                 sundry = bench::RawFile::of<SundryRC>();
+  sqlite3_stmt *first, *after, *whole, *begin, *end, *type, *phone, *subsSum, *sundrySum;
+  int rows = 0;
+  std::string lastName, firstName;
+  std::int64_t lastPos = 0;
+  std::vector<std::int64_t> page;  // the positions of the page's rows
+  std::vector<std::string> shown;
+  explicit RawPageDown(int pageRows) : rows(pageRows) {
+    const std::string columns = "SELECT pos, TagMember, LastName, FirstName, MIDDLENAME, SALUTATION, MemberNumber, "
+                                "MemberType, Active, HL, SpareDate1, MemberID FROM records WHERE Active=1 AND "
+                                "(LastName<>'' OR FirstName<>'')";
+    const std::string order = " ORDER BY LastName COLLATE NOCASE, FirstName COLLATE NOCASE, pos LIMIT ?4";
+    first = mbr.prepare(columns + " AND ?1 IS NULL AND ?2 IS NULL AND ?3 IS NULL" + order);
+    after = mbr.prepare(columns +
+                        " AND LastName COLLATE NOCASE >= ?1 AND (LastName COLLATE NOCASE > ?1 OR "
+                        "(LastName COLLATE NOCASE = ?1 AND (FirstName COLLATE NOCASE > ?2 OR "
+                        "(FirstName COLLATE NOCASE = ?2 AND pos > ?3))))" +
+                        order);
+    whole = mbr.prepare("SELECT * FROM records WHERE pos = ?1");
+    begin = mbr.prepare("BEGIN");
+    end = mbr.prepare("COMMIT");
+    type = typ.prepare("SELECT SUBSCRIPTIONFEE FROM records WHERE (MemberType<>'') AND MemberType COLLATE NOCASE "
+                       "= ?1 ORDER BY MemberType COLLATE NOCASE, pos LIMIT 1");
+    phone = mph.prepare("SELECT DESCRIPTION, PhoneNumber, PHONEEXTENSION FROM records WHERE (MemberID<>0) AND "
+                        "MemberID = ?1 ORDER BY MemberID, pos LIMIT 5");
+    subsSum = subs.prepare("SELECT count(*), sum(Amount) FROM records WHERE MemberID = ?1");
+    sundrySum = sundry.prepare("SELECT count(*), sum(AMOUNT2) FROM records WHERE Members2ID = ?1");
+  }
+  static void run(sqlite3_stmt* s) {
+    while (sqlite3_step(s) == SQLITE_ROW)
+      for (int i = 0; i < sqlite3_column_count(s); ++i) benchmark::DoNotOptimize(sqlite3_column_text(s, i));
+    sqlite3_reset(s);
+  }
+  // The first page (top) or the next one; the rows read.
+  int read(bool top) {
+    run(begin);
+    sqlite3_stmt* st = top ? first : after;
+    if (top) {
+      for (int i = 1; i <= 3; ++i) sqlite3_bind_null(st, i);
+    } else {
+      sqlite3_bind_text(st, 1, lastName.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, firstName.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 3, lastPos);
+    }
+    sqlite3_bind_int(st, 4, rows);
+    page.clear();
+    std::int64_t memberId = 0;
+    std::string memberType;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      if (page.empty()) {
+        memberId = sqlite3_column_int64(st, 11);
+        memberType = std::string(bench::columnText(st, 7));
+      }
+      page.push_back(sqlite3_column_int64(st, 0));
+      for (int col : {1, 6, 8, 9, 10}) benchmark::DoNotOptimize(sqlite3_column_int64(st, col));
+      for (int col : {4, 5, 7}) benchmark::DoNotOptimize(sqlite3_column_text(st, col));
+      lastName = bench::columnText(st, 2);
+      firstName = bench::columnText(st, 3);
+      lastPos = page.back();
+    }
+    sqlite3_reset(st);
+    if (!page.empty()) {
+      sqlite3_bind_int64(whole, 1, page.front());
+      if (sqlite3_step(whole) == SQLITE_ROW) {
+        shown.resize(std::size_t(sqlite3_column_count(whole)));
+        for (int col = 0; col < sqlite3_column_count(whole); ++col)
+          shown[std::size_t(col)].assign(bench::columnText(whole, col));
+      }
+      sqlite3_reset(whole);
+    }
+    run(end);
+    sqlite3_bind_text(type, 1, memberType.c_str(), -1, SQLITE_TRANSIENT);
+    run(type);
+    for (sqlite3_stmt* q : {phone, subsSum, sundrySum}) {
+      sqlite3_bind_int64(q, 1, memberId);
+      run(q);
+    }
+    return int(page.size());
+  }
+};
+
+// The positions of the rows the browse's list shows.
+std::vector<std::int64_t> listed(ui::Window& w) {
+  std::vector<std::int64_t> out;
+  for (const ui::Row& r : w.list("?MEMBERSLIST").rows()) out.push_back(std::stoll(r.position));
+  return out;
+}
+
+// Page down in the browse and on the raw side in turns, at 10,000, 100,000
+// and a million members, both from the top again every 200 pages (outside
+// the timing); each page's rows must be the same members on both sides
+// before a time counts. "ratio": the browse's median over the raw side's.
+void BM_MembersPageDownOverRaw(benchmark::State& state) {
+  makeData();
+  useMembers(int(state.range(0)));
+  {
+    const int rows = pageRows();
+    Desk d;
+    d.open();
+    RawPageDown raw(rows);
+    raw.read(true);
+    bench::Turns turns;
+    int pages = 0;
+    std::string wrong;
+    for (auto _ : state) {
+      if (++pages == 200) {
+        ui::input::scroll(d.win(), "?MEMBERSLIST", ui::Scroll::Top);
+        d.driver.run();
+        raw.read(true);
+        pages = 0;
+      }
+      turns.time(0, [&] {
+        ui::input::scroll(d.win(), "?MEMBERSLIST", ui::Scroll::PageDown);
+        d.driver.run();
+      });
+      turns.time(1, [&] { raw.read(false); });
+      if (wrong.empty() && listed(d.win()) != raw.page) {
+        wrong = "the browse and the raw side show other members after page " + std::to_string(pages);
+        for (auto p : listed(d.win())) wrong += " " + std::to_string(p);
+        wrong += " /";
+        for (auto p : raw.page) wrong += " " + std::to_string(p);
+      }
+    }
+    d.close();
+    if (!wrong.empty()) state.SkipWithError(wrong.c_str());
+    turns.report(state, "browse", "raw");
+  }
+  useMembers(kMembers);
+}
+BENCHMARK(BM_MembersPageDownOverRaw)->Arg(kMembers)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+    ->Iterations(300)->UseRealTime();
 
 // The first page of the name order of active members, as a program on
 // SQLite's own API would read it for a list: one seeking query on the name
@@ -226,15 +414,6 @@ struct RawFirstPage {
   std::vector<std::string> shown;
   std::vector<std::int64_t> shownNumbers;
 };
-
-int pageRows() {
-  Desk d;
-  d.open();
-  const int rows = d.win().list("?MEMBERSLIST").count();
-  d.close();
-  db::releaseIdleConnections();
-  return rows;
-}
 
 void BM_MembersFirstPageSqlite(benchmark::State& state) {
   RawFirstPage raw(pageRows());

@@ -17,6 +17,11 @@
 // "lock ms" is the longest time the run held a file's write lock (from
 // BEGIN IMMEDIATE to the end of its COMMIT): what another station may have
 // waited for the member file. The raw side holds it for the whole pass.
+// A hold ends with a disk sync, which on a loaded disk takes what the disk
+// takes: after each pass turn a one-row transaction is committed, synced
+// as the program syncs, on a file of its own in the same folder, and
+// "holds over" counts the pass turns whose longest hold passed 300 ms plus
+// that commit ("sync ms": the median of those commits).
 //
 // Data: the members made once per size in a folder of their own (QV_BENCH_DIR,
 // default /tmp), with the rollback journal and full sync the program uses.
@@ -28,10 +33,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "benchdata.h"
 #include "common/globals.h"
@@ -219,16 +226,40 @@ void iterate(benchmark::State& state, const Bulk& b, const std::function<void(Ra
       benchmark::Counter(double(members) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// A one-row transaction, committed with the rollback journal and full
+// sync the program uses, on a small file of its own beside the members:
+// what one synced commit takes on this disk just now, in milliseconds.
+double oneRowCommitMs() {
+  sqlite3* c = nullptr;
+  const std::string file = db::findInFolder("members2.tps");
+  const std::string path = std::filesystem::path(file).parent_path() / "onerow.sqlite";
+  sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_exec(c,
+               "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
+               "CREATE TABLE IF NOT EXISTS one (n INTEGER); INSERT INTO one SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM one)",
+               nullptr, nullptr, nullptr);
+  const auto t0 = std::chrono::steady_clock::now();
+  sqlite3_exec(c, "BEGIN IMMEDIATE; UPDATE one SET n = n + 1; COMMIT", nullptr, nullptr, nullptr);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  sqlite3_close(c);
+  bench::takeLongestWriteLockMs();  // not a hold of either side
+  return ms;
+}
+
 // The pass and its raw side in turns (pass, raw, pass, raw ...), each from
 // the members as they were made and checked after its turn: "ratio" is the
 // median of the pass's times over the raw side's, "lock ms" the longest
-// hold of the pass's turns and "raw lock ms" the raw side's.
+// hold of the pass's turns and "raw lock ms" the raw side's; "holds over"
+// the pass turns that held the file longer than 300 ms plus a one-row
+// synced commit timed right after the turn.
 void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Raw&)>& pass,
              const std::function<void(Raw&)>& raw) {
   const int members = static_cast<int>(state.range(0));
   useMembers(members);
   bench::Turns turns;
   double lockMs[2] = {0, 0};
+  std::vector<double> syncMs;
+  int over = 0;
   std::string wrong;
   for (auto _ : state) {
     for (int side = 0; side < 2; ++side) {
@@ -237,7 +268,12 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
       const std::int64_t want = r.count(b.changes), before = r.count(b.after);
       bench::takeLongestWriteLockMs();
       turns.time(side, [&] { (side == 0 ? pass : raw)(r); });
-      lockMs[side] = std::max(lockMs[side], bench::takeLongestWriteLockMs());
+      const double held = bench::takeLongestWriteLockMs();
+      lockMs[side] = std::max(lockMs[side], held);
+      if (side == 0) {
+        syncMs.push_back(oneRowCommitMs());
+        if (held > 300 + syncMs.back()) ++over;
+      }
       const std::int64_t got = r.count(b.after) - before;
       if (want == 0 || got != want)
         wrong = (side == 0 ? "the pass changed " : "the raw side changed ") + std::to_string(got) + " of " +
@@ -248,6 +284,8 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   turns.report(state, "pass", "raw");
   state.counters["lock ms"] = lockMs[0];
   state.counters["raw lock ms"] = lockMs[1];
+  state.counters["sync ms"] = bench::Turns::median(syncMs);
+  state.counters["holds over"] = over;
 }
 
 #define TURNS(name) BENCHMARK(name)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()

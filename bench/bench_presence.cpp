@@ -51,6 +51,7 @@ void BM_SaveInTransaction(benchmark::State& state) {
   db::clear(m);
   m.MemberNumber = 1;
   if (db::records(m) == 0) db::add(m);
+  if (db::get(m, Members2::MEMBERNUMBERKEY) != 0) state.SkipWithError("no member to save");
   int round = 0;
   for (auto _ : state) {
     db::Transaction tx({&m});

@@ -1,15 +1,23 @@
 // The statistics passes over 10,000 members of six types, 100,000
 // subscription receipts and 20,000 sundry receipts (every tenth cancelled),
-// run as procedures on the headless desktop, beside a raw pass on SQLite's
-// own API doing the same work, for the ratio. (The member status check
+// and over ten times as many (100,000 members, a million receipts), run as
+// procedures on the headless desktop, beside a raw pass on SQLite's own API
+// doing the same work with the page cache the program's passes read with
+// (64 MiB), for the ratio; "per member us" shows whether the time grows
+// faster than the data. (The member status check
 // is measured with the receipt listings, beside the plain pass over the
 // same join.)
 //
-// Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
+// Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp); the
+// larger size is kept there between runs, made whole before it is named.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "benchdata.h"
 #include "rawsqlite.h"
@@ -30,8 +38,10 @@ namespace {
 using namespace qv;
 
 constexpr int kMembers = 10000;
-constexpr int kReceipts = 100000;
-constexpr int kSundry = 20000;
+// Receipts and sundry receipts for each member.
+constexpr int kReceiptsEach = 10;
+constexpr int kSundryEach = 2;
+constexpr int kMadeVersion = 1;
 
 // The figures the chain handed to its window.
 StatisticsFigures& shown() {
@@ -54,17 +64,10 @@ void makeFile(int count, Fill fill) {
   db::close(f);
 }
 
-void makeData() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  bench::benchFolder("statistics");
-  InstallRuntimeHooks();
-  registerStatistics();
-  // The chain ends in the window, here a double that keeps the figures.
-  fiber::registerProcedure("Win_Statistics", [](fiber::Thread&) { shown() = GLO; });
-  const auto members = bench::sampleMembers(kMembers);
-  bench::makeMembers(kMembers, [](Members2& m, const bench::SampleMember& s) {
+void makeFiles(int count) {
+  const int receipts = count * kReceiptsEach, sundry = count * kSundryEach;
+  const auto members = bench::sampleMembers(count);
+  bench::makeMembers(count, [](Members2& m, const bench::SampleMember& s) {
     m.Cat[std::size_t(s.memberId % 12)] = 1;
     if (s.memberId % 20 == 0) m.SubOverride = base::Decimal(25);
     m.TagMember = s.memberId % 3 == 0 ? 1 : 0;
@@ -74,8 +77,8 @@ void makeData() {
     t.SUBSCRIPTIONFEE = base::Decimal(40 + 10 * n);
   });
   const char* methods[] = {"Cash", "Cheque", "eftpos", "Cr/Card", "DP", "Other"};
-  makeFile<SubsRC>(kReceipts, [&](db::File<SubsRC>& r, int n) {
-    const bench::SampleMember& m = members[std::size_t((n * 7) % kMembers)];
+  makeFile<SubsRC>(receipts, [&](db::File<SubsRC>& r, int n) {
+    const bench::SampleMember& m = members[std::size_t((n * 7) % count)];
     r.MemberID = m.memberId;
     r.MemberNumber = m.memberNumber;
     r.ReceiptNumber = n;
@@ -86,8 +89,8 @@ void makeData() {
     r.CashCheque = cancelled ? "n/a" : methods[n % 6];
     r.Amount = cancelled ? base::Decimal(0) : base::Decimal(45);
   });
-  makeFile<SundryRC>(kSundry, [&](db::File<SundryRC>& r, int n) {
-    const bench::SampleMember& m = members[std::size_t((n * 3) % kMembers)];
+  makeFile<SundryRC>(sundry, [&](db::File<SundryRC>& r, int n) {
+    const bench::SampleMember& m = members[std::size_t((n * 3) % count)];
     r.Members2ID = m.memberId;
     r.RCnumber = n;
     r.DateProcessed = 80000 + n % 365;
@@ -95,6 +98,43 @@ void makeData() {
     r.CashOrCheque = n % 10 == 0 ? "n/a" : methods[n % 6];
     r.AMOUNT2 = n % 10 == 0 ? base::Decimal(0) : base::Decimal(12);
   });
+}
+
+// The files for `members` members set as the data folder: made once in the
+// benchmark's folder at the smaller size; the larger kept between runs in a
+// folder named after its size and the way it is made.
+void makeData(int members = kMembers) {
+  static bool hooks = false;
+  if (!hooks) {
+    hooks = true;
+    bench::benchFolder("statistics");
+    InstallRuntimeHooks();
+    registerStatistics();
+    // The chain ends in the window, here a double that keeps the figures.
+    fiber::registerProcedure("Win_Statistics", [](fiber::Thread&) { shown() = GLO; });
+  }
+  std::string folder;
+  if (members <= kMembers) {
+    folder = bench::benchFolder("statistics") + "/" + std::to_string(members);
+  } else {
+    const char* env = std::getenv("QV_BENCH_DIR");
+    folder = std::string(env && *env ? env : "/tmp") + "/qv_bench_statistics_kept/" + std::to_string(members) + "_v" +
+             std::to_string(kMadeVersion);
+  }
+  db::releaseIdleConnections();
+  if (std::filesystem::exists(folder + "/" + db::layoutOf<SundryRC>().diskName)) {
+    db::setDataFolder(folder);
+    return;
+  }
+  const std::string making = folder + "-making-" + std::to_string(getpid());
+  std::filesystem::create_directories(making);
+  db::setDataFolder(making);
+  makeFiles(members);
+  db::releaseIdleConnections();
+  std::error_code ec;
+  std::filesystem::rename(making, folder, ec);
+  if (ec) std::filesystem::remove_all(making, ec);  // another run made it meanwhile
+  db::setDataFolder(folder);
 }
 
 // The whole chain, ending in the window's double.
@@ -108,7 +148,7 @@ void BM_StatisticsChain(benchmark::State& state) {
     d.start("StatCountTypes");
     receipts = shown().STATTOTALNORC;
   }
-  if (receipts != kReceipts || shown().STATBOTH == 0) state.SkipWithError("the figures are wrong");
+  if (receipts != kMembers * kReceiptsEach || shown().STATBOTH == 0) state.SkipWithError("the figures are wrong");
   state.counters["receipts"] = receipts;
 }
 BENCHMARK(BM_StatisticsChain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -239,7 +279,8 @@ std::string figuresText(const RawChain::Figures& f) {
 // chain's times over the raw side's. The figures must agree, as one text,
 // before a time means anything.
 void BM_StatisticsChainOverRaw(benchmark::State& state) {
-  makeData();
+  const int members = int(state.range(0));
+  makeData(members);
   ui::Driver d;
   RawChain raw;
   bench::Turns turns;
@@ -253,14 +294,15 @@ void BM_StatisticsChainOverRaw(benchmark::State& state) {
     f = turns.time(1, [&] { return raw.run(); });
   }
   const std::string chainText = figuresText(shown()), rawText = figuresText(f);
-  if (f.receipts != kReceipts || chainText != rawText) {
+  if (f.receipts != std::int64_t(members) * kReceiptsEach || chainText != rawText) {
     static std::string why;
     why = "the chain and the raw side disagree:\n" + chainText + "\n" + rawText;
     state.SkipWithError(why.c_str());
   }
   turns.report(state, "chain", "raw");
+  state.counters["per member us"] = bench::Turns::median(turns.times(0)) * 1000 / members;
 }
-BENCHMARK(BM_StatisticsChainOverRaw)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
+BENCHMARK(BM_StatisticsChainOverRaw)->Arg(kMembers)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 
 }  // namespace
 

@@ -37,6 +37,9 @@ class Turns {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
   }
 
+  // The times of a side's turns so far, in milliseconds.
+  const std::vector<double>& times(int side) const { return ms_[side]; }
+
   // "<program>_ms", "<raw>_ms" (the medians) and "ratio", their quotient.
   void report(benchmark::State& state, const std::string& program, const std::string& raw) const {
     const double a = median(ms_[0]), b = median(ms_[1]);

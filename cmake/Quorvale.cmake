@@ -1,3 +1,15 @@
+# The warning level of the project's own code (src, tests, bench, tools,
+# apps: every target here is ours), and a warning there fails the build so
+# that none creeps back in. Qt, Boost, GoogleTest and the other libraries come
+# in through their imported targets as system headers, whose warnings the
+# compiler keeps to itself, so a newer library never breaks the build.
+# -DQV_WERROR=OFF builds on through warnings (a newer compiler's new ones).
+option(QV_WERROR "Fail the build on a warning in the project's own code" ON)
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(QV_WERROR)
+  add_compile_options(-Werror)
+endif()
+
 # qv_library(NAME DEPS ...): the library of one source folder, every .cpp in it.
 # A folder with no sources yet gives an interface library with the same deps.
 function(qv_library name)

@@ -25,14 +25,14 @@ struct HandicapReport {
   const char* procedure = "";
   const char* jobName = "";  // the layout's title: the print job's name
   const char* heading = "";
-  std::vector<HandicapColumn> columns;
-  ViewOrder order;
+  std::vector<HandicapColumn> columns{};
+  ViewOrder order{};
   const char* sortStatus = "";
   const char* footNote = "";
-  std::string nothingToPrint;
+  std::string nothingToPrint{};
   const char* progressTitle = "Creating a membership report ...";
   // The revision reports' selection line under the heading.
-  std::function<void(report::Band& head, int y)> selection;
+  std::function<void(report::Band& head, int y)> selection{};
 };
 
 // Runs the report on this thread's Members2. `names`: values its filter

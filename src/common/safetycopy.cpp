@@ -145,7 +145,7 @@ bool SafetyCopy::recordedSince(std::string_view action) const {
   db::File<LOG> log;
   if (!db::exists(log.name()) || OpenAuditLog(log) != 0) return false;
   bool found = false;
-  if (db::reset(log, db::Position{.pos = logMark_}, false) == 0)
+  if (db::reset(log, db::Position{logMark_, -1, {}}, false) == 0)
     while (!found && db::next(log) == 0) found = log.WARNINGSTRG.str() == action;
   db::close(log);
   return found;

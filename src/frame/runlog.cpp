@@ -81,7 +81,7 @@ bool SessionRecordedOk(const LastRun& last) {
   db::File<LOG> log;
   if (OpenAuditLog(log) != 0) return false;
   bool found = false;
-  if (db::reset(log, db::Position{.pos = last.ClosingLogPos}, false) == 0)
+  if (db::reset(log, db::Position{last.ClosingLogPos, -1, {}}, false) == 0)
     while (!found && db::next(log) == 0)
       found = log.CLOSEOK.str() == "OK" && log.LOGON == last.SessionLogOn &&
               log.USERID.str() == base::FixedText<15>(last.UserID).str();

@@ -18,8 +18,8 @@ namespace qv::csvexport {
 struct FieldChoice {
   bool memberNumber = false, memberType = false, lastName = false, firstName = false;
   bool title = false, initials = false, formatName = false, address = false;
-  std::string nameFormat;  // "1".."5"; anything else: no formatted name
-  std::string validFrom, validTo;
+  std::string nameFormat{};  // "1".."5"; anything else: no formatted name
+  std::string validFrom{}, validTo{};
   static FieldChoice fromGlobals();
 };
 

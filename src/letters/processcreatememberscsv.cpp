@@ -100,7 +100,7 @@ struct MemberExport {
   std::function<bool()> fill;  // builds the record of the member in hand; false: not written
   std::vector<int> fields;     // the member fields `fill` reads: the view reads only those
   std::int64_t selected = 0, emails = 0;
-  std::string failure;  // the text of a failed write: the export stops
+  std::string failure{};  // the text of a failed write: the export stops
 
   bool append() {
     if (db::add(out) == 0) return true;

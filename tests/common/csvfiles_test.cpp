@@ -192,7 +192,9 @@ TEST_F(CsvRecordFileTest, AFileCreatedAnewTakesTheOldOnesPlaceOnlyWhole) {
         closed = db::close(merge);
     });
     EXPECT_EQ(whileOpen, "old\r\n");
-    if (!c.drop) EXPECT_EQ(closed, c.failClose ? db::FileSystemError : 0);
+    if (!c.drop) {
+      EXPECT_EQ(closed, c.failClose ? db::FileSystemError : 0);
+    }
     EXPECT_EQ(bytes("merge.csv"), c.replaced ? line : "old\r\n");
   }
   std::filesystem::create_directories(dir_ + "/InvEmail.csv/held");

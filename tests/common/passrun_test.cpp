@@ -345,10 +345,11 @@ TEST_F(PassRunTest, WithoutCancelThePassCannotBeInterrupted) {
     seed(30);
     start(Settings().cancelButton(c));
     ui::Window& w = window();
-    if (c == CancelButton::Hidden)
+    if (c == CancelButton::Hidden) {
       EXPECT_TRUE(w["?PROGRESS:CANCEL"].hidden());
-    else
+    } else {
       EXPECT_EQ(w.find("?PROGRESS:CANCEL"), nullptr);
+    }
     driver_.close();
     EXPECT_TRUE(open()) << "the close box is refused";
     driver_.timer(2);
@@ -577,7 +578,9 @@ TEST_F(PassRunTest, AFileBuiltByThePassIsSeenOnlyWhenThePassFinishesWithEveryWri
     startBuild(c.then == Then::FailAdd ? 30 : 0);
     driver_.timer(1);
     EXPECT_EQ(copies(), -1) << "nobody else sees it while it is built";
-    if (c.then == Then::Cancel) ASSERT_TRUE(driver_.press("?PROGRESS:CANCEL"));
+    if (c.then == Then::Cancel) {
+      ASSERT_TRUE(driver_.press("?PROGRESS:CANCEL"));
+    }
     if (c.then == Then::FailKeep) db::failNext(db::FaultOp::Commit, db::IsLocked, "copies.tps");
     if (c.then == Then::FailAdd) {
       driver_.timer(1);
@@ -594,7 +597,9 @@ TEST_F(PassRunTest, AFileBuiltByThePassIsSeenOnlyWhenThePassFinishesWithEveryWri
     EXPECT_EQ(counts.failed, c.failed);
     EXPECT_EQ(copies(), c.kept);
     EXPECT_EQ(db::exists("copies.tps"), c.kept >= 0);
-    if (c.kept < 0) EXPECT_FALSE(std::filesystem::exists(db::findInFolder("copies.tps"))) << "cleared away";
+    if (c.kept < 0) {
+      EXPECT_FALSE(std::filesystem::exists(db::findInFolder("copies.tps"))) << "cleared away";
+    }
     drop();
   }
 }

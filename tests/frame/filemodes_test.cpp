@@ -45,7 +45,9 @@ TEST_F(FrameFileModes, ASessionsFilesAndSafetyCopiesInATightOrAGroupSharedFolder
     ASSERT_TRUE(fs::exists("datacopy/log.tps"));
     EXPECT_EQ(modeOf("datacopy") & 0777, folder & 0777);
     for (const auto& e : fs::recursive_directory_iterator(dir_))
-      if (e.is_regular_file()) EXPECT_EQ(modeOf(e.path()), rule) << e.path();
+      if (e.is_regular_file()) {
+        EXPECT_EQ(modeOf(e.path()), rule) << e.path();
+      }
 
     // The club narrows a file: its next safety copy is as narrow.
     ::chmod("log.tps", 0600);

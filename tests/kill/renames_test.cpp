@@ -165,7 +165,9 @@ class OnUserSpaceFileSystem : public Creation {
     fs::current_path("/");
     fs::current_path(dir_);
     struct stat st;
-    if (::stat(dir_.c_str(), &st) != 0) GTEST_SKIP() << "the mount cannot be read";
+    if (::stat(dir_.c_str(), &st) != 0) {
+      GTEST_SKIP() << "the mount cannot be read";
+    }
   }
   void TearDown() override {
     db::releaseIdleConnections();

@@ -294,12 +294,16 @@ TEST_F(ExportTest, EveryExportMakesFormulaCellsText) {
     if (box()) answer("OK");
     ASSERT_TRUE(isOpen("Win_ViewCSVFile"));
     const auto all = cells(name);
-    if (kind == CsvKind::Export)
+    if (kind == CsvKind::Export) {
       for (const char* cell : {"'=HYPERLINK(\"x\")", "'+1+1", "'@SUM(1,2)", "'-2+3"})
         EXPECT_TRUE(has(all, cell)) << cell << " in " << file(name);
-    if (kind == CsvKind::MailMerge)
+    }
+    if (kind == CsvKind::MailMerge) {
       for (const char* cell : {"'@SUM(1,2)", "'-2+3", "'+1+1"}) EXPECT_TRUE(has(all, cell)) << cell << " in " << file(name);
-    if (kind == CsvKind::Email) EXPECT_TRUE(has(all, "'=cmd|' /C calc'!A0")) << file(name);
+    }
+    if (kind == CsvKind::Email) {
+      EXPECT_TRUE(has(all, "'=cmd|' /C calc'!A0")) << file(name);
+    }
     closeViewerUnsaved();
   }
   startExport(CsvKind::SubsReceipts, "ProcessSubReceiptsCSV");

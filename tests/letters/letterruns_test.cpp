@@ -30,7 +30,7 @@ constexpr const char* kRuns[] = {"Rpt_LettersNormal",          "Rpt_LettersNorma
 
 // What the test's Select & Sort stands for: the choice it leaves, or a cancel.
 struct Selection {
-  std::string key = "MBR:NameKey", filter;
+  std::string key = "MBR:NameKey", filter{};
   int pageRange = 0, numberRange = 0, from = 0, to = 0;
   int ignoreAlt = 0, ignoreExcluded = 0;
   bool cancel = false;

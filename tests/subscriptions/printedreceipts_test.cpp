@@ -112,10 +112,11 @@ TEST_F(PrintedReceiptsTest, GstIdentificationByCountryAndClubRecord) {
     std::vector<std::string> f = footer();
     ASSERT_GE(f.size(), 2u);
     const std::string last = f.back();
-    if (*c.line)
+    if (*c.line) {
       EXPECT_NE(last.find(c.line), std::string::npos) << last;
-    else
+    } else {
       EXPECT_EQ(last.find("GST"), std::string::npos) << last;
+    }
     if (!c.clubRecord)
       add<ClubData>([](ClubData& r) {
         r.RecordNumber = 1;

@@ -19,8 +19,12 @@ namespace {
 template <class R, class Item, class Fill>
 void seed(const std::vector<Item>& items, Fill fill) {
   db::File<R> f;
-  if (db::open(f) == db::FileNotFound) ASSERT_EQ(db::create(f), 0) << db::lastError().text;
-  if (!f.isOpen()) ASSERT_EQ(db::open(f), 0) << db::lastError().text;
+  if (db::open(f) == db::FileNotFound) {
+    ASSERT_EQ(db::create(f), 0) << db::lastError().text;
+  }
+  if (!f.isOpen()) {
+    ASSERT_EQ(db::open(f), 0) << db::lastError().text;
+  }
   {
     db::Transaction tx({&f});
     ASSERT_EQ(tx.begun(), 0) << db::lastError().text;

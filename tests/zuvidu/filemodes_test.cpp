@@ -59,7 +59,9 @@ TEST_F(FileModes, SetsAndRestoredFilesKeepTheModesTheClubGaveThem) {
       start();
       backup(compress);
       for (const auto& e : std::filesystem::directory_iterator("E"))
-        if (e.is_regular_file()) EXPECT_EQ(modeOf(e.path()), c.set) << e.path();
+        if (e.is_regular_file()) {
+          EXPECT_EQ(modeOf(e.path()), c.set) << e.path();
+        }
 
       // Over the files the folder holds: each keeps its own mode.
       restore("E");
@@ -76,7 +78,9 @@ TEST_F(FileModes, SetsAndRestoredFilesKeepTheModesTheClubGaveThem) {
         EXPECT_EQ(modeOf(dir() / "other" / n), c.newFile) << n;
       EXPECT_EQ(modeOf("BKP236X7") & 0777, c.folder & 0777) << "the restore's own folder";
       for (const auto& e : std::filesystem::directory_iterator("."))
-        if (e.is_regular_file()) EXPECT_EQ(modeOf(e.path()) & 0007, 0u) << e.path() << " is open to every account";
+        if (e.is_regular_file()) {
+          EXPECT_EQ(modeOf(e.path()) & 0007, 0u) << e.path() << " is open to every account";
+        }
     }
   }
 }

@@ -232,8 +232,11 @@ TEST_F(Logs, TheFileListStepsOnTheShortNameAndItsThumbStandsOnLetterPairs) {
       {0, 1, "A0.TPS", 2},     // the top
   };
   for (const Step& s : steps) {
-    if (s.typed) ASSERT_TRUE(ui::input::locate(w, "?LIST", s.typed));
-    else ASSERT_TRUE(ui::input::scroll(w, "?LIST", ui::Scroll::Drag, s.thumb));
+    if (s.typed) {
+      ASSERT_TRUE(ui::input::locate(w, "?LIST", s.typed));
+    } else {
+      ASSERT_TRUE(ui::input::scroll(w, "?LIST", ui::Scroll::Drag, s.thumb));
+    }
     d.run();
     EXPECT_EQ(highlighted(), s.file) << s.typed << s.thumb;
     EXPECT_EQ(files.thumb(), s.thumbAfter) << s.typed << s.thumb;

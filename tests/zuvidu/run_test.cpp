@@ -68,6 +68,14 @@ class BackupRun : public testing::WorkFolder {
     driver_.window("BackupProcess");
     ASSERT_TRUE(driver_.press("?Continue"));
   }
+  // A backup to the root of drive E: run to its end, back at the frame.
+  void backupToE() {
+    startBackup("E", "", false);
+    pressContinue();
+    ASSERT_EQ(question(), "Done...: The Backup Process is complete.");
+    ASSERT_TRUE(driver_.answer("OK"));
+    ASSERT_TRUE(driver_.answer("Stay"));
+  }
   CFG config() {
     db::File<CFG> f;
     EXPECT_EQ(db::open(f), 0);
@@ -270,10 +278,7 @@ TEST_F(DiskRun, ANextDiskNeeds5000BytesAndCancelThereAbandonsTheSet) {
 TEST_F(BackupRun, ASetThatCannotGoIntoTheLogLeavesTheOneBeforeOnTheDrive) {
   start();
   dataFiles();
-  startBackup("E", "", false);
-  pressContinue();
-  ASSERT_TRUE(driver_.answer("OK"));
-  ASSERT_TRUE(driver_.answer("Stay"));
+  backupToE();
   const std::string before = get("E/1.BKP");
   db::failNext(db::FaultOp::Add, 5, "BFLOGM");
   startBackup("E", "", false);
@@ -299,10 +304,7 @@ std::vector<std::string> namesIn(const std::string& folder) {
 TEST_F(BackupRun, AFixedDriveKeepsTheSetBeforeUntilTheNewOneIsComplete) {
   start();
   const auto files = dataFiles();
-  startBackup("E", "", false);
-  pressContinue();
-  ASSERT_TRUE(driver_.answer("OK"));
-  ASSERT_TRUE(driver_.answer("Stay"));
+  backupToE();
   put("E/2.BKP", "a disk of the set before");
   const std::string before = get("E/1.BKP");
 
@@ -317,10 +319,7 @@ TEST_F(BackupRun, AFixedDriveKeepsTheSetBeforeUntilTheNewOneIsComplete) {
   EXPECT_EQ(namesIn("E"), (std::vector<std::string>{"1.BKP", "2.BKP"}));
   EXPECT_TRUE(setCutOff(sets().back()));
 
-  startBackup("E", "", false);
-  pressContinue();
-  EXPECT_EQ(question(), "Done...: The Backup Process is complete.");
-  ASSERT_TRUE(driver_.answer("OK"));
+  backupToE();
   EXPECT_EQ(namesIn("E"), std::vector<std::string>{"1.BKP"});
   auto now = files;
   now["SMALL.TPS"] = bytes(5000, 9);
@@ -332,10 +331,7 @@ TEST_F(BackupRun, AFixedDriveKeepsTheSetBeforeUntilTheNewOneIsComplete) {
 TEST_F(BackupRun, WhereTheDriveCannotHoldBothTheOldSetGoesOnlyWhenTheUserSaysSo) {
   start();
   const auto files = dataFiles();
-  startBackup("E", "", false);
-  pressContinue();
-  ASSERT_TRUE(driver_.answer("OK"));
-  ASSERT_TRUE(driver_.answer("Stay"));
+  backupToE();
   const std::string before = get("E/1.BKP");
   // Room for one set and a half.
   base::writeIni("zuvidu.ini", "drives", "E.Capacity", std::to_string(before.size() * 3 / 2));

@@ -319,6 +319,13 @@ int& openReadSpans();
 // counted through the other structure (the table for key `key`, SQLite's
 // choice, an index as a rule, for the file order, key -1). More than were
 // walked: 90, the file is damaged; otherwise 33, the end.
+// Whether that count, which reads every page of the table, costs no more
+// than a few times the walk of `walked` rows did: the table holds at most
+// kWalkCheckRatio times as many rows, or few rows in all (found from the
+// highest pos, one seek: rows are never more, pos is never reused).
+constexpr std::int64_t kWalkCheckRatio = 64;
+constexpr std::int64_t kWalkCheckFloor = 4096;
+bool walkCheckAffordable(FileHandle& f, std::int64_t walked);
 int walkEnded(FileHandle& f, int key, const std::string& where, const std::vector<KeyValue>& params,
               std::int64_t walked);
 

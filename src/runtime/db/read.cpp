@@ -142,6 +142,17 @@ void walkedOn(HandleState& s, FileHandle& f, bool forward) {
 
 }  // namespace
 
+bool walkCheckAffordable(FileHandle& f, std::int64_t walked) {
+  Route r = routeOf(f);
+  sqlite3_stmt* st = r.conn->prepare("SELECT max(pos) FROM " + tableSql(f.layout(), r.schema).table);
+  if (!st) return true;
+  const int rc = stepRead(st, readWait(f));
+  const std::int64_t highest = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+  sqlite3_reset(st);
+  // A read that failed here is left to the count, which says what it is.
+  return rc != SQLITE_ROW || highest <= std::max(kWalkCheckFloor, walked * kWalkCheckRatio);
+}
+
 int walkEnded(FileHandle& f, int key, const std::string& where, const std::vector<KeyValue>& params,
               std::int64_t walked) {
   Route r = routeOf(f);

@@ -796,6 +796,13 @@ int endOfView(View::Impl& m, FileHandle& f, bool forward) {
   if (walked < 0 || m.walkForward != forward || (!m.fileOrder && m.keyIndex < 0) ||
       databaseOf(f)->changes != m.walkChanges || dataVersion(f) != m.walkVersion)
     return fail(NoRecord, f.name());
+  // A walk of a range (a member's phones beside the member list) or from a
+  // place in the order (a page down that meets the list's end) is counted
+  // again through the table only where that costs a few times the walk:
+  // the count reads the whole table, and a page would read the file. A
+  // walk of the whole order from its start (a pass) is always counted.
+  const bool wholeOrder = m.range == View::Impl::Range::None && m.walkAnchor == View::Impl::Anchor::Start;
+  if (!wholeOrder && !walkCheckAffordable(f, walked)) return fail(NoRecord, f.name());
   std::vector<KeyValue> params;
   std::string where;
   viewConditions(m, f.layout(), forward, m.walkAnchor, m.walkValues, m.walkPos, &where, params, true);

@@ -169,8 +169,12 @@ TEST_F(ReceiptSelectionsTest, RangeWindowChecksWhenOKGetsTheFocus) {
       EXPECT_FALSE(driver_.set("?GLO:PrintFromPage", c.from)) << "outside the spin range";
       continue;
     }
-    if (c.from) ASSERT_TRUE(driver_.set("?GLO:PrintFromPage", c.from));
-    if (c.to) ASSERT_TRUE(driver_.set("?GLO:PrintToPage", c.to));
+    if (c.from) {
+      ASSERT_TRUE(driver_.set("?GLO:PrintFromPage", c.from));
+    }
+    if (c.to) {
+      ASSERT_TRUE(driver_.set("?GLO:PrintToPage", c.to));
+    }
     ASSERT_TRUE(driver_.press("?OK"));
     expectBox(c.caption, c.text, "OK");
     EXPECT_TRUE(isOpen(kRangeWindow));
@@ -220,8 +224,9 @@ TEST_F(ReceiptSelectionsTest, CancelEndsTheListingSilently) {
     EXPECT_TRUE(driver_.windows().empty()) << "no progress window";
     EXPECT_EQ(GLO.RunFlag, 0) << "cleared by the listing";
     EXPECT_TRUE(printed.empty());
-    if (window == kRangeWindow)
+    if (window == kRangeWindow) {
       EXPECT_EQ(GLO.PrintFromPage, 0) << "the window blanked it; a cancelled listing does not reset it";
+    }
   }
 }
 

@@ -230,7 +230,9 @@ TEST_F(Damage, AReadCutShortByDamageEndsWith90) {
     for (auto& [way, o] : readEveryWay(m)) {
       if (way.starts_with("view")) continue;
       SCOPED_TRACE(way);
-      if (o.code == db::NoRecord) EXPECT_EQ(o.records, kMembers);
+      if (o.code == db::NoRecord) {
+        EXPECT_EQ(o.records, kMembers);
+      }
       cutShort += o.code == db::FileSystemError && o.records < kMembers;
     }
     EXPECT_GT(cutShort, 0);  // the damage does cut reads short
@@ -312,7 +314,9 @@ TEST_F(Damage, EveryKindOfReadingCutShortByDamageEndsWith90) {
     for (auto& [kind, o] : readEveryKind(m)) {
       SCOPED_TRACE(kind);
       EXPECT_FALSE(o.endless);
-      if (o.code == db::NoRecord) EXPECT_EQ(o.records, kMembers);
+      if (o.code == db::NoRecord) {
+        EXPECT_EQ(o.records, kMembers);
+      }
       cutShort[kind] += o.code == db::FileSystemError && o.records < kMembers;
     }
     db::close(m);
@@ -522,7 +526,9 @@ TEST_F(Damage, WhatAnotherProgramDidToAClosedFileIsSeenAtTheNextOpen) {
       EXPECT_EQ(db::records(m), c.records);
       db::close(m);
     }
-    if (c.code == db::FileSystemError) EXPECT_EQ(db::lastError().systemText, "The file is damaged");
+    if (c.code == db::FileSystemError) {
+      EXPECT_EQ(db::lastError().systemText, "The file is damaged");
+    }
     db::releaseIdleConnections();
     std::filesystem::remove(path("members2.tps"));
     std::filesystem::remove(path("members2.tps-journal"));

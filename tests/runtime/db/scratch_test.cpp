@@ -72,7 +72,9 @@ TEST_F(Scratch, ABuildNotKeptIsNeverSeen) {
       addMembers(built, 1, 3);  // what the file held before does not count either
       ASSERT_EQ(db::beginScratch(built), 0);
       addMembers(built, 4, 20);
-      if (end == End::Drop) EXPECT_EQ(db::dropScratch(built), 0);
+      if (end == End::Drop) {
+        EXPECT_EQ(db::dropScratch(built), 0);
+      }
       if (end == End::FailedCommit) {
         db::failNext(db::FaultOp::Commit, db::FileSystemError, "members2.tps");
         EXPECT_EQ(db::keepScratch(built), db::FileSystemError);

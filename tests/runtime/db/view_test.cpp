@@ -488,7 +488,9 @@ TEST_F(Views, AnOwnWriteKeepsTheRowsReadAheadUnlessTheRecordMovedOrMoreWasWritte
     ASSERT_EQ(MBR.LastName.str(), "Brown");
     const db::Position brown = db::position(v);
     c.write();
-    if (db::position(MBR).pos != brown.pos) ASSERT_EQ(db::reget(MBR, brown), 0);
+    if (db::position(MBR).pos != brown.pos) {
+      ASSERT_EQ(db::reget(MBR, brown), 0);
+    }
     ASSERT_EQ(db::put(MBR), 0);
     v.keepAfterOwnWrite();
     EXPECT_EQ(all(v), c.rest);
