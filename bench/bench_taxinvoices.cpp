@@ -275,7 +275,7 @@ class RawInvoices {
       postal2_ = trimmed(bench::columnText(st, 1));
       town_ = trimmed(std::string(trimmed(bench::columnText(st, 2))) + " " + std::string(trimmed(bench::columnText(st, 3))));
       if (postal2_.empty()) postal2_ = std::move(town_), town_.clear();
-      gstLine_ = "GST Number: " + std::string(trimmed(bench::columnText(st, 4).substr(0, 12)));
+      gstLine_ = "GST Number: " + std::string(trimmed(bench::columnText(st, 4)));  // the whole number
     }
     members_ = mbr_.prepare("SELECT MemberNumber, MemberType, FirstName, LastName, AltAddressName, ADDRESS, ADDRESS2, "
                             "CITY, STATECODE, ZIPCODE, EmailAddress FROM records WHERE " +
@@ -303,10 +303,9 @@ class RawInvoices {
       const std::int64_t total = fee->second.cents;
       const std::int64_t gst = fee->second.exempt ? 0 : (total * 3 * 2 + 23) / 46;  // 3/23 of it, to the cent
       const int number = sqlite3_column_int(members_, 0);
-      char invoice[16], numberText[12], pageText[12];  // room for any int
+      char invoice[16], numberText[16], pageText[16];
       std::snprintf(invoice, sizeof invoice, "100%d", number);
-      if (number > 9999) std::snprintf(numberText, sizeof numberText, "####");
-      else std::snprintf(numberText, sizeof numberText, "%04d", number);
+      std::snprintf(numberText, sizeof numberText, "%04d", number);  // past 9999 whole
       std::snprintf(pageText, sizeof pageText, "%05d", page);
       const std::string_view alt = trimmed(text(4));
       if (!alt.empty()) {
@@ -382,7 +381,7 @@ class RawInvoices {
 
       // The e-mail list's line.
       csvLine.clear();
-      field(csvLine, std::to_string(number).substr(0, 4));
+      field(csvLine, std::to_string(number));
       field(csvLine, cutChars(type, 15));
       field(csvLine, trimmed(cutChars(std::string(trimmed(text(2))) + " " + std::string(trimmed(text(3))), 50)));
       field(csvLine, cutChars(email, 81));

@@ -98,9 +98,8 @@ class RawListText {
     std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", base::dayOf(d), base::monthOf(d), base::yearOf(d));
     return buf;
   }
-  // Four places; a number that does not fit them shows as #### (the picture's rule).
+  // Four places with leading zeros; a larger number whole (the picture's rule).
   std::string_view memberNumber(int n) {
-    if (n > 9999) return "####";
     return {number_, std::size_t(std::snprintf(number_, sizeof number_, "%04d", n))};
   }
   // The twelve marks of the category columns from `col` on, one blank
