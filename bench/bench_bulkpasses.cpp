@@ -45,6 +45,7 @@
 #include "common/runtime_setup.h"
 #include "data/control.h"
 #include "data/members.h"
+#include "rawsqlite.h"
 #include "runtime/base/date.h"
 #include "runtime/db/file.h"
 #include "runtime/db/internal.h"
@@ -53,9 +54,8 @@
 #include "subscriptions/bulkpasses.h"
 #include "subscriptions/masstype.h"
 #include "subscriptions/rollover.h"
-#include "writelocks.h"
-#include "rawsqlite.h"
 #include "turns.h"
+#include "writelocks.h"
 
 namespace {
 
@@ -94,8 +94,7 @@ class Raw {
   Raw() {
     const db::Layout& l = db::layoutOf<Members2>();
     table_ = db::tableSql(l, "main").table;
-    sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                    nullptr);
+    sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(conn_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
     bench::likeTheProgram(conn_);
   }
@@ -148,7 +147,8 @@ class Raw {
     }
     unsigned char h[4];
     if (::pread(out, h, 4, 24) == 4) {
-      const std::uint32_t c = (std::uint32_t(h[0]) << 24 | std::uint32_t(h[1]) << 16 | std::uint32_t(h[2]) << 8 | h[3]) + 1;
+      const std::uint32_t c =
+          (std::uint32_t(h[0]) << 24 | std::uint32_t(h[1]) << 16 | std::uint32_t(h[2]) << 8 | h[3]) + 1;
       for (int i = 0; i < 4; ++i) h[i] = static_cast<unsigned char>(c >> (24 - 8 * i));
       ::pwrite(out, h, 4, 24);
       ::pwrite(out, h, 4, 92);
@@ -218,7 +218,8 @@ void iterate(benchmark::State& state, const Bulk& b, const std::function<void(Ra
     got = raw.count(b.after) - before;
     state.ResumeTiming();
   }
-  if (want == 0 || got != want) state.SkipWithError(("changed " + std::to_string(got) + " of " + std::to_string(want)).c_str());
+  if (want == 0 || got != want)
+    state.SkipWithError(("changed " + std::to_string(got) + " of " + std::to_string(want)).c_str());
   state.counters["changed"] = double(want);
   state.counters["lock ms"] = lockMs;
   state.counters["commits"] = double(holds);
@@ -234,10 +235,11 @@ double oneRowCommitMs() {
   const std::string file = db::findInFolder("members2.tps");
   const std::string path = std::filesystem::path(file).parent_path() / "onerow.sqlite";
   sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  sqlite3_exec(c,
-               "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
-               "CREATE TABLE IF NOT EXISTS one (n INTEGER); INSERT INTO one SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM one)",
-               nullptr, nullptr, nullptr);
+  sqlite3_exec(
+      c,
+      "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
+      "CREATE TABLE IF NOT EXISTS one (n INTEGER); INSERT INTO one SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM one)",
+      nullptr, nullptr, nullptr);
   const auto t0 = std::chrono::steady_clock::now();
   sqlite3_exec(c, "BEGIN IMMEDIATE; UPDATE one SET n = n + 1; COMMIT", nullptr, nullptr, nullptr);
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -249,7 +251,8 @@ double oneRowCommitMs() {
 // The pass and its raw side in turns (pass, raw, pass, raw ...), each from
 // the members as they were made and checked after its turn: "ratio" is the
 // median of the pass's times over the raw side's, "lock ms" the longest
-// hold of the pass's turns and "raw lock ms" the raw side's; "holds over"
+// hold of the pass's turns ("its commit ms": that hold's COMMIT) and "raw
+// lock ms" the raw side's; "holds over"
 // the pass turns that held the file longer than 300 ms plus a one-row
 // synced commit timed right after the turn.
 void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Raw&)>& pass,
@@ -259,6 +262,7 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   bench::Turns turns;
   double lockMs[2] = {0, 0};
   std::vector<double> syncMs;
+  double longestCommitMs = 0;  // the commit's own part of the longest hold
   int over = 0;
   std::string wrong;
   for (auto _ : state) {
@@ -268,7 +272,9 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
       const std::int64_t want = r.count(b.changes), before = r.count(b.after);
       bench::takeLongestWriteLockMs();
       turns.time(side, [&] { (side == 0 ? pass : raw)(r); });
-      const double held = bench::takeLongestWriteLockMs();
+      double commitMs = 0;
+      const double held = bench::takeLongestWriteLockMs(nullptr, &commitMs);
+      if (side == 0 && held > lockMs[0]) longestCommitMs = commitMs;
       lockMs[side] = std::max(lockMs[side], held);
       if (side == 0) {
         syncMs.push_back(oneRowCommitMs());
@@ -285,10 +291,12 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   state.counters["lock ms"] = lockMs[0];
   state.counters["raw lock ms"] = lockMs[1];
   state.counters["sync ms"] = bench::Turns::median(syncMs);
+  state.counters["its commit ms"] = longestCommitMs;
   state.counters["holds over"] = over;
 }
 
-#define TURNS(name) BENCHMARK(name)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()
+#define TURNS(name) \
+  BENCHMARK(name)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()
 
 // Runs a pass on the headless desktop with its answers given in advance.
 void runPass(fiber::Procedure pass, std::initializer_list<const char*> answers) {

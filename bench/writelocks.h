@@ -15,6 +15,7 @@ namespace qv::bench {
 struct WriteLocks {
   std::map<sqlite3*, std::chrono::steady_clock::time_point> since;
   double longestMs = 0;
+  double longestCommitMs = 0;  // the COMMIT's own time in the longest hold
   long holds = 0;
 };
 
@@ -23,7 +24,7 @@ inline WriteLocks& writeLocks() {
   return w;
 }
 
-inline int traceWriteLock(unsigned, void*, void* p, void*) {
+inline int traceWriteLock(unsigned, void*, void* p, void* x) {
   auto* st = static_cast<sqlite3_stmt*>(p);
   const char* sql = sqlite3_sql(st);
   if (!sql) return 0;
@@ -36,7 +37,10 @@ inline int traceWriteLock(unsigned, void*, void* p, void*) {
     auto it = w.since.find(c);
     if (it != w.since.end() && sqlite3_get_autocommit(c)) {
       const double ms = std::chrono::duration<double, std::milli>(now - it->second).count();
-      if (ms > w.longestMs) w.longestMs = ms;
+      if (ms > w.longestMs) {
+        w.longestMs = ms;
+        w.longestCommitMs = double(*static_cast<sqlite3_int64*>(x)) / 1e6;
+      }
       ++w.holds;
       w.since.erase(it);
     }
@@ -57,12 +61,14 @@ inline void watchWriteLocks() {
   sqlite3_auto_extension(reinterpret_cast<void (*)()>(watchConnection));
 }
 
-// The longest hold since the last call, and how many there were.
-inline double takeLongestWriteLockMs(long* holds = nullptr) {
+// The longest hold since the last call, and how many there were, and how
+// long that hold's commit took.
+inline double takeLongestWriteLockMs(long* holds = nullptr, double* commitMs = nullptr) {
   WriteLocks& w = writeLocks();
   const double ms = w.longestMs;
   if (holds) *holds = w.holds;
-  w.longestMs = 0;
+  if (commitMs) *commitMs = w.longestCommitMs;
+  w.longestMs = w.longestCommitMs = 0;
   w.holds = 0;
   return ms;
 }

@@ -440,14 +440,15 @@ void PassRun::run() {
   for (db::FileHandle* f : files) uses.use(*f);
   db::CsvFileHandle* csv = db::csvFile(primary_);
   // The file is read in one sweep from its count on: the count reads every
-  // page of it, and the sweep keeps them for the walk to read again.
+  // page of it, and the sweep keeps them for the walk to read again (a file
+  // larger than the sweep keeps is not read for its count).
   const bool scan = quickScan && !single && !csv;
   if (scan) db::send(primary_, "QUICKSCAN=on");
   auto endScan = [&] {
     if (scan) db::send(primary_, "QUICKSCAN=off");
   };
   auto records = [&] {
-    return single ? 1 : std::max<std::int64_t>(csv ? db::records(*csv) : db::records(primary_), 0);
+    return single ? 1 : std::max<std::int64_t>(csv ? db::records(*csv) : db::recordsAbout(primary_), 0);
   };
   switch (progressBase) {
     case ProgressBase::Records:

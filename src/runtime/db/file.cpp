@@ -89,6 +89,17 @@ void beginSweep(Database& d) {
     if (sqlite3_step(st) == SQLITE_ROW) d.cacheBeforeSweep = sqlite3_column_int64(st, 0);
     sqlite3_reset(st);
   }
+  // A file larger than the sweep's cache is read once through it, each page
+  // gone before it is read again: a cache raised for it would only take
+  // memory for a page at every read, where the usual one takes its pages
+  // back in turn.
+  std::int64_t fileKiB = 0;
+  if (sqlite3_stmt* st =
+          d.conn.prepare("SELECT page_count * page_size / 1024 FROM pragma_page_count, pragma_page_size")) {
+    if (sqlite3_step(st) == SQLITE_ROW) fileKiB = sqlite3_column_int64(st, 0);
+    sqlite3_reset(st);
+  }
+  if (fileKiB > kSweepCacheKiB) d.cacheBeforeSweep = 0;
   if (raisedForSweep(d.cacheBeforeSweep)) d.conn.exec("PRAGMA main.cache_size=" + std::to_string(-kSweepCacheKiB));
 }
 
@@ -295,6 +306,19 @@ std::int64_t records(FileHandle& f) {
   int rc = st ? stepRead(st, kDefaultWaitMs) : sqlite3_errcode(r.conn->db);
   if (rc != SQLITE_ROW) return sqlFail(rc, r.conn->db, f.name()), -1;
   std::int64_t n = sqlite3_column_int64(st, 0);
+  sqlite3_reset(st);
+  succeed();
+  return n;
+}
+
+std::int64_t recordsAbout(FileHandle& f) {
+  const std::int64_t size = bytes(f);
+  if (size < 0 || size <= kSweepCacheKiB * 1024) return records(f);
+  Route r = routeOf(f);
+  sqlite3_stmt* st = r.conn->prepare("SELECT max(pos) FROM " + tableSql(f.layout(), r.schema).table);
+  int rc = st ? stepRead(st, kDefaultWaitMs) : sqlite3_errcode(r.conn->db);
+  if (rc != SQLITE_ROW) return sqlFail(rc, r.conn->db, f.name()), -1;
+  const std::int64_t n = sqlite3_column_int64(st, 0);
   sqlite3_reset(st);
   succeed();
   return n;
