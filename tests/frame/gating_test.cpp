@@ -90,10 +90,10 @@ TEST_F(GatingTest, LevelFourLeavesLittleMoreThanTheMemberBrowse) {
 }
 
 // Every toolbar button the level gates.
-const char* const kGatedTools[] = {"?TbBrowseAssetRegister",           "?TbBackupRestorealldatafiles",
-                                   "?TbBrowseLettersInvoicestemplates", "?TbViewStatistics",
-                                   "?TbBrowseSubscriptionReceipts",     "?TbBrowseEvents",
-                                   "?TbBrowseSundryReceipts"};
+const char* const kGatedTools[] = {
+    "?TbBrowseAssetRegister", "?TbBackupRestorealldatafiles",  "?TbBrowseLettersInvoicestemplates",
+    "?TbViewStatistics",      "?TbBrowseSubscriptionReceipts", "?TbBrowseEvents",
+    "?TbBrowseSundryReceipts"};
 
 // Looks at the frame's gated toolbar buttons whenever the frame opens or
 // shows a change, as a user would see them at that moment.
