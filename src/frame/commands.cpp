@@ -131,14 +131,14 @@ void viewStatisticsButton(Window& w) {
   b.disable();
   if (GLO.StatsReportRunning == 1) {
     ui::message(kCloseStatsReport, "Statistics...", Icon::Exclamation);
-    b.enable();
+    GateStatsTool(w);
   } else if (anyChildOpen()) {
     ui::message(kCloseAllWindows, "Statistics...", Icon::Exclamation);
-    b.enable();
+    GateStatsTool(w);
   } else if (StartStatisticsRun(nullptr, StatsOutput::Window) == StatsStart::Started) {
     GLO.StatsWindowOpen = 1;
   } else {
-    b.enable();
+    GateStatsTool(w);
   }
 }
 

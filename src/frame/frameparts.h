@@ -29,6 +29,11 @@ struct FrameState {
 // follow them, and the menus by security level.
 void ApplyDefaults(ui::Window& w, const FrameState& s);
 void ApplyLevelGating(ui::Window& w, const FrameState& s);
+// Whether the user's level lets the items the level gates be used.
+bool LevelGateOpen();
+// The statistics button: live while no statistics window is open and the
+// level lets it be; every place that turns it on again goes through here.
+void GateStatsTool(ui::Window& w);
 // Items that are off while a child window is open; only when the answer
 // changed since the last check, unless forced.
 void ApplyChildGating(ui::Window& w, FrameState& s, bool force);

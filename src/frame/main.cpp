@@ -166,13 +166,13 @@ void RunFrame(Thread& t, Window& w, FrameState& s) {
         if (CTRL.OPENATBROWSEYN == 1 && fiber::available("BrowseMembers")) fiber::start("BrowseMembers", 25000);
         [[fallthrough]];
       case ui::EventKind::GainFocus:
-        if (!w.acceptingAll()) w[ids::TbViewStatistics].enable(GLO.StatsWindowOpen == 0);
+        if (!w.acceptingAll()) GateStatsTool(w);
         w.display();
         gate = false;
         break;
       case ui::EventKind::Posted:
         if (e.number == ui::posted::Refresh) {
-          w[ids::TbViewStatistics].enable(GLO.StatsWindowOpen == 0);
+          GateStatsTool(w);
           w.display();
           gate = false;
         }
@@ -224,13 +224,21 @@ void ApplyDefaults(Window& w, const FrameState& s) {
   ApplyLevelGating(w, s);
 }
 
+bool LevelGateOpen() {
+  // Levels 1 to 3 pass; a run without a level (no log-on) has no gate.
+  return GLO.UserLevel != 4;
+}
+
 void ApplyLevelGating(Window& w, const FrameState& s) {
   int level = GLO.UserLevel;
   if (level < 1 || level > 4) return;
   for (auto& [id, a] : *s.actions)
-    if (a.levelGated) w[id].enable(level <= 3);
+    if (a.levelGated) w[id].enable(LevelGateOpen());
   if (level == 3) w[ids::MassUpdate].disable();
+  GateStatsTool(w);
 }
+
+void GateStatsTool(Window& w) { w[ids::TbViewStatistics].enable(GLO.StatsWindowOpen == 0 && LevelGateOpen()); }
 
 void ApplyChildGating(Window& w, FrameState& s, bool force) {
   if (GLO.UserLevel == 4) return;
@@ -243,7 +251,7 @@ void ApplyChildGating(Window& w, FrameState& s, bool force) {
     if (a.childGated) w[id].enable(!open);
   if (!open && GLO.UserLevel == 3) w[ids::MassUpdate].disable();
   for (const char* id : {ids::Tile, ids::Cascade, ids::ArrangeIcons}) w[id].enable(open);
-  w[ids::TbViewStatistics].enable(GLO.StatsWindowOpen == 0);
+  GateStatsTool(w);
 }
 
 void Main(Thread& t) {
@@ -299,12 +307,18 @@ void Main(Thread& t) {
   ui::Placement whole;
   whole.maximized = true;
   w.placement(whole);
+  auto& CTRL = defaults();
+  bool protectedRun = CTRL.PASSWORDYN == 1;
+  // Nobody is logged on yet: what the level gates stays off until the
+  // log-on has named the level, so the frame never shows live an item the
+  // level then takes away, whatever runs before the gate.
+  if (protectedRun)
+    for (auto& [id, a] : actions)
+      if (a.levelGated) w[id].disable();
   if (!w.open()) return;
   CopyListener listener(kFrameTitle, [&s] { return s.minimized.load(); });
 
   // 5.-7. The log-on.
-  auto& CTRL = defaults();
-  bool protectedRun = CTRL.PASSWORDYN == 1;
   if (protectedRun) {
     LogOn(t);
   } else {

@@ -23,15 +23,17 @@ class OpenDataFileTest : public DataFolderTest {
   static db::File<Cats>& cats() { return use<Cats>(fiber::currentThread()); }
 
   // Opens CATS on a new thread; the thread waits afterwards in a box so its
-  // instance stays alive. Returns whether the open returned.
+  // instance stays alive. Returns whether the open returned. The thread may
+  // still wait in a box after this returns: what it writes lives in the
+  // fixture, not in this frame.
   bool openCats(bool allowCreate = true) {
-    bool returned = false;
-    run([&, allowCreate] {
+    returned_ = false;
+    run([this, allowCreate] {
       OpenDataFile(cats(), allowCreate);
-      returned = true;
+      returned_ = true;
       open_ = cats().isOpen();
     });
-    return returned;
+    return returned_;
   }
   // Makes CATS's keys damaged; with `duplicates`, so that they cannot be
   // rebuilt either (two records with the same unique CatID).
@@ -53,6 +55,7 @@ class OpenDataFileTest : public DataFolderTest {
   }
 
   bool open_ = false;
+  bool returned_ = false;
 };
 
 TEST_F(OpenDataFileTest, MissingFileIsCreatedEmptyAndOpened) {

@@ -1,10 +1,14 @@
 // Menus by security level and by open child windows, the security test of
 // protected items, and the utility launches.
+#include <gmock/gmock.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "frame/menus.h"
 #include "frame_fixture.h"
+#include "runtime/fiber/scheduler.h"
+#include "runtime/ui/desktop.h"
 #include "runtime/ui/window.h"
 
 namespace qv::frametest {
@@ -83,6 +87,49 @@ TEST_F(GatingTest, LevelFourLeavesLittleMoreThanTheMemberBrowse) {
   EXPECT_FALSE(enabled("?ProgramSetup"));
   closeChild();
   EXPECT_FALSE(enabled("?ProgramSetup"));
+}
+
+// Every toolbar button the level gates.
+const char* const kGatedTools[] = {
+    "?TbBrowseAssetRegister", "?TbBackupRestorealldatafiles",  "?TbBrowseLettersInvoicestemplates",
+    "?TbViewStatistics",      "?TbBrowseSubscriptionReceipts", "?TbBrowseEvents",
+    "?TbBrowseSundryReceipts"};
+
+// Looks at the frame's gated toolbar buttons whenever the frame opens or
+// shows a change, as a user would see them at that moment.
+struct GatedToolsSeen : ui::Observer {
+  std::vector<std::string> live;  // the buttons seen live, and when
+  void look(ui::Window& w, const char* when) {
+    if (w.procedure() != "Main" || !w.isOpen()) return;
+    for (const char* id : kGatedTools)
+      if (w.find(id) && w[id].enabled()) live.push_back(std::string(id) + " " + when);
+  }
+  void opened(ui::Window& w) override { look(w, "as the frame opened"); }
+  void changed(ui::Window& w, const ui::Control*) override { look(w, "after a change"); }
+};
+
+// A level-4 user never sees a gated toolbar button live, from the moment the
+// frame opens and whatever reaches it first (focus, a refresh, the clock), in
+// start after start.
+TEST_F(GatingTest, LevelFourNeverSeesAGatedToolbarButtonLive) {
+  GatedToolsSeen seen;
+  driver_.show(&seen);
+  for (int run = 1; run <= 12; ++run) {
+    SCOPED_TRACE(run);
+    startAs(4);
+    for (const char* id : kGatedTools) EXPECT_FALSE(enabled(id)) << id;
+    ui::Window& w = frame();
+    fiber::post(w.thread()->number(), run % 2 ? ui::posted::GainFocus : ui::posted::Refresh);
+    driver_.run();
+    driver_.timer(1);
+    fiber::post(w.thread()->number(), run % 2 ? ui::posted::Refresh : ui::posted::GainFocus);
+    driver_.run();
+    for (const char* id : kGatedTools) EXPECT_FALSE(enabled(id)) << id;
+    press("?Exit");
+    ASSERT_FALSE(driver_.find("Main"));
+  }
+  driver_.show(nullptr);
+  EXPECT_THAT(seen.live, ::testing::IsEmpty());
 }
 
 TEST_F(GatingTest, LevelThreeKeepsMassUpdateOffThroughChildWindows) {

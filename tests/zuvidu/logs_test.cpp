@@ -393,15 +393,16 @@ class Pick : public Logs {
     put("E/1.BKP", std::string(reinterpret_cast<char*>(r), kRecordSize));
     GLO.PATH = "";
   }
-  int pick() {
-    int result = -1;
+  // Opens the choice on a thread of its own, which waits in it after this
+  // returns: what the thread writes lives in the fixture, not in this frame.
+  void pick() {
+    result_ = -1;
     d.start(
-        [&result](fiber::Thread& t) {
+        [this](fiber::Thread& t) {
           use<CFG>(t).DRIVE = "E";
-          result = PickRestoreFiles(t);
+          result_ = PickRestoreFiles(t);
         },
         "pick");
-    return result;
   }
   static std::map<std::string, std::string> tags() {
     std::map<std::string, std::string> out;
