@@ -14,6 +14,7 @@
 
 #include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
+#include "runtime/base/freshfile.h"
 
 namespace qv::base {
 
@@ -114,10 +115,9 @@ bool locksFoundNotKept() { return notKept.load(std::memory_order_relaxed); }
 void forgetLocksNotKept() { notKept = false; }
 
 Presence::Presence(const std::string& path) : path_(resolveName(path)) {
-  const unsigned access = newFileMode(path_);
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, access);
+  // Never through a link another account put at the name.
+  fd_ = openSideFile(path_, newFileMode(path_));
   if (fd_ < 0) return;
-  setFileMode(fd_, access);
   if (!claim(path_)) {
     kept_ = false;
     ::close(fd_);  // every lock taken goes with it
