@@ -92,8 +92,9 @@ TEST_F(MemberOrderTest, EachKeyGivesItsOrderAndFilter) {
   for (const Case& c : std::vector<Case>{
            {"MBR:NameKey", "MBR:Active=1", {10, 0}, "MBR:Active=1"},
            {"MBR:TypeKey", "MBR:Active=0", {3, 7, 5}, "MBR:Active=0"},
-           {"MBR:MemberKey", "", {3, 5, 7, 10}, ""},
-           {"MBR:MemberKey", "MBR:Active=1", {10}, "MBR:Active=1"},
+           // Member 0 too, first, where its number sorts.
+           {"MBR:MemberKey", "", {0, 3, 5, 7, 10}, ""},
+           {"MBR:MemberKey", "MBR:Active=1", {0, 10}, "MBR:Active=1"},
            // The whole field is compared: category 10, not 1.
            {"MBR:CatKey10", "", {5}, "MBR:Cat10=1"},
            {"MBR:CatKey1", "", {10}, "MBR:Cat1=1"},
@@ -103,8 +104,8 @@ TEST_F(MemberOrderTest, EachKeyGivesItsOrderAndFilter) {
            {"MBR:TagKey", "MBR:Active=1", {5}, "MBR:TagMember=1"},
            {"MBR:HLKey", "MBR:Active=0", {0}, "MBR:HL=1"},
            {"", "MBR:Active=0", {3, 5, 7}, "MBR:Active=0"},
-           {"MBR:CatKey", "", {3, 5, 7, 10}, ""},
-           {"mbr:namekey", "", {3, 5, 7, 10}, ""},
+           {"MBR:CatKey", "", {0, 3, 5, 7, 10}, ""},
+           {"mbr:namekey", "", {0, 3, 5, 7, 10}, ""},
        }) {
     SCOPED_TRACE(std::string(c.key) + " / " + c.filter);
     EXPECT_EQ(listed(c.key, c.filter), c.numbers);

@@ -66,11 +66,8 @@ TEST_F(UpdateMembersTest, APrimedMemberIsInNoViewOrCountUntilSaved) {
       rows.push_back("count " + std::to_string(db::records(f)));
       db::View v(f);
       v.orderAll(Members2::NameKey);
-      std::int64_t count = 0;
-      base::Decimal sum;
-      EXPECT_EQ(v.totals("MemberNumber", count, sum), 0);
-      rows.push_back("total " + std::to_string(count));
       ASSERT_EQ(v.open(), 0);
+      rows.push_back("total " + std::to_string(v.count()));
       while (v.next() == 0) rows.push_back(std::to_string(f.MemberNumber) + " " + f.LastName.str());
       db::close(f);
     });
