@@ -70,8 +70,14 @@ void ProcessNumberRange(Thread& t) {
   pass.userText = "Please wait...";
   pass.cancelTip = "Aborts then Closes Utility";
   pass.order = {.key = &Members2::MEMBERNUMBERKEY};
-  pass.first = [&] { GLO.START = MBR.MemberNumber; };
-  pass.afterRead = [&] { GLO.END = MBR.MemberNumber; };
+  // The register's range is of real member numbers: a member numbered 0
+  // (outside data, an old restored file) is no number in use, so the range
+  // starts at the first numbered member.
+  pass.afterRead = [&] {
+    if (MBR.MemberNumber == 0) return;
+    if (GLO.START == 0) GLO.START = MBR.MemberNumber;
+    GLO.END = MBR.MemberNumber;
+  };
   pass.cancelPressed = [&] {
     pass.window()["?PROGRESS:CANCEL"].disable();
     ui::message("Process terminated - CLOSING program.||To repeat the program must be restarted.",
