@@ -306,22 +306,29 @@ TEST_F(Keys, AFramesToolbarButtonsTakeTheirLettersAndTheTabChain) {
   EXPECT_EQ(pressed, (std::vector<std::string>{"?CreateRegisterFile", "?CreateRegisterFile"}));
 }
 
-// Two items of one menu marking the same letter: the letter moves the
-// highlight between them, and Enter opens the one highlighted.
-TEST_F(Keys, EnterChoosesTheHighlightedItemOfTwoOnOneLetter) {
-  std::vector<std::string> chosen;
-  fiber::registerProcedure("MenuFrame", [&](fiber::Thread&) {
+// The frame's File menu with its Program Setup submenu, whose first and last
+// items both mark A; the chosen items are kept in `chosen`.
+void setupMenuFrame(std::vector<std::string>& chosen, bool authorizeDisabled) {
+  fiber::registerProcedure("MenuFrame", [&chosen, authorizeDisabled](fiber::Thread&) {
     ui::Window w("MenuFrame", "Menus", WindowKind::Frame);
     w.menu("?FileMenu", "&File");
     w.menu("?Setup", "Program &Setup", "?FileMenu");
     w.item("?Setup", "?ProgramDefaults", "Program Def&aults");
     w.item("?Setup", "?PrintSetup", "P&rint Setup ...");
-    w.item("?Setup", "?AuthorizePasswords", "&Authorize Passwords");
+    auto& authorize = w.item("?Setup", "?AuthorizePasswords", "&Authorize Passwords");
+    if (authorizeDisabled) authorize.disable();
     w.item("?FileMenu", "?Exit", "E&xit");
     if (!w.open()) return;
     while (auto e = w.accept())
       if (e.kind == ui::EventKind::Accepted) chosen.push_back(e.control);
   });
+}
+
+// Two items of one menu marking the same letter: the letter moves the
+// highlight between them, and Enter opens the one highlighted.
+TEST_F(Keys, EnterChoosesTheHighlightedItemOfTwoOnOneLetter) {
+  std::vector<std::string> chosen;
+  setupMenuFrame(chosen, false);
   start("MenuFrame");
   QWidget* frame = renderer_->frame();
   ASSERT_TRUE(frame);
@@ -350,18 +357,7 @@ TEST_F(Keys, EnterChoosesTheHighlightedItemOfTwoOnOneLetter) {
 // reaches only the enabled one, and chooses it.
 TEST_F(Keys, AMenuLetterPassesOverADisabledItem) {
   std::vector<std::string> chosen;
-  fiber::registerProcedure("MenuFrame", [&](fiber::Thread&) {
-    ui::Window w("MenuFrame", "Menus", WindowKind::Frame);
-    w.menu("?FileMenu", "&File");
-    w.menu("?Setup", "Program &Setup", "?FileMenu");
-    w.item("?Setup", "?ProgramDefaults", "Program Def&aults");
-    w.item("?Setup", "?PrintSetup", "P&rint Setup ...");
-    w.item("?Setup", "?AuthorizePasswords", "&Authorize Passwords").disable();
-    w.item("?FileMenu", "?Exit", "E&xit");
-    if (!w.open()) return;
-    while (auto e = w.accept())
-      if (e.kind == ui::EventKind::Accepted) chosen.push_back(e.control);
-  });
+  setupMenuFrame(chosen, true);
   start("MenuFrame");
   QWidget* frame = renderer_->frame();
   ASSERT_TRUE(frame);
