@@ -140,7 +140,7 @@ std::string Decimal::shortText() const {
   if (s.find('.') == std::string::npos) return s;
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();
-  if (s == "-0") s = "0";
+  if (s == "-0") return "0";
   return s;
 }
 
