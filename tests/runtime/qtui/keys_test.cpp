@@ -37,6 +37,19 @@ class Keys : public QtUi {
     QTest::keyClicks(QApplication::focusWidget(), text);
     settle();
   }
+  // Starts the frame that setupMenuFrame() registered and opens File, then
+  // its Program Setup submenu, by their letters; the submenu, or null.
+  QMenu* openSetupMenu() {
+    start("MenuFrame");
+    QWidget* frame = renderer_->frame();
+    if (!frame) return ADD_FAILURE() << "the frame did not open", nullptr;
+    QApplication::setActiveWindow(frame);
+    settle();
+    key(Qt::Key_F, Qt::AltModifier);
+    if (!qobject_cast<QMenu*>(QApplication::activePopupWidget())) return ADD_FAILURE() << "File did not open", nullptr;
+    key(Qt::Key_S);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  }
   // A button's mnemonic clicks it after a short delay, as a press shows.
   void waitForClick() {
     QTest::qWait(200);
@@ -329,15 +342,7 @@ void setupMenuFrame(std::vector<std::string>& chosen, bool authorizeDisabled) {
 TEST_F(Keys, EnterChoosesTheHighlightedItemOfTwoOnOneLetter) {
   std::vector<std::string> chosen;
   setupMenuFrame(chosen, false);
-  start("MenuFrame");
-  QWidget* frame = renderer_->frame();
-  ASSERT_TRUE(frame);
-  QApplication::setActiveWindow(frame);
-  settle();
-  key(Qt::Key_F, Qt::AltModifier);
-  ASSERT_TRUE(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
-  key(Qt::Key_S);
-  auto* setup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  QMenu* setup = openSetupMenu();
   ASSERT_TRUE(setup);
   ASSERT_EQ(setup->title(), "Program &Setup");
   // The submenu opens on its first item; A moves on to the next item that
@@ -358,14 +363,7 @@ TEST_F(Keys, EnterChoosesTheHighlightedItemOfTwoOnOneLetter) {
 TEST_F(Keys, AMenuLetterPassesOverADisabledItem) {
   std::vector<std::string> chosen;
   setupMenuFrame(chosen, true);
-  start("MenuFrame");
-  QWidget* frame = renderer_->frame();
-  ASSERT_TRUE(frame);
-  QApplication::setActiveWindow(frame);
-  settle();
-  key(Qt::Key_F, Qt::AltModifier);
-  key(Qt::Key_S);
-  auto* setup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  QMenu* setup = openSetupMenu();
   ASSERT_TRUE(setup);
   key(Qt::Key_A);
   if (QApplication::activePopupWidget()) key(Qt::Key_Return);
