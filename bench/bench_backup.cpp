@@ -308,6 +308,7 @@ class ZlibChunks {
     for (auto& o : out_) o.resize(zuvidu::kChunkHeaderSize + compressBound(55000));
   }
   bool empty() const { return compressed_ == 0; }
+  std::size_t files() const { return files_.size(); }
   // write: false leaves out the file (the compression alone); commits: the
   // backup's own around the output.
   double run(int threads, bool write = true, RawCommits* commits = nullptr) {
@@ -410,8 +411,10 @@ double processorMs() {
 // reference's (one sync); ratio_equal_syncs: over the reference's with the
 // backup's commits and syncs (equal_syncs_ms). part: a part of the
 // reference's work also timed in turn, for its own ratio (ratio_part).
-void timeBackup(benchmark::State& state, bool compress, const std::function<double(RawCommits*)>& reference,
-                const std::function<double()>& part = {}) {
+// what: the comparison, shown beside the figures.
+void timeBackup(benchmark::State& state, bool compress, const std::string& what,
+                const std::function<double(RawCommits*)>& reference, const std::function<double()>& part = {}) {
+  state.SetLabel(what);
   Program& p = program();
   if (p.backup(compress) < 0) {  // the folder is made, the caches warm
     state.SkipWithError("the backup did not complete");
@@ -454,7 +457,12 @@ void timeBackup(benchmark::State& state, bool compress, const std::function<doub
 }
 
 // Beside a copy of the data files into one file, synced once.
-void BM_BackupPlain(benchmark::State& state) { timeBackup(state, false, plainCopy); }
+void BM_BackupPlain(benchmark::State& state) {
+  timeBackup(state, false,
+             "the backup against the same " + std::to_string(folder().files.size()) +
+                 " files copied into one file (equal_syncs: with the backup's commits and syncs)",
+             plainCopy);
+}
 BENCHMARK(BM_BackupPlain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 
 // Beside zlib on N threads over the same chunks, written and synced (the
@@ -471,7 +479,12 @@ void BM_BackupCompressed(benchmark::State& state) {
     return;
   }
   const int threads = static_cast<int>(state.range(0));
-  timeBackup(state, true, [&](RawCommits* c) { return zlib.run(threads, true, c); }, [&] { return zlib.run(threads, false); });
+  const std::string what = "the backup on its own threads (" + std::to_string(zuvidu::compressionThreads()) +
+                           ") against zlib level 6 on " + std::to_string(threads) + " of the same " +
+                           std::to_string(zlib.files()) + " files' 55,000-byte chunks into one file" +
+                           " (equal_syncs: with the backup's commits and syncs; part: the compression alone)";
+  timeBackup(state, true, what, [&](RawCommits* c) { return zlib.run(threads, true, c); },
+             [&] { return zlib.run(threads, false); });
 }
 BENCHMARK(BM_BackupCompressed)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 

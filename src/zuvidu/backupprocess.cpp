@@ -241,15 +241,15 @@ struct ChunkFile {
   }
 };
 
-// A file of the list compressed into its chunk file ahead of its turn: it
-// starts as soon as the compression of the file before has ended, while
+// A file of the list compressed ahead of its turn: it starts as soon as
+// the compression of the file before has read that file whole, while
 // that file is written into the set and the log records are committed, so
 // that the compressing threads wait for none of those. The file is held
 // still from the start of the turn before until it has been read whole.
 struct Compression {
   std::size_t index = 0;                  // in the file list
   std::unique_ptr<db::ByteReader> live;   // read by the job's thread only
-  ChunkFile chunk;
+  ChunkFile chunk;                        // only where its chunks are saved
   std::unique_ptr<CompressionJob> job;    // gone first: its thread has stopped reading
 
   // live: the file already opened, or null to open it here. Null when the
@@ -262,13 +262,13 @@ struct Compression {
     c->index = index;
     c->live = live ? std::move(live) : std::make_unique<db::ByteReader>(entry.FNAME);
     if (c->live->status()) return nullptr;
-    c->chunk.path = db::findInFolder(bkxName(entry.FNAME));
     db::ByteReader* reader = c->live.get();
     ReadAt read = [reader](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
       const int rc = reader->read(at, p, n, got);
       return rc ? base::FileError::make(rc) : base::FileError{};
     };
-    c->job = std::make_unique<CompressionJob>(std::move(read), reader->size(), c->chunk.path, after);
+    c->job = std::make_unique<CompressionJob>(std::move(read), reader->size(), db::findInFolder(bkxName(entry.FNAME)),
+                                              after);
     return c;
   }
 };
@@ -563,9 +563,9 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
     }
     if (compressed && GLO.CompressMethod == 1) compression = Compression::start(index, entry, std::move(live));
   }
-  // The next file is compressed as soon as this one's compression ends (at
-  // once when there is none), while this one's log record is committed and
-  // its bytes go into the set.
+  // The next file is compressed as soon as this one's compression has read
+  // it whole (at once when there is none), while this one's last chunks are
+  // compressed, its log record is committed and its bytes go into the set.
   compressAhead(index + 1, compression ? compression->job.get() : nullptr);
   ReadAt read = [&live](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
     const int rc = live->read(at, p, n, got);
@@ -605,32 +605,29 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
   if (compressed) {
     ui_.compressing(true);
     bool ok;
-    base::FileError openError;
     if (compression) {
       CompressionJob& job = *compression->job;
       const std::uint64_t most = bkxBound(compression->live->size());
       if (most <= INT32_MAX && writer.holds(most)) {
-        // Its chunks go into the set as they are made.
+        // Its chunks go into the set as they are made, straight from the
+        // compression: none is written to a chunk file and read back.
         auto grow = [&](std::uint64_t seen, std::uint64_t& have) {
           bool ended = false;
-          std::string made;
-          have = job.grown(seen, &ended, &made);
+          have = job.grown(seen, &ended);
           if (ended && !job.wait()) return -1;  // the compression's message follows
-          // Under the name it is made under, or, made whole meanwhile, its own.
-          if (!in.isOpen() && (openError = in.open(made, kRecordSize, ByteFile::Mode::ReadOnly)) &&
-              openError.code == 2 && (openError = in.open(bkx, kRecordSize, ByteFile::Mode::ReadOnly)))
-            return -1;
-          if (openError) return -1;
           return ended ? 0 : 1;
         };
         ok = zcomp(job, [&] {
-          streamed = writer.writeGrowing(h, most, grow, readerOf(in));
-          return *streamed != SetWriter::Outcome::Failed && !openError;
+          streamed = writer.writeGrowing(h, most, grow, job.reader());
+          return *streamed != SetWriter::Outcome::Failed;
         });
       } else {
+        // A file the disk may not hold whole goes in from its chunk file,
+        // as any file does.
+        compression->chunk.path = bkx;
         ok = zcomp(job);
       }
-      compression->live.reset();  // the chunk file holds the state read
+      compression->live.reset();  // the chunks hold the state read
     } else {
       altChunk.path = bkx;
       ok = AltCompressStub(entry.FNAME) == 1;
@@ -641,7 +638,6 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
       writeFailed(writer);
       return abandon();
     }
-    if (openError) return unreadable(openError);
     if (!ok) {
       runMessage("An error has occurred when trying to compress a data file.", "Unable to carry out compression!",
                  Icon::Stop, ui::Abort);

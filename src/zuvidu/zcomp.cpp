@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -130,10 +131,12 @@ bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, 
   }
 }
 
-// Helpers beside this thread: up to three, fewer on a smaller machine.
-unsigned helperThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1; }
+// Helpers beside this thread.
+unsigned helperThreads() { return compressionThreads() - 1; }
 
 }  // namespace
+
+unsigned compressionThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
 
 void Writeback::open(const std::string& path, std::uint64_t step) {
   close();
@@ -168,13 +171,17 @@ std::uint64_t bkxBound(std::uint64_t size) {
   return chunks * (kChunkHeaderSize + kChunkOutput);
 }
 
-bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx, std::string* message, unsigned threads,
-                   const std::function<void(std::uint64_t, const std::string&)>& grown) {
-  ByteFile out;
-  if (auto e = out.open(bkx, kChunkHeaderSize + kChunkOutput, ByteFile::Mode::Fresh))
-    return failWith(message, "Error creating ZlibOut: " + std::string(bkx));
+namespace {
+
+// The chunks of a file of `size` bytes, each behind its header, handed to
+// `sink` in the file's order (false stops: the failure is then sink's to
+// set). readWhole: told once the source has been read to its end. bkx
+// names the chunks in the messages.
+using ChunkSink = std::function<bool(const unsigned char*, std::size_t, std::string& failure)>;
+bool compressChunks(const ReadAt& read, std::uint64_t size, std::string_view bkx, std::string* message,
+                    unsigned threads, const ChunkSink& sink, const std::function<void()>& readWhole = {}) {
   // Chunks are independent, so a few of them are compressed at once; they
-  // are written in order, so the file is the same as one made chunk by chunk.
+  // are handed on in order, so the chunks are the same as made one by one.
   struct Chunk {
     // Not cleared first: every byte used is written before it is read.
     std::unique_ptr<unsigned char[]> data = std::make_unique_for_overwrite<unsigned char[]>(kChunkInput);
@@ -198,7 +205,7 @@ bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx,
   // Slots enough that a helper held up on a busy machine does not stop the
   // others while the chunk it works is the oldest.
   std::vector<Chunk> slots(static_cast<std::size_t>(std::min<std::uint64_t>(8 * threads, chunkCount)));
-  std::uint64_t done = 0, written = 0;
+  std::uint64_t done = 0;
   int chunks = 0;
   bool last = size == 0;
   std::string failure;
@@ -213,6 +220,7 @@ bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx,
     }
     done += c.got;
     c.last = last = done >= size;
+    if (last && readWhole) readWhole();
     return 1;
   };
   auto drain = [&](Chunk& c) {
@@ -221,19 +229,35 @@ bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx,
     if (!failure.empty()) return false;
     const std::string head = encodeChunkHeader({static_cast<std::size_t>(c.len), c.got, c.last});
     std::copy(head.begin(), head.end(), c.out.get());
-    if (auto e = out.append(c.out.get(), kChunkHeaderSize + c.len)) {
-      failure = "Error adding to ZlibOut: " + std::string(bkx) + " (" + e.describe() + ")";
-      return false;
-    }
+    if (!sink(c.out.get(), kChunkHeaderSize + c.len, failure)) return false;
     ++chunks;
-    written += kChunkHeaderSize + c.len;
-    if (grown) grown(written, out.madePath());
     return true;
   };
   if (!pipeline(slots, threads - 1, fill, [](Chunk& c) { c.run(); }, drain)) return failWith(message, failure);
+  return chunks > 0;
+}
+
+// A sink into the chunk file `out`, opened Fresh.
+ChunkSink intoFile(ByteFile& out, std::string_view bkx) {
+  return [&out, bkx](const unsigned char* p, std::size_t n, std::string& failure) {
+    if (auto e = out.append(p, n)) {
+      failure = "Error adding to ZlibOut: " + std::string(bkx) + " (" + e.describe() + ")";
+      return false;
+    }
+    return true;
+  };
+}
+
+}  // namespace
+
+bool compressToBkx(const ReadAt& read, std::uint64_t size, std::string_view bkx, std::string* message,
+                   unsigned threads) {
+  ByteFile out;
+  if (auto e = out.open(bkx, kChunkHeaderSize + kChunkOutput, ByteFile::Mode::Fresh))
+    return failWith(message, "Error creating ZlibOut: " + std::string(bkx));
+  if (!compressChunks(read, size, bkx, message, threads, intoFile(out, bkx))) return false;
   // The chunk file is only the backup's input: the backup file it goes
   // into is the one flushed to the disk.
-  if (chunks == 0) return false;
   if (out.place()) return failWith(message, "Error closing ZlibOut: " + std::string(bkx));
   return true;
 }
@@ -309,12 +333,17 @@ bool expandBkx(std::string_view bkx, std::string_view target, std::string* messa
   return true;
 }
 
-CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bkx, const CompressionJob* after)
-    : source_(std::move(source)), size_(size), bkx_(std::move(bkx)), after_(after ? after->progress_ : nullptr) {
+CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bkx, const CompressionJob* after,
+                               std::uint64_t held)
+    : source_(std::move(source)),
+      size_(size),
+      bkx_(std::move(bkx)),
+      held_(held),
+      after_(after ? after->progress_ : nullptr) {
   thread_ = std::thread([this] {
     if (after_) {
       std::unique_lock lock(after_->m);
-      after_->next.wait(lock, [this] { return after_->ended || stop_; });
+      after_->next.wait(lock, [this] { return after_->readWhole || after_->ended || stop_; });
     }
     const ReadAt read = [this](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
       if (stop_) {
@@ -324,18 +353,20 @@ CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bk
       return source_(at, p, n, got);
     };
     Progress& progress = *progress_;
-    // Given up before it started: no chunk file is made.
-    const bool ok = !stop_ && compressToBkx(read, size_, bkx_, &message_, 0,
-                                            [&progress](std::uint64_t bytes, const std::string& made) {
-                                              bool wake;
-                                              {
-                                                std::lock_guard g(progress.m);
-                                                progress.bytes = bytes;
-                                                if (progress.made.empty()) progress.made = made;
-                                                wake = progress.bytes > progress.wanted;
-                                              }
-                                              if (wake) progress.cv.notify_one();
-                                            });
+    auto readWhole = [&progress] {
+      {
+        std::lock_guard g(progress.m);
+        progress.readWhole = true;
+      }
+      progress.next.notify_one();
+    };
+    auto sink = [this](const unsigned char* p, std::size_t n, std::string& failure) {
+      if (hold(p, n)) return true;
+      failure = "Error adding to ZlibOut: " + bkx_ + " (given up)";
+      return false;
+    };
+    // Given up before it started: nothing is read.
+    const bool ok = !stop_ && compressChunks(read, size_, bkx_, &message_, 0, sink, readWhole);
     {
       std::lock_guard g(progress.m);
       ok_ = ok;
@@ -347,7 +378,7 @@ CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bk
 }
 
 CompressionJob::~CompressionJob() {
-  stop_ = true;
+  stop();
   if (after_) {
     // Taken so that a wait for the job before cannot miss the stop.
     { std::lock_guard g(after_->m); }
@@ -356,21 +387,112 @@ CompressionJob::~CompressionJob() {
   join();
 }
 
+void CompressionJob::stop() {
+  {
+    // Taken so that the work, waiting for room, cannot miss the stop.
+    std::lock_guard g(progress_->m);
+    stop_ = true;
+  }
+  progress_->room.notify_one();
+}
+
+bool CompressionJob::hold(const unsigned char* p, std::size_t n) {
+  Progress& progress = *progress_;
+  bool wake;
+  {
+    std::unique_lock lock(progress.m);
+    progress.room.wait(lock, [&] { return stop_ || progress.bytes - progress.first <= held_; });
+    if (stop_) return false;
+    progress.chunks.emplace_back(p, p + n);
+    progress.bytes += n;
+    wake = progress.bytes > progress.wanted;
+  }
+  if (wake) progress.cv.notify_one();
+  return true;
+}
+
 bool CompressionJob::wait(std::string* message) {
   join();
   if (!ok_ && message) *message = message_;
   return ok_;
 }
 
-std::uint64_t CompressionJob::grown(std::uint64_t seen, bool* ended, std::string* made) {
+std::uint64_t CompressionJob::grown(std::uint64_t seen, bool* ended) {
   Progress& progress = *progress_;
   std::unique_lock lock(progress.m);
   progress.wanted = seen;
   progress.cv.wait(lock, [&] { return progress.ended || progress.bytes > seen; });
   progress.wanted = UINT64_MAX;
   *ended = progress.ended;
-  if (made) *made = progress.ended ? bkx_ : progress.made;
   return progress.bytes;
+}
+
+base::FileError CompressionJob::read(std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
+  Progress& progress = *progress_;
+  *got = 0;
+  // The reader goes forward: the chunks wholly before what it has read are
+  // done with, and their room is the work's again.
+  auto letGo = [&progress](std::uint64_t before) {
+    bool freed = false;
+    while (!progress.chunks.empty() && progress.first + progress.chunks.front().size() <= before) {
+      progress.first += progress.chunks.front().size();
+      progress.chunks.pop_front();
+      freed = true;
+    }
+    return freed;
+  };
+  bool freed;
+  {
+    std::lock_guard g(progress.m);
+    letGo(at);
+    if (at < progress.first) return base::FileError::make(90);
+    std::uint64_t skip = at - progress.first;
+    for (const auto& c : progress.chunks) {
+      if (*got == n) break;
+      if (skip >= c.size()) {
+        skip -= c.size();
+        continue;
+      }
+      const std::size_t k = std::min<std::size_t>(n - *got, c.size() - static_cast<std::size_t>(skip));
+      std::memcpy(p + *got, c.data() + skip, k);
+      *got += k;
+      skip = 0;
+    }
+    freed = letGo(at + *got);
+  }
+  if (freed) progress.room.notify_one();
+  return *got == 0 && n > 0 ? base::FileError::make(33) : base::FileError{};
+}
+
+ReadAt CompressionJob::reader() {
+  return [this](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) { return read(at, p, n, got); };
+}
+
+bool CompressionJob::save(std::string* message) {
+  ByteFile out;
+  if (auto e = out.open(bkx_, kChunkHeaderSize + kChunkOutput, ByteFile::Mode::Fresh)) {
+    stop();
+    wait();
+    return failWith(message, "Error creating ZlibOut: " + bkx_);
+  }
+  std::vector<unsigned char> piece(kChunkHeaderSize + kChunkOutput);
+  std::uint64_t taken = 0;
+  for (bool ended = false; !ended;) {
+    const std::uint64_t have = grown(taken, &ended);
+    while (taken < have) {
+      std::size_t got = 0;
+      read(taken, piece.data(), static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), have - taken)), &got);
+      if (auto e = out.append(piece.data(), got)) {
+        stop();
+        wait();
+        return failWith(message, "Error adding to ZlibOut: " + bkx_ + " (" + e.describe() + ")");
+      }
+      taken += got;
+    }
+  }
+  if (!wait(message)) return false;
+  if (out.place()) return failWith(message, "Error closing ZlibOut: " + bkx_);
+  return true;
 }
 
 namespace {
@@ -397,7 +519,7 @@ bool zcomp(std::string_view file, const ReadAt* source, std::uint64_t size) {
 }
 
 bool zcomp(CompressionJob& job) {
-  return withBusyWindow([&](std::string& message) { return job.wait(&message); });
+  return withBusyWindow([&](std::string& message) { return job.save(&message); });
 }
 
 bool zcomp(CompressionJob& job, const std::function<bool()>& meanwhile) {

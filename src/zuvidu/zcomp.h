@@ -4,12 +4,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "zuvidu/bkpformat.h"
 
@@ -17,15 +19,15 @@ namespace qv::zuvidu {
 
 // The work itself, without windows: true on success, else false with the
 // message to show in *message. The source is only read. threads: chunks
-// compressed at once (0: as the machine allows, up to 4). grown: told the
-// chunk file's size, and the path it is made under, each time a chunk has
-// been written to it. A new file (the chunk file, the expanded file) is made
+// compressed at once (0: as the machine allows, up to 4). A new file (the chunk file, the expanded file) is made
 // beside its name under a name nobody foresees and takes its name by a
 // rename once whole: a link planted at the name is never written through.
 bool compressToBkx(std::string_view source, std::string_view bkx, std::string* message = nullptr,
                    unsigned threads = 0);
 bool compressToBkx(const ReadAt& source, std::uint64_t size, std::string_view bkx, std::string* message = nullptr,
-                   unsigned threads = 0, const std::function<void(std::uint64_t, const std::string&)>& grown = {});
+                   unsigned threads = 0);
+// Chunks compressed at once: up to four, fewer on a smaller machine.
+unsigned compressionThreads();
 // The most bytes the chunk file of a `size`-byte file can take.
 std::uint64_t bkxBound(std::uint64_t size);
 bool expandBkx(std::string_view bkx, std::string_view target, std::string* message = nullptr);
@@ -51,49 +53,68 @@ class Writeback {
   std::uint64_t started_ = 0;
 };
 
-// A file compressed into its chunk file on a thread of its own, so that
-// the caller can go on with other work meanwhile (the backup writes the
-// file before into the set and commits its log record). `source` is read
-// by that thread only, until wait() has returned or the job is gone. A job
-// given up before its end (gone without wait()) stops at its next chunk.
+// A file compressed on a thread of its own, so that the caller can go on
+// with other work meanwhile (the backup writes the file before into the set
+// and commits its log record). Its chunks, each behind its header, are held
+// in memory as they are made, for the caller to take in order (reader()):
+// the set takes them from there, and no chunk file is written and read back
+// on the way. The work waits while the chunks not yet taken hold more than
+// `held` bytes. `source` is read by that thread only, until wait() has
+// returned or the job is gone. A job given up before its end (gone without
+// wait()) stops at its next chunk.
 class CompressionJob {
  public:
-  // after: a job this one waits for before it starts (the file before in
-  // the backup), so that the next file starts as soon as that one ends,
-  // without more threads at once.
-  CompressionJob(ReadAt source, std::uint64_t size, std::string bkx, const CompressionJob* after = nullptr);
+  static constexpr std::uint64_t kHeldChunkBytes = 4 << 20;
+  // bkx: the chunk file's name, for the messages and save(). after: a job
+  // this one waits for before it starts (the file before in the backup):
+  // the next file starts once that one has read its file whole, while its
+  // last chunks are compressed, so that the threads are not left idle at
+  // the end of each file, and with no more than two jobs at work at once.
+  CompressionJob(ReadAt source, std::uint64_t size, std::string bkx, const CompressionJob* after = nullptr,
+                 std::uint64_t held = kHeldChunkBytes);
   ~CompressionJob();
   CompressionJob(const CompressionJob&) = delete;
   CompressionJob& operator=(const CompressionJob&) = delete;
   // Waits for the work: true on success, else false with the message to
-  // show in *message.
+  // show in *message. The chunks not taken stay for reader().
   bool wait(std::string* message = nullptr);
-  // The chunk file as it grows: waits until it holds more than `seen`
-  // bytes or the work has ended (*ended), and gives the bytes it holds.
-  // Those bytes are in the file and stay as they are. *made: the path the
-  // file is made under until the work ends, when it takes its own name.
-  std::uint64_t grown(std::uint64_t seen, bool* ended, std::string* made = nullptr);
+  // The chunks as they come: waits until more than `seen` bytes of them
+  // have been made or the work has ended (*ended), and gives the bytes made.
+  std::uint64_t grown(std::uint64_t seen, bool* ended);
+  // The chunks' bytes, read forward: the bytes read, and every byte before
+  // them, are let go of (a read further back fails).
+  ReadAt reader();
+  // Takes the chunks into the chunk file (made fresh, named bkx once whole)
+  // as they come, and waits for the work: as wait().
+  bool save(std::string* message = nullptr);
   // Gives the work up at its next chunk (wait() then answers false).
-  void stop() { stop_ = true; }
+  void stop();
 
  private:
-  // How far the work has come; kept by a job that waits for this one
-  // for as long as it needs it.
+  // How far the work has come, and the chunks made; kept by a job that
+  // waits for this one for as long as it needs it.
   struct Progress {
     std::mutex m;
-    std::condition_variable cv;    // grown()
+    std::condition_variable cv;    // grown(): more bytes, or the end
     std::condition_variable next;  // a job waiting for this one
-    std::uint64_t bytes = 0;              // in the chunk file so far
+    std::condition_variable room;  // the work: chunks were taken
+    std::deque<std::vector<unsigned char>> chunks;  // made and not let go of
+    std::uint64_t first = 0;              // the offset of chunks.front()
+    std::uint64_t bytes = 0;              // made so far
     std::uint64_t wanted = UINT64_MAX;    // grown() is woken by more bytes than these
-    std::string made;                     // the chunk file's path while it is made
+    bool readWhole = false;               // the source has been read to its end
     bool ended = false;
   };
+  // The work's side: holds a chunk, waiting for room; false once stopped.
+  bool hold(const unsigned char* p, std::size_t n);
+  base::FileError read(std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got);
   void join() {
     if (thread_.joinable()) thread_.join();
   }
   ReadAt source_;
   std::uint64_t size_;
   std::string bkx_;
+  std::uint64_t held_;
   bool ok_ = false;
   std::atomic<bool> stop_{false};
   std::string message_;
@@ -113,10 +134,11 @@ std::string bkxName(std::string_view file);
 // source: where to read the file's `size` bytes from instead (a data file
 // held still while it is read).
 bool zcomp(std::string_view file, const ReadAt* source = nullptr, std::uint64_t size = 0);
-// The same for a compression started earlier: the busy window while it ends.
+// The same for a compression started earlier: the busy window while its
+// chunks go into its chunk file (CompressionJob::save).
 bool zcomp(CompressionJob& job);
-// The same while `meanwhile` works beside the compression (takes its chunk
-// file as it grows). meanwhile answering false gives the compression up:
+// The same while `meanwhile` works beside the compression (takes its chunks
+// as they come). meanwhile answering false gives the compression up:
 // false, and no message shown.
 bool zcomp(CompressionJob& job, const std::function<bool()>& meanwhile);
 bool zucomp(std::string_view file, std::string_view bkx, std::string_view target);

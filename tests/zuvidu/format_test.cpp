@@ -1,5 +1,6 @@
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -191,33 +192,34 @@ TEST_F(Bkx, AJobGivenUpStopsAtItsNextChunk) {
   EXPECT_LT(reads.load(), 10);  // the whole file is 200 chunks
 }
 
-// The next file's job starts when the one before has ended; given up
-// while it waits, it makes no chunk file and does not wait any longer.
-TEST_F(Bkx, AJobAfterAnotherStartsWhenThatOneHasEnded) {
+// The next file's job starts once the one before has read its file whole,
+// while that one's last chunks are still on their way; given up while it
+// waits, it reads nothing and does not wait any longer.
+TEST_F(Bkx, AJobAfterAnotherStartsOnceThatOneHasReadItsFileWhole) {
   const std::string data = bytes(5 * kChunkInput, 9);
-  auto slowly = [&data](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const ReadAt whole = [&data](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
     *got = std::min<std::size_t>(n, data.size() - at);
     std::memcpy(p, data.data() + at, *got);
     return base::FileError{};
   };
   {
-    CompressionJob first(slowly, data.size(), "ONE.BKX");
-    std::atomic<int> firstEndedAtStart{-1};
+    // The first holds no chunk that has not been taken: read whole, it
+    // cannot end before its chunks are taken.
+    CompressionJob first(whole, data.size(), "ONE.BKX", nullptr, 0);
+    std::promise<void> started;
+    std::atomic<bool> once{false};
     ReadAt watching = [&](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
-      if (at == 0) {
-        bool ended = false;
-        first.grown(0, &ended);
-        firstEndedAtStart = ended;
-      }
-      return slowly(at, p, n, got);
+      if (!once.exchange(true)) started.set_value();
+      return whole(at, p, n, got);
     };
     CompressionJob second(watching, data.size(), "TWO.BKX", &first);
-    EXPECT_TRUE(second.wait());
-    EXPECT_EQ(firstEndedAtStart.load(), 1);
-    EXPECT_TRUE(first.wait());
-    EXPECT_TRUE(expandBkx("TWO.BKX", "TWO.TPS"));
-    EXPECT_TRUE(get("TWO.TPS") == data);
+    EXPECT_EQ(started.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(first.save());
+    EXPECT_TRUE(second.save());
+    for (std::string name : {"ONE", "TWO"}) {
+      EXPECT_TRUE(expandBkx(name + ".BKX", name + ".TPS"));
+      EXPECT_TRUE(get(name + ".TPS") == data) << name;
+    }
   }
   const std::string many = bytes(200 * kChunkInput, 9);
   std::atomic<int> reads{0};
@@ -321,8 +323,9 @@ TEST_F(SetFormat, AFileWrittenAsItGrowsMakesTheSameSet) {
   base::Clock::reset();
 }
 
-// The set takes a chunk file as its compression makes it.
-TEST_F(SetFormat, AChunkFileGoesIntoTheSetWhileItIsMade) {
+// The set takes a file's chunks as its compression makes them, straight
+// from memory: no chunk file is made on the way.
+TEST_F(SetFormat, AFilesChunksGoIntoTheSetWhileTheyAreMade) {
   base::Clock::set(base::makeDate(3, 1, 2024), base::makeTime(9, 30));
   const std::string data = bytes(40 * kChunkInput + 17, 5);
   ASSERT_EQ(writeSet({{"D.TPS", data}}, 0, true), 1);
@@ -335,7 +338,7 @@ TEST_F(SetFormat, AChunkFileGoesIntoTheSetWhileItIsMade) {
     return base::FileError{};
   };
   CompressionJob job(slow, data.size(), "D.BKX");
-  ByteFile out, in;
+  ByteFile out;
   ASSERT_FALSE(out.open("1.BKP", kRecordSize, ByteFile::Mode::Create));
   SetWriter w(7, 999999999999.0, out, {});
   BackupHeader h;
@@ -344,20 +347,20 @@ TEST_F(SetFormat, AChunkFileGoesIntoTheSetWhileItIsMade) {
   int early = 0;  // bytes came before the compression had ended
   auto grow = [&](std::uint64_t seen, std::uint64_t& have) {
     bool ended = false;
-    std::string made;  // the chunk file's name while it is made
-    have = job.grown(seen, &ended, &made);
+    have = job.grown(seen, &ended);
     if (ended && !job.wait()) return -1;
-    if (!in.isOpen() && in.open(made, kRecordSize, ByteFile::Mode::ReadOnly) &&
-        in.open("D.BKX", kRecordSize, ByteFile::Mode::ReadOnly))
-      return -1;
     early += !ended;
     return ended ? 0 : 1;
   };
-  ASSERT_EQ(w.writeGrowing(h, bkxBound(data.size()), grow, readerOf(in)), SetWriter::Outcome::Done);
+  ASSERT_EQ(w.writeGrowing(h, bkxBound(data.size()), grow, job.reader()), SetWriter::Outcome::Done);
   ASSERT_EQ(w.writeEnd(), SetWriter::Outcome::Done);
   ASSERT_EQ(w.finish(), SetWriter::Outcome::Done);
   EXPECT_GT(early, 1);
   EXPECT_TRUE(get("1.BKP") == whole);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(".")) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"1.BKP", "D.TPS"}));
   base::Clock::reset();
 }
 

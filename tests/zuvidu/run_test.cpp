@@ -144,37 +144,6 @@ TEST_F(BackupRun, AFolderOnAFixedDriveGetsTheWholeSetCompressedOrNot) {
   for (const char* bkx : {"MEMBERS2.BKX", "EXPORT.BKX", "SMALL.BKX"}) EXPECT_FALSE(std::filesystem::exists(bkx)) << bkx;
 }
 
-// The next file is compressed while the one before is written: a file
-// whose chunk file cannot be made stops the run at its own turn, after the
-// file before it went into the set and into the log.
-TEST_F(BackupRun, AFileCompressedAheadThatFailsStopsTheRunAtItsTurn) {
-  start();
-  dataFiles();
-  std::filesystem::create_directory("MEMBERS2.BKX");  // no chunk file can take its name
-  const int set = config().SPARE11;
-  startBackup("E", "", true);
-  pressContinue();
-  EXPECT_EQ(question().substr(0, 25), ": Error closing ZlibOut: ");
-  ASSERT_TRUE(driver_.answer("OK"));
-  EXPECT_EQ(question(), "Unable to carry out compression!: An error has occurred when trying to compress a data file.");
-  ASSERT_TRUE(driver_.answer("Abort"));
-  EXPECT_FALSE(asked("Done..."));
-  EXPECT_EQ(config().SPARE11, set + 1);  // abandoned: the set keeps its number
-
-  std::vector<std::string> logged;
-  db::File<BFLOGI> log;
-  ASSERT_EQ(db::open(log), 0);
-  db::set(log);
-  while (db::next(log) == 0)
-    if (log.SetID == set) logged.push_back(log.FILENAME.str());
-  db::close(log);
-  EXPECT_EQ(logged, std::vector<std::string>{"EXPORT.CSV"});
-  EXPECT_TRUE(setCutOff(sets().back()));
-  // The part of the set written goes: the set before (none here) stays.
-  EXPECT_TRUE(std::filesystem::is_empty("E"));
-  EXPECT_FALSE(std::filesystem::exists("EXPORT.BKX"));
-}
-
 TEST_F(BackupRun, ALiveDatabaseGoesFromAConsistentCopy) {
   start();
   sqlite3* c = nullptr;
@@ -217,6 +186,36 @@ class DiskRun : public BackupRun {
     };
   }
 };
+
+// The next file is compressed while the one before is written: a file
+// whose compression fails stops the run at its own turn, after the file
+// before it went into the set and into the log. A disk that may not hold a
+// file whole takes it from its chunk file, which here cannot be made.
+TEST_F(DiskRun, AFileCompressedAheadThatFailsStopsTheRunAtItsTurn) {
+  start();
+  dataFiles();
+  std::filesystem::create_directory("MEMBERS2.BKX");  // no chunk file can take its name
+  const int set = config().SPARE11;
+  startBackup("A", "", true);
+  pressContinue();
+  EXPECT_EQ(question().substr(0, 25), ": Error closing ZlibOut: ");
+  ASSERT_TRUE(driver_.answer("OK"));
+  EXPECT_EQ(question(), "Unable to carry out compression!: An error has occurred when trying to compress a data file.");
+  ASSERT_TRUE(driver_.answer("Abort"));
+  EXPECT_FALSE(asked("Done..."));
+  EXPECT_EQ(config().SPARE11, set + 1);  // abandoned: the set keeps its number
+
+  std::vector<std::string> logged;
+  db::File<BFLOGI> log;
+  ASSERT_EQ(db::open(log), 0);
+  db::set(log);
+  while (db::next(log) == 0)
+    if (log.SetID == set) logged.push_back(log.FILENAME.str());
+  db::close(log);
+  EXPECT_EQ(logged, std::vector<std::string>{"EXPORT.CSV"});
+  EXPECT_TRUE(setCutOff(sets().back()));
+  EXPECT_FALSE(std::filesystem::exists("EXPORT.BKX"));
+}
 
 TEST_F(DiskRun, ASetSpreadsOverDisksAndTheFullOneIsNeverTakenForTheNext) {
   start();
