@@ -282,6 +282,7 @@ void writeFailed(const SetWriter& writer) {
 class Run {
  public:
   Run(Thread& t, RunWindow& ui) : t_(t), ui_(ui), CFG_(use<CFG>(t)) {}
+  ~Run() { nameSynced(); }
   // The checks and the first disk: Completed when files can follow.
   Ending start(std::int32_t uncompressedTotal);
   Ending copyFile(std::size_t index) { return copyFile(*writer_, index); }
@@ -313,6 +314,10 @@ class Run {
     db::set(CFG_, CFG::K_SYSID);
     db::next(CFG_);
   }
+  // Waits for the folder's sync that makes the side name durable.
+  void nameSynced() {
+    if (nameSync_.joinable()) nameSync_.join();
+  }
 
   Thread& t_;
   RunWindow& ui_;
@@ -322,6 +327,10 @@ class Run {
   std::string drive_;
   // On a fixed drive: the set's backup file under its side name.
   std::string side_;
+  // The folder synced once the side name is made, on a thread of its own:
+  // no sync of the folder follows the set's own at its end, where the disk
+  // is the run's wait.
+  std::thread nameSync_;
   ByteFile out_;
   db::Position setPosition_;
   // The records of the files whose turn has come: committed together at
@@ -345,6 +354,7 @@ void Run::compressAhead(std::size_t index, const CompressionJob* after) {
 
 Ending Run::abandon() {
   ahead_.reset();
+  nameSynced();
   diskWriteback().close();
   out_.close();
   // On a fixed drive the set before stays: the part of this one goes.
@@ -506,6 +516,7 @@ Ending Run::start(std::int32_t uncompressedTotal) {
     runMessage("Cannot Create File: " + first, "Error Creating File!", Icon::None, ui::Cancel);
     return abandon();
   }
+  if (!side_.empty()) nameSync_ = std::thread([side = side_] { base::syncFolderOf(side); });
   if (!ahead_) compressAhead(0);
   SetWriter::Hooks hooks;
   hooks.newDisk = [this](int disk, ByteFile& out) {
@@ -693,7 +704,7 @@ void Run::saveCounter() {
 void Run::complete(const SetWriter& writer) {
   // The set is on its disks (synced, and its name with it): only now does
   // the log say it is complete, and only then does it replace the set before.
-  if (!side_.empty()) base::syncFolderOf(side_);
+  nameSynced();
   if (commitLog(writer.disk(), true)) putInPlace();
   if (!counterSaved_) runMessage("Error saving CFG.TPS - BACKOK");
   auto n014 = [](long long v) {
