@@ -13,10 +13,11 @@
 //                       file with their chunk headers, the files it carries
 //                       as they are copied between them, synced once.
 // Each reference runs once more with the backup's own commits and syncs
-// (the set's log row before, the counter while the set syncs, the log row
-// completed after: RawCommits), for ratio_equal_syncs: under a loaded disk
-// each sync can take tens of milliseconds, and the backup makes nine on its
-// way where a copy makes one. The sides run in turn in every iteration
+// (the set's log row before, its name's folder synced beside the writing,
+// the counter while the set syncs, the log row completed after, the rename
+// into place and its folder's sync: RawCommits), for ratio_equal_syncs:
+// under a loaded disk each sync can take tens of milliseconds, and the
+// backup makes fifteen on its way (each commit four) where a copy makes one. The sides run in turn in every iteration
 // (A B A B ...) and report their medians and ratios. Before a backup's time is
 // reported its set is read back: every data file it carries must come back
 // byte for byte. Under disk contention: run a writer of the same disk
@@ -214,12 +215,15 @@ Program& program() {
   return p;
 }
 
-// The commits a backup makes around its set, written on SQLite's API in two
-// files of their own (rollback journal, full sync, as the program's files):
-// the set's log row added before anything is written, the set counter
-// taken in another file while the set syncs, the log row completed after
-// the sync. With them a reference makes the backup's syncs, in the same
-// order and overlap; without them it syncs its one file once.
+// The commits and syncs a backup makes around its set, the commits written
+// on SQLite's API in two files of their own (rollback journal, full sync,
+// as the program's files): the set's log row added before anything is
+// written, and the folder synced on a thread of its own once the output is
+// made (its name); at the end the output synced on a thread of its own
+// while the set counter is taken in another file, the log row completed
+// after both, and the output renamed into place with the folder synced.
+// With them a reference makes the backup's syncs, in the same order and
+// overlap; without them it syncs its one file once.
 class RawCommits {
  public:
   RawCommits() {
@@ -229,23 +233,35 @@ class RawCommits {
                   "INSERT OR IGNORE INTO cfg VALUES(1, 1)");
   }
   ~RawCommits() {
+    if (named_.joinable()) named_.join();
     sqlite3_close(log_);
     sqlite3_close(cfg_);
   }
   RawCommits(const RawCommits&) = delete;
   RawCommits& operator=(const RawCommits&) = delete;
 
+  // The name the output takes at the end.
+  static constexpr const char* kPlaced = "placed.out";
+
   void begin() { commit(log_, "INSERT INTO sets(mark) VALUES('CUT OFF')"); }
-  // The output synced on a thread of its own while the counter commits, then
-  // the log row completed.
-  void end(int out) {
+  // The output `path` has been made.
+  void made() { named_ = std::thread(syncFolder); }
+  void end(int out, const char* path) {
     std::thread sync([out] { ::fsync(out); });
     commit(cfg_, "UPDATE cfg SET next = next + 1");
     sync.join();
+    named_.join();
     commit(log_, "UPDATE sets SET mark = '' WHERE id = (SELECT max(id) FROM sets)");
+    if (::rename(path, kPlaced) != 0) std::abort();
+    syncFolder();
   }
 
  private:
+  static void syncFolder() {
+    const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dir);
+    ::close(dir);
+  }
   static sqlite3* openDb(const char* name, const char* schema) {
     sqlite3* c = nullptr;
     if (sqlite3_open_v2(name, &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
@@ -261,12 +277,28 @@ class RawCommits {
   }
   sqlite3* log_ = nullptr;
   sqlite3* cfg_ = nullptr;
+  std::thread named_;
 };
 
+// A reference's output made: with the backup's commits, its name synced.
+int makeOutput(const char* path, RawCommits* commits) {
+  const int out = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (commits) commits->made();
+  return out;
+}
+
 // Ends a reference's output: one sync, or the backup's commits and syncs.
-void finishOutput(int out, RawCommits* commits) {
-  if (commits) commits->end(out);
+void finishOutput(int out, const char* path, RawCommits* commits) {
+  if (commits) commits->end(out, path);
   else ::fsync(out);
+  ::close(out);
+}
+
+// After the time is taken: the output is not a file of the folder the next
+// backup takes.
+void dropOutput(const char* path) {
+  fs::remove(path);
+  fs::remove(RawCommits::kPlaced);
 }
 
 // The same bytes into one new file in 64 KiB pieces, then one sync (or the
@@ -275,16 +307,16 @@ double plainCopy(RawCommits* commits = nullptr) {
   const auto start = std::chrono::steady_clock::now();
   if (commits) commits->begin();
   std::vector<char> buf(64 * 1024);
-  const int out = ::open("copy.out", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int out = makeOutput("copy.out", commits);
   for (const auto& f : folder().files) {
     const int in = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
     for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;) benchmark::DoNotOptimize(::write(out, buf.data(), std::size_t(n)));
     ::close(in);
   }
-  finishOutput(out, commits);
-  ::close(out);
-  fs::remove("copy.out");  // not a file of the folder the next backup takes
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  finishOutput(out, "copy.out", commits);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  dropOutput("copy.out");
+  return ms;
 }
 
 // zlib compress of every 55,000-byte chunk of the files the compressed set
@@ -316,7 +348,7 @@ class ZlibChunks {
     if (write && commits) commits->begin();
     std::vector<int> fds;
     for (const auto& f : files_) fds.push_back(::open(f.c_str(), O_RDONLY | O_CLOEXEC));
-    const int out = write ? ::open("zlib.out", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+    const int out = write ? makeOutput("zlib.out", commits) : -1;
     std::vector<uLongf> lens(chunks_.size());
     std::vector<char> ready(chunks_.size(), 0);
     std::mutex m;
@@ -367,14 +399,11 @@ class ZlibChunks {
       }
       if (write) benchmark::DoNotOptimize(::write(out, out_[w].data(), lens[w]));
     }
-    if (write) {
-      finishOutput(out, commits);
-      ::close(out);
-    }
+    if (write) finishOutput(out, "zlib.out", commits);
     for (auto& h : helpers) h.join();
     for (int fd : fds) ::close(fd);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    fs::remove("zlib.out");  // not a file of the folder the next backup takes
+    dropOutput("zlib.out");
     return ms;
   }
 
