@@ -312,10 +312,16 @@ std::int64_t records(FileHandle& f) {
 }
 
 std::int64_t recordsAbout(FileHandle& f) {
+  if (!f.isOpen()) return fail(NotOpen, f.name()), -1;
   const std::int64_t size = bytes(f);
-  if (size < 0 || size <= kSweepCacheKiB * 1024) return records(f);
   Route r = routeOf(f);
-  sqlite3_stmt* st = r.conn->prepare("SELECT max(pos) FROM " + tableSql(f.layout(), r.schema).table);
+  // The rows, counted from the cell counts of the table's smallest tree
+  // with no row decoded (rows another station is still adding count too:
+  // a base, not a tally); for a file larger than the sweep's cache, whose
+  // pages that count would read for nothing, the highest record number.
+  const std::string& table = tableSql(f.layout(), r.schema).table;
+  const bool large = size > kSweepCacheKiB * 1024;
+  sqlite3_stmt* st = r.conn->prepare(large ? "SELECT max(pos) FROM " + table : "SELECT count(*) FROM " + table);
   int rc = st ? stepRead(st, kDefaultWaitMs) : sqlite3_errcode(r.conn->db);
   if (rc != SQLITE_ROW) return sqlFail(rc, r.conn->db, f.name()), -1;
   const std::int64_t n = sqlite3_column_int64(st, 0);
