@@ -482,6 +482,7 @@ bool CompressionJob::save(std::string* message) {
     while (taken < have) {
       std::size_t got = 0;
       read(taken, piece.data(), static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), have - taken)), &got);
+      if (got == 0) break;
       if (auto e = out.append(piece.data(), got)) {
         stop();
         wait();
