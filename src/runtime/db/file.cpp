@@ -312,10 +312,15 @@ std::int64_t records(FileHandle& f) {
 }
 
 std::int64_t recordsAbout(FileHandle& f) {
+  if (!f.isOpen()) return fail(NotOpen, f.name()), -1;
   const std::int64_t size = bytes(f);
-  if (size < 0 || size <= kSweepCacheKiB * 1024) return records(f);
   Route r = routeOf(f);
-  sqlite3_stmt* st = r.conn->prepare("SELECT max(pos) FROM " + tableSql(f.layout(), r.schema).table);
+  const std::string& table = tableSql(f.layout(), r.schema).table;
+  // Every row, the few a form has added and not saved yet among them:
+  // SQLite counts a table without a condition from its pages' cell counts,
+  // where the condition that leaves those out would read every row.
+  sqlite3_stmt* st = r.conn->prepare(size < 0 || size <= kSweepCacheKiB * 1024 ? "SELECT count(*) FROM " + table
+                                                                              : "SELECT max(pos) FROM " + table);
   int rc = st ? stepRead(st, kDefaultWaitMs) : sqlite3_errcode(r.conn->db);
   if (rc != SQLITE_ROW) return sqlFail(rc, r.conn->db, f.name()), -1;
   const std::int64_t n = sqlite3_column_int64(st, 0);
