@@ -315,12 +315,13 @@ std::int64_t recordsAbout(FileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name()), -1;
   const std::int64_t size = bytes(f);
   Route r = routeOf(f);
+  // The rows, counted from the cell counts of the table's smallest tree
+  // with no row decoded (rows another station is still adding count too:
+  // a base, not a tally); for a file larger than the sweep's cache, whose
+  // pages that count would read for nothing, the highest record number.
   const std::string& table = tableSql(f.layout(), r.schema).table;
-  // Every row, the few a form has added and not saved yet among them:
-  // SQLite counts a table without a condition from its pages' cell counts,
-  // where the condition that leaves those out would read every row.
-  sqlite3_stmt* st = r.conn->prepare(size < 0 || size <= kSweepCacheKiB * 1024 ? "SELECT count(*) FROM " + table
-                                                                              : "SELECT max(pos) FROM " + table);
+  const bool large = size > kSweepCacheKiB * 1024;
+  sqlite3_stmt* st = r.conn->prepare(large ? "SELECT max(pos) FROM " + table : "SELECT count(*) FROM " + table);
   int rc = st ? stepRead(st, kDefaultWaitMs) : sqlite3_errcode(r.conn->db);
   if (rc != SQLITE_ROW) return sqlFail(rc, r.conn->db, f.name()), -1;
   const std::int64_t n = sqlite3_column_int64(st, 0);

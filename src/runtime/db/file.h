@@ -220,12 +220,12 @@ int checkDatabase(const std::string& path, std::string_view name);
 bool inUse(std::string_view diskName);
 bool exists(std::string_view diskName);
 std::int64_t records(FileHandle& f);          // -1 on error
-// The records as a base for a pass's percentage: counted while a sweep's
-// cache holds the whole file, so that the count's page reads are the walk's
-// too (the records a form has added and not saved yet counted with them);
-// for a larger file, whose pages the count would read once more for
-// nothing, the highest record number, one seek (never fewer than the
-// records, as numbers are never used again). -1 on error.
+// The records as a base for a pass's percentage: the table's rows counted
+// from its smallest tree's cell counts, no row decoded (rows another station
+// is still adding among them); for a file larger than a sweep's cache, whose
+// pages even that count would read once more for nothing, the highest record
+// number, one seek (never fewer than the records, as numbers are never used
+// again). -1 on error.
 std::int64_t recordsAbout(FileHandle& f);
 std::int64_t bytes(FileHandle& f);            // size on disk, for progress in bytes
 inline int recordSize(const FileHandle& f) { return f.layout().recordSize; }
