@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -248,6 +249,7 @@ struct ChunkFile {
 // still from the start of the turn before until it has been read whole.
 struct Compression {
   std::size_t index = 0;                  // in the file list
+  std::uint64_t chunks = 0;               // the chunks it makes
   std::unique_ptr<db::ByteReader> live;   // read by the job's thread only
   ChunkFile chunk;                        // only where its chunks are saved
   std::unique_ptr<CompressionJob> job;    // gone first: its thread has stopped reading
@@ -263,6 +265,7 @@ struct Compression {
     c->live = live ? std::move(live) : std::make_unique<db::ByteReader>(entry.FNAME);
     if (c->live->status()) return nullptr;
     db::ByteReader* reader = c->live.get();
+    c->chunks = std::max<std::uint64_t>(1, (reader->size() + kChunkInput - 1) / kChunkInput);
     ReadAt read = [reader](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
       const int rc = reader->read(at, p, n, got);
       return rc ? base::FileError::make(rc) : base::FileError{};
@@ -282,7 +285,10 @@ void writeFailed(const SetWriter& writer) {
 class Run {
  public:
   Run(Thread& t, RunWindow& ui) : t_(t), ui_(ui), CFG_(use<CFG>(t)) {}
-  ~Run() { nameSynced(); }
+  ~Run() {
+    dropAhead();
+    nameSynced();
+  }
   // The checks and the first disk: Completed when files can follow.
   Ending start(std::int32_t uncompressedTotal);
   Ending copyFile(std::size_t index) { return copyFile(*writer_, index); }
@@ -299,10 +305,18 @@ class Run {
   void putInPlace();
   Ending abandon();
   Ending copyFile(SetWriter& writer, std::size_t index);
-  // Starts compressing the list's file `index` ahead of its turn, when it
-  // is to be compressed.
-  // after: the compression it is to follow.
+  // Keeps the files from `index` on compressing ahead of their turn, each
+  // following the one before: the next file to be compressed, and after it
+  // more while together they make fewer chunks than the compression has
+  // threads, so that a row of small files is compressed at once rather
+  // than one after another. A file not to be compressed ends the row.
+  // after: the compression of the file before `index`.
   void compressAhead(std::size_t index, const CompressionJob* after = nullptr);
+  // The compressions ahead given up, the last first (none then starts for
+  // the one before it having ended).
+  void dropAhead() {
+    while (!ahead_.empty()) ahead_.pop_back();
+  }
   bool addSetRecord(std::int32_t total);
   // The file records of the set and its number of disks go into the log in
   // one commit; `complete` takes the set's cut-off mark away in it too.
@@ -341,19 +355,31 @@ class Run {
   base::Time completedTime_ = 0, lastTime_ = 0;
   bool counted_ = false, counterSaved_ = false;
   std::unique_ptr<SetWriter> writer_;
-  std::unique_ptr<Compression> ahead_;
+  std::deque<std::unique_ptr<Compression>> ahead_;  // in the list's order
   Eraser eraser_;
 };
 
 void Run::compressAhead(std::size_t index, const CompressionJob* after) {
-  ahead_.reset();
   const auto& list = BackupFileList();
-  if (index < list.size() && list[index].COMPRESS == 1 && GLO.CompressMethod == 1)
-    ahead_ = Compression::start(index, list[index], nullptr, after);
+  std::uint64_t chunks = 0;
+  for (const auto& c : ahead_) {  // already on their way
+    chunks += c->chunks;
+    after = c->job.get();
+    index = c->index + 1;
+  }
+  while (index < list.size() && list[index].COMPRESS == 1 && GLO.CompressMethod == 1 &&
+         (ahead_.empty() || chunks < compressionThreads())) {
+    auto c = Compression::start(index, list[index], nullptr, after);
+    if (!c) return;  // its own turn reports it
+    chunks += c->chunks;
+    after = c->job.get();
+    ++index;
+    ahead_.push_back(std::move(c));
+  }
 }
 
 Ending Run::abandon() {
-  ahead_.reset();
+  dropAhead();
   nameSynced();
   diskWriteback().close();
   out_.close();
@@ -517,7 +543,7 @@ Ending Run::start(std::int32_t uncompressedTotal) {
     return abandon();
   }
   if (!side_.empty()) nameSync_ = std::thread([side = side_] { base::syncFolderOf(side); });
-  if (!ahead_) compressAhead(0);
+  if (ahead_.empty()) compressAhead(0);
   SetWriter::Hooks hooks;
   hooks.newDisk = [this](int disk, ByteFile& out) {
     ui_.busy(false);
@@ -560,7 +586,11 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
   const std::uint8_t compressBefore = GLO.CompressYN;
   const bool compressed = entry.COMPRESS == 1;
   std::unique_ptr<Compression> compression;
-  if (ahead_ && ahead_->index == index) compression = std::move(ahead_);
+  if (!ahead_.empty() && ahead_.front()->index == index) {
+    compression = std::move(ahead_.front());
+    ahead_.pop_front();
+  }
+  if (!ahead_.empty() && ahead_.front()->index != index + 1) dropAhead();
   // The file's bytes go into the set (or its chunk file) exactly as they
   // stand: a record file is held still against writers meanwhile, so they
   // are one committed state of it; any other file goes as its bytes.
@@ -574,9 +604,10 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
     }
     if (compressed && GLO.CompressMethod == 1) compression = Compression::start(index, entry, std::move(live));
   }
-  // The next file is compressed as soon as this one's compression has read
-  // it whole (at once when there is none), while this one's last chunks are
-  // compressed, its log record is committed and its bytes go into the set.
+  // The next files are compressed as soon as this one's compression has
+  // read it whole (at once when there is none), while this one's last
+  // chunks are compressed, its log record is committed and its bytes go
+  // into the set.
   compressAhead(index + 1, compression ? compression->job.get() : nullptr);
   ReadAt read = [&live](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
     const int rc = live->read(at, p, n, got);
