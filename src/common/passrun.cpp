@@ -62,28 +62,29 @@ class RecentCommits {
   void add(Duration took, std::int64_t bytes) {
     const std::size_t at = next_++ % took_.size();
     took_[at] = took;
-    // What a byte of journal costs the commit, from the commits that wrote
-    // enough for their syncs' own latency not to make up most of their time.
-    if (bytes >= kRatedBytes) perByte_[rated_++ % perByte_.size()] = double(took.count()) / double(bytes);
+    // What a byte of journal costs the commit beyond the syncs' own latency
+    // (the quickest recent commit), from commits that wrote enough for that
+    // latency not to make up most of their time.
+    const Duration latency = *std::min_element(took_.cbegin(), taken());
+    if (bytes >= kRatedBytes)
+      perByte_[rated_++ % perByte_.size()] = double((took - std::min(latency, took)).count()) / double(bytes);
   }
   bool any() const { return next_ > 0; }
   Duration slowest() const { return *std::max_element(took_.begin(), taken()); }
   // What a commit usually takes: the middle one of them.
   Duration usual() const { return middle(took_, std::min(next_, took_.size())); }
   // What a commit of `bytes` of journal would take at the usual rate of
-  // the recent large ones, and at the slowest (zero before the first).
+  // the recent large ones (zero before the first). The usual, not the
+  // slowest: a sync that meets the disk busy with other work waits for it
+  // however little it writes, and a pass that judged every tick by such a
+  // wait would commit a few records at a time, each commit with its syncs.
   Duration usualFor(std::int64_t bytes) const {
     if (rated_ == 0) return {};
     return Duration(static_cast<Duration::rep>(middle(perByte_, std::min(rated_, perByte_.size())) * double(bytes)));
   }
-  Duration slowestFor(std::int64_t bytes) const {
-    if (rated_ == 0) return {};
-    const auto end = perByte_.begin() + static_cast<std::ptrdiff_t>(std::min(rated_, perByte_.size()));
-    return Duration(static_cast<Duration::rep>(*std::max_element(perByte_.begin(), end) * double(bytes)));
-  }
 
  private:
-  static constexpr std::int64_t kRatedBytes = std::int64_t(1) << 20;
+  static constexpr std::int64_t kRatedBytes = std::int64_t(256) << 10;
   template <class T>
   static T middle(const std::array<T, PassRun::kRecentCommits>& values, std::size_t n) {
     std::array<T, PassRun::kRecentCommits> sorted = values;
@@ -405,11 +406,7 @@ std::chrono::steady_clock::duration PassRun::workBudget() const {
 // its commit alone would take the hold past its time. The pages are known
 // by the journal's bytes, their cost by the recent large commits.
 bool PassRun::commitWouldOverrun(std::chrono::steady_clock::duration worked) const {
-  const RecentCommits& commits = recentCommits();
-  const std::int64_t journal = db::changedBytes();
-  const auto tick = std::chrono::milliseconds(tickMilliseconds());
-  const auto longest = tick * kLongestHoldMs / kCommitMs;
-  return worked + commits.usualFor(journal) >= tick || worked + commits.slowestFor(journal) >= longest;
+  return worked + recentCommits().usualFor(db::changedBytes()) >= std::chrono::milliseconds(tickMilliseconds());
 }
 
 // Ticks follow one another at once, so a station that waits for the file,
