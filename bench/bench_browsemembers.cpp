@@ -288,7 +288,7 @@ std::vector<std::int64_t> listed(ui::Window& w) {
 
 // Page down in the browse and on the raw side in turns, at 10,000, 100,000
 // and a million members, both from the top again every 200 pages (outside
-// the timing); each page's rows must be the same members on both sides
+// the timing), taking turns at going first; each page's rows must be the same members on both sides
 // before a time counts. "ratio": the browse's median over the raw side's.
 void BM_MembersPageDownOverRaw(benchmark::State& state) {
   makeData();
@@ -309,11 +309,23 @@ void BM_MembersPageDownOverRaw(benchmark::State& state) {
         raw.read(true);
         pages = 0;
       }
-      turns.time(0, [&] {
-        ui::input::scroll(d.win(), "?MEMBERSLIST", ui::Scroll::PageDown);
-        d.driver.run();
-      });
-      turns.time(1, [&] { raw.read(false); });
+      // The side that reads a page first may find it outside the system's
+      // file cache (a million members do not all stay there): they take
+      // turns at going first.
+      const auto browse = [&] {
+        turns.time(0, [&] {
+          ui::input::scroll(d.win(), "?MEMBERSLIST", ui::Scroll::PageDown);
+          d.driver.run();
+        });
+      };
+      const auto rawPage = [&] { turns.time(1, [&] { raw.read(false); }); };
+      if (pages % 2) {
+        browse();
+        rawPage();
+      } else {
+        rawPage();
+        browse();
+      }
       if (wrong.empty() && listed(d.win()) != raw.page) {
         wrong = "the browse and the raw side show other members after page " + std::to_string(pages);
         for (auto p : listed(d.win())) wrong += " " + std::to_string(p);

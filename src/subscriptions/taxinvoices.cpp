@@ -104,6 +104,12 @@ bool freshEmailList(db::CsvFile<INV>& INVF) {
   return false;
 }
 
+// The list's last block is written as it closes: a list that cannot be
+// completed is said so (the older run's list then stays as it was).
+void keepEmailList(db::CsvFile<INV>& INVF) {
+  if (INVF.isOpen() && db::close(INVF) != 0) ui::message(LastFileErrorText(), "InvEmail.csv", ui::Icon::Stop);
+}
+
 // The run's selection as Select & Sort left it, with the run's fee choice.
 RunSelection heldSelection(std::uint8_t useOverride) {
   RunSelection s = RunSelection::shared();
@@ -254,9 +260,11 @@ void runInvoices(fiber::Thread& t, const Twin& twin) {
     v.titles = defaults().SALUTATIONONOFF == 1;
     InvoicePass pass{t, twin, v, useOverride, hold};
     const PassEnd end = pass.run();
+    keepEmailList(INVF);
     if (end == PassEnd::Stopped) return;
     completed = end == PassEnd::Printed;
   }
+  keepEmailList(INVF);
   uses.release();
   closeSteps(t, completed);
 }

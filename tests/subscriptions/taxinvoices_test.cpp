@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "data/gst.h"
+#include "runtime/base/filefault.h"
 #include "runtime/base/wholetext.h"
 #include "subscriptions/receiptrules.h"
 #include "subscriptions/taxinvoicerules.h"
@@ -177,6 +178,24 @@ TEST_F(TaxInvoicesTest, LargeRunWithOverridesPrintsTheInvoicesListAndSummary) {
 // A template that fills its box prints whole; one line more is cut at the
 // box, the run saying so once before its pages, and every invoice stays one
 // page with its totals.
+// The list is written in blocks, its last one as it closes: a disk that
+// fails that write is said so, and the older run's list stays whole.
+TEST_F(TaxInvoicesTest, AListWhoseLastBlockCannotBeWrittenIsSaidSoAndTheOlderOneStays) {
+  seedRun();
+  std::ofstream(dir_ + "/InvEmail.csv") << "an older run's list\r\n";
+  base::failNextFileWrites();
+  startRun("Rpt_Tax_InvoicesPlus", "&Override");
+  expectBoxCaption("Please note...", "OK");
+  auto b = box();
+  ASSERT_TRUE(b.has_value());
+  EXPECT_EQ(b->caption, "InvEmail.csv");
+  EXPECT_NE(b->text.find("No space left on device"), std::string::npos) << b->text;
+  answer("OK");
+  closeSteps();
+  EXPECT_EQ(emailList(), "an older run's list\r\n");
+  base::clearFileWriteFaults();
+}
+
 TEST_F(TaxInvoicesTest, ATemplateLongerThanItsBoxIsCutThere) {
   seedRun();
   struct Case {
