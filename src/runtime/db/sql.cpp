@@ -212,19 +212,32 @@ inline const char* loadField(const char* kept, const FieldInfo& f, void* record)
   return kept + sizeof v;
 }
 
+// The runs of places are walked through pointers of their own: a store
+// into the record may alias anything, and would otherwise have the
+// vectors' bounds read again after every field.
+template <class T>
+void zeroAt(const std::vector<std::uint32_t>& places, char* base) {
+  for (const std::uint32_t *at = places.data(), *end = at + places.size(); at != end; ++at)
+    *reinterpret_cast<T*>(base + *at) = 0;
+}
+
 void blankUnread(const PartFields& part, void* record) {
   char* base = static_cast<char*>(record);
-  for (std::size_t i = 0; i < part.texts.size(); ++i)
-    if (!reinterpret_cast<const std::string*>(base + part.texts[i])->empty())
+  const std::size_t texts = part.texts.size(), decimals = part.decimals.size();
+  const std::uint32_t* textAt = part.texts.data();
+  const std::uint32_t* decimalAt = part.decimals.data();
+  for (std::size_t i = 0; i < texts; ++i)
+    if (!reinterpret_cast<const std::string*>(base + textAt[i])->empty())
       part.textFields[i]->setText(base + part.textFields[i]->offset, {});
-  for (std::size_t i = 0; i < part.decimals.size(); ++i) {
+  for (std::size_t i = 0; i < decimals; ++i) {
+    const auto* d = reinterpret_cast<const base::Decimal*>(base + decimalAt[i]);
+    if (d->isZero() && d->scale() == part.decimalFields[i]->places) continue;
     const FieldInfo& f = *part.decimalFields[i];
-    const auto* d = reinterpret_cast<const base::Decimal*>(base + part.decimals[i]);
-    if (!d->isZero() || d->scale() != f.places) f.setDecimal(base + f.offset, base::Decimal::fromUnits(0, f.places));
+    f.setDecimal(base + f.offset, base::Decimal::fromUnits(0, f.places));
   }
-  for (std::uint32_t at : part.bytes) *reinterpret_cast<std::uint8_t*>(base + at) = 0;
-  for (std::uint32_t at : part.shorts) *reinterpret_cast<std::int16_t*>(base + at) = 0;
-  for (std::uint32_t at : part.longs) *reinterpret_cast<std::int32_t*>(base + at) = 0;
+  zeroAt<std::uint8_t>(part.bytes, base);
+  zeroAt<std::int16_t>(part.shorts, base);
+  zeroAt<std::int32_t>(part.longs, base);
 }
 
 }  // namespace

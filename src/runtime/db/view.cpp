@@ -22,6 +22,7 @@ namespace {
 constexpr std::size_t kMaxBatch = 2048;
 constexpr std::size_t kSiftCap = 512;  // rows one filtered statement reads at most
 constexpr std::size_t kTallyCap = 4096;  // rows one statement of a counting pass reads at most
+constexpr std::size_t kLookupsKept = 32;  // partner rows one statement of the view keeps for its look-ups
 
 bool samePrefix(std::string_view name, std::string_view prefix) {
   return name.size() > prefix.size() && name[prefix.size()] == ':' &&
@@ -121,6 +122,21 @@ struct Join {
   std::vector<int> fields, filterFields;
   PartFields part;
   bool readsPart() const { return !part.held.empty(); }
+  // The look-ups of one statement of the view (one partner row each): the
+  // same values again find the row kept here rather than run the look-up
+  // once more, as the member types of a member list do. They stand only
+  // while the partner's file is read under one lock (see View::scan), and
+  // go with the statement.
+  struct Found {
+    std::vector<KeyValue> values;
+    void* record = nullptr;  // the partner's buffer as the look-up left it
+    Position at;
+    std::int64_t rowver = 0;
+    bool any = false;
+  };
+  std::vector<Found> found;
+  std::size_t foundUsed = 0;
+  bool keepsFound = false;  // this statement may keep them
 };
 
 struct Row {
@@ -267,6 +283,8 @@ View::~View() {
     for (std::size_t j = 0; j < r.partners.size(); ++j)
       if (r.partners[j]) impl_->joins[j].file->layout().destroy(r.partners[j]);
   }
+  for (Join& j : impl_->joins)
+    for (Join::Found& found : j.found) j.file->layout().destroy(found.record);
   if (impl_->saved) l.destroy(impl_->saved);
 }
 
@@ -811,6 +829,27 @@ int endOfView(View::Impl& m, FileHandle& f, bool forward) {
 
 }  // namespace
 
+namespace {
+
+// The partner row a look-up has just loaded (or found none), kept for the
+// rest of the statement when there is room.
+void keepFound(Join& jn, bool any) {
+  if (!jn.keepsFound || jn.foundUsed == kLookupsKept) return;
+  if (jn.found.size() == jn.foundUsed) jn.found.emplace_back();
+  Join::Found& found = jn.found[jn.foundUsed++];
+  FileHandle& pf = *jn.file;
+  found.values = jn.bound;
+  found.any = any;
+  if (!any) return;
+  const Layout& pl = pf.layout();
+  if (!found.record) found.record = pl.make();
+  pl.assign(found.record, pf.record());
+  found.at = stateOf(pf).current;
+  found.rowver = stateOf(pf).rowver;
+}
+
+}  // namespace
+
 // Outer joins: partners loaded per record; a many-join gives a row per partner.
 void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink& sink) {
   Impl& m = *impl_;
@@ -868,10 +907,26 @@ void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink&
   bool any = false;
   if (ps) {
     jn.bound.resize(bound);
-    for (std::size_t i = 0; i < bound; ++i) {
+    for (std::size_t i = 0; i < bound; ++i)
       jn.bound[i] = refValue(jn.values[i], pl.fields[std::size_t(pk.parts[i].field)]);
-      bindKept(ps, int(i + 1), jn.bound[i]);
+    for (std::size_t i = 0; i < jn.foundUsed; ++i) {
+      const Join::Found& found = jn.found[i];
+      if (found.values != jn.bound) continue;
+      if (found.any) {
+        pl.assign(pf.record(), found.record);
+        stateOf(pf).current = found.at;
+        stateOf(pf).rowver = found.rowver;
+        stateOf(pf).forgetKept();
+        stateOf(pf).partial = jn.readsPart();
+      } else {
+        pl.clear(pf.record());
+        stateOf(pf).current = {};
+        stateOf(pf).forgetKept();
+      }
+      joinLevel(j + 1, pos, rowver, sink);
+      return;
     }
+    for (std::size_t i = 0; i < bound; ++i) bindKept(ps, int(i + 1), jn.bound[i]);
     while (sqlite3_step(ps) == SQLITE_ROW) {
       any = true;
       if (jn.readsPart())
@@ -885,6 +940,7 @@ void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink&
       stateOf(pf).rowver = sqlite3_column_int64(ps, 1);
       stateOf(pf).forgetKept();
       stateOf(pf).partial = jn.readsPart();
+      if (!jn.many) keepFound(jn, true);
       joinLevel(j + 1, pos, rowver, sink);
       if (!jn.many) break;
     }
@@ -894,6 +950,7 @@ void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink&
     pl.clear(pf.record());
     stateOf(pf).current = {};
     stateOf(pf).forgetKept();
+    if (ps && !jn.many) keepFound(jn, false);
     joinLevel(j + 1, pos, rowver, sink);
   }
 }
@@ -913,6 +970,15 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
   Route r = routeOf(f);
   sqlite3_stmt* st = scanStatement(*r.conn, r.schema, forward, cap, params);
   if (!st) return sqlite3_errcode(r.conn->db);
+  // A partner read under one lock through the statement (a transaction or
+  // a read span of its own, or the primary's connection, whose statement
+  // holds every file it reads until it ends) holds the same rows for every
+  // look-up of it: one found is kept for the others with the same values.
+  for (Join& j : m.joins) {
+    j.foundUsed = 0;
+    const Conn* pc = routeOf(*j.file).conn;
+    j.keepsFound = pc == r.conn || !sqlite3_get_autocommit(pc->db);
+  }
   for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
 
   std::size_t scanned = 0;
@@ -1058,7 +1124,7 @@ int View::read(bool forward) {
   hs.keptPos = row.at.pos;
   hs.keptRowver = row.rowver;
   hs.partial = mask != nullptr;
-  if (mask) hs.keptMask = *mask;
+  if (mask && hs.keptMask != *mask) hs.keptMask = *mask;  // mostly the mask of the row before
   stateOf(f).watched = stateOf(f).watchNext;
   stateOf(f).watchNext = false;
   m.lastRow = at;  // its position is taken from the batch while the row is there

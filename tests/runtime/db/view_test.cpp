@@ -2,12 +2,15 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "records.h"
 #include "runtime/db/internal.h"
+#include "runtime/db/transaction.h"
 #include "runtime/db/view.h"
 #include "runtime/expr/bindings.h"
 
@@ -159,6 +162,34 @@ TEST_F(Views, OuterJoinToTypeGivesABlankPartnerWhenMissing) {
   std::vector<std::string> got;
   while (db::next(v) == 0) got.push_back(MBR.LastName.str() + ":" + TYP.SUBSCRIPTIONFEE.value().toString());
   EXPECT_EQ(got, (std::vector<std::string>{"Adams:50.50", "adams:50.50", "Brown:100.00", "Clark:0.00", "Smith:100.00"}));
+}
+
+// A look-up's partner row serves the further rows of its statement with
+// the same values (a name in another case finds the same type, a missing
+// type a blank one), under a read span of the partner's file; a statement
+// after the partner has changed looks it up again.
+TEST_F(Views, AJoinsLookUpsUnderOneLockFindEachMembersTypeAndAChangeIsReadAgain) {
+  const char* types[] = {"Senior", "Junior", "senior", "Nobody"};
+  for (int i = 10; i < 300; ++i) member(i, i, "N", "x", types[i % 4], 1);
+  db::View v(MBR);
+  v.order(Members::PRIMARYKEY);
+  v.join(TYP, Types::MEMBERTYPEKEY, {expr::Ref::of(MBR.MemberType.ptr())});
+  ASSERT_EQ(db::open(v), 0);
+  auto fees = [&] {
+    std::map<std::string, std::set<std::string>> byType;
+    db::ReadSpan span(TYP);
+    EXPECT_TRUE(span.holding());
+    while (db::next(v) == 0) byType[MBR.MemberType.str()].insert(TYP.SUBSCRIPTIONFEE.value().toString());
+    return byType;
+  };
+  using Fees = std::map<std::string, std::set<std::string>>;
+  EXPECT_EQ(fees(), (Fees{{"Junior", {"50.50"}}, {"Nobody", {"0.00"}}, {"Senior", {"100.00"}}, {"senior", {"100.00"}}}));
+  TYP.MemberType = "Senior";
+  ASSERT_EQ(db::get(TYP, Types::MEMBERTYPEKEY), 0);
+  TYP.SUBSCRIPTIONFEE = base::Decimal(120);
+  ASSERT_EQ(db::put(TYP), 0);
+  ASSERT_EQ(db::set(v), 0);
+  EXPECT_EQ(fees(), (Fees{{"Junior", {"50.50"}}, {"Nobody", {"0.00"}}, {"Senior", {"120.00"}}, {"senior", {"120.00"}}}));
 }
 
 TEST_F(Views, OneToManyJoinGivesARowPerPhoneInAForwardPass) {
