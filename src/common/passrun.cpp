@@ -51,32 +51,53 @@ bool stepTicks = false;
 // longer than any of the recent ones.
 constexpr int kLongestHoldMs = PassRun::kCommitMs * 3 / 2;
 
-// How long the last commits of the program's pass ticks took, the oldest
-// overwritten. How long a sync takes is the disk's, not one pass's: a
-// pass's first tick budgets by the passes before it, rather than working
-// its full time before it has seen one commit of its own and then adding
-// a slow sync on top.
+// How long the last commits of the program's pass ticks took, and how many
+// bytes their journals held, the oldest overwritten. How long a sync takes
+// is the disk's, not one pass's: a pass's first tick budgets by the passes
+// before it, rather than working its full time before it has seen one
+// commit of its own and then adding a slow sync on top.
 class RecentCommits {
  public:
   using Duration = std::chrono::steady_clock::duration;
-  void add(Duration took) { took_[next_++ % took_.size()] = took; }
+  void add(Duration took, std::int64_t bytes) {
+    const std::size_t at = next_++ % took_.size();
+    took_[at] = took;
+    // What a byte of journal costs the commit beyond the syncs' own latency
+    // (the quickest recent commit), from commits that wrote enough for that
+    // latency not to make up most of their time.
+    const Duration latency = *std::min_element(took_.cbegin(), taken());
+    if (bytes >= kRatedBytes)
+      perByte_[rated_++ % perByte_.size()] = double((took - std::min(latency, took)).count()) / double(bytes);
+  }
   bool any() const { return next_ > 0; }
   Duration slowest() const { return *std::max_element(took_.begin(), taken()); }
   // What a commit usually takes: the middle one of them.
-  Duration usual() const {
-    std::array<Duration, PassRun::kRecentCommits> sorted = took_;
-    const std::size_t n = static_cast<std::size_t>(taken() - took_.begin());
+  Duration usual() const { return middle(took_, std::min(next_, took_.size())); }
+  // What a commit of `bytes` of journal would take at the usual rate of
+  // the recent large ones (zero before the first). The usual, not the
+  // slowest: a sync that meets the disk busy with other work waits for it
+  // however little it writes, and a pass that judged every tick by such a
+  // wait would commit a few records at a time, each commit with its syncs.
+  Duration usualFor(std::int64_t bytes) const {
+    if (rated_ == 0) return {};
+    return Duration(static_cast<Duration::rep>(middle(perByte_, std::min(rated_, perByte_.size())) * double(bytes)));
+  }
+
+ private:
+  static constexpr std::int64_t kRatedBytes = std::int64_t(256) << 10;
+  template <class T>
+  static T middle(const std::array<T, PassRun::kRecentCommits>& values, std::size_t n) {
+    std::array<T, PassRun::kRecentCommits> sorted = values;
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2),
                      sorted.begin() + static_cast<std::ptrdiff_t>(n));
     return sorted[n / 2];
   }
-
- private:
   std::array<Duration, PassRun::kRecentCommits>::const_iterator taken() const {
     return took_.begin() + static_cast<std::ptrdiff_t>(std::min(next_, took_.size()));
   }
   std::array<Duration, PassRun::kRecentCommits> took_{};
-  std::size_t next_ = 0;
+  std::array<double, PassRun::kRecentCommits> perByte_{};  // steady_clock ticks a journal byte
+  std::size_t next_ = 0, rated_ = 0;
 };
 
 RecentCommits& recentCommits() {
@@ -276,7 +297,10 @@ void PassRun::tick() {
       readError = db::lastError();
       break;
     }
-    if (done % perStep == 0 && std::chrono::steady_clock::now() - began >= budget) break;
+    if (done % perStep == 0) {
+      const auto worked = std::chrono::steady_clock::now() - began;
+      if (worked >= budget || (tx && commitWouldOverrun(worked))) break;
+    }
   }
   spans.clear();
   if (failure != 0) {
@@ -303,8 +327,9 @@ void PassRun::tick() {
       tickLost = true;
     } else {
       const auto committing = std::chrono::steady_clock::now();
+      const std::int64_t journal = db::changedBytes();
       const int rc = tx->commit();
-      recentCommits().add(std::chrono::steady_clock::now() - committing);
+      recentCommits().add(std::chrono::steady_clock::now() - committing, journal);
       if (rc == 0) {
         recorded_ = recorded_ || recording;
       } else {
@@ -372,6 +397,16 @@ std::chrono::steady_clock::duration PassRun::workBudget() const {
   if (!commits.any()) return least;
   const steady_clock::duration longest = tick * kLongestHoldMs / kCommitMs;
   return std::max(std::min(tick - commits.usual(), longest - commits.slowest()), least);
+}
+
+// A tick's commit writes back every page it changed and syncs them twice
+// (journal and file), which on a busy disk takes far longer than a small
+// commit: a tick that changes many pages in little time (every member of
+// a month made inactive touches most pages of the file) must stop before
+// its commit alone would take the hold past its time. The pages are known
+// by the journal's bytes, their cost by the recent large commits.
+bool PassRun::commitWouldOverrun(std::chrono::steady_clock::duration worked) const {
+  return worked + recentCommits().usualFor(db::changedBytes()) >= std::chrono::milliseconds(tickMilliseconds());
 }
 
 // Ticks follow one another at once, so a station that waits for the file,

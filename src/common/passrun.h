@@ -28,7 +28,8 @@
 //   reported (by default with standard warning 15 once the tick is over);
 // - a tick works for a time rather than a number of records (tickTime);
 //   with a transaction, the writes of one tick are committed together, once
-//   about kCommitMs of work has gathered, at the end of the view, or when
+//   about kCommitMs of work has gathered (less what the commit of the pages
+//   it changed would take, judged by the recent commits), at the end of the view, or when
 //   the record hook ends the pass, and always before any box; after each
 //   such stretch the pass leaves the file alone for kGapMs, so that a
 //   station waiting for it is not shut out by the next tick; a commit that
@@ -267,6 +268,7 @@ class PassRun {
   int tickMilliseconds() const;
   void letOthersIn(std::chrono::steady_clock::duration held);
   std::chrono::steady_clock::duration workBudget() const;
+  bool commitWouldOverrun(std::chrono::steady_clock::duration worked) const;
   void readEnded(int code, const db::FileError& error);
   void closeWindow(PassCounts::End how);
   void failWrite(int code);

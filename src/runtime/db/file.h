@@ -361,6 +361,11 @@ int begin(const std::vector<FileHandle*>& files, int waitSeconds = 2);
 int commit();
 int rollback();
 bool inTransaction();
+// The bytes the open transaction's rollback journals hold so far, over all
+// its files: a page's first change in the transaction puts its old content
+// there, so this grows with the pages the commit will write back and sync
+// (0 with no transaction, or before its first change).
+std::int64_t changedBytes();
 
 // Closes every cached connection that no file uses (tests, before a restore).
 void releaseIdleConnections();

@@ -142,6 +142,19 @@ int begin(std::initializer_list<FileHandle*> files, int waitSeconds) {
 
 bool inTransaction() { return txn() != nullptr; }
 
+std::int64_t changedBytes() {
+  auto& t = txn();
+  if (!t) return 0;
+  std::int64_t bytes = 0;
+  for (auto& [d, schema] : t->schemas) {
+    sqlite3_file* journal = nullptr;
+    sqlite3_file_control(t->conn->db, schema.c_str(), SQLITE_FCNTL_JOURNAL_POINTER, &journal);
+    sqlite3_int64 size = 0;
+    if (journal && journal->pMethods && journal->pMethods->xFileSize(journal, &size) == SQLITE_OK) bytes += size;
+  }
+  return bytes;
+}
+
 // A logical thread's transaction holds its connection's BEGIN from begin()
 // until commit() or rollback() ends it; nothing else ends it.
 int rollback() {

@@ -458,10 +458,17 @@ TEST_F(Files, TransactionsOverSeveralFilesAreAllOrNothing) {
   EXPECT_EQ(db::records(m), 0);
   EXPECT_EQ(db::records(p), 0);
 
+  // The journals grow with the pages changed, in each file of the transaction.
+  EXPECT_EQ(db::changedBytes(), 0);
   ASSERT_EQ(db::begin({&m, &p}), 0);
+  EXPECT_EQ(db::changedBytes(), 0);
   addMember(m, 1, 1, "Smith", "Anne");
+  const std::int64_t oneFile = db::changedBytes();
+  EXPECT_GT(oneFile, 0);
   ASSERT_EQ(db::add(p), 0);
+  EXPECT_GT(db::changedBytes(), oneFile);
   ASSERT_EQ(db::commit(), 0);
+  EXPECT_EQ(db::changedBytes(), 0);
   EXPECT_EQ(db::records(m), 1);
   EXPECT_EQ(db::records(p), 1);
 
