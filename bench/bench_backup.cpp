@@ -5,13 +5,15 @@
 //                       Start, then Continue): from Continue to the message
 //                       that the backup is complete; beside it the same data
 //                       files (every file of a club's folder, twenty) copied
-//                       into one file in 64 KiB pieces, synced once;
+//                       into one file in 64 KiB pieces under a running
+//                       CRC-32 (the set's seal), synced once;
 //   BM_BackupCompressed/N  the same backup, compressed (the program's
 //                       threads); beside it zlib compress (level 6) of the
 //                       same 55,000-byte chunks of the files the set carries
 //                       compressed, on N threads, written in order into one
 //                       file with their chunk headers, the files it carries
-//                       as they are copied between them, synced once.
+//                       as they are copied between them, under a running
+//                       CRC-32, synced once.
 // Each reference runs once more with the backup's own commits and syncs
 // (the set's log row before, its name's folder synced beside the writing,
 // the counter while the set syncs, the log row completed after, the rename
@@ -301,18 +303,24 @@ void dropOutput(const char* path) {
   fs::remove(RawCommits::kPlaced);
 }
 
-// The same bytes into one new file in 64 KiB pieces, then one sync (or the
-// backup's commits and syncs); the milliseconds it took.
+// The same bytes into one new file in 64 KiB pieces, sealed with a running
+// CRC-32 as the set is, then one sync (or the backup's commits and syncs);
+// the milliseconds it took.
 double plainCopy(RawCommits* commits = nullptr) {
   const auto start = std::chrono::steady_clock::now();
   if (commits) commits->begin();
   std::vector<char> buf(64 * 1024);
+  uLong crc = crc32(0, nullptr, 0);
   const int out = makeOutput("copy.out", commits);
   for (const auto& f : folder().files) {
     const int in = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
-    for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;) benchmark::DoNotOptimize(::write(out, buf.data(), std::size_t(n)));
+    for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;) {
+      crc = crc32(crc, reinterpret_cast<const Bytef*>(buf.data()), uInt(n));
+      benchmark::DoNotOptimize(::write(out, buf.data(), std::size_t(n)));
+    }
     ::close(in);
   }
+  benchmark::DoNotOptimize(crc);
   finishOutput(out, "copy.out", commits);
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   dropOutput("copy.out");
@@ -383,7 +391,9 @@ class ZlibChunks {
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
     // This thread writes the chunks in order, compressing one itself
-    // whenever the next to write is not ready.
+    // whenever the next to write is not ready; what it writes is sealed
+    // with a running CRC-32, as the set's records are.
+    uLong crc = crc32(0, nullptr, 0);
     std::vector<unsigned char> in(55000);
     for (std::size_t w = 0; w < chunks_.size(); ++w) {
       for (;;) {
@@ -397,8 +407,12 @@ class ZlibChunks {
         }
         if (const std::size_t k = next++; k < chunks_.size()) compressOne(k, in);
       }
-      if (write) benchmark::DoNotOptimize(::write(out, out_[w].data(), lens[w]));
+      if (write) {
+        crc = crc32(crc, out_[w].data(), uInt(lens[w]));
+        benchmark::DoNotOptimize(::write(out, out_[w].data(), lens[w]));
+      }
     }
+    benchmark::DoNotOptimize(crc);
     if (write) finishOutput(out, "zlib.out", commits);
     for (auto& h : helpers) h.join();
     for (int fd : fds) ::close(fd);
