@@ -34,6 +34,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -248,18 +249,27 @@ double oneRowCommitMs() {
   return ms;
 }
 
+// Processor time of the whole process (every thread), in milliseconds.
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The pass and its raw side in turns (pass, raw, pass, raw ...), each from
 // the members as they were made and checked after its turn: "ratio" is the
 // median of the pass's times over the raw side's, "lock ms" the longest
 // hold of the pass's turns ("its commit ms": that hold's COMMIT) and "raw
 // lock ms" the raw side's; "holds over"
 // the pass turns that held the file longer than 300 ms plus a one-row
-// synced commit timed right after the turn.
+// synced commit timed right after the turn; "pass cpu ms" and "raw cpu ms"
+// the medians of each side's processor time.
 void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Raw&)>& pass,
              const std::function<void(Raw&)>& raw) {
   const int members = static_cast<int>(state.range(0));
   useMembers(members);
   bench::Turns turns;
+  std::vector<double> cpuMs[2];
   double lockMs[2] = {0, 0};
   std::vector<double> syncMs;
   double longestCommitMs = 0;  // the commit's own part of the longest hold
@@ -271,7 +281,9 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
       r.reset();
       const std::int64_t want = r.count(b.changes), before = r.count(b.after);
       bench::takeLongestWriteLockMs();
+      const double cpu0 = processCpuMs();
       turns.time(side, [&] { (side == 0 ? pass : raw)(r); });
+      cpuMs[side].push_back(processCpuMs() - cpu0);
       double commitMs = 0;
       const double held = bench::takeLongestWriteLockMs(nullptr, &commitMs);
       if (side == 0 && held > lockMs[0]) longestCommitMs = commitMs;
@@ -288,6 +300,8 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   }
   if (!wrong.empty()) state.SkipWithError(wrong.c_str());
   turns.report(state, "pass", "raw");
+  state.counters["pass cpu ms"] = bench::Turns::median(cpuMs[0]);
+  state.counters["raw cpu ms"] = bench::Turns::median(cpuMs[1]);
   state.counters["lock ms"] = lockMs[0];
   state.counters["raw lock ms"] = lockMs[1];
   state.counters["sync ms"] = bench::Turns::median(syncMs);

@@ -51,6 +51,9 @@ bool stepTicks = false;
 // longer than any of the recent ones.
 constexpr int kLongestHoldMs = PassRun::kCommitMs * 3 / 2;
 
+// How often a tick looks at the size of its journal.
+constexpr std::chrono::milliseconds kJournalLook{4};
+
 // How long the last commits of the program's pass ticks took, and how many
 // bytes their journals held, the oldest overwritten. How long a sync takes
 // is the disk's, not one pass's: a pass's first tick budgets by the passes
@@ -246,6 +249,7 @@ void PassRun::tick() {
   // the file: one commit, with its disk sync, for that much work.
   const auto began = std::chrono::steady_clock::now();
   const auto budget = tx ? workBudget() : std::chrono::milliseconds(tickMilliseconds());
+  auto journalLooked = began;
   const int perStep = std::max(recordsPerTick, 1);
   std::vector<int> pending;        // tallies of the writes done in this tick
   std::vector<db::Position> kept;  // records another station changed meanwhile
@@ -298,8 +302,17 @@ void PassRun::tick() {
       break;
     }
     if (done % perStep == 0) {
-      const auto worked = std::chrono::steady_clock::now() - began;
-      if (worked >= budget || (tx && commitWouldOverrun(worked))) break;
+      const auto now = std::chrono::steady_clock::now();
+      const auto worked = now - began;
+      if (worked >= budget) break;
+      // The journal's size takes a system call for each of the tick's files:
+      // looked at every few milliseconds, not every step (what a few
+      // milliseconds of work add to the commit is well within the hold's
+      // margin).
+      if (tx && now - journalLooked >= kJournalLook) {
+        journalLooked = now;
+        if (commitWouldOverrun(worked)) break;
+      }
     }
   }
   spans.clear();
@@ -328,10 +341,13 @@ void PassRun::tick() {
     } else {
       const auto committing = std::chrono::steady_clock::now();
       const std::int64_t journal = db::changedBytes();
+      const bool inStep = view_ && view_->inStep();
       const int rc = tx->commit();
       recentCommits().add(std::chrono::steady_clock::now() - committing, journal);
       if (rc == 0) {
         recorded_ = recorded_ || recording;
+        // The rows the view read ahead are as the commit left them.
+        if (inStep) view_->keepThroughCommit();
       } else {
         tickLost = true;
         failure = rc;

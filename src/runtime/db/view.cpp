@@ -61,6 +61,15 @@ KeyValue refValue(const expr::Ref& r, const FieldInfo& target) {
   return std::int64_t(0);
 }
 
+// The data version of the file as its connection's last statement saw it:
+// it moves with every change, by this connection or any other.
+unsigned dataVersion(FileHandle& f) {
+  Route r = routeOf(f);
+  unsigned v = 0;
+  sqlite3_file_control(r.conn->db, r.schema.c_str(), SQLITE_FCNTL_DATA_VERSION, &v);
+  return v;
+}
+
 }  // namespace
 
 expr::Ref fieldRef(const FileHandle& f, int index) {
@@ -232,6 +241,12 @@ struct View::Impl {
   bool exhausted = false;  // no rows beyond the batch in its direction
   bool batchValid = false;
   std::uint64_t changes = 0;
+  // The batch kept through a commit (keepThroughCommit), not yet confirmed:
+  // it stands while the connection it was kept on sees the data version
+  // the commit left.
+  bool held = false;
+  const Conn* heldConn = nullptr;
+  unsigned heldVersion = 0;
   std::size_t batchSize = 1;
   std::size_t pageRows = 0;  // first batch from a new anchor; 0: grow from 1
   std::size_t firstBatch() const { return pageRows ? pageRows : 1; }
@@ -655,9 +670,38 @@ void View::keepAfterOwnWrite() {
   m.changes = changes;
 }
 
+bool View::inStep() const {
+  const Impl& m = *impl_;
+  return open_ && m.batchValid && m.forward && primary_->isOpen() && databaseOf(*primary_)->changes == m.changes;
+}
+
+void View::keepThroughCommit() {
+  Impl& m = *impl_;
+  if (!open_ || !m.batchValid || !primary_->isOpen()) return;
+  m.changes = databaseOf(*primary_)->changes;
+  m.held = true;
+  m.heldConn = routeOf(*primary_).conn;
+  m.heldVersion = dataVersion(*primary_);
+}
+
+// Rows kept through a commit are taken once the file is locked again by a
+// transaction of the connection they were kept on, and only while no other
+// station has committed since; otherwise (or anywhere else) they are read
+// anew. Reading ahead for a look (rowAhead) leaves them unconfirmed.
+void View::confirmHeld() {
+  Impl& m = *impl_;
+  if (!m.held) return;
+  m.held = false;
+  if (!m.batchValid) return;
+  const Route r = routeOf(*primary_);
+  const bool locked = txn() && txn()->conn == r.conn && !sqlite3_get_autocommit(r.conn->db);
+  if (!locked || r.conn != m.heldConn || dataVersion(*primary_) != m.heldVersion) reanchor();
+}
+
 bool View::rowAhead() {
   Impl& m = *impl_;
   if (!open_ || !primary_->isOpen()) return false;
+  if (m.held && txn()) confirmHeld();
   if (m.batchValid && (databaseOf(*primary_)->changes != m.changes || !m.forward)) reanchor();
   if (m.batchValid && m.idx < m.used) return true;
   if (m.batchValid && m.exhausted) return false;
@@ -795,15 +839,6 @@ sqlite3_stmt* View::scanStatement(Conn& conn, const std::string& schema, bool fo
 }
 
 namespace {
-
-// The data version of the file as its connection's last statement saw it:
-// it moves with every change, by this connection or any other.
-unsigned dataVersion(FileHandle& f) {
-  Route r = routeOf(f);
-  unsigned v = 0;
-  sqlite3_file_control(r.conn->db, r.schema.c_str(), SQLITE_FCNTL_DATA_VERSION, &v);
-  return v;
-}
 
 // The view found no further row: the end, or a walk that a damaged file
 // ended early (walkEnded). A walk in an order of several fields goes
@@ -1090,6 +1125,7 @@ int View::read(bool forward) {
   for (Join& j : m.joins)
     if (int code = 0; takeFault(FaultOp::Read, j.file->layout().label, j.file->name(), &code))
       return fail(code, j.file->name());
+  confirmHeld();
   // A watched read needs the row's version: rows read ahead without them
   // are read again.
   if (stateOf(f).watchNext) m.versions = true;
@@ -1137,6 +1173,7 @@ int View::readBatch(bool forward) {
   Impl& m = *impl_;
   FileHandle& f = *primary_;
   const Layout& l = f.layout();
+  m.held = false;
   m.keepLastRead();  // its row is written anew
   if (!m.saved) m.saved = l.make();
   // A batch keeps its rows apart: only a join (whole records) or the

@@ -124,6 +124,19 @@ class View : public expr::Resolver {
   // order, so reading goes on without reading them again (a pass writing
   // each record it reads).
   void keepAfterOwnWrite();
+  // Whether the rows read ahead are in step with what this process wrote:
+  // nothing was written to the file since they were read but the writes
+  // keepAfterOwnWrite kept them through.
+  bool inStep() const;
+  // The transaction that held the view's writes has just committed, and the
+  // view was inStep() before: the commit changed no row, so the rows read
+  // ahead stand (a pass commits every tick, and would read them all again
+  // each time). Another station may write to the file before the next read,
+  // though: that read takes them only inside a transaction of this
+  // connection (the file locked again, SQLite having seen any other
+  // station's commit by then) where the file's data version is still the
+  // one the commit left; otherwise it reads them anew.
+  void keepThroughCommit();
   // Whether next() would give a row: true at once while rows read ahead
   // remain; otherwise the next rows are read ahead now, the buffers left as
   // they are. False at the view's end, and on an error (which next() then
@@ -175,6 +188,7 @@ class View : public expr::Resolver {
   const std::string& scanColumns(const std::string& all);
   void joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink& sink);
   void reanchor();
+  void confirmHeld();
   struct Split;
   int tally(int sumField, Split& split);
   FileHandle* primary_;

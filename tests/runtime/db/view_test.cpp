@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -526,6 +527,79 @@ TEST_F(Views, AnOwnWriteKeepsTheRowsReadAheadUnlessTheRecordMovedOrMoreWasWritte
     v.keepAfterOwnWrite();
     EXPECT_EQ(all(v), c.rest);
   }
+}
+
+// A pass commits every tick: the rows its view read ahead stand through the
+// commit of its own writes, and are taken in the next transaction without
+// being read again; but a change another station made in between is read,
+// and so is anything read outside a transaction.
+TEST_F(Views, RowsKeptThroughACommitAreReadAgainWhenAnotherStationMayHaveWritten) {
+  struct Case {
+    const char* name;
+    bool otherWrites, inTransaction;
+    const char* clark;
+    bool readAgain;
+  };
+  static int scans = 0;
+  sqlite3_trace_v2(
+      db::databaseOf(MBR)->conn.db, SQLITE_TRACE_STMT,
+      [](unsigned, void*, void* st, void*) {
+        const std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
+        if (sql.rfind("SELECT pos", 0) == 0 && sql.find(" ORDER BY ") != std::string::npos) ++scans;
+        return 0;
+      },
+      nullptr);
+  sqlite3* station = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db::findInFolder(MBR.name()).c_str(), &station, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  const std::string table = "\"" + db::layoutOf<Members>().table + "\"";
+  for (const Case& c : {
+           Case{"nobody else wrote", false, true, "Cy", false},
+           Case{"another station wrote", true, true, "Cyrus", true},
+           Case{"read outside a transaction", false, false, "Cy", true},
+       }) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(sqlite3_exec(station, ("UPDATE " + table + " SET FirstName = 'Cy' WHERE MemberID = 4").c_str(), nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    db::View v(MBR);
+    v.order(Members::PRIMARYKEY);
+    ASSERT_EQ(db::open(v), 0);
+    {
+      // Members 1 and 2, the second batch reading 3 to 5 ahead; member 2 written.
+      db::Transaction tx({&MBR});
+      ASSERT_EQ(tx.begun(), 0);
+      for (int id = 1; id <= 2; ++id) {
+        db::watch(MBR);
+        ASSERT_EQ(db::next(v), 0);
+        ASSERT_EQ(MBR.MemberID, id);
+      }
+      MBR.Active = std::uint8_t(MBR.Active ? 0 : 1);
+      ASSERT_EQ(db::put(MBR), 0);
+      v.keepAfterOwnWrite();
+      ASSERT_TRUE(v.inStep());
+      ASSERT_EQ(tx.commit(), 0);
+      v.keepThroughCommit();
+    }
+    if (c.otherWrites) {
+      const std::string change = "UPDATE " + table + " SET FirstName = 'Cyrus', rowver = rowver + 1 WHERE MemberID = 4";
+      ASSERT_EQ(sqlite3_exec(station, change.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    std::optional<db::Transaction> tx;
+    if (c.inTransaction) {
+      ASSERT_EQ(tx.emplace(std::initializer_list<db::FileHandle*>{&MBR}).begun(), 0);
+    }
+    scans = 0;
+    std::vector<std::string> rest;
+    int scansForThem = 0;  // the statements that read 3 to 5
+    while (db::next(v) == 0) {
+      rest.push_back(std::to_string(MBR.MemberID) + "," + MBR.FirstName.str());
+      if (MBR.MemberID == 5) scansForThem = scans;
+    }
+    EXPECT_EQ(rest, (std::vector<std::string>{"3,Bob", std::string("4,") + c.clark, "5,Al"}));
+    EXPECT_EQ(scansForThem > 0, c.readAgain) << scansForThem;
+  }
+  sqlite3_close(station);
+  sqlite3_trace_v2(db::databaseOf(MBR)->conn.db, 0, nullptr, nullptr);
 }
 
 // The position of the row last read stays that row's when the view reads
