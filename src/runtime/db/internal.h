@@ -25,6 +25,14 @@ struct Conn {
   // A put's UPDATE by its table's SQL, whether it is watched and the fields
   // it sets: a pass writing the same fields of many records makes it once.
   std::map<std::tuple<const void*, bool, std::vector<int>>, sqlite3_stmt*> updates;
+  // The one of them a put used last, found again without a look-up: a pass
+  // writes the same fields record after record.
+  struct LastUpdate {
+    const void* table = nullptr;
+    bool watched = false;
+    std::vector<int> changed;
+    sqlite3_stmt* st = nullptr;
+  } lastUpdate;
   // Never the same for two connections of the process: a statement kept
   // with it stands while the connection that made it does.
   const std::uint64_t serial = nextSerial();
@@ -123,6 +131,14 @@ struct HandleState {
   // differ from `kept` may be.
   bool partial = false;
   std::vector<char> keptMask;
+  std::vector<int> keptFields;  // the fields keptMask names, in field order
+  void keepMask(const std::vector<char>& mask) {
+    if (keptMask == mask) return;  // mostly the mask of the row before
+    keptMask = mask;
+    keptFields.clear();
+    for (std::size_t fi = 0; fi < mask.size(); ++fi)
+      if (mask[fi]) keptFields.push_back(int(fi));
+  }
   void forgetKept() {
     keptRowver = -1;
     partial = false;
@@ -238,11 +254,12 @@ bool sameAsStored(sqlite3_stmt* st, int col, const FieldInfo& f, const void* rec
 // keepRecord of the row a put of the record leaves (its fields as bindField
 // stores them), and the fields of a record that differ from a kept row, as
 // sameAsStored compares them with its columns (a column that kept no text
-// or number, a NULL, counts as blank). mask (if any) as keepRecord's: a
-// field the kept row does not hold is neither kept nor ever counted changed.
-void keepBuffer(const Layout& l, const void* record, std::string& out, const std::vector<char>* mask = nullptr);
+// or number, a NULL, counts as blank). fields (if any): those the kept row
+// holds, in field order, as keepRecord's part holds them; a field the kept
+// row does not hold is neither kept nor ever counted changed.
+void keepBuffer(const Layout& l, const void* record, std::string& out, const std::vector<int>* fields = nullptr);
 void changedFromKept(const char* kept, const Layout& l, const void* record, std::vector<int>& changed,
-                     const std::vector<char>* mask = nullptr);
+                     const std::vector<int>* fields = nullptr);
 bool fieldIsBlank(const FieldInfo& f, const void* record);
 // Every part of the key blank or zero: an optional key has no entry for it.
 bool keyIsBlank(const Layout& l, const KeyInfo& k, const void* record);

@@ -307,10 +307,22 @@ bool sameAsStored(sqlite3_stmt* st, int col, const FieldInfo& f, const void* rec
   return sqlite3_column_type(st, col) == SQLITE_INTEGER && sqlite3_column_int64(st, col) == s.number;
 }
 
-void keepBuffer(const Layout& l, const void* record, std::string& out, const std::vector<char>* mask) {
-  for (std::size_t fi = 0; fi < l.fields.size(); ++fi) {
-    const FieldInfo& f = l.fields[fi];
-    if (mask && !(*mask)[fi]) continue;
+namespace {
+
+// Every field of the layout, or those listed, in field order.
+template <class F>
+void eachKept(const Layout& l, const std::vector<int>* fields, F&& f) {
+  if (!fields) {
+    for (std::size_t i = 0; i < l.fields.size(); ++i) f(int(i), l.fields[i]);
+    return;
+  }
+  for (int i : *fields) f(i, l.fields[std::size_t(i)]);
+}
+
+}  // namespace
+
+void keepBuffer(const Layout& l, const void* record, std::string& out, const std::vector<int>* fields) {
+  eachKept(l, fields, [&](int, const FieldInfo& f) {
     const StoredForm s = storedForm(f, record);
     if (f.isText()) {
       const auto n = std::uint32_t(s.text.size());
@@ -318,14 +330,12 @@ void keepBuffer(const Layout& l, const void* record, std::string& out, const std
     } else {
       out.append(reinterpret_cast<const char*>(&s.number), sizeof s.number);
     }
-  }
+  });
 }
 
 void changedFromKept(const char* kept, const Layout& l, const void* record, std::vector<int>& changed,
-                     const std::vector<char>* mask) {
-  for (std::size_t i = 0; i < l.fields.size(); ++i) {
-    const FieldInfo& f = l.fields[i];
-    if (mask && !(*mask)[i]) continue;  // not read: left as the file holds it
+                     const std::vector<int>* fields) {
+  eachKept(l, fields, [&](int i, const FieldInfo& f) {
     const StoredForm s = storedForm(f, record);
     bool same;
     if (f.isText()) {
@@ -339,8 +349,8 @@ void changedFromKept(const char* kept, const Layout& l, const void* record, std:
       same = v == s.number;
       kept += sizeof v;
     }
-    if (!same) changed.push_back(int(i));
-  }
+    if (!same) changed.push_back(i);
+  });
 }
 
 int bindRecord(sqlite3_stmt* st, int first, const Layout& l, const void* record) {

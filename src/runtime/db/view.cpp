@@ -1160,7 +1160,7 @@ int View::read(bool forward) {
   hs.keptPos = row.at.pos;
   hs.keptRowver = row.rowver;
   hs.partial = mask != nullptr;
-  if (mask && hs.keptMask != *mask) hs.keptMask = *mask;  // mostly the mask of the row before
+  if (mask) hs.keepMask(*mask);
   stateOf(f).watched = stateOf(f).watchNext;
   stateOf(f).watchNext = false;
   m.lastRow = at;  // its position is taken from the batch while the row is there

@@ -135,9 +135,14 @@ int changedFields(FileHandle& f, const Route& r, std::int64_t pos, std::vector<i
 sqlite3_stmt* updateStatement(Conn& c, const Layout& l, const std::string& schema, const std::vector<int>& changed,
                               bool watched) {
   const TableSql& t = tableSql(l, schema);
+  Conn::LastUpdate& last = c.lastUpdate;
+  if (last.st && last.table == &t && last.watched == watched && last.changed == changed) return last.st;
   auto key = std::make_tuple(static_cast<const void*>(&t), watched, changed);
   auto it = c.updates.find(key);
-  if (it != c.updates.end()) return it->second;
+  if (it != c.updates.end()) {
+    last = {&t, watched, changed, it->second};
+    return it->second;
+  }
   std::string s = "UPDATE " + t.table + " SET ";
   int n = 1;
   for (int fi : changed) s += quoteName(l.fields[std::size_t(fi)].name) + " = ?" + std::to_string(n++) + ", ";
@@ -147,6 +152,7 @@ sqlite3_stmt* updateStatement(Conn& c, const Layout& l, const std::string& schem
   if (sqlite3_prepare_v3(c.db, s.c_str(), int(s.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
     return nullptr;
   c.updates.emplace(std::move(key), st);
+  last = {&t, watched, changed, st};
   return st;
 }
 
@@ -169,7 +175,7 @@ int put(FileHandle& f) {
   code = writeOp(f, [&](Route& r) {
     std::vector<int> changed;
     if (fromKept)
-      changedFromKept(hs.kept.data(), l, f.record(), changed, hs.partial ? &hs.keptMask : nullptr);
+      changedFromKept(hs.kept.data(), l, f.record(), changed, hs.partial ? &hs.keptFields : nullptr);
     else if (int err = changedFields(f, r, pos, changed))
       return err;
     if (int err = checkUnique(f, r, pos, &changed)) return err;
@@ -189,11 +195,13 @@ int put(FileHandle& f) {
   if (code) return code;
   noteChange(f);
   ++hs.rowver;
-  hs.current = positionOf(f, pos, hs.current.key);
+  // As positionOf, into the position's own values (a pass puts record after record).
+  if (hs.current.key >= 0) keyValuesInto(l, l.keys[std::size_t(hs.current.key)], f.record(), hs.current.values);
+  else hs.current.values.clear();
   // The row is now the buffer as written (of a record read in part, the
   // fields read: the others are still the file's own).
   hs.kept.clear();
-  keepBuffer(l, f.record(), hs.kept, hs.partial ? &hs.keptMask : nullptr);
+  keepBuffer(l, f.record(), hs.kept, hs.partial ? &hs.keptFields : nullptr);
   hs.keptPos = pos;
   hs.keptRowver = hs.rowver;
   return succeed();
