@@ -637,7 +637,9 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
   h.PATH = entry.FNAME;
   h.COMPRESSIONTYPE = GLO.CompressMethod;
   h.BKPID = "";  // written blank: a restore compares only an identity that is set
-  const std::string bkx = db::findInFolder(bkxName(entry.FNAME));
+  // The chunk file's place, looked for in the folder only on a path that
+  // has one: most files go into the set straight from their compression.
+  auto bkx = [&entry] { return db::findInFolder(bkxName(entry.FNAME)); };
   auto unreadable = [&](const base::FileError& e) {
     runMessage("Cannot Open File: " + bkxName(entry.FNAME), "Error Opening File! " + e.text, Icon::None, ui::Cancel);
     return failed();
@@ -666,12 +668,12 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
       } else {
         // A file the disk may not hold whole goes in from its chunk file,
         // as any file does.
-        compression->chunk.path = bkx;
+        compression->chunk.path = bkx();
         ok = zcomp(job);
       }
       compression->live.reset();  // the chunks hold the state read
     } else {
-      altChunk.path = bkx;
+      altChunk.path = bkx();
       ok = AltCompressStub(entry.FNAME) == 1;
       live.reset();
     }
@@ -686,7 +688,7 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
       return failed();
     }
     if (!streamed) {
-      if (auto e = in.open(bkx, kRecordSize, ByteFile::Mode::ReadOnly)) return unreadable(e);
+      if (auto e = in.open(bkx(), kRecordSize, ByteFile::Mode::ReadOnly)) return unreadable(e);
       read = readerOf(in);
       size = in.size();
     }
@@ -742,8 +744,7 @@ void Run::complete(const SetWriter& writer) {
     std::string s = std::to_string(v);
     return std::string(s.size() < 14 ? 14 - s.size() : 0, '0') + s;
   };
-  base::writeIni(kIniFile, "setup", "Last Date", n014(completedDate_));
-  base::writeIni(kIniFile, "setup", "Last Time", n014(completedTime_));
+  base::writeIni(kIniFile, "setup", {{"Last Date", n014(completedDate_)}, {"Last Time", n014(completedTime_)}});
 }
 
 }  // namespace
