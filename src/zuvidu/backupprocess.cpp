@@ -309,13 +309,21 @@ class Run {
   // following the one before: the next file to be compressed, and after it
   // more while together they make fewer chunks than the compression has
   // threads, so that a row of small files is compressed at once rather
-  // than one after another. A file not to be compressed ends the row.
+  // than one after another. A file not to be compressed (a small one, going
+  // into the set as it is at its turn) is passed over: the compression of
+  // the files after it does not wait for its turn.
   // after: the compression of the file before `index`.
   void compressAhead(std::size_t index, const CompressionJob* after = nullptr);
   // The compressions ahead given up, the last first (none then starts for
   // the one before it having ended).
   void dropAhead() {
     while (!ahead_.empty()) ahead_.pop_back();
+  }
+  // The first file from `index` on that is compressed (the list's size when none is).
+  static std::size_t nextCompressed(std::size_t index) {
+    const auto& list = BackupFileList();
+    while (index < list.size() && list[index].COMPRESS != 1) ++index;
+    return index;
   }
   bool addSetRecord(std::int32_t total);
   // The file records of the set and its number of disks go into the log in
@@ -367,13 +375,12 @@ void Run::compressAhead(std::size_t index, const CompressionJob* after) {
     after = c->job.get();
     index = c->index + 1;
   }
-  while (index < list.size() && list[index].COMPRESS == 1 && GLO.CompressMethod == 1 &&
-         (ahead_.empty() || chunks < compressionThreads())) {
+  if (GLO.CompressMethod != 1) return;
+  for (; (index = nextCompressed(index)) < list.size() && (ahead_.empty() || chunks < compressionThreads()); ++index) {
     auto c = Compression::start(index, list[index], nullptr, after);
     if (!c) return;  // its own turn reports it
     chunks += c->chunks;
     after = c->job.get();
-    ++index;
     ahead_.push_back(std::move(c));
   }
 }
@@ -590,7 +597,7 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
     compression = std::move(ahead_.front());
     ahead_.pop_front();
   }
-  if (!ahead_.empty() && ahead_.front()->index != index + 1) dropAhead();
+  if (!ahead_.empty() && ahead_.front()->index != nextCompressed(index + 1)) dropAhead();
   // The file's bytes go into the set (or its chunk file) exactly as they
   // stand: a record file is held still against writers meanwhile, so they
   // are one committed state of it; any other file goes as its bytes.
@@ -637,7 +644,9 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
   h.PATH = entry.FNAME;
   h.COMPRESSIONTYPE = GLO.CompressMethod;
   h.BKPID = "";  // written blank: a restore compares only an identity that is set
-  const std::string bkx = db::findInFolder(bkxName(entry.FNAME));
+  // The chunk file's place, looked for in the folder only on a path that
+  // has one: most files go into the set straight from their compression.
+  auto bkx = [&entry] { return db::findInFolder(bkxName(entry.FNAME)); };
   auto unreadable = [&](const base::FileError& e) {
     runMessage("Cannot Open File: " + bkxName(entry.FNAME), "Error Opening File! " + e.text, Icon::None, ui::Cancel);
     return failed();
@@ -666,12 +675,12 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
       } else {
         // A file the disk may not hold whole goes in from its chunk file,
         // as any file does.
-        compression->chunk.path = bkx;
+        compression->chunk.path = bkx();
         ok = zcomp(job);
       }
       compression->live.reset();  // the chunks hold the state read
     } else {
-      altChunk.path = bkx;
+      altChunk.path = bkx();
       ok = AltCompressStub(entry.FNAME) == 1;
       live.reset();
     }
@@ -686,7 +695,7 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
       return failed();
     }
     if (!streamed) {
-      if (auto e = in.open(bkx, kRecordSize, ByteFile::Mode::ReadOnly)) return unreadable(e);
+      if (auto e = in.open(bkx(), kRecordSize, ByteFile::Mode::ReadOnly)) return unreadable(e);
       read = readerOf(in);
       size = in.size();
     }
@@ -742,8 +751,7 @@ void Run::complete(const SetWriter& writer) {
     std::string s = std::to_string(v);
     return std::string(s.size() < 14 ? 14 - s.size() : 0, '0') + s;
   };
-  base::writeIni(kIniFile, "setup", "Last Date", n014(completedDate_));
-  base::writeIni(kIniFile, "setup", "Last Time", n014(completedTime_));
+  base::writeIni(kIniFile, "setup", {{"Last Date", n014(completedDate_)}, {"Last Time", n014(completedTime_)}});
 }
 
 }  // namespace

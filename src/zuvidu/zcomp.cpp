@@ -136,7 +136,12 @@ unsigned helperThreads() { return compressionThreads() - 1; }
 
 }  // namespace
 
-unsigned compressionThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
+unsigned compressionThreads() {
+  // Asked once: each ask reads the system's list of processors, and every
+  // file's compression asks.
+  static const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  return n;
+}
 
 void Writeback::open(const std::string& path, std::uint64_t step) {
   close();

@@ -19,13 +19,14 @@ int slot(char letter) {
 
 DriveTable DriveTable::load(std::string_view iniFile, std::string_view section) {
   DriveTable t;
+  const IniSection keys(iniFile, section);
   for (char c = 'A'; c <= 'Z'; ++c) {
     const std::string key(1, c);
     Drive d;
-    d.folder = readIni(iniFile, section, key);
+    d.folder = keys.get(key);
     if (d.folder.empty()) continue;
-    d.removable = readIniInt(iniFile, section, key + ".Removable", 0) != 0;
-    d.capacity = std::max(0LL, readIniInt(iniFile, section, key + ".Capacity", 0));
+    d.removable = keys.getInt(key + ".Removable", 0) != 0;
+    d.capacity = std::max(0LL, keys.getInt(key + ".Capacity", 0));
     t.set(c, std::move(d));
   }
   return t;

@@ -126,9 +126,13 @@ void appendHeader(std::vector<Line>& lines, std::string_view section, const std:
 
 }  // namespace
 
-std::string readIni(std::string_view file, std::string_view section, std::string_view key, std::string_view def) {
+namespace {
+
+// The key lines of every "[section]" of the file, in the file's order.
+std::vector<std::pair<std::string, std::string>> sectionKeys(std::string_view file, std::string_view section) {
+  std::vector<std::pair<std::string, std::string>> keys;
   std::vector<Line> lines;
-  if (!loadLines(resolveName(file), lines)) return std::string(def);
+  if (!loadLines(resolveName(file), lines)) return keys;
   bool inSection = false;
   for (const Line& l : lines) {
     std::string_view name, k, v;
@@ -136,13 +140,19 @@ std::string readIni(std::string_view file, std::string_view section, std::string
       inSection = equalsNoCase(name, trim(section));
       continue;
     }
-    if (inSection && keyLine(l.text, k, v) && equalsNoCase(k, trim(key))) return std::string(v);
+    if (inSection && keyLine(l.text, k, v)) keys.emplace_back(k, v);
   }
-  return std::string(def);
+  return keys;
 }
 
-long long readIniInt(std::string_view file, std::string_view section, std::string_view key, long long def) {
-  const std::string v = readIni(file, section, key);
+// The first of the keys named `key`.
+const std::string* findKey(const std::vector<std::pair<std::string, std::string>>& keys, std::string_view key) {
+  for (const auto& [k, v] : keys)
+    if (equalsNoCase(k, trim(key))) return &v;
+  return nullptr;
+}
+
+long long wholeNumber(const std::string& v, long long def) {
   const char* b = v.data();
   // One sign only: "+-5" is no number.
   if (!v.empty() && v[0] == '+') {
@@ -154,10 +164,32 @@ long long readIniInt(std::string_view file, std::string_view section, std::strin
   return r.ec == std::errc() ? n : def;
 }
 
-FileError writeIni(std::string_view file, std::string_view section, std::string_view key, std::string_view value) {
-  const std::string path = resolveName(file);
-  std::vector<Line> lines;
-  loadLines(path, lines);
+}  // namespace
+
+std::string readIni(std::string_view file, std::string_view section, std::string_view key, std::string_view def) {
+  const auto keys = sectionKeys(file, section);
+  const std::string* v = findKey(keys, key);
+  return v ? *v : std::string(def);
+}
+
+long long readIniInt(std::string_view file, std::string_view section, std::string_view key, long long def) {
+  return wholeNumber(readIni(file, section, key), def);
+}
+
+IniSection::IniSection(std::string_view file, std::string_view section) : keys_(sectionKeys(file, section)) {}
+
+std::string IniSection::get(std::string_view key, std::string_view def) const {
+  const std::string* v = findKey(keys_, key);
+  return v ? *v : std::string(def);
+}
+
+long long IniSection::getInt(std::string_view key, long long def) const { return wholeNumber(get(key), def); }
+
+namespace {
+
+// One key set in the lines: in its place when the section has it, else at
+// the section's end, the section made at the file's end when it is missing.
+void setKey(std::vector<Line>& lines, std::string_view section, std::string_view key, std::string_view value) {
   const std::string eol = lineEnd(lines);
   const std::string keyText(trim(key));
   const std::string newLine = keyText + "=" + std::string(trim(value));
@@ -190,7 +222,20 @@ FileError writeIni(std::string_view file, std::string_view section, std::string_
     appendHeader(lines, section, eol);
     lines.push_back(Line{newLine, eol});
   }
+}
 
+}  // namespace
+
+FileError writeIni(std::string_view file, std::string_view section, std::string_view key, std::string_view value) {
+  return writeIni(file, section, {{std::string(key), std::string(value)}});
+}
+
+FileError writeIni(std::string_view file, std::string_view section,
+                   const std::vector<std::pair<std::string, std::string>>& keys) {
+  const std::string path = resolveName(file);
+  std::vector<Line> lines;
+  loadLines(path, lines);
+  for (const auto& [key, value] : keys) setKey(lines, section, key, value);
   return saveLines(path, lines);
 }
 

@@ -15,7 +15,7 @@ namespace qv::db {
 
 ByteReader::ByteReader(std::string_view diskName) {
   const std::string path = findInFolder(diskName);
-  if (!exists(diskName)) {
+  if (!existsAt(path)) {
     status_ = fail(FileNotFound, diskName);
     return;
   }
@@ -28,7 +28,9 @@ ByteReader::ByteReader(std::string_view diskName) {
   if (isDatabaseFile(path) && openConnection(path, false, &db_) == SQLITE_OK) {
     int rc;
     for (int waited = 0;; waited += 20) {
-      rc = sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+      // A read of the header takes the shared lock (rolling back a journal
+      // left by a crash first) without the schema being read and parsed.
+      rc = sqlite3_exec(db_, "BEGIN; PRAGMA schema_version", nullptr, nullptr, nullptr);
       if ((rc & 0xff) != SQLITE_BUSY || waited >= kDefaultWaitMs) break;
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       pauseForBusy(20);

@@ -28,9 +28,10 @@ std::string findInFolder(std::string_view name) {
   return base::resolveName(n);
 }
 
-bool exists(std::string_view diskName) {
+bool exists(std::string_view diskName) { return existsAt(findInFolder(diskName)); }
+
+bool existsAt(const std::string& path) {
   struct stat st;
-  const std::string path = findInFolder(diskName);
   if (::stat(path.c_str(), &st) != 0) {
     // The mark of a file made for a build that never took its name goes.
     if (errno == ENOENT) unfinished(path);

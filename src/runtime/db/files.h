@@ -160,6 +160,8 @@ std::vector<std::weak_ptr<Database>>& scratchDatabases();
 // True when the file at path is marked unfinished: being built, or left
 // by a builder that is gone, in which case it is removed once nobody uses it.
 bool unfinished(const std::string& path);
+// exists() for a name already found in the folder (findInFolder): its path.
+bool existsAt(const std::string& path);
 // Drops the mark of a file that is gone.
 void forgetUnfinished(const std::string& path);
 // Marks a file made for a build (not in place yet) unfinished, seen by
