@@ -47,8 +47,11 @@ ui::Window busyWindow() {
 // filled and drained in the file's order.
 //   fill: 1 a chunk was put in the slot, 0 there are no more, -1 failed;
 //   drain: false stops. False when fill or drain failed.
+// help: where a thread outside waiting for the drained chunks may work
+// one too.
 template <class Slot, class Fill, class Work, class Drain>
-bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, Drain drain) {
+bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, Drain drain,
+              ChunkHelp* help = nullptr) {
   enum class State { Empty, Ready, Taken, Done };
   std::mutex m;
   // Helpers wait for a chunk to take; this thread waits for the oldest to
@@ -75,7 +78,24 @@ bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, 
         if (k == awaited) doneCv.notify_one();
       }
     });
+  // A hand from outside takes the oldest chunk not taken, as a helper does.
+  const std::function<bool()> lent = [&] {
+    std::unique_lock lock(m);
+    if (stop || ready.empty()) return false;
+    const std::size_t k = ready.front();
+    ready.pop_front();
+    state[k] = State::Taken;
+    lock.unlock();
+    work(slots[k]);
+    lock.lock();
+    state[k] = State::Done;
+    if (k == awaited) doneCv.notify_one();
+    return true;
+  };
+  if (help) help->offer(&lent);
   auto finish = [&](bool ok) {
+    // A chunk a hand from outside is working is waited for: its slot goes.
+    if (help) help->withdraw();
     {
       std::lock_guard g(m);
       stop = true;
@@ -136,6 +156,34 @@ unsigned helperThreads() { return compressionThreads() - 1; }
 
 }  // namespace
 
+bool ChunkHelp::lend() {
+  const std::function<bool()>* one;
+  {
+    std::lock_guard g(m_);
+    if (!one_) return false;
+    one = one_;
+    ++busy_;
+  }
+  const bool worked = (*one)();
+  {
+    std::lock_guard g(m_);
+    --busy_;
+  }
+  idle_.notify_all();
+  return worked;
+}
+
+void ChunkHelp::offer(const std::function<bool()>* one) {
+  std::lock_guard g(m_);
+  one_ = one;
+}
+
+void ChunkHelp::withdraw() {
+  std::unique_lock lock(m_);
+  one_ = nullptr;
+  idle_.wait(lock, [this] { return busy_ == 0; });
+}
+
 unsigned compressionThreads() {
   // Asked once: each ask reads the system's list of processors, and every
   // file's compression asks.
@@ -184,7 +232,8 @@ namespace {
 // names the chunks in the messages.
 using ChunkSink = std::function<bool(const unsigned char*, std::size_t, std::string& failure)>;
 bool compressChunks(const ReadAt& read, std::uint64_t size, std::string_view bkx, std::string* message,
-                    unsigned threads, const ChunkSink& sink, const std::function<void()>& readWhole = {}) {
+                    unsigned threads, const ChunkSink& sink, const std::function<void()>& readWhole = {},
+                    ChunkHelp* help = nullptr) {
   // Chunks are independent, so a few of them are compressed at once; they
   // are handed on in order, so the chunks are the same as made one by one.
   struct Chunk {
@@ -238,7 +287,7 @@ bool compressChunks(const ReadAt& read, std::uint64_t size, std::string_view bkx
     ++chunks;
     return true;
   };
-  if (!pipeline(slots, threads - 1, fill, [](Chunk& c) { c.run(); }, drain)) return failWith(message, failure);
+  if (!pipeline(slots, threads - 1, fill, [](Chunk& c) { c.run(); }, drain, help)) return failWith(message, failure);
   return chunks > 0;
 }
 
@@ -371,7 +420,7 @@ CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bk
       return false;
     };
     // Given up before it started: nothing is read.
-    const bool ok = !stop_ && compressChunks(read, size_, bkx_, &message_, 0, sink, readWhole);
+    const bool ok = !stop_ && compressChunks(read, size_, bkx_, &message_, 0, sink, readWhole, &progress.help);
     {
       std::lock_guard g(progress.m);
       ok_ = ok;
@@ -425,9 +474,15 @@ bool CompressionJob::wait(std::string* message) {
 std::uint64_t CompressionJob::grown(std::uint64_t seen, bool* ended) {
   Progress& progress = *progress_;
   std::unique_lock lock(progress.m);
-  progress.wanted = seen;
-  progress.cv.wait(lock, [&] { return progress.ended || progress.bytes > seen; });
-  progress.wanted = UINT64_MAX;
+  while (!progress.ended && progress.bytes <= seen) {
+    lock.unlock();
+    const bool worked = progress.help.lend();
+    lock.lock();
+    if (worked) continue;
+    progress.wanted = seen;
+    progress.cv.wait(lock, [&] { return progress.ended || progress.bytes > seen; });
+    progress.wanted = UINT64_MAX;
+  }
   *ended = progress.ended;
   return progress.bytes;
 }

@@ -53,6 +53,27 @@ class Writeback {
   std::uint64_t started_ = 0;
 };
 
+// Lets a thread that waits for a compression's chunks compress one of them
+// meanwhile, rather than sleep until they come: on a busy machine a thread
+// that sleeps waits for a processor again at each wake-up. The compression
+// offers its work while it runs.
+class ChunkHelp {
+ public:
+  // Compresses one chunk that no thread has taken yet: false when there was
+  // none, or no work is offered.
+  bool lend();
+  // one: takes and works one chunk, false when there is none.
+  void offer(const std::function<bool()>* one);
+  // No more work offered; waits for a chunk being worked by a lent hand.
+  void withdraw();
+
+ private:
+  std::mutex m_;
+  std::condition_variable idle_;
+  const std::function<bool()>* one_ = nullptr;
+  int busy_ = 0;
+};
+
 // A file compressed on a thread of its own, so that the caller can go on
 // with other work meanwhile (the backup writes the file before into the set
 // and commits its log record). Its chunks, each behind its header, are held
@@ -80,6 +101,7 @@ class CompressionJob {
   bool wait(std::string* message = nullptr);
   // The chunks as they come: waits until more than `seen` bytes of them
   // have been made or the work has ended (*ended), and gives the bytes made.
+  // While it waits, it compresses chunks of the file no thread has taken.
   std::uint64_t grown(std::uint64_t seen, bool* ended);
   // The chunks' bytes, read forward: the bytes read, and every byte before
   // them, are let go of (a read further back fails).
@@ -98,6 +120,7 @@ class CompressionJob {
     std::condition_variable cv;    // grown(): more bytes, or the end
     std::condition_variable next;  // a job waiting for this one
     std::condition_variable room;  // the work: chunks were taken
+    ChunkHelp help;                 // grown(): its wait compresses meanwhile
     std::deque<std::vector<unsigned char>> chunks;  // made and not let go of
     std::uint64_t first = 0;              // the offset of chunks.front()
     std::uint64_t bytes = 0;              // made so far

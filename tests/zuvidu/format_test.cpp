@@ -192,6 +192,37 @@ TEST_F(Bkx, AJobGivenUpStopsAtItsNextChunk) {
   EXPECT_LT(reads.load(), 10);  // the whole file is 200 chunks
 }
 
+// The thread taking a job's chunks compresses chunks too while it waits for
+// them: a read failing midway ends the job, after the chunk that thread is
+// working, and what was made before stays whole.
+TEST_F(Bkx, AReadFailingMidwayEndsTheJobItsReaderHelps) {
+  const std::string data = bytes(40 * kChunkInput, 3);
+  for (int round = 0; round < 10; ++round) {
+    const std::uint64_t failAt = (5 + 3 * round) * kChunkInput;
+    ReadAt failing = [&](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
+      *got = 0;
+      if (at >= failAt) return base::FileError::make(5);
+      *got = std::min<std::size_t>(n, data.size() - at);
+      std::memcpy(p, data.data() + at, *got);
+      return base::FileError{};
+    };
+    CompressionJob job(failing, data.size(), "DATA.BKX");
+    std::string msg;
+    EXPECT_FALSE(job.save(&msg)) << round;
+    EXPECT_NE(msg.find("Cannot Open File: DATA.BKX"), std::string::npos) << msg;
+    EXPECT_FALSE(std::filesystem::exists("DATA.BKX"));
+  }
+  const ReadAt whole = [&data](std::uint64_t at, unsigned char* p, std::size_t n, std::size_t* got) {
+    *got = std::min<std::size_t>(n, data.size() - at);
+    std::memcpy(p, data.data() + at, *got);
+    return base::FileError{};
+  };
+  CompressionJob job(whole, data.size(), "DATA.BKX");
+  ASSERT_TRUE(job.save());
+  ASSERT_TRUE(expandBkx("DATA.BKX", "BACK.TPS"));
+  EXPECT_TRUE(get("BACK.TPS") == data);
+}
+
 // The next file's job starts once the one before has read its file whole,
 // while that one's last chunks are still on their way; given up while it
 // waits, it reads nothing and does not wait any longer.
