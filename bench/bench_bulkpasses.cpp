@@ -28,6 +28,7 @@
 // Before every iteration the members are put back as they were made, outside
 // the timing: a quarter inactive, a third with an override, one in twenty
 // set to keep its status.
+#include <cstdio>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -256,6 +257,17 @@ double processCpuMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// Time this thread has waited for a processor while it could run (the
+// kernel's scheduler statistics), in milliseconds; 0 where there are none.
+double queuedMs() {
+  std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r");
+  if (!f) return 0;
+  unsigned long long ran = 0, waited = 0;
+  const int got = std::fscanf(f, "%llu %llu", &ran, &waited);
+  std::fclose(f);
+  return got == 2 ? double(waited) / 1e6 : 0;
+}
+
 // The pass and its raw side in turns (pass, raw, pass, raw ...), each from
 // the members as they were made and checked after its turn: "ratio" is the
 // median of the pass's times over the raw side's, "lock ms" the longest
@@ -263,13 +275,15 @@ double processCpuMs() {
 // lock ms" the raw side's; "holds over"
 // the pass turns that held the file longer than 300 ms plus a one-row
 // synced commit timed right after the turn; "pass cpu ms" and "raw cpu ms"
-// the medians of each side's processor time.
+// the medians of each side's processor time, "pass queued ms" and "raw
+// queued ms" of the time each waited for a processor (a busy machine's
+// share of each side's time).
 void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Raw&)>& pass,
              const std::function<void(Raw&)>& raw) {
   const int members = static_cast<int>(state.range(0));
   useMembers(members);
   bench::Turns turns;
-  std::vector<double> cpuMs[2];
+  std::vector<double> cpuMs[2], queued[2];
   double lockMs[2] = {0, 0};
   std::vector<double> syncMs;
   double longestCommitMs = 0;  // the commit's own part of the longest hold
@@ -281,9 +295,10 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
       r.reset();
       const std::int64_t want = r.count(b.changes), before = r.count(b.after);
       bench::takeLongestWriteLockMs();
-      const double cpu0 = processCpuMs();
+      const double cpu0 = processCpuMs(), queued0 = queuedMs();
       turns.time(side, [&] { (side == 0 ? pass : raw)(r); });
       cpuMs[side].push_back(processCpuMs() - cpu0);
+      queued[side].push_back(queuedMs() - queued0);
       double commitMs = 0;
       const double held = bench::takeLongestWriteLockMs(nullptr, &commitMs);
       if (side == 0 && held > lockMs[0]) longestCommitMs = commitMs;
@@ -302,6 +317,8 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   turns.report(state, "pass", "raw");
   state.counters["pass cpu ms"] = bench::Turns::median(cpuMs[0]);
   state.counters["raw cpu ms"] = bench::Turns::median(cpuMs[1]);
+  state.counters["pass queued ms"] = bench::Turns::median(queued[0]);
+  state.counters["raw queued ms"] = bench::Turns::median(queued[1]);
   state.counters["lock ms"] = lockMs[0];
   state.counters["raw lock ms"] = lockMs[1];
   state.counters["sync ms"] = bench::Turns::median(syncMs);

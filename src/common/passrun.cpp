@@ -360,7 +360,6 @@ void PassRun::tick() {
     }
   }
   replacedEndsThePass(failure, failureError, readCode, readError);
-  const auto held = std::chrono::steady_clock::now() - began;
   if (tickLost) {
     counts_.failed += static_cast<std::int64_t>(pending.size());
     pending.clear();
@@ -390,7 +389,6 @@ void PassRun::tick() {
     closeWindow(PassCounts::End::Stopped);
   else if (readCode != 0)
     readEnded(readCode, readError);
-  if (tx && !ended_) letOthersIn(held);
   // A tick that stopped short of the end for the log is finished at once by
   // one with it (which reads on, or writes the record carried): the end is
   // met in the tick that met it, as far as the window can tell.
@@ -423,17 +421,6 @@ std::chrono::steady_clock::duration PassRun::workBudget() const {
 // by the journal's bytes, their cost by the recent large commits.
 bool PassRun::commitWouldOverrun(std::chrono::steady_clock::duration worked) const {
   return worked + recentCommits().usualFor(db::changedBytes()) >= std::chrono::milliseconds(tickMilliseconds());
-}
-
-// Ticks follow one another at once, so a station that waits for the file,
-// trying again every 20 ms as the record layer does, would find it held
-// every time: once the pass has held it for a tick's time, it leaves the
-// file alone for a little longer than that.
-void PassRun::letOthersIn(std::chrono::steady_clock::duration held) {
-  held_ += held;
-  if (held_ < std::chrono::milliseconds(kCommitMs)) return;
-  held_ = {};
-  base::cooperativeSleep(kGapMs);
 }
 
 void PassRun::openAuditLog() {
@@ -475,7 +462,6 @@ void PassRun::finishScratch() {
 void PassRun::run() {
   counts_ = PassCounts{};
   ended_ = false;
-  held_ = {};
   readFirst_ = false;
   carried_.reset();
   progress();

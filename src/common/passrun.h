@@ -30,9 +30,10 @@
 //   with a transaction, the writes of one tick are committed together, once
 //   about kCommitMs of work has gathered (less what the commit of the pages
 //   it changed would take, judged by the recent commits), at the end of the view, or when
-//   the record hook ends the pass, and always before any box; after each
-//   such stretch the pass leaves the file alone for kGapMs, so that a
-//   station waiting for it is not shut out by the next tick; a commit that
+//   the record hook ends the pass, and always before any box; a station
+//   waiting for the file meanwhile is let in before the next tick begins
+//   (the record layer's fair turns), and the next tick follows at once when
+//   none waits; a commit that
 //   fails leaves none of that tick written and none of it counted; a put
 //   that fails keeps the tick's writes before it (it changed nothing
 //   itself), while a write verb of the pass's own that fails takes the
@@ -170,9 +171,6 @@ class PassRun {
   // A tick that commits nothing lets the window and the other threads in
   // this often.
   static constexpr int kSliceMs = 15;
-  // After kCommitMs of holding the file the pass leaves it alone this long,
-  // so that a station waiting for it gets its turn.
-  static constexpr int kGapMs = 25;
   ProgressBase progressBase = ProgressBase::Records;
   std::int64_t fixedBase = 0;
   std::string fileLabel;  // inserted in warnings 35 and 15; default: the primary file's label
@@ -266,7 +264,6 @@ class PassRun {
   int reread();
   void tick();
   int tickMilliseconds() const;
-  void letOthersIn(std::chrono::steady_clock::duration held);
   std::chrono::steady_clock::duration workBudget() const;
   bool commitWouldOverrun(std::chrono::steady_clock::duration worked) const;
   void readEnded(int code, const db::FileError& error);
@@ -290,7 +287,6 @@ class PassRun {
   bool ended_ = false;
   bool recorded_ = false;                    // the audit record is in the log
   std::unique_ptr<db::File<LOG>> log_;       // open for the ticks' transactions
-  std::chrono::steady_clock::duration held_{};  // the file held since the pass last let others in
   // A tick that left the audit log out of its transaction stopped short of
   // the view's end: the next one, with the log, reads on first, or first
   // writes the record whose hook ended the pass.

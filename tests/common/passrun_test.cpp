@@ -17,6 +17,7 @@
 #include <iterator>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "data/control.h"
 #include "runtime/base/text.h"
 #include "runtime/db/file.h"
+#include "runtime/db/files.h"
 #include "runtime/db/view.h"
 
 namespace qv {
@@ -509,7 +511,8 @@ TEST_F(PassRunTest, AnotherStationWaitsForTheFileNoLongerThanATick) {
   // The pass takes at least 1.5 s; another station writes to the same file
   // over and over meanwhile and times how long it waits for the file each
   // time. Its writes go in below the pass's first item, where the pass has
-  // already been.
+  // already been. The pass's ticks follow one another without a pause, so
+  // the station gets in only because the next tick lets it in first.
   constexpr int kItems = 1500;
   seed(kItems);
   start(Settings().timed(PassRun::kCommitMs, 25, 1));
@@ -520,12 +523,18 @@ TEST_F(PassRunTest, AnotherStationWaitsForTheFileNoLongerThanATick) {
     sqlite3* c = nullptr;
     if (sqlite3_open((dir_ + "/items.tps").c_str(), &c) != SQLITE_OK) return;
     const std::string table = "\"" + db::layoutOf<Items>().table + "\"";
+    const int lockFd = db::openLockFile(dir_ + "/items.tps");
     for (int i = 1; !over; ++i) {
-      // The record layer's wait: another try every 20 ms.
+      // The record layer's wait: another try every 20 ms, holding the
+      // side file's Waiting byte once the file was found busy.
       const auto asked = std::chrono::steady_clock::now();
       int rc;
-      while ((rc = sqlite3_exec(c, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) == SQLITE_BUSY && !over)
+      std::optional<db::WaitingTurn> waiting;
+      while ((rc = sqlite3_exec(c, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) == SQLITE_BUSY && !over) {
+        if (!waiting) waiting.emplace(std::vector<int>{lockFd});
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      waiting.reset();
       if (rc != SQLITE_OK) break;
       longestMs = std::max<long>(longestMs, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                                std::chrono::steady_clock::now() - asked)
@@ -545,6 +554,7 @@ TEST_F(PassRunTest, AnotherStationWaitsForTheFileNoLongerThanATick) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     sqlite3_close(c);
+    ::close(lockFd);
   });
   int ticks = 0;
   while (open() && ticks < 10000) ticks += driver_.timer(1);

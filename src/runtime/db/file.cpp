@@ -162,7 +162,7 @@ int open(FileHandle& f, int mode) {
   constexpr int kFirstTryMs = 40;
   int err = ready(std::min(waitMs, kFirstTryMs));
   if (err == IsLocked && waitMs > kFirstTryMs) {
-    WaitingOpen waiting(fd);
+    WaitingTurn waiting({fd});
     err = ready(waitMs - kFirstTryMs);
   }
   if (err) {

@@ -37,22 +37,31 @@ int openLockFile(const std::string& dataPath);
 // exclude it.
 bool takeShareLocks(int fd, int mode);
 
-// Fair turns for a first open. SQLite lets a reader in only between a
-// writer's transactions, and a station that writes without a pause leaves
-// gaps a polling open may miss again and again. An open that met the file
-// busy holds the Waiting byte (shared) while it waits; a writer about to
-// begin a transaction lets such an open in first, for at most
-// kOpenTurnMs, so the open gets its turn within its usual wait.
-inline constexpr int kOpenTurnMs = 1000;
-void giveWaitingOpensTheirTurn(int lockFd);
-// The open's side of it: holds the Waiting byte for its scope.
-struct WaitingOpen {
-  int fd;
-  explicit WaitingOpen(int lockFd);
-  ~WaitingOpen();
-  WaitingOpen(const WaitingOpen&) = delete;
-  WaitingOpen& operator=(const WaitingOpen&) = delete;
+// Fair turns. SQLite lets a reader in only between a writer's commits, and
+// a writer only between its transactions; a station that writes without a
+// pause (a pass, tick after tick) leaves gaps a polling station may miss
+// again and again. A station that met the file busy (a first open, a
+// write about to begin) holds the Waiting byte (shared) while it waits; a
+// writer about to begin a transaction lets such a station in first, for
+// at most kTurnMs, so the waiting station gets its turn within its usual
+// wait, and a writer that nobody waits for never pauses between its
+// transactions.
+inline constexpr int kTurnMs = 1000;
+void giveWaitersTheirTurn(int lockFd);
+// The waiting side of it: holds the Waiting byte of each side file for its
+// scope.
+struct WaitingTurn {
+  std::vector<int> fds;
+  explicit WaitingTurn(std::vector<int> lockFds);
+  ~WaitingTurn();
+  WaitingTurn(const WaitingTurn&) = delete;
+  WaitingTurn& operator=(const WaitingTurn&) = delete;
 };
+// BEGIN IMMEDIATE on c, for the files whose side files are lockFds: those
+// waiting for them are let in first, then other stations' transactions
+// are waited for by yielding in 20 ms steps, for at most waitMs, holding
+// the files' Waiting byte after the first try. The last SQLite result.
+int beginWriting(Conn& c, const std::vector<int>& lockFds, int waitMs);
 
 // Holds a file unused by anyone else for a whole-file operation.
 struct ExclusiveUse {
@@ -232,17 +241,8 @@ int writeOp(FileHandle& f, Body body) {
   // A file being built writes inside the build's own transaction.
   if (stateOf(f).db->scratch) return body(r);
   Conn& c = *r.conn;
-  giveWaitingOpensTheirTurn(stateOf(f).lockFd);
-  int waited = 0;
-  int rc;
-  for (;;) {
-    rc = c.exec("BEGIN IMMEDIATE");
-    if (rc == SQLITE_OK) break;
-    if (((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) || waited >= kDefaultWaitMs)
-      return sqlFail(rc, c.db, f.name());
-    pauseForBusy(20);
-    waited += 20;
-  }
+  int rc = beginWriting(c, {stateOf(f).lockFd}, kDefaultWaitMs);
+  if (rc != SQLITE_OK) return sqlFail(rc, c.db, f.name());
   int code = body(r);
   if (code != 0) {
     c.exec("ROLLBACK");

@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "runtime/base/filemode.h"
 #include "runtime/base/freshfile.h"
@@ -57,17 +60,33 @@ bool takeShareLocks(int fd, int mode) {
   return ok;
 }
 
-void giveWaitingOpensTheirTurn(int lockFd) {
+void giveWaitersTheirTurn(int lockFd) {
   if (lockFd < 0) return;
-  for (int waited = 0; waited < kOpenTurnMs && heldByOthers(lockFd, Waiting); waited += 10) pauseForBusy(10);
+  for (int waited = 0; waited < kTurnMs && heldByOthers(lockFd, Waiting); waited += 10) pauseForBusy(10);
 }
 
-WaitingOpen::WaitingOpen(int lockFd) : fd(lockFd) {
+WaitingTurn::WaitingTurn(std::vector<int> lockFds) : fds(std::move(lockFds)) {
   // A writer's look at the byte holds it for a moment only.
-  for (int tries = 0; tries < 50 && !ofdLock(fd, F_RDLCK, Waiting); ++tries) blockingPause(1);
+  for (int fd : fds)
+    if (fd >= 0)
+      for (int tries = 0; tries < 50 && !ofdLock(fd, F_RDLCK, Waiting); ++tries) blockingPause(1);
 }
 
-WaitingOpen::~WaitingOpen() { ofdLock(fd, F_UNLCK, Waiting); }
+WaitingTurn::~WaitingTurn() {
+  for (int fd : fds)
+    if (fd >= 0) ofdLock(fd, F_UNLCK, Waiting);
+}
+
+int beginWriting(Conn& c, const std::vector<int>& lockFds, int waitMs) {
+  for (int fd : lockFds) giveWaitersTheirTurn(fd);
+  std::optional<WaitingTurn> waiting;
+  for (int waited = 0;; waited += 20) {
+    const int rc = c.exec("BEGIN IMMEDIATE");
+    if (((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) || waited >= waitMs) return rc;
+    if (!waiting) waiting.emplace(lockFds);
+    pauseForBusy(20);
+  }
+}
 
 ExclusiveUse::ExclusiveUse(const std::string& path) {
   fd = openLockFile(path);

@@ -120,17 +120,11 @@ int begin(const std::vector<FileHandle*>& files, int waitSeconds) {
     t->conn = &it->second->conn;
     for (std::size_t i = 0; i < dbs.size(); ++i) t->schemas[dbs[i].get()] = i ? "a" + std::to_string(i) : "main";
   }
-  for (FileHandle* f : files) giveWaitingOpensTheirTurn(stateOf(*f).lockFd);
-  // Wait for other stations' transactions by yielding: no lock is held yet.
-  int waited = 0;
-  for (;;) {
-    int rc = t->conn->exec("BEGIN IMMEDIATE");
-    if (rc == SQLITE_OK) break;
-    if (((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) || waited >= waitSeconds * 1000)
-      return sqlFail(rc, t->conn->db, t->file);
-    pauseForBusy(20);
-    waited += 20;
-  }
+  std::vector<int> lockFds;
+  for (FileHandle* f : files) lockFds.push_back(stateOf(*f).lockFd);
+  // Other stations' transactions are waited for by yielding: no lock is held yet.
+  if (int rc = beginWriting(*t->conn, lockFds, waitSeconds * 1000); rc != SQLITE_OK)
+    return sqlFail(rc, t->conn->db, t->file);
   assert(!sqlite3_get_autocommit(t->conn->db));
   txn() = std::move(t);
   return succeed();

@@ -381,5 +381,50 @@ TEST_F(Stations, AFirstOpenGetsItsTurnUnderAStationThatWritesWithoutAPause) {
   }
 }
 
+// A station whose transactions follow one another without a pause (a pass,
+// tick after tick, each holding the file a while): a write here, alone or
+// in a transaction, gets its turn at that station's next begin, every time,
+// well within its usual wait.
+TEST_F(Stations, AWriteGetsItsTurnUnderAStationWhoseTransactionsFollowWithoutAPause) {
+  Station other([](Station& s) {
+    File<Members> m;
+    if (db::open(m)) return 1;
+    s.signal();
+    for (int i = 100;; ++i) {
+      if (db::begin({&m})) return 2;
+      db::clear(m);
+      m.MemberID = i;
+      m.LastName = "Station";
+      if (db::add(m)) return 3;
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      if (db::commit()) return 4;
+    }
+  });
+  ASSERT_TRUE(other.await());
+  File<Members> m;
+  ASSERT_EQ(db::open(m), 0);
+  for (const bool inTransaction : {false, true}) {
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(std::string(inTransaction ? "in a transaction " : "alone ") + std::to_string(i));
+      // The other station is in one of its transactions again.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const auto t0 = Clock::now();
+      if (inTransaction) {
+        ASSERT_EQ(db::begin({&m}), 0) << db::lastError().text;
+      }
+      db::clear(m);
+      m.MemberID = 2 + i + (inTransaction ? 10 : 0);
+      m.LastName = "Here";
+      ASSERT_EQ(db::add(m), 0) << db::lastError().text;
+      if (inTransaction) {
+        ASSERT_EQ(db::commit(), 0) << db::lastError().text;
+      }
+      EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1000));
+    }
+  }
+  EXPECT_GE(db::records(m), 7 + 4) << "the other station went on writing meanwhile";
+  other.killNow();
+}
+
 }  // namespace
 }  // namespace qv::dbtest
