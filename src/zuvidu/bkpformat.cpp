@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -152,18 +153,33 @@ SetWriter::Outcome SetWriter::fail(base::FileError e) {
   return Outcome::Failed;
 }
 
-SetWriter::Outcome SetWriter::put(const unsigned char* record) {
+SetWriter::Outcome SetWriter::put(const unsigned char* record) { return put(record, 1); }
+
+SetWriter::Outcome SetWriter::put(const unsigned char* records, std::size_t n) {
   // Records gather in a buffer and go out in large writes; the space and
-  // the counters follow each record as if it had been written at once.
-  buf_.insert(buf_.end(), record, record + kRecordSize);
-  crc_ = crcOf(crc_, record, kRecordSize);
-  if (buf_.size() >= kWriteBuffer)
-    if (auto o = flush(); o != Outcome::Done) return o;
-  onDisk_ += kRecordSize;
-  total_ += kRecordSize;
-  space_ -= kRecordSize;
+  // the counters follow the records as if they had been written at once.
+  // A buffer's worth of them with none gathered goes out as it stands.
+  const std::size_t bytes = n * kRecordSize;
+  crc_ = crcOf(crc_, records, bytes);
+  if (buf_.empty() && bytes >= kWriteBuffer) {
+    if (auto e = out_->append(records, bytes)) return fail(e);
+  } else {
+    buf_.insert(buf_.end(), records, records + bytes);
+    if (buf_.size() >= kWriteBuffer)
+      if (auto o = flush(); o != Outcome::Done) return o;
+  }
+  onDisk_ += static_cast<long long>(bytes);
+  total_ += static_cast<long long>(bytes);
+  space_ -= static_cast<double>(bytes);
   if (hooks_.written) hooks_.written();
   return Outcome::Done;
+}
+
+std::size_t SetWriter::slicesBeforeDiskChange() const {
+  // The disk changes after the slice that leaves less than kDiskReserve.
+  if (space_ < kDiskReserve) return 1;
+  const double whole = std::floor((space_ - kDiskReserve) / static_cast<double>(kRecordSize));
+  return whole >= 1e15 ? std::size_t(1) << 50 : static_cast<std::size_t>(whole) + 1;
 }
 
 void SetWriter::seal(unsigned char* r) const {
@@ -240,8 +256,13 @@ SetWriter::Outcome SetWriter::writeFile(const BackupHeader& h, const ReadAt& in)
       // promised; a last slice's slack is zero.
       std::memset(block.data() + got, 0, block.size() - got);
     }
-    if (auto o = put(block.data() + (s % perBlock) * static_cast<std::int64_t>(kRecordSize)); o != Outcome::Done)
-      return o;
+    // As many slices at once as the block holds and the disk takes before
+    // it changes.
+    const std::int64_t n = std::min<std::int64_t>({perBlock - s % perBlock, slices - s,
+                                                   static_cast<std::int64_t>(slicesBeforeDiskChange())});
+    const unsigned char* at = block.data() + (s % perBlock) * static_cast<std::int64_t>(kRecordSize);
+    if (auto o = put(at, static_cast<std::size_t>(n)); o != Outcome::Done) return o;
+    s += n - 1;
     if (space_ < kDiskReserve)
       if (auto o = changeDisk(); o != Outcome::Done) return o;
   }
@@ -284,8 +305,7 @@ SetWriter::Outcome SetWriter::writeGrowing(const BackupHeader& h, std::uint64_t 
       if (auto e = in(done, block.data(), want, &got); (e && e.code != 33) || got != want)
         return fail(e ? e : base::FileError::make(33));
       std::memset(block.data() + got, 0, block.size() - got);
-      for (std::size_t k = 0; k < want; k += kRecordSize)
-        if (auto o = put(block.data() + k); o != Outcome::Done) return o;
+      if (auto o = put(block.data(), (want + kRecordSize - 1) / kRecordSize); o != Outcome::Done) return o;
       done += (want + kRecordSize - 1) / kRecordSize * kRecordSize;
     }
     if (more == 0) break;

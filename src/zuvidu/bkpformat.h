@@ -107,7 +107,8 @@ class SetWriter {
     // Starts disk `disk`: makes `out` its open backup file and returns its
     // free space; 0 gives the run up.
     std::function<double(int disk, base::ByteFile& out)> newDisk;
-    // After every record written (the run redraws its progress now and then).
+    // After records were written (after each record, or after each run of
+    // them put at once).
     std::function<void()> written;
   };
   enum class Outcome { Done, Failed, Abandoned };
@@ -145,6 +146,9 @@ class SetWriter {
  private:
   static constexpr std::size_t kWriteBuffer = 64 * kRecordSize;
   Outcome put(const unsigned char* record);
+  Outcome put(const unsigned char* records, std::size_t n);  // n records at once
+  // Slices put from now on until the one after which the disk changes.
+  std::size_t slicesBeforeDiskChange() const;
   Outcome putHeader(unsigned char* record);  // sealed, then put
   void seal(unsigned char* record) const;     // after every record put so far
   // The header of the file about to be written, as writeFile puts it.

@@ -444,6 +444,17 @@ TEST_F(SetFormat, DisksChangeAfterTheSliceThatLeavesLessThan3000) {
   EXPECT_EQ(readSet(folderDisks(".")), files);
 }
 
+// A file of many slices on small disks: its slices go out a block at a
+// time, and still every disk ends after the slice that leaves less than
+// 3000, wherever that falls in a block.
+TEST_F(SetFormat, AFileOfManySlicesChangesDisksInsideItsBlocks) {
+  const std::map<std::string, std::string> files{{"A.TPS", bytes(300 * 1024 + 77)}};
+  const int disks = writeSet(files, 13240);
+  ASSERT_EQ(disks, 31);  // 11 records a disk: MKHDR or MKBLK, then 10 of the 301 slices
+  for (int d = 1; d < disks; ++d) EXPECT_EQ(get(std::to_string(d) + ".BKP").size(), 11 * kRecordSize) << d;
+  EXPECT_EQ(readSet(folderDisks(".")), files);
+}
+
 TEST_F(SetFormat, ADiskFilledByAFilesLastSliceStartsTheNextWithMkblkOfThatFile) {
   // 11 records leave 2000 on a disk of 13264: the 11th is A's last slice.
   std::map<std::string, std::string> files{{"A.TPS", bytes(10 * 1024)}, {"B.TPS", bytes(10)}};
