@@ -1,14 +1,17 @@
 #include "zuvidu/zcomp.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -40,6 +43,95 @@ ui::Window busyWindow() {
   return w;
 }
 
+// Helpers kept for the whole program, shared by the compressions at work:
+// each offers its chunks not yet taken while it runs, and the helpers take
+// the oldest compression's first. They go from one file's chunks to the
+// next file's as soon as there are any, rather than each file starting
+// helpers of its own that wait for its chunks and end with it.
+class Hands {
+ public:
+  // Started at the first offer; a child process (a fork) has none of the
+  // parent's threads, and starts its own.
+  static Hands& all() {
+    static const bool once = [] {
+      ::pthread_atfork(nullptr, nullptr, [] { current().store(nullptr); });
+      return true;
+    }();
+    (void)once;
+    Hands* h = current().load();
+    if (h) return *h;
+    // Never deleted: its threads wait in it until the program ends.
+    auto* made = new Hands;
+    if (current().compare_exchange_strong(h, made)) return *made;
+    delete made;  // another thread made one first; this one started nothing
+    return *h;
+  }
+  // one: takes and works one chunk of a compression, false when it has
+  // none; offered until withdrawn.
+  void offer(const std::function<bool()>* one) {
+    std::lock_guard g(m_);
+    if (threads_.empty())
+      for (unsigned i = 0; i + 1 < compressionThreads(); ++i) threads_.emplace_back([this] { work(); });
+    offers_.push_back({one});
+  }
+  // Waits for the hands at work on one.
+  void withdraw(const std::function<bool()>* one) {
+    std::unique_lock lock(m_);
+    auto it = std::find_if(offers_.begin(), offers_.end(), [one](const Offer& o) { return o.one == one; });
+    if (it == offers_.end()) return;
+    it->leaving = true;
+    idle_.wait(lock, [&] { return it->busy == 0; });
+    offers_.erase(it);
+  }
+  // A compression has a chunk more to take.
+  void more() {
+    bool wake;
+    {
+      std::lock_guard g(m_);
+      ++offered_;
+      wake = sleeping_ > 0;
+    }
+    if (wake) moreCv_.notify_one();
+  }
+
+ private:
+  struct Offer {
+    const std::function<bool()>* one;
+    int busy = 0;
+    bool leaving = false;
+  };
+  static std::atomic<Hands*>& current() {
+    static std::atomic<Hands*> h{nullptr};
+    return h;
+  }
+  void work() {
+    std::unique_lock lock(m_);
+    for (;;) {
+      const std::uint64_t seen = offered_;
+      bool worked = false;
+      // An offer is not erased while a hand is at work on it.
+      for (auto it = offers_.begin(); it != offers_.end() && !worked; ++it) {
+        if (it->leaving) continue;
+        ++it->busy;
+        lock.unlock();
+        worked = (*it->one)();
+        lock.lock();
+        if (--it->busy == 0 && it->leaving) idle_.notify_all();
+      }
+      if (worked || offered_ != seen) continue;
+      ++sleeping_;
+      moreCv_.wait(lock, [&] { return offered_ != seen; });
+      --sleeping_;
+    }
+  }
+  std::mutex m_;
+  std::condition_variable moreCv_, idle_;
+  std::list<Offer> offers_;  // the oldest first
+  std::uint64_t offered_ = 0;
+  int sleeping_ = 0;
+  std::vector<std::thread> threads_;
+};
+
 // Chunks are independent: a few slots of them are in hand at once, worked
 // by helper threads (plain zlib calls, nothing of the program's) and by
 // this thread, which works the oldest itself when no helper has taken it,
@@ -48,10 +140,10 @@ ui::Window busyWindow() {
 //   fill: 1 a chunk was put in the slot, 0 there are no more, -1 failed;
 //   drain: false stops. False when fill or drain failed.
 // help: where a thread outside waiting for the drained chunks may work
-// one too.
+// one too. shared: the program's kept helpers (Hands) work chunks too.
 template <class Slot, class Fill, class Work, class Drain>
 bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, Drain drain,
-              ChunkHelp* help = nullptr) {
+              ChunkHelp* help = nullptr, bool shared = false) {
   enum class State { Empty, Ready, Taken, Done };
   std::mutex m;
   // Helpers wait for a chunk to take; this thread waits for the oldest to
@@ -93,9 +185,11 @@ bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, 
     return true;
   };
   if (help) help->offer(&lent);
+  if (shared) Hands::all().offer(&lent);
   auto finish = [&](bool ok) {
     // A chunk a hand from outside is working is waited for: its slot goes.
     if (help) help->withdraw();
+    if (shared) Hands::all().withdraw(&lent);
     {
       std::lock_guard g(m);
       stop = true;
@@ -120,7 +214,8 @@ bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, 
         state[tail % n] = State::Ready;
         ready.push_back(tail % n);
       }
-      readyCv.notify_one();
+      if (helpers > 0) readyCv.notify_one();
+      if (shared) Hands::all().more();
       ++tail;
     }
     if (head == tail) return finish(true);
@@ -250,7 +345,9 @@ bool compressChunks(const ReadAt& read, std::uint64_t size, std::string_view bkx
       rc = ::compress(out.get() + kChunkHeaderSize, &len, data.get(), got);
     }
   };
-  if (threads == 0) threads = helperThreads() + 1;
+  // As the machine allows: the program's kept helpers beside this thread.
+  const bool shared = threads == 0;
+  if (shared) threads = compressionThreads();
   // No more threads nor slots than the file has chunks: most files of a
   // folder are one chunk, and helpers started for them only wait to be
   // stopped, each needing a turn of a busy machine's processors to end.
@@ -287,7 +384,8 @@ bool compressChunks(const ReadAt& read, std::uint64_t size, std::string_view bkx
     ++chunks;
     return true;
   };
-  if (!pipeline(slots, threads - 1, fill, [](Chunk& c) { c.run(); }, drain, help)) return failWith(message, failure);
+  if (!pipeline(slots, shared ? 0 : threads - 1, fill, [](Chunk& c) { c.run(); }, drain, help, shared && threads > 1))
+    return failWith(message, failure);
   return chunks > 0;
 }
 

@@ -19,7 +19,8 @@ namespace qv::zuvidu {
 
 // The work itself, without windows: true on success, else false with the
 // message to show in *message. The source is only read. threads: chunks
-// compressed at once (0: as the machine allows, up to 4). A new file (the chunk file, the expanded file) is made
+// compressed at once (0: as the machine allows, up to 4, with helpers the
+// program keeps for all its compressions). A new file (the chunk file, the expanded file) is made
 // beside its name under a name nobody foresees and takes its name by a
 // rename once whole: a link planted at the name is never written through.
 bool compressToBkx(std::string_view source, std::string_view bkx, std::string* message = nullptr,

@@ -1,3 +1,6 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -190,6 +193,34 @@ TEST_F(Bkx, AJobGivenUpStopsAtItsNextChunk) {
     firstRead.get_future().wait();
   }
   EXPECT_LT(reads.load(), 10);  // the whole file is 200 chunks
+}
+
+// The helpers that compress chunks are kept for the whole program; a
+// process started as a copy of it (a fork) has none of them, and its own
+// compressions still run, with helpers of its own.
+TEST_F(Bkx, AForkedProcessCompressesWithHelpersOfItsOwn) {
+  const std::string data = bytes(30 * kChunkInput, 5);
+  put("DATA.TPS", data);
+  ASSERT_TRUE(compressToBkx("DATA.TPS", "FIRST.BKX"));  // the helpers are started
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool ok = compressToBkx("DATA.TPS", "CHILD.BKX") && compressToBkx("DATA.TPS", "AGAIN.BKX");
+    ::_exit(ok ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int status = -1;
+  for (int waited = 0; waited < 2000 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!WIFEXITED(status)) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the child did not end";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (std::string name : {"FIRST", "CHILD", "AGAIN"}) {
+    ASSERT_TRUE(expandBkx(name + ".BKX", name + ".TPS")) << name;
+    EXPECT_TRUE(get(name + ".TPS") == data) << name;
+  }
 }
 
 // The thread taking a job's chunks compresses chunks too while it waits for
