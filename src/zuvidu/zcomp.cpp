@@ -153,27 +153,9 @@ bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, 
   std::deque<std::size_t> ready;
   bool stop = false;
   std::size_t awaited = slots.size();  // the slot this thread waits for, if any
-  std::vector<std::thread> threads;
-  for (unsigned i = 0; i < helpers; ++i)
-    threads.emplace_back([&] {
-      std::unique_lock lock(m);
-      for (;;) {
-        readyCv.wait(lock, [&] { return stop || !ready.empty(); });
-        if (stop) return;
-        const std::size_t k = ready.front();
-        ready.pop_front();
-        state[k] = State::Taken;
-        lock.unlock();
-        work(slots[k]);
-        lock.lock();
-        state[k] = State::Done;
-        if (k == awaited) doneCv.notify_one();
-      }
-    });
-  // A hand from outside takes the oldest chunk not taken, as a helper does.
-  const std::function<bool()> lent = [&] {
-    std::unique_lock lock(m);
-    if (stop || ready.empty()) return false;
+  // Takes the oldest chunk not taken and works it, letting the lock go
+  // meanwhile (held, with a chunk ready, on entry; held again on return).
+  auto workOldest = [&](std::unique_lock<std::mutex>& lock) {
     const std::size_t k = ready.front();
     ready.pop_front();
     state[k] = State::Taken;
@@ -182,6 +164,22 @@ bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, 
     lock.lock();
     state[k] = State::Done;
     if (k == awaited) doneCv.notify_one();
+  };
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < helpers; ++i)
+    threads.emplace_back([&] {
+      std::unique_lock lock(m);
+      for (;;) {
+        readyCv.wait(lock, [&] { return stop || !ready.empty(); });
+        if (stop) return;
+        workOldest(lock);
+      }
+    });
+  // A hand from outside takes the oldest chunk not taken, as a helper does.
+  const std::function<bool()> lent = [&] {
+    std::unique_lock lock(m);
+    if (stop || ready.empty()) return false;
+    workOldest(lock);
     return true;
   };
   if (help) help->offer(&lent);
@@ -231,13 +229,7 @@ bool pipeline(std::vector<Slot>& slots, unsigned helpers, Fill fill, Work work, 
         awaited = n;
         break;
       }
-      const std::size_t j = ready.front();
-      ready.pop_front();
-      state[j] = State::Taken;
-      lock.unlock();
-      work(slots[j]);
-      lock.lock();
-      state[j] = State::Done;
+      workOldest(lock);
     }
     state[k] = State::Empty;
     lock.unlock();
