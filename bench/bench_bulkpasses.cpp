@@ -19,9 +19,15 @@
 // waited for the member file. The raw side holds it for the whole pass.
 // A hold ends with a disk sync, which on a loaded disk takes what the disk
 // takes: after each pass turn a one-row transaction is committed, synced
-// as the program syncs, on a file of its own in the same folder, and
-// "holds over" counts the pass turns whose longest hold passed 300 ms plus
-// that commit ("sync ms": the median of those commits).
+// as the program syncs, on a file of its own in the same folder ("sync
+// ms": the median of those commits), and all through the run another
+// thread commits one such transaction every tenth of a second on a file
+// of its own (a disk that stalls now and then stalls these too). "holds
+// over" counts the pass turns whose longest hold passed 300 ms plus the
+// longer of the commit after the turn and the slowest of the thread's
+// that were under way while the hold committed ("probe ms": that one for
+// the run's longest hold); "over a quiet sync" counts those whose hold
+// passed 300 ms plus the commit after the turn alone.
 //
 // Data: the members made once per size in a folder of their own (QV_BENCH_DIR,
 // default /tmp), with the rollback journal and full sync the program uses.
@@ -57,6 +63,7 @@
 #include "subscriptions/masstype.h"
 #include "subscriptions/rollover.h"
 #include "turns.h"
+#include "syncprobe.h"
 #include "writelocks.h"
 
 namespace {
@@ -272,9 +279,9 @@ double queuedMs() {
 // the members as they were made and checked after its turn: "ratio" is the
 // median of the pass's times over the raw side's, "lock ms" the longest
 // hold of the pass's turns ("its commit ms": that hold's COMMIT) and "raw
-// lock ms" the raw side's; "holds over"
-// the pass turns that held the file longer than 300 ms plus a one-row
-// synced commit timed right after the turn; "pass cpu ms" and "raw cpu ms"
+// lock ms" the raw side's; "holds over" the pass turns that held the file
+// longer than 300 ms plus a one-row synced commit timed at the same time
+// (as above); "pass cpu ms" and "raw cpu ms"
 // the medians of each side's processor time, "pass queued ms" and "raw
 // queued ms" of the time each waited for a processor (a busy machine's
 // share of each side's time).
@@ -287,7 +294,9 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   double lockMs[2] = {0, 0};
   std::vector<double> syncMs;
   double longestCommitMs = 0;  // the commit's own part of the longest hold
-  int over = 0;
+  double longestProbeMs = 0;   // the probe's commit during the longest hold's
+  int over = 0, overQuietSync = 0;
+  const bench::SyncProbe probe(std::filesystem::path(db::findInFolder("members2.tps")).parent_path() / "probe.sqlite");
   std::string wrong;
   for (auto _ : state) {
     for (int side = 0; side < 2; ++side) {
@@ -300,13 +309,21 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
       cpuMs[side].push_back(processCpuMs() - cpu0);
       queued[side].push_back(queuedMs() - queued0);
       double commitMs = 0;
-      const double held = bench::takeLongestWriteLockMs(nullptr, &commitMs);
-      if (side == 0 && held > lockMs[0]) longestCommitMs = commitMs;
-      lockMs[side] = std::max(lockMs[side], held);
+      bench::SyncProbe::Clock::time_point ended;
+      const double held = bench::takeLongestWriteLockMs(nullptr, &commitMs, &ended);
       if (side == 0) {
+        const auto commitMsAgo = std::chrono::duration_cast<bench::SyncProbe::Clock::duration>(
+            std::chrono::duration<double, std::milli>(commitMs));
+        const double probeMs = probe.slowestDuringMs(ended - commitMsAgo, ended);
+        if (held > lockMs[0]) {
+          longestCommitMs = commitMs;
+          longestProbeMs = probeMs;
+        }
         syncMs.push_back(oneRowCommitMs());
-        if (held > 300 + syncMs.back()) ++over;
+        if (held > 300 + std::max(syncMs.back(), probeMs)) ++over;
+        if (held > 300 + syncMs.back()) ++overQuietSync;
       }
+      lockMs[side] = std::max(lockMs[side], held);
       const std::int64_t got = r.count(b.after) - before;
       if (want == 0 || got != want)
         wrong = (side == 0 ? "the pass changed " : "the raw side changed ") + std::to_string(got) + " of " +
@@ -323,7 +340,9 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   state.counters["raw lock ms"] = lockMs[1];
   state.counters["sync ms"] = bench::Turns::median(syncMs);
   state.counters["its commit ms"] = longestCommitMs;
+  state.counters["probe ms"] = longestProbeMs;
   state.counters["holds over"] = over;
+  state.counters["over a quiet sync"] = overQuietSync;
 }
 
 #define TURNS(name) \

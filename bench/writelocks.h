@@ -16,6 +16,7 @@ struct WriteLocks {
   std::map<sqlite3*, std::chrono::steady_clock::time_point> since;
   double longestMs = 0;
   double longestCommitMs = 0;  // the COMMIT's own time in the longest hold
+  std::chrono::steady_clock::time_point longestEnd;  // when the longest hold ended
   long holds = 0;
 };
 
@@ -40,6 +41,7 @@ inline int traceWriteLock(unsigned, void*, void* p, void* x) {
       if (ms > w.longestMs) {
         w.longestMs = ms;
         w.longestCommitMs = double(*static_cast<sqlite3_int64*>(x)) / 1e6;
+        w.longestEnd = now;
       }
       ++w.holds;
       w.since.erase(it);
@@ -61,13 +63,15 @@ inline void watchWriteLocks() {
   sqlite3_auto_extension(reinterpret_cast<void (*)()>(watchConnection));
 }
 
-// The longest hold since the last call, and how many there were, and how
-// long that hold's commit took.
-inline double takeLongestWriteLockMs(long* holds = nullptr, double* commitMs = nullptr) {
+// The longest hold since the last call, and how many there were, how long
+// that hold's commit took and when it ended.
+inline double takeLongestWriteLockMs(long* holds = nullptr, double* commitMs = nullptr,
+                                     std::chrono::steady_clock::time_point* ended = nullptr) {
   WriteLocks& w = writeLocks();
   const double ms = w.longestMs;
   if (holds) *holds = w.holds;
   if (commitMs) *commitMs = w.longestCommitMs;
+  if (ended) *ended = w.longestEnd;
   w.longestMs = w.longestCommitMs = 0;
   w.holds = 0;
   return ms;

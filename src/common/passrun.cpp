@@ -47,10 +47,6 @@ std::int64_t csvBytes(db::CsvFileHandle& f) {
 
 bool stepTicks = false;
 
-// No tick holds the file longer than this, unless its commit alone took
-// longer than any of the recent ones.
-constexpr int kLongestHoldMs = PassRun::kCommitMs * 3 / 2;
-
 // How often a tick looks at the size of its journal.
 constexpr std::chrono::milliseconds kJournalLook{4};
 
@@ -68,14 +64,12 @@ class RecentCommits {
     // What a byte of journal costs the commit beyond the syncs' own latency
     // (the quickest recent commit), from commits that wrote enough for that
     // latency not to make up most of their time.
-    const Duration latency = *std::min_element(took_.cbegin(), taken());
     if (bytes >= kRatedBytes)
-      perByte_[rated_++ % perByte_.size()] = double((took - std::min(latency, took)).count()) / double(bytes);
+      perByte_[rated_++ % perByte_.size()] = double((took - std::min(latency(), took)).count()) / double(bytes);
   }
   bool any() const { return next_ > 0; }
-  Duration slowest() const { return *std::max_element(took_.begin(), taken()); }
-  // What a commit usually takes: the middle one of them.
-  Duration usual() const { return middle(took_, std::min(next_, took_.size())); }
+  // What a sync takes however little it writes: the quickest recent commit.
+  Duration latency() const { return any() ? *std::min_element(took_.cbegin(), taken()) : Duration{}; }
   // What a commit of `bytes` of journal would take at the usual rate of
   // the recent large ones (zero before the first). The usual, not the
   // slowest: a sync that meets the disk busy with other work waits for it
@@ -395,32 +389,35 @@ void PassRun::tick() {
   if ((readFirst_ || carried_) && tx && !ended_) tick();
 }
 
-// The hold ends with the commit's disk sync, and a disk shared with other
-// work syncs slowly now and then. A tick works for its time less what a
-// commit usually takes, so that it usually holds the file about its time;
-// and never so long that the slowest of the recent commits would take the
-// hold past kLongestHoldMs, so that one slow sync among quick ones does not
-// find a tick that worked its full time. One slow sync does not cut every
-// tick after it down to the least work either: that would make a pass of
-// many more commits, each with its syncs.
+// The hold ends with the commit's disk sync. Part of a commit's time is
+// the sync's own, however little the tick wrote: quick on a quiet disk, and
+// on a disk shared with other work now and then held back for a while, a
+// one-row commit as long as a tick's. No tick is short enough to miss such
+// a wait, and cutting ticks down for it would only make a pass of many
+// more commits, each meeting it. The rest of the commit grows with the
+// pages the tick changed, and that is the tick's to keep within its time:
+// it works for its time less the sync's own latency (the quickest recent
+// commit), and stops sooner once what its journal's bytes would add to the
+// commit fills the rest (commitWouldOverrun).
 std::chrono::steady_clock::duration PassRun::workBudget() const {
   using namespace std::chrono;
   const steady_clock::duration tick = milliseconds(tickMilliseconds());
   const steady_clock::duration least = std::min<steady_clock::duration>(tick, milliseconds(kLeastWorkMs));
   const RecentCommits& commits = recentCommits();
   if (!commits.any()) return least;
-  const steady_clock::duration longest = tick * kLongestHoldMs / kCommitMs;
-  return std::max(std::min(tick - commits.usual(), longest - commits.slowest()), least);
+  return std::max(tick - commits.latency(), least);
 }
 
 // A tick's commit writes back every page it changed and syncs them twice
-// (journal and file), which on a busy disk takes far longer than a small
-// commit: a tick that changes many pages in little time (every member of
-// a month made inactive touches most pages of the file) must stop before
-// its commit alone would take the hold past its time. The pages are known
-// by the journal's bytes, their cost by the recent large commits.
+// (journal and file), which takes far longer than a small commit: a tick
+// that changes many pages in little time (every member of a month made
+// inactive touches most pages of the file) must stop before its commit
+// would take the hold past its time. The pages are known by the journal's
+// bytes, their cost by the recent large commits.
 bool PassRun::commitWouldOverrun(std::chrono::steady_clock::duration worked) const {
-  return worked + recentCommits().usualFor(db::changedBytes()) >= std::chrono::milliseconds(tickMilliseconds());
+  const RecentCommits& commits = recentCommits();
+  return worked + commits.latency() + commits.usualFor(db::changedBytes()) >=
+         std::chrono::milliseconds(tickMilliseconds());
 }
 
 void PassRun::openAuditLog() {

@@ -29,7 +29,9 @@
 // - a tick works for a time rather than a number of records (tickTime);
 //   with a transaction, the writes of one tick are committed together, once
 //   about kCommitMs of work has gathered (less what the commit of the pages
-//   it changed would take, judged by the recent commits), at the end of the view, or when
+//   it changed would take, judged by the recent commits; a sync that the
+//   disk holds back holds a one-row commit back as long, and shortens no
+//   tick), at the end of the view, or when
 //   the record hook ends the pass, and always before any box; a station
 //   waiting for the file meanwhile is let in before the next tick begins
 //   (the record layer's fair turns), and the next tick follows at once when
@@ -159,10 +161,11 @@ class PassRun {
   // transaction, kSliceMs without; zero: one step a tick.
   int tickTime = -1;
   // A tick with a transaction commits once, with one disk sync, for this
-  // much work less the time its commits take: the file's write lock is held
-  // about this long, which is what another station may wait for it.
+  // much work less the time its commit takes: the file's write lock is held
+  // about this long, which is what another station may wait for it, and
+  // longer only by what the disk makes any sync wait.
   static constexpr int kCommitMs = 200;
-  // However slow the recent commits were, a tick works at least this long,
+  // However slow the recent syncs were, a tick works at least this long,
   // so that a pass over a slow disk still moves on.
   static constexpr int kLeastWorkMs = kCommitMs / 4;
   // The commits a tick's budget looks back on, the program's passes' last
