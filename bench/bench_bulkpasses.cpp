@@ -34,15 +34,15 @@
 // Before every iteration the members are put back as they were made, outside
 // the timing: a quarter inactive, a third with an override, one in twenty
 // set to keep its status.
-#include <cstdio>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -62,8 +62,8 @@
 #include "subscriptions/bulkpasses.h"
 #include "subscriptions/masstype.h"
 #include "subscriptions/rollover.h"
-#include "turns.h"
 #include "syncprobe.h"
+#include "turns.h"
 #include "writelocks.h"
 
 namespace {
@@ -111,6 +111,9 @@ class Raw {
   sqlite3* conn() { return conn_; }
   const std::string& table() const { return table_; }
 
+  // Commit after every this many rows changed rather than once (0).
+  void commitEvery(std::int64_t rows) { commitEvery_ = rows; }
+
   void reset() {
     std::string s = kReset;
     s.replace(s.find("{t}"), 3, table_);
@@ -136,6 +139,8 @@ class Raw {
       sqlite3_bind_int64(update, 2, sqlite3_column_int64(select, 1));
       if (sqlite3_step(update) == SQLITE_DONE && sqlite3_changes(conn_) == 1) ++written;
       sqlite3_reset(update);
+      if (commitEvery_ > 0 && written % commitEvery_ == 0)
+        sqlite3_exec(conn_, "COMMIT; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     }
     sqlite3_reset(select);
     sqlite3_exec(conn_, "COMMIT", nullptr, nullptr, nullptr);
@@ -196,6 +201,7 @@ class Raw {
  private:
   sqlite3* conn_ = nullptr;
   std::string table_;
+  std::int64_t commitEvery_ = 0;
 };
 
 // One bulk pass: which members it changes, and what they hold after it.
@@ -277,7 +283,12 @@ double queuedMs() {
 
 // The pass and its raw side in turns (pass, raw, pass, raw ...), each from
 // the members as they were made and checked after its turn: "ratio" is the
-// median of the pass's times over the raw side's, "lock ms" the longest
+// median of the pass's times over the raw side's. After each raw turn the
+// raw side runs again committing as often as the pass turn before it did
+// (its rows split evenly over that many commits less the audit record's):
+// "ratio eq syncs" is the pass over that side, what is left of the ratio
+// with the disk's syncs alike on both ("pass commits": the median count of
+// the pass's commits, audit record's included). "lock ms" the longest
 // hold of the pass's turns ("its commit ms": that hold's COMMIT) and "raw
 // lock ms" the raw side's; "holds over" the pass turns that held the file
 // longer than 300 ms plus a one-row synced commit timed at the same time
@@ -290,7 +301,7 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   const int members = static_cast<int>(state.range(0));
   useMembers(members);
   bench::Turns turns;
-  std::vector<double> cpuMs[2], queued[2];
+  std::vector<double> cpuMs[2], queued[2], commits;
   double lockMs[2] = {0, 0};
   std::vector<double> syncMs;
   double longestCommitMs = 0;  // the commit's own part of the longest hold
@@ -299,19 +310,26 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   const bench::SyncProbe probe(std::filesystem::path(db::findInFolder("members2.tps")).parent_path() / "probe.sqlite");
   std::string wrong;
   for (auto _ : state) {
-    for (int side = 0; side < 2; ++side) {
+    for (int side = 0; side < 3; ++side) {
       Raw r;
       r.reset();
       const std::int64_t want = r.count(b.changes), before = r.count(b.after);
+      if (side == 2)
+        r.commitEvery(
+            std::max<std::int64_t>(1, (want + long(commits.back()) - 2) / std::max(1L, long(commits.back()) - 1)));
       bench::takeLongestWriteLockMs();
       const double cpu0 = processCpuMs(), queued0 = queuedMs();
       turns.time(side, [&] { (side == 0 ? pass : raw)(r); });
-      cpuMs[side].push_back(processCpuMs() - cpu0);
-      queued[side].push_back(queuedMs() - queued0);
+      if (side < 2) {
+        cpuMs[side].push_back(processCpuMs() - cpu0);
+        queued[side].push_back(queuedMs() - queued0);
+      }
       double commitMs = 0;
+      long holds = 0;
       bench::SyncProbe::Clock::time_point ended;
-      const double held = bench::takeLongestWriteLockMs(nullptr, &commitMs, &ended);
+      const double held = bench::takeLongestWriteLockMs(&holds, &commitMs, &ended);
       if (side == 0) {
+        commits.push_back(double(holds));
         const auto commitMsAgo = std::chrono::duration_cast<bench::SyncProbe::Clock::duration>(
             std::chrono::duration<double, std::milli>(commitMs));
         const double probeMs = probe.slowestDuringMs(ended - commitMsAgo, ended);
@@ -323,15 +341,21 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
         if (held > 300 + std::max(syncMs.back(), probeMs)) ++over;
         if (held > 300 + syncMs.back()) ++overQuietSync;
       }
-      lockMs[side] = std::max(lockMs[side], held);
+      if (side < 2) lockMs[side] = std::max(lockMs[side], held);
       const std::int64_t got = r.count(b.after) - before;
       if (want == 0 || got != want)
-        wrong = (side == 0 ? "the pass changed " : "the raw side changed ") + std::to_string(got) + " of " +
-                std::to_string(want);
+        wrong = (side == 0   ? "the pass changed "
+                 : side == 1 ? "the raw side changed "
+                             : "the raw side with the pass's commits changed ") +
+                std::to_string(got) + " of " + std::to_string(want);
     }
   }
   if (!wrong.empty()) state.SkipWithError(wrong.c_str());
   turns.report(state, "pass", "raw");
+  const double eq = bench::Turns::median(turns.times(2));
+  state.counters["raw eq syncs_ms"] = eq;
+  state.counters["ratio eq syncs"] = eq > 0 ? bench::Turns::median(turns.times(0)) / eq : 0;
+  state.counters["pass commits"] = bench::Turns::median(commits);
   state.counters["pass cpu ms"] = bench::Turns::median(cpuMs[0]);
   state.counters["raw cpu ms"] = bench::Turns::median(cpuMs[1]);
   state.counters["pass queued ms"] = bench::Turns::median(queued[0]);

@@ -16,7 +16,8 @@ class Turns {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Times one turn of a side (0: the program, 1: the raw side).
+  // Times one turn of a side (0: the program, 1: the raw side, 2: a second
+  // raw side where a benchmark has one).
   template <class F>
   auto time(int side, F&& f) {
     const auto t0 = Clock::now();
@@ -49,7 +50,7 @@ class Turns {
   }
 
  private:
-  std::vector<double> ms_[2];
+  std::vector<double> ms_[3];
 };
 
 }  // namespace qv::bench

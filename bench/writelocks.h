@@ -15,7 +15,7 @@ namespace qv::bench {
 struct WriteLocks {
   std::map<sqlite3*, std::chrono::steady_clock::time_point> since;
   double longestMs = 0;
-  double longestCommitMs = 0;  // the COMMIT's own time in the longest hold
+  double longestCommitMs = 0;                        // the COMMIT's own time in the longest hold
   std::chrono::steady_clock::time_point longestEnd;  // when the longest hold ended
   long holds = 0;
 };

@@ -321,8 +321,8 @@ void PassRun::tick() {
     // that fails leaves the record to be written on its own (with the
     // "Stop" box) as the window closes.
     const bool ends = last || readCode == db::NoRecord;
-    const bool recording = ends && log_ && !recorded_ && !(putFailed && write) &&
-                           AddAuditRecord(*log_, ActionEntry(audit)) == db::NoError;
+    const bool recording =
+        ends && log_ && !recorded_ && !(putFailed && write) && AddAuditRecord(*log_, ActionEntry(audit)) == db::NoError;
     // A put that failed changed nothing, so the writes before it are kept;
     // a write verb of the pass's own may have done half its work, and the
     // whole tick goes back. So does a tick whose read failed: the file may

@@ -288,8 +288,8 @@ class PassRun {
   ProgressCount count_;
   PassCounts counts_;
   bool ended_ = false;
-  bool recorded_ = false;                    // the audit record is in the log
-  std::unique_ptr<db::File<LOG>> log_;       // open for the ticks' transactions
+  bool recorded_ = false;               // the audit record is in the log
+  std::unique_ptr<db::File<LOG>> log_;  // open for the ticks' transactions
   // A tick that left the audit log out of its transaction stopped short of
   // the view's end: the next one, with the log, reads on first, or first
   // writes the record whose hook ended the pass.
