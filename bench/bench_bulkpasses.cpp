@@ -281,6 +281,13 @@ double queuedMs() {
   return got == 2 ? double(waited) / 1e6 : 0;
 }
 
+// The rows each commit takes on a raw side that commits as often as a pass
+// that made `commits` commits, its audit record's among them.
+std::int64_t rowsPerCommit(std::int64_t rows, long commits) {
+  const long own = std::max(1L, commits - 1);
+  return std::max<std::int64_t>(1, (rows + own - 1) / own);
+}
+
 // The pass and its raw side in turns (pass, raw, pass, raw ...), each from
 // the members as they were made and checked after its turn: "ratio" is the
 // median of the pass's times over the raw side's. After each raw turn the
@@ -314,9 +321,7 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
       Raw r;
       r.reset();
       const std::int64_t want = r.count(b.changes), before = r.count(b.after);
-      if (side == 2)
-        r.commitEvery(
-            std::max<std::int64_t>(1, (want + long(commits.back()) - 2) / std::max(1L, long(commits.back()) - 1)));
+      if (side == 2) r.commitEvery(rowsPerCommit(want, long(commits.back())));
       bench::takeLongestWriteLockMs();
       const double cpu0 = processCpuMs(), queued0 = queuedMs();
       turns.time(side, [&] { (side == 0 ? pass : raw)(r); });
