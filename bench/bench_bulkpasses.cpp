@@ -375,7 +375,7 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
 }
 
 #define TURNS(name) \
-  BENCHMARK(name)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()
+  BENCHMARK(name)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime()
 
 // Runs a pass on the headless desktop with its answers given in advance.
 void runPass(fiber::Procedure pass, std::initializer_list<const char*> answers) {
