@@ -101,13 +101,19 @@ void useMembers(int members) {
 class Raw {
  public:
   Raw() {
-    const db::Layout& l = db::layoutOf<Members2>();
-    table_ = db::tableSql(l, "main").table;
-    sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(conn_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-    bench::likeTheProgram(conn_);
+    table_ = db::tableSql(db::layoutOf<Members2>(), "main").table;
+    open();
   }
   ~Raw() { sqlite3_close(conn_); }
+
+  // The side starts as the pass does: the reset and the counts before a
+  // turn leave every page of the file in this connection's own cache,
+  // while the program's connection finds the file changed and reads its
+  // pages again (from the system's file cache, as this one now must).
+  void coldCache() {
+    sqlite3_close(conn_);
+    open();
+  }
   sqlite3* conn() { return conn_; }
   const std::string& table() const { return table_; }
 
@@ -199,6 +205,13 @@ class Raw {
   }
 
  private:
+  void open() {
+    sqlite3_open_v2(db::findInFolder(db::layoutOf<Members2>().diskName).c_str(), &conn_,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(conn_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    bench::likeTheProgram(conn_);
+  }
+
   sqlite3* conn_ = nullptr;
   std::string table_;
   std::int64_t commitEvery_ = 0;
@@ -223,6 +236,7 @@ void iterate(benchmark::State& state, const Bulk& b, const std::function<void(Ra
     raw.reset();
     want = raw.count(b.changes);
     const std::int64_t before = raw.count(b.after);
+    raw.coldCache();
     bench::takeLongestWriteLockMs();
     state.ResumeTiming();
     work(raw);
@@ -322,6 +336,7 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
       r.reset();
       const std::int64_t want = r.count(b.changes), before = r.count(b.after);
       if (side == 2) r.commitEvery(rowsPerCommit(want, long(commits.back())));
+      r.coldCache();
       bench::takeLongestWriteLockMs();
       const double cpu0 = processCpuMs(), queued0 = queuedMs();
       turns.time(side, [&] { (side == 0 ? pass : raw)(r); });
