@@ -195,10 +195,12 @@ int pageRows() {
 // (the same line of the new page) read whole for the panel, with its type's
 // fee, its first phones and its two receipt sums, as the panel shows them.
 // The page's own reads are under one read transaction of the member file.
+// Each file is read through SQLite's own cache, as the browse reads it.
 struct RawPageDown {
-  bench::RawFile mbr = bench::RawFile::of<Members2>(), typ = bench::RawFile::of<MTypes>(),
-                 mph = bench::RawFile::of<MPhones>(), subs = bench::RawFile::of<SubsRC>(),
-                 sundry = bench::RawFile::of<SundryRC>();
+  static constexpr bench::Cache kCache = bench::Cache::Default;
+  bench::RawFile mbr = bench::RawFile::of<Members2>(kCache), typ = bench::RawFile::of<MTypes>(kCache),
+                 mph = bench::RawFile::of<MPhones>(kCache), subs = bench::RawFile::of<SubsRC>(kCache),
+                 sundry = bench::RawFile::of<SundryRC>(kCache);
   sqlite3_stmt *first, *after, *whole, *begin, *end, *type, *phone, *subsSum, *sundrySum;
   int rows = 0;
   std::string lastName, firstName;
@@ -367,7 +369,7 @@ struct RawFirstPage {
                             "\" WHERE Active=1 AND (LastName<>'' OR FirstName<>'') ORDER BY LastName COLLATE NOCASE, "
                             "FirstName COLLATE NOCASE, pos LIMIT ?1";
     if (sqlite3_prepare_v3(c, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) std::abort();
-    bench::likeTheProgram(c);
+    bench::likeTheProgram(c, bench::Cache::Default);  // the browse never sweeps
     const std::string one = "SELECT * FROM \"" + l.table + "\" WHERE pos = ?1";
     if (sqlite3_prepare_v3(c, one.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &whole, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v3(c, "BEGIN", -1, SQLITE_PREPARE_PERSISTENT, &begin, nullptr) != SQLITE_OK ||
@@ -449,7 +451,8 @@ struct RawOpen {
       const std::string file = db::findInFolder(db::layoutOf<R>().diskName);
       if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         std::abort();
-      bench::likeTheProgram(c);
+      // SQLite's own cache, as the browse's open reads through: it sweeps no file.
+      bench::likeTheProgram(c, bench::Cache::Default);
     }
     sqlite3_stmt* prepare(const std::string& sql) {
       sqlite3_stmt* s = nullptr;

@@ -263,6 +263,10 @@ void exportAgainstRaw(benchmark::State& state, CsvKind kind, const std::string& 
   const std::string program = csvexport::WorkingPath(csvexport::FileOfKind(kind));
   const std::string rawPath = bench::benchFolder("csvexport") + "/raw.csv";
   double programMs = 0, rawMs = 0, viewMs = 0;
+  // The raw side once untimed first; after each of its turns its cache goes,
+  // as the export's sweep of the members lets its cache go at the end.
+  rawSide(raw, rawPath);
+  bench::endTurn(raw.handle());
   for (auto _ : state) {
     Clock::time_point start = Clock::now();
     runExport(d, kind, "ProcessCreateMembersCSV");
@@ -270,6 +274,7 @@ void exportAgainstRaw(benchmark::State& state, CsvKind kind, const std::string& 
     start = Clock::now();
     rawSide(raw, rawPath);
     rawMs += millisecondsSince(start);
+    bench::endTurn(raw.handle());
     start = Clock::now();
     bench::readMembersByName();
     viewMs += millisecondsSince(start);

@@ -6,7 +6,9 @@
 // member list (read, laid out, painted).
 //
 // The raw sides are fair: their connection has no mutex, as the layer's
-// has not, and the program's page cache (bench::likeTheProgram); they
+// has not, and the page cache the layer reads these files through (SQLite's
+// own: none of the views, counts, pages or puts they are set against
+// sweeps a file); they
 // decode a row with SQLite's own column calls, and a filtered pass decodes
 // the filter's fields first and the rest only for rows that pass, as the
 // view does. The "ratio" benchmarks
@@ -59,12 +61,13 @@ constexpr int kMembers = 10000, kReceipts = 100000;
 
 using Clock = std::chrono::steady_clock;
 
-// The raw sides open their connection as the layer does: no mutex.
+// The raw sides open their connection as the layer does: no mutex, and
+// SQLite's own page cache, as a view's reads outside a sweep.
 sqlite3* rawOpen(const db::Layout& l) {
   sqlite3* conn = nullptr;
   sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_exec(conn, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-  bench::likeTheProgram(conn);
+  bench::likeTheProgram(conn, bench::Cache::Default);
   return conn;
 }
 
@@ -237,6 +240,7 @@ void BM_MemberPassOverRaw(benchmark::State& state) {
   const db::Layout& l = db::layoutOf<Members2>();
   RawMemberFilter f(kSelectAndSort);
   RawPass raw(l, &f.rec, keyOrderedSelect(l, Members2::NameKey), &f.filter, f.fields);
+  raw.pass();  // untimed: the layer's connection to the file was opened and read before
   double layer = 0, plain = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();

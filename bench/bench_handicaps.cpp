@@ -92,7 +92,7 @@ struct RawNameTab {
     const std::string file = bench::benchFolder("handicaps") + "/members2.tps";
     if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       std::abort();
-    bench::likeTheProgram(c);
+    bench::likeTheProgram(c, bench::Cache::Default);  // the browse sweeps no file
     const std::string where = " FROM \"" + table + "\" WHERE (LastName<>'' OR FirstName<>'') ";
     const std::string order = " ORDER BY LastName COLLATE NOCASE, FirstName COLLATE NOCASE, pos";
     std::string sql = "SELECT HCap_Active, LastName" + where + order;
@@ -136,6 +136,7 @@ void BM_HandicapTabChangeOverRaw(benchmark::State& state) {
   const int rows = d.win().list("?Browse:1").count();
   d.close();
   RawNameTab raw(rows);
+  raw.read();  // once untimed first
   double layer = 0, plain = 0;
   std::int64_t counted = 0;
   for (auto _ : state) {
@@ -199,6 +200,9 @@ struct RawByName {
     benchmark::DoNotOptimize(chars);
     return n;
   }
+  // The list sweeps the members and lets the sweep's cache go at its end:
+  // so does this after each turn.
+  void endTurn() { bench::endTurn(mbr.handle()); }
 };
 
 void BM_HandicapListByNameOverRaw(benchmark::State& state) {
@@ -215,6 +219,8 @@ void BM_HandicapListByNameOverRaw(benchmark::State& state) {
   });
   ui::Driver d;
   RawByName raw;
+  raw.run();  // once untimed first
+  raw.endTurn();
   double layer = 0, plain = 0;
   std::int64_t listed = 0;
   for (auto _ : state) {
@@ -225,6 +231,7 @@ void BM_HandicapListByNameOverRaw(benchmark::State& state) {
     auto t1 = Clock::now();
     listed = raw.run();
     auto t2 = Clock::now();
+    raw.endTurn();
     layer += std::chrono::duration<double>(t1 - t0).count();
     plain += std::chrono::duration<double>(t2 - t1).count();
   }

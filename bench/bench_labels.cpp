@@ -29,6 +29,7 @@
 #include "data/use.h"
 #include "letters/labelgeometry.h"
 #include "letters/register.h"
+#include "rawsqlite.h"
 #include "runtime/db/file.h"
 #include "runtime/report/metrics.h"
 #include "runtime/report/pages.h"
@@ -111,6 +112,9 @@ class RawLabels {
     sqlite3_reset(st);
     return out;
   }
+  // The run sweeps the members and lets the sweep's cache go at its end:
+  // so does this after each turn.
+  void endTurn() { bench::endTurn(raw_.handle()); }
 
  private:
   static constexpr int kLineX = 115;  // a mailing label's lines stand this far in
@@ -162,7 +166,8 @@ void BM_MailingLabelsAgainstRaw(benchmark::State& state) {
     db::close(l);
   }
   RawLabels raw(g);
-  std::string rawText;
+  std::string rawText = raw.write();  // once untimed first
+  raw.endTurn();
   ui::Driver d;
   double labelsMs = 0, rawMs = 0, viewMs = 0;
   bool answered = true;
@@ -179,6 +184,7 @@ void BM_MailingLabelsAgainstRaw(benchmark::State& state) {
     start = Clock::now();
     rawText = raw.write();
     rawMs += millisecondsSince(start);
+    raw.endTurn();
     start = Clock::now();
     bench::readMembersByName();
     viewMs += millisecondsSince(start);

@@ -227,6 +227,9 @@ class RawLines {
     }
     sqlite3_reset(st);
   }
+  // The run sweeps the members and lets the sweep's cache go at its end:
+  // so does this after each turn.
+  void endTurn() { bench::endTurn(raw_.handle()); }
 
  private:
   std::string_view textOf(int col) const { return raw_.text(col); }
@@ -253,6 +256,8 @@ void BM_LetterRunLineBodyAgainstRaw(benchmark::State& state) {
   std::string printed, written;
   double lineMs = 0, rawMs = 0, viewMs = 0;
   bool answered = true;
+  raw.write(written);  // once untimed first
+  raw.endTurn();
   for (auto _ : state) {
     line = letterRun(d, "Line", &printed);
     answered = answered && line.answered;
@@ -260,6 +265,7 @@ void BM_LetterRunLineBodyAgainstRaw(benchmark::State& state) {
     const Clock::time_point start = Clock::now();
     raw.write(written);
     rawMs += millisecondsSince(start);
+    raw.endTurn();
     const Clock::time_point view = Clock::now();
     bench::readMembersByName();
     viewMs += millisecondsSince(view);
@@ -345,6 +351,7 @@ class RawLetters {
     }
     sqlite3_reset(st);
   }
+  void endTurn() { bench::endTurn(raw_.handle()); }
 
  private:
   // Five places, thousands separated ("1,000") while the separator fits
@@ -412,6 +419,7 @@ void BM_LetterRunTextAgainstRaw(benchmark::State& state) {
     d.answer("&No");
     setPrinterOutput(nullptr);
     turns.time(1, [&] { raw.write(written); });
+    raw.endTurn();
     if (text.empty() || text != written) {
       std::size_t at = 0;
       while (at < text.size() && at < written.size() && text[at] == written[at]) ++at;

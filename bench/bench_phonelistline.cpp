@@ -149,14 +149,22 @@ struct RawPhoneList {
   }
 };
 
-// The report and its raw side in turns.
+// The report and its raw side in turns; the raw side run once untimed
+// first. The report sweeps both files and lets each sweep's cache go at its
+// end: so does the raw side after each turn.
 void BM_PhoneListSingleLineOverRaw(benchmark::State& state) {
   makeData();
   defaults().REPORTKEY = "MBR:NameKey";
   defaults().REPORTFILTER = "";
   RawPhoneList raw;
+  const auto endTurn = [&] {
+    bench::endTurn(raw.mph.handle());
+    bench::endTurn(raw.mbr.handle());
+  };
+  raw.run();
+  endTurn();
   bench::runReportOverRaw(
-      state, [](fiber::Thread& t) { Rpt_PhoneListSingleLine(t); }, kMembers, [&] { return raw.run(); }, "Yes");
+      state, [](fiber::Thread& t) { Rpt_PhoneListSingleLine(t); }, kMembers, [&] { return raw.run(); }, "Yes", endTurn);
 }
 BENCHMARK(BM_PhoneListSingleLineOverRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

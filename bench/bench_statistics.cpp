@@ -3,10 +3,10 @@
 // and over ten times as many (100,000 members, a million receipts), run as
 // procedures on the headless desktop, beside a raw pass on SQLite's own API
 // doing the same work with the page cache the program's passes read with
-// (64 MiB), for the ratio; "per member us" shows whether the time grows
-// faster than the data. (The member status check
-// is measured with the receipt listings, beside the plain pass over the
-// same join.)
+// (64 MiB, let go between turns as each pass lets it go), for the ratio;
+// "per member us" shows whether the time grows faster than the data. (The
+// member status check is measured with the receipt listings, beside the
+// plain pass over the same join.)
 //
 // Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp); the
 // larger size is kept there between runs, made whole before it is named.
@@ -236,6 +236,11 @@ struct RawChain {
     sqlite3_reset(sundry);
     return f;
   }
+  // Each pass of the chain sweeps its file, and the sweep's cache goes when
+  // it ends: so does each connection's here, between turns.
+  void endTurn() {
+    for (bench::RawFile* file : {&typ, &mbr, &rec, &rec2}) bench::endTurn(file->handle());
+  }
 };
 
 // The figures as one text, the same for both sides when they agree: the
@@ -292,6 +297,7 @@ void BM_StatisticsChainOverRaw(benchmark::State& state) {
       d.start("StatCountTypes");
     });
     f = turns.time(1, [&] { return raw.run(); });
+    raw.endTurn();
   }
   const std::string chainText = figuresText(shown()), rawText = figuresText(f);
   if (f.receipts != std::int64_t(members) * kReceiptsEach || chainText != rawText) {

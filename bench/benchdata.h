@@ -65,6 +65,7 @@ class RawMembersByName {
   RawMembersByName(const RawMembersByName&) = delete;
   RawMembersByName& operator=(const RawMembersByName&) = delete;
   sqlite3_stmt* statement() const { return st_; }
+  sqlite3* handle() const { return c_; }
   // A text column of the row in hand, as stored (no trailing blanks).
   std::string_view text(int col) const;
 

@@ -59,9 +59,11 @@ inline void reportAgainstRaw(benchmark::State& state, const char* side, double r
 // run, so that the load of the machine weighs on both alike. `raw` returns
 // the lines it made; the report must print pages and the raw side its
 // `lines` before a time counts. "ratio" is the report's time (laid out and
-// rendered as text) over the raw side's.
+// rendered as text) over the raw side's. `afterRaw`, if given, runs after
+// each raw turn, outside its time.
 inline void runReportOverRaw(benchmark::State& state, fiber::Procedure procedure, std::int64_t lines,
-                             const std::function<std::int64_t()>& raw, const char* answer = nullptr) {
+                             const std::function<std::int64_t()>& raw, const char* answer = nullptr,
+                             const std::function<void()>& afterRaw = {}) {
   using Clock = std::chrono::steady_clock;
   static report::FixedMetrics metrics;
   setReportMetrics(&metrics);
@@ -84,6 +86,7 @@ inline void runReportOverRaw(benchmark::State& state, fiber::Procedure procedure
     auto t1 = Clock::now();
     const std::int64_t made = raw();
     auto t2 = Clock::now();
+    if (afterRaw) afterRaw();
     layer += std::chrono::duration<double>(t1 - t0).count();
     plain += std::chrono::duration<double>(t2 - t1).count();
     if (pages == 0 || made != lines) {
