@@ -249,7 +249,7 @@ void rawMailMerge(bench::RawMembersByName& raw, const std::string& path) {
     const auto fee = fees.find(type);
     quoted(line, fee == fees.end() ? std::string_view() : std::string_view(fee->second), 16);
     line += ',';
-    quoted(line, std::to_string(sqlite3_column_int(r.statement(), 0)), 4);
+    quoted(line, std::to_string(sqlite3_column_int(r.statement(), 0)), 11);
   });
 }
 
