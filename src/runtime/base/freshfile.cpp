@@ -10,22 +10,23 @@
 #include <cstdio>
 
 #include "runtime/base/filemode.h"
+#include "runtime/base/infolder.h"
 
 namespace qv::base {
 
 namespace {
 
-struct Place {
+struct Spot {
   std::string folder;  // "" for the working folder
   std::string leaf;
 };
 
-Place placeOf(std::string_view beside) {
+Spot placeOf(std::string_view beside) {
   std::string p(beside);
   for (char& c : p)
     if (c == '\\') c = '/';
   const std::size_t slash = p.rfind('/');
-  if (slash == std::string::npos) return {"", p};
+  if (slash == std::string::npos) return Spot{"", p};
   return {p.substr(0, slash + 1), p.substr(slash + 1)};
 }
 
@@ -46,24 +47,41 @@ std::string randomPart() {
   return buf;
 }
 
-int openFolder(const Place& at) {
-  return ::open(at.folder.empty() ? "." : at.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
+// The folder's own name is followed no more than any other name of the
+// data folder (infolder.h).
+int openFolder(const Spot& at) { return openIn(at.folder.empty() ? "." : at.folder, O_PATH | O_DIRECTORY); }
 
 }  // namespace
 
-FreshFile::~FreshFile() { close(); }
+FreshFile::~FreshFile() {
+  close();
+  if (dir_ >= 0) ::close(dir_);
+}
 
-FreshFile::FreshFile(FreshFile&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)) { o.fd_ = -1; }
+FreshFile::FreshFile(FreshFile&& o) noexcept
+    : fd_(o.fd_), dir_(o.dir_), path_(std::move(o.path_)), leaf_(std::move(o.leaf_)) {
+  o.fd_ = o.dir_ = -1;
+}
 
 FreshFile& FreshFile::operator=(FreshFile&& o) noexcept {
   if (this != &o) {
     close();
+    if (dir_ >= 0) ::close(dir_);
     fd_ = o.fd_;
+    dir_ = o.dir_;
     path_ = std::move(o.path_);
-    o.fd_ = -1;
+    leaf_ = std::move(o.leaf_);
+    o.fd_ = o.dir_ = -1;
   }
   return *this;
+}
+
+int FreshFile::giveName(std::string_view leaf) {
+  if (dir_ < 0 || leaf_.empty()) return EINVAL;
+  if (::renameat(dir_, leaf_.c_str(), dir_, std::string(leaf).c_str()) != 0) return errno;
+  leaf_.clear();
+  path_.clear();
+  return 0;
 }
 
 int FreshFile::release() {
@@ -81,12 +99,13 @@ int FreshFile::close() {
 
 void FreshFile::drop() {
   close();
-  if (!path_.empty()) ::unlink(path_.c_str());
+  if (!leaf_.empty()) ::unlinkat(dir_ >= 0 ? dir_ : AT_FDCWD, (dir_ >= 0 ? leaf_ : path_).c_str(), 0);
   path_.clear();
+  leaf_.clear();
 }
 
 std::string freshName(std::string_view beside, std::string_view tag) {
-  const Place at = placeOf(beside);
+  const Spot at = placeOf(beside);
   return at.folder + at.leaf + std::string(tag) + randomPart();
 }
 
@@ -95,36 +114,60 @@ namespace {
 // Makes an entry beside `beside` by `make(folder descriptor, leaf)` (0 or
 // errno) under names drawn until one is free. A clash with a random name
 // is something planted by guessing, or chance: another name is drawn, and
-// what holds the name is never opened. The entry's path, or "" with errno.
+// what holds the name is never opened. The entry's leaf, or "" with errno.
 template <class Make>
-std::string drawFresh(std::string_view beside, std::string_view tag, Make make) {
-  const Place at = placeOf(beside);
-  const int dir = openFolder(at);
-  if (dir < 0) return {};
+std::string drawFreshAt(int dir, std::string_view beside, std::string_view tag, Make make) {
   int err = EEXIST;
   std::string leaf;
   for (int tries = 0; tries < 8 && err == EEXIST; ++tries) {
-    leaf = at.leaf + std::string(tag) + randomPart();
+    leaf = std::string(beside) + std::string(tag) + randomPart();
     err = make(dir, leaf);
   }
+  errno = err;
+  return err ? std::string() : leaf;
+}
+
+template <class Make>
+std::string drawFresh(std::string_view beside, std::string_view tag, Make make) {
+  const Spot at = placeOf(beside);
+  const int dir = openFolder(at);
+  if (dir < 0) return {};
+  const std::string leaf = drawFreshAt(dir, at.leaf, tag, make);
+  const int err = errno;
   ::close(dir);
   errno = err;
-  return err ? std::string() : at.folder + leaf;
+  return leaf.empty() ? std::string() : at.folder + leaf;
+}
+
+int openFreshFile(int dir, const std::string& leaf, unsigned mode, int& fd) {
+  fd = ::openat(dir, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
+  return fd < 0 ? errno : 0;
 }
 
 }  // namespace
 
 FileError makeFresh(std::string_view beside, std::string_view tag, unsigned mode, FreshFile& out) {
+  const Spot at = placeOf(beside);
+  const int dir = openFolder(at);
+  if (dir < 0) return FileError::fromErrno(errno, true);
+  FileError e = makeFresh(dir, at.leaf, tag, mode, out);
+  ::close(dir);
+  if (!e) out.path_ = at.folder + out.leaf_;
+  return e;
+}
+
+FileError makeFresh(int dir, std::string_view leaf, std::string_view tag, unsigned mode, FreshFile& out) {
   out.drop();
+  out = FreshFile();
   int fd = -1;
-  const std::string path = drawFresh(beside, tag, [&](int dir, const std::string& leaf) {
-    fd = ::openat(dir, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
-    return fd < 0 ? errno : 0;
-  });
-  if (path.empty()) return FileError::fromErrno(errno, true);
+  const std::string made =
+      drawFreshAt(dir, leaf, tag, [&](int d, const std::string& l) { return openFreshFile(d, l, mode, fd); });
+  if (made.empty()) return FileError::fromErrno(errno, true);
   setFileMode(fd, mode);
   out.fd_ = fd;
-  out.path_ = path;
+  out.dir_ = dir == AT_FDCWD ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC) : ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+  out.leaf_ = made;
+  out.path_ = made;
   return {};
 }
 
@@ -147,8 +190,9 @@ FileError makeFreshFolder(std::string_view beside, std::string_view tag, unsigne
 
 int openSideFile(const std::string& path, unsigned mode) {
   for (int tries = 0; tries < 8; ++tries) {
-    // Non-blocking: a pipe put at the name must not hold the program.
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Non-blocking: a pipe put at the name must not hold the program; and
+    // no link in any part of its name.
+    const int fd = openIn(path, O_RDWR);
     if (fd >= 0) {
       struct stat st;
       if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {

@@ -11,7 +11,11 @@
 //
 //   base::FreshFile f;
 //   if (auto e = base::makeFresh("members.ini", ".qvtmp", base::newFileMode("members.ini"), f)) ...
-//   write(f.fd(), ...);  ... ::rename(f.path().c_str(), "members.ini");
+//   write(f.fd(), ...);  ... f.giveName("members.ini");
+//
+// The folder is reached as infolder.h reaches it (no link in any part of its
+// name) and held by descriptor for the file's life: the rename and a drop
+// act in that folder, whatever its name has come to stand for since.
 #pragma once
 #include <string>
 #include <string_view>
@@ -33,6 +37,14 @@ class FreshFile {
 
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
+  // The folder it was made in (held as long as the object).
+  int folderFd() const { return dir_; }
+  // Its leaf name in that folder.
+  const std::string& leaf() const { return leaf_; }
+  // Renames it in its folder to `leaf`, over a file of that name (never
+  // through a link there: the name is replaced); from then on it is no
+  // longer dropped. 0 or errno.
+  int giveName(std::string_view leaf);
   // The descriptor, the caller's to close from now on.
   int release();
   // 0 or errno.
@@ -42,8 +54,11 @@ class FreshFile {
 
  private:
   friend FileError makeFresh(std::string_view, std::string_view, unsigned, FreshFile&);
+  friend FileError makeFresh(int, std::string_view, std::string_view, unsigned, FreshFile&);
   int fd_ = -1;
+  int dir_ = -1;
   std::string path_;
+  std::string leaf_;
 };
 
 // A name nobody can foresee beside `beside` ("<leaf><tag><random>"), for a
@@ -54,6 +69,9 @@ std::string freshName(std::string_view beside, std::string_view tag);
 // part with `tag` and a random part after it), with the permission bits
 // `mode` past the umask. `beside` itself is neither looked at nor touched.
 FileError makeFresh(std::string_view beside, std::string_view tag, unsigned mode, FreshFile& out);
+// The same in the folder the descriptor `dir` holds, beside its entry
+// `leaf` (path() is then the leaf alone).
+FileError makeFresh(int dir, std::string_view leaf, std::string_view tag, unsigned mode, FreshFile& out);
 
 // The same for a folder: made anew (never one that stood there), then
 // proven to be a folder of this user's own and not a link. Its path in out.

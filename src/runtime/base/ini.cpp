@@ -5,12 +5,12 @@
 
 #include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "runtime/base/filemode.h"
 #include "runtime/base/freshfile.h"
+#include "runtime/base/infolder.h"
+#include "runtime/base/plainread.h"
 #include "runtime/base/text.h"
 
 namespace qv::base {
@@ -31,12 +31,19 @@ struct Line {
   std::string end;
 };
 
-bool loadLines(const std::string& path, std::vector<Line>& lines) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string all = ss.str();
+// Only a plain file of a settings file's size is read: a link at the name
+// (to a private file of the user's), a pipe or an endless file is left
+// alone, noted, and the settings are taken as missing. False with the
+// refusal when something other than a plain file stands at the name.
+bool loadLines(const std::string& path, std::vector<Line>& lines, FileError* refused = nullptr) {
+  std::string all;
+  if (FileError e = readPlainFile(path, kSettingsCap, all)) {
+    if (isRefusal(e)) {
+      noteRefusal(e);
+      if (refused) *refused = e;
+    }
+    return false;
+  }
   std::size_t i = 0;
   while (i < all.size()) {
     const std::size_t nl = all.find('\n', i);
@@ -97,7 +104,8 @@ FileError saveLines(const std::string& path, const std::vector<Line>& lines) {
     done += static_cast<std::size_t>(w);
   }
   if (const int closed = tmp.close(); err == 0) err = closed;
-  if (err == 0 && ::rename(tmp.path().c_str(), path.c_str()) != 0) err = errno;
+  const std::size_t slash = path.rfind('/');
+  if (err == 0) err = tmp.giveName(slash == std::string::npos ? path : path.substr(slash + 1));
   if (err != 0) tmp.drop();
   return FileError::fromErrno(err);
 }
@@ -234,7 +242,8 @@ FileError writeIni(std::string_view file, std::string_view section,
                    const std::vector<std::pair<std::string, std::string>>& keys) {
   const std::string path = resolveName(file);
   std::vector<Line> lines;
-  loadLines(path, lines);
+  FileError refused;
+  if (!loadLines(path, lines, &refused) && refused) return refused;
   for (const auto& [key, value] : keys) setKey(lines, section, key, value);
   return saveLines(path, lines);
 }
@@ -242,7 +251,8 @@ FileError writeIni(std::string_view file, std::string_view section,
 FileError addIniSection(std::string_view file, std::string_view section, const std::vector<std::string>& body) {
   const std::string path = resolveName(file);
   std::vector<Line> lines;
-  loadLines(path, lines);
+  FileError refused;
+  if (!loadLines(path, lines, &refused) && refused) return refused;
   if (hasSection(lines, section)) return {};
   const std::string eol = lineEnd(lines);
   appendHeader(lines, section, eol);

@@ -7,21 +7,15 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "runtime/base/infolder.h"
+
 namespace qv::base {
 
 FileError readPlainFile(std::string_view name, std::size_t cap, std::string& bytes) {
   bytes.clear();
-  const std::string path = resolveName(name);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return FileError::fromErrno(errno);
-  struct stat st;
+  int fd = -1;
+  if (FileError e = openPlainFile(name, O_RDONLY, cap, fd)) return e;
   int err = 0;
-  if (::fstat(fd, &st) != 0)
-    err = errno;
-  else if (!S_ISREG(st.st_mode))
-    err = EINVAL;
-  else if (static_cast<std::uint64_t>(st.st_size) > cap)
-    err = EFBIG;
   // The size may grow while it is read: never more than the cap.
   char buf[65536];
   while (err == 0) {
@@ -37,8 +31,11 @@ FileError readPlainFile(std::string_view name, std::size_t cap, std::string& byt
       bytes.append(buf, std::size_t(n));
   }
   ::close(fd);
-  if (err) bytes.clear();
-  return FileError::fromErrno(err);
+  if (err == 0) return {};
+  bytes.clear();
+  FileError e = FileError::fromErrno(err);
+  e.systemText = std::string(name) + (err == EFBIG ? " grew past its size while it was read" : ": " + e.systemText);
+  return e;
 }
 
 }  // namespace qv::base

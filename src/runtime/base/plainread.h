@@ -1,7 +1,7 @@
-// Reading a whole file whose name came from data others may write (a
-// picture a letter names): only a plain file is read, never a pipe or a
-// device (a pipe would hold the program until someone writes to it, a
-// device such as /dev/zero never ends), and only up to a cap.
+// Reading a whole file others may write (a setting, a picture, a mark):
+// only a plain file is read, never through a link, a pipe or a device (a
+// pipe would hold the program until someone writes to it, a device such as
+// /dev/zero never ends), and only up to a cap. See infolder.h.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -12,9 +12,9 @@
 namespace qv::base {
 
 // The bytes of the file at name (resolved without regard to case) into
-// bytes. Opened without waiting, then checked on the open descriptor: a
-// file that is not a plain one fails with EINVAL, one of more than `cap`
-// bytes with EFBIG.
+// bytes, opened as openPlainFile opens it: anything but a plain file of at
+// most `cap` bytes fails with a FileError naming it (EFBIG for a larger
+// one, ELOOP for a link, EINVAL for a pipe, device or folder).
 FileError readPlainFile(std::string_view name, std::size_t cap, std::string& bytes);
 
 }  // namespace qv::base

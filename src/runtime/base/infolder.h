@@ -1,0 +1,95 @@
+// Reaching a file or folder of the data folder without following a link.
+//
+// Another account of the club's group can write the shared folder: it can
+// put a link at any name the programs use (to a private file of this user,
+// which the program would then read, write or remove as this user), a named
+// pipe (which holds an open or a read until someone writes to it), a device
+// or a sparse file of any size. So the folder is opened once, and every name
+// in it is reached relative to that descriptor without following a link in
+// any of its parts (openat2 with RESOLVE_BENEATH|RESOLVE_NO_SYMLINKS, else
+// part by part with O_NOFOLLOW), opened without waiting (O_NONBLOCK), and
+// used only once the open descriptor shows it is a plain file (or a folder)
+// of a size that fits what it is.
+//
+//   int fd = -1;
+//   if (auto e = base::openPlainFile("tessmere.ini", O_RDONLY, base::kSettingsCap, fd))
+//     ... e.describe() names the file and says what stands there ...
+//
+// A relative name lies in the working folder (which the process holds by
+// descriptor); an absolute one inside the home folder (setHomeFolder) lies
+// beneath the home folder's descriptor.
+// Any other absolute name (a folder the user chose: a drive, a picture's
+// own place) is reached through its folder as named, its last part never
+// through a link.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/base/folder.h"
+
+namespace qv::base {
+
+// Caps by kind: what a file of that kind can reasonably hold.
+inline constexpr std::uint64_t kSettingsCap = 4u << 20;   // an INI file, a mark, a side file's text
+inline constexpr std::uint64_t kPictureCap = 64u << 20;   // a background, a photo, a letter's picture
+
+// The data folder ("" for the working folder). Its descriptor is opened on
+// first use and kept until the home folder is set again.
+void setHomeFolder(std::string path);
+// The home folder's descriptor (the caller must not close it; AT_FDCWD for
+// the working folder), or -1 with errno.
+int homeFolderFd();
+
+// A path as a folder descriptor and a name beneath it. The descriptor is
+// the home folder's, AT_FDCWD, or one opened for an outside folder, which
+// the object closes.
+class Place {
+ public:
+  explicit Place(std::string_view path);
+  ~Place();
+  Place(const Place&) = delete;
+  Place& operator=(const Place&) = delete;
+
+  int dir() const { return dir_; }
+  const std::string& name() const { return name_; }
+  // 0, or errno when the folder of an outside path could not be opened.
+  int error() const { return err_; }
+
+ private:
+  int dir_ = -1;
+  bool owned_ = false;
+  int err_ = 0;
+  std::string name_;
+};
+
+// Opens `name` beneath the folder `dir` (a descriptor or AT_FDCWD), with
+// O_NOFOLLOW|O_NONBLOCK|O_CLOEXEC added to flags: no part of the name may be
+// a link ("..", or an absolute name, fails with EXDEV). A descriptor, or -1
+// with errno (ELOOP for a link on the way or at the end).
+int openBeneath(int dir, std::string_view name, int flags, unsigned mode = 0);
+// The same for any path, by its Place.
+int openIn(std::string_view path, int flags, unsigned mode = 0);
+
+// Opens the plain file at path (its name resolved without regard to case)
+// for reading or writing (flags: O_RDONLY, O_RDWR, O_WRONLY, and O_CREAT
+// with mode for a file the caller may make). Anything other than a plain
+// file of at most `cap` bytes is refused with a FileError whose text names
+// it: "<path> is a link ...", "... is not a plain file", "... is larger
+// than ...". The descriptor returned waits as usual (O_NONBLOCK cleared).
+FileError openPlainFile(std::string_view path, int flags, std::uint64_t cap, int& fd);
+// A folder at path, opened (O_RDONLY|O_DIRECTORY) without following a link
+// in any part of its name; a refusal names it.
+FileError openFolderIn(std::string_view path, int& fd);
+// The same, the folder made first (newFolderMode) when nothing has its name.
+FileError openOrMakeFolderIn(std::string_view path, int& fd);
+
+// Whether the refusal is about what stands at the name (a link, pipe,
+// device, folder or oversize file), not its absence or a fault of the disk.
+bool isRefusal(const FileError& e);
+// Says once on the program's error output what was refused and why, for a
+// refusal the run goes on past (an optional setting or picture).
+void noteRefusal(const FileError& e);
+
+}  // namespace qv::base

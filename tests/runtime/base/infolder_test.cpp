@@ -1,0 +1,108 @@
+// Another account of the club's group puts something other than a plain
+// file at a name the programs read or make files in: a link to a private
+// file or folder of the station's user, a named pipe, a huge sparse file, a
+// folder. Nothing follows the link, waits on the pipe or reads the file
+// whole; the refusal names the file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "runtime/base/freshfile.h"
+#include "runtime/base/infolder.h"
+#include "runtime/base/ini.h"
+#include "runtime/base/plainread.h"
+#include "work_folder.h"
+
+namespace qv::base {
+namespace {
+
+namespace fs = std::filesystem;
+
+class InFolder : public testing::WorkFolderTest {
+ protected:
+  void SetUp() override {
+    WorkFolderTest::SetUp();
+    outside_ = dir().string() + "-outside";
+    fs::create_directories(outside_ + "/folder");
+    put(outside_ + "/canary", "[Club]\nName=private\n");
+    put(outside_ + "/folder/settings.ini", "[Club]\nName=private\n");
+  }
+  void TearDown() override {
+    fs::remove_all(outside_);
+    WorkFolderTest::TearDown();
+  }
+  enum class Plant { FileLink, FolderLink, Pipe, Sparse, Folder };
+  // Puts the thing at `name` (for a folder link, at its first part).
+  void plant(const std::string& name, Plant p) {
+    const std::string first = name.substr(0, name.find('/'));
+    switch (p) {
+      case Plant::FileLink: fs::create_symlink(outside_ + "/canary", name); break;
+      case Plant::FolderLink: fs::create_symlink(outside_ + "/folder", first); break;
+      case Plant::Pipe: ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); break;
+      case Plant::Sparse: {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_EQ(::ftruncate(fd, off_t(40) << 30), 0);
+        ::close(fd);
+        break;
+      }
+      case Plant::Folder: fs::create_directory(name); break;
+    }
+  }
+  std::string outside_;
+};
+
+TEST_F(InFolder, NothingButAPlainFileOfItsSizeIsRead) {
+  for (const std::string name : {"settings.ini", "datacopy/settings.ini"}) {
+    for (Plant p : {Plant::FileLink, Plant::FolderLink, Plant::Pipe, Plant::Sparse, Plant::Folder}) {
+      SCOPED_TRACE(name + " plant " + std::to_string(int(p)));
+      if (name.find('/') != std::string::npos && p != Plant::FolderLink) fs::create_directory("datacopy");
+      plant(name, p);
+      std::string bytes;
+      const FileError e = readPlainFile(name, kSettingsCap, bytes);
+      EXPECT_TRUE(e && isRefusal(e)) << e.describe();
+      EXPECT_NE(e.describe().find(name), std::string::npos) << e.describe();
+      EXPECT_TRUE(bytes.empty());
+      // A setting there is taken as missing, and none is written through it.
+      EXPECT_EQ(readIni(name, "Club", "Name", "none"), "none");
+      EXPECT_TRUE(writeIni(name, "Club", "Name", "shared"));
+      EXPECT_EQ(get(outside_ + "/canary"), "[Club]\nName=private\n");
+      EXPECT_EQ(get(outside_ + "/folder/settings.ini"), "[Club]\nName=private\n");
+      fs::remove_all("datacopy");
+      fs::remove_all("settings.ini");
+    }
+  }
+}
+
+TEST_F(InFolder, NoFileIsMadeInAFolderReachedThroughALink) {
+  fs::create_symlink(outside_ + "/folder", "datacopy");
+  FreshFile made;
+  EXPECT_TRUE(makeFresh("datacopy/members2.tps", "-making", 0600, made));
+  int fd = -1;
+  EXPECT_TRUE(openFolderIn("datacopy", fd));
+  // The data folder named by its full path: beneath its own descriptor.
+  setHomeFolder(dir().string());
+  EXPECT_TRUE(openPlainFile(dir().string() + "/datacopy/settings.ini", O_RDONLY, kSettingsCap, fd));
+  setHomeFolder("");
+  EXPECT_EQ(fs::directory_entry(outside_ + "/folder").path(), outside_ + "/folder");
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside_ + "/folder"), fs::directory_iterator()), 1);
+}
+
+TEST_F(InFolder, APlainFileIsReadAndItsFolderUsedByDescriptor) {
+  fs::create_directory("datacopy");
+  put("datacopy/settings.ini", "[Club]\nName=Tessmere\n");
+  EXPECT_EQ(readIni("datacopy/settings.ini", "Club", "Name"), "Tessmere");
+  EXPECT_FALSE(writeIni("datacopy/settings.ini", "Club", "Name", "Quorvale"));
+  FreshFile made;
+  ASSERT_FALSE(makeFresh("datacopy/members2.tps", "-making", 0600, made));
+  // The folder renamed meanwhile: the file still reaches its name there.
+  fs::rename("datacopy", "moved");
+  EXPECT_EQ(made.giveName("members2.tps"), 0);
+  EXPECT_TRUE(fs::exists("moved/members2.tps"));
+  EXPECT_EQ(get("moved/settings.ini"), "[Club]\nName=Quorvale\n");
+}
+
+}  // namespace
+}  // namespace qv::base
