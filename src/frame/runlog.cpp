@@ -1,6 +1,8 @@
 #include "frame/runlog.h"
 
-#include <filesystem>
+#include <unistd.h>
+
+#include <string>
 
 #include "common/audit.h"
 #include "common/globals.h"
@@ -11,6 +13,7 @@
 #include "data/use.h"
 #include "frame/frame.h"
 #include "runtime/base/folderlist.h"
+#include "runtime/base/infolder.h"
 #include "runtime/base/ini.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
@@ -130,21 +133,25 @@ const char* const kSafetyCopies[15] = {
     "mtypes.tps",   "ptypes.tps",  "receipts.tps", "subsrc.tps",   "sundryrc.tps"};
 
 void MakeSafetyCopies() {
-  std::error_code ec;
-  std::filesystem::path folder = db::findInFolder("datacopy");
-  if (!std::filesystem::is_directory(folder, ec)) base::makeFolder(folder.string());
+  // The folder is opened once, without following a link at its name (or on
+  // the way to it), and every copy is made in it by that descriptor: a link
+  // another account put at "datacopy" would have the copies replace files
+  // wherever it points.
+  const std::string folderName = db::findInFolder("datacopy");
+  int folder = -1;
+  if (const base::FileError e = base::openOrMakeFolderIn(folderName, folder)) {
+    ShowStopBox(e.systemText.empty() ? e.describe() : e.systemText);
+    return;
+  }
   for (const char* name : kSafetyCopies) {
     if (!db::exists(name)) continue;  // a file this folder never had
-    // The copy replaces the old copy whole, in one commit: cut off, the old
-    // copy stays as it was. An old copy that is no database any more cannot
-    // take a copy in: only then does it go first.
-    std::string target = (folder / name).string();
-    int code = db::copy(name, target);
-    if (code != 0 && code != db::FileNotFound && db::exists(target) && db::remove(target) == 0)
-      code = db::copy(name, target);
+    // The copy replaces the old copy whole, in one rename: cut off, the old
+    // copy stays as it was.
+    const int code = db::copyInto(name, folder, name, "datacopy/" + std::string(name));
     if (code == 0 || code == 1 || code == db::FileNotFound) continue;
     ShowStopBox(db::lastError().text);
   }
+  ::close(folder);
 }
 
 }  // namespace qv

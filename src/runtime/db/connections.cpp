@@ -1,13 +1,18 @@
 // The process-wide connections of data files and of transactions over
 // several files.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <deque>
 
 #include "runtime/base/cooperative.h"
+#include "runtime/base/infolder.h"
 #include "runtime/db/files.h"
 
 namespace qv::db {
@@ -254,7 +259,36 @@ void evictPath(const std::string& path) {
   }
 }
 
+namespace {
+
+// 0, or the errno that refuses what stands at the journal's name.
+int journalRefused(const std::string& path) {
+  const int fd = base::openIn(path + "-journal", O_RDONLY);
+  if (fd < 0) return errno == ENOENT ? 0 : errno == ENXIO ? EINVAL : errno;
+  struct stat st;
+  const int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+  ::close(fd);
+  return err;
+}
+
+}  // namespace
+
+int refuseOddJournal(const std::string& path, std::string_view file) {
+  const int err = journalRefused(path);
+  if (err == 0) return 0;
+  const std::string journal = std::string(file) + "-journal";
+  const std::string why = err == ELOOP   ? journal + " is a link; the file is not opened through it"
+                          : err == EINVAL ? journal + " is not a plain file; the file is not opened"
+                                          : journal + ": " + std::strerror(err);
+  return fail(FileSystemError, file, {}, err, why);
+}
+
 int openConnection(const std::string& path, bool createIt, sqlite3** out) {
+  // Never a journal SQLite would wait on or play back from elsewhere.
+  if (journalRefused(path)) {
+    *out = nullptr;
+    return SQLITE_CANTOPEN;
+  }
   // Never a data file through a link another account put at its name.
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW | (createIt ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(path.c_str(), out, flags, nullptr);

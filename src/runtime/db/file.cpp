@@ -10,6 +10,7 @@
 
 #include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
+#include "runtime/base/infolder.h"
 #include "runtime/base/text.h"
 #include "runtime/db/files.h"
 
@@ -17,7 +18,11 @@ namespace qv::db {
 
 // ---- folder ---------------------------------------------------------------------
 
-void setDataFolder(std::string folder) { folderRef() = std::move(folder); }
+void setDataFolder(std::string folder) {
+  // Every name of the folder is reached beneath one descriptor of it.
+  base::setHomeFolder(folder);
+  folderRef() = std::move(folder);
+}
 const std::string& dataFolder() { return folderRef(); }
 
 std::string findInFolder(std::string_view name) {
@@ -144,6 +149,10 @@ int open(FileHandle& f, int mode) {
       ::close(fd);
       return err;
     }
+  }
+  if (int err = refuseOddJournal(path, f.name())) {
+    ::close(fd);
+    return err;
   }
   if (fresh) {
     db = std::make_shared<Database>();

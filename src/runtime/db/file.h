@@ -142,6 +142,10 @@ int remove(std::string_view diskName);
 // replaced; it must not be in use).
 int copy(FileHandle& f, std::string_view target);
 int copy(std::string_view source, std::string_view target);
+// The same into the folder the descriptor `folder` holds (opened by the
+// caller, never reached by its name again), under `leaf`, replacing what
+// has that name; `target` names it in a failure.
+int copyInto(std::string_view source, int folder, std::string_view leaf, std::string_view target);
 // Copies a data file to `target` and deletes it, holding it unused by anyone
 // (every thread and station) from before the copy until the delete is done,
 // so that no record can be added between the two and be in neither. Nothing

@@ -124,6 +124,11 @@ bool watchOnDisk(const std::string& path);
 bool touchedOnDisk(const std::string& path);
 void releaseIdleDatabases();
 int openConnection(const std::string& path, bool createIt, sqlite3** out);
+// The journal beside the data file at `path`, when there is one, is a
+// plain file: SQLite would open a pipe there and wait on it for ever, and
+// play a link's target back into the file. 0, or the refusal (90, naming the
+// journal) failed for `file`.
+int refuseOddJournal(const std::string& path, std::string_view file);
 // A new file is made whole under a name of its own beside its place
 // ("<name>-making<random>", made as base::makeFresh makes every new file:
 // never through a link planted beside it) and then renamed into it

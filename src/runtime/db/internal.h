@@ -43,6 +43,9 @@ struct Conn {
   ~Conn();
   sqlite3_stmt* prepare(const std::string& sql);  // nullptr on failure
   int exec(const std::string& sql);               // SQLite result code
+  // One statement, stepped to its end (a text holding more than one, as a
+  // name read from a file could make it, is refused). SQLite's result code.
+  int execOne(const std::string& sql);
 };
 
 struct Database {

@@ -1,4 +1,6 @@
 // Finishing a declared layout: key parts, names, SQL of the keys, signatures.
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -57,7 +59,16 @@ const char* kindCode(FieldKind k) {
 
 }  // namespace
 
-std::string quoteName(std::string_view name) { return "\"" + std::string(name) + "\""; }
+// An identifier as SQL: between double quotes, each quote inside doubled,
+// so that a name read from a file (an index, a table, a column another
+// account put there) stays one name whatever it holds.
+std::string quoteName(std::string_view name) {
+  const std::string n(name);
+  char* q = sqlite3_mprintf("\"%w\"", n.c_str());
+  std::string out = q ? q : "\"\"";
+  sqlite3_free(q);
+  return out;
+}
 
 int Layout::fieldIndex(std::string_view name) const {
   name = withoutPrefix(*this, name);

@@ -190,7 +190,9 @@ int checkSchema(Database& d, const Layout& l, const std::string& file, int waitM
 namespace {
 
 // Drops every index of the layout's table and makes the declared ones anew,
-// in one transaction. SQLite's result code.
+// in one transaction, each statement by itself. An index another program
+// added is dropped by its name as the file shows it, quoted whole: a name
+// is never read as SQL. SQLite's result code.
 int rebuildInPlace(const Layout& l, const std::string& path) {
   Conn c;
   int rc = openConnection(path, false, &c.db);
@@ -204,10 +206,10 @@ int rebuildInPlace(const Layout& l, const std::string& path) {
     while (sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_reset(st);
   }
-  std::string s;
-  for (auto& n : names) s += "DROP INDEX " + quoteName(n) + ";";
-  for (auto& k : l.keys) s += indexSql(l, k, "main") + ";";
-  rc = c.exec(s);
+  for (auto& k : l.keys) names.push_back(l.table + "_" + k.name);
+  for (std::size_t i = 0; i < names.size() && rc == SQLITE_OK; ++i)
+    rc = c.execOne("DROP INDEX IF EXISTS main." + quoteName(names[i]));
+  for (std::size_t i = 0; i < l.keys.size() && rc == SQLITE_OK; ++i) rc = c.execOne(indexSql(l, l.keys[i], "main"));
   if (rc == SQLITE_OK) rc = writeKeySignature(c, l, "main");
   if (rc == SQLITE_OK) rc = c.exec("COMMIT");
   if (rc != SQLITE_OK) c.exec("ROLLBACK");
@@ -243,8 +245,8 @@ bool columnsOf(Conn& c, const std::string& table, std::vector<std::pair<std::str
 int copyRows(Conn& c, const std::string& table, const std::vector<std::pair<std::string, bool>>& fields) {
   std::string columns = "pos, rowver";
   for (const auto& f : fields) columns += ", " + quoteName(f.first);
-  return c.exec("INSERT INTO main." + quoteName(table) + " (" + columns + ") SELECT " + columns + " FROM old." +
-                quoteName(table));
+  return c.execOne("INSERT INTO main." + quoteName(table) + " (" + columns + ") SELECT " + columns + " FROM old." +
+                   quoteName(table));
 }
 
 // Copies the rows of the file attached as `old` into the new file of
@@ -277,7 +279,7 @@ int copyTables(Conn& c, const Layout& l) {
   for (const std::string& table : others) {
     std::vector<std::pair<std::string, bool>> columns;
     if (rc == SQLITE_OK && !columnsOf(c, table, columns)) rc = SQLITE_CORRUPT;
-    if (rc == SQLITE_OK) rc = c.exec(createTableSql(table, columns));
+    if (rc == SQLITE_OK) rc = c.execOne(createTableSql(table, columns));
     if (rc == SQLITE_OK) rc = copyRows(c, table, columns);
   }
   // The other record types' signatures go along; pos is never reused: the

@@ -38,6 +38,21 @@ sqlite3_stmt* Conn::prepare(const std::string& sql) {
 
 int Conn::exec(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
 
+int Conn::execOne(const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st, &tail);
+  if (rc != SQLITE_OK) return rc;
+  while (tail && (*tail == ' ' || *tail == ';' || *tail == '\n')) ++tail;
+  if (tail && *tail) {
+    sqlite3_finalize(st);
+    return SQLITE_MISUSE;
+  }
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 const TableSql& tableSql(const Layout& l, const std::string& schema) {
   static auto& cache = *new std::map<std::pair<const Layout*, std::string>, TableSql>;
   auto key = std::make_pair(&l, schema);

@@ -127,18 +127,15 @@ void syncFolderOf(const std::string& path) {
 // meanwhile, and a journal left by a cut-off write has been played back),
 // into a new file beside the target that takes its name once it is whole
 // and on the disk: a copy that fails leaves an old target as it was.
-int copyFile(std::string_view source, std::string_view target) {
-  const std::string from = findInFolder(source), to = findInFolder(target);
-  ExclusiveUse use(to);
-  if (!use.ok()) return fail(AccessDenied, target);
-  evictPath(to);
-  const bool fresh = ::access(to.c_str(), F_OK) != 0;
-  dropMaking(to);
-  sqlite3* src = nullptr;
+// The data file `source` opened for a copy, its read lock held until the
+// caller's COMMIT; 0 or the failure, failed for `source`.
+int openForCopy(const std::string& from, std::string_view source, sqlite3*& src) {
+  src = nullptr;
+  if (int err = refuseOddJournal(from, source)) return err;
   // Opened for writing, so that a journal left by a write cut off is played
   // back before the bytes are read (only read; a file the system lets no
   // one write is opened for reading).
-  int rc = sqlite3_open_v2(from.c_str(), &src, SQLITE_OPEN_READWRITE, nullptr);
+  int rc = sqlite3_open_v2(from.c_str(), &src, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(src, "BEGIN", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) {
     // The read lock: taken by the first read, waited for while another
@@ -150,11 +147,27 @@ int copyFile(std::string_view source, std::string_view target) {
       waited += 20;
     }
   }
-  if (rc != SQLITE_OK) {
-    const int code = sqlFail(sqlite3_errcode(src), src, std::string(source));
-    sqlite3_close_v2(src);
-    return code;
-  }
+  if (rc == SQLITE_OK) return 0;
+  const int code = sqlFail(sqlite3_errcode(src), src, std::string(source));
+  sqlite3_close_v2(src);
+  src = nullptr;
+  return code;
+}
+
+// A consistent copy of `source`; the target must not be in use. The file's
+// bytes are copied while its read lock is held (no station can change it
+// meanwhile, and a journal left by a cut-off write has been played back),
+// into a new file beside the target that takes its name once it is whole
+// and on the disk: a copy that fails leaves an old target as it was.
+int copyFile(std::string_view source, std::string_view target) {
+  const std::string from = findInFolder(source), to = findInFolder(target);
+  ExclusiveUse use(to);
+  if (!use.ok()) return fail(AccessDenied, target);
+  evictPath(to);
+  const bool fresh = ::access(to.c_str(), F_OK) != 0;
+  dropMaking(to);
+  sqlite3* src = nullptr;
+  if (int code = openForCopy(from, source, src)) return code;
   // The copy's mode is its source's: what the club narrowed stays narrow.
   struct stat st;
   const unsigned mode = ::stat(from.c_str(), &st) == 0 ? st.st_mode : base::newFileMode(to);
@@ -188,6 +201,34 @@ int copyFile(std::string_view source, std::string_view target) {
 }
 
 }  // namespace
+
+int copyInto(std::string_view source, int folder, std::string_view leaf, std::string_view target) {
+  if (!exists(source)) return fail(FileNotFound, source);
+  const std::string from = findInFolder(source);
+  sqlite3* src = nullptr;
+  if (int code = openForCopy(from, source, src)) return code;
+  struct stat st;
+  const unsigned mode = ::stat(from.c_str(), &st) == 0 ? st.st_mode : base::newFileMode(from);
+  base::FreshFile made;
+  int err = 0;
+  if (auto e = base::makeFresh(folder, leaf, "-making", mode & 0777, made))
+    err = e.systemCode ? e.systemCode : EIO;
+  else
+    err = copyBytes(src, made.release());
+  sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(src);
+  // The old copy's journal goes before the new copy takes its name (it would
+  // be played into it); the name is then replaced, whatever stood there.
+  const std::string name(leaf);
+  if (err == 0 && ::unlinkat(folder, (name + "-journal").c_str(), 0) != 0 && errno != ENOENT) err = errno;
+  if (err == 0) err = made.giveName(name);
+  if (err != 0) {
+    made.drop();
+    return fail(FileSystemError, target, {}, err, std::strerror(err));
+  }
+  ::fsync(folder);
+  return succeed();
+}
 
 int remove(std::string_view diskName) {
   if (!exists(diskName)) return fail(FileNotFound, diskName);
