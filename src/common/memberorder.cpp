@@ -3,6 +3,7 @@
 #include "common/runselection.h"
 #include "data/control.h"
 #include "data/members.h"
+#include "data/receipts.h"
 #include "data/use.h"
 #include "runtime/base/text.h"
 #include "runtime/db/record.h"
@@ -23,8 +24,12 @@ MemberOrder memberOrderFor(std::string_view reportKey) {
   return {&Members2::MEMBERNUMBERKEY, std::nullopt};
 }
 
+bool memberNumberKey(const db::KeyDecl& key) {
+  return &key == &Members2::MEMBERNUMBERKEY || &key == &SubsRC::MEMBERNUMBERKEY || &key == &SundryRC::MEMBERNUMBER2KEY;
+}
+
 void orderForRun(db::View& v, const db::KeyDecl& key) {
-  if (&key == &Members2::NameKey || &key == &Members2::TypeKey || &key == &Members2::MEMBERNUMBERKEY) v.orderAll(key);
+  if (&key == &Members2::NameKey || &key == &Members2::TypeKey || memberNumberKey(key)) v.orderAll(key);
   else v.order(key);
 }
 

@@ -56,12 +56,16 @@ int MemberOrderAndFilter(db::View& v, const MemberSelectionExtra& extra = {});
 
 // Sets `v` in the order of `key` as a run (a pass or a report) reads it.
 // The members' name orders, the name key and the type key, leave out a
-// member whose names (and type) are blank, and the number key one numbered
-// 0, records only outside data makes: a run reads such members too
-// (db::View::orderAll), first, where their blank names or number sort, so
-// that no member is left out without a word. Any other key is read as it
-// stands.
+// member whose names (and type) are blank, and the member-number keys
+// (memberNumberKey) one numbered 0, records only outside data makes: a run
+// reads such members and their receipts too (db::View::orderAll), first,
+// where their blank names or number sort, so that no member is left out
+// without a word. Any other key is read as it stands.
 void orderForRun(db::View& v, const db::KeyDecl& key);
+// The keys by member number: the members', and the subscription and sundry
+// receipts'. Each is read over every record, member 0 among them, by runs
+// and by the lists that order by it (ViewOrder::everyRecord).
+bool memberNumberKey(const db::KeyDecl& key);
 // The shared filter text with `andAlso` joined to it as above.
 std::string joinedFilter(std::string_view filter, std::string_view andAlso);
 

@@ -294,9 +294,9 @@ bool RecordFormCore::primeAndAdd() {
   for (int failures = 0;;) {
     defaults_->give(file_.record());
     if (!onNumber()) return false;
-    // Added with the file's unsaved mark, where it has one, so that no run,
-    // list or count at any station takes the record before it is saved;
-    // the buffer goes on without it, and the save writes it so.
+    // Added marked unsaved, where the file keeps such records, so that no
+    // run, list or count at any station takes the record before it is
+    // saved; the save's put takes the mark away.
     db::markUnsaved(file_, true);
     const int rc = db::add(file_);
     db::markUnsaved(file_, false);

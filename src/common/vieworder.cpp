@@ -9,7 +9,8 @@ namespace qv {
 
 int applyOrder(db::View& v, const ViewOrder& order, const ViewSetUp& setUp, OrderReader reader) {
   int rc = 0;
-  if (order.key && reader == OrderReader::Run) orderForRun(v, *order.key);
+  if (order.key && order.everyRecord) v.orderAll(*order.key);
+  else if (order.key && reader == OrderReader::Run) orderForRun(v, *order.key);
   else if (order.key) v.order(*order.key);
   else rc = v.order(std::string_view(order.text));
   if (!order.rangeEquals.empty()) v.rangeEquals(order.rangeEquals, order.rangeExact);

@@ -40,6 +40,9 @@ struct ViewOrder {
   std::vector<expr::Ref> rangeEquals{};           // leading parts equal to these (read again at every reset)
   bool rangeExact = false;                        // texts equal them case and all, even on a key that ignores case
   std::vector<expr::Ref> rangeFrom{}, rangeTo{};  // or between these
+  // The key's order over every record, those its index leaves out (every
+  // part blank) among them, for a browse as for a run (db::View::orderAll).
+  bool everyRecord = false;
   // A range reads bound values, which may change between resets.
   bool ranged() const { return !rangeEquals.empty() || !rangeFrom.empty() || !rangeTo.empty(); }
 

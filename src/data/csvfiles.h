@@ -3,8 +3,10 @@
 // e-mail list (EXPM, exprtm.csv), the mail-merge file (MER, merge.csv) and
 // the e-mail list of the last invoice run (INV, InvEmail.csv).
 //
-// Every field is fixed width (a longer value is cut), written in
-// declaration order without trailing blanks. export.csv and merge.csv
+// Every field is fixed width, written in declaration order without trailing
+// blanks. Each holds the member file's text whole (a name, an address line,
+// a post code at the widths Members2 gives them): nothing is cut on the
+// way to a letter. export.csv and merge.csv
 // quote every field; exprtm.csv and InvEmail.csv quote a field only when it
 // holds a comma or a double quote. A procedure reaches them as any data
 // file: auto& EXP = use<EXP>(t) gives this thread's db::CsvFile<EXP>.
@@ -23,8 +25,8 @@ struct EXP {
   QV_CSV_QUOTING(Always);
   QV_FIELD(FORMATTEDNAME, base::FixedText<55>);
   QV_FIELD(ADD1, base::FixedText<35>);
-  QV_FIELD(ADD2, base::FixedText<35>);
-  QV_FIELD(ADD3, base::FixedText<35>);
+  QV_FIELD(ADD2, base::FixedText<37>);               // the second line, or town, two blanks and post code
+  QV_FIELD(ADD3, base::FixedText<37>);
   QV_FIELD(LASTNAME, base::FixedText<25>);
   QV_FIELD(FIRSTNAME, base::FixedText<20>);
   QV_FIELD(SALUTATION, base::FixedText<4>);
@@ -48,18 +50,18 @@ struct EXPM {
 struct MER {
   QV_DB_RECORD(MER, "MER", "merge.csv");
   QV_CSV_QUOTING(Always);
-  QV_FIELD(NAMEFORMAT1, base::FixedText<40>);
+  QV_FIELD(NAMEFORMAT1, base::FixedText<46>);        // first name, a blank, last name
   QV_FIELD(NAMEFORMAT2, base::FixedText<40>);
-  QV_FIELD(NAMEFORMAT3, base::FixedText<40>);
+  QV_FIELD(NAMEFORMAT3, base::FixedText<51>);        // title, first and last name
   QV_FIELD(POSTALADD1, base::FixedText<35>);
-  QV_FIELD(POSTALADD2, base::FixedText<30>);
+  QV_FIELD(POSTALADD2, base::FixedText<35>);
   QV_FIELD(POSTTOWN, base::FixedText<25>);
   QV_FIELD(POSTCODE, base::FixedText<10>);
   QV_FIELD(FIRSTNAME_ONLY, base::FixedText<25>);
   QV_FIELD(LASTNAME_ONLY, base::FixedText<25>);
   QV_FIELD(FIRSTNAME_LASTNAME, base::FixedText<50>);
-  QV_FIELD(DEAR_FIRSTNAME, base::FixedText<20>);
-  QV_FIELD(DEAR_TITLE_LASTNAME, base::FixedText<30>);
+  QV_FIELD(DEAR_FIRSTNAME, base::FixedText<25>);     // "Dear " and the first name
+  QV_FIELD(DEAR_TITLE_LASTNAME, base::FixedText<35>);
   QV_FIELD(MEMBERTYPE, base::FixedText<15>);
   QV_FIELD(SUBSCRIPTIONFEE, base::FixedText<16>);    // "$  120.00" right-aligned in 8; wider fees whole
   QV_FIELD(MEMBERNUMBER, base::FixedText<11>);       // whole, past 9999 too

@@ -77,13 +77,13 @@ struct Members2 {
   QV_FIELD(EXCLUFROMLETTERS, std::uint8_t);          // 1 = left out of letter and invoice runs
   QV_FIELD(SPAREBYTE1, std::uint8_t);                // 1 = stays active through the inactivating passes
   QV_FIELD_FROM(SPAREBYTE, 2, std::array<std::uint8_t, 6>);  // SPAREBYTE2..7, spare
-  QV_FIELD(SPAREBYTE8, std::uint8_t);                // 1 = added by an Add Member form, not saved yet
+  QV_FIELD(SPAREBYTE8, std::uint8_t);                // spare
   QV_FIELD(HCap_Active, std::uint8_t);               // 1 = handicap validated
   QV_FIELD(SPARESHORT, std::array<std::int16_t, 3>); // SPARESHORT1..3, spare
   QV_MEMO(Notes, 1000);
   QV_MEMO(MEMO, 500);                                // spare
   QV_MEMO(HONOURSAWARDS, 1000);
-  QV_UNSAVED_MARK(SPAREBYTE8);
+  QV_KEEPS_UNSAVED();                                // a member an Add Member form primed, until saved
   QV_KEY(PRIMARYKEY, db::Primary, "MemberID");
   QV_KEY(NameKey, db::Dup, "LastName, FirstName");
   QV_KEY(MEMBERNUMBERKEY, db::Unique, "MemberNumber");

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "common/audit.h"
 #include "common/clubrecord.h"
 #include "common/codes.h"
 #include "common/fileuses.h"
@@ -112,13 +113,16 @@ void RecordLastRun(Thread& t, ProgramRunning& running) {
 
 // A start with no other program in the folder finds no Add Member form open
 // anywhere: a member record still marked unsaved was primed at a station cut
-// off with its form open, and goes (out of every run and count meanwhile).
+// off with its form open, and goes (out of every run and count meanwhile),
+// each named in the audit log. A saved member never carries the mark.
 void RemoveCutOffPrimes(Thread& t, ProgramRunning& running) {
   auto& MBR = use<Members2>(t);
   if (!db::exists(MBR.layout().diskName) || !running.alone()) return;
   FileUses uses(MBR);
-  std::int64_t erased = 0;
-  db::eraseUnsaved(MBR, erased);
+  db::eraseUnsaved(MBR, [&MBR] {
+    WriteAuditRecord("Unsaved new member removed: MNum " + std::to_string(MBR.MemberNumber) + " ID " +
+                     std::to_string(MBR.MemberID));
+  });
 }
 
 // 14. The program file of an old version, renamed out of the way.

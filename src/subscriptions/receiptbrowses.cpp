@@ -13,6 +13,7 @@
 #include "common/fileuses.h"
 #include "common/formrows.h"
 #include "common/globals.h"
+#include "common/memberorder.h"
 #include "common/warnings.h"
 #include "data/receipts.h"
 #include "data/use.h"
@@ -259,6 +260,8 @@ class ReceiptBrowse {
   ViewOrder orderOf(const Tab& tab) {
     method_ = tab.method ? tab.method : "";
     ViewOrder o{.key = tab.key, .thumb = tab.thumb, .locator = tab.locator};
+    // The member-number tab lists the receipts of a member numbered 0 too.
+    o.everyRecord = tab.key && memberNumberKey(*tab.key);
     if (tab.method) {
       o.rangeEquals = {expr::Ref::of(&method_)};
       o.rangeExact = true;

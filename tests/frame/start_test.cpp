@@ -156,11 +156,13 @@ TEST_F(FrameTest, StartWhileAnotherStationRunsSaysNothingOfItsRun) {
 
 // A member an Add Member form primed at a station cut off with the form
 // open: a start while another program holds the folder leaves it (that
-// program's form may still be open), a start alone removes it; the saved
-// member stays either way.
+// program's form may still be open), a start alone removes it and names it
+// in the audit log; the saved members stay either way, one whose spare
+// byte 8 holds 1 too.
 TEST_F(FrameTest, AStartAloneRemovesAMemberPrimedByACutOffForm) {
   test::seedMembers({{.id = 1, .number = 1, .last = "Smith", .first = "Mary"},
-                     {.id = 2, .number = 2, .active = 0, .primed = true}});
+                     {.id = 2, .number = 2, .active = 0, .primed = true},
+                     {.id = 3, .number = 3, .last = "Spare", .first = "Sam", .spareByte8 = 1}});
   auto members = [] {
     db::File<Members2> f;
     EXPECT_EQ(db::open(f), 0);
@@ -172,12 +174,16 @@ TEST_F(FrameTest, AStartAloneRemovesAMemberPrimedByACutOffForm) {
   };
   auto other = std::make_unique<ProgramRunning>();
   start();
-  EXPECT_EQ(members(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(members(), (std::vector<int>{1, 2, 3}));
   press("?Exit");
   other.reset();
   start();
-  EXPECT_EQ(members(), (std::vector<int>{1}));
+  EXPECT_EQ(members(), (std::vector<int>{1, 3}));
   press("?Exit");
+  std::vector<std::string> removals;
+  for (const auto& r : logRecords())
+    if (std::string(r.WARNINGSTRG.str()).starts_with("Unsaved")) removals.push_back(r.WARNINGSTRG.str());
+  EXPECT_EQ(removals, (std::vector<std::string>{"Unsaved new member removed: MNum 2 ID 2"}));
 }
 
 TEST_F(FrameTest, FailedLogOnAfterACrashClosesCleanlyWithoutRecordingTheCrash) {

@@ -237,25 +237,47 @@ TEST_F(ExportTest, AFailedReceiptsWriteLeavesNoFile) {
 }
 
 // The mail-merge file and the member export over members 1000 and 10000, a
-// "-" typed for a blank address line, and a member an Add Member form has
-// primed (here or at another station): the numbers go whole, the "-" as it
-// stands, and the primed member nowhere, nor in the count.
+// "-" typed for a blank address line, a member an Add Member form has
+// primed (here or at another station) and a saved member whose spare byte 8
+// holds 1: the numbers go whole, the "-" as it stands, the primed member
+// nowhere, nor in the count, and the saved member as any other.
 TEST_F(ExportTest, NumbersWholeALoneDashPlainAndNoPrimedMember) {
   test::seedTypes({{"Full", "120"}});
   test::seedMembers({{.id = 1, .number = 1000, .last = "Abel", .first = "Al", .address = "1 Main St",
                       .address2 = "-", .city = "Tessmere"},
                      {.id = 2, .number = 10000, .last = "Zed", .first = "Zoe"},
-                     {.id = 3, .number = 10001, .type = "Full", .active = 0, .primed = true}});
-  const std::string merge = exportToViewer(CsvKind::MailMerge, "2 members total in this mail merge file.");
+                     {.id = 3, .number = 10001, .type = "Full", .active = 0, .primed = true},
+                     {.id = 4, .number = 10002, .last = "Spare", .first = "Sam", .spareByte8 = 1}});
+  const std::string merge = exportToViewer(CsvKind::MailMerge, "3 members total in this mail merge file.");
   EXPECT_NE(merge.find("\"1 Main St\",\"-\",\"Tessmere\""), std::string::npos) << merge;
   EXPECT_NE(merge.find(",\"1000\"\r\n"), std::string::npos) << merge;
   EXPECT_NE(merge.find(",\"10000\"\r\n"), std::string::npos) << merge;
-  EXPECT_EQ(std::count(merge.begin(), merge.end(), '\n'), 3) << merge;
+  EXPECT_NE(merge.find(",\"10002\"\r\n"), std::string::npos) << merge;
+  EXPECT_EQ(std::count(merge.begin(), merge.end(), '\n'), 4) << merge;
   closeViewerUnsaved();
   GLO.MEMBERNUMBERCSV = GLO.LASTNAMECSV = 1;
-  const std::string exported = exportToViewer(CsvKind::Export, "2 members total in this file.");
+  const std::string exported = exportToViewer(CsvKind::Export, "3 members total in this file.");
   EXPECT_NE(exported.find("\"10000\""), std::string::npos) << exported;
-  EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 2) << exported;
+  EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 3) << exported;
+  closeViewerUnsaved();
+}
+
+// The longest names, second address line, town and post code the member
+// file holds go into merge.csv and export.csv whole.
+TEST_F(ExportTest, TheLongestNamesAndPostCodesGoWhole) {
+  test::seedTypes({{"Full", "120"}});
+  const std::string first(20, 'F'), last(25, 'L'), line2(35, '2'), town(25, 'T'), code(10, '9');
+  test::seedMembers({{.id = 1, .number = 1, .last = last, .first = first, .salutation = "Miss", .address = "1 Main St",
+                      .address2 = line2, .city = town, .zip = code}});
+  const std::string merge = exportToViewer(CsvKind::MailMerge, "1 members total in this mail merge file.");
+  for (const std::string& whole : {first + " " + last, "Miss " + first + " " + last, line2, "Dear " + first,
+                                   "Dear Miss " + last, code})
+    EXPECT_NE(merge.find("\"" + whole + "\""), std::string::npos) << whole << "\n" << merge;
+  closeViewerUnsaved();
+  GLO.LASTNAMECSV = GLO.FIRSTNAMECSV = GLO.ADDRESSCSV = 1;
+  const std::string exported = exportToViewer(CsvKind::Export, "1 members total in this file.");
+  for (const std::string& whole : {first, last, line2, town + "  " + code})
+    EXPECT_NE(exported.find("\"" + whole + "\""), std::string::npos) << whole << "\n" << exported;
   closeViewerUnsaved();
 }
 

@@ -124,6 +124,22 @@ TEST_F(ReceiptBrowsesTest, EveryTabOfBothBrowses) {
   }
 }
 
+// A receipt of member 0 (restored or imported data), numbered past 9999: the
+// member-number tab lists it first, and every tab shows its number whole.
+TEST_F(ReceiptBrowsesTest, MemberZerosReceiptNumberedPast9999) {
+  test::seedReceipts({{.memberId = 50, .memberNumber = 0, .receipt = 10050, .paid = base::Clock::today(),
+                       .name = "Zero, Zed", .kind = "Raffle", .method = "Cash", .amount = "15"}});
+  for (const char* procedure : {kSubs, kSundry}) {
+    SCOPED_TRACE(procedure);
+    open(procedure);
+    tab(procedure, 4);
+    const std::vector<std::string> rows = DesktopTest::shown(procedure, kList);
+    ASSERT_EQ(rows.size(), 11u);
+    EXPECT_TRUE(rows[0].starts_with("10050")) << rows[0];
+    EXPECT_EQ(figures(procedure), "Receipts for a Grand Total of: 11 245.50");
+  }
+}
+
 TEST_F(ReceiptBrowsesTest, ZeroAmountsAreRedAndTheSortColumnDarkBlue) {
   open(kSubs);
   tab(kSubs, 2);

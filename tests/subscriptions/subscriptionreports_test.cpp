@@ -3,6 +3,8 @@
 // end without printing (Select & Sort cancelled, an empty member file).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "data/control.h"
 #include "data/gst.h"
 #include "receipts_fixture.h"
+#include "runtime/base/text.h"
 #include "runtime/db/errors.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/report/metrics.h"
@@ -150,6 +153,46 @@ TEST_F(SubscriptionReportsTest, BalancesOfCategoryThreeWhateverTheFilter) {
 TEST_F(SubscriptionReportsTest, NonZeroBalancesOnly) {
   seedBalances();
   test::expectGolden(kNonZero, print(kNonZero));
+}
+
+// The texts printed on the detail line of the member named `name`, each
+// after a "|", trimmed.
+std::string lineOf(const std::string& pages, const std::string& name) {
+  struct Item {
+    std::string band, y, text;
+  };
+  std::vector<Item> items;
+  std::istringstream in(pages);
+  for (std::string line; std::getline(in, line);) {
+    std::size_t at = 0;
+    std::string part[4];
+    for (std::string& p : part) {
+      const std::size_t end = std::min(line.find(' ', at), line.size());
+      p = line.substr(at, end - at);
+      at = std::min(end + 1, line.size());
+    }
+    items.push_back({part[1], part[3], std::string(base::clip(base::leftTrim(line.substr(at))))});
+  }
+  std::string y, out;
+  for (const Item& i : items)
+    if (i.band == "detail" && i.text == name) y = i.y;
+  for (const Item& i : items)
+    if (i.band == "detail" && i.y == y) out += "|" + i.text;
+  return out;
+}
+
+// A member numbered 0 (restored or imported data) who paid 15.00 of a
+// 40.00 fee: both balances reports count the receipt and the balance.
+TEST_F(SubscriptionReportsTest, BalancesOfAMemberNumberedZero) {
+  test::seedTypes({{.type = "Full", .fee = "40"}});
+  test::seedMembers({{.id = 1, .number = 0, .last = "Zero", .first = "Zed", .type = "Full"},
+                     {.id = 2, .number = 2, .last = "Brown", .first = "Bob", .type = "Full"}});
+  test::seedReceipts({{.memberId = 1, .memberNumber = 0, .receipt = 1, .method = "Cash", .amount = "15"}});
+  for (const char* procedure : {kBalances, kNonZero}) {
+    SCOPED_TRACE(procedure);
+    const std::string pages = print(procedure);
+    EXPECT_EQ(lineOf(pages, "Zero, Zed"), "|Zero, Zed|Full||0000|1||40.00||15.00|25.00") << pages;
+  }
 }
 
 TEST_F(SubscriptionReportsTest, NonZeroReportWithEveryBalanceZero) {

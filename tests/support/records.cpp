@@ -31,6 +31,8 @@ void seed(const std::vector<Item>& items, Fill fill) {
     for (const Item& item : items) {
       db::clear(f);
       fill(static_cast<R&>(f), item);
+      // A member an Add Member form primed, as its form adds it.
+      if constexpr (requires { item.primed; }) db::markUnsaved(f, item.primed);
       ASSERT_EQ(db::add(f), 0) << db::lastError().text;
     }
     ASSERT_EQ(tx.commit(), 0) << db::lastError().text;
@@ -79,11 +81,7 @@ void seedMembers(const std::vector<MemberSeed>& members) {
     r.OCCUPATION = m.occupation;
     r.EXCLUFROMLETTERS = static_cast<std::uint8_t>(m.excludeLetters);
     r.EXCLUFROMMAILINGLABELS = static_cast<std::uint8_t>(m.excludeLabels);
-    if (m.primed) {  // the Add Member form's mark, by its field's name
-      const db::Layout& l = db::layoutOf<Members2>();
-      const db::FieldInfo& mark = l.fields[static_cast<std::size_t>(l.fieldIndex("SPAREBYTE8"))];
-      *(reinterpret_cast<std::uint8_t*>(&r) + mark.offset) = 1;
-    }
+    r.SPAREBYTE8 = static_cast<std::uint8_t>(m.spareByte8);
   });
 }
 

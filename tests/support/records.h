@@ -41,6 +41,7 @@ struct MemberSeed {
   // Primed by an Add Member form still open (here or at another station):
   // added with the form's unsaved mark, as the form adds it.
   bool primed = false;
+  int spareByte8 = 0;  // MBR:SPAREBYTE8, spare: outside data may hold anything there
 };
 void seedMembers(const std::vector<MemberSeed>& members);
 

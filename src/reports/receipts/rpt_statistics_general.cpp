@@ -58,13 +58,16 @@ void bookTable(Band& band, int x, int y, ReceiptBook book) {
     else
       band.add(fixedText({x + 2700, at, 550, 200}, "n/a").aligned(Align::Right));
   };
+  // One picture for the column, wide enough to group every amount a
+  // method or the total holds: a total printed as its rows are.
+  constexpr const char* kAmount = "@N15.2-";
   int r = 0;
   for (const MethodFigures& m : kMethods)
     row(r++, m.printed, bound(f.*(subs ? m.subsCount : m.sundryCount)),
-        bound(f.*(subs ? m.subsAmount : m.sundryAmount)), "@N12.2-");
+        bound(f.*(subs ? m.subsAmount : m.sundryAmount)), kAmount);
   row(r++, "Cancelled", bound(subs ? f.STATNOCANCELLEDSUB : f.STATNOCANCELLEDSUNDRY), {}, nullptr);
   row(r, "Totals", bound(subs ? f.STATTOTALNORC : f.STATTOTALNOSUNDRYRC),
-      bound(subs ? f.STATRCSUBTOTALRC : f.STATSUNDRYTOTALRC), subs ? "@N12.2-" : "@N14.2-");
+      bound(subs ? f.STATRCSUBTOTALRC : f.STATSUNDRYTOTALRC), kAmount);
 }
 
 ReportLayout generalLayout(GeneralLocals& loc, ReportRun& run) {

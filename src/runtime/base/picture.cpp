@@ -130,7 +130,8 @@ struct PictureAccess {
     p.width_ = static_cast<int>(charCount(s));
   }
 
-  static std::string number(const Decimal& v, const Picture& p) {
+  // `whole`: a value too wide is shown whole whatever the picture says.
+  static std::string number(const Decimal& v, const Picture& p, bool whole = false) {
     const Decimal r = v.round(p.places_);
     const std::int64_t u = r.units();
     if (u == 0 && p.blank_) return {};
@@ -177,7 +178,7 @@ struct PictureAccess {
     // Grouping is a nicety: a number whose digits fit is shown without it
     // rather than as '#'.
     if (out.size() > width && p.group_) build(0);
-    if (out.size() > width) return p.whole_ ? out : std::string(width, '#');
+    if (out.size() > width) return p.whole_ || whole ? out : std::string(width, '#');
     const std::size_t pad = width - out.size();
     if (pad == 0) return out;
     if (p.fill_ == '0' || p.fill_ == '*') {
@@ -331,7 +332,9 @@ std::string format(const Decimal& value, const Picture& picture) {
 
 std::string format(std::int64_t value, const Picture& picture) {
   switch (picture.kind()) {
-    case Picture::Kind::Number: return PictureAccess::number(Decimal(value), picture);
+    // A whole number (a member or receipt number, a count) is never hidden
+    // behind '#': wider than its picture, it is shown whole.
+    case Picture::Kind::Number: return PictureAccess::number(Decimal(value), picture, true);
     case Picture::Kind::Date: return PictureAccess::date(value, picture);
     case Picture::Kind::Time: return PictureAccess::time(value, picture);
     case Picture::Kind::Pattern: return PictureAccess::pattern(value, picture);

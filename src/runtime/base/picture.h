@@ -9,7 +9,9 @@
 //               it, "(" ")" put a negative value in parentheses; B shows
 //               nothing for zero. A value too wide fills the width with '#';
 //               with W it is shown whole, wider than the picture (an
-//               identifier such as a member number, never cut).
+//               identifier such as a member number, never cut). A whole
+//               number (std::int64_t) is always shown so: only a figure with
+//               places, an amount, ever shows as '#'.
 //   @D017B      date: [0]format[separator][B]; 0 gives two-digit day and month
 //   @T7         time: [0]format[separator][B]
 //   @pPage <<<#p  pattern: '<' a digit or a blank for a leading zero, '#' a

@@ -29,6 +29,7 @@
 #pragma once
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -342,13 +343,14 @@ void clear(FileHandle& f);  // blank buffer: numbers 0, texts blank
 int add(FileHandle& f);
 int put(FileHandle& f);     // the record last read or added
 int erase(FileHandle& f);   // deletes the record last read ("delete")
-// Deletes every record that carries the layout's unsaved mark (records
-// entry forms added and never saved: a station cut off with the form
-// open); `erased` tells how many. 0 at once for a file without the mark.
-int eraseUnsaved(FileHandle& f, std::int64_t& erased);
-// Sets (1) or clears (0) the unsaved mark in the buffer; nothing for a file
-// without the mark. An entry form adds its primed record marked and saves
-// it without.
+// Deletes every record still marked unsaved (records entry forms added and
+// never saved: a station cut off with the form open), each read into the
+// buffer first and `erased` called once it is gone, so that the caller can
+// name it. At once for a file that keeps no unsaved records.
+int eraseUnsaved(FileHandle& f, const std::function<void()>& erased);
+// From now on the handle's adds mark their records unsaved (true) or not;
+// nothing for a file that keeps no unsaved records. An entry form adds its
+// primed record marked, and its save (any put) takes the mark away.
 void markUnsaved(FileHandle& f, bool unsaved);
 
 // ---- transactions -----------------------------------------------------------

@@ -52,6 +52,10 @@ struct Database {
   std::string path;
   Conn conn;
   std::uint64_t changes = 0;  // raised by every write through this process
+  // The keys the end of a walk found whole (walkEnded), each by its index
+  // name with `changes` and the header's change counter then: while neither
+  // moved, a walk of the key that ends is the end.
+  std::map<std::string, std::pair<std::uint64_t, std::int64_t>> keysWhole;
   // The header's change counter as last read (changes.cpp). While a read
   // span holds the file's lock no other connection can commit: the counter
   // read once holds until the span ends.
@@ -121,6 +125,7 @@ struct HandleState {
   Position current;              // the record last read or written
   std::int64_t rowver = 0;       // its row version when read (0 from a view read not watched)
   bool watchNext = false, watched = false;
+  bool addUnsaved = false;       // the next add marks its record unsaved (markUnsaved)
   // The row a view last loaded into the buffer, or a put last left, packed
   // as keepRecord packs it: a put finds the fields it changes against it
   // instead of reading the row again. It stands for the row while the
@@ -143,6 +148,7 @@ struct HandleState {
       if (mask[fi]) keptFields.push_back(int(fi));
   }
   void forgetKept() {
+    keptPos = 0;
     keptRowver = -1;
     partial = false;
   }
@@ -162,13 +168,20 @@ struct Route {
 };
 
 // SQL pieces of one layout in one schema, built once.
+// The row version of a record an entry form added and has not saved: a put
+// raises it to 0, saved.
+inline constexpr std::int64_t kUnsavedVersion = -1;
+
 struct TableSql {
   std::string table;    // "main"."records"
   std::string columns;  // pos, rowver, "F1", ...
   std::string insert, update, updateWatched, erase, byPos, count;
+  std::string insertUnsaved;  // insert, with the row version that marks an unsaved record
 };
 const TableSql& tableSql(const Layout& l, const std::string& schema);
 
+// The quoted name of key k's index (schema.cpp).
+std::string indexName(const Layout& l, const KeyInfo& k);
 // Text of the comparison of one key part: "\"LastName\" COLLATE NOCASE".
 std::string partExpr(const Layout& l, const KeyInfo& k, std::size_t part);
 // ORDER BY of a key (with pos last), reversed for reading backwards.
@@ -334,15 +347,20 @@ int& openReadSpans();
 
 // A walk that took `walked` rows since it began, while the file did not
 // change, found no further row. A damaged file can end a walk of a key (or
-// of the table) early without a word from SQLite: the rows of `where`
-// (parameters ?1.. from `params`), those the walk should have met, are
-// counted through the other structure (the table for key `key`, SQLite's
-// choice, an index as a rule, for the file order, key -1). More than were
-// walked: 90, the file is damaged; otherwise 33, the end.
-// Whether that count, which reads every page of the table, costs no more
-// than a few times the walk of `walked` rows did: the table holds at most
-// kWalkCheckRatio times as many rows, or few rows in all (found from the
-// highest pos, one seek: rows are never more, pos is never reused).
+// of the table) early without a word from SQLite. A walk of key `key` is
+// the end when the key is whole: every row it takes is found through its
+// index by the row's own values, a look-up for each row of the table,
+// made once per change of the file (Database::keysWhole), so that a page
+// down or a member's receipts pay nothing more while the file stands. For
+// the file order (key -1) the rows of `where` (parameters ?1.. from
+// `params`), those the walk should have met, are counted through SQLite's
+// choice, an index as a rule. A row missing: 90, the file is damaged;
+// otherwise 33, the end.
+// Whether the count of a file-order walk from a place, which may read every
+// page of the table, costs no more than a few times the walk of `walked`
+// rows did: the table holds at most kWalkCheckRatio times as many rows, or
+// few rows in all (found from the highest pos, one seek: rows are never
+// more, pos is never reused).
 constexpr std::int64_t kWalkCheckRatio = 64;
 constexpr std::int64_t kWalkCheckFloor = 4096;
 bool walkCheckAffordable(FileHandle& f, std::int64_t walked);

@@ -153,12 +153,7 @@ void finishLayout(Layout& l, const std::vector<const KeyDecl*>& decls) {
     l.keys.push_back(std::move(k));
   }
   if (primaries > 1) declarationFault(l, "more than one primary key");
-  if (!l.unsavedMarkName.empty()) {
-    l.unsavedMark = l.fieldIndex(l.unsavedMarkName);
-    if (l.unsavedMark < 0 || l.fields[std::size_t(l.unsavedMark)].isText())
-      declarationFault(l, "unsaved mark " + l.unsavedMarkName + " is no number field");
-    l.savedRows = quoteName(l.fields[std::size_t(l.unsavedMark)].name) + " = 0";
-  }
+  if (l.keepsUnsaved) l.savedRows = "rowver >= 0";
 
   for (auto& f : l.fields) {
     l.fieldSignature += f.name + ":" + kindCode(f.kind) + std::to_string(f.width) + "." +

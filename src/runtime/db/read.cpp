@@ -153,31 +153,80 @@ bool walkCheckAffordable(FileHandle& f, std::int64_t walked) {
   return rc != SQLITE_ROW || highest <= std::max(kWalkCheckFloor, walked * kWalkCheckRatio);
 }
 
+namespace {
+
+int damaged(FileHandle& f) { return fail(FileSystemError, f.name(), {}, SQLITE_CORRUPT, "The file is damaged"); }
+
+// One count(*) of `sql`; -1 with `rc` when it could not be read.
+std::int64_t countOf(FileHandle& f, Route& r, const std::string& sql, const std::vector<KeyValue>& params, int& rc) {
+  sqlite3_stmt* st = r.conn->prepare(sql);
+  if (!st) {
+    rc = sqlite3_errcode(r.conn->db);
+    return -1;
+  }
+  for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
+  rc = stepRead(st, readWait(f));
+  const std::int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+  sqlite3_reset(st);
+  return n;
+}
+
+// Whether key k is whole: each row it takes (its predicate's) is found
+// through its index by the row's own key values and position, as a walk of
+// the key meets it. A seek for each row of the table: a row the index lost,
+// or holds under other values, is not found.
+int keyWhole(FileHandle& f, Route& r, const KeyInfo& k, bool& whole) {
+  const Layout& l = f.layout();
+  const std::string& table = tableSql(l, r.schema).table;
+  const std::string taken = k.optional() ? " WHERE " + k.predicate : std::string();
+  std::string same = "b.pos = a.pos";
+  for (const KeyPart& p : k.parts) {
+    const FieldInfo& fi = l.fields[std::size_t(p.field)];
+    const std::string col = quoteName(fi.name);
+    same += " AND b." + col + " = a." + col + (fi.isText() ? (k.noCase() ? " COLLATE NOCASE" : " COLLATE BINARY") : "");
+  }
+  const std::string found = "SELECT count(*) FROM " + table + " AS a NOT INDEXED" + taken +
+                            (taken.empty() ? " WHERE " : " AND ") + "EXISTS (SELECT 1 FROM " + table + " AS b INDEXED BY " +
+                            indexName(l, k) + " WHERE " + same + (k.optional() ? " AND " + k.predicate : "") + ")";
+  int rc = 0;
+  const std::int64_t rows = countOf(f, r, "SELECT count(*) FROM " + table + " NOT INDEXED" + taken, {}, rc);
+  if (rc != SQLITE_ROW) return rc;
+  const std::int64_t met = countOf(f, r, found, {}, rc);
+  if (rc != SQLITE_ROW) return rc;
+  whole = met == rows;
+  return SQLITE_ROW;
+}
+
+}  // namespace
+
 int walkEnded(FileHandle& f, int key, const std::string& where, const std::vector<KeyValue>& params,
               std::int64_t walked) {
   Route r = routeOf(f);
   const Layout& l = f.layout();
   const std::string& table = tableSql(l, r.schema).table;
-  if (key >= 0 && !where.empty()) {
+  int rc = 0;
+  if (key >= 0) {
+    const KeyInfo& k = l.keys[std::size_t(key)];
+    Database& db = *databaseOf(f);
+    changeCount(f);
+    const std::pair<std::uint64_t, std::int64_t> now{db.changes, db.changeCounter};
+    const std::string index = indexName(l, k);
+    if (auto it = db.keysWhole.find(index); it != db.keysWhole.end() && it->second == now)
+      return fail(NoRecord, f.name());
     // A walk of a key that met every row of the table met every row of its
-    // range. SQLite counts the table from its pages' cell counts, reading no
-    // row; a walk from the start of a key that leaves no record out needs
-    // nothing more. Otherwise the rows are counted as below.
-    sqlite3_stmt* all = r.conn->prepare("SELECT count(*) FROM " + table + " NOT INDEXED");
-    const int rc = all ? stepRead(all, readWait(f)) : SQLITE_ERROR;
-    const bool covered = rc == SQLITE_ROW && sqlite3_column_int64(all, 0) <= walked;
-    if (rc == SQLITE_ROW) sqlite3_reset(all);
-    if (covered) return fail(NoRecord, f.name());
+    // range: SQLite counts the table from its pages' cell counts, reading no
+    // row.
+    if (countOf(f, r, "SELECT count(*) FROM " + table + " NOT INDEXED", {}, rc) <= walked && rc == SQLITE_ROW)
+      return fail(NoRecord, f.name());
+    bool whole = false;
+    rc = keyWhole(f, r, k, whole);
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc == SQLITE_ROW && !whole)) return damaged(f);
+    if (rc == SQLITE_ROW) db.keysWhole[index] = now;
+    return fail(NoRecord, f.name());
   }
   const std::string cond = where.empty() ? std::string() : " WHERE " + where;
-  sqlite3_stmt* st = r.conn->prepare("SELECT count(*) FROM " + table + (key >= 0 ? " NOT INDEXED" : "") + cond);
-  if (st)
-    for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
-  const int rc = st ? stepRead(st, readWait(f)) : sqlite3_errcode(r.conn->db);
-  const std::int64_t counted = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
-  if (st) sqlite3_reset(st);
-  if ((rc & 0xff) == SQLITE_CORRUPT || (rc == SQLITE_ROW && counted > walked))
-    return fail(FileSystemError, f.name(), {}, SQLITE_CORRUPT, "The file is damaged");
+  const std::int64_t counted = countOf(f, r, "SELECT count(*) FROM " + table + cond, params, rc);
+  if ((rc & 0xff) == SQLITE_CORRUPT || (rc == SQLITE_ROW && counted > walked)) return damaged(f);
   return fail(NoRecord, f.name());
 }
 

@@ -180,13 +180,14 @@ struct Layout {
   int recordSize = 0;      // declared bytes of the fixed part
   std::string fieldSignature, keySignature;
   std::size_t recordBytes = 0;  // sizeof the C++ struct
-  // A record an entry form has added before its user saved it carries a
-  // non-zero value in this field (QV_UNSAVED_MARK): views, their counts and
-  // totals, and records() leave it out; the record verbs (get, set, next,
-  // the unique-key tests) still meet it. -1: the file has no such mark.
-  int unsavedMark = -1;
-  std::string unsavedMarkName;  // as declared
-  std::string savedRows;        // SQL: the rows without the mark ("" when no mark)
+  // A file that keeps unsaved records (QV_KEEPS_UNSAVED): a record an entry
+  // form has added before its user saved it is marked in the row's own
+  // version, below 0, which no field holds and only such an add writes
+  // (every put raises it to 0 or more). Views, their counts and totals, and
+  // records() leave it out; the record verbs (get, set, next, the
+  // unique-key tests) still meet it.
+  bool keepsUnsaved = false;
+  std::string savedRows;  // SQL: the rows without the mark ("" when the file keeps none)
   // Record buffer operations on the C++ struct.
   void (*clear)(void* record) = nullptr;
   void (*assign)(void* dst, const void* src) = nullptr;
@@ -329,7 +330,7 @@ const Layout* buildLayout() {
   l->assign = [](void* d, const void* s) { *static_cast<R*>(d) = *static_cast<const R*>(s); };
   l->make = []() -> void* { return new R{}; };
   l->destroy = [](void* r) { delete static_cast<R*>(r); };
-  if constexpr (requires { R::qvUnsavedMark_; }) l->unsavedMarkName = R::qvUnsavedMark_;
+  if constexpr (requires { R::qvKeepsUnsaved_; }) l->keepsUnsaved = R::qvKeepsUnsaved_;
   R sample{};
   Builder<R> b{*l, sample};
   std::vector<const KeyDecl*> keys;
@@ -381,9 +382,9 @@ const Layout& layoutOf() {
 
 #define QV_MEMO(Name, Size) QV_FIELD(Name, ::qv::db::Memo<Size>)
 
-// The field (a number) whose non-zero value marks a record added by an entry
-// form and not saved yet; see Layout::unsavedMark.
-#define QV_UNSAVED_MARK(Name) static constexpr const char* qvUnsavedMark_ = #Name
+// The file keeps records an entry form added and has not saved yet, marked
+// apart from every field; see Layout::keepsUnsaved.
+#define QV_KEEPS_UNSAVED() static constexpr bool qvKeepsUnsaved_ = true
 
 #define QV_KEY(Name, Flags, Parts)                                               \
   static constexpr ::qv::db::KeyDecl Name{#Name, Flags, Parts};                   \

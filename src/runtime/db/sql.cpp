@@ -71,6 +71,8 @@ const TableSql& tableSql(const Layout& l, const std::string& schema) {
   }
   const std::string n = std::to_string(l.fields.size() + 1);
   t.insert = "INSERT INTO " + t.table + " (" + names + ") VALUES (" + marks + ")";
+  t.insertUnsaved = "INSERT INTO " + t.table + " (" + names + ", rowver) VALUES (" + marks + ", " +
+                    std::to_string(kUnsavedVersion) + ")";
   t.update = "UPDATE " + t.table + " SET " + sets + ", rowver = rowver + 1 WHERE pos = ?" + n;
   t.updateWatched = t.update + " AND rowver = ?" + std::to_string(l.fields.size() + 2);
   t.erase = "DELETE FROM " + t.table + " WHERE pos = ?1";

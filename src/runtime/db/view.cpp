@@ -200,8 +200,10 @@ struct View::Impl {
   std::uint64_t orderTag = 0, compositeTag = std::uint64_t(1) << 32;
   std::uint64_t fieldsTag = 0, columnsTag = 0;
   std::uint64_t columnsOrder = ~std::uint64_t(0), columnsFields = ~std::uint64_t(0);  // the columns chosen for
-  using RangeShape = std::tuple<Range, bool, std::size_t, std::size_t>;
-  RangeShape rangeShape() const { return {range, rangeExact, from.size(), to.size()}; }
+  // The range's kind, exactness and lengths, and whether it reaches the
+  // key's blank value (its statement then reads without the key's index).
+  using RangeShape = std::tuple<Range, bool, std::size_t, std::size_t, bool>;
+  RangeShape rangeShape(bool blank) const { return {range, rangeExact, from.size(), to.size(), blank}; }
   struct ScanText {
     std::uint64_t order = ~std::uint64_t(0), columns = 0;
     bool versions = true;
@@ -726,13 +728,37 @@ void View::reanchor() {
   }
 }
 
+// Whether the range of an optional key takes in the value its index leaves
+// out (every part blank): the receipts of member number 0, a range of
+// numbers from 0. Such a range is read without the key's predicate, so that
+// it meets the records the file holds with that value.
+static bool rangeReachesBlank(const View::Impl& m, const Layout& l) {
+  const KeyInfo& k = m.order;
+  if (m.fileOrder || !k.optional() || k.predicate.empty() || m.range == View::Impl::Range::None) return false;
+  auto compared = [&](const expr::Ref& r, std::size_t part) {
+    const KeyValue v = refValue(r, l.fields[std::size_t(k.parts[part].field)]);
+    if (auto* i = std::get_if<std::int64_t>(&v)) return *i < 0 ? -1 : *i > 0;
+    return std::get<std::string>(v).empty() ? 0 : 1;
+  };
+  if (m.range == View::Impl::Range::Equals) {
+    for (std::size_t i = 0; i < m.from.size() && i < k.parts.size(); ++i)
+      if (compared(m.from[i], i) != 0) return false;
+    return true;
+  }
+  // From and to on the first part, in the order's direction.
+  const int sense = k.parts[0].descending ? -1 : 1;
+  if (!m.from.empty() && sense * compared(m.from[0], 0) > 0) return false;
+  if (!m.to.empty() && sense * compared(m.to[0], 0) < 0) return false;
+  return true;
+}
+
 // The key's predicate and the range, as conditions joined by AND, and
 // their parameters; without `where`, the parameters alone (a statement
 // whose text is kept binds them afresh).
 static void rangeClause(const View::Impl& m, const Layout& l, std::string* where, std::vector<KeyValue>& params) {
   auto add = [&](const std::string& c) { *where += (where->empty() ? "" : " AND ") + c; };
   const KeyInfo& k = m.order;
-  if (where && k.optional() && !k.predicate.empty()) add(k.predicate);
+  if (where && k.optional() && !k.predicate.empty() && !rangeReachesBlank(m, l)) add(k.predicate);
   if (m.range == View::Impl::Range::Equals) {
     for (std::size_t i = 0; i < m.from.size() && i < k.parts.size(); ++i) {
       const FieldInfo& f = l.fields[std::size_t(k.parts[i].field)];
@@ -808,7 +834,7 @@ sqlite3_stmt* View::scanStatement(Conn& conn, const std::string& schema, bool fo
   const TableSql& t = tableSql(l, schema);
   const std::string& columns = scanColumns(t.columns);
   const std::uint64_t columnsTag = m.wanted.empty() ? 0 : m.columnsTag + 1;  // 0: every field
-  const Impl::RangeShape range = m.rangeShape();
+  const Impl::RangeShape range = m.rangeShape(rangeReachesBlank(m, l));
   const bool versions = m.batchVersions;
   for (Impl::ScanText& s : m.scanTexts)
     if (s.order == m.orderTag && s.columns == columnsTag && s.versions == versions && s.table == &t &&
@@ -849,13 +875,12 @@ int endOfView(View::Impl& m, FileHandle& f, bool forward) {
   if (walked < 0 || m.walkForward != forward || (!m.fileOrder && m.keyIndex < 0) ||
       databaseOf(f)->changes != m.walkChanges || dataVersion(f) != m.walkVersion)
     return fail(NoRecord, f.name());
-  // A walk of a range (a member's phones beside the member list) or from a
-  // place in the order (a page down that meets the list's end) is counted
-  // again through the table only where that costs a few times the walk:
-  // the count reads the whole table, and a page would read the file. A
-  // walk of the whole order from its start (a pass) is always counted.
+  // A walk of a key is checked whatever its range or start: the key is
+  // found whole once per change of the file. A file-order walk from a place
+  // is counted again only where that costs a few times the walk: the count
+  // may read the whole table, and a page would read the file.
   const bool wholeOrder = m.range == View::Impl::Range::None && m.walkAnchor == View::Impl::Anchor::Start;
-  if (!wholeOrder && !walkCheckAffordable(f, walked)) return fail(NoRecord, f.name());
+  if (m.fileOrder && !wholeOrder && !walkCheckAffordable(f, walked)) return fail(NoRecord, f.name());
   std::vector<KeyValue> params;
   std::string where;
   viewConditions(m, f.layout(), forward, m.walkAnchor, m.walkValues, m.walkPos, &where, params, true);

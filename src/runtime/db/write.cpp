@@ -91,9 +91,11 @@ int add(FileHandle& f) {
   int code;
   if (takeFault(FaultOp::Add, f.layout().label, f.name(), &code)) return fail(code, f.name());
   std::int64_t pos = 0;
+  const bool unsaved = stateOf(f).addUnsaved && f.layout().keepsUnsaved;
   code = writeOp(f, [&](Route& r) {
     if (int err = checkUnique(f, r, 0)) return err;
-    sqlite3_stmt* st = r.conn->prepare(tableSql(f.layout(), r.schema).insert);
+    const TableSql& t = tableSql(f.layout(), r.schema);
+    sqlite3_stmt* st = r.conn->prepare(unsaved ? t.insertUnsaved : t.insert);
     if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
     bindRecord(st, 1, f.layout(), f.record());
     int rc = sqlite3_step(st);
@@ -106,7 +108,7 @@ int add(FileHandle& f) {
   if (code) return code;
   noteChange(f);
   stateOf(f).current = positionOf(f, pos, stateOf(f).key);
-  stateOf(f).rowver = 0;
+  stateOf(f).rowver = unsaved ? kUnsavedVersion : 0;
   stateOf(f).forgetKept();
   stateOf(f).watched = false;
   return succeed();
@@ -231,36 +233,48 @@ int erase(FileHandle& f) {
   return succeed();
 }
 
-void markUnsaved(FileHandle& f, bool unsaved) {
-  const Layout& l = f.layout();
-  if (l.unsavedMark < 0) return;
-  const FieldInfo& fi = l.fields[std::size_t(l.unsavedMark)];
-  char* at = static_cast<char*>(f.record()) + fi.offset;
-  switch (fi.kind) {
-    case FieldKind::UInt8: *reinterpret_cast<std::uint8_t*>(at) = unsaved ? 1 : 0; break;
-    case FieldKind::Int16: *reinterpret_cast<std::int16_t*>(at) = unsaved ? 1 : 0; break;
-    case FieldKind::Int32: *reinterpret_cast<std::int32_t*>(at) = unsaved ? 1 : 0; break;
-    case FieldKind::Decimal: fi.setDecimal(at, base::Decimal::fromUnits(unsaved ? 1 : 0, 0)); break;
-    default: break;
-  }
-}
+void markUnsaved(FileHandle& f, bool unsaved) { stateOf(f).addUnsaved = unsaved; }
 
-int eraseUnsaved(FileHandle& f, std::int64_t& erased) {
-  erased = 0;
+int eraseUnsaved(FileHandle& f, const std::function<void()>& erased) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
   const Layout& l = f.layout();
   if (l.savedRows.empty()) return succeed();
-  int code = writeOp(f, [&](Route& r) {
-    sqlite3_stmt* st = r.conn->prepare("DELETE FROM " + tableSql(l, r.schema).table + " WHERE NOT (" + l.savedRows + ")");
-    if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
-    int rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
-    erased = sqlite3_changes(r.conn->db);
-    return 0;
-  });
-  if (code) return code;
-  if (erased > 0) noteChange(f);
+  std::vector<std::int64_t> marked;
+  Route r = routeOf(f);
+  sqlite3_stmt* st = r.conn->prepare("SELECT pos FROM " + tableSql(l, r.schema).table + " WHERE NOT (" + l.savedRows +
+                                     ") ORDER BY pos");
+  if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+  int rc;
+  while ((rc = stepRead(st, readWait(f))) == SQLITE_ROW) marked.push_back(sqlite3_column_int64(st, 0));
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
+  // Each record is read whole before it goes, so that the caller can name
+  // it; one saved meanwhile stays.
+  const std::string drop = tableSql(l, r.schema).erase + " AND NOT (" + l.savedRows + ")";
+  for (std::int64_t pos : marked) {
+    Position p;
+    p.pos = pos;
+    int code = reget(f, p);
+    if (code == RecordNotFound) continue;
+    if (code != NoError) return code;
+    std::int64_t gone = 0;
+    code = writeOp(f, [&](Route& w) {
+      sqlite3_stmt* del = w.conn->prepare(drop);
+      if (!del) return sqlFail(sqlite3_errcode(w.conn->db), w.conn->db, f.name());
+      sqlite3_bind_int64(del, 1, pos);
+      const int step = sqlite3_step(del);
+      sqlite3_reset(del);
+      if (step != SQLITE_DONE) return sqlFail(step, w.conn->db, f.name());
+      gone = sqlite3_changes(w.conn->db);
+      return 0;
+    });
+    if (code) return code;
+    if (gone == 0) continue;
+    noteChange(f);
+    stateOf(f).current = {};
+    stateOf(f).forgetKept();
+    if (erased) erased();
+  }
   return succeed();
 }
 

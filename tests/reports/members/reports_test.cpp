@@ -294,14 +294,16 @@ TEST_F(MemberReportsTest, MedAndHighTurnRangesOffForTheirDialog) {
   }
 }
 
-// Members 1000 and 10000 in number order, and one an Add Member form has
-// primed meanwhile: the numbers print whole, the primed member is neither
-// listed nor counted in the membership.
+// Members 1000 and 10000 in number order, one an Add Member form has
+// primed meanwhile and a saved one whose spare byte 8 holds 1: the numbers
+// print whole, the primed member is neither listed nor counted in the
+// membership, the saved one both.
 TEST_F(MemberReportsTest, FiveDigitNumbersPrintWholeAndAPrimedMemberIsNotCounted) {
   seedFixture(false);
   test::seedMembers({{.id = 1, .number = 1000, .last = "Adams", .first = "Al"},
                      {.id = 2, .number = 10000, .last = "Zed", .first = "Zoe"},
-                     {.id = 3, .number = 10001, .active = 0, .primed = true}});
+                     {.id = 3, .number = 10001, .active = 0, .primed = true},
+                     {.id = 4, .number = 10002, .last = "Spare", .first = "Sam", .spareByte8 = 1}});
   defaults().REPORTKEY = "MBR:MemberKey";
   for (fiber::Procedure p : {Rpt_MemLowDetail, Rpt_MembershipByNumber}) {
     const std::string text = print(p);
@@ -309,8 +311,9 @@ TEST_F(MemberReportsTest, FiveDigitNumbersPrintWholeAndAPrimedMemberIsNotCounted
     EXPECT_NE(text.find(" 10000\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" 1000\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("10001"), std::string::npos) << text;
+    EXPECT_NE(text.find(" 10002\n"), std::string::npos) << text;
   }
-  EXPECT_NE(printed.jobs().front().text.find("2 members listed from a total membership of 2"), std::string::npos)
+  EXPECT_NE(printed.jobs().front().text.find("3 members listed from a total membership of 3"), std::string::npos)
       << printed.jobs().front().text;
 }
 

@@ -243,6 +243,59 @@ TEST_F(Damage, AReadCutShortByDamageEndsWith90) {
   }
 }
 
+// A key that lost the entries of members 20 to 30 in a file of 6,000
+// members: a range of the key from 1 to 50, as a member's receipts or a
+// Select & Sort range reads it, ends with 90, the file is damaged, never as
+// a short list; a page of it read again while nothing changed says so too.
+TEST_F(Damage, ARangeOfAKeyThatLostRowsInALargeTableEndsWith90) {
+  File<Members> m;
+  createOpen(m);
+  ASSERT_EQ(db::begin({&m}), 0);
+  for (int i = 1; i <= 6000; ++i) {
+    db::clear(m);
+    m.MemberID = m.MemberNumber = i;
+    m.LastName = "Name" + std::to_string(i);
+    ASSERT_EQ(db::add(m), 0);
+  }
+  ASSERT_EQ(db::commit(), 0);
+  db::close(m);
+  db::releaseIdleConnections();
+  // The index made again without those entries, under its own definition.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path("members2.tps").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(raw, "SELECT name, sql FROM sqlite_master WHERE name LIKE '%MEMBERNUMBERKEY'", -1, &st, nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  const std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+  sqlite3_finalize(st);
+  sqlite3_close(raw);
+  auto quoted = [](std::string t) {
+    for (std::size_t at = 0; (at = t.find('\'', at)) != std::string::npos; at += 2) t.insert(at, 1, '\'');
+    return "'" + t + "'";
+  };
+  rawExec(path("members2.tps"), "DROP INDEX \"" + name + "\"; " + sql +
+                                    " AND \"MemberNumber\" NOT BETWEEN 20 AND 30; PRAGMA writable_schema=ON; "
+                                    "UPDATE sqlite_master SET sql = " + quoted(sql) + " WHERE name = " + quoted(name) +
+                                    "; PRAGMA writable_schema=OFF");
+  ASSERT_EQ(db::open(m), 0);
+  std::int32_t from = 1, to = 50;
+  db::View v(m);
+  v.order(Members::MEMBERNUMBERKEY);
+  v.rangeFromTo({expr::Ref::of(&from)}, {expr::Ref::of(&to)});
+  ASSERT_EQ(v.open(), 0);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    v.set();
+    int read = 0, rc = 0;
+    while ((rc = v.next()) == 0) ++read;
+    EXPECT_EQ(read, 39);
+    EXPECT_EQ(rc, db::FileSystemError);
+    EXPECT_EQ(db::lastError().systemText, "The file is damaged");
+  }
+  db::close(m);
+}
+
 // Records that lie before, and after, every record in each key: a reading
 // from their key values covers the whole file.
 Members beforeEvery() {
