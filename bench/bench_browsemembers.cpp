@@ -604,9 +604,10 @@ BENCHMARK(BM_MembersFirstPageBrowse)->Unit(benchmark::kMillisecond);
 // Every action of the browse a user waits for, at `members` members, each
 // timed `kRounds` times in a round over all of them: the status buttons on
 // the name, number and type tabs, every tab from the one before, a letter
-// typed into the locator, and the page moves. A counter an action (the
-// median of its times, ms) and "slowest_ms", the largest of them (target:
-// under 100 ms each).
+// typed into the locator, and the page moves. A counter an action: the
+// longest of its times, ms (its first, uncounted visit as a rule: a browse
+// keeps each order's count until the file changes), and "slowest_ms", the
+// longest of all (target: under 100 ms each).
 void BM_MembersEveryAction(benchmark::State& state) {
   constexpr int kRounds = 5;
   makeData();
@@ -648,7 +649,7 @@ void BM_MembersEveryAction(benchmark::State& state) {
   }
   double slowest = 0;
   for (const auto& [name, ms] : actions) {
-    const double m = bench::Turns::median(ms);
+    const double m = *std::max_element(ms.begin(), ms.end());
     state.counters[name + "_ms"] = m;
     slowest = std::max(slowest, m);
   }

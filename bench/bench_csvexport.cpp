@@ -265,12 +265,8 @@ void exportAgainstRaw(benchmark::State& state, CsvKind kind, const std::string& 
   const std::string rawPath = bench::benchFolder("csvexport") + "/raw.csv";
   bench::RawProcess raw([&]() -> bench::RawProcess::Turn {
     auto r = std::make_shared<bench::RawMembersByName>(columns);
-    return [r, rawSide, rawPath] {
-      rawSide(*r, rawPath);
-      return std::string();
-    };
+    return [r, rawSide, rawPath](std::string&) { rawSide(*r, rawPath); };
   });
-  raw.run();
   ui::Driver d;
   bench::Turns turns;
   std::vector<double> viewMs;

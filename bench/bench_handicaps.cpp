@@ -216,9 +216,10 @@ void BM_HandicapListByNameOverRaw(benchmark::State& state) {
     return true;
   });
   ui::Driver d;
-  // The raw side in a process of its own, once untimed first.
-  bench::RawProcess raw(bench::rawSide<RawByName>([](RawByName& r) { return std::to_string(r.run()); }));
-  raw.run();
+  // The raw side in a process of its own.
+  bench::RawProcess raw(bench::rawSide<RawByName>([](RawByName& r, std::string& out) {
+    out = std::to_string(r.run());
+  }));
   bench::Turns turns;
   std::int64_t listed = 0;
   for (auto _ : state) {

@@ -167,7 +167,7 @@ void BM_MailingLabelsAgainstRaw(benchmark::State& state) {
   // The raw side in a process of its own, once untimed first.
   bench::RawProcess raw([g]() -> bench::RawProcess::Turn {
     auto r = std::make_shared<RawLabels>(g);
-    return [r] { return r->write(); };
+    return [r](std::string& out) { out = r->write(); };
   });
   std::string rawText = raw.run().out;
   ui::Driver d;

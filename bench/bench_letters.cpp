@@ -248,13 +248,8 @@ void BM_LetterRunLineBodyAgainstRaw(benchmark::State& state) {
   defaults().SALUTATIONONOFF = 0;
   defaults().REPORTKEY = "MBR:NameKey";
   defaults().REPORTFILTER = "";
-  // The raw side in a process of its own, once untimed first.
-  bench::RawProcess raw(bench::rawSide<RawLines>([](RawLines& r) {
-    std::string out;
-    r.write(out);
-    return out;
-  }));
-  raw.run();
+  // The raw side in a process of its own.
+  bench::RawProcess raw(bench::rawSide<RawLines>([](RawLines& r, std::string& out) { r.write(out); }));
   ui::Driver d;
   Outcome line;
   std::string printed, written;
@@ -396,11 +391,7 @@ void BM_LetterRunTextAgainstRaw(benchmark::State& state) {
   defaults().REPORTKEY = "MBR:NameKey";
   defaults().REPORTFILTER = "";
   base::Clock::set(base::makeDate(3, 15, 2027), 3780001);
-  bench::RawProcess raw(bench::rawSide<RawLetters>([](RawLetters& r) {
-    std::string out;
-    r.write(out);
-    return out;
-  }));
+  bench::RawProcess raw(bench::rawSide<RawLetters>([](RawLetters& r, std::string& out) { r.write(out); }));
   ui::Driver d;
   bench::Turns turns;
   std::string text, written;

@@ -155,8 +155,9 @@ void BM_PhoneListSingleLineOverRaw(benchmark::State& state) {
   makeData();
   defaults().REPORTKEY = "MBR:NameKey";
   defaults().REPORTFILTER = "";
-  bench::RawProcess raw(bench::rawSide<RawPhoneList>([](RawPhoneList& r) { return std::to_string(r.run()); }));
-  raw.run();
+  bench::RawProcess raw(bench::rawSide<RawPhoneList>([](RawPhoneList& r, std::string& out) {
+    out = std::to_string(r.run());
+  }));
   bench::runReportOverRaw(state, [](fiber::Thread& t) { Rpt_PhoneListSingleLine(t); }, kMembers, raw, "Yes");
 }
 BENCHMARK(BM_PhoneListSingleLineOverRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -352,8 +352,9 @@ struct RawValuation {
 // side run once untimed first.
 void BM_ValuationOverRaw(benchmark::State& state) {
   makeData();
-  bench::RawProcess raw(bench::rawSide<RawValuation>([](RawValuation& r) { return std::to_string(r.run().first); }));
-  raw.run();
+  bench::RawProcess raw(bench::rawSide<RawValuation>([](RawValuation& r, std::string& out) {
+    out = std::to_string(r.run().first);
+  }));
   bench::runReportOverRaw(
       state, [](fiber::Thread& t) { Rpt_Statistics_ValuationOfSubscriptionsFull(t); }, kMembers, raw);
 }

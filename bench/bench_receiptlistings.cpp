@@ -176,7 +176,9 @@ struct RawNoSubs {
 template <class Raw>
 void overRaw(benchmark::State& state, fiber::Procedure procedure) {
   makeData();
-  bench::RawProcess raw(bench::rawSide<Raw>([](Raw& r) { return std::to_string(r.run()); }));
+  bench::RawProcess raw(bench::rawSide<Raw>([](Raw& r, std::string& out) {
+    out = std::to_string(r.run());
+  }));
   const std::int64_t lines = std::stoll(raw.run().out);
   bench::runReportOverRaw(state, procedure, lines, raw);
 }

@@ -283,9 +283,9 @@ std::string figuresText(const RawChain::Figures& f) {
 void BM_StatisticsChainOverRaw(benchmark::State& state) {
   const int members = int(state.range(0));
   makeData(members);
-  bench::RawProcess raw(bench::rawSide<RawChain>([](RawChain& r) {
+  bench::RawProcess raw(bench::rawSide<RawChain>([](RawChain& r, std::string& out) {
     const RawChain::Figures f = r.run();
-    return std::to_string(f.receipts) + '\n' + figuresText(f);
+    out = std::to_string(f.receipts) + '\n' + figuresText(f);
   }));
   ui::Driver d;
   bench::Turns turns;

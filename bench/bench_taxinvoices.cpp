@@ -488,10 +488,8 @@ void BM_LargeInvoicesAgainstRaw(benchmark::State& state) {
   chosen = kMembers;
   base::Clock::set(base::makeDate(12, 15, 2026), 3780001);
   const base::Date date = invoiceDate();
-  bench::RawProcess raw(bench::rawSide<RawInvoices>([date](RawInvoices& r) {
-    std::string out;
+  bench::RawProcess raw(bench::rawSide<RawInvoices>([date](RawInvoices& r, std::string& out) {
     r.write(out, rawList(), chosen, date);
-    return out;
   }));
   ui::Driver d;
   bench::Turns turns;

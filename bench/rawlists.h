@@ -200,7 +200,13 @@ void listOverRaw(benchmark::State& state, fiber::Procedure list, const char* key
     text = report::renderText(q);
     return true;
   });
-  bench::RawProcess raw(bench::rawSide<Raw>([](Raw& r) { return r.run(); }));
+  // What the raw side prints from the run's settings, set before its
+  // process starts.
+  defaults().REPORTKEY = key;
+  defaults().REPORTFILTER = filter;
+  GLO.REPORTSORTMSG2 = sortedBy;
+  GLO.REPORTSORTMSG1 = status;
+  bench::RawProcess raw(bench::rawSide<Raw>([](Raw& r, std::string& out) { out = r.run(); }));
   ui::Driver d;
   bench::Turns turns;
   std::string rawText;

@@ -1,9 +1,11 @@
 // A raw side in a process of its own: forked once, before its first turn,
 // it opens its files itself, so its heap, its SQLite page caches and what it
-// frees stay apart from the program's. Each turn is asked for through a pipe
-// and timed in that process (the pipe's round trip counts on neither side);
-// what the turn returns (its text, its count) comes back for the benchmark
-// to compare with the program's.
+// frees stay apart from the program's. It takes one turn untimed first (its
+// first touch of the memory it shares with the program until then). Each
+// turn is asked for through a pipe and timed in that process (the pipe's
+// round trip counts on neither side); what the turn wrote into its text (the
+// text itself, or a count), kept from turn to turn as a program keeps its
+// buffer, comes back for the benchmark to compare with the program's.
 #pragma once
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +23,7 @@ namespace qv::bench {
 
 class RawProcess {
  public:
-  using Turn = std::function<std::string()>;
+  using Turn = std::function<void(std::string& out)>;
   using Maker = std::function<Turn()>;
   struct Result {
     double ms = 0;
@@ -96,10 +98,12 @@ class RawProcess {
     ::close_range(lo + 1, hi - 1, 0);
     ::close_range(hi + 1, ~0U, 0);
     const Turn turn = make();
+    std::string out;
+    turn(out);
     char go = 0;
     while (::read(ask, &go, 1) == 1) {
       const auto t0 = std::chrono::steady_clock::now();
-      const std::string out = turn();
+      turn(out);
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       const std::uint64_t size = out.size();
       writeAll(answer, &ms, sizeof ms);
@@ -114,12 +118,12 @@ class RawProcess {
 };
 
 // The maker of a raw side of type Raw, made in its process, whose turn is
-// `turn(raw)`: its text, or a count as text.
+// `turn(raw, out)`: its text, or a count as text, written into out.
 template <class Raw, class F>
 RawProcess::Maker rawSide(F turn) {
   return [turn]() -> RawProcess::Turn {
     auto raw = std::make_shared<Raw>();
-    return [raw, turn] { return turn(*raw); };
+    return [raw, turn](std::string& out) { turn(*raw, out); };
   };
 }
 
