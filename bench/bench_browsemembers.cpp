@@ -6,7 +6,7 @@
 // transaction: the floor the browse is measured against.
 //
 // The open is also measured against the data work it needs, at 10,000 and
-// 100,000 members.
+// 100,000 members, and every browse action a user waits for at 100,000.
 //
 // Data: 10,000 generated members (every tenth in category 3, each with two
 // phones) in a folder of their own (QV_BENCH_DIR, default /tmp); 100,000
@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -195,12 +196,11 @@ int pageRows() {
 // (the same line of the new page) read whole for the panel, with its type's
 // fee, its first phones and its two receipt sums, as the panel shows them.
 // The page's own reads are under one read transaction of the member file.
-// Each file is read through SQLite's own cache, as the browse reads it.
+// Each file is read through SQLite's own cache.
 struct RawPageDown {
-  static constexpr bench::Cache kCache = bench::Cache::Default;
-  bench::RawFile mbr = bench::RawFile::of<Members2>(kCache), typ = bench::RawFile::of<MTypes>(kCache),
-                 mph = bench::RawFile::of<MPhones>(kCache), subs = bench::RawFile::of<SubsRC>(kCache),
-                 sundry = bench::RawFile::of<SundryRC>(kCache);
+  bench::RawFile mbr = bench::RawFile::of<Members2>(), typ = bench::RawFile::of<MTypes>(),
+                 mph = bench::RawFile::of<MPhones>(), subs = bench::RawFile::of<SubsRC>(),
+                 sundry = bench::RawFile::of<SundryRC>();
   sqlite3_stmt *first, *after, *whole, *begin, *end, *type, *phone, *subsSum, *sundrySum;
   int rows = 0;
   std::string lastName, firstName;
@@ -369,7 +369,6 @@ struct RawFirstPage {
                             "\" WHERE Active=1 AND (LastName<>'' OR FirstName<>'') ORDER BY LastName COLLATE NOCASE, "
                             "FirstName COLLATE NOCASE, pos LIMIT ?1";
     if (sqlite3_prepare_v3(c, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) std::abort();
-    bench::likeTheProgram(c, bench::Cache::Default);  // the browse never sweeps
     const std::string one = "SELECT * FROM \"" + l.table + "\" WHERE pos = ?1";
     if (sqlite3_prepare_v3(c, one.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &whole, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v3(c, "BEGIN", -1, SQLITE_PREPARE_PERSISTENT, &begin, nullptr) != SQLITE_OK ||
@@ -451,8 +450,6 @@ struct RawOpen {
       const std::string file = db::findInFolder(db::layoutOf<R>().diskName);
       if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         std::abort();
-      // SQLite's own cache, as the browse's open reads through: it sweeps no file.
-      bench::likeTheProgram(c, bench::Cache::Default);
     }
     sqlite3_stmt* prepare(const std::string& sql) {
       sqlite3_stmt* s = nullptr;
@@ -603,6 +600,83 @@ void BM_MembersFirstPageBrowse(benchmark::State& state) {
   d.close();
 }
 BENCHMARK(BM_MembersFirstPageBrowse)->Unit(benchmark::kMillisecond);
+
+// Every action of the browse a user waits for, at `members` members, each
+// timed `kRounds` times in a round over all of them: the status buttons on
+// the name, number and type tabs, every tab from the one before, a letter
+// typed into the locator, and the page moves. A counter an action: the
+// longest of its times, ms (its first, uncounted visit as a rule: a browse
+// keeps each order's count until the file changes), and "slowest_ms", the
+// longest of all (target: under 100 ms each).
+void BM_MembersEveryAction(benchmark::State& state) {
+  constexpr int kRounds = 5;
+  makeData();
+  useMembers(int(state.range(0)));
+  std::vector<std::pair<std::string, std::vector<double>>> actions;
+  auto timed = [&](const std::string& name, auto f) {
+    auto it = std::find_if(actions.begin(), actions.end(), [&](const auto& a) { return a.first == name; });
+    if (it == actions.end()) it = actions.insert(actions.end(), {name, {}});
+    const auto t0 = Clock::now();
+    f();
+    it->second.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  };
+  {
+    Desk d;
+    d.open();
+    for (auto _ : state) {
+      for (int round = 0; round < kRounds; ++round) {
+        for (int tab : {1, 2, 3}) {
+          d.driver.tab("?CURRENTTAB", tab);
+          const std::string at = "tab" + std::to_string(tab) + " ";
+          for (const char* status : {"?Inactive", "?Both", "?Active"})
+            timed(at + (status + 1), [&] { d.driver.press(status); });
+        }
+        for (int tab = 1; tab <= 21; ++tab) timed("to tab" + std::to_string(tab), [&] { d.driver.tab("?CURRENTTAB", tab); });
+        d.driver.tab("?CURRENTTAB", 1);
+        d.driver.press("?Both");
+        d.driver.focus("?MEMBERSLIST");
+        for (const char* letter : {"M", "Z", "B"}) timed(std::string("locator ") + letter, [&] { d.driver.typeKeys(letter); });
+        for (auto [name, move] : {std::pair{"page down", ui::Scroll::PageDown}, {"page up", ui::Scroll::PageUp},
+                                  {"end", ui::Scroll::Bottom}, {"home", ui::Scroll::Top}})
+          timed(name, [&] {
+            ui::input::scroll(d.win(), "?MEMBERSLIST", move);
+            d.driver.run();
+          });
+        d.driver.press("?Active");
+      }
+    }
+    d.close();
+  }
+  double slowest = 0;
+  for (const auto& [name, ms] : actions) {
+    const double m = *std::max_element(ms.begin(), ms.end());
+    state.counters[name + "_ms"] = m;
+    slowest = std::max(slowest, m);
+  }
+  state.counters["slowest_ms"] = slowest;
+  useMembers(kMembers);
+}
+BENCHMARK(BM_MembersEveryAction)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A category tab that no member is in, at 100,000 members: the slowest of
+// the actions above, on its own (from the name tab).
+void BM_MembersEmptyCategoryTab(benchmark::State& state) {
+  makeData();
+  useMembers(int(state.range(0)));
+  {
+    Desk d;
+    d.open();
+    for (auto _ : state) {
+      state.PauseTiming();
+      d.driver.tab("?CURRENTTAB", 1);
+      state.ResumeTiming();
+      d.driver.tab("?CURRENTTAB", 4);
+    }
+    d.close();
+  }
+  useMembers(kMembers);
+}
+BENCHMARK(BM_MembersEmptyCategoryTab)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

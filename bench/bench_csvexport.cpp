@@ -51,7 +51,9 @@
 #include "runtime/ui/driver.h"
 #include "runtime/ui/list.h"
 #include "runtime/ui/window.h"
+#include "rawprocess.h"
 #include "rawsqlite.h"
+#include "turns.h"
 
 namespace {
 
@@ -190,7 +192,6 @@ std::map<std::string, std::string, std::less<>> rawFees() {
   if (sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK)
     std::abort();
-  bench::likeTheProgram(c);
   sqlite3_stmt* st = nullptr;
   const std::string sql = "SELECT MemberType, SUBSCRIPTIONFEE FROM \"" + l.table + "\"";
   if (sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) std::abort();
@@ -253,31 +254,28 @@ void rawMailMerge(bench::RawMembersByName& raw, const std::string& path) {
   });
 }
 
-// The export and its raw side, in turn in every iteration; the files are
-// compared once both have been written.
+// The export and its raw side (in a process of its own, on SQLite's own
+// cache), in turn in every iteration, the raw side once untimed first; the
+// files are compared once both have been written. "ratio" is the median
+// export over the median raw side.
 void exportAgainstRaw(benchmark::State& state, CsvKind kind, const std::string& columns,
                       void (*rawSide)(bench::RawMembersByName&, const std::string&)) {
   makeData();
-  ui::Driver d;
-  bench::RawMembersByName raw(columns);
   const std::string program = csvexport::WorkingPath(csvexport::FileOfKind(kind));
   const std::string rawPath = bench::benchFolder("csvexport") + "/raw.csv";
-  double programMs = 0, rawMs = 0, viewMs = 0;
-  // The raw side once untimed first; after each of its turns its cache goes,
-  // as the export's sweep of the members lets its cache go at the end.
-  rawSide(raw, rawPath);
-  bench::endTurn(raw.handle());
+  bench::RawProcess raw([&]() -> bench::RawProcess::Turn {
+    auto r = std::make_shared<bench::RawMembersByName>(columns);
+    return [r, rawSide, rawPath](std::string&) { rawSide(*r, rawPath); };
+  });
+  ui::Driver d;
+  bench::Turns turns;
+  std::vector<double> viewMs;
   for (auto _ : state) {
-    Clock::time_point start = Clock::now();
-    runExport(d, kind, "ProcessCreateMembersCSV");
-    programMs += millisecondsSince(start);
-    start = Clock::now();
-    rawSide(raw, rawPath);
-    rawMs += millisecondsSince(start);
-    bench::endTurn(raw.handle());
-    start = Clock::now();
+    turns.time(0, [&] { runExport(d, kind, "ProcessCreateMembersCSV"); });
+    turns.add(1, raw.run().ms);
+    const Clock::time_point start = Clock::now();
     bench::readMembersByName();
-    viewMs += millisecondsSince(start);
+    viewMs.push_back(millisecondsSince(start));
   }
   const std::string bytes = fileBytes(program);
   if (bytes.empty() || GLO.COUNT != kMembers) {
@@ -290,7 +288,8 @@ void exportAgainstRaw(benchmark::State& state, CsvKind kind, const std::string& 
   }
   state.counters["written"] = GLO.COUNT;
   state.counters["bytes"] = double(bytes.size());
-  bench::reportAgainstRaw(state, "export_ms", programMs, rawMs, viewMs);
+  turns.report(state, "export", "raw");
+  state.counters["view_ms"] = bench::Turns::median(viewMs);
 }
 
 void BM_ExportDataAgainstRaw(benchmark::State& s) {

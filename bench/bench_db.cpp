@@ -61,13 +61,12 @@ constexpr int kMembers = 10000, kReceipts = 100000;
 
 using Clock = std::chrono::steady_clock;
 
-// The raw sides open their connection as the layer does: no mutex, and
-// SQLite's own page cache, as a view's reads outside a sweep.
+// The raw sides open their connection plainly: no mutex, SQLite's own page
+// cache, the layer's journal and sync (the same syncs on both sides).
 sqlite3* rawOpen(const db::Layout& l) {
   sqlite3* conn = nullptr;
   sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_exec(conn, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-  bench::likeTheProgram(conn, bench::Cache::Default);
   return conn;
 }
 

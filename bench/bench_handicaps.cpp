@@ -21,6 +21,8 @@
 #include <string>
 
 #include "benchdata.h"
+#include "rawprocess.h"
+#include "turns.h"
 #include "rawsqlite.h"
 #include "club/club.h"
 #include "club/register.h"
@@ -92,7 +94,6 @@ struct RawNameTab {
     const std::string file = bench::benchFolder("handicaps") + "/members2.tps";
     if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       std::abort();
-    bench::likeTheProgram(c, bench::Cache::Default);  // the browse sweeps no file
     const std::string where = " FROM \"" + table + "\" WHERE (LastName<>'' OR FirstName<>'') ";
     const std::string order = " ORDER BY LastName COLLATE NOCASE, FirstName COLLATE NOCASE, pos";
     std::string sql = "SELECT HCap_Active, LastName" + where + order;
@@ -200,9 +201,6 @@ struct RawByName {
     benchmark::DoNotOptimize(chars);
     return n;
   }
-  // The list sweeps the members and lets the sweep's cache go at its end:
-  // so does this after each turn.
-  void endTurn() { bench::endTurn(mbr.handle()); }
 };
 
 void BM_HandicapListByNameOverRaw(benchmark::State& state) {
@@ -218,31 +216,28 @@ void BM_HandicapListByNameOverRaw(benchmark::State& state) {
     return true;
   });
   ui::Driver d;
-  RawByName raw;
-  raw.run();  // once untimed first
-  raw.endTurn();
-  double layer = 0, plain = 0;
+  // The raw side in a process of its own.
+  bench::RawProcess raw(bench::rawSide<RawByName>([](RawByName& r, std::string& out) {
+    out = std::to_string(r.run());
+  }));
+  bench::Turns turns;
   std::int64_t listed = 0;
   for (auto _ : state) {
     pages = 0;
-    auto t0 = Clock::now();
-    d.start("Rpt_HC_ByName");
-    d.dialog("Bench");
-    auto t1 = Clock::now();
-    listed = raw.run();
-    auto t2 = Clock::now();
-    raw.endTurn();
-    layer += std::chrono::duration<double>(t1 - t0).count();
-    plain += std::chrono::duration<double>(t2 - t1).count();
+    turns.time(0, [&] {
+      d.start("Rpt_HC_ByName");
+      d.dialog("Bench");
+    });
+    const bench::RawProcess::Result r = raw.run();
+    turns.add(1, r.ms);
+    listed = std::stoll(r.out);
   }
   setPrinterOutput(nullptr);
   setReportMetrics(nullptr);
   if (pages == 0 || listed == 0) state.SkipWithError("nothing was printed");
   state.counters["pages"] = pages;
   state.counters["members"] = double(listed);
-  state.counters["report_ms"] = layer * 1000 / double(state.iterations());
-  state.counters["raw_ms"] = plain * 1000 / double(state.iterations());
-  state.counters["ratio"] = plain > 0 ? layer / plain : 0;
+  turns.report(state, "report", "raw");
 }
 BENCHMARK(BM_HandicapListByNameOverRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -29,6 +29,8 @@
 #include "data/use.h"
 #include "letters/labelgeometry.h"
 #include "letters/register.h"
+#include "rawprocess.h"
+#include "turns.h"
 #include "rawsqlite.h"
 #include "runtime/db/file.h"
 #include "runtime/report/metrics.h"
@@ -112,9 +114,6 @@ class RawLabels {
     sqlite3_reset(st);
     return out;
   }
-  // The run sweeps the members and lets the sweep's cache go at its end:
-  // so does this after each turn.
-  void endTurn() { bench::endTurn(raw_.handle()); }
 
  private:
   static constexpr int kLineX = 115;  // a mailing label's lines stand this far in
@@ -165,29 +164,31 @@ void BM_MailingLabelsAgainstRaw(benchmark::State& state) {
     g = labelGeometry(l);
     db::close(l);
   }
-  RawLabels raw(g);
-  std::string rawText = raw.write();  // once untimed first
-  raw.endTurn();
+  // The raw side in a process of its own, once untimed first.
+  bench::RawProcess raw([g]() -> bench::RawProcess::Turn {
+    auto r = std::make_shared<RawLabels>(g);
+    return [r](std::string& out) { out = r->write(); };
+  });
+  std::string rawText = raw.run().out;
   ui::Driver d;
-  double labelsMs = 0, rawMs = 0, viewMs = 0;
+  bench::Turns turns;
+  std::vector<double> viewMs;
   bool answered = true;
   for (auto _ : state) {
     pages = 0;
     rendered.clear();
-    Clock::time_point start = Clock::now();
-    d.start([](fiber::Thread& t) { CallWithArgument("Rpt_LabelsMailing", t, 0); }, "Labels");
-    // Every step must land on its own question, or the run printed nothing.
-    answered = answered && d.press("?SELECT:2") && d.answer("&1.") /* "Jim Jones" */ && d.answer("&Print") &&
-               d.dialog("Bench");
-    labelsMs += millisecondsSince(start);
-
-    start = Clock::now();
-    rawText = raw.write();
-    rawMs += millisecondsSince(start);
-    raw.endTurn();
-    start = Clock::now();
+    turns.time(0, [&] {
+      d.start([](fiber::Thread& t) { CallWithArgument("Rpt_LabelsMailing", t, 0); }, "Labels");
+      // Every step must land on its own question, or the run printed nothing.
+      answered = answered && d.press("?SELECT:2") && d.answer("&1.") /* "Jim Jones" */ && d.answer("&Print") &&
+                 d.dialog("Bench");
+    });
+    bench::RawProcess::Result r = raw.run();
+    turns.add(1, r.ms);
+    rawText = std::move(r.out);
+    const Clock::time_point start = Clock::now();
     bench::readMembersByName();
-    viewMs += millisecondsSince(start);
+    viewMs.push_back(millisecondsSince(start));
   }
   setPrinterOutput(nullptr);
   setReportMetrics(nullptr);
@@ -202,7 +203,8 @@ void BM_MailingLabelsAgainstRaw(benchmark::State& state) {
   }
   state.counters["pages"] = pages;
   state.counters["text_bytes"] = double(rendered.size());
-  bench::reportAgainstRaw(state, "labels_ms", labelsMs, rawMs, viewMs);
+  turns.report(state, "labels", "raw");
+  state.counters["view_ms"] = bench::Turns::median(viewMs);
 }
 BENCHMARK(BM_MailingLabelsAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

@@ -22,6 +22,7 @@
 
 #include "benchdata.h"
 #include "benchreport.h"
+#include "rawprocess.h"
 #include "rawsqlite.h"
 #include "turns.h"
 #include "common/globals.h"
@@ -227,9 +228,6 @@ class RawLines {
     }
     sqlite3_reset(st);
   }
-  // The run sweeps the members and lets the sweep's cache go at its end:
-  // so does this after each turn.
-  void endTurn() { bench::endTurn(raw_.handle()); }
 
  private:
   std::string_view textOf(int col) const { return raw_.text(col); }
@@ -250,25 +248,24 @@ void BM_LetterRunLineBodyAgainstRaw(benchmark::State& state) {
   defaults().SALUTATIONONOFF = 0;
   defaults().REPORTKEY = "MBR:NameKey";
   defaults().REPORTFILTER = "";
+  // The raw side in a process of its own.
+  bench::RawProcess raw(bench::rawSide<RawLines>([](RawLines& r, std::string& out) { r.write(out); }));
   ui::Driver d;
-  RawLines raw;
   Outcome line;
   std::string printed, written;
-  double lineMs = 0, rawMs = 0, viewMs = 0;
+  bench::Turns turns;
+  std::vector<double> viewMs;
   bool answered = true;
-  raw.write(written);  // once untimed first
-  raw.endTurn();
   for (auto _ : state) {
     line = letterRun(d, "Line", &printed);
     answered = answered && line.answered;
-    lineMs += line.ms;
-    const Clock::time_point start = Clock::now();
-    raw.write(written);
-    rawMs += millisecondsSince(start);
-    raw.endTurn();
+    turns.add(0, line.ms);
+    bench::RawProcess::Result r = raw.run();
+    turns.add(1, r.ms);
+    written = std::move(r.out);
     const Clock::time_point view = Clock::now();
     bench::readMembersByName();
-    viewMs += millisecondsSince(view);
+    viewMs.push_back(millisecondsSince(view));
   }
   setReportMetrics(nullptr);
   if (!answered || line.pages != kMembers) {
@@ -289,7 +286,8 @@ void BM_LetterRunLineBodyAgainstRaw(benchmark::State& state) {
   }
   state.counters["pages"] = line.pages;
   state.counters["line_bytes"] = double(written.size());
-  bench::reportAgainstRaw(state, "line_body_ms", lineMs, rawMs, viewMs);
+  turns.report(state, "line_body", "raw");
+  state.counters["view_ms"] = bench::Turns::median(viewMs);
 }
 BENCHMARK(BM_LetterRunLineBodyAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -351,7 +349,6 @@ class RawLetters {
     }
     sqlite3_reset(st);
   }
-  void endTurn() { bench::endTurn(raw_.handle()); }
 
  private:
   // Five places, thousands separated ("1,000") while the separator fits
@@ -394,8 +391,8 @@ void BM_LetterRunTextAgainstRaw(benchmark::State& state) {
   defaults().REPORTKEY = "MBR:NameKey";
   defaults().REPORTFILTER = "";
   base::Clock::set(base::makeDate(3, 15, 2027), 3780001);
+  bench::RawProcess raw(bench::rawSide<RawLetters>([](RawLetters& r, std::string& out) { r.write(out); }));
   ui::Driver d;
-  RawLetters raw;
   bench::Turns turns;
   std::string text, written;
   for (auto _ : state) {
@@ -418,8 +415,9 @@ void BM_LetterRunTextAgainstRaw(benchmark::State& state) {
     d.answer("&No");
     d.answer("&No");
     setPrinterOutput(nullptr);
-    turns.time(1, [&] { raw.write(written); });
-    raw.endTurn();
+    bench::RawProcess::Result r = raw.run();
+    turns.add(1, r.ms);
+    written = std::move(r.out);
     if (text.empty() || text != written) {
       std::size_t at = 0;
       while (at < text.size() && at < written.size() && text[at] == written[at]) ++at;

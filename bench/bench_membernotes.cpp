@@ -16,6 +16,8 @@
 
 #include "benchdata.h"
 #include "rawlists.h"
+#include "rawprocess.h"
+#include "turns.h"
 #include "rawsqlite.h"
 #include "common/runtime_setup.h"
 #include "data/members.h"

@@ -85,10 +85,11 @@ void BM_RawSqliteTagEveryMember(benchmark::State& state) {
   sqlite3* conn = nullptr;
   sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_exec(conn, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-  bench::likeTheProgram(conn);
+  bench::cacheForBulkWrite(conn);
   sqlite3_stmt* select = nullptr;
   sqlite3_stmt* update = nullptr;
-  std::string s = "SELECT pos, rowver, TagMember FROM " + t.table + " ORDER BY MemberID";
+  std::string s = "SELECT pos, rowver, TagMember FROM " + t.table + " WHERE " +
+                  bench::keyCondition<Members2>(Members2::PRIMARYKEY) + " ORDER BY MemberID";
   std::string u = "UPDATE " + t.table + " SET TagMember = ?1, rowver = rowver + 1 WHERE pos = ?2 AND rowver = ?3";
   if (sqlite3_prepare_v2(conn, s.c_str(), -1, &select, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(conn, u.c_str(), -1, &update, nullptr) != SQLITE_OK)

@@ -149,22 +149,16 @@ struct RawPhoneList {
   }
 };
 
-// The report and its raw side in turns; the raw side run once untimed
-// first. The report sweeps both files and lets each sweep's cache go at its
-// end: so does the raw side after each turn.
+// The report and its raw side (in a process of its own) in turns; the raw
+// side run once untimed first.
 void BM_PhoneListSingleLineOverRaw(benchmark::State& state) {
   makeData();
   defaults().REPORTKEY = "MBR:NameKey";
   defaults().REPORTFILTER = "";
-  RawPhoneList raw;
-  const auto endTurn = [&] {
-    bench::endTurn(raw.mph.handle());
-    bench::endTurn(raw.mbr.handle());
-  };
-  raw.run();
-  endTurn();
-  bench::runReportOverRaw(
-      state, [](fiber::Thread& t) { Rpt_PhoneListSingleLine(t); }, kMembers, [&] { return raw.run(); }, "Yes", endTurn);
+  bench::RawProcess raw(bench::rawSide<RawPhoneList>([](RawPhoneList& r, std::string& out) {
+    out = std::to_string(r.run());
+  }));
+  bench::runReportOverRaw(state, [](fiber::Thread& t) { Rpt_PhoneListSingleLine(t); }, kMembers, raw, "Yes");
 }
 BENCHMARK(BM_PhoneListSingleLineOverRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

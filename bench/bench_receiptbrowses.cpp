@@ -156,8 +156,6 @@ struct Raw {
     makeData();
     sqlite3_open_v2((bench::benchFolder("receiptbrowses") + "/subsrc.tps").c_str(), &db,
                     SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    // SQLite's own cache, as the browse reads through: it sweeps no file.
-    bench::likeTheProgram(db, bench::Cache::Default);
     prepare("SELECT * FROM records WHERE ReceiptNumber <> 0 ORDER BY ReceiptNumber, pos LIMIT ?1", allPage);
     prepare("SELECT count(*), sum(Amount) FROM records WHERE ReceiptNumber <> 0", allSum);
     prepare("SELECT * FROM records WHERE CashCheque <> '' AND CashCheque COLLATE NOCASE = ?1 AND CashCheque = ?1 "
@@ -241,9 +239,7 @@ BENCHMARK(BM_BalancesNonZero)->Unit(benchmark::kMillisecond)->Iterations(2)->Use
 
 // The members by name, each one's type by key and (for the balances) its
 // receipts' count and sums, with statements prepared once, each line
-// formatted as text. The reports sweep the members only: the attached types
-// and receipts keep SQLite's own cache, and the members' goes after each
-// pass, as the sweep's does at its end.
+// formatted as text, on SQLite's own cache.
 void plainPass(benchmark::State& state, bool receipts) {
   makeData();
   const std::string dir = bench::benchFolder("receiptbrowses");
@@ -251,7 +247,6 @@ void plainPass(benchmark::State& state, bool receipts) {
   sqlite3_open_v2((dir + "/members2.tps").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_exec(db, ("ATTACH '" + dir + "/mtypes.tps' AS t; ATTACH '" + dir + "/subsrc.tps' AS r;").c_str(), nullptr,
                nullptr, nullptr);
-  bench::likeTheProgram(db);
   sqlite3_stmt *members = nullptr, *type = nullptr, *paid = nullptr;
   sqlite3_prepare_v2(db,
                      "SELECT LastName, FirstName, MemberNumber, MemberType, SubOverride FROM main.records WHERE "
@@ -288,9 +283,6 @@ void plainPass(benchmark::State& state, bool receipts) {
                              static_cast<long long>(sum / 100), static_cast<long long>(sum % 100));
     }
     sqlite3_reset(members);
-    state.PauseTiming();
-    bench::endTurn(db);
-    state.ResumeTiming();
   }
   sqlite3_finalize(members);
   sqlite3_finalize(type);
@@ -356,17 +348,15 @@ struct RawValuation {
   }
 };
 
-// The valuation and its raw side in turns; the raw side run once untimed
-// first, and the members' cache let go after each of its turns, as the
-// report's sweep lets it go at its end.
+// The valuation and its raw side (in a process of its own) in turns; the raw
+// side run once untimed first.
 void BM_ValuationOverRaw(benchmark::State& state) {
   makeData();
-  RawValuation raw;
-  raw.run();
-  bench::endTurn(raw.members.handle());
+  bench::RawProcess raw(bench::rawSide<RawValuation>([](RawValuation& r, std::string& out) {
+    out = std::to_string(r.run().first);
+  }));
   bench::runReportOverRaw(
-      state, [](fiber::Thread& t) { Rpt_Statistics_ValuationOfSubscriptionsFull(t); }, kMembers,
-      [&] { return raw.run().first; }, nullptr, [&] { bench::endTurn(raw.members.handle()); });
+      state, [](fiber::Thread& t) { Rpt_Statistics_ValuationOfSubscriptionsFull(t); }, kMembers, raw);
 }
 BENCHMARK(BM_ValuationOverRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -124,8 +124,6 @@ struct RawByName {
     benchmark::DoNotOptimize(bytes);
     return lines;
   }
-  // The listing sweeps the receipts, and its sweep's cache goes at the end.
-  void endTurn() { bench::endTurn(rec.handle()); }
 };
 
 // The members by name, each with its receipts as the join reads them (by
@@ -134,7 +132,7 @@ struct RawByName {
 // a receipt. The report sweeps the members only; the receipts are looked up
 // by key through SQLite's own cache.
 struct RawNoSubs {
-  bench::RawFile mbr = bench::RawFile::of<Members2>(), rec = bench::RawFile::of<SubsRC>(bench::Cache::Default);
+  bench::RawFile mbr = bench::RawFile::of<Members2>(), rec = bench::RawFile::of<SubsRC>();
   sqlite3_stmt* members = mbr.prepare(
       "SELECT MemberID, LastName, FirstName, MIDDLENAME, SALUTATION, MemberNumber, MemberType, Active FROM records "
       "WHERE " + bench::keyCondition<Members2>(Members2::NameKey) +
@@ -170,20 +168,19 @@ struct RawNoSubs {
     benchmark::DoNotOptimize(bytes + std::size_t(none + cancelled));
     return lines;
   }
-  void endTurn() { bench::endTurn(mbr.handle()); }
 };
 
-// Each listing and its raw side in turns; the raw side's line count, taken
-// once beforehand, is what it must make every time. After each raw turn the
-// swept file's cache goes, as the report's does at its end.
+// Each listing and its raw side (in a process of its own) in turns; the raw
+// side's line count, taken once untimed beforehand, is what it must make
+// every time.
 template <class Raw>
 void overRaw(benchmark::State& state, fiber::Procedure procedure) {
   makeData();
-  Raw raw;
-  const std::int64_t lines = raw.run();
-  raw.endTurn();
-  bench::runReportOverRaw(
-      state, procedure, lines, [&] { return raw.run(); }, nullptr, [&] { raw.endTurn(); });
+  bench::RawProcess raw(bench::rawSide<Raw>([](Raw& r, std::string& out) {
+    out = std::to_string(r.run());
+  }));
+  const std::int64_t lines = std::stoll(raw.run().out);
+  bench::runReportOverRaw(state, procedure, lines, raw);
 }
 
 void BM_SubscriptionALLByNameOverRaw(benchmark::State& state) {

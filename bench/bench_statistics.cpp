@@ -20,6 +20,7 @@
 #include <system_error>
 
 #include "benchdata.h"
+#include "rawprocess.h"
 #include "rawsqlite.h"
 #include "turns.h"
 #include "common/globals.h"
@@ -236,11 +237,6 @@ struct RawChain {
     sqlite3_reset(sundry);
     return f;
   }
-  // Each pass of the chain sweeps its file, and the sweep's cache goes when
-  // it ends: so does each connection's here, between turns.
-  void endTurn() {
-    for (bench::RawFile* file : {&typ, &mbr, &rec, &rec2}) bench::endTurn(file->handle());
-  }
 };
 
 // The figures as one text, the same for both sides when they agree: the
@@ -280,27 +276,32 @@ std::string figuresText(const RawChain::Figures& f) {
   return s;
 }
 
-// The chain and the raw side in turns: "ratio" is the median of the
-// chain's times over the raw side's. The figures must agree, as one text,
-// before a time means anything.
+// The chain and the raw side (in a process of its own, on SQLite's own
+// cache) in turns: "ratio" is the median of the chain's times over the raw
+// side's. The figures must agree, as one text, before a time means
+// anything.
 void BM_StatisticsChainOverRaw(benchmark::State& state) {
   const int members = int(state.range(0));
   makeData(members);
+  bench::RawProcess raw(bench::rawSide<RawChain>([](RawChain& r, std::string& out) {
+    const RawChain::Figures f = r.run();
+    out = std::to_string(f.receipts) + '\n' + figuresText(f);
+  }));
   ui::Driver d;
-  RawChain raw;
   bench::Turns turns;
-  RawChain::Figures f;
+  std::string rawText;
   for (auto _ : state) {
     turns.time(0, [&] {
       shown() = {};
       GLO.StatsToWindow = 1;
       d.start("StatCountTypes");
     });
-    f = turns.time(1, [&] { return raw.run(); });
-    raw.endTurn();
+    bench::RawProcess::Result r = raw.run();
+    turns.add(1, r.ms);
+    rawText = std::move(r.out);
   }
-  const std::string chainText = figuresText(shown()), rawText = figuresText(f);
-  if (f.receipts != std::int64_t(members) * kReceiptsEach || chainText != rawText) {
+  const std::string chainText = std::to_string(std::int64_t(members) * kReceiptsEach) + '\n' + figuresText(shown());
+  if (chainText != rawText) {
     static std::string why;
     why = "the chain and the raw side disagree:\n" + chainText + "\n" + rawText;
     state.SkipWithError(why.c_str());

@@ -60,6 +60,7 @@
 #include "subscriptions/register.h"
 #include "subscriptions/taxinvoicerules.h"
 #include "subscriptions/taxinvoices.h"
+#include "rawprocess.h"
 #include "rawsqlite.h"
 #include "turns.h"
 
@@ -486,8 +487,11 @@ void BM_LargeInvoicesAgainstRaw(benchmark::State& state) {
   setUp();
   chosen = kMembers;
   base::Clock::set(base::makeDate(12, 15, 2026), 3780001);
+  const base::Date date = invoiceDate();
+  bench::RawProcess raw(bench::rawSide<RawInvoices>([date](RawInvoices& r, std::string& out) {
+    r.write(out, rawList(), chosen, date);
+  }));
   ui::Driver d;
-  RawInvoices raw;
   bench::Turns turns;
   std::string text, written;
   static std::string why;
@@ -502,7 +506,9 @@ void BM_LargeInvoicesAgainstRaw(benchmark::State& state) {
     text.clear();
     turns.time(0, [&] { invoiceRun(d); });
     setPrinterOutput(nullptr);
-    turns.time(1, [&] { raw.write(written, rawList(), chosen, invoiceDate()); });
+    bench::RawProcess::Result r = raw.run();
+    turns.add(1, r.ms);
+    written = std::move(r.out);
     if (text.empty() || text != written) {
       why = "the texts part at " + whereTheyPart(text, written);
       state.SkipWithError(why.c_str());

@@ -131,7 +131,6 @@ RawMembersByName::RawMembersByName(const std::string& columns) {
   if (sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &c_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK)
     std::abort();
-  likeTheProgram(c_);
   const std::string sql = "SELECT " + columns + " FROM \"" + l.table +
                           "\" WHERE (LastName<>'' OR FirstName<>'') ORDER BY LastName COLLATE NOCASE, "
                           "FirstName COLLATE NOCASE, pos";

@@ -18,6 +18,8 @@
 #include "runtime/report/pages.h"
 #include "runtime/report/text_render.h"
 #include "runtime/ui/driver.h"
+#include "rawprocess.h"
+#include "turns.h"
 
 namespace qv::bench {
 
@@ -55,16 +57,14 @@ inline void reportAgainstRaw(benchmark::State& state, const char* side, double r
   state.counters["view_ms"] = viewMs / n;
 }
 
-// The report and a raw side doing the same work taken in turns within one
-// run, so that the load of the machine weighs on both alike. `raw` returns
-// the lines it made; the report must print pages and the raw side its
-// `lines` before a time counts. "ratio" is the report's time (laid out and
-// rendered as text) over the raw side's. `afterRaw`, if given, runs after
-// each raw turn, outside its time.
-inline void runReportOverRaw(benchmark::State& state, fiber::Procedure procedure, std::int64_t lines,
-                             const std::function<std::int64_t()>& raw, const char* answer = nullptr,
-                             const std::function<void()>& afterRaw = {}) {
-  using Clock = std::chrono::steady_clock;
+// The report and a raw side doing the same work (in a process of its own)
+// taken in turns within one run, so that the load of the machine weighs on
+// both alike. The raw side's turn gives the count of lines it made; the
+// report must print pages and the raw side its `lines` before a time
+// counts. "ratio" is the median report (laid out and rendered as text) over
+// the median raw side.
+inline void runReportOverRaw(benchmark::State& state, fiber::Procedure procedure, std::int64_t lines, RawProcess& raw,
+                             const char* answer = nullptr) {
   static report::FixedMetrics metrics;
   setReportMetrics(&metrics);
   defaults().USERNOTWANTPREVIEW = 1;
@@ -76,19 +76,17 @@ inline void runReportOverRaw(benchmark::State& state, fiber::Procedure procedure
     return true;
   });
   ui::Driver d;
-  double layer = 0, plain = 0;
+  Turns turns;
   for (auto _ : state) {
     pages = 0;
-    auto t0 = Clock::now();
-    if (answer) d.script(answer);
-    d.start(procedure, "Report");
-    d.dialog("Bench");
-    auto t1 = Clock::now();
-    const std::int64_t made = raw();
-    auto t2 = Clock::now();
-    if (afterRaw) afterRaw();
-    layer += std::chrono::duration<double>(t1 - t0).count();
-    plain += std::chrono::duration<double>(t2 - t1).count();
+    turns.time(0, [&] {
+      if (answer) d.script(answer);
+      d.start(procedure, "Report");
+      d.dialog("Bench");
+    });
+    const RawProcess::Result r = raw.run();
+    turns.add(1, r.ms);
+    const std::int64_t made = std::stoll(r.out);
     if (pages == 0 || made != lines) {
       static std::string why;
       why = "the report printed " + std::to_string(pages) + " pages, the raw side " + std::to_string(made) +
@@ -99,12 +97,9 @@ inline void runReportOverRaw(benchmark::State& state, fiber::Procedure procedure
   }
   setPrinterOutput(nullptr);
   setReportMetrics(nullptr);
-  const double n = double(std::max<std::int64_t>(1, state.iterations()));
   state.counters["pages"] = pages;
   state.counters["text_bytes"] = double(bytes);
-  state.counters["report_ms"] = layer * 1000 / n;
-  state.counters["raw_ms"] = plain * 1000 / n;
-  state.counters["ratio"] = plain > 0 ? layer / plain : 0;
+  turns.report(state, "report", "raw");
 }
 
 }  // namespace qv::bench

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rawprocess.h"
 #include "rawsqlite.h"
 #include "turns.h"
 #include "common/globals.h"
@@ -182,9 +183,10 @@ inline std::string firstDifference(const std::string& a, const std::string& b) {
   return "the list: \"" + lineAt(a) + "\", the raw side: \"" + lineAt(b) + "\"";
 }
 
-// A list run from Select & Sort's `key` and `filter` and its raw side in
-// turns, their texts compared before a time counts: "ratio" is the median
-// of the list's times (laid out and rendered as text) over the raw side's.
+// A list run from Select & Sort's `key` and `filter` and its raw side (in a
+// process of its own, on SQLite's own cache) in turns, their texts compared
+// before a time counts: "ratio" is the median of the list's times (laid out
+// and rendered as text) over the raw side's.
 template <class Raw>
 void listOverRaw(benchmark::State& state, fiber::Procedure list, const char* key, const char* filter,
                  const char* sortedBy, const char* status) {
@@ -198,8 +200,14 @@ void listOverRaw(benchmark::State& state, fiber::Procedure list, const char* key
     text = report::renderText(q);
     return true;
   });
+  // What the raw side prints from the run's settings, set before its
+  // process starts.
+  defaults().REPORTKEY = key;
+  defaults().REPORTFILTER = filter;
+  GLO.REPORTSORTMSG2 = sortedBy;
+  GLO.REPORTSORTMSG1 = status;
+  bench::RawProcess raw(bench::rawSide<Raw>([](Raw& r, std::string& out) { out = r.run(); }));
   ui::Driver d;
-  Raw raw;
   bench::Turns turns;
   std::string rawText;
   for (auto _ : state) {
@@ -212,7 +220,9 @@ void listOverRaw(benchmark::State& state, fiber::Procedure list, const char* key
       d.start(list, "Report");
       d.dialog("Bench");
     });
-    rawText = turns.time(1, [&] { return raw.run(); });
+    bench::RawProcess::Result r = raw.run();
+    turns.add(1, r.ms);
+    rawText = std::move(r.out);
     if (text.empty() || text != rawText) {
       static std::string why;
       why = text.empty() ? "nothing was printed" : firstDifference(text, rawText);

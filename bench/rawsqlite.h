@@ -1,6 +1,7 @@
 // The raw side of a benchmark: a data file read through SQLite's own API,
 // as a program without the record layer would read it: opened read-only
-// without a mutex, each statement prepared once and kept.
+// without a mutex, on SQLite's own page cache and settings (none of the
+// record layer's), each statement prepared once and kept.
 #pragma once
 #include <sqlite3.h>
 
@@ -16,46 +17,24 @@
 
 namespace qv::bench {
 
-// SQLite's own page cache (2 MB, in KiB): what the layer's connections
-// read through outside a sweep.
-inline constexpr std::int64_t kDefaultCacheKiB = 2000;
-
-// The page cache a raw side reads through: the sweep's, where the
-// program's side sweeps the file (QUICKSCAN: passes and reports), or
-// SQLite's own, where it never does (views, browses, counts, keyed
-// look-ups).
-enum class Cache { Sweep, Default };
-
-// A raw side's connection set as the program's own: the page cache the
-// record layer reads that file through (64 MiB while it sweeps, where
-// SQLite's own is 2 MB), and no page read through a mapping of the file,
-// which the layer never does either.
-inline void likeTheProgram(sqlite3* c, Cache cache = Cache::Sweep) {
-  const std::int64_t kib = cache == Cache::Sweep ? db::kSweepCacheKiB : kDefaultCacheKiB;
-  sqlite3_exec(c, ("PRAGMA cache_size=" + std::to_string(-kib) + "; PRAGMA mmap_size=0").c_str(), nullptr, nullptr,
-               nullptr);
-}
-
-// After a raw turn (untimed), as the layer's end of a sweep: the cache back to SQLite's own, which frees the
-// pages above that, then raised again for the next turn's sweep.
-inline void endTurn(sqlite3* c, const char* schema = "main") {
-  const std::string pragma = std::string("PRAGMA ") + schema + ".cache_size=";
-  const std::string sql =
-      pragma + std::to_string(-kDefaultCacheKiB) + "; " + pragma + std::to_string(-db::kSweepCacheKiB);
-  sqlite3_exec(c, sql.c_str(), nullptr, nullptr, nullptr);
+// For a raw side that changes much of a file in one transaction: a page
+// cache large enough (64 MiB) for every page it changes, so that none spills
+// into the file before the commit. SQLite's own 2 MB would spill; this is
+// the faster setting for such a side.
+inline void cacheForBulkWrite(sqlite3* c) {
+  sqlite3_exec(c, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
 }
 
 class RawFile {
  public:
   // The data file of record type R in the data folder.
   template <class R>
-  static RawFile of(Cache cache = Cache::Sweep) {
-    return RawFile(db::findInFolder(db::layoutOf<R>().diskName), cache);
+  static RawFile of() {
+    return RawFile(db::findInFolder(db::layoutOf<R>().diskName));
   }
-  explicit RawFile(const std::string& path, Cache cache = Cache::Sweep) {
+  explicit RawFile(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       die(path);
-    likeTheProgram(db_, cache);
   }
   RawFile(RawFile&& o) noexcept : db_(o.db_), kept_(std::move(o.kept_)) { o.db_ = nullptr; }
   RawFile(const RawFile&) = delete;

@@ -31,6 +31,9 @@ class Turns {
     }
   }
 
+  // A turn timed where it ran (a raw side in a process of its own).
+  void add(int side, double ms) { ms_[side].push_back(ms); }
+
   static double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());

@@ -448,6 +448,16 @@ int BrowseCore::fillFrom(const db::Position* at, bool fromBuffer) {
   for (db::FileHandle* p : partners_) seen_ += db::changeCountThisTurn(*p);
   const int n = sizeView();
   Page rows;
+  // A browse that shows its count (the member browse's total) counts a
+  // filtered order anyway, through the table in its own order, and keeps
+  // the count until the file changes: with nothing to list, the key is not
+  // walked to its end for a page (a category nobody is in).
+  if (!counts_.empty() && !order_.filter.empty() && viewOk_ && records() == 0) {
+    atTop_ = atBottom_ = true;
+    setPage(std::move(rows));
+    pageInLock_ = pageLock_ != nullptr;
+    return 0;
+  }
   int rc = fromBuffer ? view_->setFromBuffer() : at && !at->empty() ? view_->reset(*at) : view_->set();
   if (failed(rc)) return -1;
   atTop_ = !fromBuffer && (!at || at->empty());

@@ -382,6 +382,35 @@ void View::orderByParts(KeyInfo k) {
   impl_->fileOrder = false;
 }
 
+namespace {
+
+// Whether some record the view reads has no entry in the optional key k,
+// told by counts rather than by reading rows: first the table's rows
+// against the index's entries, which SQLite counts from the pages of each
+// alone (the usual answer: the index holds every row); only where rows are
+// missing from it, whether they are all unsaved ones, which reads the
+// rows. Unsure (a count failed): true.
+bool leavesOut(FileHandle& f, const KeyInfo& k) {
+  const Layout& l = f.layout();
+  Route r = routeOf(f);
+  const std::string& table = tableSql(l, r.schema).table;
+  auto missing = [&](const std::string& sql) {
+    sqlite3_stmt* st = r.conn->prepare(sql);
+    const bool counted = st && stepRead(st, kDefaultWaitMs) == SQLITE_ROW;
+    const std::int64_t n = counted ? sqlite3_column_int64(st, 0) : 1;
+    if (st) sqlite3_reset(st);
+    return n > 0;
+  };
+  if (!missing("SELECT (SELECT count(*) FROM " + table + ") - (SELECT count(*) FROM " + table + " WHERE " +
+               k.predicate + ")"))
+    return false;
+  if (l.savedRows.empty()) return true;
+  return missing("SELECT (SELECT count(*) FROM " + table + " WHERE " + l.savedRows + ") - (SELECT count(*) FROM " +
+                 table + " WHERE " + l.savedRows + " AND " + k.predicate + ")");
+}
+
+}  // namespace
+
 void View::orderAll(const KeyDecl& key) {
   const Layout& l = primary_->layout();
   const int ki = l.keyIndex(key);
@@ -390,18 +419,7 @@ void View::orderAll(const KeyDecl& key) {
   // The key's index holds every record unless some have only blank parts:
   // two counts, of the table and of the index, tell without reading a row.
   if (!k.optional()) return order(ki);
-  if (primary_->isOpen()) {
-    Route r = routeOf(*primary_);
-    const std::string& table = tableSql(l, r.schema).table;
-    const std::string saved = l.savedRows.empty() ? std::string() : " WHERE " + l.savedRows;
-    const std::string savedAnd = l.savedRows.empty() ? std::string() : l.savedRows + " AND ";
-    sqlite3_stmt* st = r.conn->prepare("SELECT (SELECT count(*) FROM " + table + saved + ") - (SELECT count(*) FROM " +
-                                       table + " WHERE " + savedAnd + k.predicate + ")");
-    const bool counted = st && stepRead(st, kDefaultWaitMs) == SQLITE_ROW;
-    const bool leftOut = !counted || sqlite3_column_int64(st, 0) > 0;
-    if (st) sqlite3_reset(st);
-    if (!leftOut) return order(ki);
-  }
+  if (primary_->isOpen() && !leavesOut(*primary_, k)) return order(ki);
   // Records left out, or no way to tell: the key's parts, as an order text
   // gives them, which reads every record.
   KeyInfo all;
@@ -1246,6 +1264,12 @@ int View::readBatch(bool forward) {
   if (firstOfWalk) m.walkForward = forward;
   if (m.walkForward != forward) m.walked = -1;
   bool sampled = !firstOfWalk;
+  // A filter that passes few rows reads on through many statements (a
+  // browse's category that few members are in): each row's page is looked
+  // up in the file, in the key's order, and SQLite's own small cache would
+  // read most pages again and again. From the second statement on, the
+  // batch reads through the sweep's cache, let go once it has its rows.
+  Database* sweeping = nullptr;
   for (;;) {
     // The batch's row slots made at once, never moved while it fills.
     if (m.rows.capacity() < m.batchSize) m.rows.reserve(m.batchSize);
@@ -1260,7 +1284,9 @@ int View::readBatch(bool forward) {
     // Grow the batch while nothing disturbs the reading.
     m.batchSize = std::min(m.batchSize * 4, kMaxBatch);
     if (rc != SQLITE_DONE || m.used > 0 || ranOut) break;
+    if (!sweeping) beginSweep(*(sweeping = databaseOf(f)));
   }
+  if (sweeping) endSweep(*sweeping);
   // Rows of a scan that left fields out hold only the others.
   if (!m.readsPart) {
     m.keptMask.clear();
@@ -1321,6 +1347,19 @@ struct View::Split {
   }
 };
 
+namespace {
+
+// An aggregate over a key's every record in a file with an unsaved mark
+// reads the table in its own order: by the key's index, SQLite would look
+// up each row's mark in the table, page after page in the key's order (a
+// count of 100,000 members took seconds so, against a few hundredths of a
+// second through the table).
+const char* wholeKeyScan(const View::Impl& m, const Layout& l) {
+  return m.range == View::Impl::Range::None && !l.savedRows.empty() ? " NOT INDEXED" : "";
+}
+
+}  // namespace
+
 int View::totals(std::string_view field, std::int64_t& count, base::Decimal& sum) {
   Tally all;
   std::vector<Tally> none;
@@ -1369,7 +1408,7 @@ int View::totals(std::string_view field, std::string_view by, const std::vector<
       const std::string test = quoteName(split.by->name) + " = ?" + std::to_string(params.size());
       sql += ", sum(" + test + "), sum(CASE WHEN " + test + " THEN " + col + " END)";
     }
-    sqlite3_stmt* st = r.conn->prepare(sql + " FROM " + t.table + " WHERE " + where);
+    sqlite3_stmt* st = r.conn->prepare(sql + " FROM " + t.table + wholeKeyScan(m, l) + " WHERE " + where);
     if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
     for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
     int rc = stepRead(st, 2000);
