@@ -269,7 +269,7 @@ void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
     base::writeIni(kIniFile, "setup", "path", "");
   }
   if (!GLO.Unattended) GLO.PATH = base::readIni(kIniFile, "setup", "path");
-  writeFirstDriveTable();
+  settleDriveTable();
   Main(t);
 }
 
