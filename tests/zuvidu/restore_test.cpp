@@ -111,6 +111,7 @@ TEST_F(FreshInstall, TheFirstStartMapsCToTheHomeFolderWhereABackupIsMadeAndResto
   ui::Window& form = driver().window("backform");
   EXPECT_EQ(form["?L:DRIVE"].screen(), "3");
   EXPECT_EQ(form["?OTHERDRIVE"].screen(), "C");
+  EXPECT_EQ(form["?DriveFolder"].screen(), "C: stands for " + home);
   EXPECT_FALSE(form["?DriveA"].enabled());
   EXPECT_FALSE(form["?DriveB"].enabled());
   ASSERT_TRUE(driver().press("?Cancel"));

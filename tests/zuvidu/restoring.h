@@ -129,15 +129,7 @@ class Restoring : public testing::WorkFolder {
     ASSERT_TRUE(driver().answer("OK"));
     EXPECT_EQ(driver().find("Main"), nullptr);
   }
-  std::vector<RESTLOG> restLog() {
-    std::vector<RESTLOG> out;
-    db::File<RESTLOG> f;
-    if (db::open(f) != 0) return out;
-    db::set(f);
-    while (db::next(f) == 0) out.push_back(f);
-    db::close(f);
-    return out;
-  }
+  std::vector<RESTLOG> restLog() { return records<RESTLOG>(); }
 
   // ---- sets written here, for the checks and faults ---------------------------
   struct SetOptions {

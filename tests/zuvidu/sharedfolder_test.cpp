@@ -46,15 +46,6 @@ class SharedFolder : public Restoring {
     driver().window("BackupProcess");
     ASSERT_TRUE(driver().press("?Continue"));
   }
-  std::vector<BFLOGI> loggedFiles() {
-    std::vector<BFLOGI> out;
-    db::File<BFLOGI> f;
-    if (db::open(f) != 0) return out;
-    db::set(f);
-    while (db::next(f) == 0) out.push_back(f);
-    db::close(f);
-    return out;
-  }
   // A group the files can be given other than the user's own: one the user
   // is in besides, or for root any other; 0 when there is none.
   static gid_t otherGroup() {
@@ -119,7 +110,7 @@ TEST_F(SharedFolder, OnlyPlainFilesGoIntoTheSetAndTheLogAndEndMessageNameTheRest
   Files set = readSet(folderDisks("E"));
   EXPECT_EQ(digest(set), digest(files));
   std::set<std::string> logged;
-  for (const BFLOGI& f : loggedFiles()) logged.insert(f.FILENAME.str());
+  for (const BFLOGI& f : records<BFLOGI>()) logged.insert(f.FILENAME.str());
   EXPECT_EQ(logged, (std::set<std::string>{"EXPORT.CSV", "MEMBERS2.TPS", "SMALL.TPS", "FOLDER.TPS - LEFT OUT: a folder",
                                            "PIPE.CSV - LEFT OUT: a named pipe", "NOTES.TXT - LEFT OUT: a link"}));
 }

@@ -88,6 +88,17 @@ class WorkFolder : public base::testing::WorkFolderTest {
     if (error) *error = r.errorText();
     return out;
   }
+  // Every record of a file of the utility, in its file's order.
+  template <class R>
+  static std::vector<R> records() {
+    std::vector<R> out;
+    db::File<R> f;
+    if (db::open(f) != 0) return out;
+    db::set(f);
+    while (db::next(f) == 0) out.push_back(f);
+    db::close(f);
+    return out;
+  }
   static SetReader::DiskSource folderDisks(std::string folder) {
     return [folder](int disk) {
       std::string p = folder + "/" + std::to_string(disk) + ".BKP";
