@@ -145,7 +145,10 @@ class Program {
     folder();
     InstallRuntimeHooks();
     fs::create_directories("E");
-    base::writeIni(std::string(zuvidu::kIniFile), "drives", "E", (fs::current_path() / "E").string());
+    // The station's drive table beside the bench's data folder, not in it.
+    ::setenv("XDG_CONFIG_HOME", (fs::current_path().string() + "-config").c_str(), 1);
+    fs::create_directories(fs::path(zuvidu::driveTableFile()).parent_path());
+    base::writeIni(zuvidu::driveTableFile(), "drives", "E", (fs::current_path() / "E").string());
     zuvidu::registerZuvidu();
     d_.start([](fiber::Thread& t) { zuvidu::zuviduProgram(t, {}); }, "Main");
     if (d_.question()) d_.answer("Yes");  // the first start makes cfg.tps

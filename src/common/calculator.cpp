@@ -3,6 +3,8 @@
 // could otherwise run a program of their choosing on every station.
 #include "common/calculator.h"
 
+#include "common/station.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +16,6 @@
 #include "runtime/base/ini.h"
 #include "runtime/base/launch.h"
 #include "runtime/base/text.h"
-#include "runtime/db/file.h"
 
 namespace qv {
 
@@ -23,33 +24,14 @@ namespace {
 // The calculators looked for, the desktop's own first.
 constexpr const char* kInstalled[] = {"gnome-calculator", "kcalc", "galculator", "qalculate-gtk", "xcalc"};
 
-std::string realPath(const std::string& path) {
-  char buf[PATH_MAX];
-  return ::realpath(path.c_str(), buf) ? std::string(buf) : std::string();
-}
-
-bool within(const std::string& path, const std::string& folder) {
-  if (folder.empty()) return false;
-  if (folder == "/") return true;
-  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
-}
-
-// The folders the data lies in: the working folder and the layer's data
-// folder when one is set. Real paths, so that a link leads nowhere around.
-bool inDataFolder(const std::string& real) {
-  for (const std::string& f : {std::string("."), db::dataFolder()})
-    if (!f.empty() && within(real, realPath(f))) return true;
-  return false;
-}
-
 // The real path of an executable file outside the data folder, else "".
 std::string runnable(const std::string& path) {
   if (path.empty() || path[0] != '/') return {};
-  const std::string real = realPath(path);
+  const std::string real = RealPath(path);
   struct stat st;
   if (real.empty() || ::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(real.c_str(), X_OK) != 0)
     return {};
-  return inDataFolder(real) ? std::string() : real;
+  return InDataFolder(real) ? std::string() : real;
 }
 
 // The first of the known calculators on PATH (its absolute folders only:
@@ -72,23 +54,12 @@ std::string installed() {
 
 }  // namespace
 
-std::string StationSettingsFile() {
-  std::string base;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
-    base = x;
-  else if (const char* h = std::getenv("HOME"); h && *h == '/')
-    base = std::string(h) + "/.config";
-  else
-    return {};
-  return base + "/quorvale/station.ini";
-}
-
 std::string CalculatorProgram() {
   // A settings file that lies in the data folder (a home folder that is
   // the data folder) is the folder's, not the station's.
   const std::string settings = StationSettingsFile();
-  const std::string real = settings.empty() ? std::string() : realPath(settings);
-  if (!real.empty() && !inDataFolder(real)) {
+  const std::string real = settings.empty() ? std::string() : RealPath(settings);
+  if (!real.empty() && !InDataFolder(real)) {
     const std::string chosen(base::clip(base::leftTrim(base::readIni(real, "Calculator", "Program"))));
     if (!chosen.empty()) return runnable(chosen);
   }

@@ -7,12 +7,10 @@
 #pragma once
 #include <string>
 
+#include "common/station.h"
+
 namespace qv {
 
-// The station's settings, outside the data folder:
-// $XDG_CONFIG_HOME/quorvale/station.ini, else ~/.config/quorvale/station.ini
-// ("" without either).
-std::string StationSettingsFile();
 // The real path of the calculator to start; "" when there is none.
 std::string CalculatorProgram();
 // Starts it without waiting; nothing is said when there is none or it

@@ -22,6 +22,7 @@ namespace {
 struct FormState {
   std::int32_t L_DRIVE = 1;
   std::string OTHERDRIVE;
+  std::string folder;  // what the chosen letter stands for
 };
 
 ui::Window backformWindow(FormState& s) {
@@ -37,6 +38,7 @@ ui::Window backformWindow(FormState& s) {
   w.option("?GLO:BFLFLOPPYSIZE", GLO.BFLFLOPPYSIZE, "Disk Size");
   w.radio("?GLO:BFLFLOPPYSIZE", "?1.4MB(HD)", "1.4MB (HD)", "1");
   w.radio("?GLO:BFLFLOPPYSIZE", "?120MB(LS120)", "120MB (LS120)", "2");
+  w.string("?DriveFolder", s.folder);
   w.prompt("?DiskNote1", "A backup to disks asks for the next disk when one is full.");
   w.prompt("?DiskNote2", "Every disk is cleared of old backup files before it is written.");
   w.prompt("?GLO:PATH:Prompt", "Path (optional):");
@@ -62,22 +64,27 @@ ui::Window backformWindow(FormState& s) {
   w["?120MB(LS120)"].at(128, 47, 120, 11);
   w["?OTHERDRIVE"].at(120, 58, 16, 12);
   w["?NetworkNote"].at(140, 54, 132, 20);
-  w["?DiskNote1"].at(8, 82, 264, 10);
-  w["?DiskNote2"].at(8, 92, 264, 10);
-  w["?GLO:PATH:Prompt"].at(8, 110, 58, 10);
-  w["?GLO:PATH"].at(68, 108, 140, 12);
-  w["?LookupPath"].at(210, 107, 16, 14);
-  w["?(clearpath)"].at(228, 107, 44, 14);
-  w["?PathExample"].at(68, 122, 140, 10);
-  w["?GLO:CompressYN"].at(8, 138, 120, 11);
-  w["?Start"].at(110, 156, 50, 15);
-  w["?Cancel"].at(166, 156, 50, 15);
-  w["?Help"].at(222, 156, 50, 15);
+  w["?DriveFolder"].at(8, 80, 264, 10);
+  w["?DiskNote1"].at(8, 92, 264, 10);
+  w["?DiskNote2"].at(8, 102, 264, 10);
+  w["?GLO:PATH:Prompt"].at(8, 120, 58, 10);
+  w["?GLO:PATH"].at(68, 118, 140, 12);
+  w["?LookupPath"].at(210, 117, 16, 14);
+  w["?(clearpath)"].at(228, 117, 44, 14);
+  w["?PathExample"].at(68, 132, 140, 10);
+  w["?GLO:CompressYN"].at(8, 148, 120, 11);
+  w["?Start"].at(110, 166, 50, 15);
+  w["?Cancel"].at(166, 166, 50, 15);
+  w["?Help"].at(222, 166, 50, 15);
   return w;
 }
 
-void showForDrive(ui::Window& w, const FormState& s) {
+void showForDrive(ui::Window& w, FormState& s) {
   const bool disks = s.L_DRIVE == 1 || s.L_DRIVE == 2;
+  if (std::string f = driveFolderText(s.L_DRIVE, s.OTHERDRIVE); f != s.folder) {
+    s.folder = std::move(f);
+    w.display();
+  }
   w["?OTHERDRIVE"].hide(disks);
   w["?NetworkNote"].hide(disks);
   w["?GLO:BFLFLOPPYSIZE"].hide(!disks);
@@ -98,6 +105,7 @@ void backform(Thread& t) {
 
   ui::Window w = backformWindow(s);
   offerMappedDrives(w, s.L_DRIVE, s.OTHERDRIVE);
+  s.folder = driveFolderText(s.L_DRIVE, s.OTHERDRIVE);
   if (s.L_DRIVE == 3) {
     w["?DiskNote1"].hide();
     w["?DiskNote2"].hide();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -30,6 +31,7 @@
 #include "runtime/ui/window.h"
 #include "zuvidu/bkpformat.h"
 #include "zuvidu/files.h"
+#include "zuvidu/heldfolder.h"
 #include "zuvidu/sideset.h"
 #include "zuvidu/zcomp.h"
 #include "zuvidu/zuvidu.h"
@@ -71,13 +73,21 @@ bool holdsThisRun(const std::string& folder) {
   return false;
 }
 
+// The run's destination folder, held from the checks to the set's end (a
+// next disk's is held when the disk is taken): the set is made, renamed
+// and erased in it through its descriptor, so nothing at a name on its
+// way (a link planted where \BACKUP\ was foreseen) is ever followed.
+HeldFolder& runFolder() {
+  static HeldFolder f;
+  return f;
+}
+
 // The backup files on the destination. Only this set's folder: backup
 // files elsewhere on the drive belong to other sets and are left alone.
 std::vector<std::string> oldBackupFiles() {
-  const std::string host = hostFolder(GLO.Destination);
   std::vector<std::string> paths;
-  if (host.empty()) return paths;
-  for (const auto& e : base::listFolder(host, "*.BKP")) paths.push_back(host + "/" + e.name);
+  if (!runFolder().isOpen()) return paths;
+  for (const auto& e : base::listFolder(runFolder().path(), "*.BKP")) paths.push_back(runFolder().at(e.name));
   return paths;
 }
 
@@ -111,14 +121,6 @@ class Eraser {
   std::thread closing_;
 };
 
-// Makes the destination folder when GLO:PATH names one that is missing: a
-// single folder, so a missing parent is not made. False when it cannot be.
-bool makeDestination(const std::string& destination) {
-  const std::string host = hostFolder(destination);
-  if (!host.empty() && base::folderExists(host)) return true;
-  return !host.empty() && !base::makeFolder(host);
-}
-
 void folderNotCreated(const std::string& destination) {
   std::string shown = destination;
   if (shown.size() > 3 && shown.back() == '\\') shown.pop_back();
@@ -145,12 +147,27 @@ unsigned setMode() {
   return mode;
 }
 
-// Creates the disk's backup file; the file's identity is remembered.
-// replaces: the name of the file it is to replace, when that is not `name`.
-base::FileError createDiskFile(const std::string& name, ByteFile& out, const std::string& replaces = {}) {
-  std::string host, old;
-  if (!drives().resolve(name, host) || !drives().resolve(replaces.empty() ? name : replaces, old))
-    return base::FileError::make(3);
+// Holds the destination folder (GLO:Destination); with `make`, a missing
+// last folder of GLO:PATH is made (a single folder: a missing parent is
+// not). A link or a file on the way below the drive's folder is refused
+// with a message naming it (then `refused`). 0 or errno.
+int holdDestination(bool make, bool& refused) {
+  std::string failedAt;
+  const int err = holdSetFolder(GLO.Destination, make, runFolder(), &failedAt);
+  refused = (err == ELOOP || err == ENOTDIR) && failedAt.size() > 2;
+  if (refused)
+    runMessage(setFolderRefusal(err, failedAt) + "||NO FILES HAVE BEEN BACKED UP", "Error creating folder!", Icon::Stop,
+               ui::Abort);
+  return err;
+}
+
+// Creates the disk's backup file `leaf` in the destination folder; the
+// file's identity is remembered. replaces: the name of the file it is to
+// replace, when that is not `leaf`.
+base::FileError createDiskFile(const std::string& leaf, ByteFile& out, const std::string& replaces = {}) {
+  if (!runFolder().isOpen()) return base::FileError::make(3);
+  const std::string host = runFolder().at(runFolder().entry(leaf));
+  const std::string old = runFolder().at(runFolder().entry(replaces.empty() ? leaf : replaces));
   if (auto e = out.open(host, kRecordSize, ByteFile::Mode::Create)) return e;
   base::setFileMode(host, base::newFileMode(old) & setMode());
   remember(host);
@@ -260,6 +277,7 @@ struct Compression {
   static std::unique_ptr<Compression> start(std::size_t index, const BackupFile& entry,
                                             std::unique_ptr<db::ByteReader> live = nullptr,
                                             const CompressionJob* after = nullptr) {
+    if (!live && !notPlainFile(entry.FNAME).empty()) return nullptr;
     auto c = std::make_unique<Compression>();
     c->index = index;
     c->live = live ? std::move(live) : std::make_unique<db::ByteReader>(entry.FNAME);
@@ -326,6 +344,8 @@ class Run {
     return index;
   }
   bool addSetRecord(std::int32_t total);
+  // A file left out of the set: its record says so.
+  void logLeftOut(const LeftOutFile& f);
   // The file records of the set and its number of disks go into the log in
   // one commit; `complete` takes the set's cut-off mark away in it too.
   bool commitLog(int disks, bool complete);
@@ -425,6 +445,14 @@ bool Run::addSetRecord(std::int32_t total) {
   return true;
 }
 
+void Run::logLeftOut(const LeftOutFile& f) {
+  BFLOGI& record = logged_.emplace_back();
+  record.SetID = set_;
+  record.FILENAME = f.FNAME + " - " + std::string(kLeftOut) + ": " + f.kind;
+  record.ShortName = f.FNAME;
+  record.USER1 = kLeftOut;
+}
+
 bool Run::commitLog(int disks, bool complete) {
   auto& BFL1 = use<BFLOGM>(t_);
   auto& BFL2 = use<BFLOGI>(t_);
@@ -461,7 +489,8 @@ Ending Run::prepare(double& space) {
   GLO.Destination = buildDestination(drive);
   // When nothing can be asked before the set is written, the first file
   // starts compressing now, while the destination is made ready.
-  if (!isFloppy(drive) && (GLO.Unattended || GLO.PATH.empty() || base::folderExists(hostFolder(GLO.Destination))))
+  if (!isFloppy(drive) &&
+      (GLO.Unattended || GLO.PATH.empty() || holdSetFolder(GLO.Destination, false, runFolder()) == 0))
     compressAhead(0);
 
   if (isFloppy(drive)) {
@@ -473,6 +502,8 @@ Ending Run::prepare(double& space) {
     }
   }
   space = kUnlimited;
+  // Quietly here: a folder still to be made is asked about below.
+  holdSetFolder(GLO.Destination, false, runFolder());
   // A removable disk is measured with its old backup files gone; on any
   // other drive they stay until the new set is complete (putInPlace).
   while (isFloppy(drive)) {
@@ -486,23 +517,23 @@ Ending Run::prepare(double& space) {
     }
   }
   ui_.busy(false);
-  if (!GLO.PATH.empty()) {
-    const std::string host = hostFolder(GLO.Destination);
-    if (host.empty() || !base::folderExists(host)) {
-      if (!GLO.Unattended &&
-          runMessage("Folder :  " + GLO.Destination + " " + " was not found. Do you want to create this folder?",
-                     "Folder Not Found!", Icon::Question, ui::Yes | ui::No) != ui::Yes)
-        return Ending::Cancelled;
-      if (!makeDestination(GLO.Destination)) {
-        folderNotCreated(GLO.Destination);
-        return Ending::Cancelled;
-      }
+  bool refused = false;
+  if (int err = holdDestination(false, refused); refused) {
+    return Ending::Cancelled;
+  } else if (err && !GLO.PATH.empty()) {
+    if (!GLO.Unattended &&
+        runMessage("Folder :  " + GLO.Destination + " " + " was not found. Do you want to create this folder?",
+                   "Folder Not Found!", Icon::Question, ui::Yes | ui::No) != ui::Yes)
+      return Ending::Cancelled;
+    if ((err = holdDestination(true, refused))) {
+      if (!refused) folderNotCreated(GLO.Destination);
+      return Ending::Cancelled;
     }
   }
   if (!isFloppy(drive)) {
     // What an earlier run left under a side name goes in place or away
     // before the set before is measured.
-    settleSideSets(hostFolder(GLO.Destination), true);
+    if (runFolder().isOpen()) settleSideSets(runFolder().path(), true);
     if (!roomForBoth()) return Ending::Cancelled;
   }
   return Ending::Completed;
@@ -542,10 +573,11 @@ Ending Run::start(std::int32_t uncompressedTotal) {
   // old one goes; on a fixed drive the old one stays until the new one is
   // complete, which is written under a side name meanwhile.
   if (!addSetRecord(total_)) return Ending::Cancelled;
+  for (const LeftOutFile& f : LeftOutFiles()) logLeftOut(f);
   const std::string first = GLO.Destination + "1.BKP";
-  const std::string name = isFloppy(drive_) ? first : GLO.Destination + sideSetName(use<BFLOGM>(t_));
-  if (!isFloppy(drive_)) drives().resolve(name, side_);
-  if (auto e = createDiskFile(name, out_, first)) {
+  const std::string name = isFloppy(drive_) ? "1.BKP" : sideSetName(use<BFLOGM>(t_));
+  if (!isFloppy(drive_) && runFolder().isOpen()) side_ = runFolder().at(name);
+  if (auto e = createDiskFile(name, out_, "1.BKP")) {
     runMessage("Cannot Create File: " + first, "Error Creating File!", Icon::None, ui::Cancel);
     return abandon();
   }
@@ -598,6 +630,13 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
     ahead_.pop_front();
   }
   if (!ahead_.empty() && ahead_.front()->index != nextCompressed(index + 1)) dropAhead();
+  // A file that became something else since the list was made (a link
+  // put in its place) is left out as the list leaves such files out.
+  if (const std::string kind = compression ? std::string() : notPlainFile(entry.FNAME); !kind.empty()) {
+    LeftOutFiles().push_back({entry.FNAME, kind});
+    logLeftOut(LeftOutFiles().back());
+    return Ending::Completed;
+  }
   // The file's bytes go into the set (or its chunk file) exactly as they
   // stand: a record file is held still against writers meanwhile, so they
   // are one committed state of it; any other file goes as its bytes.
@@ -719,7 +758,7 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
 void Run::putInPlace() {
   if (side_.empty()) return;
   std::vector<int> held;
-  const auto e = putSetInPlace(hostFolder(GLO.Destination), side_, &held);
+  const auto e = putSetInPlace(runFolder().path(), side_, &held);
   eraser_.free(std::move(held));
   if (e)
     runMessage("Cannot Rename File: " + GLO.Destination + "1.BKP|" + e.describe(), "Error Writing File!", Icon::Stop,
@@ -787,6 +826,17 @@ Ending writeSet(Thread& t, std::int32_t total) {
 
 }  // namespace
 
+namespace {
+
+// The end message's word on the files left out, "" when none was.
+std::string leftOutText() {
+  std::string text;
+  for (const LeftOutFile& f : LeftOutFiles()) text += "|" + f.FNAME + " (" + f.kind + ")";
+  return text.empty() ? text : "||Left out of the backup, not being plain files:" + text;
+}
+
+}  // namespace
+
 void BackupProcess(Thread& t) {
   auto& CFG_ = use<CFG>(t);
   GLO.BackupID = kBackupIdentity;
@@ -824,7 +874,7 @@ void BackupProcess(Thread& t) {
   if (go) ending = writeSet(t, total);
   if (GLO.Unattended) exitStatus() = ending == Ending::Completed ? 0 : 1;
   if (ending == Ending::Completed && !GLO.Unattended)
-    ui::message("The Backup Process is complete.", "Done...", Icon::Information);
+    ui::message("The Backup Process is complete." + leftOutText(), "Done...", Icon::Information);
 }
 
 double getnext(Thread& t, int disk, ByteFile& out) {
@@ -850,9 +900,15 @@ double getnext(Thread& t, int disk, ByteFile& out) {
       w.waitCursor(true);
       reloadDrives();  // another disk may stand for the drive now
       GLO.Destination = buildDestination(CFG_.DRIVE.str());
-      const std::string host = hostFolder(GLO.Destination);
+      // The folder on the disk now in the drive, made when it is missing.
+      bool refused = false;
+      if (const int err = holdDestination(!GLO.PATH.empty(), refused); refused || (err && !GLO.PATH.empty())) {
+        if (!refused) folderNotCreated(GLO.Destination);
+        w.close();
+        continue;
+      }
       // The disk just filled (or any disk of this set) is never erased.
-      if (!host.empty() && holdsThisRun(host)) {
+      if (runFolder().isOpen() && holdsThisRun(runFolder().path())) {
         w.waitCursor(false);
         runMessage("This disk holds part of the backup being written.|Please insert disk " + std::to_string(disk) +
                        ".",
@@ -869,13 +925,7 @@ double getnext(Thread& t, int disk, ByteFile& out) {
       }
       w["?DiskFull"].hide();
       const std::string name = GLO.Destination + std::to_string(disk) + ".BKP";
-      if (!GLO.PATH.empty() && (host.empty() || !base::folderExists(host)) &&
-          !makeDestination(GLO.Destination)) {
-        folderNotCreated(GLO.Destination);
-        w.close();
-        continue;
-      }
-      if (createDiskFile(name, out)) {
+      if (createDiskFile(std::to_string(disk) + ".BKP", out)) {
         runMessage("Cannot Open File: " + name, "Cannot Open File: ", Icon::None, ui::Cancel);
         w.close();
         continue;

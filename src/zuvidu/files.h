@@ -78,6 +78,12 @@ struct BFLOGI {
   QV_KEY(K_SETID, db::Dup, "SetID");
 };
 
+// A file of the data folder the backup left out of its set (a link, a pipe,
+// a folder ...): logged with the set so that the log says which, its name
+// followed by why, and never offered for a restore.
+inline constexpr std::string_view kLeftOut = "LEFT OUT";
+inline bool leftOut(const BFLOGI& r) { return r.USER1.str() == kLeftOut; }
+
 // The files of the set being restored, tagged "1" when chosen.
 struct BFLSels {
   QV_DB_RECORD(BFLSels, "BFLS", "BFLSels.tps");

@@ -220,6 +220,8 @@ void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
   InstallWindowPlacement(desk, std::string(kPlacementFile));
   // Windows that only show while work goes on keep no placement.
   for (auto p : {"Compressing", "BuildBackupFileList", "BackupProcess"}) KeepNoPlacement(p);
+  // The station's drive table, before the command line names a letter of it.
+  settleDriveTable();
   if (!args.empty() && isPathSwitch(args[0])) {
     PathSwitch p;
     std::string why;
@@ -269,7 +271,6 @@ void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
     base::writeIni(kIniFile, "setup", "path", "");
   }
   if (!GLO.Unattended) GLO.PATH = base::readIni(kIniFile, "setup", "path");
-  writeFirstDriveTable();
   Main(t);
 }
 

@@ -47,7 +47,8 @@ bool copySetFiles(Thread& t, db::File<BFLSels>& BFLS, std::int32_t set) {
   db::clear(BFL2);
   BFL2.SetID = set;
   db::set(BFL2, BFLOGI::K_SETID, db::At::Values);
-  while (db::next(BFL2) == 0 && BFL2.SetID == set) files.push_back(BFL2);
+  while (db::next(BFL2) == 0 && BFL2.SetID == set)
+    if (!leftOut(BFL2)) files.push_back(BFL2);
   db::Transaction tx({&BFLS});
   int rc = tx.begun();
   if (rc == 0) {

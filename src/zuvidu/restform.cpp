@@ -16,6 +16,7 @@
 #include "runtime/ui/window.h"
 #include "zuvidu/bkpformat.h"
 #include "zuvidu/files.h"
+#include "zuvidu/heldfolder.h"
 #include "zuvidu/restore.h"
 #include "zuvidu/sideset.h"
 #include "zuvidu/zuvidu.h"
@@ -31,6 +32,7 @@ struct FormState {
   std::int32_t L_DRIVE = 1;
   std::string OTHERDRIVE;
   std::int32_t TEMPSYSID = 0;
+  std::string folder;  // what the chosen letter stands for
 };
 
 // Set from the first press of "Disk Info - Continue..." until the form closes.
@@ -49,6 +51,7 @@ ui::Window restformWindow(FormState& s) {
   w.radio("?L:DRIVE", "?OtherDrive", "Other Drive", "3");
   w.entry("?OTHERDRIVE", s.OTHERDRIVE, "@s1").upper(true).parent("?RestoreFROM");
   w.prompt("?NetworkNote", "(Network drives should be \"mapped\" to this drive letter)").parent("?RestoreFROM");
+  w.string("?DriveFolder", s.folder).parent("?RestoreFROM");
   w.prompt("?GLO:PATH:Prompt", "Path to restore FROM:").parent("?RestoreFROM");
   w.entry("?GLO:PATH", GLO.PATH, "@s60").parent("?RestoreFROM");
   w.prompt("?PathExample", " for example: \\CLUBDATA\\ ").parent("?RestoreFROM");
@@ -90,6 +93,7 @@ ui::Window restformWindow(FormState& s) {
   w["?OtherDrive"].at(20, 62, 80, 11);
   w["?OTHERDRIVE"].at(122, 32, 16, 12);
   w["?NetworkNote"].at(142, 28, 146, 20);
+  w["?DriveFolder"].at(122, 49, 166, 10);
   w["?TEMPSYSID:Prompt"].at(122, 62, 64, 10);
   w["?TEMPSYSID"].at(188, 62, 40, 10);
   w["?GLO:PATH:Prompt"].at(12, 84, 100, 10);
@@ -117,8 +121,12 @@ ui::Window restformWindow(FormState& s) {
   return w;
 }
 
-void showForChoices(ui::Window& w, const FormState& s) {
+void showForChoices(ui::Window& w, FormState& s) {
   const bool other = s.L_DRIVE == 3;
+  if (std::string f = driveFolderText(s.L_DRIVE, s.OTHERDRIVE); f != s.folder) {
+    s.folder = std::move(f);
+    w.display();
+  }
   w["?OTHERDRIVE"].hide(!other);
   w["?NetworkNote"].hide(!other);
   const bool elsewhere = GLO.OVERRIDEOPTION == 2;
@@ -157,12 +165,22 @@ void writeRestoreLog() {
 
 }  // namespace
 
-// The folder of the source drive and path ("E:\BACKUP\") as a folder of this system.
+// The folder of the source drive and path ("E:\BACKUP\"), held as the
+// backup's destination is: never through a link below the drive's folder.
+// Its name through the descriptor, good until the next call.
 std::string sourceFolder(std::string_view drive) {
+  static HeldFolder held;
   const std::string letter = drive == "1" ? "A" : drive == "2" ? "B" : std::string(base::clip(drive));
   const std::string path(GLO.PATH.str());
-  std::string host;
-  return drives().resolve(letter + ":" + (path.empty() ? "\\" : path), host) ? host : std::string();
+  HeldFolder now;
+  holdSetFolder(letter + ":" + (path.empty() ? "\\" : path), false, now);
+  held = std::move(now);
+  return held.path();
+}
+
+std::string sourceDiskFile(std::string_view drive, int disk) {
+  const std::string folder = sourceFolder(drive);
+  return folder.empty() ? std::string() : base::resolveName(folder + "/" + std::to_string(disk) + ".BKP");
 }
 
 // The header of the first backup file on the disk in the drive, read as

@@ -4,6 +4,7 @@
 // restore log browse and report).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,8 @@ std::string restoreDiskName(std::string_view drive, int disk);
 // ("" when the drive is not mapped), and the backup file it starts with:
 // the lowest-numbered *.BKP, so disk one is found whatever order it lists in.
 std::string sourceFolder(std::string_view drive);
+// The backup file of disk n in that folder ("" when the folder cannot be held).
+std::string sourceDiskFile(std::string_view drive, int disk);
 std::string firstBackupFile(const std::string& folder);
 // The header of that first backup file, read as the disk in the drive is
 // now; false after the message "No Backup File Found!".
@@ -49,6 +52,9 @@ bool readFirstBackupHeader(std::string_view drive, BackupHeader& h);
 // 0 when swapped; otherwise nothing was, and the layer's last error names
 // the file and what failed.
 int swapStaged(const std::vector<db::SwapPair>& files);
+// For tests: called with the staging folder's path once the restore holds
+// it, before anything is staged (as another account could act then).
+void setStageSeam(std::function<void(const std::string&)> seam);
 // The temporary folder a restore stages its files in, below the working folder.
 inline constexpr std::string_view kStageFolder = "BKP236X7";
 

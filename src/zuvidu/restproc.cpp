@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +39,7 @@
 #include "runtime/ui/window.h"
 #include "zuvidu/bkpformat.h"
 #include "zuvidu/files.h"
+#include "zuvidu/heldfolder.h"
 #include "zuvidu/restore.h"
 #include "zuvidu/sideset.h"
 #include "zuvidu/zcomp.h"
@@ -73,6 +76,64 @@ std::string crlf(std::string s) {
 }
 
 std::string counter(std::int64_t v) { return ui::format(ui::Value(v), "@n14"); }
+
+std::function<void(const std::string&)>& stageSeam() {
+  static std::function<void(const std::string&)> seam;
+  return seam;
+}
+
+// The staging folder, made afresh in `folder` and from then on used only
+// through its descriptor: another account that can write `folder` may
+// rename it away and put a link at its name, which then leads nowhere the
+// run goes. In a set-group-id folder it stays set-group-id, so that what
+// is staged in it takes the folder's group as the files beside it have.
+int holdStage(const std::string& folder, HeldFolder& stage, std::string& leaf) {
+  std::string made;
+  if (auto e = base::makeFreshFolder(folder + "/" + std::string(kStageFolder), "-", 0700, made))
+    return e.systemCode ? e.systemCode : EIO;
+  leaf = std::filesystem::path(made).filename().string();
+  HeldFolder parent;
+  if (int err = parent.hold(folder)) return err;
+  const int fd = ::openat(parent.fd(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st, in;
+  if (fd < 0) return errno;
+  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || ::fstat(parent.fd(), &in) != 0) {
+    ::close(fd);
+    return EPERM;
+  }
+  if ((in.st_mode & S_ISGID) && !(st.st_mode & S_ISGID)) ::fchmod(fd, (st.st_mode & 0777) | S_ISGID);
+  return stage.adopt(fd);
+}
+
+// Removes the staging folder `leaf` of `folder` when it is still the one
+// held there (nothing another account put at its name is touched).
+void dropStage(const std::string& folder, const std::string& leaf, const HeldFolder& stage) {
+  HeldFolder parent;
+  struct stat held, there;
+  if (leaf.empty() || !stage.isOpen() || parent.hold(folder) || ::fstat(stage.fd(), &held) != 0 ||
+      ::fstatat(parent.fd(), leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || held.st_dev != there.st_dev ||
+      held.st_ino != there.st_ino)
+    return;
+  ::unlinkat(parent.fd(), leaf.c_str(), AT_REMOVEDIR);
+}
+
+// A restored file keeps the group of the file it replaces, or takes its
+// folder's when the folder is shared with a group: the group's other
+// accounts go on opening it as before. (Only a group the user is in can
+// be given; otherwise the file keeps the group it was made with.)
+void keepGroup(const HeldFolder& stage, const std::string& leaf, const std::string& target, const std::string& folder) {
+  struct stat t;
+  gid_t gid;
+  if (::lstat(target.c_str(), &t) == 0 && S_ISREG(t.st_mode))
+    gid = t.st_gid;
+  else if (::stat(folder.c_str(), &t) == 0 && (t.st_mode & (S_IWGRP | S_ISGID)))
+    gid = t.st_gid;
+  else
+    return;
+  struct stat st;
+  if (::fstatat(stage.fd(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_gid != gid)
+    ::fchownat(stage.fd(), leaf.c_str(), static_cast<uid_t>(-1), gid, AT_SYMLINK_NOFOLLOW);
+}
 
 // Appends to the file being restored in large pieces; every write is checked.
 class OutFile {
@@ -150,7 +211,9 @@ class Restore {
   std::unique_ptr<SetReader> reader_;
   std::int32_t lastSet_ = 0;
   bool userAbandoned_ = false, firstFile_ = true;
-  std::string stage_, destination_;  // folders of this system
+  std::string stage_, destination_;  // folders of this system; stage_ through stageHeld_
+  HeldFolder stageHeld_;
+  std::string stageLeaf_;
   // The current file.
   BackupHeader file_;
   bool restoring_ = false;
@@ -163,11 +226,7 @@ class Restore {
   std::string totalText_, diskText_, fileLine_ = "Reading file data ...", fileText_;
 };
 
-std::string Restore::diskFile(int disk) {
-  std::string host;
-  if (!drives().resolve(restoreDiskName(CFG_.DRIVE.str(), disk), host)) return {};
-  return host;
-}
+std::string Restore::diskFile(int disk) { return sourceDiskFile(CFG_.DRIVE.str(), disk); }
 
 bool Restore::openDiskOne() {
   for (;;) {
@@ -335,7 +394,8 @@ bool Restore::finishFile() {
   // A file the folder holds keeps its name; a missing one comes back under
   // the name the programs open it by (the backup holds names in upper case).
   const std::string target = base::resolveName(destination_ + "/" + programFileName(name));
-  // The mode of the file it replaces, else a new file's in the folder.
+  // The group and mode of the file it replaces, else a new file's in the folder.
+  keepGroup(stageHeld_, std::filesystem::path(staged_).filename().string(), target, destination_);
   base::setFileMode(staged_, base::replacingFileMode(target));
   std::erase_if(ready_, [&](const db::SwapPair& p) { return p.target == target; });
   ready_.push_back({target, staged_});
@@ -437,7 +497,9 @@ void Restore::closingStep(StepRun::End how) {
     if (file_.compressed() && !bkx_.empty()) base::removeFile(bkx_);
     ready_.clear();
   }
-  if (!stage_.empty()) ::rmdir(stage_.c_str());
+  dropStage(destination_, stageLeaf_, stageHeld_);
+  stageHeld_.close();
+  stage_.clear();
   db::set(CFG_, CFG::K_SYSID);
   db::next(CFG_);
   db::close(use<BFLSels>(t_));
@@ -470,9 +532,11 @@ void Restore::go() {
     }
     // The run's own: no other account may put anything in it while the
     // files are staged (their modes are set there before they move).
-    const std::string stage = destination_ + "/" + std::string(kStageFolder);
-    if (base::makeFreshFolder(stage, "-", 0700, stage_))
-      return stop("Cannot Create File: " + stage, "Error Creating File!", Icon::None, ui::Cancel);
+    if (holdStage(destination_, stageHeld_, stageLeaf_))
+      return stop("Cannot Create File: " + destination_ + "/" + std::string(kStageFolder), "Error Creating File!",
+                  Icon::None, ui::Cancel);
+    stage_ = stageHeld_.path();
+    if (stageSeam()) stageSeam()(destination_ + "/" + stageLeaf_);
     const bool ok = checksOnDiskOne();
     w.waitCursor(false);
     return ok;
@@ -484,7 +548,10 @@ void Restore::go() {
 
 }  // namespace
 
+void setStageSeam(std::function<void(const std::string&)> seam) { stageSeam() = std::move(seam); }
+
 int swapStaged(const std::vector<db::SwapPair>& files) { return db::swapIn(files) == 0 ? 0 : -1; }
+
 
 std::string restoreDiskName(std::string_view drive, int disk) {
   const std::string letter = drive == "1" ? "A" : drive == "2" ? "B" : std::string(base::clip(drive));
@@ -521,11 +588,10 @@ int getnext2(Thread& t, int disk, std::int32_t set) {
     } else if (e.accepted("?Continue")) {
       w.waitCursor(true);
       reloadDrives();  // another disk may stand for the drive now
-      std::string host;
+      const std::string host = sourceDiskFile(CFG_.DRIVE.str(), disk);
       ByteFile in;
       base::FileError err = base::FileError::make(2);
-      if (!drives().resolve(restoreDiskName(CFG_.DRIVE.str(), disk), host) ||
-          (err = in.open(host, kRecordSize, ByteFile::Mode::ReadOnly))) {
+      if (host.empty() || (err = in.open(host, kRecordSize, ByteFile::Mode::ReadOnly))) {
         refuse(err.code);
         continue;
       }

@@ -1,4 +1,6 @@
-#include <pwd.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,9 +11,11 @@
 #include <iostream>
 
 #include "common/globals.h"
+#include "common/station.h"
 #include "runtime/base/folderlist.h"
 #include "runtime/base/ini.h"
 #include "runtime/base/text.h"
+#include "runtime/db/file.h"
 #include "runtime/ui/window.h"
 #include "zuvidu/zuvidu.h"
 
@@ -37,7 +41,7 @@ bool parsePathSwitch(std::string_view arg, PathSwitch& out, std::string* why) {
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(arg[6])));
   if (letter < 'A' || letter > 'Z') return refuse("/PATH names no drive letter");
   if (drives().GetDriveTypeA(letter) == base::DriveUnmapped)
-    return refuse(std::string("drive ") + letter + ": is not in the drive table of zuvidu.ini");
+    return refuse(std::string("drive ") + letter + ": is not in the drive table of " + driveTableFile());
   std::string folder(arg.substr(8));
   if (base::charCount(folder) > 60) return refuse("the folder of /PATH is longer than 60 characters");
   if (folder.front() != '\\' || folder.back() != '\\')
@@ -56,57 +60,40 @@ bool parsePathSwitch(std::string_view arg, PathSwitch& out, std::string* why) {
 }
 
 namespace {
+base::DriveTable loadTable() {
+  const std::string file = driveTableFile();
+  return file.empty() ? base::DriveTable() : base::DriveTable::load(file);
+}
 base::DriveTable& table() {
-  static base::DriveTable t = base::DriveTable::load(kIniFile);
+  static base::DriveTable t = loadTable();
   return t;
 }
 }  // namespace
 
 const base::DriveTable& drives() { return table(); }
-void reloadDrives() { table() = base::DriveTable::load(kIniFile); }
+void reloadDrives() { table() = loadTable(); }
 
-namespace {
-
-// The user's login name, as the desktop names the folder it mounts disks in.
-std::string userName() {
-  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name) return pw->pw_name;
-  if (const char* u = std::getenv("USER"); u && *u) return u;
-  return "USER";
-}
-
-std::string homeFolder() {
-  if (const char* h = std::getenv("HOME"); h && *h) return h;
-  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return {};
-}
-
-std::string iniPath() { return std::filesystem::absolute(base::resolveName(kIniFile)).lexically_normal().string(); }
-
-}  // namespace
-
-void writeFirstDriveTable() {
-  const std::string home = homeFolder();
-  if (home.empty()) return;  // nothing sound to map C: to: the table stays for the user to write
-  base::addIniSection(kIniFile, "drives",
-                      {"; The drive table: each drive letter the backup utility offers is a folder of",
-                       "; this computer. \"Other Drive\" C: is your home folder; a path such as \\BACKUP\\",
-                       "; in the backup form is a folder below it.",
-                       "; Drives A: and B: are for removable disks (a USB stick or disk) and stay",
-                       "; unavailable until they are mapped. To map one, name the folder the disk is",
-                       "; mounted on (lsblk -o NAME,MOUNTPOINT shows it), for example:",
-                       ";   A=/media/" + userName() + "/USBSTICK",
-                       ";   A.Removable=1",
-                       "; Any other letter from D to Z may name a folder the same way. The table is",
-                       "; read again each time the backup or restore form opens.",
-                       "C=" + home});
-  reloadDrives();
+std::string driveTableFile() {
+  const std::string file = StationSettingsFile();
+  if (file.empty()) return {};
+  // Where the file is or would be, by the real path of the nearest folder
+  // on its way that exists.
+  std::filesystem::path at = std::filesystem::path(file).parent_path();
+  std::filesystem::path tail = std::filesystem::path(file).filename();
+  while (RealPath(at.string()).empty() && at.has_relative_path()) {
+    tail = at.filename() / tail;
+    at = at.parent_path();
+  }
+  const std::string real = RealPath(at.string());
+  if (real.empty() || InDataFolder((std::filesystem::path(real) / tail).string())) return {};
+  return file;
 }
 
 std::string unknownFolderMessage(const std::string& folder) {
   char letter = 'D';
   while (letter < 'Z' && drives().GetDriveTypeA(letter) != base::DriveUnmapped) ++letter;
   return "The folder chosen is on no drive of the drive table.||To use it, add the line|     " +
-         std::string(1, letter) + "=" + folder + "|to the section [drives] of " + iniPath() +
+         std::string(1, letter) + "=" + folder + "|to the section [drives] of " + driveTableFile() +
          "|(A= or B= for a removable disk), then open this window again.";
 }
 
@@ -126,11 +113,6 @@ std::string buildDestination(std::string_view drive) {
   const std::string letter = drive == "1" ? "A" : drive == "2" ? "B" : std::string(base::clip(drive));
   const std::string path(GLO.PATH.str());
   return letter + ":" + (path.empty() ? "\\" : path);
-}
-
-std::string hostFolder(std::string_view destination) {
-  std::string host;
-  return drives().resolve(destination, host) ? host : std::string();
 }
 
 ui::Button runMessage(std::string_view text, std::string_view caption, ui::Icon icon, int buttons,
@@ -156,18 +138,71 @@ std::vector<BackupFile>& BackupFileList() {
   return list;
 }
 
+std::vector<LeftOutFile>& LeftOutFiles() {
+  static std::vector<LeftOutFile> list;
+  return list;
+}
+
+namespace {
+
+std::string kindOf(mode_t mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISLNK(mode)) return "a link";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a plain file";
+}
+
+// The program's own files never go into a backup.
+bool ownFile(const std::string& n) {
+  for (const char* o : {"cfg.tps", "bflog.tps", "zlib.dll", "bflsels.tps", "RestLog.tps"})
+    if (n == base::upper(o)) return true;
+  return n.size() > 4 && (n.ends_with(".EXE") || n.ends_with(".DLL"));
+}
+
+}  // namespace
+
+std::string notPlainFile(const std::string& name) {
+  struct stat st;
+  if (::fstatat(AT_FDCWD, db::findInFolder(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  return kindOf(st.st_mode);
+}
+
 void fillBackupFileList() {
   auto& list = BackupFileList();
+  auto& left = LeftOutFiles();
   list.clear();
+  left.clear();
   GLO.FSIZES = 0;
+  // Every entry looked at as it is, never through a link: only a plain
+  // file goes into the set.
+  std::vector<std::pair<std::string, struct stat>> entries;
+  if (DIR* d = ::opendir(".")) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      struct stat st;
+      if (n == "." || n == ".." || ::fstatat(::dirfd(d), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      entries.emplace_back(n, st);
+    }
+    ::closedir(d);
+  }
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const char* mask : {"*.tps", "*.csv", "*.txt"}) {
-    for (const auto& e : base::listFolder(".", mask)) {
-      if (e.size == 0) continue;
+    for (const auto& [name, st] : entries) {
+      if (!base::matchesMask(name, mask)) continue;
+      const std::string upper = base::upper(name);
+      if (ownFile(upper)) continue;
+      if (const std::string kind = kindOf(st.st_mode); !kind.empty()) {
+        left.push_back({upper, kind});
+        continue;
+      }
+      if (st.st_size == 0) continue;
       BackupFile f;
-      f.FNAME = base::upper(e.name);
-      f.FDATE = e.date;
-      f.FTIME = e.time;
-      f.FSIZE = static_cast<std::int32_t>(std::min<std::uint64_t>(e.size, INT32_MAX));
+      f.FNAME = upper;
+      base::fileStamp(st.st_mtime, f.FDATE, f.FTIME);
+      f.FSIZE = static_cast<std::int32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), INT32_MAX));
       f.COMPRESS = GLO.CompressYN == 1 && f.FSIZE > GLO.CompressThreshold ? 1 : 0;
       // In name order; a name listed by an earlier mask is not listed twice.
       auto at = std::lower_bound(list.begin(), list.end(), f.FNAME,
@@ -175,20 +210,6 @@ void fillBackupFileList() {
       if (at != list.end() && at->FNAME == f.FNAME) continue;
       GLO.FSIZES += f.FSIZE;
       list.insert(at, std::move(f));
-    }
-  }
-  // The program's own files never go into a backup.
-  auto own = [](const std::string& n) {
-    for (const char* o : {"cfg.tps", "bflog.tps", "zlib.dll", "bflsels.tps", "RestLog.tps"})
-      if (n == base::upper(o)) return true;
-    return n.size() > 4 && (n.ends_with(".EXE") || n.ends_with(".DLL"));
-  };
-  for (auto it = list.begin(); it != list.end();) {
-    if (own(it->FNAME)) {
-      GLO.FSIZES -= it->FSIZE;
-      it = list.erase(it);
-    } else {
-      ++it;
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "zuvidu/sideset.h"
 
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -82,7 +83,7 @@ void settleSideSets(const std::string& folder, bool dropOthers) {
 
 base::FileError putSetInPlace(const std::string& folder, const std::string& side, std::vector<int>* held) {
   const std::string first = base::resolveName(folder + "/1.BKP");
-  const int old = held ? ::open(first.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  const int old = held ? ::open(first.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
   if (old >= 0) held->push_back(old);
   if (auto e = base::replaceFile(side, first)) return e;
   // The set before may have had more disk files (a disk mapped here once,
@@ -95,7 +96,7 @@ base::FileError putSetInPlace(const std::string& folder, const std::string& side
 }
 
 bool removeBackupFile(const std::string& path, std::vector<int>* held) {
-  const int fd = held ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  const int fd = held ? ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
   const bool removed = !base::removeFile(path);
   if (removed && fd >= 0)
     held->push_back(fd);

@@ -21,7 +21,7 @@ class Window;
 namespace qv::zuvidu {
 
 // Settings files of the working folder.
-inline constexpr std::string_view kIniFile = "zuvidu.ini";   // section "setup", and the drive table
+inline constexpr std::string_view kIniFile = "zuvidu.ini";  // section "setup"
 inline constexpr std::string_view kPlacementFile = ".\\bup.ini";
 inline constexpr std::string_view kTitle = "Quorvale - Backup & Restore Utility - V4.5";
 // The backup identity of this build (10 characters), carried in every
@@ -47,13 +47,26 @@ struct PathSwitch {
 bool parsePathSwitch(std::string_view arg, PathSwitch& out, std::string* why);
 bool isPathSwitch(std::string_view arg);
 
-// The drive table, re-read from the settings file.
+// The drive table: the station user's own setting, section [drives] of the
+// station's settings file (driveTableFile()), never a file of the shared
+// data folder, where another account could choose where a backup writes
+// and what it erases, or what a restore brings in.
 const base::DriveTable& drives();
 void reloadDrives();
-// A first start with no drive table writes one that works: drive C: is the
-// user's home folder, A: and B: stay unmapped, and comments in the file say
-// how to map a removable disk's mount folder to A: or B:.
-void writeFirstDriveTable();
+// The station's settings file that holds the table; "" when there is none
+// outside the data folder.
+std::string driveTableFile();
+// A start with no drive table in the station's file takes over the table
+// of an older zuvidu.ini of the data folder, when that file is the user's
+// own (owned by the running user, a plain file, not a link); else it
+// writes one that works: drive C: is the user's home folder, A: and B:
+// stay unmapped, and comments in the file say how to map a removable
+// disk's mount folder to A: or B:. Once the station's file has the
+// section, it is left alone.
+void settleDriveTable();
+// "E:  stands for /srv/backups" for the backup and restore forms: the
+// folder the chosen letter stands for.
+std::string driveFolderText(std::int32_t choice, const std::string& other);
 // What to tell the user when a folder chosen lies on no drive: the settings
 // file and the line that maps it.
 std::string unknownFolderMessage(const std::string& folder);
@@ -72,8 +85,20 @@ struct BackupFile {
   std::uint8_t COMPRESS = 0;
 };
 std::vector<BackupFile>& BackupFileList();
-// Fills the list from the working folder and GLO:FSIZES (no window).
+// What the backup leaves out: names of the working folder it would take
+// that are not plain files (a link is never followed into the set, a pipe
+// never waited on), with what each is ("a link").
+struct LeftOutFile {
+  std::string FNAME;  // upper case
+  std::string kind;
+};
+std::vector<LeftOutFile>& LeftOutFiles();
+// Fills both lists from the working folder and GLO:FSIZES (no window).
 void fillBackupFileList();
+// What `name` of the working folder is when it is not a plain file ("a
+// link", "a named pipe" ...), looked at without following a link; "" for
+// a plain file.
+std::string notPlainFile(const std::string& name);
 
 // ---- procedures ----------------------------------------------------------------
 
@@ -91,8 +116,6 @@ void about(fiber::Thread& t);
 
 // The destination folder as a text ("A:\", "E:\BACKUP\") from CFG:DRIVE and GLO:PATH.
 std::string buildDestination(std::string_view drive);
-// The folder of this system that a destination text names ("" when none).
-std::string hostFolder(std::string_view destination);
 
 // Messages of a run: an unattended run also writes them to standard error.
 ui::Button runMessage(std::string_view text, std::string_view caption = {}, ui::Icon icon = ui::Icon::None,

@@ -1,5 +1,6 @@
 #include "kill/kill_fixture.h"
 
+
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -180,6 +181,12 @@ void KillTest::SetUp() {
   char tmpl[] = "/tmp/qvkillXXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
   template_ = tmpl;
+  // The station's settings (the backup utility's drive table) outside the
+  // data folder, as a user's configuration folder is.
+  char config[] = "/tmp/qvkillcfgXXXXXX";
+  ASSERT_NE(::mkdtemp(config), nullptr);
+  config_ = config;
+  ::setenv("XDG_CONFIG_HOME", config, 1);
   oldCwd_ = fs::current_path().string();
   fs::current_path(dir_);
   // What the passes lead on to, as doubles: they write nothing.
@@ -193,6 +200,8 @@ void KillTest::TearDown() {
   fs::current_path(oldCwd_);
   std::error_code ignored;
   fs::remove_all(template_, ignored);
+  fs::remove_all(config_, ignored);
+  ::unsetenv("XDG_CONFIG_HOME");
   BulkTest::TearDown();
 }
 

@@ -109,7 +109,7 @@ class KillTest : public bulktest::BulkTest {
   void proves(const KillPath& p);
 
  private:
-  std::string template_, oldCwd_;
+  std::string template_, oldCwd_, config_;
   std::vector<std::string> outside_;
 };
 

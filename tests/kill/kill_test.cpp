@@ -271,7 +271,8 @@ void continueBackup(KillTest& k) {
 void earlierBackup(KillTest& k, bool compress) {
   bulkMembers(k);
   fs::create_directory("E");
-  base::writeIni(zuvidu::kIniFile, "drives", "E", (fs::current_path() / "E").string());
+  fs::create_directories(fs::path(zuvidu::driveTableFile()).parent_path());
+  base::writeIni(zuvidu::driveTableFile(), "drives", "E", (fs::current_path() / "E").string());
   startBackupUtility(k);
   ASSERT_TRUE(k.answer("Yes"));  // the first start makes cfg.tps
   backupForm(k, compress);

@@ -15,7 +15,7 @@ class Unattended : public testing::WorkFolder {
   void SetUp() override {
     WorkFolder::SetUp();
     std::filesystem::create_directory("E");
-    base::writeIni("zuvidu.ini", "drives", "E", (dir() / "E").string());
+    mapDrive("E", (dir() / "E").string());
     db::File<CFG> f;
     ASSERT_EQ(db::create(f), 0);
     ASSERT_EQ(db::open(f), 0);

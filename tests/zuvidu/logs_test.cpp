@@ -2,6 +2,7 @@
 // report, and the choice of files to restore, on the headless desktop.
 #include "zuvidu/logs.h"
 
+
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -383,7 +384,7 @@ class Pick : public Logs {
   void SetUp() override {
     Logs::SetUp();
     std::filesystem::create_directory("E");
-    base::writeIni("zuvidu.ini", "drives", "E", (dir() / "E").string());
+    mapDrive("E", (dir() / "E").string());
     // The source's first backup file carries set 4.
     BackupHeader h;
     h.FNAME = "A0.TPS";

@@ -3,6 +3,7 @@
 // backup run or written here with the set writer.
 #include "zuvidu/restore.h"
 
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -72,13 +73,13 @@ TEST_F(Restoring, ASetComesBackByteForByteToEitherPlaceCompressedOrNot) {
   EXPECT_EQ(log[1].TAGIFPATHDIFF, 1);
 }
 
-// A fresh install: no drive table until the first start writes one, and a
-// home folder of the test's own.
+// A fresh install: no drive table until the first start writes one in the
+// station's settings, and a home folder of the test's own.
 class FreshInstall : public Restoring {
  protected:
   void SetUp() override {
     Restoring::SetUp();
-    std::filesystem::remove("zuvidu.ini");
+    std::filesystem::remove(driveTableFile());
     std::filesystem::create_directory("home");
     if (const char* h = std::getenv("HOME")) home_ = h;
     ::setenv("HOME", (dir() / "home").c_str(), 1);
@@ -98,10 +99,11 @@ TEST_F(FreshInstall, TheFirstStartMapsCToTheHomeFolderWhereABackupIsMadeAndResto
   const Files files = originals();
   putAll(files);
   start();
-  EXPECT_EQ(base::readIni("zuvidu.ini", "drives", "C"), home);
-  EXPECT_EQ(base::readIni("zuvidu.ini", "drives", "A"), "");
-  EXPECT_EQ(base::readIni("zuvidu.ini", "drives", "B"), "");
-  EXPECT_NE(get("zuvidu.ini").find("\n;   A=/media/"), std::string::npos) << get("zuvidu.ini");
+  const std::string station = driveTableFile();
+  EXPECT_EQ(base::readIni(station, "drives", "C"), home);
+  EXPECT_EQ(base::readIni(station, "drives", "A"), "");
+  EXPECT_EQ(base::readIni(station, "drives", "B"), "");
+  EXPECT_NE(get(station).find("\n;   A=/media/"), std::string::npos) << get(station);
 
   // The form offers Other Drive C: and leaves the unmapped disk drives out.
   driver().window("Main");
@@ -109,6 +111,7 @@ TEST_F(FreshInstall, TheFirstStartMapsCToTheHomeFolderWhereABackupIsMadeAndResto
   ui::Window& form = driver().window("backform");
   EXPECT_EQ(form["?L:DRIVE"].screen(), "3");
   EXPECT_EQ(form["?OTHERDRIVE"].screen(), "C");
+  EXPECT_EQ(form["?DriveFolder"].screen(), "C: stands for " + home);
   EXPECT_FALSE(form["?DriveA"].enabled());
   EXPECT_FALSE(form["?DriveB"].enabled());
   ASSERT_TRUE(driver().press("?Cancel"));
@@ -123,14 +126,14 @@ TEST_F(FreshInstall, TheFirstStartMapsCToTheHomeFolderWhereABackupIsMadeAndResto
   EXPECT_EQ(getAll(files), digest(files));
 
   // A second start leaves the table as the user keeps it.
-  base::writeIni("zuvidu.ini", "drives", "A", "/media/stick");
-  const std::string table = get("zuvidu.ini");
+  mapDrive("A", "/media/stick");
+  const std::string table = get(station);
   start();
-  EXPECT_EQ(get("zuvidu.ini"), table);
+  EXPECT_EQ(get(station), table);
   // A folder chosen on no drive: the message names the file and the line that maps it.
   EXPECT_EQ(unknownFolderMessage("/srv/club"),
             "The folder chosen is on no drive of the drive table.||To use it, add the line|     D=/srv/club|to the "
-            "section [drives] of " + (dir() / "zuvidu.ini").string() +
+            "section [drives] of " + station +
                 "|(A= or B= for a removable disk), then open this window again.");
 }
 

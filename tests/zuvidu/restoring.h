@@ -27,7 +27,7 @@ class Restoring : public testing::WorkFolder {
     registerRestore();
     base::Clock::set(base::makeDate(3, 1, 2024), base::makeTime(9, 30));
     for (auto d : {"E", "disk1", "disk2", "disk3", "other"}) std::filesystem::create_directory(d);
-    base::writeIni("zuvidu.ini", "drives", "E", (dir() / "E").string());
+    mapDrive("E", (dir() / "E").string());
     insert("disk1");
   }
   void TearDown() override {
@@ -40,9 +40,7 @@ class Restoring : public testing::WorkFolder {
       if (e.path().filename().string().rfind("BKP236X7-", 0) == 0) return e.path().string();
     return {};
   }
-  void insert(const std::string& disk, char drive = 'A') {
-    base::writeIni("zuvidu.ini", "drives", std::string(1, drive), (dir() / disk).string());
-  }
+  void insert(const std::string& disk, char drive = 'A') { mapDrive(std::string(1, drive), (dir() / disk).string()); }
   void start() {
     fresh();
     const bool first = !std::filesystem::exists("cfg.tps");
@@ -131,15 +129,7 @@ class Restoring : public testing::WorkFolder {
     ASSERT_TRUE(driver().answer("OK"));
     EXPECT_EQ(driver().find("Main"), nullptr);
   }
-  std::vector<RESTLOG> restLog() {
-    std::vector<RESTLOG> out;
-    db::File<RESTLOG> f;
-    if (db::open(f) != 0) return out;
-    db::set(f);
-    while (db::next(f) == 0) out.push_back(f);
-    db::close(f);
-    return out;
-  }
+  std::vector<RESTLOG> restLog() { return records<RESTLOG>(); }
 
   // ---- sets written here, for the checks and faults ---------------------------
   struct SetOptions {

@@ -27,7 +27,7 @@ class BackupRun : public testing::WorkFolder {
     base::Clock::set(base::makeDate(3, 1, 2024), base::makeTime(9, 30));
     base::clearFileWriteFaults();
     std::filesystem::create_directory("E");
-    base::writeIni("zuvidu.ini", "drives", "E", (dir() / "E").string());
+    mapDrive("E", (dir() / "E").string());
   }
   void TearDown() override {
     db::clearFaults();
@@ -175,10 +175,10 @@ class DiskRun : public BackupRun {
     BackupRun::SetUp();
     for (auto d : {"disk1", "disk2", "disk3"}) std::filesystem::create_directory(d);
     insert("disk1");
-    base::writeIni("zuvidu.ini", "drives", "A.Removable", "1");
-    base::writeIni("zuvidu.ini", "drives", "A.Capacity", "20000");
+    mapDrive("A.Removable", "1");
+    mapDrive("A.Capacity", "20000");
   }
-  void insert(const std::string& disk) { base::writeIni("zuvidu.ini", "drives", "A", (dir() / disk).string()); }
+  void insert(const std::string& disk) { mapDrive("A", (dir() / disk).string()); }
   SetReader::DiskSource disks() {
     return [](int n) {
       std::string p = "disk" + std::to_string(n) + "/" + std::to_string(n) + ".BKP";
@@ -333,7 +333,7 @@ TEST_F(BackupRun, WhereTheDriveCannotHoldBothTheOldSetGoesOnlyWhenTheUserSaysSo)
   backupToE();
   const std::string before = get("E/1.BKP");
   // Room for one set and a half.
-  base::writeIni("zuvidu.ini", "drives", "E.Capacity", std::to_string(before.size() * 3 / 2));
+  mapDrive("E.Capacity", std::to_string(before.size() * 3 / 2));
   const int set = config().SPARE11;
 
   startBackup("E", "", false);

@@ -7,14 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 
+#include "runtime/base/ini.h"
 #include "runtime/base/work_folder.h"
 #include "runtime/db/file.h"
 #include "zuvidu/bkpformat.h"
 #include "zuvidu/zcomp.h"
+#include "zuvidu/zuvidu.h"
 
 namespace qv::zuvidu::testing {
 
@@ -22,7 +25,20 @@ namespace qv::zuvidu::testing {
 // database connections on files in it, and folders a test made read-only.
 class WorkFolder : public base::testing::WorkFolderTest {
  protected:
+  // The station's settings (the drive table) in a folder of the test's own,
+  // outside the data folder, as a user's configuration folder is.
+  void SetUp() override {
+    WorkFolderTest::SetUp();
+    if (const char* x = std::getenv("XDG_CONFIG_HOME")) config_ = x;
+    ::setenv("XDG_CONFIG_HOME", (dir().string() + "-config").c_str(), 1);
+  }
   void TearDown() override {
+    if (config_)
+      ::setenv("XDG_CONFIG_HOME", config_->c_str(), 1);
+    else
+      ::unsetenv("XDG_CONFIG_HOME");
+    std::error_code gone;
+    std::filesystem::remove_all(dir().string() + "-config", gone);
     db::releaseIdleConnections();
     std::error_code ec;
     std::filesystem::permissions(dir(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
@@ -32,6 +48,12 @@ class WorkFolder : public base::testing::WorkFolderTest {
                                      ec);
     WorkFolderTest::TearDown();
   }
+  // A key of the drive table ("E", "A.Removable").
+  static void mapDrive(const std::string& key, const std::string& value) {
+    std::filesystem::create_directories(std::filesystem::path(driveTableFile()).parent_path());
+    base::writeIni(driveTableFile(), "drives", key, value);
+  }
+
   // Bytes that compress somewhat, as data files do: runs of text and noise.
   static std::string bytes(std::size_t n, unsigned seed = 1) {
     std::mt19937 rng(seed);
@@ -66,12 +88,26 @@ class WorkFolder : public base::testing::WorkFolderTest {
     if (error) *error = r.errorText();
     return out;
   }
+  // Every record of a file of the utility, in its file's order.
+  template <class R>
+  static std::vector<R> records() {
+    std::vector<R> out;
+    db::File<R> f;
+    if (db::open(f) != 0) return out;
+    db::set(f);
+    while (db::next(f) == 0) out.push_back(f);
+    db::close(f);
+    return out;
+  }
   static SetReader::DiskSource folderDisks(std::string folder) {
     return [folder](int disk) {
       std::string p = folder + "/" + std::to_string(disk) + ".BKP";
       return std::filesystem::exists(p) ? p : std::string();
     };
   }
+
+ private:
+  std::optional<std::string> config_;
 };
 
 }  // namespace qv::zuvidu::testing

@@ -1,5 +1,6 @@
 #include "zuvidu_data.h"
 
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +24,8 @@ void writeFile(const std::string& name, long long size) {
 }
 
 void makeData(fiber::Thread&, const std::vector<std::string>& args) {
+  const std::string table = zuvidu::driveTableFile();
+  if (!table.empty()) fs::create_directories(fs::path(table).parent_path());
   for (const std::string& a : args) {
     const auto colon = a.find(':');
     const std::string head = a.substr(0, colon);
@@ -30,10 +33,10 @@ void makeData(fiber::Thread&, const std::vector<std::string>& args) {
     if (head.size() == 1) {
       const fs::path folder = fs::current_path() / ("drive_" + head);
       fs::create_directories(folder);
-      base::writeIni(zuvidu::kIniFile, "drives", head, folder.string());
+      base::writeIni(table, "drives", head, folder.string());
       if (!tail.empty()) {
-        base::writeIni(zuvidu::kIniFile, "drives", head + ".Removable", "1");
-        base::writeIni(zuvidu::kIniFile, "drives", head + ".Capacity", tail);
+        base::writeIni(table, "drives", head + ".Removable", "1");
+        base::writeIni(table, "drives", head + ".Capacity", tail);
       }
     } else {
       writeFile(head, tail.empty() ? 1000 : std::stoll(tail));

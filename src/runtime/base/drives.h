@@ -2,7 +2,7 @@
 // "E:\BACKUP\2.BKP") mapped onto folders of this system. Each letter maps to
 // a folder, a removable flag and an optional capacity in bytes (so that a
 // small "disk" can be made of any folder). The table is kept in a section of
-// the program's settings file:
+// a settings file (the backup utility's is the station user's own):
 //
 //   [drives]
 //   A=/media/usb-stick

@@ -1,0 +1,150 @@
+#include "zuvidu/heldfolder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "runtime/base/filemode.h"
+#include "runtime/base/text.h"
+#include "zuvidu/zuvidu.h"
+
+namespace qv::zuvidu {
+
+HeldFolder::HeldFolder(HeldFolder&& o) noexcept : fd_(std::exchange(o.fd_, -1)), path_(std::exchange(o.path_, {})) {}
+
+HeldFolder& HeldFolder::operator=(HeldFolder&& o) noexcept {
+  if (this != &o) {
+    close();
+    fd_ = std::exchange(o.fd_, -1);
+    path_ = std::exchange(o.path_, {});
+  }
+  return *this;
+}
+
+void HeldFolder::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  path_.clear();
+}
+
+int HeldFolder::adopt(int fd) {
+  struct stat held, seen;
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  // The descriptor's name must lead to the folder itself: without /proc
+  // there is no way to name a file in it that a rename cannot divert.
+  int err = 0;
+  if (::fstat(fd, &held) != 0)
+    err = errno;
+  else if (!S_ISDIR(held.st_mode))
+    err = ENOTDIR;
+  else if (::stat(path.c_str(), &seen) != 0 || seen.st_dev != held.st_dev || seen.st_ino != held.st_ino)
+    err = ENOTSUP;
+  if (err) {
+    ::close(fd);
+    return err;
+  }
+  close();
+  fd_ = fd;
+  path_ = path;
+  return 0;
+}
+
+int HeldFolder::hold(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd < 0 ? errno : adopt(fd);
+}
+
+std::string HeldFolder::entry(std::string_view name) const {
+  std::string found(name);
+  if (fd_ < 0) return found;
+  struct stat st;
+  if (::fstatat(fd_, found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return found;
+  const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (!d) {
+    if (fd >= 0) ::close(fd);
+    return found;
+  }
+  // The first in byte order, as names resolve everywhere else.
+  std::string best;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (base::equalsNoCase(n, name) && (best.empty() || n < best)) best = n;
+  }
+  ::closedir(d);
+  return best.empty() ? found : best;
+}
+
+int HeldFolder::enter(std::string_view name, bool make) {
+  if (fd_ < 0) return EBADF;
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) return EINVAL;
+  const std::string leaf = entry(name);
+  int fd = ::openat(fd_, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT && make) {
+    const unsigned mode = base::newFolderMode(at(leaf));
+    if (::mkdirat(fd_, leaf.c_str(), mode) != 0 && errno != EEXIST) return errno;
+    fd = ::openat(fd_, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) base::setFileMode(fd, mode);
+  }
+  if (fd < 0) {
+    // What stands at the name, as it is: a link is told apart from
+    // anything else that is not a folder.
+    const int err = errno;
+    struct stat st;
+    if (err == ENOTDIR && ::fstatat(fd_, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+      return ELOOP;
+    return err;
+  }
+  return adopt(fd);
+}
+
+namespace {
+
+std::string letterOf(std::string_view text) { return text.empty() ? std::string() : std::string(1, text[0]); }
+
+}  // namespace
+
+int holdSetFolder(std::string_view text, bool makeLast, HeldFolder& out, std::string* failedAt) {
+  out.close();
+  auto fail = [&](int err, std::string at) {
+    out.close();
+    if (failedAt) *failedAt = std::move(at);
+    return err;
+  };
+  if (text.size() < 2 || text[1] != ':') return fail(EINVAL, std::string(text));
+  const base::Drive& d = drives().drive(text[0]);
+  std::string shown = letterOf(text) + ":";
+  if (d.folder.empty()) return fail(ENOENT, shown);
+  // The drive's folder is the user's choice: followed as the table names it.
+  if (int err = out.hold(d.folder)) return fail(err, shown);
+  std::string_view rest = text.substr(2);
+  while (!rest.empty()) {
+    const std::size_t j = rest.find_first_of("\\/");
+    const std::string_view part = rest.substr(0, j);
+    rest = j == std::string_view::npos ? std::string_view() : rest.substr(j + 1);
+    if (part.empty()) continue;
+    shown += "\\" + std::string(part);
+    const bool last = rest.find_first_not_of("\\/") == std::string_view::npos;
+    if (int err = out.enter(part, makeLast && last)) return fail(err, shown);
+  }
+  return 0;
+}
+
+std::string setFolderRefusal(int err, const std::string& failedAt) {
+  switch (err) {
+    case ELOOP:
+      return failedAt + " is a link. Nothing is written or read through a link below a drive's folder.";
+    case ENOTDIR:
+      return failedAt + " is not a folder.";
+    case ENOENT:
+      return failedAt + " was not found.";
+    default:
+      return failedAt + " cannot be opened: " + base::FileError::fromErrno(err).describe();
+  }
+}
+
+}  // namespace qv::zuvidu
