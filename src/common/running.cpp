@@ -18,7 +18,7 @@ std::string LocksNotKeptText() {
 }
 
 bool RefusedForLocksNotKept(const ProgramRunning& running) {
-  if (running.presence.locksKept()) return false;
+  if (running.locksKept()) return false;
   ui::message(LocksNotKeptText(), kLocksNotKeptCaption, ui::Icon::Cross);
   return true;
 }

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "runtime/base/presence.h"
-#include "runtime/base/runhold.h"
 #include "runtime/db/file.h"
 
 namespace qv {
@@ -16,9 +15,11 @@ namespace qv {
 inline constexpr std::string_view kRunHoldFile = "running-lock";
 
 // Made at a program's start, kept until it ends.
-struct ProgramRunning : base::RunHold {
-  ProgramRunning() : base::RunHold(db::findInFolder(kRunHoldFile)), presence(db::findInFolder(kRunHoldFile)) {}
-  base::Presence presence;
+struct ProgramRunning : base::Presence {
+  ProgramRunning() : base::Presence(db::findInFolder(kRunHoldFile)) {}
+  // No other program holds the folder: a start that cannot tell counts
+  // another there.
+  bool alone() { return base::Presence::alone() == Alone::Yes; }
 };
 
 inline constexpr std::string_view kLocksNotKeptCaption = "File locks not kept";

@@ -1,5 +1,7 @@
 // The utility's frame: start-up (settings, the single-copy check through
 // cfg.tps, the unattended /PATH mode), its menus and buttons, and its close.
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 
@@ -43,6 +45,15 @@ bool singleCopyCheck() {
     return true;
   }
   const bool missing = db::errorCode() == db::FileNotFound;
+  const std::string folder = std::filesystem::current_path().string();
+  if (::access(folder.c_str(), W_OK) != 0) {
+    // Nothing can be made or kept here: no set counter, no log.
+    runMessage("The data folder " + folder + " cannot be written by this account: the backup utility keeps its set "
+               "counter (cfg.tps) and its log there.||Start it as an account that may write in the folder.",
+               "Read-only data folder", Icon::Stop);
+    exitStatus() = 1;
+    return false;
+  }
   if (GLO.Unattended) {
     // A scheduled run is never asked anything: it says what is missing and ends.
     std::cerr << "zuvidu: "
@@ -222,6 +233,11 @@ void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
   for (auto p : {"Compressing", "BuildBackupFileList", "BackupProcess"}) KeepNoPlacement(p);
   // The station's drive table, before the command line names a letter of it.
   settleDriveTable();
+  // The desktop outlives the run (a test runs the program again).
+  struct Attended {
+    ui::Desktop& desk;
+    ~Attended() { desk.unattended = {}; }
+  } attended{desk};
   if (!args.empty() && isPathSwitch(args[0])) {
     PathSwitch p;
     std::string why;
@@ -231,6 +247,9 @@ void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
       return;
     }
     GLO.Unattended = 1;
+    // Nobody is at the screen: every message goes to standard error and
+    // every question takes the answer that gives up.
+    desk.unattended = sayOnStandardError;
     GLO.CompressYN = 1;
     GLO.DataFolder = std::filesystem::current_path().string();
     GLO.UnattendedDrive = std::string(1, p.drive);
@@ -240,7 +259,7 @@ void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
   GLO.CompressMethod = 1;
   // Nothing is restored, backed up or written where another station's
   // locks are not kept against this one.
-  if (!running.presence.locksKept()) {
+  if (!running.locksKept()) {
     runMessage(LocksNotKeptText(), kLocksNotKeptCaption, Icon::Cross);
     exitStatus() = 1;
     return;

@@ -16,6 +16,7 @@
 #include "runtime/base/ini.h"
 #include "runtime/base/text.h"
 #include "runtime/db/file.h"
+#include "runtime/ui/desktop.h"
 #include "runtime/ui/window.h"
 #include "zuvidu/zuvidu.h"
 
@@ -117,18 +118,13 @@ std::string buildDestination(std::string_view drive) {
 
 ui::Button runMessage(std::string_view text, std::string_view caption, ui::Icon icon, int buttons,
                       ui::Button defaultButton) {
-  if (GLO.Unattended) {
-    std::string t(text);
-    std::replace(t.begin(), t.end(), '|', ' ');
-    std::cerr << "zuvidu: " << caption << (caption.empty() ? "" : ": ") << t << std::endl;
-    // Nobody is there to answer a question: the run takes the answer that
-    // gives up, so a scheduled job ends instead of waiting for ever.
-    if (std::popcount(static_cast<unsigned>(buttons)) > 1) {
-      for (ui::Button b : {ui::Cancel, ui::No, ui::Abort})
-        if (buttons & b) return b;
-    }
-  }
   return ui::message(text, caption, icon, buttons, defaultButton);
+}
+
+void sayOnStandardError(const ui::Question& q) {
+  std::string t = q.text;
+  std::replace(t.begin(), t.end(), '|', ' ');
+  std::cerr << "zuvidu: " << q.caption << (q.caption.empty() ? "" : ": ") << t << std::endl;
 }
 
 // ---- the list of files to back up --------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "runtime/base/folderlist.h"
 #include "runtime/db/file.h"
+#include "zuvidu/bkpformat.h"
 #include "zuvidu/files.h"
 
 namespace qv::zuvidu {
@@ -36,18 +37,37 @@ bool parseSide(const std::string& name, SideName& s) {
   return true;
 }
 
-// Whether the log records the run's set complete.
-bool recordedComplete(const SideName& s) {
+enum class Logged { Complete, CutOff, Unknown };
+
+// What the log says of the run's set: complete, cut off, or nothing (the
+// run was another computer's, whose log this folder does not hold).
+Logged logged(const SideName& s) {
   db::File<BFLOGM> log;
-  if (db::open(log) != 0) return false;
-  bool complete = false;
+  if (db::open(log) != 0) return Logged::Unknown;
+  Logged said = Logged::Unknown;
   log.DATE = s.date;
   log.Time = s.time;
   db::set(log, BFLOGM::K_DATE, db::At::Values);
-  while (!complete && db::next(log) == 0 && log.DATE == s.date && log.Time == s.time)
-    complete = log.SetID == s.set && !setCutOff(log);
+  while (said != Logged::Complete && db::next(log) == 0 && log.DATE == s.date && log.Time == s.time)
+    if (log.SetID == s.set) said = setCutOff(log) ? Logged::CutOff : Logged::Complete;
   db::close(log);
-  return complete;
+  return said;
+}
+
+// The set's own mark of completion: read whole, every seal holding, it ends
+// with its end record.
+bool endsWhole(const std::string& path) {
+  SetReader reader([&path](int disk) { return disk == 1 ? path : std::string(); });
+  if (!reader.open()) return false;
+  BackupHeader h;
+  while (reader.next(h))
+    if (h.kind == RecordKind::SetEnd) return true;
+  return false;
+}
+
+bool complete(const SideName& s, const std::string& path) {
+  const Logged said = logged(s);
+  return said == Logged::Complete || (said == Logged::Unknown && endsWhole(path));
 }
 
 }  // namespace
@@ -67,7 +87,7 @@ void settleSideSets(const std::string& folder, bool dropOthers) {
   for (const auto& e : base::listFolder(folder, std::string(kSidePrefix) + "*")) {
     const std::string path = folder + "/" + e.name;
     SideName s;
-    if (parseSide(e.name, s) && recordedComplete(s) &&
+    if (parseSide(e.name, s) && complete(s, path) &&
         (newest.empty() || std::pair(s.date, s.time) > std::pair(best.date, best.time))) {
       if (!newest.empty()) others.push_back(newest);
       newest = path;

@@ -26,7 +26,9 @@ struct BFLOGM;
 std::string sideSetName(const BFLOGM& set);
 
 // What earlier runs left under side names in `folder` (a folder of this
-// system): the set the log records complete is put in place; any other (a
+// system): the set the log records complete is put in place, as is one the
+// log knows nothing of (another computer's run) that ends whole by its own
+// end record; any other (a
 // run cut off before its completing commit) is removed when `dropOthers`
 // (the backup run to this folder), else left.
 void settleSideSets(const std::string& folder, bool dropOthers);

@@ -16,6 +16,7 @@ class Thread;
 }
 namespace qv::ui {
 class Window;
+struct Question;
 }
 
 namespace qv::zuvidu {
@@ -117,8 +118,10 @@ void about(fiber::Thread& t);
 // The destination folder as a text ("A:\", "E:\BACKUP\") from CFG:DRIVE and GLO:PATH.
 std::string buildDestination(std::string_view drive);
 
-// Messages of a run: an unattended run also writes them to standard error.
+// Messages of a run (an unattended run says them on standard error,
+// through sayOnStandardError, and shows no box).
 ui::Button runMessage(std::string_view text, std::string_view caption = {}, ui::Icon icon = ui::Icon::None,
                       int buttons = ui::Ok, ui::Button defaultButton = ui::None);
+void sayOnStandardError(const ui::Question& q);
 
 }  // namespace qv::zuvidu

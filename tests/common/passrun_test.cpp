@@ -458,6 +458,14 @@ TEST_F(PassRunTest, AReadErrorOrAFileCopiedOverInATickWritesNothingOfItAndEndsTh
                   ::close(fd);
                 }),
                 1, "items.tps was replaced by another program while open"},
+           Case{"an older copy over it in a tick", [] {},
+                Settings().meanwhile([&](int n) {
+                  if (n != 30) return;
+                  const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC);
+                  (void)!::write(fd, copied.data(), copied.size());
+                  ::close(fd);
+                }),
+                1, "items.tps was replaced by another program during the run: the last step was not written"},
        }) {
     SCOPED_TRACE(c.name);
     seed(60);

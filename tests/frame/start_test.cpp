@@ -1,5 +1,7 @@
 // Start and close of the frame: the run log, the audit records, the
 // reminders, the defaults applied, the safety copies.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -184,6 +186,22 @@ TEST_F(FrameTest, AStartAloneRemovesAMemberPrimedByACutOffForm) {
   for (const auto& r : logRecords())
     if (std::string(r.WARNINGSTRG.str()).starts_with("Unsaved")) removals.push_back(r.WARNINGSTRG.str());
   EXPECT_EQ(removals, (std::vector<std::string>{"Unsaved new member removed: MNum 2 ID 2"}));
+}
+
+// A start that cannot tell whether another program holds the folder (its
+// presence file a pipe, or unreadable) leaves a primed member alone: the
+// form that primed it may still be open at another station.
+TEST_F(FrameTest, AStartThatCannotTellWhetherItIsAloneLeavesAPrimedMember) {
+  test::seedMembers({{.id = 1, .number = 1, .last = "Smith", .first = "Mary"},
+                     {.id = 2, .number = 2, .active = 0, .primed = true}});
+  ASSERT_EQ(::mkfifo(db::findInFolder("running-lock").c_str(), 0600), 0);
+  start();
+  press("?Exit");
+  db::File<Members2> f;
+  ASSERT_EQ(db::open(f), 0);
+  f.MemberID = 2;
+  EXPECT_EQ(db::get(f, Members2::PRIMARYKEY), 0) << "the primed member stays";
+  db::close(f);
 }
 
 TEST_F(FrameTest, FailedLogOnAfterACrashClosesCleanlyWithoutRecordingTheCrash) {

@@ -1,5 +1,6 @@
 // The real program started with /PATH, as a scheduled job would start it.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -102,6 +103,25 @@ TEST_F(Unattended, AMissingConfigurationIsToldOnStderrNeverAsked) {
   EXPECT_NE(get("stderr.txt").find("cfg.tps (the set counter) is missing"), std::string::npos) << get("stderr.txt");
   EXPECT_FALSE(std::filesystem::exists("cfg.tps"));
   EXPECT_FALSE(std::filesystem::exists("E/1.BKP"));
+}
+
+// A data folder this account cannot write: said so, nothing offered to be
+// made there, status 1 within the time a scheduled job is given.
+TEST_F(Unattended, AReadOnlyDataFolderIsSaidToBeSo) {
+  if (::access("/dev/fuse", R_OK | W_OK) != 0 || std::system("command -v bindfs >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no user-space file system here";
+  std::filesystem::create_directory("ro-src");
+  std::filesystem::create_directory("ro");
+  put("ro-src/members2.tps", bytes(7000));
+  if (std::system("bindfs -r ro-src ro 2>/dev/null") != 0) GTEST_SKIP() << "bindfs cannot mount here";
+  const std::string cmd = "cd ro && QT_QPA_PLATFORM=offscreen timeout 60 '" QV_BINARY_DIR
+                          "/apps/zuvidu' '/PATH=E:\\' 2>../stderr.txt";
+  const int rc = std::system(cmd.c_str());
+  (void)!std::system("fusermount -u -z ro 2>/dev/null");
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 1);
+  EXPECT_NE(get("stderr.txt").find("cannot be written by this account"), std::string::npos) << get("stderr.txt");
+  EXPECT_FALSE(std::filesystem::exists("ro-src/cfg.tps"));
 }
 
 }  // namespace

@@ -371,6 +371,40 @@ TEST_F(BackupRun, AFullFixedDiskAbandonsTheRunWithoutDone) {
   EXPECT_EQ(base::readIni("zuvidu.ini", "setup", "Last Date"), "");
 }
 
+// Nobody is at the screen of an unattended run: whatever stops it is said on
+// standard error, no box waits for an answer, the run ends with status 1,
+// and no part of its set is left on the drive.
+TEST_F(BackupRun, AnUnattendedRunThatFailsSaysWhyOnStandardErrorAndEndsWithStatus1) {
+  start();
+  ASSERT_TRUE(driver_.press("?Exit"));
+  dataFiles();
+  struct Case {
+    const char* what;
+    std::function<void()> fault;
+    const char* said;
+  };
+  for (const Case& c : {
+           Case{"a full disk", [] { base::failNextFileWrites(1); }, "Error Writing File!: Cannot Write File"},
+           Case{"the log cannot be written", [] { db::failNext(db::FaultOp::Add, 5, "BFLOGM"); },
+                "Error adding to log file!"},
+       }) {
+    SCOPED_TRACE(c.what);
+    c.fault();
+    exitStatus() = 0;
+    const std::size_t asked = driver_.asked().size();
+    ::testing::internal::CaptureStderr();
+    driver_.start([](fiber::Thread& t) { zuviduProgram(t, {"/PATH=E:\\"}); }, "Main");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(driver_.asked().size(), asked) << driver_.asked().back();
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_FALSE(driver_.find("Main"));
+    EXPECT_EQ(exitStatus(), 1);
+    for (const auto& name : namesIn("E")) EXPECT_EQ(name.find("-set"), std::string::npos) << name;
+    db::clearFaults();
+    base::clearFileWriteFaults();
+  }
+}
+
 TEST_F(BackupRun, AnUnwritableDestinationIsReported) {
   start();
   dataFiles();

@@ -291,6 +291,7 @@ int openConnection(const std::string& path, bool createIt, sqlite3** out) {
   }
   // Never a data file through a link another account put at its name.
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW | (createIt ? SQLITE_OPEN_CREATE : 0);
+  installWriteGate();
   int rc = sqlite3_open_v2(path.c_str(), out, flags, nullptr);
   if (rc != SQLITE_OK) return rc;
   sqlite3_extended_result_codes(*out, 1);

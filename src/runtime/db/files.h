@@ -187,6 +187,13 @@ int createFile(FileHandle& f, bool forBuild);
 
 // ---- the current transaction ----------------------------------------------
 
+// A file of a write as it stood on disk when the write began (commitcheck.cpp).
+struct DiskMark {
+  FileId id;
+  std::int64_t size = -1, counter = -1;
+  bool operator==(const DiskMark&) const = default;
+};
+
 struct Txn {
   // A handle's record state before its first write in the transaction: a
   // rollback takes the writes back, so the handle must again name the
@@ -205,6 +212,9 @@ struct Txn {
   std::vector<std::shared_ptr<Database>> dbs;
   std::string file;  // first file, for error texts
   std::vector<std::pair<std::string, std::string>> names;  // label, disk name of each file
+  // Each file's schema and path, as it stood on disk when the transaction began.
+  std::vector<std::pair<std::string, std::string>> disk;
+  std::vector<DiskMark> marks;
 };
 std::unique_ptr<Txn>& txn();
 Conn* txnConn();
@@ -232,6 +242,17 @@ int refusedForLocks(const std::string& file);
 std::string replacedText(const std::string& file);
 inline int locksRefused(const std::string& file) { return base::locksFoundNotKept() ? refusedForLocks(file) : 0; }
 
+// Puts the write gate (writegate.cpp) in front of SQLite's own file system
+// layer, once, before the first connection opens.
+void installWriteGate();
+// Each (schema, path) of the connection as it stands on disk now.
+std::vector<DiskMark> noteDisk(sqlite3* db, const std::vector<std::pair<std::string, std::string>>& schemaPaths);
+// Before a commit writes: 0, or 90 when this station's place in the folder
+// was taken (or it was paused too long), or when a file was changed on
+// disk since it was noted (copied over, emptied, cut short, replaced).
+int refusedAtCommit(sqlite3* db, const std::vector<std::pair<std::string, std::string>>& schemaPaths,
+                    const std::vector<DiskMark>& noted, const std::string& file);
+
 // Runs body inside the caller's transaction, or inside a short one of its
 // own on the file's connection.
 template <class Body>
@@ -248,7 +269,10 @@ int writeOp(FileHandle& f, Body body) {
   Conn& c = *r.conn;
   int rc = beginWriting(c, {stateOf(f).lockFd}, kDefaultWaitMs);
   if (rc != SQLITE_OK) return sqlFail(rc, c.db, f.name());
+  const std::vector<std::pair<std::string, std::string>> disk{{"main", stateOf(f).db->path}};
+  const std::vector<DiskMark> marks = noteDisk(c.db, disk);
   int code = body(r);
+  if (code == 0) code = refusedAtCommit(c.db, disk, marks, f.name());
   if (code != 0) {
     c.exec("ROLLBACK");
     return code;

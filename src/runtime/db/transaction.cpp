@@ -126,6 +126,8 @@ int begin(const std::vector<FileHandle*>& files, int waitSeconds) {
   if (int rc = beginWriting(*t->conn, lockFds, waitSeconds * 1000); rc != SQLITE_OK)
     return sqlFail(rc, t->conn->db, t->file);
   assert(!sqlite3_get_autocommit(t->conn->db));
+  for (auto& d : dbs) t->disk.emplace_back(t->schemas[d.get()], d->path);
+  t->marks = noteDisk(t->conn->db, t->disk);
   txn() = std::move(t);
   return succeed();
 }
@@ -200,6 +202,11 @@ int commit() {
   if (const std::string emptied = emptiedUnderneath(*t); !emptied.empty()) {
     rollback();
     return fail(FileSystemError, emptied, {}, kReplacedWhileOpen, replacedText(emptied));
+  }
+  if (refusedAtCommit(t->conn->db, t->disk, t->marks, t->file) != 0) {
+    const FileError e = lastError();
+    rollback();
+    return fail(e.code, e.file, e.key, e.systemCode, e.systemText);
   }
   int rc;
   for (int w = 0;; w += 2) {

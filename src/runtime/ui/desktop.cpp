@@ -167,10 +167,11 @@ void Desktop::activate(Window& w) {
 
 namespace {
 // While closing down every question takes its Cancel answer, else No,
-// else it is closed without an answer.
-int closingAnswer(const Question& q) {
+// else it is closed without an answer; with nobody at the screen Abort
+// gives up too.
+int closingAnswer(const Question& q, bool unattended = false) {
   if (q.kind != Question::Kind::Message) return 0;
-  for (const char* wanted : {"Cancel", "No"})
+  for (const char* wanted : {"Cancel", "No", unattended ? "Abort" : "Cancel"})
     for (std::size_t i = 0; i < q.buttons.size(); ++i) {
       std::string b;
       for (char ch : q.buttons[i])
@@ -186,8 +187,9 @@ void Desktop::ask(Question& q) {
   if (!t) throw std::logic_error("a question is asked on a logical thread only");
   q.thread = t;
   if (!q.owner) q.owner = windowOf(t);
-  if (t->closingDown()) {
-    q.answer = closingAnswer(q);
+  if (t->closingDown() || unattended) {
+    if (unattended && !t->closingDown()) unattended(q);
+    q.answer = closingAnswer(q, bool(unattended));
     q.answered = true;
     return;
   }

@@ -165,6 +165,11 @@ class Desktop {
   Colours shownColours(const Control& c) const;
   bool focusFrame(const Control& c) const;
 
+  // A run with nobody at the screen (a scheduled job): every question is
+  // handed here instead of being shown, and takes the answer that gives up
+  // (Cancel, No or Abort), or none.
+  std::function<void(const Question&)> unattended;
+
   // The frame closes: every other thread gets a close-down and runs to its
   // end before this returns. Called on the frame's own thread.
   void closeDown();

@@ -12,7 +12,7 @@
 #include "runtime/base/bytefile.h"
 #include "runtime/base/folder.h"
 #include "runtime/base/ini.h"
-#include "runtime/base/runhold.h"
+#include "runtime/base/presence.h"
 #include "runtime/base/textfile.h"
 #include "runtime/base/wholetext.h"
 #include "work_folder.h"
@@ -75,7 +75,7 @@ TEST_F(PlantedLinks, NoWriterWritesThroughALinkAtANameItUses) {
          TextWriter w;
          EXPECT_TRUE(w.open("notes.txt")) << "refused";
        }},
-      {"a program's run hold", "running-lock", [] { RunHold hold("running-lock"); }},
+      {"a program's run hold", "running-lock", [] { Presence hold("running-lock"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

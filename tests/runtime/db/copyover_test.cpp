@@ -9,7 +9,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "fixture.h"
@@ -269,6 +272,74 @@ TEST_F(CopyOver, AFileRenamedOverIsSaidToBeReplaced) {
   m.FirstName = "Third";
   EXPECT_NE(db::put(m), 0);
   EXPECT_EQ(db::lastError().systemText, kReplaced);
+}
+
+// Another program changes the file while a transaction is open on it: an
+// older copy of it put over it in place (at random points of a bulk run of
+// writes, and of a single save), the file emptied, cut short, or another
+// file renamed over it. The commit finds it before it writes: the
+// transaction is abandoned without a page written, and the file is left
+// exactly as the other program made it.
+TEST_F(CopyOver, AFileChangedUnderAnOpenTransactionIsNeverCommittedOver) {
+  const std::string file = path("members2.tps"), other = path("other.tps");
+  const std::string older = bytesOf(file);
+  File<Members> m;
+  ASSERT_EQ(db::open(m), 0);
+  int next = 100;
+  auto addOne = [&] {
+    db::clear(m);
+    m.MemberID = m.MemberNumber = ++next;
+    m.LastName = "Later";
+    return db::add(m);
+  };
+  // Moves the file on, so that the older copy is older than it.
+  auto moveOn = [&] { ASSERT_EQ(addOne(), 0); };
+  struct Case {
+    std::string what;
+    int writes;  // in the transaction
+    int at;      // the change lands after this many of them
+    std::function<void()> change;
+  };
+  std::vector<Case> cases;
+  std::mt19937 random(79);
+  for (int i = 0; i < 20; ++i) {
+    const int bulk = int(random() % 300) + 1;
+    cases.push_back({"an older copy in a bulk run", 300, bulk, [&] { copyInPlace(older, file); }});
+  }
+  cases.push_back({"an older copy in a single save", 1, 1, [&] { copyInPlace(older, file); }});
+  cases.push_back({"emptied", 1, 1, [&] { ::close(::open(file.c_str(), O_WRONLY | O_TRUNC)); }});
+  cases.push_back({"cut short", 1, 1, [&] { ASSERT_EQ(::truncate(file.c_str(), 4096), 0); }});
+  cases.push_back({"renamed over", 1, 1, [&] {
+                     std::ofstream(other, std::ios::binary) << older;
+                     ASSERT_EQ(::rename(other.c_str(), file.c_str()), 0);
+                   }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what + " after write " + std::to_string(c.at));
+    moveOn();
+    db::Transaction tx({&m});
+    ASSERT_EQ(tx.begun(), 0);
+    std::string left;
+    for (int w = 1; w <= c.writes; ++w) {
+      const int rc = addOne();
+      if (w <= c.at) {
+        EXPECT_EQ(rc, 0);
+      }
+      if (w == c.at) {
+        c.change();
+        left = bytesOf(file);
+      }
+    }
+    EXPECT_EQ(tx.commit(), db::FileSystemError);
+    EXPECT_EQ(db::lastError().systemText,
+              "members2.tps was replaced by another program during the run: the last step was not written");
+    EXPECT_EQ(bytesOf(file), left) << "no page written";
+    if (left == older) {
+      EXPECT_EQ(rawSql(file, "PRAGMA integrity_check"), "ok");
+    }
+    copyInPlace(older, file);
+    base::endTurn();
+  }
+  db::close(m);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "runtime/base/folder.h"
 #include "runtime/base/folderlist.h"
 #include "runtime/base/ini.h"
-#include "runtime/base/runhold.h"
+#include "runtime/base/presence.h"
 #include "runtime/base/textfile.h"
 #include "runtime/db/csvfile.h"
 
@@ -121,7 +121,7 @@ TEST_F(FileModes, EveryFileMadeOrCopiedInATightOrAGroupSharedFolder) {
       ASSERT_FALSE(f.open(path("1.BKP"), 1024, base::ByteFile::Mode::Create));
     }
     EXPECT_EQ(modeOf(path("1.BKP")), c.made);
-    { base::RunHold hold(path("running-lock")); }
+    { base::Presence hold(path("running-lock")); }
     EXPECT_EQ(modeOf(path("running-lock")), c.made);
     ASSERT_FALSE(base::makeFolder(path("datacopy")));
     EXPECT_EQ(modeOf(path("datacopy")), c.madeFolder);

@@ -1,0 +1,237 @@
+// Two stations saving members on a folder whose file system keeps no locks
+// between them (every lock granted, or two user-space mounts of one
+// folder), each a machine of its own: one paused, both released in the same
+// moment, one whose clock runs behind. However they meet, no save either
+// was told had succeeded is lost, and the file stays whole.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "data/members.h"
+#include "grantall.h"
+#include "runtime/base/presence.h"
+#include "runtime/db/file.h"
+#include "runtime/db/station.h"
+#include "support/datafolder.h"
+
+namespace qv::sharetest {
+namespace {
+
+namespace fs = std::filesystem;
+using dbtest::Station;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr int kRefused = 3;
+
+struct Machine {
+  std::string host;
+  std::string folder;       // the data folder as this machine reaches it
+  bool grantAll = true;     // the share grants every lock
+  int watchMs = 0;          // 0: the program's own
+  std::int64_t behindMs = 0;
+};
+
+class Pauses : public test::DataFolder {
+ protected:
+  void SetUp() override {
+    DataFolder::SetUp();
+    // A station refused has ended before it is told to stop.
+    ::signal(SIGPIPE, SIG_IGN);
+    db::File<Members2> m;
+    ASSERT_EQ(db::create(m), 0);
+    db::releaseIdleConnections();
+  }
+  void TearDown() override {
+    base::forgetLocksNotKept();
+    DataFolder::TearDown();
+  }
+
+  // A station that, once released, takes its place and saves members
+  // numbered from `first` one after another until told to stop, noting each
+  // save whose add answered 0 after it answered.
+  std::unique_ptr<Station> saver(const Machine& at, int first) {
+    const std::string acks = dir_ + "/acks-" + at.host, pid = dir_ + "/pid-" + at.host;
+    return std::make_unique<Station>([=](Station& s) {
+      grantEveryLock(at.grantAll);
+      base::setPresenceSeam({at.host, at.watchMs, at.behindMs});
+      db::setDataFolder(at.folder);
+      std::ofstream(pid) << ::getpid();
+      s.await();
+      base::Presence p(at.folder + "/running-lock");
+      if (!p.locksKept()) return kRefused;
+      std::ofstream noted(acks, std::ios::app);
+      db::File<Members2> m;
+      if (db::open(m) != 0) return 1;
+      for (int n = first; !s.ready(); ++n) {
+        db::clear(m);
+        m.MemberNumber = n;
+        if (db::add(m) == 0)
+          noted << n << std::endl;
+        else
+          std::this_thread::sleep_for(milliseconds(20));
+      }
+      db::close(m);
+      return 0;
+    });
+  }
+  pid_t pidOf(const std::string& host) {
+    pid_t pid = 0;
+    for (int i = 0; i < 100 && pid == 0; ++i) {
+      std::ifstream(dir_ + "/pid-" + host) >> pid;
+      if (pid == 0) std::this_thread::sleep_for(milliseconds(10));
+    }
+    return pid;
+  }
+
+  // Saves acknowledged to any station and not in the file now.
+  int lost() {
+    std::set<int> acked;
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().starts_with("acks-")) {
+        std::ifstream in(e.path());
+        for (int n; in >> n;) acked.insert(n);
+      }
+    EXPECT_FALSE(acked.empty()) << "nothing was saved";
+    db::File<Members2> m;
+    EXPECT_EQ(db::open(m), 0);
+    std::set<int> there;
+    db::set(m);
+    while (db::next(m) == 0) there.insert(m.MemberNumber);
+    db::close(m);
+    db::releaseIdleConnections();
+    int missing = 0;
+    for (int n : acked) missing += there.count(n) ? 0 : 1;
+    if (missing) {
+      std::string which;
+      for (int n : acked) if (!there.count(n)) which += std::to_string(n) + " ";
+      ADD_FAILURE() << "lost: " << which.substr(0, 400) << " acked " << acked.size() << " there " << there.size();
+    }
+    return missing;
+  }
+  std::string integrity() {
+    sqlite3* c = nullptr;
+    std::string out = "cannot open";
+    if (sqlite3_open_v2(db::findInFolder("members2.tps").c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+      sqlite3_exec(
+          c, "PRAGMA integrity_check",
+          [](void* o, int, char** v, char**) {
+            *static_cast<std::string*>(o) = v[0] ? v[0] : "";
+            return 0;
+          },
+          &out, nullptr);
+    sqlite3_close(c);
+    return out;
+  }
+
+  // The first station saves; it is stopped for `pause` while the second
+  // starts, then goes on.
+  void pausedWhileAnotherStarts(const Machine& one, const Machine& two, milliseconds pause, int secondEnds) {
+    auto first = saver(one, 1);
+    auto second = saver(two, 1'000'000);
+    first->signal();
+    std::this_thread::sleep_for(milliseconds(1500));
+    const pid_t stopped = pidOf(one.host);
+    ASSERT_GT(stopped, 0);
+    ::kill(stopped, SIGSTOP);
+    second->signal();
+    std::this_thread::sleep_for(pause);
+    ::kill(stopped, SIGCONT);
+    std::this_thread::sleep_for(milliseconds(2500));
+    first->signal();
+    second->signal();
+    EXPECT_EQ(first->wait(), 0);
+    EXPECT_EQ(second->wait(), secondEnds);
+    EXPECT_EQ(lost(), 0);
+    EXPECT_EQ(integrity(), "ok");
+  }
+
+  // Both released in the same moment: one is let in, and nothing is lost.
+  void releasedTogether(const Machine& one, const Machine& two) {
+    for (int run = 0; run < 5; ++run) {
+      SCOPED_TRACE(run);
+      auto first = saver(one, 1 + run * 100'000);
+      auto second = saver(two, 1'000'000 + run * 100'000);
+      std::this_thread::sleep_for(milliseconds(100));
+      first->signal();
+      second->signal();
+      std::this_thread::sleep_for(milliseconds(1500));
+      first->signal();
+      second->signal();
+      const int a = first->wait(), b = second->wait();
+      EXPECT_TRUE((a == 0 && b == kRefused) || (a == kRefused && b == 0)) << a << " " << b;
+      EXPECT_EQ(lost(), 0);
+      EXPECT_EQ(integrity(), "ok");
+      fs::remove(one.folder + "/running-lock");
+    }
+  }
+};
+
+// Paused for less than the watch: the station starting meanwhile sees its
+// beat come back and is refused; the program's own constants.
+TEST_F(Pauses, AStationPausedFiveAndFifteenSecondsKeepsItsPlace) {
+  for (int pause : {5, 15}) {
+    SCOPED_TRACE(pause);
+    pausedWhileAnotherStarts({"one", dir_}, {"two", dir_}, seconds(pause), kRefused);
+    for (const char* f : {"acks-one", "acks-two", "running-lock"}) fs::remove(dir_ + "/" + f);
+  }
+}
+
+// Paused for longer than the watch (shortened here, as a minute's pause
+// is to the program's): the other station takes its place, and the paused
+// one, waking, writes nothing more, not even the rest of a commit it was
+// stopped in.
+TEST_F(Pauses, AStationPausedLongerThanTheWatchWritesNothingMore) {
+  pausedWhileAnotherStarts({"one", dir_, true, 3000}, {"two", dir_, true, 3000}, seconds(8), 0);
+}
+
+TEST_F(Pauses, TwoStationsReleasedInTheSameMoment) { releasedTogether({"one", dir_}, {"two", dir_}); }
+
+// A station whose clock is 15 s behind is alive as long as its beat moves.
+TEST_F(Pauses, AStationWhoseClockIsBehindIsStillWatched) {
+  auto first = saver({"one", dir_, true, 0, 15'000}, 1);
+  first->signal();
+  std::this_thread::sleep_for(milliseconds(1500));
+  auto second = saver({"two", dir_}, 1'000'000);
+  second->signal();
+  EXPECT_EQ(second->wait(), kRefused);
+  first->signal();
+  EXPECT_EQ(first->wait(), 0);
+  EXPECT_EQ(lost(), 0);
+}
+
+// The same through two user-space mounts of one folder, where the kernel
+// keeps each mount's locks apart. Skipped where the machine cannot mount.
+TEST_F(Pauses, ThroughTwoMountsOfOneFolder) {
+  if (::access("/dev/fuse", R_OK | W_OK) != 0 || std::system("command -v bindfs >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no user-space file system here";
+  const std::string one = dir_ + "/one", two = dir_ + "/two";
+  for (const auto& d : {one, two}) fs::create_directory(d);
+  struct Mounts {
+    std::vector<std::string> at;
+    ~Mounts() {
+      for (const auto& m : at) (void)!std::system(("fusermount -u -z " + m + " 2>/dev/null").c_str());
+    }
+  } mounts;
+  for (const auto& m : {one, two}) {
+    if (std::system(("bindfs " + dir_ + " " + m + " 2>/dev/null").c_str()) != 0)
+      GTEST_SKIP() << "bindfs cannot mount here";
+    mounts.at.push_back(m);
+  }
+  releasedTogether({"one", one, false}, {"two", two, false});
+  fs::remove(dir_ + "/acks-one");
+  fs::remove(dir_ + "/acks-two");
+  pausedWhileAnotherStarts({"one", one, false}, {"two", two, false}, seconds(5), kRefused);
+}
+
+}  // namespace
+}  // namespace qv::sharetest

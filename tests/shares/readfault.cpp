@@ -1,0 +1,57 @@
+// Defined in the test program, so that it stands in front of the C
+// library's pread for the program and the libraries it uses; only reads of
+// the presence file are touched, and only while asked.
+#include "readfault.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+namespace qv::sharetest {
+
+namespace {
+
+std::atomic<int> toFail{0};
+std::atomic<int> failWith{0};
+
+bool ofRunningLock(int fd) {
+  char link[4096];
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+  if (n <= 0) return false;
+  std::string_view name(link, std::size_t(n));
+  if (name.ends_with(" (deleted)")) name.remove_suffix(10);
+  return name.ends_with("/running-lock");
+}
+
+}  // namespace
+
+void failRunningLockReads(int err, int count) {
+  failWith = err;
+  toFail = count;
+}
+
+int runningLockReadsToFail() { return toFail.load(); }
+
+long standInRead(int fd, void* buf, std::size_t n, off_t at) {
+  if (toFail.load() > 0 && ofRunningLock(fd) && toFail.fetch_sub(1) > 0) {
+    if (failWith.load() != 0) {
+      errno = failWith.load();
+      return -1;
+    }
+    n /= 2;
+  }
+  return syscall(SYS_pread64, fd, buf, n, at);
+}
+
+}  // namespace qv::sharetest
+
+extern "C" {
+
+ssize_t pread(int fd, void* buf, size_t n, off_t at) noexcept { return qv::sharetest::standInRead(fd, buf, n, at); }
+ssize_t pread64(int fd, void* buf, size_t n, off64_t at) noexcept __attribute__((alias("pread")));
+
+}  // extern "C"
