@@ -272,7 +272,8 @@ void exportAgainstRaw(benchmark::State& state, CsvKind kind, const std::string& 
   std::vector<double> viewMs;
   for (auto _ : state) {
     turns.time(0, [&] { runExport(d, kind, "ProcessCreateMembersCSV"); });
-    turns.add(1, raw.run().ms);
+    const bench::RawProcess::Result r = raw.run();
+    turns.add(1, r.ms, r.cpuMs);
     const Clock::time_point start = Clock::now();
     bench::readMembersByName();
     viewMs.push_back(millisecondsSince(start));

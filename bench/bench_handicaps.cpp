@@ -229,7 +229,7 @@ void BM_HandicapListByNameOverRaw(benchmark::State& state) {
       d.dialog("Bench");
     });
     const bench::RawProcess::Result r = raw.run();
-    turns.add(1, r.ms);
+    turns.add(1, r.ms, r.cpuMs);
     listed = std::stoll(r.out);
   }
   setPrinterOutput(nullptr);

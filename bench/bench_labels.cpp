@@ -184,7 +184,7 @@ void BM_MailingLabelsAgainstRaw(benchmark::State& state) {
                  d.dialog("Bench");
     });
     bench::RawProcess::Result r = raw.run();
-    turns.add(1, r.ms);
+    turns.add(1, r.ms, r.cpuMs);
     rawText = std::move(r.out);
     const Clock::time_point start = Clock::now();
     bench::readMembersByName();

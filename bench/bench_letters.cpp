@@ -261,7 +261,7 @@ void BM_LetterRunLineBodyAgainstRaw(benchmark::State& state) {
     answered = answered && line.answered;
     turns.add(0, line.ms);
     bench::RawProcess::Result r = raw.run();
-    turns.add(1, r.ms);
+    turns.add(1, r.ms, r.cpuMs);
     written = std::move(r.out);
     const Clock::time_point view = Clock::now();
     bench::readMembersByName();
@@ -416,7 +416,7 @@ void BM_LetterRunTextAgainstRaw(benchmark::State& state) {
     d.answer("&No");
     setPrinterOutput(nullptr);
     bench::RawProcess::Result r = raw.run();
-    turns.add(1, r.ms);
+    turns.add(1, r.ms, r.cpuMs);
     written = std::move(r.out);
     if (text.empty() || text != written) {
       std::size_t at = 0;

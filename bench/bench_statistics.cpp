@@ -297,7 +297,7 @@ void BM_StatisticsChainOverRaw(benchmark::State& state) {
       d.start("StatCountTypes");
     });
     bench::RawProcess::Result r = raw.run();
-    turns.add(1, r.ms);
+    turns.add(1, r.ms, r.cpuMs);
     rawText = std::move(r.out);
   }
   const std::string chainText = std::to_string(std::int64_t(members) * kReceiptsEach) + '\n' + figuresText(shown());

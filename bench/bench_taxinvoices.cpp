@@ -507,7 +507,7 @@ void BM_LargeInvoicesAgainstRaw(benchmark::State& state) {
     turns.time(0, [&] { invoiceRun(d); });
     setPrinterOutput(nullptr);
     bench::RawProcess::Result r = raw.run();
-    turns.add(1, r.ms);
+    turns.add(1, r.ms, r.cpuMs);
     written = std::move(r.out);
     if (text.empty() || text != written) {
       why = "the texts part at " + whereTheyPart(text, written);

@@ -85,7 +85,7 @@ inline void runReportOverRaw(benchmark::State& state, fiber::Procedure procedure
       d.dialog("Bench");
     });
     const RawProcess::Result r = raw.run();
-    turns.add(1, r.ms);
+    turns.add(1, r.ms, r.cpuMs);
     const std::int64_t made = std::stoll(r.out);
     if (pages == 0 || made != lines) {
       static std::string why;

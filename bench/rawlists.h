@@ -221,7 +221,7 @@ void listOverRaw(benchmark::State& state, fiber::Procedure list, const char* key
       d.dialog("Bench");
     });
     bench::RawProcess::Result r = raw.run();
-    turns.add(1, r.ms);
+    turns.add(1, r.ms, r.cpuMs);
     rawText = std::move(r.out);
     if (text.empty() || text != rawText) {
       static std::string why;

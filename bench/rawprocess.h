@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+#include "turns.h"
+
 namespace qv::bench {
 
 class RawProcess {
@@ -27,6 +29,7 @@ class RawProcess {
   using Maker = std::function<Turn()>;
   struct Result {
     double ms = 0;
+    double cpuMs = 0;  // the processor time the turn took
     std::string out;
   };
 
@@ -59,7 +62,9 @@ class RawProcess {
     if (::write(ask_, &go, 1) != 1) std::abort();
     Result r;
     std::uint64_t size = 0;
-    if (!readAll(answer_, &r.ms, sizeof r.ms) || !readAll(answer_, &size, sizeof size)) gone();
+    if (!readAll(answer_, &r.ms, sizeof r.ms) || !readAll(answer_, &r.cpuMs, sizeof r.cpuMs) ||
+        !readAll(answer_, &size, sizeof size))
+      gone();
     r.out.resize(size);
     if (!readAll(answer_, r.out.data(), size)) gone();
     return r;
@@ -103,10 +108,13 @@ class RawProcess {
     char go = 0;
     while (::read(ask, &go, 1) == 1) {
       const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = Turns::threadCpuMs();
       turn(out);
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      const double cpuMs = Turns::threadCpuMs() - c0;
       const std::uint64_t size = out.size();
       writeAll(answer, &ms, sizeof ms);
+      writeAll(answer, &cpuMs, sizeof cpuMs);
       writeAll(answer, &size, sizeof size);
       writeAll(answer, out.data(), out.size());
     }

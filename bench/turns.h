@@ -1,11 +1,15 @@
 // Two sides of a benchmark timed in turns (A B A B ...) within one run, so
 // that the load of a shared machine weighs on both alike, and their medians
 // compared: one slow turn of either side, when another process took the
-// processor, moves neither figure much.
+// processor, moves neither figure much. Beside the time each turn took, the
+// processor time its thread spent ("cpu_ratio"): on a machine loaded far
+// past its processors a turn's time is mostly its wait for one.
 #pragma once
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <time.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -21,18 +25,30 @@ class Turns {
   template <class F>
   auto time(int side, F&& f) {
     const auto t0 = Clock::now();
+    const double c0 = threadCpuMs();
     if constexpr (std::is_void_v<decltype(f())>) {
       f();
-      ms_[side].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      add(side, std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), threadCpuMs() - c0);
     } else {
       auto r = f();
-      ms_[side].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      add(side, std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), threadCpuMs() - c0);
       return r;
     }
   }
 
-  // A turn timed where it ran (a raw side in a process of its own).
-  void add(int side, double ms) { ms_[side].push_back(ms); }
+  // The processor time of the calling thread so far, in milliseconds.
+  static double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000 + double(ts.tv_nsec) / 1e6;
+  }
+
+  // A turn timed where it ran (a raw side in a process of its own); its
+  // processor time where known (below zero: not).
+  void add(int side, double ms, double cpuMs = -1) {
+    ms_[side].push_back(ms);
+    if (cpuMs >= 0) cpu_[side].push_back(cpuMs);
+  }
 
   static double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -50,10 +66,16 @@ class Turns {
     state.counters[program + "_ms"] = a;
     state.counters[raw + "_ms"] = b;
     state.counters["ratio"] = b > 0 ? a / b : 0;
+    if (cpu_[0].size() == ms_[0].size() && cpu_[1].size() == ms_[1].size() && !cpu_[1].empty()) {
+      const double ca = median(cpu_[0]), cb = median(cpu_[1]);
+      state.counters[program + "_cpu_ms"] = ca;
+      state.counters[raw + "_cpu_ms"] = cb;
+      state.counters["cpu_ratio"] = cb > 0 ? ca / cb : 0;
+    }
   }
 
  private:
-  std::vector<double> ms_[3];
+  std::vector<double> ms_[3], cpu_[3];
 };
 
 }  // namespace qv::bench
