@@ -6,13 +6,15 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "common/audit.h"
 #include "runtime/base/date.h"
 #include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
 #include "runtime/base/freshfile.h"
+#include "runtime/base/infolder.h"
+#include "runtime/base/plainread.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
 #include "runtime/db/note.h"
@@ -34,26 +36,28 @@ bool makeMark(const std::string& path, std::int64_t logMark, const std::string& 
   if (base::makeFresh(path, "-making", base::newFileMode(path), made)) return false;
   const std::string lines = std::to_string(logMark) + "\n" + identity + "\n";
   const bool written = ::write(made.fd(), lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
-  const bool synced =
-      written && ::fsync(made.fd()) == 0 && made.close() == 0 && ::rename(made.path().c_str(), path.c_str()) == 0;
+  const bool synced = written && ::fsync(made.fd()) == 0 && made.close() == 0 &&
+                      made.giveName(std::filesystem::path(path).filename().string()) == 0;
   if (!synced) made.drop();
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  made.syncFolder();
   return synced;
 }
 
 struct Mark {
   std::int64_t log = -1;  // -1 when it notes no record (an older, empty mark)
   std::string identity;   // empty: names no file
+  base::FileError refused;  // something other than a plain mark has its name
 };
 
+// Read as a setting is: never through a link, a pipe or an endless file.
 Mark readMark(const std::string& path) {
-  std::ifstream in(path);
+  std::string text;
   Mark m;
+  if (base::FileError e = base::readPlainFile(path, base::kSettingsCap, text); base::isRefusal(e)) {
+    m.refused = std::move(e);
+    return m;
+  }
+  std::istringstream in(text);
   std::string line;
   if (std::getline(in, line)) {
     try {
@@ -109,6 +113,12 @@ bool SafetyCopy::take() {
   const std::string mark = db::findInFolder(markName());
   if (base::fileExists(mark)) {
     const Mark m = readMark(mark);
+    // No run goes on past a mark it cannot read: it may be the only word
+    // that the copy must be kept.
+    if (m.refused) {
+      ShowStopBox(m.refused.systemText);
+      return false;
+    }
     if (markedFileIsHere(m.identity)) {
       cutOff_ = true;
       logMark_ = m.log;

@@ -139,19 +139,21 @@ void MakeSafetyCopies() {
   // wherever it points.
   const std::string folderName = db::findInFolder("datacopy");
   int folder = -1;
-  if (const base::FileError e = base::openOrMakeFolderIn(folderName, folder)) {
-    ShowStopBox(e.systemText.empty() ? e.describe() : e.systemText);
-    return;
-  }
+  const base::FileError refused = base::openOrMakeFolderIn(folderName, folder);
   for (const char* name : kSafetyCopies) {
     if (!db::exists(name)) continue;  // a file this folder never had
+    // No copy can be made: each file says so, as a failed copy does.
+    if (refused) {
+      ShowStopBox(refused.systemText.empty() ? refused.describe() : refused.systemText);
+      continue;
+    }
     // The copy replaces the old copy whole, in one rename: cut off, the old
     // copy stays as it was.
     const int code = db::copyInto(name, folder, name, "datacopy/" + std::string(name));
     if (code == 0 || code == 1 || code == db::FileNotFound) continue;
     ShowStopBox(db::lastError().text);
   }
-  ::close(folder);
+  if (folder >= 0) ::close(folder);
 }
 
 }  // namespace qv

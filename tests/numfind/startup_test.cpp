@@ -24,6 +24,7 @@ TEST_F(StartupTest, RequiredFilesDecideWhetherTheFrameOpens) {
     SCOPED_TRACE(std::string("members ") + (c.members ? "yes" : "no") + ", dummy " + (c.dummy ? "yes" : "no"));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
+    db::setDataFolder(dir_);  // the folder made anew is the one held
     halted.reset();
     if (c.members) members({{7, "Ames", "Ann", "Ms"}});
     if (c.dummy) dummy({1, 2, 3});

@@ -12,6 +12,7 @@
 
 #include "runtime/base/filemode.h"
 #include "runtime/base/freshfile.h"
+#include "runtime/base/infolder.h"
 #include "runtime/base/text.h"
 
 namespace qv::base {
@@ -37,9 +38,15 @@ bool exists(const std::string& path) {
 }
 
 // The entry of folder `dir` matching `part` without regard to case.
+// The folder is listed only when reached with no link on the way
+// (infolder.h): a link another account put there is never looked into.
 std::string findEntry(const std::string& dir, std::string_view part) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return std::string(part);
+  const int fd = openIn(dir.empty() ? "." : dir, O_RDONLY | O_DIRECTORY);
+  DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (!d) {
+    if (fd >= 0) ::close(fd);
+    return std::string(part);
+  }
   std::string best;
   bool found = false;
   while (const dirent* e = ::readdir(d)) {

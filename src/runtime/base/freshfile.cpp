@@ -97,6 +97,15 @@ int FreshFile::close() {
   return rc;
 }
 
+int FreshFile::syncFolder() const {
+  if (dir_ < 0) return EBADF;
+  const int d = ::openat(dir_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d < 0) return errno;
+  const int rc = ::fsync(d) == 0 ? 0 : errno;
+  ::close(d);
+  return rc;
+}
+
 void FreshFile::drop() {
   close();
   if (!leaf_.empty()) ::unlinkat(dir_ >= 0 ? dir_ : AT_FDCWD, (dir_ >= 0 ? leaf_ : path_).c_str(), 0);

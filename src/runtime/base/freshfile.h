@@ -45,6 +45,9 @@ class FreshFile {
   // through a link there: the name is replaced); from then on it is no
   // longer dropped. 0 or errno.
   int giveName(std::string_view leaf);
+  // Syncs the folder it was made in: names given there outlast a power cut.
+  // 0 or errno.
+  int syncFolder() const;
   // The descriptor, the caller's to close from now on.
   int release();
   // 0 or errno.

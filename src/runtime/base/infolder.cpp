@@ -128,7 +128,6 @@ FileError refusal(std::string_view path, int err, std::uint64_t cap = 0) {
 void setHomeFolder(std::string path) {
   Home& h = home();
   std::lock_guard lock(h.m);
-  if (path == h.path && h.fd >= 0) return;
   if (h.fd >= 0) ::close(h.fd);
   h.fd = -1;
   h.path = slashed(path);
@@ -146,6 +145,7 @@ int homeFolderFd() {
 }
 
 Place::Place(std::string_view path) : name_(slashed(path)) {
+  while (name_.size() > 1 && name_.back() == '/') name_.pop_back();
   std::string homePath;
   {
     Home& h = home();
@@ -156,6 +156,9 @@ Place::Place(std::string_view path) : name_(slashed(path)) {
   if (!homePath.empty() && name_.size() > homePath.size() && name_.compare(0, homePath.size(), homePath) == 0 &&
       name_[homePath.size()] == '/') {
     name_.erase(0, homePath.size() + 1);
+    dir_ = homeFolderFd();
+  } else if (name_ == homePath && !homePath.empty()) {
+    name_ = ".";
     dir_ = homeFolderFd();
   } else if (!absolute) {
     dir_ = AT_FDCWD;

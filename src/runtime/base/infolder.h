@@ -36,7 +36,8 @@ inline constexpr std::uint64_t kSettingsCap = 4u << 20;   // an INI file, a mark
 inline constexpr std::uint64_t kPictureCap = 64u << 20;   // a background, a photo, a letter's picture
 
 // The data folder ("" for the working folder). Its descriptor is opened on
-// first use and kept until the home folder is set again.
+// first use and kept until the home folder is set again (even to the same
+// name: a folder made anew under it is then the one held).
 void setHomeFolder(std::string path);
 // The home folder's descriptor (the caller must not close it; AT_FDCWD for
 // the working folder), or -1 with errno.

@@ -11,11 +11,13 @@
 
 namespace qv::base {
 
-FileError readPlainFile(std::string_view name, std::size_t cap, std::string& bytes) {
+FileError readPlainFile(std::string_view name, std::size_t cap, std::string& bytes, FileId* id) {
   bytes.clear();
   int fd = -1;
   if (FileError e = openPlainFile(name, O_RDONLY, cap, fd)) return e;
   int err = 0;
+  struct stat st;
+  if (id && ::fstat(fd, &st) == 0) *id = FileId{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
   // The size may grow while it is read: never more than the cap.
   char buf[65536];
   while (err == 0) {

@@ -4,6 +4,7 @@
 // /dev/zero never ends), and only up to a cap. See infolder.h.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ namespace qv::base {
 // bytes, opened as openPlainFile opens it: anything but a plain file of at
 // most `cap` bytes fails with a FileError naming it (EFBIG for a larger
 // one, ELOOP for a link, EINVAL for a pipe, device or folder).
-FileError readPlainFile(std::string_view name, std::size_t cap, std::string& bytes);
+// The file it read, when asked (one file under two names is one file).
+struct FileId {
+  std::uint64_t device = 0, inode = 0;
+};
+FileError readPlainFile(std::string_view name, std::size_t cap, std::string& bytes, FileId* id = nullptr);
 
 }  // namespace qv::base

@@ -138,6 +138,10 @@ int open(FileHandle& f, int mode) {
     pauseForBusy(100);
   }
 
+  if (int err = refuseOddJournal(path, f.name())) {
+    ::close(fd);
+    return err;
+  }
   removeStaleCommitJournals(path);
 
   std::shared_ptr<Database> db = openDatabase(path);
@@ -149,10 +153,6 @@ int open(FileHandle& f, int mode) {
       ::close(fd);
       return err;
     }
-  }
-  if (int err = refuseOddJournal(path, f.name())) {
-    ::close(fd);
-    return err;
   }
   if (fresh) {
     db = std::make_shared<Database>();

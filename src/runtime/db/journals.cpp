@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/base/infolder.h"
 #include "runtime/base/text.h"
 #include "runtime/db/files.h"
 
@@ -57,10 +58,15 @@ bool isHex(std::string_view s) {
 std::string commitJournalOf(const std::string& journal) {
   // The journal's tail: name, its length, its checksum, then the magic.
   static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-  int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never through a link, nor waiting on a pipe: only a plain journal names one.
+  int fd = base::openIn(journal, O_RDONLY);
   if (fd < 0) return {};
   std::string name;
   struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {};
+  }
   unsigned char tail[16];
   // A journal whose first byte is zero is not hot: its header was never
   // finished (or the commit that made it is over), SQLite never plays it
@@ -92,7 +98,7 @@ namespace {
 // to the end of its commit). Locks of this process do not show, but this
 // process never opens a file in the middle of its own commit.
 bool writerHolds(const std::string& path) {
-  int dfd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int dfd = base::openIn(path, O_RDONLY);
   if (dfd < 0) return false;
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
@@ -110,7 +116,7 @@ bool writerHolds(const std::string& path) {
 int checkCommitJournal(const std::string& path, std::string_view file) {
   const std::string journal = path + "-journal";
   struct stat js;
-  if (::stat(journal.c_str(), &js) != 0 || js.st_size == 0) return 0;
+  if (::lstat(journal.c_str(), &js) != 0 || !S_ISREG(js.st_mode) || js.st_size == 0) return 0;
   // A journal is hot only while no connection anywhere is writing the file.
   if (writerHolds(path)) return 0;
   const std::string mj = commitJournalOf(journal);

@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QImage>
 #include <map>
 
@@ -10,19 +9,20 @@ namespace qv::qtui {
 
 namespace {
 
-bool isJpeg(const QByteArray& head) {
-  return head.size() >= 3 && static_cast<unsigned char>(head[0]) == 0xFF &&
-         static_cast<unsigned char>(head[1]) == 0xD8 && static_cast<unsigned char>(head[2]) == 0xFF;
-}
-
-QImage loadOne(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  QByteArray bytes = f.readAll();
-  if (isJpeg(bytes))
-    return decodeJpeg(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+QImage loadOne(const std::string& path) {
+  // A compiled-in picture is the program's own.
+  if (!path.empty() && path.front() == ':') {
+    QImage img;
+    img.load(QString::fromStdString(path));
+    return img;
+  }
+  // A file: only a plain one of a picture's size, checked before decoding.
+  ui::PictureFile file;
+  if (!ui::readPictureFile(path, file).empty()) return {};
+  const auto* data = reinterpret_cast<const unsigned char*>(file.bytes.data());
+  if (file.jpeg) return decodeJpeg(data, file.bytes.size());
   QImage img;
-  img.loadFromData(bytes);
+  img.loadFromData(data, static_cast<int>(file.bytes.size()));
   return img;
 }
 
@@ -47,7 +47,7 @@ QImage loadImage(const std::string& file) {
       return it->second.image;
   }
   ui::PictureStamp stamp = ui::pictureStamp(file);
-  QImage img = stamp.path.empty() ? QImage() : loadOne(qs(stamp.path));
+  QImage img = stamp.path.empty() ? QImage() : loadOne(stamp.path);
   if (cache.size() > 256) cache.clear();
   cache[file] = Seen{std::move(stamp), img};
   return img;

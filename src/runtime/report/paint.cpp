@@ -15,6 +15,7 @@
 #include "runtime/base/cooperative.h"
 #include "runtime/report/pages.h"
 #include "runtime/report/qfonts.h"
+#include "runtime/ui/pictures.h"
 
 namespace qv::report {
 
@@ -104,8 +105,18 @@ void PagePainter::paint(int index, QPainter& p) {
       }
       case OpKind::Image: {
         auto it = c.images.find(static_cast<int>(op.a));
-        if (it == c.images.end())
-          it = c.images.emplace(static_cast<int>(op.a), QImage(QString::fromStdString(queue_.image(static_cast<int>(op.a))))).first;
+        if (it == c.images.end()) {
+          // Read as every picture a file names is: a plain file of a
+          // picture's size, checked before it is decoded.
+          const std::string& name = queue_.image(static_cast<int>(op.a));
+          QImage img;
+          ui::PictureFile file;
+          if (!name.empty() && name.front() == ':')
+            img.load(QString::fromStdString(name));  // the program's own
+          else if (ui::readPictureFile(name, file).empty())
+            img.loadFromData(reinterpret_cast<const uchar*>(file.bytes.data()), static_cast<int>(file.bytes.size()));
+          it = c.images.emplace(static_cast<int>(op.a), std::move(img)).first;
+        }
         if (!it->second.isNull()) p.drawImage(QRectF(op.x, op.y, op.w, op.h), it->second);
         break;
       }

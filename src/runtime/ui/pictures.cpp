@@ -3,15 +3,19 @@
 #include <jpeglib.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <fstream>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFile>
 #include <QImageReader>
 #include <QString>
 
 #include "runtime/base/folder.h"
+#include "runtime/base/infolder.h"
+#include "runtime/base/plainread.h"
 
 // Outside any namespace, as Qt's resource initializer must be; the
 // pictures are compiled into this static library, so they are registered by
@@ -59,16 +63,12 @@ struct JpegError {
 
 void onJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 
-bool isJpeg(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  unsigned char head[3] = {};
-  in.read(reinterpret_cast<char*>(head), 3);
-  return in.gcount() == 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+bool isJpeg(const std::string& bytes) {
+  return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+         static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
 }
 
-PictureSize jpegSize(const std::string& path) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) return {};
+PictureSize jpegSize(const std::string& bytes) {
   jpeg_decompress_struct info{};
   JpegError error{};
   info.err = jpeg_std_error(&error.mgr);
@@ -76,13 +76,24 @@ PictureSize jpegSize(const std::string& path) {
   PictureSize size;
   if (setjmp(error.jump) == 0) {
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, in);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK)
       size = {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
   }
   jpeg_destroy_decompress(&info);
-  std::fclose(in);
   return size;
+}
+
+// The size the header shows, without decoding the picture.
+PictureSize headerSize(const std::string& bytes) {
+  if (isJpeg(bytes)) return jpegSize(bytes);
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty()) return {};
+  return {size.width(), size.height()};
 }
 
 }  // namespace
@@ -114,10 +125,38 @@ PictureStamp pictureStamp(std::string_view name) {
   return s;
 }
 
+std::string readPictureFile(std::string_view path, PictureFile& out, std::uint64_t cap) {
+  out = PictureFile();
+  base::FileId id;
+  base::FileError e = base::readPlainFile(path, cap, out.bytes, &id);
+  if (!e) {
+    out.device = id.device;
+    out.inode = id.inode;
+    out.jpeg = isJpeg(out.bytes);
+    out.size = headerSize(out.bytes);
+    const long long pixels = static_cast<long long>(out.size.width) * out.size.height;
+    if (out.size.empty() || pixels > kMaxPicturePixels) {
+      e = base::FileError::fromErrno(EFBIG);
+      e.systemText = std::string(path) + (out.size.empty() ? " is no picture this program reads"
+                                                            : " is larger than " + std::to_string(kMaxPicturePixels) +
+                                                                  " pixels; it is not shown");
+    }
+  }
+  if (!e) return {};
+  const PictureSize size = out.size;
+  out = PictureFile();
+  out.size = size;
+  if (base::isRefusal(e)) base::noteRefusal(e);
+  return e.systemText.empty() ? std::string(path) + ": " + e.describe() : e.systemText;
+}
+
 PictureSize pictureSize(std::string_view name) {
   const std::string path = picturePath(name);
   if (path.empty()) return {};
-  if (path.front() != ':' && isJpeg(path)) return jpegSize(path);
+  if (path.front() != ':') {
+    PictureFile file;
+    return readPictureFile(path, file).empty() ? file.size : PictureSize{};
+  }
   // The reader looks at the header only, and needs no screen.
   QImageReader reader(qs(path));
   const QSize size = reader.size();

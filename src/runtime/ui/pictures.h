@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/base/infolder.h"
+
 namespace qv::ui {
 
 // Makes the compiled-in pictures reachable (idempotent). Every function
@@ -40,5 +42,21 @@ struct PictureSize {
   friend bool operator==(const PictureSize&, const PictureSize&) = default;
 };
 PictureSize pictureSize(std::string_view name);
+
+// A picture file's bytes, read only when it is a plain file of at most
+// base::kPictureCap bytes whose header shows a size of at most
+// kMaxPicturePixels: a file others may name (a background in the shared
+// settings, a member's photo, a letter's picture) could be a pipe, a link
+// to a private file, or a small file that decodes to gigabytes.
+inline constexpr long long kMaxPicturePixels = 24'000'000;
+struct PictureFile {
+  std::string bytes;
+  PictureSize size;
+  bool jpeg = false;
+  std::uint64_t device = 0, inode = 0;  // the file it was read from: one file named twice is one picture
+};
+// "" when read into out; else why it is left out, naming the file (noted
+// once on the error output: the run goes on without the picture).
+std::string readPictureFile(std::string_view path, PictureFile& out, std::uint64_t cap = base::kPictureCap);
 
 }  // namespace qv::ui

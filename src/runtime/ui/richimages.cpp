@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "runtime/base/plainread.h"
+#include "runtime/ui/pictures.h"
 
 namespace qv::ui {
 
@@ -30,10 +31,14 @@ std::string fileOf(const QUrl& url) {
 std::string whyLeftOut(const std::string& file, std::string* bytes = nullptr) {
   std::string read;
   const base::FileError e = base::readPlainFile(file, kMaxRichImageBytes, bytes ? *bytes : read);
-  if (!e) return {};
   if (e.systemCode == EINVAL) return "not a plain file";
   if (e.systemCode == EFBIG) return "larger than " + std::to_string(kMaxRichImageBytes >> 20) + " MB";
-  return e.describe();
+  if (e) return e.systemCode == ELOOP ? "a link" : e.describe();
+  if (bytes) return {};
+  PictureFile picture;
+  if (!readPictureFile(file, picture, kMaxRichImageBytes).empty())
+    return picture.size.empty() ? "no picture" : "larger than " + std::to_string(kMaxPicturePixels) + " pixels";
+  return {};
 }
 
 }  // namespace
@@ -41,6 +46,18 @@ std::string whyLeftOut(const std::string& file, std::string* bytes = nullptr) {
 QVariant GuardedTextDocument::loadResource(int type, const QUrl& name) {
   const std::string file = fileOf(name);
   if (file.empty()) return QTextDocument::loadResource(type, name);
+  if (type == QTextDocument::ImageResource) {
+    PictureFile picture;
+    if (readPictureFile(file, picture, kMaxRichImageBytes).empty()) {
+      auto [at, fresh] = decoded_.try_emplace({picture.device, picture.inode});
+      if (fresh) at->second.loadFromData(reinterpret_cast<const uchar*>(picture.bytes.data()),
+                                         static_cast<int>(picture.bytes.size()));
+      if (!at->second.isNull()) return at->second;
+    }
+    QImage none(1, 1, QImage::Format_ARGB32);
+    none.fill(Qt::transparent);
+    return none;
+  }
   std::string bytes;
   if (whyLeftOut(file, &bytes).empty() && !bytes.empty())
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));

@@ -4,11 +4,17 @@
 // the memory. So every rich text is held in a GuardedTextDocument, which
 // reads the files its text names (pictures, style sheets) only through
 // base::readPlainFile: a plain file of at most kMaxRichImageBytes, else the
-// picture is left out.
+// picture is left out. A picture's size is checked before it is decoded
+// (readPictureFile), and a file the text names more than once (under
+// several names) is decoded once.
 #pragma once
 #include <QTextDocument>
+#include <QImage>
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +28,9 @@ class GuardedTextDocument : public QTextDocument {
 
  protected:
   QVariant loadResource(int type, const QUrl& name) override;
+
+ private:
+  std::map<std::pair<std::uint64_t, std::uint64_t>, QImage> decoded_;  // by device and inode
 };
 
 // The pictures the rich text html names that are left out, each with why:

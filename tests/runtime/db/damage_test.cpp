@@ -492,6 +492,46 @@ TEST_F(Damage, ARebuildRunsNoStatementTheDamagedFileCarries) {
   std::filesystem::remove(planted);
 }
 
+// A name the file holds (an index another account added, a table or a
+// column of another record type) is one name whatever it holds: the in-place
+// rebuild drops it quoted whole, and the copy rebuild quotes the table and
+// column names it reads; neither runs what a quote in the name would start.
+TEST_F(Damage, ANameHoldingAQuoteRunsNothingInEitherRebuild) {
+  const std::string planted = dir_ + "-private.db";
+  const std::string attach = "ATTACH ''" + planted + "'' AS p; CREATE TABLE p.t(a); --";
+  struct Case {
+    const char* what;
+    std::string sql;
+    bool damaged;
+  } cases[] = {
+      {"an index", "CREATE INDEX \"x\"\"; " + attach + "\" ON records (pos)", false},
+      {"a table and its column", "CREATE TABLE \"t\"\"; " + attach + "\" (pos INTEGER, rowver INTEGER, \"c\"\"; " +
+                                      attach + "\" TEXT)",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    File<Members> m;
+    makeFilled(m);
+    db::releaseIdleConnections();
+    const std::string file = path("members2.tps");
+    rawExec(file, c.sql + "; UPDATE qv_meta SET value = 'old' WHERE name LIKE 'keys:%'");
+    if (c.damaged) {
+      const auto page = rawNumber(file, "PRAGMA page_size");
+      const auto root = rawNumber(file, "SELECT rootpage FROM sqlite_master WHERE name = 'records_NameKey'");
+      overwrite(file, (root - 1) * page, std::size_t(page), char(0x5a));
+    }
+    ASSERT_EQ(db::build(m), 0) << db::lastError().text << " " << db::lastError().systemText;
+    EXPECT_FALSE(std::filesystem::exists(planted));
+    ASSERT_EQ(db::open(m), 0) << db::lastError().text;
+    EXPECT_EQ(db::records(m), kMembers);
+    db::close(m);
+    db::releaseIdleConnections();
+    std::filesystem::remove(planted);
+    std::filesystem::remove(file);
+  }
+}
+
 TEST_F(Damage, DamageOutsideTheKeysIsToldAsSuchAndAForeignTableAs47) {
   struct Case {
     const char* what;

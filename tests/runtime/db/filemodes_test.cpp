@@ -61,6 +61,7 @@ TEST_F(FileModes, EveryFileMadeOrCopiedInATightOrAGroupSharedFolder) {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directory(dir_);
     ::chmod(dir_.c_str(), c.folder);
+    db::setDataFolder(dir_);  // the folder made anew is the one held
 
     // A data file, its lock file and its journal's leftovers.
     db::File<Members> m;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <QTextDocument>
 #include <QUrl>
 #include <cstdlib>
@@ -58,18 +59,32 @@ TEST_F(RichImages, TheTextEngineLeavesOutAPipeAndAnEndlessFile) {
   }
 }
 
-TEST_F(RichImages, APlainPictureIsReadAndEveryOtherIsNamedWithWhy) {
-  const std::string plain = (dir_ / "logo.png").string();
-  { std::ofstream(plain) << "picture bytes"; }
+// A picture is decoded only when its header shows a size the program can
+// hold (a small file can decode to gigabytes), and one file named under
+// several names in a letter is decoded once.
+TEST_F(RichImages, APlainPictureIsReadOnceAndEveryOtherIsNamedWithWhy) {
+  const std::string plain = (dir_ / "logo.png").string(), huge = (dir_ / "huge.png").string();
+  QImage small(4, 3, QImage::Format_RGB32);
+  small.fill(Qt::red);
+  ASSERT_TRUE(small.save(QString::fromStdString(plain)));
+  QImage big(5500, 5500, QImage::Format_Mono);
+  big.fill(0);
+  ASSERT_TRUE(big.save(QString::fromStdString(huge)));
+  fs::create_directories(dir_ / "again");
+  const std::string again = (dir_ / "again" / ".." / "logo.png").string();
   const std::string html = "<p>Dear member</p><img src=\"" + plain + "\"><img src=\"" + pipe_ +
-                           "\"><img src=\"/dev/zero\"><img src=\":/icons/none.png\">";
+                           "\"><img src=\"/dev/zero\"><img src=\":/icons/none.png\"><img src=\"" + huge + "\">";
   EXPECT_EQ(richImagesLeftOut(html),
-            (std::vector<std::string>{pipe_ + " (not a plain file)", "/dev/zero (not a plain file)"}));
+            (std::vector<std::string>{pipe_ + " (not a plain file)", "/dev/zero (not a plain file)",
+                                      huge + " (larger than 24000000 pixels)"}));
   GuardedTextDocument doc;
-  EXPECT_EQ(doc.resource(QTextDocument::ImageResource, QUrl::fromLocalFile(QString::fromStdString(plain)))
-                .toByteArray()
-                .toStdString(),
-            "picture bytes");
+  const auto image = [&](const std::string& name) {
+    return doc.resource(QTextDocument::ImageResource, QUrl::fromLocalFile(QString::fromStdString(name))).value<QImage>();
+  };
+  const QImage first = image(plain), second = image(again);
+  EXPECT_EQ(first.size(), QSize(4, 3));
+  EXPECT_EQ(first.cacheKey(), second.cacheKey()) << "decoded twice";
+  EXPECT_EQ(image(huge).size(), QSize(1, 1));
 }
 
 }  // namespace
