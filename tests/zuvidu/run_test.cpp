@@ -84,15 +84,7 @@ class BackupRun : public testing::WorkFolder {
     db::close(f);
     return static_cast<CFG&>(f);
   }
-  std::vector<BFLOGM> sets() {
-    std::vector<BFLOGM> out;
-    db::File<BFLOGM> f;
-    if (db::open(f) != 0) return out;
-    db::set(f);
-    while (db::next(f) == 0) out.push_back(f);
-    db::close(f);
-    return out;
-  }
+  std::vector<BFLOGM> sets() { return records<BFLOGM>(); }
   bool asked(std::string_view what) const {
     const auto& a = driver_.asked();
     return std::any_of(a.begin(), a.end(), [&](const std::string& s) { return s.find(what) != std::string::npos; });
