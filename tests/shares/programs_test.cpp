@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/running.h"
+#include "runtime/base/ini.h"
 #include "frame/frame_fixture.h"
 #include "grantall.h"
 #include "runtime/base/presence.h"
@@ -66,6 +67,23 @@ TEST_F(ProgramsRefused, TheMainProgram) {
 TEST_F(ProgramsRefused, TheBackupAndRestoreUtility) {
   driver_.start([](fiber::Thread& t) { zuvidu::zuviduProgram(t, {}); }, "Main");
   expectRefused();
+}
+
+// A scheduled run has nobody to answer a box: it says why on standard
+// error and ends with status 1, having written nothing.
+TEST_F(ProgramsRefused, TheBackupUtilityUnattended) {
+  fs::create_directory(dir_ + "/E");
+  base::writeIni(dir_ + "/zuvidu.ini", "drives", "E", dir_ + "/E");
+  before_ = entries();
+  zuvidu::exitStatus() = 0;
+  ::testing::internal::CaptureStderr();
+  driver_.start([](fiber::Thread& t) { zuvidu::zuviduProgram(t, {"/PATH=E:\\"}); }, "Main");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(box().has_value());
+  EXPECT_NE(said.find("File locks not kept"), std::string::npos) << said;
+  EXPECT_EQ(zuvidu::exitStatus(), 1);
+  EXPECT_FALSE(driver_.find("Main"));
+  EXPECT_EQ(entries(), before_) << "nothing written in the folder";
 }
 
 }  // namespace

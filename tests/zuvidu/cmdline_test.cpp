@@ -113,6 +113,7 @@ TEST_F(Unattended, AReadOnlyDataFolderIsSaidToBeSo) {
   std::filesystem::create_directory("ro-src");
   std::filesystem::create_directory("ro");
   put("ro-src/members2.tps", bytes(7000));
+  base::writeIni("ro-src/zuvidu.ini", "drives", "E", (dir() / "E").string());
   if (std::system("bindfs -r ro-src ro 2>/dev/null") != 0) GTEST_SKIP() << "bindfs cannot mount here";
   const std::string cmd = "cd ro && QT_QPA_PLATFORM=offscreen timeout 60 '" QV_BINARY_DIR
                           "/apps/zuvidu' '/PATH=E:\\' 2>../stderr.txt";
