@@ -208,7 +208,9 @@ int walkEnded(FileHandle& f, int key, const std::string& where, const std::vecto
   if (key >= 0) {
     const KeyInfo& k = l.keys[std::size_t(key)];
     Database& db = *databaseOf(f);
-    changeCount(f);
+    // Read once a turn, as the lists read it: a page down and the panels
+    // beside it pay one look at the file between them.
+    changeCountThisTurn(f);
     const std::pair<std::uint64_t, std::int64_t> now{db.changes, db.changeCounter};
     const std::string index = indexName(l, k);
     if (auto it = db.keysWhole.find(index); it != db.keysWhole.end() && it->second == now)

@@ -421,6 +421,18 @@ TEST_F(StatisticsTest, TheReportPrintsOnePageAndClearsTheFigures) {
                      print([] { fiber::call("Rpt_Statistics_General", fiber::currentThread()); }));
 }
 
+// Totals past a million print grouped as the rows above them do.
+TEST_F(StatisticsTest, TheTotalsRowGroupsItsFiguresAsItsRows) {
+  someFigures();
+  GLO.STATRCSUBCASH = money("1721313.82");
+  GLO.STATRCSUBTOTALRC = money("1721313.82");
+  const std::string page = print([] { fiber::call("Rpt_Statistics_General", fiber::currentThread()); });
+  EXPECT_EQ(page.find("1721313.82"), std::string::npos) << page;
+  std::size_t grouped = 0;
+  for (std::size_t at = 0; (at = page.find("1,721,313.82", at)) != std::string::npos; ++at) ++grouped;
+  EXPECT_GE(grouped, 2u) << page;  // the cash row and the totals row at least
+}
+
 TEST_F(StatisticsTest, ACancelledPrinterDialogStillClearsTheFigures) {
   someFigures();
   GLO.StatsReportRunning = 1;

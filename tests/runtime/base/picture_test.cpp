@@ -209,7 +209,11 @@ TEST_F(Deformat, GarbageAndExtremesNeverBreakIt) {
     }
     for (const std::int64_t v : {INT64_MIN, INT64_MIN + 1, std::int64_t{-1}, std::int64_t{0}, INT64_MAX}) {
       const std::string shown = format(v, p);
-      if (p.width() > 0 && p.kind() != Picture::Kind::Date && p.kind() != Picture::Kind::Time) {
+      // A whole number shows whole, never as '#'; anything else keeps to
+      // its picture's width.
+      if (p.kind() == Picture::Kind::Number) {
+        EXPECT_EQ(shown.find('#'), std::string::npos) << pic << " " << v;
+      } else if (p.width() > 0 && p.kind() != Picture::Kind::Date && p.kind() != Picture::Kind::Time) {
         EXPECT_LE(charCount(shown), static_cast<std::size_t>(p.width())) << pic << " " << v;
       }
     }
