@@ -536,6 +536,8 @@ void RecordFormCore::copyDitto(const std::string& control) {
     if (id != control) continue;
     const Image& from = lastSavedImage();
     for (int i : fields) copyField(file_.layout().fields[i], file_.record(), from.record);
+    // The user asked for the value saved last: it replaces what was typed.
+    if (ui::Control* c = w_->find(id)) c->replaceTyped();
     display();
     return;
   }

@@ -178,6 +178,9 @@ void Update_MemTypes(fiber::Thread& t) {
     w["?TYP:MEMBERTYPE:PROMPT"].enable(!named);
     for (const char* id : {"?GSTSTRG", "?LOC:GST", "?SUBTOTSTRG", "?LOC:NET", "?GLO:GST"})
       w[id].hide(CTRL.GST == kNoGst);
+    // A new type named by the member form is there for its fee: the typing
+    // goes there first, not into the GST choice (Tab keeps its order).
+    if (named && form.request() == InsertRecord) w.select("?TYP:SUBSCRIPTIONFEE");
   };
   form.event = [&](const ui::Event& e) {
     if (e.control == "?TYP:SPAREBYTE1" || e.control == "?TYP:SUBSCRIPTIONFEE" ||

@@ -55,6 +55,13 @@ bool amountTaken(const base::Decimal& amount) {
   return false;
 }
 
+bool amountAccepted(ui::Window& w, const std::string& field, const base::Decimal& amount) {
+  if (amountTaken(amount)) return true;
+  if (ui::Control* c = w.find(field)) c->retype();
+  w.select(field);
+  return false;
+}
+
 bool futureDateConfirmed() {
   return ui::message("Date entered is a future date.||           Is this correct?", "Query...", ui::Icon::Question,
                      "&Yes|&No", 2) == 1;

@@ -60,6 +60,9 @@ void refuseAmount();
 // An amount the form cannot take: too small ("zero or negative") or too
 // large (the message names the largest). False after the message and beep.
 bool amountTaken(const base::Decimal& amount);
+// The same for the amount just accepted in `field`: refused, the field
+// shows the text as it was typed again and takes the focus back.
+bool amountAccepted(ui::Window& w, const std::string& field, const base::Decimal& amount);
 
 // "Date entered is a future date. Is this correct?": true for Yes.
 bool futureDateConfirmed();

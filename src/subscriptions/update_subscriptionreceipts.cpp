@@ -161,11 +161,8 @@ void Update_SubscriptionReceipts(fiber::Thread& t) {
     w["?Credit"].hide(!b.credit);
     w.display();
   };
-  auto amountAccepted = [&] {
-    if (!amountTaken(REC.Amount.value())) {
-      w.select("?REC:Amount");
-      return false;
-    }
+  auto amountOk = [&] {
+    if (!amountAccepted(w, "?REC:Amount", REC.Amount.value())) return false;
     showBalance();
     return true;
   };
@@ -182,7 +179,7 @@ void Update_SubscriptionReceipts(fiber::Thread& t) {
       form.cancel();
       return false;
     }
-    if (!amountAccepted()) ok = false;
+    if (!amountOk()) ok = false;
     if (REC.DatePaid > base::Clock::today() && !futureDateConfirmed()) {
       w.select("?REC:DatePaid");
       ok = false;
@@ -227,7 +224,7 @@ void Update_SubscriptionReceipts(fiber::Thread& t) {
   form.event = [&](const ui::Event& e) {
     saveChecks.seen(e);
     if (e.accepted("?REC:Amount")) {
-      amountAccepted();
+      amountOk();
       return true;
     }
     return takeReceiptFormEvent(w, e, c, REC.DatePaid);

@@ -153,6 +153,11 @@ void Update_SundryReceipts(fiber::Thread& t) {
   SaveChecks saveChecks(form, checks);
   form.event = [&](const ui::Event& e) {
     saveChecks.seen(e);
+    // An amount the receipt cannot take is refused as the field is left.
+    if (e.accepted("?REC2:AMOUNT2")) {
+      amountAccepted(w, "?REC2:AMOUNT2", REC2.AMOUNT2.value());
+      return true;
+    }
     if (!e.accepted(kPick)) return takeReceiptFormEvent(w, e, c, REC2.DateProcessed);
     if (!fiber::available(kItems)) return true;
     t.CallRequest = SelectRecord;

@@ -182,8 +182,11 @@ TEST_F(MemberTypesTest, ANameHandedOverByTheMemberFormCannotBeEdited) {
   ASSERT_TRUE(isOpen("Update_MemTypes"));
   EXPECT_FALSE(form()["?TYP:MEMBERTYPE"].enabled());
   EXPECT_EQ(form()["?TYP:MEMBERTYPE"].screen(), "Social");
-  driver_.press("?OK");
-  EXPECT_EQ(types(), (std::vector<std::string>{"Social 0.00 1"}));
+  // The typing goes to the fee first: digits typed at once are the fee.
+  EXPECT_EQ(form().focus(), "?TYP:SUBSCRIPTIONFEE");
+  ASSERT_TRUE(driver_.typeKeys("120"));
+  driver_.key("", ui::Key::Enter);
+  EXPECT_EQ(types(), (std::vector<std::string>{"Social 120.00 1"}));
 }
 
 TEST_F(MemberTypesTest, LevelsAboveTwoAreRefusedAndASecondStartOpensNoSecondBrowse) {

@@ -92,7 +92,7 @@ TEST_F(SubscriptionFormKeys, ATooLargeAmountSaysWhyAndKeepsTheFocus) {
   enter();
   ui::Question* q = driver_.question();
   ASSERT_TRUE(q);
-  EXPECT_EQ(q->caption, "Invalid receipt...");
+  EXPECT_EQ(q->caption, "Invalid entry...");
   EXPECT_NE(q->text.find("999,999.99"), std::string::npos) << q->text;
   enter();
   EXPECT_EQ(driver_.question(), nullptr);

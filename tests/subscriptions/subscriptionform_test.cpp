@@ -254,9 +254,7 @@ TEST_F(SubscriptionFormTest, ChecksOnOkInOrder) {
   EXPECT_EQ(active(1), 0);
 }
 
-constexpr const char* kTooLarge =
-    "Receipt amount is too large!||The largest amount a receipt takes is 999,999.99.||Either correct or select "
-    "Cancel to abort.";
+constexpr const char* kTooLarge = "Amount must be a number no larger than 999,999.99";
 
 // An amount wider than the field shows (it would show as '#') is refused
 // with a message naming the largest, the focus staying on the amount; the
@@ -268,12 +266,12 @@ TEST_F(SubscriptionFormTest, AnAmountTooLargeToShowIsRefusedNamingTheLargest) {
   for (const char* typed : {"1000000", "1,000,000.00"}) {
     SCOPED_TRACE(typed);
     driver_.set("?REC:Amount", typed);
-    expectBox("Invalid receipt...", kTooLarge, "OK");
+    expectBox("Invalid entry...", kTooLarge, "OK");
     EXPECT_EQ(win(kForm).focus(), "?REC:Amount");
     EXPECT_TRUE(win(kForm).wholeSelected());
   }
   driver_.press("?OK");
-  expectBox("Invalid receipt...", kTooLarge, "OK");
+  expectBox("Invalid entry...", kTooLarge, "OK");
   EXPECT_TRUE(isOpen(kForm));
   EXPECT_EQ(win(kForm).focus(), "?REC:Amount");
   EXPECT_EQ(stored<SubsRC>().back().amount, "0.00");

@@ -54,13 +54,12 @@ TEST_F(SundryFormTest, NoItemNoSave) {
 
 TEST_F(SundryFormTest, AmountsBelowACentOrTooLargeToShowAreRefused) {
   constexpr const char* kZero = "Receipt amount is zero or negative!||Either correct or select Cancel to abort.";
-  constexpr const char* kLarge =
-      "Receipt amount is too large!||The largest amount a receipt takes is 999,999.99.||Either correct or select "
-      "Cancel to abort.";
+  constexpr const char* kLarge = "Amount must be a number no larger than 999,999.99";
   struct Case {
     const char* typed;
     const char* refused;  // the message, nullptr when taken
-  } cases[] = {{"0", kZero}, {"-5", kZero}, {"1000000", kLarge}, {"0.01", nullptr}};
+    const char* caption = "Invalid receipt...";
+  } cases[] = {{"0", kZero}, {"-5", kZero}, {"1000000", kLarge, "Invalid entry..."}, {"0.01", nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     insert();
@@ -68,8 +67,9 @@ TEST_F(SundryFormTest, AmountsBelowACentOrTooLargeToShowAreRefused) {
     driver_.set("?REC2:AMOUNT2", c.typed);
     driver_.press("?OK");
     if (c.refused) {
-      expectBox("Invalid receipt...", c.refused, "OK");
+      expectBox(c.caption, c.refused, "OK");
       EXPECT_EQ(win(kForm).focus(), "?REC2:AMOUNT2");
+      EXPECT_EQ(win(kForm)["?REC2:AMOUNT2"].screen(), c.typed);  // as typed, never reformatted
       driver_.press("?Cancel");
       answer("Yes");
     }

@@ -192,6 +192,8 @@ class KeysOnQt {
     std::optional<QString> text;
     if (auto* e = qobject_cast<QLineEdit*>(q))
       text = e->text();
+    else if (auto* s = qobject_cast<QAbstractSpinBox*>(q); s && s->findChild<QLineEdit*>())
+      text = s->findChild<QLineEdit*>()->text();
     else if (auto* b = qobject_cast<QComboBox*>(q))
       text = b->currentText();
     else if (auto* t = qobject_cast<QPlainTextEdit*>(q))

@@ -291,8 +291,7 @@ bool readsAs(std::string_view screen, std::string_view picture, const Value& v) 
 }  // namespace
 
 void Control::display() {
-  if (!binding_) return;
-  window_->markEdited(*this, false);
+  if (!binding_ || window_->edited(*this)) return;
   Value v = binding_.get();
   // Neither the variable nor the screen changed since it was last shown.
   if (shownValid_ && sameValue(v, shown_)) {
@@ -311,7 +310,10 @@ void Control::display() {
       break;
     default: {
       std::string text = format(v, picture_);
-      if (!overflows(text) || !readsAs(screen_, picture_, v)) screen_ = std::move(text);
+      // A value wider than the picture (outside data) is shown whole: the
+      // user reads it and may correct it, and OK takes it as it stands.
+      if (overflows(text)) text = readsAs(screen_, picture_, v) ? screen_ : format(v, picture_ + "W");
+      screen_ = std::move(text);
     }
   }
   shown_ = std::move(v);
@@ -319,8 +321,30 @@ void Control::display() {
   changed();
 }
 
+void Control::replaceTyped() {
+  window_->markEdited(*this, false);
+  display();
+}
+
+void Control::retype() {
+  // Only over the value that take() showed: a value shown since stays.
+  if (taken_.empty() || screen_ != takenShown_ || window_->edited(*this)) return;
+  setScreen(taken_);
+}
+
+std::optional<base::Decimal> Control::largest() const {
+  const base::Picture p(picture_);
+  if (p.kind() != base::Picture::Kind::Number) return std::nullopt;
+  // An amount is never wider than its picture shows; a whole number (an
+  // identifier such as a member number) is shown whole as the variable
+  // holds it.
+  std::optional<base::Decimal> most = binding_.largest();
+  if (p.places() > 0 && (!most || base::largestShown(p) < *most)) most = base::largestShown(p);
+  return most;
+}
+
 bool Control::take() {
-  refusedAsTyped_ = false;
+  refusal_ = Refusal::None;
   if (!binding_ || readOnly_) return true;
   Value like = binding_.get(), out;
   if (kind_ == ControlKind::Sheet) {
@@ -329,7 +353,7 @@ bool Control::take() {
   }
   bool plain = kind_ == ControlKind::Check || kind_ == ControlKind::Option;
   if (!deformat(screen_, plain ? std::string_view() : std::string_view(picture_), like, out)) {
-    refusedAsTyped_ = true;
+    refusal_ = Refusal::NoValue;
     return false;
   }
   if (kind_ == ControlKind::Spin) {
@@ -341,10 +365,25 @@ bool Control::take() {
       if (!clampInput_) return false;
       out = Value(std::clamp(d, low_, high_));
     }
+  } else if (window_->edited(*this) && tooWide(out)) {
+    // Typed wider than the field shows or its variable holds: refused as
+    // the field is left, never stored to show as '#' or cut. A value
+    // already stored so (untouched since it was shown) stays as it is.
+    refusal_ = Refusal::TooWide;
+    return false;
   }
+  taken_ = screen_;
   binding_.set(out);
-  display();  // the screen shows the variable as stored (cut, rounded)
+  replaceTyped();  // the screen shows the variable as stored (cut, rounded)
+  takenShown_ = screen_;
   return true;
+}
+
+bool Control::tooWide(const Value& v) const {
+  const auto most = largest();
+  if (!most) return false;
+  const base::Decimal d = Binding::asDecimal(v);
+  return d > *most || -d > *most || (base::Picture(picture_).places() > 0 && overflows(format(v, picture_)));
 }
 
 void Control::setScreen(std::string_view s) {

@@ -205,14 +205,27 @@ class Control {
 
   // Pushes the variable to the screen / deformats the screen into it.
   // A value the screen already shows, untouched since, is not formatted
-  // again; one wider than the picture shows (all '#') leaves the text it
-  // was typed as, so the user still sees what a check refuses.
+  // again; one wider than the picture shows is shown whole, never as '#'.
+  // Text typed into the field and not yet accepted stays as it is: no
+  // refresh of the window puts another value in its place unseen, so what
+  // is saved is what the field shows. replaceTyped() shows the variable
+  // over it, where the user asked for another value (the ditto key, a
+  // spin's step) or a refused one goes back to the value before.
   void display();
+  void replaceTyped();
   bool take();
-  // The last take() refused text that is no value of the picture: the
-  // text stays as typed and the message of ui::refusalText says why (a
-  // spin's value outside its range is refused by a beep instead).
-  bool refusedAsTyped() const { return refusedAsTyped_; }
+  // The last take() refused text that is no value of the picture, or a
+  // number wider than the picture shows or the variable holds: the text
+  // stays as typed and the message of ui::refusalText says why (a spin's
+  // value outside its range is refused by a beep instead).
+  bool refusedAsTyped() const { return refusal_ != Refusal::None; }
+  bool refusedAsTooWide() const { return refusal_ == Refusal::TooWide; }
+  // The largest number the field takes: what its variable holds and, for
+  // an amount, its picture shows whole (none for no number picture).
+  std::optional<base::Decimal> largest() const;
+  // A form's own check refused the value just taken: the field shows the
+  // text it was typed as again, to be corrected or left as it stands.
+  void retype();
   // The field's name in that message; blank: its prompt's text.
   const std::string& fieldName() const { return fieldName_; }
   Control& fieldName(std::string_view name) {
@@ -234,6 +247,7 @@ class Control {
 
  private:
   friend class Window;
+  bool tooWide(const Value& v) const;
   Window* window_;
   ControlKind kind_;
   std::string id_;
@@ -249,7 +263,9 @@ class Control {
   mutable std::vector<Control*> tabs_;                   // a sheet's tabs, as gathered
   mutable std::size_t tabsFor_ = static_cast<std::size_t>(-1);  // the window's count of controls then
   bool upper_ = false, password_ = false, clampInput_ = false, horizontalScroll_ = true;
-  bool refusedAsTyped_ = false, abandons_ = false;
+  enum class Refusal { None, NoValue, TooWide } refusal_ = Refusal::None;
+  bool abandons_ = false;
+  std::string taken_, takenShown_;  // the text the last take() read, and what it showed then
   int typedLimit_ = 0;
   Colours colours_;
   std::optional<Font> font_;

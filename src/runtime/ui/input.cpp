@@ -40,8 +40,15 @@ Control* usable(Window& w, std::string_view id) {
 // spin's value out of its range, beeps and shows its value again).
 bool leaveFocused(Window& w) {
   Control* c = w.find(w.focus());
-  if (!c || !c->isField() || c->readOnly() || !c->binding()) return true;
-  return !w.edited(*c) || acceptField(w, c->id());
+  if (c && c->isField() && !c->readOnly() && c->binding() && w.edited(*c) && !acceptField(w, c->id())) return false;
+  // A field left for a button that abandons the window (a Cancel answered
+  // No) still holds what was typed there: it is read now, as the focus goes
+  // on to anything else, so that no check or save runs on the value before.
+  for (const Control* typed : w.typedFields()) {
+    if (!typed->isField() || typed->readOnly() || !typed->visible() || !typed->enabled()) continue;
+    if (!acceptField(w, typed->id())) return false;
+  }
+  return true;
 }
 
 // `byKey`: the focus comes by Tab, Shift+Tab or Enter as Tab, and the
@@ -199,9 +206,10 @@ bool acceptField(Window& w, std::string_view id) {
       w.refuseTyped(*c);
       return false;
     }
-    // Shown again and, holding the focus, selected again for typing over.
-    c->display();
-    if (w.focus() == id) w.setFocus(id, true);
+    // A spin's value outside its range: the value before shows again,
+    // selected for typing over, with the focus on it.
+    c->replaceTyped();
+    w.setFocus(id, true);
     return refuse();
   }
   w.queue({EventKind::Accepted, std::string(id)});
@@ -281,7 +289,7 @@ bool spin(Window& w, std::string_view id, int steps) {
   if (v < c->low() || v > c->high()) return refuse();
   if (!moveFocus(w, id)) return false;
   c->binding().set(Value(v));
-  c->display();
+  c->replaceTyped();
   w.queue({EventKind::NewSelection, std::string(id)});
   return true;
 }

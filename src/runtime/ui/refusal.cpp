@@ -1,5 +1,7 @@
 #include "runtime/ui/refusal.h"
 
+#include <cstdio>
+
 #include "runtime/base/date.h"
 #include "runtime/base/picture.h"
 #include "runtime/ui/control.h"
@@ -44,8 +46,23 @@ std::string fieldName(const Control& c) {
   return "This field";
 }
 
+// A spin's end as the user types it: its places, no grouping.
+std::string plainNumber(double d, int places) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", places, d);
+  return text;
+}
+
 std::string whatItTakes(const Control& c) {
   const base::Picture p(c.picture());
+  const std::string number = p.places() == 0 ? "a whole number" : "a number";
+  // A spin box says its range; a field says the largest it takes when a
+  // number was typed wider than that.
+  if (c.kind() == ControlKind::Spin && p.kind() == base::Picture::Kind::Number && c.high() > c.low())
+    return number + " from " + plainNumber(c.low(), p.places()) + " to " + plainNumber(c.high(), p.places());
+  if (c.refusedAsTooWide())
+    if (const auto most = c.largest())
+      return number + " no larger than " + trimmed(base::format(*most, base::Picture("@n20." + std::to_string(p.places()))));
   switch (p.kind()) {
     case base::Picture::Kind::Date:
       return "a date such as " + trimmed(base::format(static_cast<std::int64_t>(base::Clock::today()), p));

@@ -12,8 +12,10 @@ class Control;
 // "Amount must be a number such as 25 or 25.50": for text that is no value
 // of the field's picture (a letter in an amount, two numbers, a date that
 // is no date, a minus where the picture writes no sign, more decimals than
-// it shows). The field's name is the one it was given, else its prompt's
-// text.
+// it shows), "... must be a number no larger than 99,999.99" for a number
+// wider than the field takes, and for a spin box "... must be a whole
+// number from 1 to 9999". The field's name is the one it was given, else
+// its prompt's text.
 std::string refusalText(const Control& c);
 // The box's caption.
 inline constexpr std::string_view kRefusalCaption = "Invalid entry...";

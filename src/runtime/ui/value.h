@@ -5,6 +5,8 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -38,7 +40,10 @@ class Binding {
   Binding(T& v)  // NOLINT
       : get_([&v] { return Value(static_cast<std::int64_t>(v)); }),
         set_([&v](const Value& x) { v = static_cast<T>(asInteger(x)); }),
-        address_(&v) {}
+        address_(&v),
+        largest_(std::numeric_limits<T>::digits > 63
+                     ? std::nullopt
+                     : std::optional(base::Decimal(static_cast<std::int64_t>(std::numeric_limits<T>::max())))) {}
   Binding(base::Decimal& v)  // NOLINT
       : get_([&v] { return Value(v); }), set_([&v](const Value& x) { v = asDecimal(x); }), address_(&v) {}
   Binding(double& v)  // NOLINT
@@ -48,7 +53,8 @@ class Binding {
   Binding(D& v)  // NOLINT: a stored decimal field (rounds on assignment)
       : get_([&v] { return Value(base::Decimal(v.value())); }),
         set_([&v](const Value& x) { v = asDecimal(x); }),
-        address_(&v) {}
+        address_(&v),
+        largest_(base::Decimal::fromUnits(nines(D::digits), D::places)) {}
   // A memo field (db::Memo<N>: str() and assign()), held cut to its width.
   // It binds through its text, without its address: the ditto key of a form
   // copies no memo.
@@ -72,6 +78,9 @@ class Binding {
   // The variable bound, when the binding is to one (a form finds the
   // record field a control shows by it); null for a getter and setter.
   const void* address() const { return address_; }
+  // The largest value the variable holds, by its declaration (a stored
+  // decimal's digits, an integer's type); none for any other.
+  const std::optional<base::Decimal>& largest() const { return largest_; }
 
   static std::int64_t asInteger(const Value& v);
   static double asReal(const Value& v);
@@ -81,6 +90,12 @@ class Binding {
   std::function<Value()> get_;
   std::function<void(const Value&)> set_;
   const void* address_ = nullptr;
+  std::optional<base::Decimal> largest_;
+  static constexpr std::int64_t nines(int digits) {
+    std::int64_t n = 0;
+    for (int i = 0; i < digits; ++i) n = n * 10 + 9;
+    return n;
+  }
 };
 
 }  // namespace qv::ui

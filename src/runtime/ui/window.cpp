@@ -201,6 +201,7 @@ bool Window::open() {
   if (d && d->scheduler().closingDown()) return false;
   open_ = true;
   closing_ = lastWasClose_ = closeDownSent_ = false;
+  edited_.clear();  // a window opened again shows its variables afresh
   for (auto& c : controls_) c->display();
   // The first control of the Tab chain that takes input, its text wholly
   // selected so that typing replaces what was primed.
@@ -253,7 +254,7 @@ bool Window::nextAcceptAll(Event& out) {
       if (c.refusedAsTyped()) {
         refusal_ = refusalText(c);
       } else {
-        c.display();
+        c.replaceTyped();  // a spin's value before
         if (Desktop* d = Desktop::find()) d->beep();
       }
       select(c.id());

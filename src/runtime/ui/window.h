@@ -219,6 +219,8 @@ class Window {
   // leaving the field then accepts it. Untouched, it leaves the variable
   // alone, even when the procedure changed it without display().
   bool edited(const Control& c) const;
+  // The fields whose screen was changed since they last showed their variable.
+  std::vector<const Control*> typedFields() const { return edited_; }
   void highlight(std::string_view menuItem);  // the user is on a menu item
   void changed(const Control* c);      // tells the renderer
   int number() const { return number_; }  // order of opening, for dumps

@@ -683,7 +683,9 @@ TEST(Display, ShowsTheVariableAgainWheneverTheScreenCouldDiffer) {
 
   n.setScreen("42");
   w.display();
-  EXPECT_EQ(n.screen(), "0007") << "typed text is overwritten";
+  EXPECT_EQ(n.screen(), "42") << "text typed and not accepted stays";
+  n.replaceTyped();
+  EXPECT_EQ(n.screen(), "0007");
   n.picture("@n3");
   EXPECT_EQ(n.screen(), "  7");
   rate = base::Decimal::fromUnits(150, 2);
