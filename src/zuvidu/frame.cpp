@@ -235,9 +235,8 @@ void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
   settleDriveTable();
   // The desktop outlives the run (a test runs the program again).
   struct Attended {
-    ui::Desktop& desk;
-    ~Attended() { desk.unattended = {}; }
-  } attended{desk};
+    ~Attended() { ui::setUnattended({}); }
+  } attended;
   if (!args.empty() && isPathSwitch(args[0])) {
     PathSwitch p;
     std::string why;
@@ -249,7 +248,7 @@ void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
     GLO.Unattended = 1;
     // Nobody is at the screen: every message goes to standard error and
     // every question takes the answer that gives up.
-    desk.unattended = sayOnStandardError;
+    ui::setUnattended(sayOnStandardError);
     GLO.CompressYN = 1;
     GLO.DataFolder = std::filesystem::current_path().string();
     GLO.UnattendedDrive = std::string(1, p.drive);

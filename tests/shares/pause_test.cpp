@@ -182,7 +182,7 @@ TEST_F(Pauses, AStationPausedFiveAndFifteenSecondsKeepsItsPlace) {
   for (int pause : {5, 15}) {
     SCOPED_TRACE(pause);
     pausedWhileAnotherStarts({"one", dir_}, {"two", dir_}, seconds(pause), kRefused);
-    for (const char* f : {"acks-one", "acks-two", "running-lock"}) fs::remove(dir_ + "/" + f);
+    for (const char* f : {"acks-one", "acks-two", "pid-one", "pid-two", "running-lock"}) fs::remove(dir_ + "/" + f);
   }
 }
 

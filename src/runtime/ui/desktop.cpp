@@ -169,6 +169,11 @@ namespace {
 // While closing down every question takes its Cancel answer, else No,
 // else it is closed without an answer; with nobody at the screen Abort
 // gives up too.
+std::function<void(const Question&)>& unattended() {
+  static std::function<void(const Question&)> say;
+  return say;
+}
+
 int closingAnswer(const Question& q, bool unattended = false) {
   if (q.kind != Question::Kind::Message) return 0;
   for (const char* wanted : {"Cancel", "No", unattended ? "Abort" : "Cancel"})
@@ -182,14 +187,16 @@ int closingAnswer(const Question& q, bool unattended = false) {
 }
 }  // namespace
 
+void setUnattended(std::function<void(const Question&)> say) { unattended() = std::move(say); }
+
 void Desktop::ask(Question& q) {
   fiber::Thread* t = scheduler_.running();
   if (!t) throw std::logic_error("a question is asked on a logical thread only");
   q.thread = t;
   if (!q.owner) q.owner = windowOf(t);
-  if (t->closingDown() || unattended) {
-    if (unattended && !t->closingDown()) unattended(q);
-    q.answer = closingAnswer(q, bool(unattended));
+  if (t->closingDown() || unattended()) {
+    if (unattended() && !t->closingDown()) unattended()(q);
+    q.answer = closingAnswer(q, bool(unattended()));
     q.answered = true;
     return;
   }

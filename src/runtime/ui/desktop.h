@@ -55,6 +55,11 @@ struct Question {
   int answer = 0;
 };
 
+// A run with nobody at the screen (a scheduled job): every question is
+// handed to `say` instead of being shown, and takes the answer that gives
+// up (Cancel, No or Abort), or none. An empty `say` shows them again.
+void setUnattended(std::function<void(const Question&)> say);
+
 class Observer {
  public:
   virtual ~Observer() = default;
@@ -164,11 +169,6 @@ class Desktop {
   // focus (never on lists, drop lists and combos).
   Colours shownColours(const Control& c) const;
   bool focusFrame(const Control& c) const;
-
-  // A run with nobody at the screen (a scheduled job): every question is
-  // handed here instead of being shown, and takes the answer that gives up
-  // (Cancel, No or Abort), or none.
-  std::function<void(const Question&)> unattended;
 
   // The frame closes: every other thread gets a close-down and runs to its
   // end before this returns. Called on the frame's own thread.
