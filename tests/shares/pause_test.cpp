@@ -135,9 +135,11 @@ class Pauses : public test::DataFolder {
 
   // The first station saves; it is stopped for `pause` while the second
   // starts, then goes on.
-  void pausedWhileAnotherStarts(const Machine& one, const Machine& two, milliseconds pause, int secondEnds) {
-    auto first = saver(one, 1);
-    auto second = saver(two, 1'000'000);
+  // `round` keeps each run's member numbers apart from an earlier run's.
+  void pausedWhileAnotherStarts(const Machine& one, const Machine& two, milliseconds pause, int secondEnds,
+                                int round = 0) {
+    auto first = saver(one, 1 + round * 100'000);
+    auto second = saver(two, 1'000'000 + round * 100'000);
     first->signal();
     std::this_thread::sleep_for(milliseconds(1500));
     const pid_t stopped = pidOf(one.host);
@@ -179,9 +181,10 @@ class Pauses : public test::DataFolder {
 // Paused for less than the watch: the station starting meanwhile sees its
 // beat come back and is refused; the program's own constants.
 TEST_F(Pauses, AStationPausedFiveAndFifteenSecondsKeepsItsPlace) {
+  int round = 0;
   for (int pause : {5, 15}) {
     SCOPED_TRACE(pause);
-    pausedWhileAnotherStarts({"one", dir_}, {"two", dir_}, seconds(pause), kRefused);
+    pausedWhileAnotherStarts({"one", dir_}, {"two", dir_}, seconds(pause), kRefused, round++);
     for (const char* f : {"acks-one", "acks-two", "pid-one", "pid-two", "running-lock"}) fs::remove(dir_ + "/" + f);
   }
 }

@@ -3,6 +3,7 @@
 // and what to change, and ends having written nothing there.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -73,7 +74,11 @@ TEST_F(ProgramsRefused, TheBackupAndRestoreUtility) {
 // error and ends with status 1, having written nothing.
 TEST_F(ProgramsRefused, TheBackupUtilityUnattended) {
   fs::create_directory(dir_ + "/E");
-  base::writeIni(dir_ + "/zuvidu.ini", "drives", "E", dir_ + "/E");
+  // The drive table is the station user's own, outside the data folder.
+  const std::string config = dir_ + "-config";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  fs::create_directories(fs::path(zuvidu::driveTableFile()).parent_path());
+  base::writeIni(zuvidu::driveTableFile(), "drives", "E", dir_ + "/E");
   before_ = entries();
   zuvidu::exitStatus() = 0;
   ::testing::internal::CaptureStderr();
@@ -84,6 +89,8 @@ TEST_F(ProgramsRefused, TheBackupUtilityUnattended) {
   EXPECT_EQ(zuvidu::exitStatus(), 1);
   EXPECT_FALSE(driver_.find("Main"));
   EXPECT_EQ(entries(), before_) << "nothing written in the folder";
+  ::unsetenv("XDG_CONFIG_HOME");
+  fs::remove_all(config);
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ class Place {
   int error() const { return err_; }
 
  private:
+  bool heldByDescriptor();
   int dir_ = -1;
   bool owned_ = false;
   int err_ = 0;
