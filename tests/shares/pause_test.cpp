@@ -233,7 +233,7 @@ TEST_F(Pauses, ThroughTwoMountsOfOneFolder) {
   releasedTogether({"one", one, false}, {"two", two, false});
   fs::remove(dir_ + "/acks-one");
   fs::remove(dir_ + "/acks-two");
-  pausedWhileAnotherStarts({"one", one, false}, {"two", two, false}, seconds(5), kRefused);
+  pausedWhileAnotherStarts({"one", one, false}, {"two", two, false}, seconds(5), kRefused, 5);
 }
 
 }  // namespace
