@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "data/members.h"
+#include "bindmounts.h"
 #include "grantall.h"
 #include "runtime/base/presence.h"
 #include "runtime/db/file.h"
@@ -215,21 +216,12 @@ TEST_F(Pauses, AStationWhoseClockIsBehindIsStillWatched) {
 // The same through two user-space mounts of one folder, where the kernel
 // keeps each mount's locks apart. Skipped where the machine cannot mount.
 TEST_F(Pauses, ThroughTwoMountsOfOneFolder) {
-  if (::access("/dev/fuse", R_OK | W_OK) != 0 || std::system("command -v bindfs >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no user-space file system here";
+  if (!canBindMount()) GTEST_SKIP() << "no user-space file system here";
   const std::string one = dir_ + "/one", two = dir_ + "/two";
   for (const auto& d : {one, two}) fs::create_directory(d);
-  struct Mounts {
-    std::vector<std::string> at;
-    ~Mounts() {
-      for (const auto& m : at) (void)!std::system(("fusermount -u -z " + m + " 2>/dev/null").c_str());
-    }
-  } mounts;
-  for (const auto& m : {one, two}) {
-    if (std::system(("bindfs " + dir_ + " " + m + " 2>/dev/null").c_str()) != 0)
-      GTEST_SKIP() << "bindfs cannot mount here";
-    mounts.at.push_back(m);
-  }
+  BindMounts mounts;
+  for (const auto& m : {one, two})
+    if (!mounts.mount(dir_, m)) GTEST_SKIP() << "bindfs cannot mount here";
   releasedTogether({"one", one, false}, {"two", two, false});
   fs::remove(dir_ + "/acks-one");
   fs::remove(dir_ + "/acks-two");

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "data/members.h"
+#include "bindmounts.h"
 #include "grantall.h"
 #include "runtime/db/file.h"
 #include "runtime/db/station.h"
@@ -118,21 +119,12 @@ TEST_F(PresenceTest, AStationWhosePlaceIsTakenWritesNothingMore) {
 // over one folder, as two machines reach a share: the kernel keeps each
 // mount's locks apart. Skipped where the machine cannot mount one.
 TEST_F(PresenceTest, TwoStationsThroughTwoMountsOfOneFolder) {
-  if (::access("/dev/fuse", R_OK | W_OK) != 0 || std::system("command -v bindfs >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no user-space file system here";
+  if (!canBindMount()) GTEST_SKIP() << "no user-space file system here";
   const std::string under = dir_ + "/under", one = dir_ + "/one", two = dir_ + "/two";
   for (const auto& d : {under, one, two}) fs::create_directory(d);
-  struct Mounts {
-    std::vector<std::string> at;
-    ~Mounts() {
-      for (const auto& m : at) (void)!std::system(("fusermount -u -z " + m + " 2>/dev/null").c_str());
-    }
-  } mounts;
-  for (const auto& m : {one, two}) {
-    if (std::system(("bindfs " + under + " " + m + " 2>/dev/null").c_str()) != 0)
-      GTEST_SKIP() << "bindfs cannot mount here";
-    mounts.at.push_back(m);
-  }
+  BindMounts mounts;
+  for (const auto& m : {one, two})
+    if (!mounts.mount(under, m)) GTEST_SKIP() << "bindfs cannot mount here";
   auto other = stationAt(one + "/running-lock", false);
   base::Presence p(two + "/running-lock");
   EXPECT_FALSE(p.locksKept());
