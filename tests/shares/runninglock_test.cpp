@@ -149,6 +149,11 @@ TEST_F(RunningLock, AStartThatCannotReadTheFileRunsWithoutCallingItselfAlone) {
 // removed meanwhile: no refusal, no "alone"; once descriptors are free
 // again the file is made again and the place taken.
 TEST_F(RunningLock, DescriptorsRunOutAtAStartAndUnderARunningStation) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's runtime opens files of its own as a thread starts, so
+  // a process out of descriptors fails there before the presence is reached.
+  GTEST_SKIP() << "the sanitizer needs descriptors of its own";
+#endif
   dbtest::Station station([this](dbtest::Station& s) {
     rlimit was{};
     ::getrlimit(RLIMIT_NOFILE, &was);
