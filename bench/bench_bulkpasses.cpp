@@ -14,6 +14,14 @@
 // alike; its "ratio" is the median pass over the median raw side, the
 // figure to watch (target: within 1.5, and no hold of the pass over 300 ms).
 //
+// Beside every pass turn of those, a second station (a process of its own,
+// bench/station.h) writes one member every 50 ms through the record layer:
+// "station waited ms" is the longest any of its writes waited for the pass
+// (its own hold taken away; target: under 300 ms), "station write ms" the
+// longest write whole, "station writes" how many it made in the turns, and
+// "station over" the turns in which it waited 300 ms or more. The raw sides
+// run alone: a program written with SQLite alone lets nobody in.
+//
 // "lock ms" is the longest time the run held a file's write lock (from
 // BEGIN IMMEDIATE to the end of its COMMIT): what another station may have
 // waited for the member file. The raw side holds it for the whole pass.
@@ -59,6 +67,7 @@
 #include "runtime/db/internal.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/driver.h"
+#include "station.h"
 #include "subscriptions/bulkpasses.h"
 #include "subscriptions/masstype.h"
 #include "subscriptions/rollover.h"
@@ -331,6 +340,9 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   double longestProbeMs = 0;   // the probe's commit during the longest hold's
   int over = 0, overQuietSync = 0;
   const bench::SyncProbe probe(std::filesystem::path(db::findInFolder("members2.tps")).parent_path() / "probe.sqlite");
+  bench::SecondStation station(std::filesystem::path(db::findInFolder("members2.tps")).parent_path(), members / 2 + 7);
+  bench::StationWaits waits;
+  int stationOver = 0;
   std::string wrong;
   for (auto _ : state) {
     for (int side = 0; side < 3; ++side) {
@@ -341,7 +353,18 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
       r.coldCache();
       bench::takeLongestWriteLockMs();
       const double cpu0 = processCpuMs(), queued0 = queuedMs();
+      if (side == 0) station.start();
       turns.time(side, [&] { (side == 0 ? pass : raw)(r); });
+      if (side == 0) {
+        const bench::StationWaits w = station.stop();
+        if (w.waitedMs >= 300) ++stationOver;
+        waits.writes += w.writes;
+        waits.longestMs = std::max(waits.longestMs, w.longestMs);
+        if (w.waitedMs > waits.waitedMs) {
+          waits.waitedMs = w.waitedMs;
+          waits.ownMs = w.ownMs;
+        }
+      }
       if (side < 2) {
         cpuMs[side].push_back(processCpuMs() - cpu0);
         queued[side].push_back(queuedMs() - queued0);
@@ -388,6 +411,11 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   state.counters["its commit ms"] = longestCommitMs;
   state.counters["probe ms"] = longestProbeMs;
   state.counters["holds over"] = over;
+  state.counters["station waited ms"] = waits.waitedMs;
+  state.counters["station own ms"] = waits.ownMs;
+  state.counters["station write ms"] = waits.longestMs;
+  state.counters["station writes"] = waits.writes;
+  state.counters["station over"] = stationOver;
   state.counters["over a quiet sync"] = overQuietSync;
 }
 
@@ -522,4 +550,11 @@ TURNS(BM_ZeroOverridesInTurns);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (qv::bench::SecondStation::asked(argc, argv)) return qv::bench::SecondStation::serve(argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -68,6 +68,7 @@ class RecentCommits {
       perByte_[rated_++ % perByte_.size()] = double((took - std::min(latency(), took)).count()) / double(bytes);
   }
   bool any() const { return next_ > 0; }
+  bool rated() const { return rated_ > 0; }
   // What a sync takes however little it writes: the quickest recent commit.
   Duration latency() const { return any() ? *std::min_element(took_.cbegin(), taken()) : Duration{}; }
   // What a commit of `bytes` of journal would take at the usual rate of
@@ -217,9 +218,9 @@ int PassRun::tickMilliseconds() const {
 }
 
 void PassRun::tick() {
-  // Nothing between the begin and the commit may show a window (a logical
-  // thread never waits inside a transaction): boxes come after the tick.
-  std::unique_ptr<db::Transaction> tx;
+  // A kept transaction another thread's turn committed meanwhile.
+  settleKept();
+  if (ended_) return;
   // The audit log joins the transaction of the tick that may end the pass:
   // the one that finds no row after the record in hand (or carries the
   // record whose hook ended the pass). The others commit on their files
@@ -227,22 +228,34 @@ void PassRun::tick() {
   // with twice the disk syncs, and holds the file that much longer.
   const bool withLog = log_ && !recorded_ && (!view_ || readFirst_ || carried_ || !view_->rowAhead());
   const bool awaitingLog = log_ && !recorded_ && !withLog;
-  if (!transaction.empty()) {
+  // A station waiting for the files gets them now: the next tick's begin
+  // lets it in first. A kept transaction without the log is committed
+  // before the tick that takes the log in.
+  if (kept_ && (withLog || db::othersWaiting())) {
+    if (!commitKept() || !withLog) return;
+  }
+  if (!transaction.empty() && !kept_) {
     std::vector<db::FileHandle*> txFiles = transaction;
     if (withLog) txFiles.push_back(log_.get());
-    tx = std::make_unique<db::Transaction>(txFiles);
-    if (tx->begun() != 0) {
+    kept_ = std::make_unique<db::Transaction>(txFiles);
+    if (kept_->begun() != 0) {
       std::string text = LastFileErrorText();
-      tx.reset();
+      kept_.reset();
       ShowStopBox(text);  // Ignore: the next tick tries again
       return;
     }
   }
+  // Nothing between the begin and the commit may show a window (a logical
+  // thread waits inside a transaction only as a pass between its ticks,
+  // the transaction kept): boxes come after the tick, its writes committed.
+  db::Transaction* tx = kept_.get();
+  const bool holding = tx && holds();
+  bool letGo = false;  // the files are wanted elsewhere, or the hold is as long as it may be
   // The tick works in steps of recordsPerTick records until its time is
-  // up. With a transaction that time is what another station may wait for
-  // the file: one commit, with its disk sync, for that much work.
+  // up. A tick that commits each time (one step) budgets its commit's
+  // disk sync within that time.
   const auto began = std::chrono::steady_clock::now();
-  const auto budget = tx ? workBudget() : std::chrono::milliseconds(tickMilliseconds());
+  const auto budget = tx && !holding ? workBudget() : std::chrono::milliseconds(tickMilliseconds());
   auto journalLooked = began;
   const int perStep = std::max(recordsPerTick, 1);
   std::vector<int> pending;        // tallies of the writes done in this tick
@@ -303,9 +316,10 @@ void PassRun::tick() {
       // looked at every few milliseconds, not every step (what a few
       // milliseconds of work add to the commit is well within the hold's
       // margin).
+      // A held transaction looks at the files' Waiting bytes as often.
       if (tx && now - journalLooked >= kJournalLook) {
         journalLooked = now;
-        if (commitWouldOverrun(worked)) break;
+        if (holding ? (letGo = db::othersWaiting() || keptCommitDue()) : commitWouldOverrun(worked)) break;
       }
     }
   }
@@ -329,9 +343,18 @@ void PassRun::tick() {
     // no longer be the one the tick began on (another program copied over
     // it), and a commit would write the tick's pages over what is there.
     const bool readFailed = readCode != 0 && readCode != db::NoRecord;
+    // The ticks before this one kept theirs in the same transaction.
+    pending.insert(pending.begin(), keptTallies_.begin(), keptTallies_.end());
+    keptTallies_.clear();
     if ((putFailed && write) || readFailed) {
       tx->rollback();
       tickLost = true;
+    } else if (holding && !letGo && !ends && failure == 0 && kept.empty() && !readFirst_ && !carried_) {
+      // Nobody needs the files and nothing is to be said: the writes wait
+      // in the transaction for the next tick.
+      db::keepOpen(&t_);
+      keptTallies_ = std::move(pending);
+      pending.clear();
     } else {
       const auto committing = std::chrono::steady_clock::now();
       const std::int64_t journal = db::changedBytes();
@@ -352,6 +375,7 @@ void PassRun::tick() {
         if (!putFailed && !last && readCode == 0 && (readCode = reread()) != 0) readError = db::lastError();
       }
     }
+    if (!tx->open()) kept_.reset();
   }
   replacedEndsThePass(failure, failureError, readCode, readError);
   if (tickLost) {
@@ -387,6 +411,75 @@ void PassRun::tick() {
   // one with it (which reads on, or writes the record carried): the end is
   // met in the tick that met it, as far as the window can tell.
   if ((readFirst_ || carried_) && tx && !ended_) tick();
+}
+
+// A pass holds its files' write lock only as long as nobody needs them: its
+// ticks keep their writes in one transaction, committed when another
+// station waits to write (its Waiting byte), when another logical thread of
+// the program is about to run (db::commitKeptUnless, before its turn), when
+// the commit would grow too long for a waiting station or its changes would
+// no longer fit in memory, before anything is said, and at the pass's end.
+// Ticks that name no time of their own (a step a tick: a test following
+// the pass tick by tick) commit each.
+bool PassRun::holds() const { return tickMilliseconds() > 0; }
+
+// What a station that starts to wait now would wait for: the hold's commit.
+// It is kept within a tick's time at the usual rate of the recent large
+// commits; until one has been timed, within a few MiB of journal.
+bool PassRun::keptCommitDue() const {
+  if (db::changesNearSpill()) return true;
+  const RecentCommits& commits = recentCommits();
+  const std::int64_t bytes = db::changedBytes();
+  if (!commits.rated()) return bytes >= kFirstHoldBytes;
+  return commits.latency() + commits.usualFor(bytes) >= std::chrono::milliseconds(tickMilliseconds());
+}
+
+// Commits the kept transaction now (before a box, Cancel or the end): false
+// when it failed, which has been said.
+bool PassRun::commitKept() {
+  settleKept();
+  if (!kept_) return true;
+  const auto committing = std::chrono::steady_clock::now();
+  const std::int64_t journal = db::changedBytes();
+  const bool inStep = view_ && view_->inStep();
+  const int rc = kept_->commit();
+  recentCommits().add(std::chrono::steady_clock::now() - committing, journal);
+  kept_.reset();
+  keptEnded(rc, db::lastError(), inStep);
+  return rc == 0;
+}
+
+// The kept transaction was committed on the pass's behalf while it waited.
+void PassRun::settleKept() {
+  if (!kept_ || kept_->open()) return;
+  kept_.reset();
+  const std::optional<db::FileError> outcome = db::takeKeptOutcome(&t_);
+  keptEnded(outcome ? outcome->code : 0, outcome ? *outcome : db::FileError{}, false);
+}
+
+// Counts the kept writes as written, or as failed with the commit's error
+// said as a tick's failed commit says it.
+void PassRun::keptEnded(int code, const db::FileError& error, bool inStep) {
+  std::vector<int> tallies = std::exchange(keptTallies_, {});
+  if (code == 0) {
+    counts_.written += static_cast<std::int64_t>(tallies.size());
+    for (int tally : tallies)
+      if (tally >= 0 && tally < static_cast<int>(counts_.tallies.size())) ++counts_.tallies[std::size_t(tally)];
+    if (inStep) view_->keepThroughCommit();
+    return;
+  }
+  counts_.failed += static_cast<std::int64_t>(tallies.size());
+  int failure = code, readCode = 0;
+  db::FileError failureError = error, readError;
+  // The rollback put the handle back on the kept work's first record; the
+  // buffer holds the record in hand.
+  if (!ended_ && view_ && (readCode = reread()) != 0) readError = db::lastError();
+  replacedEndsThePass(failure, failureError, readCode, readError);
+  if (failure != 0) {
+    restoreError(failureError);
+    failWrite(failure);
+  }
+  if (readCode != 0 && !ended_) readEnded(readCode, readError);
 }
 
 // The hold ends with the commit's disk sync. Part of a commit's time is
@@ -458,6 +551,7 @@ void PassRun::finishScratch() {
 
 void PassRun::run() {
   counts_ = PassCounts{};
+  db::takeKeptOutcome(&t_);  // a thread's before this one at its address
   ended_ = false;
   readFirst_ = false;
   carried_.reset();
@@ -534,13 +628,16 @@ void PassRun::run() {
     } else if (e.timer()) {
       if (!ended_) tick();
     } else if (e.accepted("?PROGRESS:CANCEL")) {
+      // Cancel keeps what the ticks before it did.
+      commitKept();
       if (cancelPressed) cancelPressed();
-      closeWindow(PassCounts::End::Cancelled);
+      if (!ended_) closeWindow(PassCounts::End::Cancelled);
     } else if (e.is(ui::EventKind::CloseWindow) && cancel != CancelButton::Shown && !ended_) {
       // A pass that shows no Cancel cannot be interrupted.
       w.cancelClose();
     }
   }
+  commitKept();
   if (!ended_) {
     counts_.end = PassCounts::End::Cancelled;  // the window was closed, or the program closes down
     writeAuditAlone();

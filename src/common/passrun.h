@@ -27,27 +27,27 @@
 //   after the pass read it is kept as that one left it, not counted, and
 //   reported (by default with standard warning 15 once the tick is over);
 // - a tick works for a time rather than a number of records (tickTime);
-//   with a transaction, the writes of one tick are committed together, once
-//   about kCommitMs of work has gathered (less what the commit of the pages
-//   it changed would take, judged by the recent commits; a sync that the
-//   disk holds back holds a one-row commit back as long, and shortens no
-//   tick), at the end of the view, or when
-//   the record hook ends the pass, and always before any box; a station
-//   waiting for the file meanwhile is let in before the next tick begins
-//   (the record layer's fair turns), and the next tick follows at once when
-//   none waits; a commit that
-//   fails leaves none of that tick written and none of it counted; a put
-//   that fails keeps the tick's writes before it (it changed nothing
-//   itself), while a write verb of the pass's own that fails takes the
-//   whole tick back with it;
+//   with a transaction, the pass holds the files only as long as nobody
+//   needs them: the ticks keep their writes in one transaction, open from
+//   tick to tick, and commit it when another station waits to write (the
+//   record layer's Waiting byte; the next tick's begin lets that station in
+//   first), when another logical thread of the program is about to run,
+//   when the commit would grow longer than a tick at the recent commits'
+//   rate or the changed pages near what SQLite keeps in memory, before any
+//   box, at Cancel and at the end of the view or when the record hook ends
+//   the pass (ticks of one step commit each); a commit that fails leaves
+//   none of the writes it held written and none of them counted; a put
+//   that fails keeps the writes before it (it changed nothing itself),
+//   while a write verb of the pass's own that fails takes every write not
+//   yet committed back with it;
 // - a write that fails shows the error in the "Stop" box (Abort ends the
 //   program, Ignore goes on with the next record);
 // - counts of records read and of writes that reached the file only;
 // - a view that cannot be set up shows standard warning 36 and nothing is
 //   read; a read error other than the end shows standard warning 35 and ends
 //   the pass as the end of the file would;
-// - Cancel (or closing the window) stops at once, between two ticks, so it
-//   keeps exactly what the ticks before it committed.
+// - Cancel (or closing the window) stops at once, between two ticks, and
+//   keeps exactly what the ticks before it did.
 // The end hook runs after the window has closed and the files are released,
 // whatever ended the pass, with the counts.
 //
@@ -58,7 +58,7 @@
 //
 // The record, write and afterRead hooks run inside the tick's transaction:
 // they may read and write files but show no window and ask nothing (a
-// logical thread never waits inside a transaction). What they find to say
+// logical thread waits inside a transaction only as a pass between ticks). What they find to say
 // is said in the end hook, or by the pass after the tick.
 #pragma once
 #include <array>
@@ -82,6 +82,7 @@ template <class R>
 class File;
 class View;
 class CsvView;
+class Transaction;
 struct Position;
 struct FileError;
 }  // namespace qv::db
@@ -160,10 +161,9 @@ class PassRun {
   // Milliseconds a tick works for; below zero: kCommitMs with a
   // transaction, kSliceMs without; zero: one step a tick.
   int tickTime = -1;
-  // A tick with a transaction commits once, with one disk sync, for this
-  // much work less the time its commit takes: the file's write lock is held
-  // about this long, which is what another station may wait for it, and
-  // longer only by what the disk makes any sync wait.
+  // A kept transaction's commit is held within this at the recent commits'
+  // rate: what a station that starts to wait would wait for. A tick of one
+  // step commits once for this much work less the time its commit takes.
   static constexpr int kCommitMs = 200;
   // However slow the recent syncs were, a tick works at least this long,
   // so that a pass over a slow disk still moves on.
@@ -174,6 +174,9 @@ class PassRun {
   // A tick that commits nothing lets the window and the other threads in
   // this often.
   static constexpr int kSliceMs = 15;
+  // A transaction kept from tick to tick holds at most this much journal
+  // until the program has timed a commit of its own of that size.
+  static constexpr std::int64_t kFirstHoldBytes = std::int64_t(4) << 20;
   ProgressBase progressBase = ProgressBase::Records;
   std::int64_t fixedBase = 0;
   std::string fileLabel;  // inserted in warnings 35 and 15; default: the primary file's label
@@ -266,6 +269,11 @@ class PassRun {
   int readNext();
   int reread();
   void tick();
+  bool holds() const;
+  bool keptCommitDue() const;
+  bool commitKept();
+  void settleKept();
+  void keptEnded(int code, const db::FileError& error, bool inStep);
   int tickMilliseconds() const;
   std::chrono::steady_clock::duration workBudget() const;
   bool commitWouldOverrun(std::chrono::steady_clock::duration worked) const;
@@ -295,6 +303,11 @@ class PassRun {
   // writes the record whose hook ended the pass.
   bool readFirst_ = false;
   std::optional<PassStep> carried_;
+  // The ticks' transaction, kept open from tick to tick while nobody needs
+  // the files (holds()), and the tallies of its writes, counted once it
+  // has committed.
+  std::unique_ptr<db::Transaction> kept_;
+  std::vector<int> keptTallies_;
 };
 
 }  // namespace qv

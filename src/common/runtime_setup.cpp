@@ -36,12 +36,18 @@ void checkNothingInProgress(fiber::Thread& t) {
                          " waits inside a transaction or with a read in progress");
 }
 
+// A pass keeps its transaction open between its ticks while nobody needs
+// its files; any other thread that runs might read or write them, so the
+// pass's work so far is committed first (the pass learns how it went).
+void commitOthersKept(fiber::Thread& t) { db::commitKeptUnless(&t); }
+
 }  // namespace
 
 void InstallRuntimeHooks() {
   g_home = std::this_thread::get_id();
   db::setErrorStore(&threadFileError);
   fiber::setSuspendCheck(&checkNothingInProgress);
+  fiber::setBeforeRun(&commitOthersKept);
 }
 
 }  // namespace qv

@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -226,6 +230,21 @@ class PassRunTest : public commontest::DataFolderTest {
           pass.run();
         },
         "Build");
+  }
+  // Items that `where` takes, counted through a connection of its own, as
+  // another station would count them (-1: not read).
+  int counted(const std::string& where) const {
+    sqlite3* c = nullptr;
+    int n = -1;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2((dir_ + "/items.tps").c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(c, ("SELECT count(*) FROM \"" + db::layoutOf<Items>().table + "\" WHERE " + where).c_str(),
+                           -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(c);
+    return n;
   }
   std::int64_t copies() {
     db::File<Copies> f;
@@ -498,17 +517,22 @@ TEST_F(PassRunTest, ATickCommitsOnceForItsTimeAndCancelKeepsExactlyWhatWasCommit
   EXPECT_EQ(counts.written, 100);
   drop();
 
-  // Slow records: each tick stops once its time is up and commits what it
-  // did; between ticks nothing is held, and Cancel keeps exactly that.
+  // Slow records: each tick stops once its time is up; nobody waits for
+  // the file, so its writes stay in the transaction, kept open for the
+  // next tick, and nobody else sees them yet. Cancel keeps exactly what
+  // the ticks did.
   handled.clear();
   seed(200);
   start(Settings().timed(30, 1, 1));
   ASSERT_EQ(driver_.timer(1), 1);
-  EXPECT_FALSE(db::inTransaction());
+  EXPECT_NE(db::keptFor(), nullptr) << "kept open between the ticks";
+  EXPECT_EQ(counted("Tag = 1"), 0) << "another station sees none of it yet";
+  ASSERT_EQ(driver_.timer(1), 1);
   const int done = static_cast<int>(handled.size());
-  ASSERT_GE(done, 1);
+  ASSERT_GE(done, 2);
   ASSERT_LT(done, 200) << "the tick went on past its time";
   ASSERT_TRUE(driver_.press("?PROGRESS:CANCEL"));
+  EXPECT_FALSE(db::inTransaction());
   EXPECT_FALSE(open());
   EXPECT_EQ(counts.end, PassCounts::End::Cancelled);
   EXPECT_EQ(counts.written, done);
@@ -575,6 +599,154 @@ TEST_F(PassRunTest, AnotherStationWaitsForTheFileNoLongerThanATick) {
   // A tick holds the file for about 200 ms; the limit leaves room for a
   // loaded machine, and is well below the pass's own length.
   EXPECT_LT(longestMs, 1000);
+}
+
+// Another station, a process of its own: for each byte asked it adds an
+// item below the pass's first (where the pass has been already) through the
+// record layer, which waits for the file as every station waits (the
+// Waiting byte held after the first busy try, for up to 2 s), and answers
+// how many items the file showed tagged once the add was in (-1: the add
+// failed).
+class AddingStation {
+ public:
+  explicit AddingStation(const std::string& dir) {
+    int ask[2], answer[2];
+    if (::pipe(ask) != 0 || ::pipe(answer) != 0) std::abort();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ask[1]);
+      ::close(answer[0]);
+      serve(dir, ask[0], answer[1]);
+      ::_exit(0);
+    }
+    ::close(ask[0]);
+    ::close(answer[1]);
+    ask_ = ask[1];
+    answer_ = answer[0];
+  }
+  ~AddingStation() {
+    ::close(ask_);
+    ::close(answer_);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  void ask() {
+    const char c = 'a';
+    ASSERT_EQ(::write(ask_, &c, 1), 1);
+  }
+  // The answer to the last ask, when it has come (waiting for it, or not).
+  std::optional<int> answer(bool wait) {
+    pollfd p{answer_, POLLIN, 0};
+    if (!wait && ::poll(&p, 1, 0) != 1) return std::nullopt;
+    int tagged = 0;
+    if (::read(answer_, &tagged, sizeof tagged) != sizeof tagged) return -2;
+    return tagged;
+  }
+
+ private:
+  static void serve(const std::string& dir, int in, int out) {
+    db::setDataFolder(dir);
+    char c;
+    for (int added = 1; ::read(in, &c, 1) == 1; ++added) {
+      db::File<Items> f;
+      int tagged = -1;
+      if (db::open(f) == 0) {
+        f.Number = -added;
+        f.Name = "Elsewhere";
+        f.Tag = 0;
+        if (db::add(f) == 0) {
+          sqlite3* q = nullptr;
+          sqlite3_stmt* st = nullptr;
+          sqlite3_open_v2((dir + "/items.tps").c_str(), &q, SQLITE_OPEN_READONLY, nullptr);
+          sqlite3_prepare_v2(q, ("SELECT count(*) FROM \"" + db::layoutOf<Items>().table + "\" WHERE Tag = 1").c_str(),
+                             -1, &st, nullptr);
+          if (sqlite3_step(st) == SQLITE_ROW) tagged = sqlite3_column_int(st, 0);
+          sqlite3_finalize(st);
+          sqlite3_close(q);
+        }
+        db::close(f);
+      }
+      if (::write(out, &tagged, sizeof tagged) != sizeof tagged) return;
+    }
+  }
+  int ask_ = -1, answer_ = -1;
+  pid_t pid_ = -1;
+};
+
+// A pass keeps its writes in one transaction from tick to tick while nobody
+// needs the file, and commits them as soon as another station (a process of
+// its own) waits to write: the station's adds get in part way through, the
+// pass still ends whole. A pass killed after such a commit leaves the file
+// as its last commit left it: every item up to a point tagged, none after
+// it, the station's items in; the next run does the rest.
+TEST_F(PassRunTest, APassCommitsForAStationWaitingToWriteAndAKillLeavesItsLastCommit) {
+  constexpr int kItems = 1500;
+  const Settings slow = Settings().timed(PassRun::kCommitMs, 25, 1);
+  // Made before this process has the file open: the station's own
+  // connections are its own.
+  AddingStation station(dir_);
+  seed(kItems);
+  start(slow);
+  int ticks = 0;
+  while (open() && ticks < 2) ticks += driver_.timer(1);
+  ASSERT_TRUE(open());
+  EXPECT_NE(db::keptFor(), nullptr) << "nobody waits: the ticks' writes are kept in their transaction";
+  EXPECT_EQ(counted("Tag = 1"), 0);
+  std::vector<int> seen;  // tagged as each add got in
+  station.ask();
+  std::size_t asked = 1;
+  while (open() && ticks < 100000) {
+    ticks += driver_.timer(1);
+    if (auto tagged = station.answer(false)) {
+      seen.push_back(*tagged);
+      if (asked < 3) station.ask(), ++asked;
+    }
+  }
+  if (seen.size() < asked) seen.push_back(station.answer(true).value_or(-2));
+  ASSERT_GE(seen.size(), 2u) << "the station got in more than once";
+  EXPECT_GT(seen.front(), 0) << "the station got in part way through, the pass's writes before it committed";
+  EXPECT_LT(seen.front(), kItems);
+  EXPECT_EQ(counts.end, PassCounts::End::Completed);
+  EXPECT_EQ(counts.written, kItems);
+  EXPECT_EQ(counted("Number > 0 AND Tag = 1"), kItems);
+  EXPECT_EQ(counted("Number < 0 AND Tag = 0"), int(seen.size()));
+  drop();
+
+  // The pass in a process of its own, killed after the station got in.
+  seed(kItems);
+  db::releaseIdleConnections();
+  int started[2];
+  ASSERT_EQ(::pipe(started), 0);
+  const pid_t passing = ::fork();
+  if (passing == 0) {
+    start(Settings(slow).meanwhile([&](int n) {
+      if (n == 200) (void)!::write(started[1], "s", 1);
+    }));
+    for (;;) driver_.timer(1);
+  }
+  char c;
+  ASSERT_EQ(::read(started[0], &c, 1), 1);
+  station.ask();
+  const int tagged = station.answer(true).value_or(-2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ::kill(passing, SIGKILL);
+  ::waitpid(passing, nullptr, 0);
+  ::close(started[0]);
+  ::close(started[1]);
+  EXPECT_GE(tagged, 199) << "the pass committed what it had done for the station";
+  auto now = items();
+  ASSERT_EQ(now.size(), std::size_t(kItems + 1));
+  EXPECT_EQ(now[-1].first, 0) << "the station's add is in";
+  int upTo = 0;
+  while (upTo < kItems && now[upTo + 1].first == 1) ++upTo;
+  EXPECT_GE(upTo, tagged);
+  EXPECT_LT(upTo, kItems) << "the kill came part way through";
+  for (int n = upTo + 1; n <= kItems; ++n) ASSERT_EQ(now[n].first, 0) << n << ": nothing after the last commit";
+  // Marking is done again where it was left: the next run does the rest
+  // (the station's item among them).
+  start(Settings());
+  while (open()) driver_.timer(1);
+  EXPECT_EQ(counts.written, kItems - upTo + 1);
+  EXPECT_EQ(counted("Number > 0 AND Tag = 1"), kItems);
 }
 
 TEST_F(PassRunTest, AFileBuiltByThePassIsSeenOnlyWhenThePassFinishesWithEveryWrite) {

@@ -325,7 +325,7 @@ int setPragmas(Conn& c, int waitMs) {
   // transaction, so a pass tick that spilled held the file for a sync its
   // budget never counted, and made two more syncs than its commit needs.
   // A larger transaction still spills past it.
-  if (rc == SQLITE_OK) rc = c.exec("PRAGMA cache_spill=16384");
+  if (rc == SQLITE_OK) rc = c.exec("PRAGMA cache_spill=" + std::to_string(kSpillPages));
   return rc;
 }
 

@@ -373,7 +373,10 @@ void releaseIdleConnections() {
 }
 
 bool quiescent() {
-  if (txn()) return false;
+  // A transaction kept over its owner's waits (keepOpen) is the one open
+  // transaction allowed: no statement of its connection may be stepping.
+  Conn* kept = txn() && txn()->keptFor ? txn()->conn : nullptr;
+  if (txn() && !kept) return false;
   // A statement part way through its rows holds its file as an open read
   // transaction: asked of each connection at once.
   auto busy = [](sqlite3* db) { return sqlite3_txn_state(db, nullptr) != SQLITE_TXN_NONE; };
@@ -385,10 +388,11 @@ bool quiescent() {
     return false;
   };
   // A read span holds its file's lock: it ends before the thread yields.
+  auto held = [&](Conn& c) { return &c == kept ? stepping(c.db) : busy(c.db) || !sqlite3_get_autocommit(c.db); };
   for (auto& [path, weak] : registry())
-    if (auto db = weak.lock(); db && (busy(db->conn.db) || !sqlite3_get_autocommit(db->conn.db))) return false;
+    if (auto db = weak.lock(); db && held(db->conn)) return false;
   for (auto& [key, tc] : txnCache())
-    if (busy(tc->conn.db)) return false;
+    if (&tc->conn == kept ? stepping(tc->conn.db) : busy(tc->conn.db)) return false;
   // A build's transaction stays open while its builder waits: nobody else
   // can read the file meanwhile.
   for (auto& weak : scratchDatabases())

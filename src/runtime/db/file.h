@@ -32,6 +32,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -372,6 +373,32 @@ bool inTransaction();
 // there, so this grows with the pages the commit will write back and sync
 // (0 with no transaction, or before its first change).
 std::int64_t changedBytes();
+
+// Whether the open transaction's changed pages come near what it keeps in
+// memory: past that, SQLite writes them into the file before the commit,
+// which shuts every other station's reads out until the commit is done.
+bool changesNearSpill();
+// The serial of the open transaction, distinct for every begin (0: none).
+std::uint64_t transactionSerial();
+
+// A transaction kept open over its owner's waits: a pass keeps its writes in
+// one transaction from tick to tick for as long as nobody needs its files.
+// While it is kept its owner (an opaque token: the pass's logical thread)
+// may wait with it open; before any other logical thread of the process
+// runs, commitKeptUnless commits it on the owner's behalf, so that no thread
+// ever meets another's open transaction, and leaves the outcome for the
+// owner (takeKeptOutcome). Kept until its commit or rollback.
+void keepOpen(const void* owner);
+const void* keptFor();  // nullptr when none is kept
+// Commits the kept transaction unless `running` owns it.
+void commitKeptUnless(const void* running);
+// The code and error of the owner's kept transaction that was committed
+// while it waited (code 0: committed), taken once; nothing when none was.
+std::optional<FileError> takeKeptOutcome(const void* owner);
+// Another station, or another handle of this process, is waiting to write
+// one of the open transaction's files: it holds the file's Waiting byte
+// (see the fair turns of the layer). Two system calls a file.
+bool othersWaiting();
 
 // Closes every cached connection that no file uses (tests, before a restore).
 void releaseIdleConnections();

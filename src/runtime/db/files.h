@@ -146,6 +146,9 @@ int moveIntoPlace(const std::string& making, const std::string& path);
 // Runs a statement that needs a read lock, yielding while the file is busy.
 int execWaiting(Conn& c, const std::string& sql, int waitMs);
 int setPragmas(Conn& c, int waitMs);
+// The changed pages a transaction keeps in memory before it writes them
+// into the file ahead of its commit (SQLite's cache_spill).
+inline constexpr int kSpillPages = 16384;
 
 // ---- journals left by crashes -----------------------------------------------
 
@@ -215,6 +218,11 @@ struct Txn {
   // Each file's schema and path, as it stood on disk when the transaction began.
   std::vector<std::pair<std::string, std::string>> disk;
   std::vector<DiskMark> marks;
+  // The files' side files, for their Waiting byte; distinct for every
+  // begin; kept open over this owner's waits (keepOpen).
+  std::vector<int> lockFds;
+  std::uint64_t serial = 0;
+  const void* keptFor = nullptr;
 };
 std::unique_ptr<Txn>& txn();
 Conn* txnConn();

@@ -1,6 +1,9 @@
 // Transactions over one or several files.
 #include <algorithm>
 #include <cassert>
+#include <map>
+#include <optional>
+#include <utility>
 
 #include "runtime/db/files.h"
 #include "runtime/db/transaction.h"
@@ -128,6 +131,9 @@ int begin(const std::vector<FileHandle*>& files, int waitSeconds) {
   assert(!sqlite3_get_autocommit(t->conn->db));
   for (auto& d : dbs) t->disk.emplace_back(t->schemas[d.get()], d->path);
   t->marks = noteDisk(t->conn->db, t->disk);
+  t->lockFds = std::move(lockFds);
+  static std::uint64_t serials = 0;
+  t->serial = ++serials;
   txn() = std::move(t);
   return succeed();
 }
@@ -149,6 +155,61 @@ std::int64_t changedBytes() {
     if (journal && journal->pMethods && journal->pMethods->xFileSize(journal, &size) == SQLITE_OK) bytes += size;
   }
   return bytes;
+}
+
+std::uint64_t transactionSerial() { return txn() ? txn()->serial : 0; }
+
+bool changesNearSpill() {
+  auto& t = txn();
+  if (!t) return false;
+  sqlite3_stmt* st = t->conn->prepare("PRAGMA main.page_size");
+  std::int64_t pageSize = 4096;
+  if (st && sqlite3_step(st) == SQLITE_ROW) pageSize = sqlite3_column_int64(st, 0);
+  if (st) sqlite3_reset(st);
+  // The journal holds each changed page once (with a few bytes of its own);
+  // pages added at the file's end are changed too without being journalled,
+  // so half the limit leaves room for them.
+  return changedBytes() >= std::int64_t(kSpillPages) * pageSize / 2;
+}
+
+namespace {
+
+// By owner: two passes of the program may keep theirs in turn.
+std::map<const void*, FileError>& keptOutcomes() {
+  static auto* o = new std::map<const void*, FileError>;
+  return *o;
+}
+
+}  // namespace
+
+void keepOpen(const void* owner) {
+  if (auto& t = txn()) t->keptFor = owner;
+}
+
+const void* keptFor() { return txn() ? txn()->keptFor : nullptr; }
+
+void commitKeptUnless(const void* running) {
+  auto& t = txn();
+  if (!t || !t->keptFor || t->keptFor == running) return;
+  const void* owner = t->keptFor;
+  commit();
+  keptOutcomes()[owner] = lastError();
+}
+
+std::optional<FileError> takeKeptOutcome(const void* owner) {
+  auto it = keptOutcomes().find(owner);
+  if (it == keptOutcomes().end()) return std::nullopt;
+  FileError e = std::move(it->second);
+  keptOutcomes().erase(it);
+  return e;
+}
+
+bool othersWaiting() {
+  auto& t = txn();
+  if (!t) return false;
+  for (int fd : t->lockFds)
+    if (fd >= 0 && heldByOthers(fd, Waiting)) return true;
+  return false;
 }
 
 // A logical thread's transaction holds its connection's BEGIN from begin()

@@ -6,8 +6,10 @@
 //   if (int rc = tx.commit()) return rc;  // a failed commit has rolled back
 //
 // A logical thread never yields while one is open (the scheduler asserts it),
-// so nothing between begin and commit may show a window.
+// so nothing between begin and commit may show a window; only a transaction
+// kept over its owner's waits (db::keepOpen, a pass's) stays open across them.
 #pragma once
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -21,23 +23,26 @@ class Transaction {
       : Transaction(std::vector<FileHandle*>(files), waitSeconds) {}
   Transaction(const std::vector<FileHandle*>& files, int waitSeconds = 2) : rc_(begin(files, waitSeconds)) {
     open_ = rc_ == 0;
+    serial_ = transactionSerial();
   }
   ~Transaction() {
-    if (open_) rollback();
+    if (open()) rollback();
   }
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
 
   // The code of the begin: 0 when the transaction is open.
   int begun() const { return rc_; }
-  bool open() const { return open_; }
+  // Still the open transaction: one kept over its owner's waits may have
+  // been committed meanwhile on its behalf (db::commitKeptUnless).
+  bool open() const { return open_ && transactionSerial() == serial_; }
   int commit() {
-    if (!open_) return rc_ ? rc_ : static_cast<int>(NotOpen);
+    if (!open()) return rc_ ? rc_ : static_cast<int>(NotOpen);
     open_ = false;
     return db::commit();
   }
   int rollback() {
-    if (!open_) return 0;
+    if (!open()) return 0;
     open_ = false;
     return db::rollback();
   }
@@ -45,6 +50,7 @@ class Transaction {
  private:
   int rc_ = 0;
   bool open_ = false;
+  std::uint64_t serial_ = 0;
 };
 
 // The reads of a stretch of work that does not yield (a tick of a pass)

@@ -76,6 +76,7 @@ class KeptStacks {
 
 Scheduler* gCurrent = nullptr;
 void (*gSuspendCheck)(Thread&) = nullptr;
+void (*gBeforeRun)(Thread&) = nullptr;
 
 std::map<std::string, Procedure, std::less<>>& registry() {
   static std::map<std::string, Procedure, std::less<>> r;
@@ -178,6 +179,7 @@ void Scheduler::makeReady(Fiber& f) {
 }
 
 void Scheduler::resume(Fiber& f) {
+  if (gBeforeRun) gBeforeRun(*f.thread);
   running_ = &f;
   f.state = State::Running;
   // Every switch of logical thread ends the turn of the event that ran.
@@ -326,5 +328,6 @@ bool call(std::string_view procedure, Thread& t) {
 bool post(int thread, int event) { return gCurrent && gCurrent->post(thread, event); }
 
 void setSuspendCheck(void (*check)(Thread&)) { gSuspendCheck = check; }
+void setBeforeRun(void (*hook)(Thread&)) { gBeforeRun = hook; }
 
 }  // namespace qv::fiber

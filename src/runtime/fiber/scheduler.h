@@ -130,5 +130,9 @@ bool post(int thread, int event);
 // start; it throws to stop a thread that would wait mid-operation). Null:
 // no check.
 void setSuspendCheck(void (*check)(Thread&));
+// Called in the main context just before a thread runs (again), whatever
+// scheduler runs it: the program settles there what a waiting thread left
+// open for itself alone (a pass's kept transaction). Null: nothing.
+void setBeforeRun(void (*hook)(Thread&));
 
 }  // namespace qv::fiber
