@@ -1,9 +1,10 @@
 // A second station beside a pass: a process of its own (the benchmark
 // program started again with `--station <folder>`) that, while asked to,
 // writes one member of the folder's member file every 50 ms through the
-// record layer, as a station of the program writes one (a get and a put,
-// waiting for the file as the layer waits: the Waiting byte held after the
-// first busy try). Each write is timed from its asking to the end of its
+// record layer, as a station of the program writes one (a watched get and
+// put, read again when the put finds the record changed meanwhile, waiting
+// for the file as the layer waits: the Waiting byte held after the first
+// busy try). Each write is timed from its asking to the end of its
 // commit; the part of that time that was the write's own (from its BEGIN
 // IMMEDIATE to the end of its COMMIT) is taken away, and what is left is
 // what the station waited for the pass. A waiting station's wait is bound
@@ -95,10 +96,14 @@ class SecondStation {
       for (;;) {
         const auto asked = Clock::now();
         takeLongestWriteLockMs();
-        m.MemberID = member;
-        if (db::get(m, Members2::PRIMARYKEY) == 0) {
+        // Watched, as a form writes: a pass's change that came between the
+        // read and the write is read again rather than written over.
+        for (int tries = 0; tries < 20; ++tries) {
+          m.MemberID = member;
+          db::watch(m);
+          if (db::get(m, Members2::PRIMARYKEY) != 0) break;
           m.USEALTADDRESSLABELS = m.USEALTADDRESSLABELS ? 0 : 1;
-          db::put(m);
+          if (db::put(m) != db::ChangedByOther) break;
         }
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
         const double own = takeLongestWriteLockMs();

@@ -47,6 +47,9 @@ bool takeShareLocks(int fd, int mode);
 // wait, and a writer that nobody waits for never pauses between its
 // transactions.
 inline constexpr int kTurnMs = 1000;
+// Both sides look every few milliseconds: a pass commits as soon as a
+// station waits, and each look the two miss is time the pass stands idle.
+inline constexpr int kTurnStepMs = 4;
 void giveWaitersTheirTurn(int lockFd);
 // The waiting side of it: holds the Waiting byte of each side file for its
 // scope.
@@ -59,7 +62,7 @@ struct WaitingTurn {
 };
 // BEGIN IMMEDIATE on c, for the files whose side files are lockFds: those
 // waiting for them are let in first, then other stations' transactions
-// are waited for by yielding in 20 ms steps, for at most waitMs, holding
+// are waited for by yielding in kTurnStepMs steps, for at most waitMs, holding
 // the files' Waiting byte after the first try. The last SQLite result.
 int beginWriting(Conn& c, const std::vector<int>& lockFds, int waitMs);
 

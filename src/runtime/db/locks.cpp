@@ -62,7 +62,7 @@ bool takeShareLocks(int fd, int mode) {
 
 void giveWaitersTheirTurn(int lockFd) {
   if (lockFd < 0) return;
-  for (int waited = 0; waited < kTurnMs && heldByOthers(lockFd, Waiting); waited += 10) pauseForBusy(10);
+  for (int waited = 0; waited < kTurnMs && heldByOthers(lockFd, Waiting); waited += kTurnStepMs) pauseForBusy(kTurnStepMs);
 }
 
 WaitingTurn::WaitingTurn(std::vector<int> lockFds) : fds(std::move(lockFds)) {
@@ -80,11 +80,11 @@ WaitingTurn::~WaitingTurn() {
 int beginWriting(Conn& c, const std::vector<int>& lockFds, int waitMs) {
   for (int fd : lockFds) giveWaitersTheirTurn(fd);
   std::optional<WaitingTurn> waiting;
-  for (int waited = 0;; waited += 20) {
+  for (int waited = 0;; waited += kTurnStepMs) {
     const int rc = c.exec("BEGIN IMMEDIATE");
     if (((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) || waited >= waitMs) return rc;
     if (!waiting) waiting.emplace(lockFds);
-    pauseForBusy(20);
+    pauseForBusy(kTurnStepMs);
   }
 }
 

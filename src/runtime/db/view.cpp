@@ -723,9 +723,25 @@ bool View::rowAhead() {
   if (!open_ || !primary_->isOpen()) return false;
   if (m.held && txn()) confirmHeld();
   if (m.batchValid && (databaseOf(*primary_)->changes != m.changes || !m.forward)) reanchor();
-  if (m.batchValid && m.idx < m.used) return true;
+  if (m.batchValid && m.idx < m.used) return heldUnlessLocked(), true;
   if (m.batchValid && m.exhausted) return false;
-  return readBatch(true) == 0 && m.idx < m.used;
+  const bool ahead = readBatch(true) == 0 && m.idx < m.used;
+  heldUnlessLocked();
+  return ahead;
+}
+
+// Rows read ahead for a look while no transaction of this process holds the
+// file (a pass looks before its tick's begin, which lets a waiting station
+// in first) stand in the next transaction only as rows kept through a
+// commit do: while no other station has committed since.
+void View::heldUnlessLocked() {
+  Impl& m = *impl_;
+  if (!m.batchValid || m.held) return;
+  const Route r = routeOf(*primary_);
+  if (txn() && txn()->conn == r.conn && !sqlite3_get_autocommit(r.conn->db)) return;
+  m.held = true;
+  m.heldConn = r.conn;
+  m.heldVersion = dataVersion(*primary_);
 }
 
 // Reading goes on from the row last read (at its key place now).

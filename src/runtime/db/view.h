@@ -188,6 +188,7 @@ class View : public expr::Resolver {
   const std::string& scanColumns(const std::string& all);
   void joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink& sink);
   void reanchor();
+  void heldUnlessLocked();
   void confirmHeld();
   struct Split;
   int tally(int sumField, Split& split);
