@@ -427,6 +427,9 @@ void runPass(fiber::Procedure pass, std::initializer_list<const char*> answers) 
   ui::Driver d;
   for (const char* a : answers) d.script(a);
   d.start(std::move(pass), "Pass");
+  // A box the answers did not foresee stops the pass where it stands: say
+  // which, since the turn's count will be wrong.
+  if (ui::Question* q = d.question()) std::fprintf(stderr, "unanswered: %s: %s\n", q->caption.c_str(), q->text.c_str());
 }
 
 #define BULK(name) BENCHMARK(name)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()
