@@ -29,11 +29,21 @@ sqlite3_stmt* Conn::prepare(const std::string& sql) {
   const std::size_t bucket = stmts.bucket(sql);
   for (auto it = stmts.begin(bucket); it != stmts.end(bucket); ++it)
     if (it->first == sql) return it->second;
+  // A statement is prepared against the schema the connection holds; one
+  // that holds none (another station's commit since made lookOnDisk let it
+  // go) reads it from the file first. That read waits, as any read does,
+  // while another station commits, rather than fail at once.
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-    return nullptr;
-  stmts.emplace(sql, st);
-  return st;
+  for (int waited = 0;; waited += 20) {
+    const int rc = sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc == SQLITE_OK) break;
+    if (((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) || waited >= kDefaultWaitMs) return nullptr;
+    pauseForBusy(20);
+  }
+  // Another logical thread may have prepared the same text meanwhile.
+  const auto [it, fresh] = stmts.emplace(sql, st);
+  if (!fresh) sqlite3_finalize(st);
+  return it->second;
 }
 
 int Conn::exec(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }

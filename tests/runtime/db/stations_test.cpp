@@ -167,6 +167,40 @@ TEST_F(Stations, AnotherStationsTransactionMakesBeginWaitThenFailWith32) {
   EXPECT_EQ(db::commit(), 0);
 }
 
+// Another station's commit makes the connection read the schema again
+// (the file changed on disk); the first statement prepared after it reads
+// it while that station commits again, and waits as any read does.
+TEST_F(Stations, AFirstReadAfterAnotherStationsCommitWaitsForItsNextCommit) {
+  const std::string members = path("members2.tps");
+  Station other([members](Station& s) {
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(members.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 1;
+    s.await();
+    if (sqlite3_exec(raw, "UPDATE records SET MemberNumber = 2", nullptr, nullptr, nullptr)) return 2;
+    // The exclusive lock of the next commit writing its pages.
+    if (sqlite3_exec(raw, "BEGIN EXCLUSIVE; UPDATE records SET MemberNumber = 3", nullptr, nullptr, nullptr)) return 3;
+    s.signal();
+    usleep(300 * 1000);
+    int rc = sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    return rc;
+  });
+  File<Members> m;
+  ASSERT_EQ(db::open(m), 0);
+  EXPECT_EQ(db::records(m), 1);
+  other.signal();
+  ASSERT_TRUE(other.await());
+  base::endTurn();  // the event loop turned: the next statement looks at the file
+  db::View v(m);
+  v.order(Members::NameKey);
+  ASSERT_EQ(db::open(v), 0);
+  auto t0 = Clock::now();
+  ASSERT_EQ(db::next(v), 0) << db::lastError().text;
+  EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(200));
+  EXPECT_EQ(m.MemberNumber, 3);
+  EXPECT_EQ(other.wait(), 0);
+}
+
 // A station committing on one of the files holds it for a moment: a
 // transaction over several files waits for it as one over one file does.
 TEST_F(Stations, AMultiFileBeginWaitsForAnotherStationsCommit) {
