@@ -43,6 +43,24 @@ class Stations : public DbTest {
   }
 };
 
+// A station that, once signalled, runs `first` on `file` through SQLite
+// alone, then holds the exclusive lock of a commit of `change` writing its
+// pages for 300 ms, signalling as it takes it.
+Station holdingACommit(const std::string& file, const std::string& first, const std::string& change) {
+  return Station([file, first, change](Station& s) {
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 1;
+    s.await();
+    if (!first.empty() && sqlite3_exec(raw, first.c_str(), nullptr, nullptr, nullptr)) return 2;
+    if (sqlite3_exec(raw, ("BEGIN EXCLUSIVE; " + change).c_str(), nullptr, nullptr, nullptr)) return 3;
+    s.signal();
+    usleep(300 * 1000);
+    int rc = sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    return rc;
+  });
+}
+
 TEST_F(Stations, KilledMidTransactionLeavesEveryFileAsItWas) {
   Station other([](Station& s) {
     File<Members> m;
@@ -171,20 +189,8 @@ TEST_F(Stations, AnotherStationsTransactionMakesBeginWaitThenFailWith32) {
 // (the file changed on disk); the first statement prepared after it reads
 // it while that station commits again, and waits as any read does.
 TEST_F(Stations, AFirstReadAfterAnotherStationsCommitWaitsForItsNextCommit) {
-  const std::string members = path("members2.tps");
-  Station other([members](Station& s) {
-    sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(members.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 1;
-    s.await();
-    if (sqlite3_exec(raw, "UPDATE records SET MemberNumber = 2", nullptr, nullptr, nullptr)) return 2;
-    // The exclusive lock of the next commit writing its pages.
-    if (sqlite3_exec(raw, "BEGIN EXCLUSIVE; UPDATE records SET MemberNumber = 3", nullptr, nullptr, nullptr)) return 3;
-    s.signal();
-    usleep(300 * 1000);
-    int rc = sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(raw);
-    return rc;
-  });
+  Station other = holdingACommit(path("members2.tps"), "UPDATE records SET MemberNumber = 2",
+                                 "UPDATE records SET MemberNumber = 3");
   File<Members> m;
   ASSERT_EQ(db::open(m), 0);
   EXPECT_EQ(db::records(m), 1);
@@ -204,20 +210,7 @@ TEST_F(Stations, AFirstReadAfterAnotherStationsCommitWaitsForItsNextCommit) {
 // A station committing on one of the files holds it for a moment: a
 // transaction over several files waits for it as one over one file does.
 TEST_F(Stations, AMultiFileBeginWaitsForAnotherStationsCommit) {
-  const std::string phones = path("mphones.tps");
-  Station other([phones](Station& s) {
-    sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(phones.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 1;
-    s.await();
-    // The exclusive lock of a commit writing its pages.
-    if (sqlite3_exec(raw, "BEGIN EXCLUSIVE; INSERT INTO records (MemberID) VALUES (7)", nullptr, nullptr, nullptr))
-      return 2;
-    s.signal();
-    usleep(300 * 1000);
-    int rc = sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(raw);
-    return rc;
-  });
+  Station other = holdingACommit(path("mphones.tps"), "", "INSERT INTO records (MemberID) VALUES (7)");
   File<Members> m;
   File<Phones> p;
   ASSERT_EQ(db::open(m), 0);
