@@ -58,17 +58,7 @@ class TwoAccounts : public testing::WorkFolder {
     mapDrive("E", backup_);
 
     // The club's data folder.
-    db::File<CFG> f;
-    ASSERT_EQ(db::create(f), 0);
-    ASSERT_EQ(db::open(f), 0);
-    f.SYSID = 1;
-    f.DRIVE = "1";
-    f.SPARE11 = 4;
-    ASSERT_EQ(db::add(f), 0);
-    db::close(f);
-    db::releaseIdleConnections();
-    put("members2.tps", bytes(70000));
-    put("export.csv", bytes(300));
+    ASSERT_NO_FATAL_FAILURE(makeScheduledFolder());
     for (const auto& e : fs::directory_iterator(".")) give(e.path().string(), stationUid_, 0660);
     give(dir().string(), stationUid_, 02770);
     // The backup folder the club shares, the other account's.
@@ -118,7 +108,7 @@ TEST_F(TwoAccounts, TheOtherAccountsLinksLeadTheStationsBackupNowhere) {
   EXPECT_NE(said.find("E:\\BACKUP is a link. Nothing is written or read through a link below a drive's folder."),
             std::string::npos)
       << said;
-  EXPECT_EQ(get(home_ + "/private/1.BKP"), "another club's set");
+  EXPECT_TRUE(get(home_ + "/private/1.BKP") == "another club's set") << "the user's own file was written";
 
   // Into a folder of the club's: the linked file is left out, and the set
   // is the club's to read.
