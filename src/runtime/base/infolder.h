@@ -59,7 +59,6 @@ class Place {
   int error() const { return err_; }
 
  private:
-  bool heldByDescriptor();
   int dir_ = -1;
   bool owned_ = false;
   int err_ = 0;
