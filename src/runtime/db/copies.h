@@ -48,7 +48,7 @@ int refreshCopyInto(std::string_view source, int folder, std::string_view leaf, 
 // cannot be read.
 std::map<std::string, CopyTaken> readCopiesTaken(int folder);
 // Writes them anew there with the permission bits `mode`, whole or not at
-// all, synced; 0 or errno.
+// all (not synced: notes lost only cost copies made again); 0 or errno.
 int writeCopiesTaken(int folder, const std::map<std::string, CopyTaken>& notes, unsigned mode);
 
 }  // namespace qv::db

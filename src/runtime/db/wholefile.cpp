@@ -351,14 +351,13 @@ int writeCopiesTaken(int folder, const std::map<std::string, CopyTaken>& notes, 
   const std::string text = out.str();
   base::FreshFile made;
   if (auto e = base::makeFresh(folder, kCopiesTaken, "-making", mode, made)) return e.systemCode ? e.systemCode : EIO;
+  // Not synced: the copies it notes are on the disk before it, and notes
+  // lost or cut short by a power cut name no copy there (its inode and
+  // change time are new), which is then only made again.
   int err = ::write(made.fd(), text.data(), text.size()) == ssize_t(text.size()) ? 0 : (errno ? errno : EIO);
-  if (err == 0 && ::fsync(made.fd()) != 0) err = errno;
   if (err == 0) err = made.giveName(kCopiesTaken);
-  if (err != 0) {
-    made.drop();
-    return err;
-  }
-  return made.syncFolder();
+  if (err != 0) made.drop();
+  return err;
 }
 
 int remove(std::string_view diskName) {
