@@ -38,30 +38,18 @@ using namespace qv;
 
 constexpr int kMembers = 100000;
 constexpr int kReceipts = 1000000;
-constexpr int kMadeVersion = 1;
+constexpr int kMadeVersion = 2;
 
 void makeFiles() {
   bench::makeMembers(kMembers);
-  db::File<SubsRC> r;
-  db::create(r);
-  db::open(r);
-  db::begin({&r});
-  for (int n = 1; n <= kReceipts; ++n) {
-    db::clear(r);
-    r.MemberID = n % kMembers + 1;
-    r.MemberNumber = n % kMembers + 1;
-    r.ReceiptNumber = n;
+  bench::makeFile<SubsRC>(kReceipts, [](db::File<SubsRC>& r, int n) {
+    r.MemberID = r.MemberNumber = n % kMembers + 1;
+    r.ReceiptNumber = r.TimePaid = n;
     r.DatePaid = 80000 + n % 365;
-    r.TimePaid = n;
-    r.MemberName = "Member, Number " + std::to_string(n % kMembers + 1);
-    r.MemberType = "A";
+    r.MemberName = "Receipt " + std::to_string(n);
     r.CashCheque = "Cash";
-    r.DESCRIPTION = "Subscription";
     r.Amount = base::Decimal::fromUnits(4550, 2);
-    db::add(r);
-  }
-  if (db::commit() != 0) std::abort();
-  db::close(r);
+  });
 }
 
 std::string makeData() {

@@ -244,6 +244,22 @@ void BM_LargeInvoicesAgainstAPlainPass(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeInvoicesAgainstAPlainPass)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// Each member type's fee in cents, and whether it is exempt from GST, read
+// once by a raw side.
+struct RawFee {
+  std::int64_t cents;
+  bool exempt;
+};
+using RawFees = std::map<std::string, RawFee, std::less<>>;
+RawFees rawFees() {
+  RawFees fees;
+  bench::RawFile typ = bench::RawFile::of<MTypes>();
+  sqlite3_stmt* st = typ.prepare("SELECT MemberType, SUBSCRIPTIONFEE, SPAREBYTE1 FROM records");
+  while (sqlite3_step(st) == SQLITE_ROW)
+    fees.emplace(std::string(bench::columnText(st, 0)), RawFee{sqlite3_column_int64(st, 1), sqlite3_column_int(st, 2) == 3});
+  return fees;
+}
+
 // The large invoices and their e-mail list written straight from SQLite's
 // rows, as a program without the record layer and the report engine would
 // write them: the page's fixed lines as they stand, the member's number,
@@ -251,14 +267,10 @@ BENCHMARK(BM_LargeInvoicesAgainstAPlainPass)->Unit(benchmark::kMillisecond)->Ite
 // has a fee, in member number order.
 class RawInvoices {
  public:
-  RawInvoices() : mbr_(bench::RawFile::of<Members2>()) {
-    bench::RawFile typ = bench::RawFile::of<MTypes>();
-    sqlite3_stmt* st = typ.prepare("SELECT MemberType, SUBSCRIPTIONFEE, SPAREBYTE1 FROM records");
-    while (sqlite3_step(st) == SQLITE_ROW)
-      fees_.emplace(std::string(bench::columnText(st, 0)), Fee{sqlite3_column_int64(st, 1), sqlite3_column_int(st, 2) == 3});
+  RawInvoices() : mbr_(bench::RawFile::of<Members2>()), fees_(rawFees()) {
     // The template's paragraphs, a line each, their tags left out.
     bench::RawFile ltr = bench::RawFile::of<Letters>();
-    st = ltr.prepare("SELECT LetterBody FROM records WHERE LetterType = 'Subscription'");
+    sqlite3_stmt* st = ltr.prepare("SELECT LetterBody FROM records WHERE LetterType = 'Subscription'");
     if (sqlite3_step(st) == SQLITE_ROW) {
       std::string paragraph;
       bool inTag = false;
@@ -405,10 +417,6 @@ class RawInvoices {
   }
 
  private:
-  struct Fee {
-    std::int64_t cents;
-    bool exempt;
-  };
   std::string_view text(int col) const { return bench::columnText(members_, col); }
   static std::string_view trimmed(std::string_view s) {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -459,7 +467,7 @@ class RawInvoices {
 
   bench::RawFile mbr_;
   sqlite3_stmt* members_ = nullptr;
-  std::map<std::string, Fee, std::less<>> fees_;
+  RawFees fees_;
   std::string postal1_, postal2_, town_, gstLine_;
   std::vector<std::string> body_;
   char amounts_[3][32];
@@ -545,11 +553,7 @@ BENCHMARK(BM_LargeInvoicesAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations
 // median raw side.
 class RawSummary {
  public:
-  RawSummary() : mbr_(bench::RawFile::of<Members2>()) {
-    bench::RawFile typ = bench::RawFile::of<MTypes>();
-    sqlite3_stmt* st = typ.prepare("SELECT MemberType, SUBSCRIPTIONFEE, SPAREBYTE1 FROM records");
-    while (sqlite3_step(st) == SQLITE_ROW)
-      fees_.emplace(std::string(bench::columnText(st, 0)), Fee{sqlite3_column_int64(st, 1), sqlite3_column_int(st, 2) == 3});
+  RawSummary() : mbr_(bench::RawFile::of<Members2>()), fees_(rawFees()) {
     members_ = mbr_.prepare("SELECT MemberNumber, LastName, FirstName, SALUTATION, AltAddressName, EmailAddress, "
                             "MemberType, Active FROM records WHERE " +
                             bench::keyCondition<Members2>(Members2::MEMBERNUMBERKEY) + " ORDER BY MemberNumber");
@@ -602,10 +606,6 @@ class RawSummary {
   }
 
  private:
-  struct Fee {
-    std::int64_t cents;
-    bool exempt;
-  };
   std::string_view column(int col) const {
     std::string_view s = bench::columnText(members_, col);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -620,7 +620,7 @@ class RawSummary {
 
   bench::RawFile mbr_;
   sqlite3_stmt* members_ = nullptr;
-  std::map<std::string, Fee, std::less<>> fees_;
+  RawFees fees_;
   std::string text_;  // kept from turn to turn, as a program keeps its buffer
 };
 
