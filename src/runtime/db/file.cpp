@@ -331,11 +331,11 @@ std::int64_t recordsAbout(FileHandle& f) {
   // pages that count would read for nothing, the highest record number.
   const std::string& table = tableSql(f.layout(), r.schema).table;
   const bool large = size > kSweepCacheKiB * 1024;
-  sqlite3_stmt* st = r.conn->prepare(large ? "SELECT max(pos) FROM " + table : "SELECT count(*) FROM " + table);
-  int rc = st ? stepRead(st, kDefaultWaitMs) : sqlite3_errcode(r.conn->db);
+  // Counted once per change of the file (a run after another pays nothing).
+  int rc = 0;
+  const std::int64_t n =
+      countWhileUnchanged(f, r, large ? "SELECT max(pos) FROM " + table : "SELECT count(*) FROM " + table, rc);
   if (rc != SQLITE_ROW) return sqlFail(rc, r.conn->db, f.name()), -1;
-  const std::int64_t n = sqlite3_column_int64(st, 0);
-  sqlite3_reset(st);
   succeed();
   return n;
 }

@@ -56,6 +56,13 @@ struct Database {
   // name with `changes` and the header's change counter then: while neither
   // moved, a walk of the key that ends is the end.
   std::map<std::string, std::pair<std::uint64_t, std::int64_t>> keysWhole;
+  // Counts of the file's rows (countWhileUnchanged) by their statement, each
+  // with `changes` and the header's change counter when it was made.
+  struct Counted {
+    std::uint64_t changes = 0;
+    std::int64_t counter = 0, rows = 0;
+  };
+  std::map<std::string, Counted> counts;
   // The header's change counter as last read (changes.cpp). While a read
   // span holds the file's lock no other connection can commit: the counter
   // read once holds until the span ends.
@@ -366,6 +373,14 @@ constexpr std::int64_t kWalkCheckFloor = 4096;
 bool walkCheckAffordable(FileHandle& f, std::int64_t walked);
 int walkEnded(FileHandle& f, int key, const std::string& where, const std::vector<KeyValue>& params,
               std::int64_t walked);
+
+// A count of rows by `sql` (no parameters), made once per change of the
+// file, as walkEnded checks a key: while neither this process's writes nor
+// the header's change counter (read once a turn) moved, the count made last
+// stands. A pass's base and an order's check of its index, and the next
+// run's, pay nothing more while the file stands. Counted afresh inside a
+// transaction, whose writes may yet be taken back. rc as countOf's.
+std::int64_t countWhileUnchanged(FileHandle& f, Route& r, const std::string& sql, int& rc);
 
 Route routeOf(FileHandle& f);
 Database* databaseOf(FileHandle& f);

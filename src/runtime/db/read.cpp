@@ -171,6 +171,26 @@ std::int64_t countOf(FileHandle& f, Route& r, const std::string& sql, const std:
   return n;
 }
 
+}  // namespace
+
+std::int64_t countWhileUnchanged(FileHandle& f, Route& r, const std::string& sql, int& rc) {
+  Database& db = *databaseOf(f);
+  if (txn() || db.scratch) return countOf(f, r, sql, {}, rc);
+  changeCountThisTurn(f);
+  if (auto it = db.counts.find(sql);
+      it != db.counts.end() && it->second.changes == db.changes && it->second.counter == db.changeCounter) {
+    rc = SQLITE_ROW;
+    return it->second.rows;
+  }
+  const std::uint64_t changes = db.changes;
+  const std::int64_t counter = db.changeCounter;
+  const std::int64_t n = countOf(f, r, sql, {}, rc);
+  if (rc == SQLITE_ROW) db.counts[sql] = {changes, counter, n};
+  return n;
+}
+
+namespace {
+
 // Whether key k is whole: each row it takes (its predicate's) is found
 // through its index by the row's own key values and position, as a walk of
 // the key meets it. A seek for each row of the table: a row the index lost,

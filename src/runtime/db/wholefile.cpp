@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
 #include "runtime/base/freshfile.h"
+#include "runtime/base/infolder.h"
+#include "runtime/db/copies.h"
 #include "runtime/db/files.h"
 
 namespace qv::db {
@@ -202,11 +205,11 @@ int copyFile(std::string_view source, std::string_view target) {
 
 }  // namespace
 
-int copyInto(std::string_view source, int folder, std::string_view leaf, std::string_view target) {
-  if (!exists(source)) return fail(FileNotFound, source);
-  const std::string from = findInFolder(source);
-  sqlite3* src = nullptr;
-  if (int code = openForCopy(from, source, src)) return code;
+namespace {
+
+// The bytes `src` holds (its read lock taken) into the folder `folder`
+// under `leaf`, replacing what has that name; the read lock stays.
+int copyHeldInto(sqlite3* src, const std::string& from, int folder, std::string_view leaf, std::string_view target) {
   struct stat st;
   const unsigned mode = ::stat(from.c_str(), &st) == 0 ? st.st_mode : base::newFileMode(from);
   base::FreshFile made;
@@ -215,8 +218,6 @@ int copyInto(std::string_view source, int folder, std::string_view leaf, std::st
     err = e.systemCode ? e.systemCode : EIO;
   else
     err = copyBytes(src, made.release());
-  sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close_v2(src);
   // The old copy's journal goes before the new copy takes its name (it would
   // be played into it); the name is then replaced, whatever stood there.
   const std::string name(leaf);
@@ -228,6 +229,135 @@ int copyInto(std::string_view source, int folder, std::string_view leaf, std::st
   }
   ::fsync(folder);
   return succeed();
+}
+
+void endCopy(sqlite3* src) {
+  sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(src);
+}
+
+// A plain file as stat sees it, by its entry in `dir` (a link is no file).
+bool stampOf(int dir, const std::string& name, CopyTaken::Stamp& s) {
+  struct stat st;
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+  s = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::int64_t(st.st_size),
+       std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+       std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+  return true;
+}
+
+// The header's change counter, read through the connection's own handle.
+std::int64_t counterOf(sqlite3* src) {
+  sqlite3_file* file = nullptr;
+  unsigned char b[4];
+  if (sqlite3_file_control(src, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods ||
+      file->pMethods->xRead(file, b, 4, 24) != SQLITE_OK)
+    return -1;
+  return std::int64_t(b[0]) << 24 | std::int64_t(b[1]) << 16 | std::int64_t(b[2]) << 8 | std::int64_t(b[3]);
+}
+
+// Whether the copy was made after the file's last change by a clock that
+// stamped both: a change after the copy then moves the file's change time
+// off the note. Files on two devices may be stamped by two clocks.
+bool madeAfterLastChange(const CopyTaken& t) {
+  const std::int64_t margin = t.source.dev == t.copy.dev ? 0 : std::int64_t(2000000000);
+  return t.copy.ctimeNs > t.source.ctimeNs + margin;
+}
+
+}  // namespace
+
+int copyInto(std::string_view source, int folder, std::string_view leaf, std::string_view target) {
+  if (!exists(source)) return fail(FileNotFound, source);
+  const std::string from = findInFolder(source);
+  sqlite3* src = nullptr;
+  if (int code = openForCopy(from, source, src)) return code;
+  const int code = copyHeldInto(src, from, folder, leaf, target);
+  endCopy(src);
+  return code;
+}
+
+int refreshCopyInto(std::string_view source, int folder, std::string_view leaf, std::string_view target,
+                    CopyTaken& taken, bool* kept) {
+  if (kept) *kept = false;
+  const CopyTaken last = taken;
+  taken = {};
+  if (!exists(source)) return fail(FileNotFound, source);
+  const std::string from = findInFolder(source), name(leaf);
+  // The file is stamped before its read lock and again under it: stamps
+  // that differ (a journal played back, a file renamed over it) are no
+  // stamp of the bytes read.
+  CopyTaken::Stamp before, during, copy;
+  const bool stamped = stampOf(AT_FDCWD, from, before);
+  sqlite3* src = nullptr;
+  if (int code = openForCopy(from, source, src)) return code;
+  const std::int64_t counter = counterOf(src);
+  const bool steady = stamped && counter >= 0 && stampOf(AT_FDCWD, from, during) && during == before;
+  if (steady && last.known() && before == last.source && counter == last.counter && stampOf(folder, name, copy) &&
+      copy == last.copy) {
+    endCopy(src);
+    taken = last;
+    if (kept) *kept = true;
+    return succeed();
+  }
+  const int code = copyHeldInto(src, from, folder, leaf, target);
+  if (code == 0 && steady && stampOf(AT_FDCWD, from, during) && during == before && stampOf(folder, name, copy)) {
+    taken = CopyTaken{before, copy, counter};
+    if (!madeAfterLastChange(taken)) taken = {};
+  }
+  endCopy(src);
+  return code;
+}
+
+namespace {
+constexpr const char* kCopiesTaken = "copied-from";
+}  // namespace
+
+std::map<std::string, CopyTaken> readCopiesTaken(int folder) {
+  std::map<std::string, CopyTaken> notes;
+  const int fd = base::openBeneath(folder, kCopiesTaken, O_RDONLY);
+  if (fd < 0) return notes;
+  struct stat st;
+  std::string text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_size) <= base::kSettingsCap) {
+    text.resize(std::size_t(st.st_size));
+    const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+    text.resize(n < 0 ? 0 : std::size_t(n));
+  }
+  ::close(fd);
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string leaf;
+    CopyTaken t;
+    auto& s = t.source;
+    auto& c = t.copy;
+    if (fields >> leaf >> s.dev >> s.ino >> s.size >> s.mtimeNs >> s.ctimeNs >> t.counter >> c.dev >> c.ino >> c.size >>
+        c.mtimeNs >> c.ctimeNs)
+      notes[leaf] = t;
+  }
+  return notes;
+}
+
+int writeCopiesTaken(int folder, const std::map<std::string, CopyTaken>& notes, unsigned mode) {
+  std::ostringstream out;
+  for (const auto& [leaf, t] : notes) {
+    if (!t.known()) continue;
+    const auto& s = t.source;
+    const auto& c = t.copy;
+    out << leaf << ' ' << s.dev << ' ' << s.ino << ' ' << s.size << ' ' << s.mtimeNs << ' ' << s.ctimeNs << ' '
+        << t.counter << ' ' << c.dev << ' ' << c.ino << ' ' << c.size << ' ' << c.mtimeNs << ' ' << c.ctimeNs << '\n';
+  }
+  const std::string text = out.str();
+  base::FreshFile made;
+  if (auto e = base::makeFresh(folder, kCopiesTaken, "-making", mode, made)) return e.systemCode ? e.systemCode : EIO;
+  // Not synced: the copies it notes are on the disk before it, and notes
+  // lost or cut short by a power cut name no copy there (its inode and
+  // change time are new), which is then only made again.
+  int err = ::write(made.fd(), text.data(), text.size()) == ssize_t(text.size()) ? 0 : (errno ? errno : EIO);
+  if (err == 0) err = made.giveName(kCopiesTaken);
+  if (err != 0) made.drop();
+  return err;
 }
 
 int remove(std::string_view diskName) {
