@@ -6,11 +6,13 @@
 // the form refuses, naming the field, and saves nothing. What would be saved
 // is what the field's variable holds as the form closes after OK.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,12 +28,15 @@
 #include "data/use.h"
 #include "numfind/numfind.h"
 #include "qvale4.h"
+#include "runtime/base/decimal.h"
 #include "runtime/base/picture.h"
+#include "runtime/base/text.h"
 #include "runtime/db/errors.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/driver.h"
+#include "runtime/ui/input.h"
 #include "runtime/ui/refusal.h"
 #include "runtime/ui/value.h"
 #include "runtime/ui/window.h"
@@ -52,7 +57,8 @@ struct Program {
   const char* name;
   void (*registerAll)();
 };
-const Program kPrograms[] = {{"QVale4", registerQVale4}, {"Numfind", numfind::registerNumfind}, {"zuvidu", zuvidu::registerZuvidu}};
+const Program kPrograms[] = {
+    {"QVale4", registerQVale4}, {"Numfind", numfind::registerNumfind}, {"zuvidu", zuvidu::registerZuvidu}};
 
 bool numberField(const ui::Control& c) {
   if (c.kind() != ui::ControlKind::Entry && c.kind() != ui::ControlKind::Spin) return false;
@@ -83,8 +89,11 @@ class AllForms : public ::testing::Test {
     InstallRuntimeHooks();
     setStepTicks(true);
     setProgramEnd([](std::string_view) { throw Halted{}; });
+    makeSeed();
   }
   void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(seeded, ignored);
     setProgramEnd(nullptr);
     registerOnly(nullptr);
   }
@@ -95,25 +104,45 @@ class AllForms : public ::testing::Test {
   }
 
   // A folder with a member type, a member of it, a revenue item and a receipt
-  // of each kind: what the forms read as they open.
-  static void seed() {
+  // of each kind: what the forms read as they open. Seeded once; each run
+  // starts from a copy in a folder of its own.
+  static inline std::filesystem::path seeded;
+  static void makeSeed() {
+    seeded = std::filesystem::temp_directory_path() / ("qvforms" + std::to_string(::getpid()));
+    test::TempDataFolder folder;
     test::seedTypes({{.type = "Full", .fee = "60"}});
     test::seedMembers({{.id = 1, .number = 40, .last = "Adams", .first = "Ann", .type = "Full"}});
     test::seedRevenueItems({"Dinner"});
-    test::seedReceipts({{.memberId = 1, .memberNumber = 40, .receipt = 1, .paid = test::testToday() - 10,
-                         .name = "Adams", .kind = "Full", .method = "Cash", .amount = "60"}});
+    test::seedReceipts({{.memberId = 1,
+                         .memberNumber = 40,
+                         .receipt = 1,
+                         .paid = test::testToday() - 10,
+                         .name = "Adams",
+                         .kind = "Full",
+                         .method = "Cash",
+                         .amount = "60"}});
+    db::releaseIdleConnections();
+    std::filesystem::copy(folder.path(), seeded);
   }
+  static void seed() { std::filesystem::copy(seeded, db::dataFolder()); }
 
-  // Calls the procedure as the member browse calls a form: the member and
-  // its type in the thread's buffers, the globals set, a new record asked for.
-  static void callAsBrowse(ui::Driver& d, const std::string& procedure) {
+  // Calls the procedure for a new record as a browse calls its form: its
+  // own browse (nothing in the buffers) or, with `member`, the member browse
+  // (the member and its type in the thread's buffers, the globals set).
+  static void callAsBrowse(ui::Driver& d, const std::string& procedure, bool member) {
     d.start(
-        [procedure](fiber::Thread& t) {
+        [procedure, member](fiber::Thread& t) {
           auto& MBR = use<Members2>(t);
           auto& TYP = use<MTypes>(t);
           auto& REC = use<SubsRC>(t);
           auto& REC2 = use<SundryRC>(t);
           FileUses uses(TYP, MBR, REC, REC2);
+          t.CallRequest = InsertRecord;
+          t.CallNavRequest = 0;
+          if (!member) {
+            call(procedure, t);
+            return;
+          }
           db::clear(MBR);
           MBR.MemberID = 1;
           if (db::get(MBR, Members2::PRIMARYKEY) != 0) return;
@@ -125,27 +154,40 @@ class AllForms : public ::testing::Test {
           db::clear(REC);
           db::clear(REC2);
           REC.MemberID = REC2.Members2ID = 1;
-          t.CallRequest = InsertRecord;
-          t.CallNavRequest = 0;
-          try {
-            fiber::call(procedure, t);
-          } catch (const Halted&) {
-          }
+          call(procedure, t);
         },
         "Test");
   }
+  static void call(const std::string& procedure, fiber::Thread& t) {
+    try {
+      fiber::call(procedure, t);
+    } catch (const Halted&) {
+    }
+  }
 
-  // The windows the procedure opened that hold money or number fields.
-  static std::map<std::string, std::vector<std::string>> formsOf(const std::string& procedure) {
-    test::TempDataFolder folder;
-    resetGlobals();
-    seed();
-    ui::Driver d;
-    callAsBrowse(d, procedure);
-    std::map<std::string, std::vector<std::string>> forms;
-    for (ui::Window* w : d.windows())
-      for (auto& c : w->controls())
-        if (numberField(*c)) forms[w->procedure()].push_back(c->id());
+  // The windows the procedure opened that hold money or number fields, and
+  // whether they opened only for a member.
+  struct Form {
+    std::vector<std::string> fields;
+    bool member = false;
+  };
+  static std::map<std::string, Form> formsOf(const std::string& procedure) {
+    std::map<std::string, Form> forms;
+    for (bool member : {false, true}) {
+      test::TempDataFolder folder;
+      resetGlobals();
+      seed();
+      ui::Driver d;
+      d.scheduler().log = [](const std::string&) {};
+      callAsBrowse(d, procedure, member);
+      for (ui::Window* w : d.windows()) {
+        if (forms.contains(w->procedure())) continue;
+        Form f{{}, member};
+        for (auto& c : w->controls())
+          if (numberField(*c)) f.fields.push_back(c->id());
+        if (!f.fields.empty()) forms[w->procedure()] = f;
+      }
+    }
     return forms;
   }
 };
@@ -153,6 +195,7 @@ class AllForms : public ::testing::Test {
 struct Case {
   std::string procedure, window, field, typed;
   Way way;
+  bool member;
 };
 
 std::string plain(std::string s) {
@@ -205,38 +248,67 @@ class FormCase {
 
   // What went wrong, blank when the rule held (or the case does not apply).
   std::string run() {
-    AllForms::callAsBrowse(d_, k_.procedure);
+    AllForms::callAsBrowse(d_, k_.procedure, k_.member);
     ui::Window* w = d_.find(k_.window);
     if (!w) return "the form did not open";
     d_.window(k_.window);
     const std::string name = nameOf((*w)[k_.field]);
     picture_ = (*w)[k_.field].picture();
+    // A slip: no number, or wider than the field takes.
+    const auto most = (*w)[k_.field].largest();
+    slip_ = !std::isdigit(static_cast<unsigned char>(k_.typed[0])) || (most && *base::Decimal::parse(k_.typed) > *most);
     const std::string ok = buttonOf(*w, false);
     if (ok.empty()) return "the form has no OK button";
-    if (!d_.focus(k_.field) || !d_.typeKeys(k_.typed)) return "the field took no typing";
+    fillOthers(*w);
+    // Clicked into, its primed text selected and typed over.
+    if (!d_.focus(k_.field) || !ui::input::type(*w, k_.field, k_.typed)) return "the field took no typing";
     beeps_ = d_.beeps();
     shown_ = (*w)[k_.field].screen();  // Enter may save at once
     if (std::string wrong = leave(*w); !wrong.empty()) return wrong;
-    answerAll();
+    answerAll(!okPressed_);
     if ((w = d_.find(k_.window))) {
       d_.window(k_.window);
       shown_ = (*w)[k_.field].screen();
       okPressed_ = true;
       d_.press(ok);
-      answerAll();
+      answerAll(false);
     }
     return judge(name);
   }
 
  private:
+  // The form's other empty fields given a value, and a spin below its range
+  // its lowest, so that the form's own checks (a name required, a range's
+  // start) let a good value through.
+  void fillOthers(ui::Window& w) {
+    for (auto& c : w.controls()) {
+      if (c->id() == k_.field || (!numberField(*c) && c->kind() != ui::ControlKind::Entry) || !c->binding() ||
+          c->readOnly() || c->hidden() || !c->enabled() || !c->takesFocus())
+        continue;
+      const base::Picture p(c->picture());
+      std::string shown(base::clip(c->screen()));
+      shown.erase(0, shown.find_first_not_of(' '));
+      if (p.kind() == base::Picture::Kind::Text && shown.empty()) ui::input::type(w, c->id(), "Zed");
+      const bool belowRange = c->kind() == ui::ControlKind::Spin && ui::Binding::asReal(c->binding().get()) < c->low();
+      if (p.kind() == base::Picture::Kind::Number && (shown.empty() || belowRange)) ui::input::type(w, c->id(), "1");
+    }
+  }
+
   std::string leave(ui::Window& w) {
     switch (k_.way) {
-      case Way::Tab: d_.key(k_.field, ui::Key::Tab); break;
-      case Way::Enter: okPressed_ = true; d_.key(k_.field, ui::Key::Enter); break;
+      case Way::Tab:
+        d_.key(k_.field, ui::Key::Tab);
+        break;
+      case Way::Enter:
+        okPressed_ = true;
+        d_.key(k_.field, ui::Key::Enter);
+        break;
       case Way::ClickElsewhere: {
         const std::string other = elsewhere(w, k_.field);
-        if (other.empty()) d_.key(k_.field, ui::Key::Tab);
-        else d_.focus(other);
+        if (other.empty())
+          d_.key(k_.field, ui::Key::Tab);
+        else
+          d_.focus(other);
         break;
       }
       case Way::CancelNo: {
@@ -245,16 +317,22 @@ class FormCase {
         d_.press(cancel);
         break;
       }
-      case Way::EscapeNo: d_.key(k_.field, ui::Key::Escape); break;
-      case Way::Redisplay: w.display(); d_.run(); break;
+      case Way::EscapeNo:
+        d_.key(k_.field, ui::Key::Escape);
+        break;
+      case Way::Redisplay:
+        w.display();
+        d_.run();
+        break;
     }
     return {};
   }
 
-  // Every question is answered: No where the form asks (before it is left,
-  // whether to add another record), else the button the form proposes; a
-  // dialog is cancelled.
-  void answerAll() {
+  // Every question is answered: No where the form asks before it is left
+  // and where the kit's form offers to add another record, else Yes where the
+  // form asks to confirm, else the button the question proposes; a dialog is
+  // cancelled.
+  void answerAll(bool leaving) {
     for (int n = 0; ui::Question* q = d_.question(); ++n) {
       if (n > 20) return;
       said_.push_back(q->caption + ": " + q->text);
@@ -263,8 +341,9 @@ class FormCase {
         continue;
       }
       int button = q->defaultButton > 0 ? q->defaultButton : 1;
+      const bool no = leaving || q->caption == "Record Added";
       for (std::size_t i = 0; i < q->buttons.size(); ++i)
-        if (plain(q->buttons[i]) == "No") button = static_cast<int>(i) + 1;
+        if (plain(q->buttons[i]) == (no ? "No" : "Yes")) button = static_cast<int>(i) + 1;
       d_.answer(std::to_string(button));
     }
   }
@@ -285,11 +364,14 @@ class FormCase {
     for (const std::string& s : said_)
       if (s.starts_with(std::string(ui::kRefusalCaption) + ": " + name + " must be ")) return {};
     ui::Window& w = d_.window(k_.window);
-    if (d_.beeps() > beeps_ || !said_.empty()) {
-      // Refused: by the field, or by the form's own check on it or (the
-      // focus sent there) on another field; nothing was saved.
-      if (w.focus() != k_.field) ++otherChecks;
+    if (!said_.empty() && w.focus() != k_.field) {
+      ++otherChecks;  // the form's own check on another field: nothing saved
       return {};
+    }
+    if (d_.beeps() > beeps_ && w.focus() == k_.field) return {};  // a spin's value before, shown again
+    if (!said_.empty()) {
+      if (!slip_) return {};  // the form's own check of the value
+      return "refused without naming " + name + ": \"" + said_.back() + "\"";
     }
     // Nothing said and the window open (a form that acts and stays): the
     // field's variable must hold what it shows.
@@ -312,11 +394,12 @@ class FormCase {
   std::vector<std::string> said_;
   std::string shown_, picture_;
   int beeps_ = 0;
-  bool okPressed_ = false;
+  bool okPressed_ = false, slip_ = false;
 };
 
 TEST_F(AllForms, WhatANumberFieldShowsAtOkIsWhatIsSavedOrTheFormRefusesNamingIt) {
-  const char* typed[] = {"25", "6o", "1000000000"};
+  // Two good values (a form may take only one), then the slips.
+  const char* typed[] = {"5", "1", "6o", "1000000000"};
   const Way ways[] = {Way::Tab, Way::Enter, Way::ClickElsewhere, Way::CancelNo, Way::EscapeNo, Way::Redisplay};
   std::set<std::string> seen;  // a window opened by several procedures is tried once
   int cases = 0;
@@ -324,14 +407,16 @@ TEST_F(AllForms, WhatANumberFieldShowsAtOkIsWhatIsSavedOrTheFormRefusesNamingIt)
     registerOnly(program.registerAll);
     for (const std::string& procedure : fiber::procedureNames()) {
       if (procedure == program.name) continue;  // the whole program
-      for (const auto& [window, fields] : formsOf(procedure)) {
+      for (const auto& [window, form] : formsOf(procedure)) {
+        const std::vector<std::string>& fields = form.fields;
         if (!seen.insert(window).second) continue;
         FormCase::saves = FormCase::otherChecks = 0;
         for (const std::string& field : fields)
           for (const char* text : typed)
             for (Way way : ways) {
-              const Case k{procedure, window, field, text, way};
-              SCOPED_TRACE(program.name + std::string(" ") + window + " " + field + " \"" + text + "\" " + wayName(way));
+              const Case k{procedure, window, field, text, way, form.member};
+              SCOPED_TRACE(program.name + std::string(" ") + window + " " + field + " \"" + text + "\" " +
+                           wayName(way));
               test::TempDataFolder folder;
               std::string wrong;
               {
@@ -341,7 +426,8 @@ TEST_F(AllForms, WhatANumberFieldShowsAtOkIsWhatIsSavedOrTheFormRefusesNamingIt)
               EXPECT_EQ(wrong, "");
               ++cases;
             }
-        std::cout << program.name << " " << window << " (" << procedure << "):";
+        std::cout << program.name << " " << window << " (" << procedure << (form.member ? ", for a member" : "")
+                  << "):";
         for (const std::string& field : fields) std::cout << ' ' << field;
         std::cout << "; saved as shown " << FormCase::saves << ", ended by a check on another field "
                   << FormCase::otherChecks << '\n';
