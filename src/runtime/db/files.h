@@ -245,6 +245,16 @@ inline int locksRefused(const std::string& file) { return base::locksFoundNotKep
 // Puts the write gate (writegate.cpp) in front of SQLite's own file system
 // layer, once, before the first connection opens.
 void installWriteGate();
+// What SQLite's open of a file (a journal above all) last refused on this
+// thread, taken once: the file's name and why (ELOOP for a link, EINVAL for
+// anything but a plain file); errorCode 0 when nothing was refused.
+struct RefusedOpen {
+  std::string name;
+  int errorCode = 0;
+};
+RefusedOpen takeRefusedOpen();
+// The words of such a refusal, naming the file.
+std::string oddFileText(const std::string& name, int err);
 // Each (schema, path) of the connection as it stands on disk now.
 std::vector<DiskMark> noteDisk(sqlite3* db, const std::vector<std::pair<std::string, std::string>>& schemaPaths);
 // Before a commit writes: 0, or 90 when this station's place in the folder

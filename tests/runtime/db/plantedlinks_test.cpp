@@ -3,7 +3,13 @@
 // file itself) never have the layer write through them or change the mode
 // of what they point at.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -90,6 +96,60 @@ TEST_F(PlantedLinks, TheLayerNeverWritesThroughALinkBesideAFile) {
       EXPECT_EQ(victimMode(), 0640u);
     }
     fs::remove(path(c.planted));
+  }
+}
+
+// SQLite opens a file's journal by its name long after the file was opened:
+// at a transaction's first write, and at a read that finds a journal nobody
+// holds (a station cut off mid-commit). Another account may put a link, a
+// named pipe or a folder there meanwhile: the write and the read are refused,
+// in words naming the journal, and never wait on the pipe or go through the
+// link. Each runs in a child process, so that a wait shows as one.
+TEST_F(PlantedLinks, AJournalPlantedWhileTheFileIsOpenIsRefusedByName) {
+  enum Plant { Link, Pipe, Folder };
+  for (Plant plant : {Link, Pipe, Folder}) {
+    for (bool write : {true, false}) {
+      SCOPED_TRACE(std::string(plant == Link ? "a link" : plant == Pipe ? "a pipe" : "a folder") +
+                   (write ? ", at a write" : ", at a read"));
+      fs::remove(victim_);
+      std::ofstream(victim_) << "the user's own profile\n";
+      File<Members> m;
+      createOpen(m);
+      db::clear(m);
+      m.MemberID = 1;
+      ASSERT_EQ(db::add(m), 0);
+      const std::string journal = path("members2.tps-journal");
+      if (plant == Link) fs::create_symlink(victim_, journal);
+      if (plant == Pipe) {
+        ASSERT_EQ(::mkfifo(journal.c_str(), 0660), 0);
+      }
+      if (plant == Folder) fs::create_directory(journal);
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        db::clear(m);
+        m.MemberID = 2;
+        const int rc = write ? db::add(m) : (db::set(m), db::next(m));
+        const std::string text = db::lastError().systemText;
+        ::_exit(rc != 0 && text.find("members2.tps-journal") != std::string::npos ? 0 : 1 + (rc == 0));
+      }
+      int status = 0;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (::waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (::waitpid(pid, &status, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << "waited on the journal";
+      } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WEXITSTATUS(status) == 2 ? "went on through the journal" : "refused without naming the journal");
+      }
+      EXPECT_EQ(victim(), "the user's own profile\n");
+      db::close(m);
+      db::releaseIdleConnections();
+      fs::remove_all(journal);
+      fs::remove(path("members2.tps"));
+    }
   }
 }
 
