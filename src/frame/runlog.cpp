@@ -151,7 +151,9 @@ void MakeSafetyCopies() {
     // copy stays as it was.
     const int code = db::copyInto(name, folder, name, "datacopy/" + std::string(name));
     if (code == 0 || code == 1 || code == db::FileNotFound) continue;
-    ShowStopBox(db::lastError().text);
+    // The box names the file whose copy failed, whatever the layer's words.
+    const std::string why = LastFileErrorText();
+    ShowStopBox(why.find(name) == std::string::npos ? std::string(name) + ": " + why : why);
   }
   if (folder >= 0) ::close(folder);
 }

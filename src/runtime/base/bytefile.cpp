@@ -29,12 +29,12 @@ FileError ByteFile::open(std::string_view name, std::size_t recordSize, Mode mod
     return {};
   }
   // Never through a link at the name, nor held up by a pipe there.
-  int flags = O_CLOEXEC | O_NONBLOCK;
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
   switch (mode) {
     case Mode::ReadOnly: flags |= O_RDONLY; break;
     case Mode::ReadWrite: flags |= O_RDWR; break;
     case Mode::Create:
-      flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
       break;
     case Mode::Fresh:
       break;

@@ -35,6 +35,15 @@ std::string findInFolder(std::string_view name) {
 
 bool exists(std::string_view diskName) { return existsAt(findInFolder(diskName)); }
 
+// A link, pipe, device or folder another account put at a data file's name
+// is no missing file, to be made anew, but refused by name.
+int refuseOddFile(const std::string& path, std::string_view file) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 0;
+  const int err = S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
+  return fail(FileSystemError, file, {}, err, oddFileText(std::string(file), err));
+}
+
 bool existsAt(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
@@ -124,12 +133,13 @@ int open(FileHandle& f, int mode) {
   // A restore cut off in this folder is finished (or undone) before any of
   // its files is read.
   if (int err = finishSwapFor(path)) return err;
+  if (int err = refuseOddFile(path, f.name())) return err;
   if (!exists(f.name())) return fail(FileNotFound, f.name());
   const int waitMs = readWait(f);
   stateOf(f).busyWaitMs = 0;
 
   int fd = openLockFile(path);
-  if (fd < 0) return fail(FileSystemError, f.name(), {}, errno, std::strerror(errno));
+  if (fd < 0) return lockFileRefused(errno, f.name());
   for (int waited = 0; !takeShareLocks(fd, mode); waited += 100) {
     if (waited >= kDefaultWaitMs) {
       ::close(fd);

@@ -66,12 +66,18 @@ int beginWriting(Conn& c, const std::vector<int>& lockFds, int waitMs);
 // Holds a file unused by anyone else for a whole-file operation.
 struct ExclusiveUse {
   int fd = -1;
+  int openError = 0;  // errno when the lock file could not be opened
   explicit ExclusiveUse(const std::string& path);
   ~ExclusiveUse();
   ExclusiveUse(const ExclusiveUse&) = delete;
   ExclusiveUse& operator=(const ExclusiveUse&) = delete;
   bool ok() const { return fd >= 0; }
+  // The failure for `file` when it is not ok: what stands at the lock file's
+  // name (a link, a pipe, a folder), or 5 when the file is in use.
+  int refused(std::string_view file) const;
 };
+// The lock file of `file` could not be opened (errno err): 90, naming it.
+int lockFileRefused(int err, std::string_view file);
 
 // ---- connections ------------------------------------------------------------
 

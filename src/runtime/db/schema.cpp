@@ -299,7 +299,7 @@ int copyTables(Conn& c, const Layout& l) {
 // fresh file, which takes the damaged file's place while nobody uses it.
 int rebuildByCopy(FileHandle& f, const std::string& path) {
   ExclusiveUse use(path);
-  if (!use.ok()) return fail(AccessDenied, f.name());
+  if (!use.ok()) return use.refused(f.name());
   evictPath(path);
   // The rebuilt file takes the place, and the mode, of the damaged one.
   struct stat old;

@@ -61,6 +61,7 @@
 #include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
 #include "runtime/base/freshfile.h"
+#include "runtime/base/infolder.h"
 #include "runtime/base/text.h"
 #include "runtime/db/files.h"
 
@@ -498,10 +499,19 @@ int systemFail(const std::string& file, int err, std::string_view what) {
 // one nobody holds, 0 when there is none (or its move is still being made),
 // -1 when it cannot be read (the error is set).
 int readIntent(Move& m) {
-  const int fd = openPlain(m.intentPath(), O_RDWR);
+  int fd = openPlain(m.intentPath(), O_RDWR);
+  // A record names a few files: one of more bytes than a settings file is
+  // no record (a sparse file another account put there), and is not read.
+  struct stat st;
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || std::uint64_t(st.st_size) > base::kSettingsCap)) {
+    ::close(fd);
+    fd = -1;
+    errno = EINVAL;
+  }
   if (fd < 0 && errno == EINVAL) {
     fail(FileSystemError, kIntent, {}, EINVAL,
-         "The record of a restore cut off in " + m.folder + " is not a file; it is left as it stands");
+         "The record of a restore cut off in " + m.folder + " (" + kIntent +
+             ") is not a plain file of its size; it is left as it stands");
     return -1;
   }
   if (fd < 0) return 0;
@@ -519,11 +529,11 @@ int readIntent(Move& m) {
     m.intentFd = -1;
     if (!m.refused.empty())
       fail(FileSystemError, kIntent, {}, EPERM,
-           "The record of a restore cut off in " + m.folder + " names \"" + m.refused +
+           "The record of a restore cut off in " + m.folder + " (" + kIntent + ") names \"" + m.refused +
                "\", which is no file of the data folder; nothing it names is touched");
     else
       fail(FileSystemError, kIntent, {}, EBADMSG,
-           "The record of a restore cut off in " + m.folder + " cannot be read; the restore must be repeated");
+           "The record of a restore cut off in " + m.folder + " (" + kIntent + ") cannot be read; the restore must be repeated");
     return -1;
   }
   return 1;

@@ -162,7 +162,7 @@ int openForCopy(const std::string& from, std::string_view source, sqlite3*& src)
 int copyFile(std::string_view source, std::string_view target) {
   const std::string from = findInFolder(source), to = findInFolder(target);
   ExclusiveUse use(to);
-  if (!use.ok()) return fail(AccessDenied, target);
+  if (!use.ok()) return use.refused(target);
   evictPath(to);
   const bool fresh = ::access(to.c_str(), F_OK) != 0;
   dropMaking(to);
@@ -220,11 +220,15 @@ int copyInto(std::string_view source, int folder, std::string_view leaf, std::st
   // The old copy's journal goes before the new copy takes its name (it would
   // be played into it); the name is then replaced, whatever stood there.
   const std::string name(leaf);
-  if (err == 0 && ::unlinkat(folder, (name + "-journal").c_str(), 0) != 0 && errno != ENOENT) err = errno;
+  std::string failed(target);
+  if (err == 0 && ::unlinkat(folder, (name + "-journal").c_str(), 0) != 0 && errno != ENOENT) {
+    err = errno;
+    failed += "-journal";
+  }
   if (err == 0) err = made.giveName(name);
   if (err != 0) {
     made.drop();
-    return fail(FileSystemError, target, {}, err, std::strerror(err));
+    return fail(FileSystemError, target, {}, err, failed + ": " + std::strerror(err));
   }
   ::fsync(folder);
   return succeed();
@@ -234,7 +238,7 @@ int remove(std::string_view diskName) {
   if (!exists(diskName)) return fail(FileNotFound, diskName);
   const std::string path = findInFolder(diskName);
   ExclusiveUse use(path);
-  if (!use.ok()) return fail(AccessDenied, diskName);
+  if (!use.ok()) return use.refused(diskName);
   return removeHeld(path, diskName);
 }
 
@@ -255,7 +259,7 @@ int copyAndRemove(std::string_view diskName, std::string_view target) {
   const std::string path = findInFolder(diskName);
   // Held from here until the file is gone: an open anywhere fails meanwhile.
   ExclusiveUse use(path);
-  if (!use.ok()) return fail(AccessDenied, diskName);
+  if (!use.ok()) return use.refused(diskName);
   evictPath(path);
   if (int rc = copyFile(diskName, target); rc != 0) return rc;
   return removeHeld(path, diskName);
@@ -266,7 +270,7 @@ int rename(std::string_view from, std::string_view to) {
   if (exists(to)) return fail(AccessDenied, to);
   const std::string a = findInFolder(from), b = findInFolder(to);
   ExclusiveUse use(a);
-  if (!use.ok()) return fail(AccessDenied, from);
+  if (!use.ok()) return use.refused(from);
   evictPath(a);
   // A journal left under the new name belongs to a file that is gone.
   if (::unlink((b + "-journal").c_str()) != 0 && errno != ENOENT)
@@ -280,7 +284,7 @@ int rename(std::string_view from, std::string_view to) {
 int replace(std::string_view target, std::string_view source) {
   const std::string to = findInFolder(target);
   ExclusiveUse use(to);
-  if (!use.ok()) return fail(AccessDenied, target);
+  if (!use.ok()) return use.refused(target);
   evictPath(to);
   // The old file's journal goes before the new file takes its name.
   if (::unlink((to + "-journal").c_str()) != 0 && errno != ENOENT)
