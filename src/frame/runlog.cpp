@@ -105,7 +105,7 @@ void WriteRunLog(std::string_view userId, base::Date date, base::Time logOn, std
 void EnsureLogFile(fiber::Thread& t) {
   if (db::exists("log.tps")) return;
   auto& LOGF = use<LOG>(t);
-  if (db::create(LOGF) != 0) ShowStopBox(db::lastError().text);
+  if (db::create(LOGF) != 0) ShowStopBox(LastFileErrorText());
 }
 
 void AddFrameLogRecord(fiber::Thread& t, std::string_view userId, base::Date date, base::Time logOn,

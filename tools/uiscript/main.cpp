@@ -42,6 +42,7 @@
 #include "runtime/report/pageref.h"
 #include "runtime/report/text_render.h"
 #include "runtime/ui/desktop.h"
+#include "runtime/ui/desktop.h"
 #include "runtime/ui/script.h"
 #include "focuswalk.h"
 #include "screen.h"
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help") {
-      std::cout << "usage: uiscript [--own-ticks] [--boxes] [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | --focus-walk N "
+      std::cout << "usage: uiscript [--own-ticks] [--boxes] [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | "
+                   "--focus-walk N "
                    "| --qt-keys | --first-focus] SCRIPT\n\n--own-ticks: passes work in the program's own ticks (each "
                    "about 200 ms with a transaction,\n15 ms without) rather than one step of records a tick, so a run "
                    "through the menus\ntakes the time it takes in the program.\n--boxes: every box the programs ask, "
@@ -69,7 +71,8 @@ int main(int argc, char** argv) {
     if (a == "--screen" && i + 1 < argc) screen = argv[++i];
     else if (a == "--fit") fit = true;
     else if (a == "--own-ticks") ownTicks = true;
-    else if (a == "--boxes") boxes = true;
+    else if (a == "--boxes")
+      boxes = true;
     else if (a == "--tab-order") tabOrder = true;
     else if (a == "--qt-keys") qtKeys = true;
     else if (a == "--first-focus") firstFocus = true;
@@ -80,7 +83,8 @@ int main(int argc, char** argv) {
   }
   const int modes = !screen.empty() + tabOrder + (walkShot > 0) + qtKeys + firstFocus;
   if (!ok || file.empty() || width < 200 || height < 200 || (fit && screen.empty()) || modes > 1) {
-    std::cerr << "usage: uiscript [--own-ticks] [--boxes] [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | --focus-walk N | "
+    std::cerr << "usage: uiscript [--own-ticks] [--boxes] [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | "
+                 "--focus-walk N | "
                  "--qt-keys | --first-focus] SCRIPT (uiscript --help: the steps)\n";
     return 2;
   }
@@ -94,9 +98,8 @@ int main(int argc, char** argv) {
   // passes as the program runs them.
   qv::setStepTicks(!ownTicks);
   if (boxes)
-    qv::ui::setQuestionWatch([](const qv::ui::Question& q) {
-      std::cout << "  box \"" << q.caption << "\": " << q.text << std::endl;
-    });
+    qv::ui::setQuestionWatch(
+        [](const qv::ui::Question& q) { std::cout << "  box \"" << q.caption << "\": " << q.text << std::endl; });
   // A program that ends its process (a "Halt") ends the script's threads
   // instead of the driver; the process's status is the one the real end
   // gives.

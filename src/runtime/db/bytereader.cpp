@@ -16,6 +16,7 @@ namespace qv::db {
 
 ByteReader::ByteReader(std::string_view diskName) {
   const std::string path = findInFolder(diskName);
+  if ((status_ = refuseOddFile(path, diskName))) return;
   if (!existsAt(path)) {
     status_ = fail(FileNotFound, diskName);
     return;
@@ -39,8 +40,8 @@ ByteReader::ByteReader(std::string_view diskName) {
     // The size of the file SQLite holds (opened without following a link,
     // a plain file), not of whatever the name leads to now.
     sqlite3_int64 size = 0;
-    if (rc == SQLITE_OK && sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file_) == SQLITE_OK &&
-        file_ && file_->pMethods && file_->pMethods->xFileSize(file_, &size) == SQLITE_OK) {
+    if (rc == SQLITE_OK && sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file_) == SQLITE_OK && file_ &&
+        file_->pMethods && file_->pMethods->xFileSize(file_, &size) == SQLITE_OK) {
       size_ = std::uint64_t(size);
       status_ = succeed();
       return;
@@ -116,8 +117,8 @@ bool isDatabaseFile(const std::string& path) {
   const int fd = base::openIn(path, O_RDONLY);
   if (fd < 0) return false;
   struct stat st;
-  const bool is = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
-                  std::memcmp(head, kMagic, 16) == 0;
+  const bool is = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                  ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) && std::memcmp(head, kMagic, 16) == 0;
   ::close(fd);
   return is;
 }

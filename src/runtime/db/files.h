@@ -261,6 +261,10 @@ struct RefusedOpen {
 RefusedOpen takeRefusedOpen();
 // The words of such a refusal, naming the file.
 std::string oddFileText(const std::string& name, int err);
+// A link, pipe, device or folder at the data file's name: 90 naming it, or 0.
+int refuseOddFile(const std::string& path, std::string_view file);
+// 0 when the data file is there as a plain file; else that refusal, or 2.
+int plainFileThere(std::string_view diskName);
 // Each (schema, path) of the connection as it stands on disk now.
 std::vector<DiskMark> noteDisk(sqlite3* db, const std::vector<std::pair<std::string, std::string>>& schemaPaths);
 // Before a commit writes: 0, or 90 when this station's place in the folder

@@ -343,7 +343,7 @@ int rebuildByCopy(FileHandle& f, const std::string& path) {
 int build(FileHandle& f) {
   const Layout& l = f.layout();
   const std::string path = findInFolder(f.name());
-  if (!exists(f.name())) return fail(FileNotFound, f.name());
+  if (int err = plainFileThere(f.name())) return err;
   evictPath(path);
   {
     Conn c;

@@ -420,6 +420,12 @@ int checkPair(const SwapPair& p, const std::string& target) {
   if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     return fail(AccessDenied, p.target, {}, EISDIR,
                 S_ISDIR(st.st_mode) ? "a folder of this name is in the way" : "something other than a file has this name");
+  // The old file is kept, and known by its content, until the restore ends:
+  // one of a size no data file has (a sparse file another account put
+  // there) would be read for ever.
+  if (::lstat(target.c_str(), &st) == 0 && std::uint64_t(st.st_size) > base::kDataFileCap)
+    return fail(AccessDenied, p.target, {}, EFBIG,
+                "the file of this name is larger than any data file; it is left as it stands");
   if (::lstat(p.source.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return fail(FileNotFound, p.target, {}, ENOENT, "its restored copy is missing");
   if (target.find_first_of("\t\n") != std::string::npos || p.source.find_first_of("\t\n") != std::string::npos)
@@ -533,7 +539,8 @@ int readIntent(Move& m) {
                "\", which is no file of the data folder; nothing it names is touched");
     else
       fail(FileSystemError, kIntent, {}, EBADMSG,
-           "The record of a restore cut off in " + m.folder + " (" + kIntent + ") cannot be read; the restore must be repeated");
+           "The record of a restore cut off in " + m.folder + " (" + kIntent +
+               ") cannot be read; the restore must be repeated");
     return -1;
   }
   return 1;
@@ -598,7 +605,7 @@ int swapIn(const std::vector<SwapPair>& files) {
     e.hadJournal = present(e.target + "-journal");
     if (e.hadOld) e.oldSig = signature(e.target);
   }
-  constexpr std::string_view kUnwritten = "the restore's record cannot be written";
+  const std::string kUnwritten = std::string("the restore's record (") + kIntent + ") cannot be written";
   if (int err = draftIntent(m)) return undoAll(files[0].target, err, kUnwritten);
   for (std::size_t i = 0; i < files.size(); ++i) {
     Entry& e = m.entries[i];

@@ -178,22 +178,23 @@ int copyFile(std::string_view source, std::string_view target) {
   sqlite3_close_v2(src);
   if (err != 0) {
     dropMaking(to);
-    return fail(FileSystemError, target, {}, err, std::strerror(err));
+    return fail(FileSystemError, target, {}, err, std::string(target) + ": " + std::strerror(err));
   }
   if (fresh) {
-    if (int e = moveIntoPlace(making, to)) return fail(FileSystemError, target, {}, e, std::strerror(e));
+    if (int e = moveIntoPlace(making, to))
+      return fail(FileSystemError, target, {}, e, std::string(target) + ": " + std::strerror(e));
   } else {
     // The old copy's journal goes before the new copy takes its name: it
     // would be played into it.
     if (::unlink((to + "-journal").c_str()) != 0 && errno != ENOENT) {
       const int e = errno;
       dropMaking(to);
-      return fail(FileSystemError, target, {}, e, std::strerror(e));
+      return fail(FileSystemError, target, {}, e, std::string(target) + ": " + std::strerror(e));
     }
     if (::rename(making.c_str(), to.c_str()) != 0) {
       const int e = errno;
       dropMaking(to);
-      return fail(FileSystemError, target, {}, e, std::strerror(e));
+      return fail(FileSystemError, target, {}, e, std::string(target) + ": " + std::strerror(e));
     }
   }
   syncFolderOf(to);
@@ -203,7 +204,7 @@ int copyFile(std::string_view source, std::string_view target) {
 }  // namespace
 
 int copyInto(std::string_view source, int folder, std::string_view leaf, std::string_view target) {
-  if (!exists(source)) return fail(FileNotFound, source);
+  if (int err = plainFileThere(source)) return err;
   const std::string from = findInFolder(source);
   sqlite3* src = nullptr;
   if (int code = openForCopy(from, source, src)) return code;
@@ -235,7 +236,7 @@ int copyInto(std::string_view source, int folder, std::string_view leaf, std::st
 }
 
 int remove(std::string_view diskName) {
-  if (!exists(diskName)) return fail(FileNotFound, diskName);
+  if (int err = plainFileThere(diskName)) return err;
   const std::string path = findInFolder(diskName);
   ExclusiveUse use(path);
   if (!use.ok()) return use.refused(diskName);
@@ -248,14 +249,14 @@ int remove(FileHandle& f) {
 }
 
 int copy(std::string_view source, std::string_view target) {
-  if (!exists(source)) return fail(FileNotFound, source);
+  if (int err = plainFileThere(source)) return err;
   return copyFile(source, target);
 }
 
 int copy(FileHandle& f, std::string_view target) { return copy(std::string_view(f.name()), target); }
 
 int copyAndRemove(std::string_view diskName, std::string_view target) {
-  if (!exists(diskName)) return fail(FileNotFound, diskName);
+  if (int err = plainFileThere(diskName)) return err;
   const std::string path = findInFolder(diskName);
   // Held from here until the file is gone: an open anywhere fails meanwhile.
   ExclusiveUse use(path);
@@ -266,7 +267,7 @@ int copyAndRemove(std::string_view diskName, std::string_view target) {
 }
 
 int rename(std::string_view from, std::string_view to) {
-  if (!exists(from)) return fail(FileNotFound, from);
+  if (int err = plainFileThere(from)) return err;
   if (exists(to)) return fail(AccessDenied, to);
   const std::string a = findInFolder(from), b = findInFolder(to);
   ExclusiveUse use(a);

@@ -51,7 +51,8 @@ int guardedOpen(const char* path, int flags, int mode) {
   if (!openingFile) return systemOpen(path, flags, mode);
   const int fd = systemOpen(path, flags | O_NOFOLLOW | O_NONBLOCK, mode);
   if (fd < 0) {
-    if (errno == ELOOP) refused = {lastPart(path), ELOOP};
+    // A link, or a folder opened for writing.
+    if (errno == ELOOP || errno == EISDIR) refused = {lastPart(path), errno == ELOOP ? ELOOP : EINVAL};
     return fd;
   }
   struct stat st;
@@ -154,7 +155,8 @@ void installWriteGate() {
     underlying = sqlite3_vfs_find(nullptr);
     if (underlying->iVersion >= 3 && underlying->xGetSystemCall && underlying->xSetSystemCall) {
       systemOpen = reinterpret_cast<OpenCall>(underlying->xGetSystemCall(underlying, "open"));
-      if (systemOpen) underlying->xSetSystemCall(underlying, "open", reinterpret_cast<sqlite3_syscall_ptr>(guardedOpen));
+      if (systemOpen)
+        underlying->xSetSystemCall(underlying, "open", reinterpret_cast<sqlite3_syscall_ptr>(guardedOpen));
     }
     for (int v = 0; v < 4; ++v) {
       sqlite3_io_methods& m = methods[v];

@@ -9,13 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture.h"
@@ -109,7 +108,9 @@ TEST_F(PlantedLinks, AJournalPlantedWhileTheFileIsOpenIsRefusedByName) {
   enum Plant { Link, Pipe, Folder };
   for (Plant plant : {Link, Pipe, Folder}) {
     for (bool write : {true, false}) {
-      SCOPED_TRACE(std::string(plant == Link ? "a link" : plant == Pipe ? "a pipe" : "a folder") +
+      SCOPED_TRACE(std::string(plant == Link   ? "a link"
+                               : plant == Pipe ? "a pipe"
+                                               : "a folder") +
                    (write ? ", at a write" : ", at a read"));
       fs::remove(victim_);
       std::ofstream(victim_) << "the user's own profile\n";
@@ -150,6 +151,47 @@ TEST_F(PlantedLinks, AJournalPlantedWhileTheFileIsOpenIsRefusedByName) {
       fs::remove_all(journal);
       fs::remove(path("members2.tps"));
     }
+  }
+}
+
+// A backup reads each data file's bytes as they stand: a link, a pipe or a
+// sparse file of 40 GB put at the name is refused by name, never followed,
+// waited on or read through (in a child process, so that a wait shows).
+TEST_F(PlantedLinks, TheBytesOfADataFileAreReadOnlyFromAPlainFileOfItsSize) {
+  enum Plant { Link, Pipe, Sparse };
+  for (Plant plant : {Link, Pipe, Sparse}) {
+    SCOPED_TRACE(plant == Link ? "a link" : plant == Pipe ? "a pipe" : "a sparse file");
+    fs::remove(victim_);
+    std::ofstream(victim_) << "the user's own profile\n";
+    const std::string name = path("club.tps");
+    fs::remove(name);
+    if (plant == Link) fs::create_symlink(victim_, name);
+    if (plant == Pipe) {
+      ASSERT_EQ(::mkfifo(name.c_str(), 0660), 0);
+    }
+    if (plant == Sparse) {
+      std::ofstream(name).close();
+      fs::resize_file(name, std::uintmax_t(40) << 30);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      db::ByteReader r("club.tps");
+      const std::string text = db::lastError().systemText;
+      ::_exit(r.status() != 0 && text.find("club.tps") != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (::waitpid(pid, &status, WNOHANG) == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      ADD_FAILURE() << "waited on the file";
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "read, or refused without naming the file";
+    }
+    EXPECT_EQ(victim(), "the user's own profile\n");
+    fs::remove(name);
   }
 }
 
