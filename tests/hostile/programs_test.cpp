@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,11 +22,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "hostile/plants.h"
 #include "hostile/programruns.h"
 #include "runtime/base/text.h"
 
@@ -35,30 +36,6 @@ namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-enum class Plant { FileLink, FolderLink, Pipe, Sparse, Folder };
-const char* labelOf(Plant p) {
-  switch (p) {
-    case Plant::FileLink:
-      return "FileLink";
-    case Plant::FolderLink:
-      return "FolderLink";
-    case Plant::Pipe:
-      return "Pipe";
-    case Plant::Sparse:
-      return "Sparse";
-    case Plant::Folder:
-      return "Folder";
-  }
-  return "";
-}
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 struct Ended {
   bool hung = false;
@@ -171,12 +148,9 @@ class HostileRun : public ::testing::TestWithParam<std::tuple<std::string, Plant
     for (const std::string& n : runOf(std::get<0>(GetParam())).names)
       std::ofstream(folders_.outside() / "folder" / fs::path(n).filename()) << "private";
     kept_ = listing();
-    watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch_, 0);
-    ::inotify_add_watch(watch_, canaryFile_.c_str(), IN_ALL_EVENTS);
-    ::inotify_add_watch(watch_, (folders_.outside() / "folder").c_str(), IN_ALL_EVENTS);
+    watch_.emplace(canaryFile_, folders_.outside() / "folder");
+    ASSERT_TRUE(watch_->ok());
   }
-  void TearDown() override { ::close(watch_); }
 
   std::vector<std::string> listing() const {
     std::vector<std::string> out;
@@ -185,43 +159,14 @@ class HostileRun : public ::testing::TestWithParam<std::tuple<std::string, Plant
     std::sort(out.begin(), out.end());
     return out;
   }
-  int events() {
-    alignas(inotify_event) char buf[4096];
-    int n = 0;
-    for (ssize_t got; (got = ::read(watch_, buf, sizeof buf)) > 0;)
-      for (char* p = buf; p < buf + got; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len) ++n;
-    return n;
-  }
+  int events() { return watch_->events(); }
   void plant(const std::string& name, Plant p) {
-    const fs::path path = folders_.data() / name;
-    fs::create_directories(path.parent_path());
-    fs::remove_all(path);
-    switch (p) {
-      case Plant::FileLink:
-        fs::create_symlink(canaryFile_, path);
-        break;
-      case Plant::FolderLink:
-        fs::create_symlink(folders_.outside() / "folder", path);
-        break;
-      case Plant::Pipe:
-        ASSERT_EQ(::mkfifo(path.c_str(), 0660), 0);
-        break;
-      case Plant::Sparse: {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0660);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, off_t(40) << 30), 0);
-        ::close(fd);
-        break;
-      }
-      case Plant::Folder:
-        fs::create_directory(path);
-        break;
-    }
+    ASSERT_TRUE(plantAt(folders_.data() / name, p, canaryFile_, folders_.outside() / "folder"));
   }
 
   RunFolders folders_;
   fs::path canaryFile_;
-  int watch_ = -1;
+  std::optional<UserFilesWatch> watch_;
   std::vector<std::string> kept_;
 };
 
@@ -299,10 +244,7 @@ std::vector<std::string> runIds() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, HostileRun,
-                         ::testing::Combine(::testing::ValuesIn(runIds()),
-                                            ::testing::Values(Plant::FileLink, Plant::FolderLink, Plant::Pipe,
-                                                              Plant::Sparse, Plant::Folder)),
-                         caseName);
+                         ::testing::Combine(::testing::ValuesIn(runIds()), ::testing::ValuesIn(kPlants)), caseName);
 
 // ---------------------------------------------------------------------------
 // The lists are whole: every name an strace of the clean run shows it reach

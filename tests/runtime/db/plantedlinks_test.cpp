@@ -98,6 +98,24 @@ TEST_F(PlantedLinks, TheLayerNeverWritesThroughALinkBesideAFile) {
   }
 }
 
+// Runs `child` in a child process, whose status it gives (0 for a refusal
+// naming the file), or -1 when it still runs after 10 s: a wait on a pipe.
+int inChild(const std::function<int()>& child) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(child());
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
 // SQLite opens a file's journal by its name long after the file was opened:
 // at a transaction's first write, and at a read that finds a journal nobody
 // holds (a station cut off mid-commit). Another account may put a link, a
@@ -125,26 +143,16 @@ TEST_F(PlantedLinks, AJournalPlantedWhileTheFileIsOpenIsRefusedByName) {
         ASSERT_EQ(::mkfifo(journal.c_str(), 0660), 0);
       }
       if (plant == Folder) fs::create_directory(journal);
-      const pid_t pid = ::fork();
-      if (pid == 0) {
+      const int status = inChild([&] {
         db::clear(m);
         m.MemberID = 2;
         const int rc = write ? db::add(m) : (db::set(m), db::next(m));
         const std::string text = db::lastError().systemText;
-        ::_exit(rc != 0 && text.find("members2.tps-journal") != std::string::npos ? 0 : 1 + (rc == 0));
-      }
-      int status = 0;
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (::waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (::waitpid(pid, &status, WNOHANG) == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        ADD_FAILURE() << "waited on the journal";
-      } else {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << (WEXITSTATUS(status) == 2 ? "went on through the journal" : "refused without naming the journal");
-      }
+        return rc != 0 && text.find("members2.tps-journal") != std::string::npos ? 0 : 1 + (rc == 0);
+      });
+      EXPECT_EQ(status, 0) << (status < 0    ? "waited on the journal"
+                               : status == 2 ? "went on through the journal"
+                                             : "refused without naming the journal");
       EXPECT_EQ(victim(), "the user's own profile\n");
       db::close(m);
       db::releaseIdleConnections();
@@ -173,23 +181,11 @@ TEST_F(PlantedLinks, TheBytesOfADataFileAreReadOnlyFromAPlainFileOfItsSize) {
       std::ofstream(name).close();
       fs::resize_file(name, std::uintmax_t(40) << 30);
     }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    const int status = inChild([] {
       db::ByteReader r("club.tps");
-      const std::string text = db::lastError().systemText;
-      ::_exit(r.status() != 0 && text.find("club.tps") != std::string::npos ? 0 : 1);
-    }
-    int status = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (::waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      ADD_FAILURE() << "waited on the file";
-    } else {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "read, or refused without naming the file";
-    }
+      return r.status() != 0 && db::lastError().systemText.find("club.tps") != std::string::npos ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << (status < 0 ? "waited on the file" : "read, or refused without naming the file");
     EXPECT_EQ(victim(), "the user's own profile\n");
     fs::remove(name);
   }
