@@ -108,7 +108,7 @@ void WriteRunLog(std::string_view userId, base::Date date, base::Time logOn, std
 void EnsureLogFile(fiber::Thread& t) {
   if (db::exists("log.tps")) return;
   auto& LOGF = use<LOG>(t);
-  if (db::create(LOGF) != 0) ShowStopBox(db::lastError().text);
+  if (db::create(LOGF) != 0) ShowStopBox(LastFileErrorText());
 }
 
 void AddFrameLogRecord(fiber::Thread& t, std::string_view userId, base::Date date, base::Time logOn,
@@ -164,7 +164,9 @@ void MakeSafetyCopies() {
     const int code = db::refreshCopyInto(name, folder, name, "datacopy/" + std::string(name), taken[name], &kept);
     noted = noted || !kept;
     if (code == 0 || code == 1 || code == db::FileNotFound) continue;
-    ShowStopBox(db::lastError().text);
+    // The box names the file whose copy failed, whatever the layer's words.
+    const std::string why = LastFileErrorText();
+    ShowStopBox(why.find(name) == std::string::npos ? std::string(name) + ": " + why : why);
   }
   // Not written, the notes that stand name copies since replaced: those are
   // made again at the next close.

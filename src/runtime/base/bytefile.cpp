@@ -17,7 +17,7 @@ namespace {
 
 // Never through a link at the name, nor held up by a pipe there.
 int flagsFor(ByteFile::Mode mode) {
-  int flags = O_CLOEXEC | O_NONBLOCK;
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
   switch (mode) {
     case ByteFile::Mode::ReadOnly:
       flags |= O_RDONLY;
@@ -26,7 +26,7 @@ int flagsFor(ByteFile::Mode mode) {
       flags |= O_RDWR;
       break;
     case ByteFile::Mode::Create:
-      flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
       break;
     case ByteFile::Mode::Fresh:
       break;
@@ -70,7 +70,7 @@ FileError ByteFile::open(int dir, std::string_view leaf, std::size_t recordSize,
     fd_ = made.release();
     return {};
   }
-  return take(::openat(dir, std::string(leaf).c_str(), flagsFor(mode) | O_NOFOLLOW, access), mode, access);
+  return take(::openat(dir, std::string(leaf).c_str(), flagsFor(mode), access), mode, access);
 }
 
 FileError ByteFile::take(int fd, Mode mode, unsigned access) {

@@ -165,7 +165,7 @@ int openForCopy(const std::string& from, std::string_view source, sqlite3*& src)
 int copyFile(std::string_view source, std::string_view target) {
   const std::string from = findInFolder(source), to = findInFolder(target);
   ExclusiveUse use(to);
-  if (!use.ok()) return fail(AccessDenied, target);
+  if (!use.ok()) return use.refused(target);
   evictPath(to);
   const bool fresh = ::access(to.c_str(), F_OK) != 0;
   dropMaking(to);
@@ -181,22 +181,23 @@ int copyFile(std::string_view source, std::string_view target) {
   sqlite3_close_v2(src);
   if (err != 0) {
     dropMaking(to);
-    return fail(FileSystemError, target, {}, err, std::strerror(err));
+    return fail(FileSystemError, target, {}, err, std::string(target) + ": " + std::strerror(err));
   }
   if (fresh) {
-    if (int e = moveIntoPlace(making, to)) return fail(FileSystemError, target, {}, e, std::strerror(e));
+    if (int e = moveIntoPlace(making, to))
+      return fail(FileSystemError, target, {}, e, std::string(target) + ": " + std::strerror(e));
   } else {
     // The old copy's journal goes before the new copy takes its name: it
     // would be played into it.
     if (::unlink((to + "-journal").c_str()) != 0 && errno != ENOENT) {
       const int e = errno;
       dropMaking(to);
-      return fail(FileSystemError, target, {}, e, std::strerror(e));
+      return fail(FileSystemError, target, {}, e, std::string(target) + ": " + std::strerror(e));
     }
     if (::rename(making.c_str(), to.c_str()) != 0) {
       const int e = errno;
       dropMaking(to);
-      return fail(FileSystemError, target, {}, e, std::strerror(e));
+      return fail(FileSystemError, target, {}, e, std::string(target) + ": " + std::strerror(e));
     }
   }
   syncFolderOf(to);
@@ -221,11 +222,15 @@ int copyHeldInto(sqlite3* src, const std::string& from, int folder, std::string_
   // The old copy's journal goes before the new copy takes its name (it would
   // be played into it); the name is then replaced, whatever stood there.
   const std::string name(leaf);
-  if (err == 0 && ::unlinkat(folder, (name + "-journal").c_str(), 0) != 0 && errno != ENOENT) err = errno;
+  std::string failed(target);
+  if (err == 0 && ::unlinkat(folder, (name + "-journal").c_str(), 0) != 0 && errno != ENOENT) {
+    err = errno;
+    failed += "-journal";
+  }
   if (err == 0) err = made.giveName(name);
   if (err != 0) {
     made.drop();
-    return fail(FileSystemError, target, {}, err, std::strerror(err));
+    return fail(FileSystemError, target, {}, err, failed + ": " + std::strerror(err));
   }
   ::fsync(folder);
   return succeed();
@@ -267,7 +272,7 @@ bool madeAfterLastChange(const CopyTaken& t) {
 }  // namespace
 
 int copyInto(std::string_view source, int folder, std::string_view leaf, std::string_view target) {
-  if (!exists(source)) return fail(FileNotFound, source);
+  if (int err = plainFileThere(source)) return err;
   const std::string from = findInFolder(source);
   sqlite3* src = nullptr;
   if (int code = openForCopy(from, source, src)) return code;
@@ -281,7 +286,7 @@ int refreshCopyInto(std::string_view source, int folder, std::string_view leaf, 
   if (kept) *kept = false;
   const CopyTaken last = taken;
   taken = {};
-  if (!exists(source)) return fail(FileNotFound, source);
+  if (int err = plainFileThere(source)) return err;
   const std::string from = findInFolder(source), name(leaf);
   // The file is stamped before its read lock and again under it: stamps
   // that differ (a journal played back, a file renamed over it) are no
@@ -361,10 +366,10 @@ int writeCopiesTaken(int folder, const std::map<std::string, CopyTaken>& notes, 
 }
 
 int remove(std::string_view diskName) {
-  if (!exists(diskName)) return fail(FileNotFound, diskName);
+  if (int err = plainFileThere(diskName)) return err;
   const std::string path = findInFolder(diskName);
   ExclusiveUse use(path);
-  if (!use.ok()) return fail(AccessDenied, diskName);
+  if (!use.ok()) return use.refused(diskName);
   return removeHeld(path, diskName);
 }
 
@@ -374,29 +379,29 @@ int remove(FileHandle& f) {
 }
 
 int copy(std::string_view source, std::string_view target) {
-  if (!exists(source)) return fail(FileNotFound, source);
+  if (int err = plainFileThere(source)) return err;
   return copyFile(source, target);
 }
 
 int copy(FileHandle& f, std::string_view target) { return copy(std::string_view(f.name()), target); }
 
 int copyAndRemove(std::string_view diskName, std::string_view target) {
-  if (!exists(diskName)) return fail(FileNotFound, diskName);
+  if (int err = plainFileThere(diskName)) return err;
   const std::string path = findInFolder(diskName);
   // Held from here until the file is gone: an open anywhere fails meanwhile.
   ExclusiveUse use(path);
-  if (!use.ok()) return fail(AccessDenied, diskName);
+  if (!use.ok()) return use.refused(diskName);
   evictPath(path);
   if (int rc = copyFile(diskName, target); rc != 0) return rc;
   return removeHeld(path, diskName);
 }
 
 int rename(std::string_view from, std::string_view to) {
-  if (!exists(from)) return fail(FileNotFound, from);
+  if (int err = plainFileThere(from)) return err;
   if (exists(to)) return fail(AccessDenied, to);
   const std::string a = findInFolder(from), b = findInFolder(to);
   ExclusiveUse use(a);
-  if (!use.ok()) return fail(AccessDenied, from);
+  if (!use.ok()) return use.refused(from);
   evictPath(a);
   // A journal left under the new name belongs to a file that is gone.
   if (::unlink((b + "-journal").c_str()) != 0 && errno != ENOENT)
@@ -410,7 +415,7 @@ int rename(std::string_view from, std::string_view to) {
 int replace(std::string_view target, std::string_view source) {
   const std::string to = findInFolder(target);
   ExclusiveUse use(to);
-  if (!use.ok()) return fail(AccessDenied, target);
+  if (!use.ok()) return use.refused(target);
   evictPath(to);
   // The old file's journal goes before the new file takes its name.
   if (::unlink((to + "-journal").c_str()) != 0 && errno != ENOENT)
