@@ -111,8 +111,8 @@ void EnsureLogFile(fiber::Thread& t) {
   if (db::create(LOGF) != 0) ShowStopBox(LastFileErrorText());
 }
 
-void AddFrameLogRecord(fiber::Thread& t, std::string_view userId, base::Date date, base::Time logOn,
-                       base::Time logOff, std::string_view closeOk, std::string_view action) {
+void AddFrameLogRecord(fiber::Thread& t, std::string_view userId, base::Date date, base::Time logOn, base::Time logOff,
+                       std::string_view closeOk, std::string_view action) {
   // The frame's session entries may come before its start-up made the file
   // (a failed log-on): the frame creates the log it writes to.
   EnsureLogFile(t);
@@ -130,10 +130,9 @@ void RecordCleanEnd(fiber::Thread& t, std::string_view warn) {
   WriteRunLog(GLO.UserID, today, GLO.LogOnTime, "OK", warn);
 }
 
-const char* const kSafetyCopies[15] = {
-    "assetreg.tps", "cats.tps",    "clubdata.tps", "defaults.tps", "events.tps",
-    "labels.tps",   "letters.tps", "log.tps",      "members2.tps", "mphones.tps",
-    "mtypes.tps",   "ptypes.tps",  "receipts.tps", "subsrc.tps",   "sundryrc.tps"};
+const char* const kSafetyCopies[15] = {"assetreg.tps", "cats.tps",    "clubdata.tps", "defaults.tps", "events.tps",
+                                       "labels.tps",   "letters.tps", "log.tps",      "members2.tps", "mphones.tps",
+                                       "mtypes.tps",   "ptypes.tps",  "receipts.tps", "subsrc.tps",   "sundryrc.tps"};
 
 void MakeSafetyCopies() {
   // The folder is opened once, without following a link at its name (or on
@@ -170,7 +169,7 @@ void MakeSafetyCopies() {
   }
   // Not written, the notes that stand name copies since replaced: those are
   // made again at the next close.
-  if (noted && folder >= 0) db::writeCopiesTaken(folder, taken, base::newFileMode(folderName + "/copied-from"));
+  if (noted && folder >= 0) db::writeCopiesTaken(folder, taken, base::newFileMode(folderName + "/" + db::kCopiesTaken));
   if (folder >= 0) ::close(folder);
 }
 

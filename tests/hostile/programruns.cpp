@@ -8,6 +8,7 @@
 #include "data/receipts.h"
 #include "frame/runlog.h"
 #include "numfind/files.h"
+#include "runtime/db/copies.h"
 #include "zuvidu/files.h"
 
 namespace qv::test {
@@ -40,6 +41,7 @@ ProgramRun qvale() {
   for (std::string name : {Members2::qvDiskName_, MPhones::qvDiskName_, Cats::qvDiskName_, MTypes::qvDiskName_,
                            DEFAULTS::qvDiskName_, LOG::qvDiskName_, SubsRC::qvDiskName_, SundryRC::qvDiskName_})
     for (const char* side : {"", "-journal"}) r.names.push_back("datacopy/" + name + side);
+  r.names.push_back(std::string("datacopy/") + db::kCopiesTaken);
   return r;
 }
 

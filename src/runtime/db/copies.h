@@ -43,8 +43,11 @@ struct CopyTaken {
 int refreshCopyInto(std::string_view source, int folder, std::string_view leaf, std::string_view target,
                     CopyTaken& taken, bool* kept = nullptr);
 
+// The name of the notes' file in the copies' folder.
+inline constexpr const char* kCopiesTaken = "copied-from";
+
 // The notes of the copies in the folder the descriptor holds (its file
-// "copied-from", read only when it is a plain file there); none when it
+// kCopiesTaken, read only when it is a plain file there); none when it
 // cannot be read.
 std::map<std::string, CopyTaken> readCopiesTaken(int folder);
 // Writes them anew there with the permission bits `mode`, whole or not at

@@ -72,7 +72,8 @@ int markAsCopy(int fd) {
   unsigned char h[4];
   const ssize_t n = ::pread(fd, h, 4, 24);
   if (n != 4) return n < 0 ? errno : 0;  // no header: nothing to mark
-  const std::uint32_t counter = (std::uint32_t(h[0]) << 24 | std::uint32_t(h[1]) << 16 | std::uint32_t(h[2]) << 8 | h[3]) + 1;
+  const std::uint32_t counter =
+      (std::uint32_t(h[0]) << 24 | std::uint32_t(h[1]) << 16 | std::uint32_t(h[2]) << 8 | h[3]) + 1;
   for (int i = 0; i < 4; ++i) h[i] = static_cast<unsigned char>(counter >> (24 - 8 * i));
   if (::pwrite(fd, h, 4, 24) != 4 || ::pwrite(fd, h, 4, 92) != 4) return errno ? errno : EIO;
   return 0;
@@ -312,10 +313,6 @@ int refreshCopyInto(std::string_view source, int folder, std::string_view leaf, 
   endCopy(src);
   return code;
 }
-
-namespace {
-constexpr const char* kCopiesTaken = "copied-from";
-}  // namespace
 
 std::map<std::string, CopyTaken> readCopiesTaken(int folder) {
   std::map<std::string, CopyTaken> notes;
