@@ -638,7 +638,8 @@ void BM_MembersEveryAction(benchmark::State& state) {
         d.driver.press("?Both");
         d.driver.focus("?MEMBERSLIST");
         // Each letter must reach the list: the row it selects begins with
-        // it (no name begins with Z: a seek past the last name).
+        // it (no name begins with Z: a seek past the last name, which shows
+        // the last page).
         for (const char* letter : {"M", "Z", "W", "B"}) {
           // As the list takes a letter typed while it holds the keyboard (the
           // model's typing goes to entry fields only and would be refused).
@@ -650,6 +651,9 @@ void BM_MembersEveryAction(benchmark::State& state) {
           const std::string name = list.selected() > 0 ? list.shown(list.selected(), 2) : std::string();
           if (*letter != 'Z' && (name.empty() || name[0] != *letter))
             missed += std::string(letter) + " selected \"" + name + "\" ";
+          // Past the last name: the last page, its last row selected.
+          if (*letter == 'Z' && (list.count() == 0 || list.selected() != list.count()))
+            missed += "Z selected row " + std::to_string(list.selected()) + " of " + std::to_string(list.count()) + " ";
         }
         for (auto [name, move] : {std::pair{"page down", ui::Scroll::PageDown}, {"page up", ui::Scroll::PageUp},
                                   {"end", ui::Scroll::Bottom}, {"home", ui::Scroll::Top}})

@@ -56,6 +56,11 @@ struct Database {
   // name with `changes` and the header's change counter then: while neither
   // moved, a walk of the key that ends is the end.
   std::map<std::string, std::pair<std::uint64_t, std::int64_t>> keysWhole;
+  // The rows of the ranges whose walks ended since the file last changed
+  // (at `rangesAt`: `changes` and the header's change counter), counted from
+  // the table, by the key's index name and the range with its values.
+  std::pair<std::uint64_t, std::int64_t> rangesAt{};
+  std::map<std::string, std::map<std::string, std::int64_t>> rangesCounted;
   // Counts of the file's rows (countWhileUnchanged) by their statement, each
   // with `changes` and the header's change counter when it was made.
   struct Counted {
@@ -355,7 +360,9 @@ int& openReadSpans();
 // A walk that took `walked` rows since it began, while the file did not
 // change, found no further row. A damaged file can end a walk of a key (or
 // of the table) early without a word from SQLite. A walk of key `key` is
-// the end when the key is whole: every row it takes is found through its
+// the end when the rows of its range counted from the table's pages are no
+// more than it took (the first kRangesCountedAChange ranges in a change), or
+// when the key is whole: every row it takes is found through its
 // index by the row's own values, a look-up for each row of the table,
 // made once per change of the file (Database::keysWhole), so that a page
 // down or a member's receipts pay nothing more while the file stands. For
@@ -370,6 +377,8 @@ int& openReadSpans();
 // more, pos is never reused).
 constexpr std::int64_t kWalkCheckRatio = 64;
 constexpr std::int64_t kWalkCheckFloor = 4096;
+// Ranges of a key counted from the table in a change before the key is found whole.
+constexpr std::size_t kRangesCountedAChange = 8;
 bool walkCheckAffordable(FileHandle& f, std::int64_t walked);
 int walkEnded(FileHandle& f, int key, const std::string& where, const std::vector<KeyValue>& params,
               std::int64_t walked);

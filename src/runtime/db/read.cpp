@@ -240,6 +240,29 @@ int walkEnded(FileHandle& f, int key, const std::string& where, const std::vecto
     // row.
     if (countOf(f, r, "SELECT count(*) FROM " + table + " NOT INDEXED", {}, rc) <= walked && rc == SQLITE_ROW)
       return fail(NoRecord, f.name());
+    // The first few ends in a change count the rows of their own range from
+    // the table's pages, which a lost or misplaced key entry cannot hide:
+    // one pass over the table, several times quicker than finding the key
+    // whole (a seek a row), so a locator past the last name or the end of
+    // a list costs little. Only where ends come often does the key pay to be
+    // found whole, after which each end is free until the file changes.
+    if (db.rangesAt != now) {
+      db.rangesCounted.clear();
+      db.rangesAt = now;
+    }
+    std::map<std::string, std::int64_t>& ranges = db.rangesCounted[index];
+    std::string range = where;
+    for (const KeyValue& v : params)
+      range += '\x1f' + (v.index() == 0 ? std::to_string(std::get<std::int64_t>(v)) : "'" + std::get<std::string>(v));
+    auto counted = ranges.find(range);
+    if (counted == ranges.end() && ranges.size() < kRangesCountedAChange) {
+      const std::string cond = where.empty() ? std::string() : " WHERE " + where;
+      const std::int64_t rows = countOf(f, r, "SELECT count(*) FROM " + table + " NOT INDEXED" + cond, params, rc);
+      if ((rc & 0xff) == SQLITE_CORRUPT) return damaged(f);
+      if (rc != SQLITE_ROW) return fail(NoRecord, f.name());
+      counted = ranges.emplace(std::move(range), rows).first;
+    }
+    if (counted != ranges.end()) return counted->second > walked ? damaged(f) : fail(NoRecord, f.name());
     bool whole = false;
     rc = keyWhole(f, r, k, whole);
     if ((rc & 0xff) == SQLITE_CORRUPT || (rc == SQLITE_ROW && !whole)) return damaged(f);
