@@ -100,7 +100,8 @@ const std::vector<ProgramRun>& programRuns() {
 bool unforeseeable(const std::string& name) {
   static const std::regex fresh(
       "(^|/)(drive_[A-Z])$|-making[0-9a-f]{16}|-making-[0-9]+-[0-9a-f]+|\\.qvtmp[0-9a-f]{16}|-kept[0-9a-f]{16}|"
-      "-restored[0-9a-f]{16}|-mj[0-9A-F]{9}$|^BKP236X7-[0-9a-f]{16}|\\.swap-intent\\.tmp[0-9a-f]{16}|/"
+      "-restored[0-9a-f]{16}|-restoring[0-9a-f]{16}|-mj[0-9A-F]{9}$|^BKP236X7-[0-9a-f]{16}|\\.swap-intent\\.tmp[0-9a-f]"
+      "{16}|/"
       "\\.probe-[A-Za-z0-9]{6}$");
   return std::regex_search(name, fresh);
 }

@@ -31,6 +31,7 @@
 #include "hostile/plants.h"
 #include "hostile/programruns.h"
 #include "runtime/base/text.h"
+#include "runtime/db/copies.h"
 
 namespace qv::test {
 namespace {
@@ -119,6 +120,10 @@ class RunFolders {
       const Ended e = run(id + ".prep.uis", std::chrono::seconds(60));
       ASSERT_TRUE(!e.hung && e.signal == 0 && e.status == 0) << e.output;
     }
+    // Without the notes of the copies the preparation's close left, the
+    // run's close makes every safety copy afresh: each name a copy has is
+    // reached, the journal it removes included.
+    fs::remove(data() / "datacopy" / db::kCopiesTaken);
     for (const char* side : {"", "-config"})
       if (fs::exists(data().string() + side))
         fs::copy(data().string() + side, root_ / (std::string("template") + side), fs::copy_options::recursive);
