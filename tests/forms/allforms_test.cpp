@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -64,6 +65,21 @@ bool numberField(const ui::Control& c) {
   if (c.kind() != ui::ControlKind::Entry && c.kind() != ui::ControlKind::Spin) return false;
   if (!c.binding() || c.readOnly() || c.hidden() || !c.enabled() || !c.takesFocus()) return false;
   return base::Picture(c.picture()).kind() == base::Picture::Kind::Number;
+}
+
+// Brings the field's tab to the front, as a click on the tab does: a field
+// on a tab not chosen is out of sight until then. False when the field is on
+// no tab, or its tab cannot be chosen.
+bool showTabOf(ui::Window& w, const std::string& field) {
+  for (ui::Control* c = w.find(field); c && !c->parent().empty(); c = w.find(c->parent())) {
+    if (c->kind() != ui::ControlKind::Tab) continue;
+    ui::Control* sheet = w.find(c->parent());
+    if (!sheet) return false;
+    const auto& tabs = sheet->tabs();
+    const auto at = std::find(tabs.begin(), tabs.end(), c);
+    return at != tabs.end() && ui::input::chooseTab(w, sheet->id(), static_cast<int>(at - tabs.begin()) + 1);
+  }
+  return false;
 }
 
 // What the form's field holds as its window closes: what would be saved.
@@ -183,8 +199,10 @@ class AllForms : public ::testing::Test {
       for (ui::Window* w : d.windows()) {
         if (forms.contains(w->procedure())) continue;
         Form f{{}, member};
-        for (auto& c : w->controls())
+        for (auto& c : w->controls()) {
+          showTabOf(*w, c->id());
           if (numberField(*c)) f.fields.push_back(c->id());
+        }
         if (!f.fields.empty()) forms[w->procedure()] = f;
       }
     }
@@ -252,6 +270,7 @@ class FormCase {
     ui::Window* w = d_.find(k_.window);
     if (!w) return "the form did not open";
     d_.window(k_.window);
+    showTabOf(*w, k_.field);
     const std::string name = nameOf((*w)[k_.field]);
     picture_ = (*w)[k_.field].picture();
     // A slip: no number, or wider than the field takes.
