@@ -604,7 +604,8 @@ BENCHMARK(BM_MembersFirstPageBrowse)->Unit(benchmark::kMillisecond);
 // Every action of the browse a user waits for, at `members` members, each
 // timed `kRounds` times in a round over all of them: the status buttons on
 // the name, number and type tabs, every tab from the one before, a letter
-// typed into the locator, and the page moves. A counter an action: the
+// typed into the locator (the row it selects must begin with it), and the
+// page moves. A counter an action: the
 // longest of its times, ms (its first, uncounted visit as a rule: a browse
 // keeps each order's count until the file changes), and "slowest_ms", the
 // longest of all (target: under 100 ms each).
@@ -613,6 +614,7 @@ void BM_MembersEveryAction(benchmark::State& state) {
   makeData();
   useMembers(int(state.range(0)));
   std::vector<std::pair<std::string, std::vector<double>>> actions;
+  std::string missed;  // a letter typed into the locator that did not reach the list
   auto timed = [&](const std::string& name, auto f) {
     auto it = std::find_if(actions.begin(), actions.end(), [&](const auto& a) { return a.first == name; });
     if (it == actions.end()) it = actions.insert(actions.end(), {name, {}});
@@ -635,7 +637,24 @@ void BM_MembersEveryAction(benchmark::State& state) {
         d.driver.tab("?CURRENTTAB", 1);
         d.driver.press("?Both");
         d.driver.focus("?MEMBERSLIST");
-        for (const char* letter : {"M", "Z", "B"}) timed(std::string("locator ") + letter, [&] { d.driver.typeKeys(letter); });
+        // Each letter must reach the list: the row it selects begins with
+        // it (no name begins with Z: a seek past the last name, which shows
+        // the last page).
+        for (const char* letter : {"M", "Z", "W", "B"}) {
+          // As the list takes a letter typed while it holds the keyboard (the
+          // model's typing goes to entry fields only and would be refused).
+          timed(std::string("locator ") + letter, [&] {
+            if (!ui::input::locate(d.win(), "?MEMBERSLIST", *letter)) missed += std::string(letter) + " refused ";
+            d.driver.run();
+          });
+          const ui::List& list = d.win().list("?MEMBERSLIST");
+          const std::string name = list.selected() > 0 ? list.shown(list.selected(), 2) : std::string();
+          if (*letter != 'Z' && (name.empty() || name[0] != *letter))
+            missed += std::string(letter) + " selected \"" + name + "\" ";
+          // Past the last name: the last page, its last row selected.
+          if (*letter == 'Z' && (list.count() == 0 || list.selected() != list.count()))
+            missed += "Z selected row " + std::to_string(list.selected()) + " of " + std::to_string(list.count()) + " ";
+        }
         for (auto [name, move] : {std::pair{"page down", ui::Scroll::PageDown}, {"page up", ui::Scroll::PageUp},
                                   {"end", ui::Scroll::Bottom}, {"home", ui::Scroll::Top}})
           timed(name, [&] {
@@ -654,6 +673,7 @@ void BM_MembersEveryAction(benchmark::State& state) {
     slowest = std::max(slowest, m);
   }
   state.counters["slowest_ms"] = slowest;
+  if (!missed.empty()) state.SkipWithError(("the locator did not reach the list: " + missed).c_str());
   useMembers(kMembers);
 }
 BENCHMARK(BM_MembersEveryAction)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

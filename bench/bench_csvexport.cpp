@@ -301,8 +301,8 @@ void BM_MailMergeAgainstRaw(benchmark::State& s) {
                    "MemberNumber, LastName, FirstName, SALUTATION, ADDRESS, ADDRESS2, CITY, ZIPCODE, MemberType",
                    rawMailMerge);
 }
-BENCHMARK(BM_ExportDataAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_MailMergeAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ExportDataAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(21)->UseRealTime();
+BENCHMARK(BM_MailMergeAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(21)->UseRealTime();
 
 void BM_ReceiptsCSV(benchmark::State& state) {
   makeData();

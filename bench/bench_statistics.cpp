@@ -50,20 +50,7 @@ StatisticsFigures& shown() {
   return f;
 }
 
-template <class R, class Fill>
-void makeFile(int count, Fill fill) {
-  db::File<R> f;
-  db::create(f);
-  db::open(f);
-  db::begin({&f});
-  for (int n = 1; n <= count; ++n) {
-    db::clear(f);
-    fill(f, n);
-    db::add(f);
-  }
-  db::commit();
-  db::close(f);
-}
+using bench::makeFile;
 
 void makeFiles(int count) {
   const int receipts = count * kReceiptsEach, sundry = count * kSundryEach;

@@ -13,6 +13,9 @@
 // synced once and renamed into place as the run's is (the run's only sync).
 // Both are compared byte for byte before a time is reported (target: 3).
 //
+// Then the invoice batch summary in turns with a raw side writing its
+// lines (BM_BatchSummaryAgainstRaw).
+//
 // The last benchmark takes the peak memory of one run over 1,000 and over
 // 10,000 members, each in a fresh process of its own started from this
 // program (a forked child would carry the benchmark's own memory into both
@@ -60,6 +63,7 @@
 #include "subscriptions/register.h"
 #include "subscriptions/taxinvoicerules.h"
 #include "subscriptions/taxinvoices.h"
+#include "benchreport.h"
 #include "rawprocess.h"
 #include "rawsqlite.h"
 #include "turns.h"
@@ -240,6 +244,22 @@ void BM_LargeInvoicesAgainstAPlainPass(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeInvoicesAgainstAPlainPass)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// Each member type's fee in cents, and whether it is exempt from GST, read
+// once by a raw side.
+struct RawFee {
+  std::int64_t cents;
+  bool exempt;
+};
+using RawFees = std::map<std::string, RawFee, std::less<>>;
+RawFees rawFees() {
+  RawFees fees;
+  bench::RawFile typ = bench::RawFile::of<MTypes>();
+  sqlite3_stmt* st = typ.prepare("SELECT MemberType, SUBSCRIPTIONFEE, SPAREBYTE1 FROM records");
+  while (sqlite3_step(st) == SQLITE_ROW)
+    fees.emplace(std::string(bench::columnText(st, 0)), RawFee{sqlite3_column_int64(st, 1), sqlite3_column_int(st, 2) == 3});
+  return fees;
+}
+
 // The large invoices and their e-mail list written straight from SQLite's
 // rows, as a program without the record layer and the report engine would
 // write them: the page's fixed lines as they stand, the member's number,
@@ -247,14 +267,10 @@ BENCHMARK(BM_LargeInvoicesAgainstAPlainPass)->Unit(benchmark::kMillisecond)->Ite
 // has a fee, in member number order.
 class RawInvoices {
  public:
-  RawInvoices() : mbr_(bench::RawFile::of<Members2>()) {
-    bench::RawFile typ = bench::RawFile::of<MTypes>();
-    sqlite3_stmt* st = typ.prepare("SELECT MemberType, SUBSCRIPTIONFEE, SPAREBYTE1 FROM records");
-    while (sqlite3_step(st) == SQLITE_ROW)
-      fees_.emplace(std::string(bench::columnText(st, 0)), Fee{sqlite3_column_int64(st, 1), sqlite3_column_int(st, 2) == 3});
+  RawInvoices() : mbr_(bench::RawFile::of<Members2>()), fees_(rawFees()) {
     // The template's paragraphs, a line each, their tags left out.
     bench::RawFile ltr = bench::RawFile::of<Letters>();
-    st = ltr.prepare("SELECT LetterBody FROM records WHERE LetterType = 'Subscription'");
+    sqlite3_stmt* st = ltr.prepare("SELECT LetterBody FROM records WHERE LetterType = 'Subscription'");
     if (sqlite3_step(st) == SQLITE_ROW) {
       std::string paragraph;
       bool inTag = false;
@@ -401,10 +417,6 @@ class RawInvoices {
   }
 
  private:
-  struct Fee {
-    std::int64_t cents;
-    bool exempt;
-  };
   std::string_view text(int col) const { return bench::columnText(members_, col); }
   static std::string_view trimmed(std::string_view s) {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -455,7 +467,7 @@ class RawInvoices {
 
   bench::RawFile mbr_;
   sqlite3_stmt* members_ = nullptr;
-  std::map<std::string, Fee, std::less<>> fees_;
+  RawFees fees_;
   std::string postal1_, postal2_, town_, gstLine_;
   std::vector<std::string> body_;
   char amounts_[3][32];
@@ -527,6 +539,101 @@ void BM_LargeInvoicesAgainstRaw(benchmark::State& state) {
   state.counters["text_bytes"] = double(written.size());
 }
 BENCHMARK(BM_LargeInvoicesAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
+
+// The invoice batch summary over the same 10,000 members in number order
+// (the run's checklist, a report of its own), laid out and rendered as text,
+// in turns with a program on SQLite's own API that writes a text of the
+// same lines: one statement over the members in number order, the types'
+// fees read once, for each member its name, e-mail mark, number, type,
+// status, invoice number, amount and comment at their places in the detail
+// band (a new page when the band would run past the body), and the batch
+// totals with the GST content at the end. Its lines are not laid out by a
+// report engine and are not compared byte for byte with the summary's; the
+// members listed must be the same. "ratio" is the median summary over the
+// median raw side.
+class RawSummary {
+ public:
+  RawSummary() : mbr_(bench::RawFile::of<Members2>()), fees_(rawFees()) {
+    members_ = mbr_.prepare("SELECT MemberNumber, LastName, FirstName, SALUTATION, AltAddressName, EmailAddress, "
+                            "MemberType, Active FROM records WHERE " +
+                            bench::keyCondition<Members2>(Members2::MEMBERNUMBERKEY) + " ORDER BY MemberNumber");
+  }
+
+  void write(std::string& out) {
+    out.clear();
+    std::string text;
+    text.reserve(4 << 20);
+    constexpr int kTop = 1900, kBand = 260, kBottom = 10643;
+    int page = 1, y = kTop, listed = 0;
+    std::int64_t total = 0, taxed = 0;
+    std::string name;
+    while (sqlite3_step(members_) == SQLITE_ROW) {
+      if (y + kBand > kBottom) ++page, y = kTop;
+      const int number = sqlite3_column_int(members_, 0);
+      const std::string_view alt = column(4);
+      if (!alt.empty()) name.assign(alt);
+      else name.assign(column(1)).append(", ").append(column(2)).append(" ").append(column(3));
+      const std::string_view type = column(6);
+      const auto fee = fees_.find(type);
+      const std::int64_t cents = fee == fees_.end() ? 0 : fee->second.cents;
+      total += cents;
+      if (fee != fees_.end() && !fee->second.exempt) taxed += cents;
+      char invoice[16], numberText[16], amount[32];
+      std::snprintf(invoice, sizeof invoice, "100%d", number);
+      std::snprintf(numberText, sizeof numberText, "%04d", number);
+      std::snprintf(amount, sizeof amount, "%9lld.%02lld ", (long long)(cents / 100), (long long)(cents % 100));
+      line(text, page, 0, y, name);
+      line(text, page, 1900, y, column(5).empty() ? "[ ]" : "[X]");
+      line(text, page, 2400, y, numberText);
+      line(text, page, 2800, y, type);
+      line(text, page, 3750, y, sqlite3_column_int(members_, 7) ? "[X]" : "[ ]");
+      line(text, page, 4100, y, invoice);
+      line(text, page, 4750, y, amount);
+      line(text, page, 5600, y, "box 200x180");
+      line(text, page, 6000, y, "box 200x180");
+      line(text, page, 6550, y, cents == 0 ? "Zero-Invoice not printed" : "");
+      y += kBand;
+      ++listed;
+    }
+    sqlite3_reset(members_);
+    const std::int64_t gst = (taxed * 3 * 2 + 23) / 46;  // 3/23 of it, to the cent
+    char totals[96];
+    std::snprintf(totals, sizeof totals, "%lld.%02lld %lld.%02lld %d", (long long)(total / 100),
+                  (long long)(total % 100), (long long)(gst / 100), (long long)(gst % 100), listed);
+    line(text, page, 0, y, totals);
+    out = std::to_string(listed);
+    text_.swap(text);
+  }
+
+ private:
+  std::string_view column(int col) const {
+    std::string_view s = bench::columnText(members_, col);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+  }
+  static void line(std::string& out, int page, int x, int y, std::string_view what) {
+    char buf[48];
+    out.append(buf, std::size_t(std::snprintf(buf, sizeof buf, "%d detail %d %d ", page, x, y)));
+    out += what;
+    out += '\n';
+  }
+
+  bench::RawFile mbr_;
+  sqlite3_stmt* members_ = nullptr;
+  RawFees fees_;
+  std::string text_;  // kept from turn to turn, as a program keeps its buffer
+};
+
+void BM_BatchSummaryAgainstRaw(benchmark::State& state) {
+  setUp();
+  fiber::registerProcedure("Rpt_Tax_InvoiceBatchSummary", Rpt_Tax_InvoiceBatchSummary);
+  defaults().REPORTKEY = "MBR:MemberKey";
+  defaults().REPORTFILTER = "";
+  bench::RawProcess raw(bench::rawSide<RawSummary>([](RawSummary& r, std::string& out) { r.write(out); }));
+  bench::runReportOverRaw(state, Rpt_Tax_InvoiceBatchSummary, kMembers, raw);
+  fiber::registerProcedure("Rpt_Tax_InvoiceBatchSummary", Nothing);
+}
+BENCHMARK(BM_BatchSummaryAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 
 // The peak resident memory (kB) of a fresh process running one invoice run
 // over `members` members of the benchmark's data folder.

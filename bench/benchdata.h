@@ -49,6 +49,23 @@ void makeMembers(int count, const std::function<void(Members2&, const SampleMemb
 void makeMembersWithPhones(int count, const std::function<int(const SampleMember&)>& phones,
                            const std::function<void(Members2&, const SampleMember&)>& more = {});
 
+// Makes the file of record type R with `count` records in one transaction,
+// the n-th (from 1) filled by fill(record, n) after a clear.
+template <class R, class Fill>
+void makeFile(int count, Fill fill) {
+  db::File<R> f;
+  db::create(f);
+  db::open(f);
+  db::begin({&f});
+  for (int n = 1; n <= count; ++n) {
+    db::clear(f);
+    fill(f, n);
+    db::add(f);
+  }
+  db::commit();
+  db::close(f);
+}
+
 // Reads every member through the record layer's view in name order, as the
 // member runs read them (every field of each record) and does nothing
 // else: the floor under a member run's figure. Returns the members read.

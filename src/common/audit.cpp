@@ -77,6 +77,9 @@ void ShowStopBox(std::string_view text) {
 std::string LastFileErrorText() {
   const db::FileError& e = db::lastError();
   if (e.code == db::FileSystemError && !e.systemText.empty()) return e.systemText;
+  // A file that is no data file (another account may put any file at the
+  // name): which one.
+  if (e.code == db::BadDeclaration && !e.file.empty()) return std::string(db::errorText(e.code)) + ": " + e.file;
   return e.text.empty() ? std::string(db::errorText(e.code)) : e.text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <map>
 #include <string>
 
 #include "common/audit.h"
@@ -12,9 +13,11 @@
 #include "data/control.h"
 #include "data/use.h"
 #include "frame/frame.h"
+#include "runtime/base/filemode.h"
 #include "runtime/base/folderlist.h"
 #include "runtime/base/infolder.h"
 #include "runtime/base/ini.h"
+#include "runtime/db/copies.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
 #include "runtime/fiber/scheduler.h"
@@ -105,11 +108,11 @@ void WriteRunLog(std::string_view userId, base::Date date, base::Time logOn, std
 void EnsureLogFile(fiber::Thread& t) {
   if (db::exists("log.tps")) return;
   auto& LOGF = use<LOG>(t);
-  if (db::create(LOGF) != 0) ShowStopBox(db::lastError().text);
+  if (db::create(LOGF) != 0) ShowStopBox(LastFileErrorText());
 }
 
-void AddFrameLogRecord(fiber::Thread& t, std::string_view userId, base::Date date, base::Time logOn,
-                       base::Time logOff, std::string_view closeOk, std::string_view action) {
+void AddFrameLogRecord(fiber::Thread& t, std::string_view userId, base::Date date, base::Time logOn, base::Time logOff,
+                       std::string_view closeOk, std::string_view action) {
   // The frame's session entries may come before its start-up made the file
   // (a failed log-on): the frame creates the log it writes to.
   EnsureLogFile(t);
@@ -127,10 +130,9 @@ void RecordCleanEnd(fiber::Thread& t, std::string_view warn) {
   WriteRunLog(GLO.UserID, today, GLO.LogOnTime, "OK", warn);
 }
 
-const char* const kSafetyCopies[15] = {
-    "assetreg.tps", "cats.tps",    "clubdata.tps", "defaults.tps", "events.tps",
-    "labels.tps",   "letters.tps", "log.tps",      "members2.tps", "mphones.tps",
-    "mtypes.tps",   "ptypes.tps",  "receipts.tps", "subsrc.tps",   "sundryrc.tps"};
+const char* const kSafetyCopies[15] = {"assetreg.tps", "cats.tps",    "clubdata.tps", "defaults.tps", "events.tps",
+                                       "labels.tps",   "letters.tps", "log.tps",      "members2.tps", "mphones.tps",
+                                       "mtypes.tps",   "ptypes.tps",  "receipts.tps", "subsrc.tps",   "sundryrc.tps"};
 
 void MakeSafetyCopies() {
   // The folder is opened once, without following a link at its name (or on
@@ -140,8 +142,16 @@ void MakeSafetyCopies() {
   const std::string folderName = db::findInFolder("datacopy");
   int folder = -1;
   const base::FileError refused = base::openOrMakeFolderIn(folderName, folder);
+  // A copy whose file nobody changed since it was taken is left as it is
+  // (db/copies.h): the close costs the files that changed.
+  std::map<std::string, db::CopyTaken> taken;
+  if (!refused) taken = db::readCopiesTaken(folder);
+  bool noted = false;
   for (const char* name : kSafetyCopies) {
-    if (!db::exists(name)) continue;  // a file this folder never had
+    if (!db::exists(name)) {  // a file this folder never had
+      noted = taken.erase(name) > 0 || noted;
+      continue;
+    }
     // No copy can be made: each file says so, as a failed copy does.
     if (refused) {
       ShowStopBox(refused.systemText.empty() ? refused.describe() : refused.systemText);
@@ -149,10 +159,17 @@ void MakeSafetyCopies() {
     }
     // The copy replaces the old copy whole, in one rename: cut off, the old
     // copy stays as it was.
-    const int code = db::copyInto(name, folder, name, "datacopy/" + std::string(name));
+    bool kept = false;
+    const int code = db::refreshCopyInto(name, folder, name, "datacopy/" + std::string(name), taken[name], &kept);
+    noted = noted || !kept;
     if (code == 0 || code == 1 || code == db::FileNotFound) continue;
-    ShowStopBox(db::lastError().text);
+    // The box names the file whose copy failed, whatever the layer's words.
+    const std::string why = LastFileErrorText();
+    ShowStopBox(why.find(name) == std::string::npos ? std::string(name) + ": " + why : why);
   }
+  // Not written, the notes that stand name copies since replaced: those are
+  // made again at the next close.
+  if (noted && folder >= 0) db::writeCopiesTaken(folder, taken, base::newFileMode(folderName + "/" + db::kCopiesTaken));
   if (folder >= 0) ::close(folder);
 }
 

@@ -15,6 +15,7 @@
 #include "data/letters.h"
 #include "data/memberlines.h"
 #include "data/use.h"
+#include "runtime/db/view.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/report/layout.h"
 #include "subscriptions/register.h"
@@ -144,6 +145,9 @@ void Rpt_Tax_InvoiceBatchSummary(fiber::Thread& t) {
   run.files = {&LTR, &MBR};
   run.recordsPerTick = 1000;
   run.fileLabel = "Members2";
+  // What the lines and the fees take: the view reads those alone.
+  run.reads = db::fieldsOf(MBR, MBR.MemberNumber, MBR.AltAddressName, MBR.LastName, MBR.FirstName, MBR.SALUTATION,
+                           MBR.EmailAddress, MBR.MemberType, MBR.SubOverride, MBR.Active);
   run.questions = [&] {
     FileUses types(TYP);
     if (fees.read(TYP) == 0) return true;

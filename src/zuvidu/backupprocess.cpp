@@ -60,14 +60,15 @@ std::set<FileId>& writtenThisRun() {
   static std::set<FileId> ids;
   return ids;
 }
-void remember(const std::string& path) {
+void remember(int fd) {
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) writtenThisRun().insert({st.st_dev, st.st_ino});
+  if (::fstat(fd, &st) == 0) writtenThisRun().insert({st.st_dev, st.st_ino});
 }
-bool holdsThisRun(const std::string& folder) {
+bool holdsThisRun(int folder) {
   for (const auto& e : base::listFolder(folder, "*.BKP")) {
     struct stat st;
-    if (::stat((folder + "/" + e.name).c_str(), &st) == 0 && writtenThisRun().count({st.st_dev, st.st_ino}))
+    if (::fstatat(folder, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        writtenThisRun().count({st.st_dev, st.st_ino}))
       return true;
   }
   return false;
@@ -82,13 +83,14 @@ HeldFolder& runFolder() {
   return f;
 }
 
-// The backup files on the destination. Only this set's folder: backup
-// files elsewhere on the drive belong to other sets and are left alone.
+// The backup files on the destination, by their names in its folder. Only
+// this set's folder: backup files elsewhere on the drive belong to other
+// sets and are left alone.
 std::vector<std::string> oldBackupFiles() {
-  std::vector<std::string> paths;
-  if (!runFolder().isOpen()) return paths;
-  for (const auto& e : base::listFolder(runFolder().path(), "*.BKP")) paths.push_back(runFolder().at(e.name));
-  return paths;
+  std::vector<std::string> leaves;
+  if (!runFolder().isOpen()) return leaves;
+  for (const auto& e : base::listFolder(runFolder().fd(), "*.BKP")) leaves.push_back(e.name);
+  return leaves;
 }
 
 // Erases the old backup files of a drive whose space is not measured
@@ -103,9 +105,9 @@ class Eraser {
   ~Eraser() {
     if (closing_.joinable()) closing_.join();
   }
-  void erase(const std::vector<std::string>& paths) {
+  void erase(const std::vector<std::string>& leaves) {
     std::vector<int> held;
-    for (const auto& p : paths) removeBackupFile(p, &held);
+    for (const auto& leaf : leaves) removeBackupFile(runFolder().fd(), leaf, &held);
     free(std::move(held));
   }
   // Closes files whose names are gone.
@@ -166,12 +168,13 @@ int holdDestination(bool make, bool& refused) {
 // replace, when that is not `leaf`.
 base::FileError createDiskFile(const std::string& leaf, ByteFile& out, const std::string& replaces = {}) {
   if (!runFolder().isOpen()) return base::FileError::make(3);
-  const std::string host = runFolder().at(runFolder().entry(leaf));
-  const std::string old = runFolder().at(runFolder().entry(replaces.empty() ? leaf : replaces));
-  if (auto e = out.open(host, kRecordSize, ByteFile::Mode::Create)) return e;
-  base::setFileMode(host, base::newFileMode(old) & setMode());
-  remember(host);
-  diskWriteback().open(host, 1 << 20);
+  const int folder = runFolder().fd();
+  const std::string old = runFolder().entry(replaces.empty() ? leaf : replaces);
+  const unsigned mode = base::newFileMode(folder, old) & setMode();
+  if (auto e = out.open(folder, runFolder().entry(leaf), kRecordSize, ByteFile::Mode::Create)) return e;
+  base::setFileMode(out.fd(), mode);
+  remember(out.fd());
+  diskWriteback().open(out.fd(), 1 << 20);
   return {};
 }
 
@@ -411,7 +414,7 @@ Ending Run::abandon() {
   diskWriteback().close();
   out_.close();
   // On a fixed drive the set before stays: the part of this one goes.
-  if (!side_.empty()) base::removeFile(side_);
+  if (!side_.empty() && runFolder().isOpen()) ::unlinkat(runFolder().fd(), side_.c_str(), 0);
   // The set stays marked cut off, with the files it got to.
   commitLog(writer_ ? writer_->disk() : 1, false);
   // The partly written set keeps its number: the next set gets the one after.
@@ -533,7 +536,7 @@ Ending Run::prepare(double& space) {
   if (!isFloppy(drive)) {
     // What an earlier run left under a side name goes in place or away
     // before the set before is measured.
-    if (runFolder().isOpen()) settleSideSets(runFolder().path(), true);
+    if (runFolder().isOpen()) settleSideSets(runFolder().fd(), true);
     if (!roomForBoth()) return Ending::Cancelled;
   }
   return Ending::Completed;
@@ -576,12 +579,19 @@ Ending Run::start(std::int32_t uncompressedTotal) {
   for (const LeftOutFile& f : LeftOutFiles()) logLeftOut(f);
   const std::string first = GLO.Destination + "1.BKP";
   const std::string name = isFloppy(drive_) ? "1.BKP" : sideSetName(use<BFLOGM>(t_));
-  if (!isFloppy(drive_) && runFolder().isOpen()) side_ = runFolder().at(name);
+  if (!isFloppy(drive_) && runFolder().isOpen()) side_ = name;
   if (auto e = createDiskFile(name, out_, "1.BKP")) {
     runMessage("Cannot Create File: " + first, "Error Creating File!", Icon::None, ui::Cancel);
     return abandon();
   }
-  if (!side_.empty()) nameSync_ = std::thread([side = side_] { base::syncFolderOf(side); });
+  if (!side_.empty()) {
+    const int folder = ::fcntl(runFolder().fd(), F_DUPFD_CLOEXEC, 0);
+    nameSync_ = std::thread([folder] {
+      if (folder < 0) return;
+      ::fsync(folder);
+      ::close(folder);
+    });
+  }
   if (ahead_.empty()) compressAhead(0);
   SetWriter::Hooks hooks;
   hooks.newDisk = [this](int disk, ByteFile& out) {
@@ -758,7 +768,7 @@ Ending Run::copyFile(SetWriter& writer, std::size_t index) {
 void Run::putInPlace() {
   if (side_.empty()) return;
   std::vector<int> held;
-  const auto e = putSetInPlace(runFolder().path(), side_, &held);
+  const auto e = putSetInPlace(runFolder().fd(), side_, &held);
   eraser_.free(std::move(held));
   if (e)
     runMessage("Cannot Rename File: " + GLO.Destination + "1.BKP|" + e.describe(), "Error Writing File!", Icon::Stop,
@@ -908,7 +918,7 @@ double getnext(Thread& t, int disk, ByteFile& out) {
         continue;
       }
       // The disk just filled (or any disk of this set) is never erased.
-      if (runFolder().isOpen() && holdsThisRun(runFolder().path())) {
+      if (runFolder().isOpen() && holdsThisRun(runFolder().fd())) {
         w.waitCursor(false);
         runMessage("This disk holds part of the backup being written.|Please insert disk " + std::to_string(disk) +
                        ".",
@@ -941,8 +951,8 @@ double getnext(Thread& t, int disk, ByteFile& out) {
 
 void EraseBackupFiles(int) { RemoveListedFiles(oldBackupFiles()); }
 
-void RemoveListedFiles(const std::vector<std::string>& paths) {
-  for (const auto& p : paths) base::removeFile(p);
+void RemoveListedFiles(const std::vector<std::string>& leaves) {
+  for (const auto& leaf : leaves) removeBackupFile(runFolder().fd(), leaf);
 }
 
 double DriveFreeSpace(std::string_view path) {

@@ -380,9 +380,10 @@ bool SetReader::fail(Error e) {
 
 bool SetReader::openDisk(int disk) {
   in_.close();
-  const std::string path = source_ ? source_(disk) : std::string();
-  if (path.empty()) return fail(disk == 1 ? Error::NoDisk : Error::Incomplete);
-  if (auto e = in_.open(path, kRecordSize, base::ByteFile::Mode::ReadOnly)) {
+  const SetDisk file = source_ ? source_(disk) : SetDisk();
+  if (file.name.empty()) return fail(disk == 1 ? Error::NoDisk : Error::Incomplete);
+  if (auto e = file.dir >= 0 ? in_.open(file.dir, file.name, kRecordSize, base::ByteFile::Mode::ReadOnly)
+                             : in_.open(file.name, kRecordSize, base::ByteFile::Mode::ReadOnly)) {
     fileError_ = e;
     return fail(disk == 1 ? Error::NoDisk : Error::Incomplete);
   }

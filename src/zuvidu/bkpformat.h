@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/base/bytefile.h"
@@ -170,11 +171,22 @@ class SetWriter {
 
 // ---- reading a set ---------------------------------------------------------------
 
+// A disk's backup file: a path, or a name in a folder held open (dir, its
+// descriptor), reached through the descriptor without following a link.
+// No name: there is no such disk.
+struct SetDisk {
+  SetDisk() = default;
+  SetDisk(std::string path) : name(std::move(path)) {}  // NOLINT: a path stands for its disk
+  SetDisk(int folder, std::string leaf) : dir(folder), name(std::move(leaf)) {}
+  int dir = -1;  // -1: name is a path
+  std::string name;
+};
+
 // Reads a set from its disks in order, counting slices.
 class SetReader {
  public:
-  // The file of disk `disk` ("" when there is none: the set cannot go on).
-  using DiskSource = std::function<std::string(int disk)>;
+  // The file of disk `disk` (no name when there is none: the set cannot go on).
+  using DiskSource = std::function<SetDisk(int disk)>;
   // Altered: a record of a sealed set is not as it was written.
   enum class Error { None, NoDisk, NotFirstDisk, WrongDisk, Damaged, Incomplete, ReadError, Truncated, Altered };
 

@@ -14,13 +14,12 @@
 
 namespace qv::zuvidu {
 
-HeldFolder::HeldFolder(HeldFolder&& o) noexcept : fd_(std::exchange(o.fd_, -1)), path_(std::exchange(o.path_, {})) {}
+HeldFolder::HeldFolder(HeldFolder&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
 
 HeldFolder& HeldFolder::operator=(HeldFolder&& o) noexcept {
   if (this != &o) {
     close();
     fd_ = std::exchange(o.fd_, -1);
-    path_ = std::exchange(o.path_, {});
   }
   return *this;
 }
@@ -28,28 +27,21 @@ HeldFolder& HeldFolder::operator=(HeldFolder&& o) noexcept {
 void HeldFolder::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  path_.clear();
 }
 
 int HeldFolder::adopt(int fd) {
-  struct stat held, seen;
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  // The descriptor's name must lead to the folder itself: without /proc
-  // there is no way to name a file in it that a rename cannot divert.
+  struct stat held;
   int err = 0;
   if (::fstat(fd, &held) != 0)
     err = errno;
   else if (!S_ISDIR(held.st_mode))
     err = ENOTDIR;
-  else if (::stat(path.c_str(), &seen) != 0 || seen.st_dev != held.st_dev || seen.st_ino != held.st_ino)
-    err = ENOTSUP;
   if (err) {
     ::close(fd);
     return err;
   }
   close();
   fd_ = fd;
-  path_ = path;
   return 0;
 }
 
@@ -58,12 +50,14 @@ int HeldFolder::hold(const std::string& path) {
   return fd < 0 ? errno : adopt(fd);
 }
 
-std::string HeldFolder::entry(std::string_view name) const {
+std::string HeldFolder::entry(std::string_view name) const { return entryIn(fd_, name); }
+
+std::string entryIn(int folder, std::string_view name) {
   std::string found(name);
-  if (fd_ < 0) return found;
+  if (folder < 0) return found;
   struct stat st;
-  if (::fstatat(fd_, found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return found;
-  const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (::fstatat(folder, found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return found;
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
   if (!d) {
     if (fd >= 0) ::close(fd);
@@ -85,7 +79,7 @@ int HeldFolder::enter(std::string_view name, bool make) {
   const std::string leaf = entry(name);
   int fd = ::openat(fd_, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT && make) {
-    const unsigned mode = base::newFolderMode(at(leaf));
+    const unsigned mode = base::newFolderMode(fd_);
     if (::mkdirat(fd_, leaf.c_str(), mode) != 0 && errno != EEXIST) return errno;
     fd = ::openat(fd_, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) base::setFileMode(fd, mode);

@@ -6,9 +6,9 @@
 // whoever can write there can rename a folder away and put a link at its
 // name, or plant a link where a part of a typed path is foreseen. So the
 // folder is opened once and every name in it is reached through that
-// descriptor: path() is "/proc/self/fd/<n>", which the kernel looks up in
-// the folder held, whatever stands at the folder's own name by then.
-// Below a drive's folder (the user's own choice, followed as given) each
+// descriptor (openat, renameat, unlinkat, fstatat without following a
+// link), whatever stands at the folder's own name by then; it is never
+// named by a path again. Below a drive's folder (the user's own choice, followed as given) each
 // part of a typed path is opened relative to the one before without
 // following a link.
 #pragma once
@@ -28,10 +28,6 @@ class HeldFolder {
 
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
-  // The folder through its descriptor ("" when none is held).
-  const std::string& path() const { return path_; }
-  // A name in the folder, through its descriptor.
-  std::string at(std::string_view name) const { return path_ + "/" + std::string(name); }
   void close();
 
   // Holds the folder at `path`, following a link there. 0 or errno.
@@ -43,14 +39,17 @@ class HeldFolder {
   // else that is not a folder, ENOENT when missing and not `make`. A folder
   // made takes the mode for its place. 0 or errno.
   int enter(std::string_view name, bool make);
-  // The entry spelled as the folder spells it, matched without regard to
-  // case; `name` itself when none matches.
+  // The entry spelled as the folder spells it (entryIn).
   std::string entry(std::string_view name) const;
 
  private:
   int fd_ = -1;
-  std::string path_;
 };
+
+// The entry `name` of the folder the descriptor `folder` holds, spelled as
+// the folder spells it, matched without regard to case (one spelled exactly
+// so wins, else the first in byte order); `name` itself when none matches.
+std::string entryIn(int folder, std::string_view name);
 
 // Holds the folder a set's text names ("E:\BACKUP\", "E:\"): the drive's
 // folder as the drive table gives it, then each part below it, never

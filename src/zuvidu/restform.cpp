@@ -167,35 +167,36 @@ void writeRestoreLog() {
 
 // The folder of the source drive and path ("E:\BACKUP\"), held as the
 // backup's destination is: never through a link below the drive's folder.
-// Its name through the descriptor, good until the next call.
-std::string sourceFolder(std::string_view drive) {
+// Its descriptor, good until the next call; -1 when it cannot be held.
+int sourceFolder(std::string_view drive) {
   static HeldFolder held;
   const std::string letter = drive == "1" ? "A" : drive == "2" ? "B" : std::string(base::clip(drive));
   const std::string path(GLO.PATH.str());
   HeldFolder now;
   holdSetFolder(letter + ":" + (path.empty() ? "\\" : path), false, now);
   held = std::move(now);
-  return held.path();
+  return held.isOpen() ? held.fd() : -1;
 }
 
-std::string sourceDiskFile(std::string_view drive, int disk) {
-  const std::string folder = sourceFolder(drive);
-  return folder.empty() ? std::string() : base::resolveName(folder + "/" + std::to_string(disk) + ".BKP");
+SetDisk sourceDiskFile(std::string_view drive, int disk) {
+  const int folder = sourceFolder(drive);
+  if (folder < 0) return {};
+  return SetDisk(folder, entryIn(folder, std::to_string(disk) + ".BKP"));
 }
 
 // The header of the first backup file on the disk in the drive, read as
 // the drive is now. False after the message that none was found.
 bool readFirstBackupHeader(std::string_view drive, BackupHeader& h) {
   reloadDrives();
-  const std::string folder = sourceFolder(drive);
+  const int folder = sourceFolder(drive);
   // A set a backup run left complete under its side name is the newest.
   settleSideSets(folder, false);
-  const std::string name = folder.empty() ? std::string() : firstBackupFile(folder);
+  const std::string name = folder < 0 ? std::string() : firstBackupFile(folder);
   base::ByteFile in;
   base::FileError err = base::FileError::make(2);
   unsigned char r[kRecordSize] = {};
   std::size_t got = 0;
-  if (name.empty() || (err = in.open(folder + "/" + name, kRecordSize, base::ByteFile::Mode::ReadOnly)) ||
+  if (name.empty() || (err = in.open(folder, name, kRecordSize, base::ByteFile::Mode::ReadOnly)) ||
       (err = in.readAt(0, r, 500, &got))) {
     ui::message("Backup files have an \"ending\" of BKP (as in 1.BKP).No backup files have been found on this disk. (" +
                     name + ")",
@@ -208,7 +209,7 @@ bool readFirstBackupHeader(std::string_view drive, BackupHeader& h) {
 
 // The backup file the disk information shows: the lowest-numbered *.BKP of
 // the source, so that disk one is found whatever order the folder lists in.
-std::string firstBackupFile(const std::string& folder) {
+std::string firstBackupFile(int folder) {
   std::string best;
   long long bestNumber = -1;
   for (const auto& e : base::listFolder(folder, "*.BKP")) {

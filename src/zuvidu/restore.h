@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/db/file.h"
+#include "zuvidu/bkpformat.h"
 
 namespace qv::fiber {
 class Thread;
@@ -36,13 +37,15 @@ int PickRestoreFiles(fiber::Thread& t);
 
 // The backup file of disk n on the source (CFG:DRIVE, GLO:PATH): "A:\BACKUP\2.BKP".
 std::string restoreDiskName(std::string_view drive, int disk);
-// The source folder of CFG:DRIVE and GLO:PATH as a folder of this system
-// ("" when the drive is not mapped), and the backup file it starts with:
-// the lowest-numbered *.BKP, so disk one is found whatever order it lists in.
-std::string sourceFolder(std::string_view drive);
-// The backup file of disk n in that folder ("" when the folder cannot be held).
-std::string sourceDiskFile(std::string_view drive, int disk);
-std::string firstBackupFile(const std::string& folder);
+// The source folder of CFG:DRIVE and GLO:PATH held open (its descriptor,
+// -1 when the drive is not mapped or the folder cannot be held), and the
+// backup file it starts with: the lowest-numbered *.BKP, so disk one is
+// found whatever order it lists in.
+int sourceFolder(std::string_view drive);
+// The backup file of disk n in that folder (no name when the folder cannot
+// be held).
+SetDisk sourceDiskFile(std::string_view drive, int disk);
+std::string firstBackupFile(int folder);
 // The header of that first backup file, read as the disk in the drive is
 // now; false after the message "No Backup File Found!".
 struct BackupHeader;

@@ -82,57 +82,48 @@ std::function<void(const std::string&)>& stageSeam() {
   return seam;
 }
 
-// The staging folder, made afresh in `folder` and from then on used only
-// through its descriptor: another account that can write `folder` may
-// rename it away and put a link at its name, which then leads nowhere the
-// run goes. In a set-group-id folder it stays set-group-id, so that what
-// is staged in it takes the folder's group as the files beside it have.
-int holdStage(const std::string& folder, HeldFolder& stage, std::string& leaf) {
-  std::string made;
-  if (auto e = base::makeFreshFolder(folder + "/" + std::string(kStageFolder), "-", 0700, made))
+// The staging folder, made afresh in the folder `parent` holds and from
+// then on used only through its descriptor: another account that can write
+// there may rename it away and put a link at its name, which then leads
+// nowhere the run goes. In a set-group-id folder it stays set-group-id, so
+// that what is staged in it takes the folder's group as the files beside it
+// have.
+int holdStage(const HeldFolder& parent, HeldFolder& stage, std::string& leaf) {
+  int fd = -1;
+  if (auto e = base::makeFreshFolder(parent.fd(), kStageFolder, "-", 0700, fd, leaf))
     return e.systemCode ? e.systemCode : EIO;
-  leaf = std::filesystem::path(made).filename().string();
-  HeldFolder parent;
-  if (int err = parent.hold(folder)) return err;
-  const int fd = ::openat(parent.fd(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat st, in;
-  if (fd < 0) return errno;
-  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || ::fstat(parent.fd(), &in) != 0) {
-    ::close(fd);
-    return EPERM;
-  }
-  if ((in.st_mode & S_ISGID) && !(st.st_mode & S_ISGID)) ::fchmod(fd, (st.st_mode & 0777) | S_ISGID);
   return stage.adopt(fd);
 }
 
-// Removes the staging folder `leaf` of `folder` when it is still the one
-// held there (nothing another account put at its name is touched).
-void dropStage(const std::string& folder, const std::string& leaf, const HeldFolder& stage) {
-  HeldFolder parent;
-  struct stat held, there;
-  if (leaf.empty() || !stage.isOpen() || parent.hold(folder) || ::fstat(stage.fd(), &held) != 0 ||
-      ::fstatat(parent.fd(), leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || held.st_dev != there.st_dev ||
-      held.st_ino != there.st_ino)
-    return;
-  ::unlinkat(parent.fd(), leaf.c_str(), AT_REMOVEDIR);
+// Whether the entry `leaf` of `parent` is still the folder held (nothing
+// another account put at its name since).
+bool stillAt(const HeldFolder& parent, const std::string& leaf, const HeldFolder& held) {
+  struct stat a, b;
+  return parent.isOpen() && held.isOpen() && !leaf.empty() && ::fstat(held.fd(), &a) == 0 &&
+         ::fstatat(parent.fd(), leaf.c_str(), &b, AT_SYMLINK_NOFOLLOW) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
 }
 
-// A restored file keeps the group of the file it replaces, or takes its
-// folder's when the folder is shared with a group: the group's other
-// accounts go on opening it as before. (Only a group the user is in can
-// be given; otherwise the file keeps the group it was made with.)
-void keepGroup(const HeldFolder& stage, const std::string& leaf, const std::string& target, const std::string& folder) {
-  struct stat t;
-  gid_t gid;
-  if (::lstat(target.c_str(), &t) == 0 && S_ISREG(t.st_mode))
-    gid = t.st_gid;
-  else if (::stat(folder.c_str(), &t) == 0 && (t.st_mode & (S_IWGRP | S_ISGID)))
-    gid = t.st_gid;
-  else
-    return;
-  struct stat st;
-  if (::fstatat(stage.fd(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_gid != gid)
-    ::fchownat(stage.fd(), leaf.c_str(), static_cast<uid_t>(-1), gid, AT_SYMLINK_NOFOLLOW);
+// Removes the staging folder when it is still the one held at its name.
+void dropStage(const HeldFolder& parent, const std::string& leaf, const HeldFolder& stage) {
+  if (stillAt(parent, leaf, stage)) ::unlinkat(parent.fd(), leaf.c_str(), AT_REMOVEDIR);
+}
+
+// A restored file keeps the group and mode of the file `target` it
+// replaces in `folder`, or takes the folder's group when the folder is
+// shared with one: the group's other accounts go on opening it as before.
+// (Only a group the user is in can be given; otherwise the file keeps the
+// group it was made with.)
+void fitStaged(int stage, const std::string& leaf, int folder, const std::string& target) {
+  const int fd = ::openat(stage, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat t, st;
+  const bool replaces = ::fstatat(folder, target.c_str(), &t, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(t.st_mode);
+  if ((replaces || (::fstat(folder, &t) == 0 && (t.st_mode & (S_IWGRP | S_ISGID)))) && ::fstat(fd, &st) == 0 &&
+      st.st_gid != t.st_gid)
+    ::fchown(fd, static_cast<uid_t>(-1), t.st_gid);
+  base::setFileMode(fd, base::replacingFileMode(folder, target));
+  ::close(fd);
 }
 
 // Appends to the file being restored in large pieces; every write is checked.
@@ -140,12 +131,14 @@ class OutFile {
  public:
   // kept: the file is swapped in (its writing starts as it grows), not a
   // chunk file that is expanded and removed.
-  base::FileError create(const std::string& path, bool kept) {
-    path_ = path;
+  // `leaf` in the folder `dir` holds (the staging folder).
+  base::FileError create(int dir, const std::string& leaf, bool kept) {
+    dir_ = dir;
+    leaf_ = leaf;
     buf_.clear();
     size_ = 0;
-    auto e = f_.open(path, kRecordSize, ByteFile::Mode::Fresh);
-    if (!e && kept) writeback_.open(f_.madePath());
+    auto e = f_.open(dir, leaf, kRecordSize, ByteFile::Mode::Fresh);
+    if (!e && kept) writeback_.open(f_.fd());
     return e;
   }
   base::FileError append(const unsigned char* p, std::size_t n) {
@@ -161,10 +154,10 @@ class OutFile {
   void drop() {
     writeback_.close();
     f_.discard();
-    if (!path_.empty()) base::removeFile(path_);
-    path_.clear();
+    if (!leaf_.empty()) ::unlinkat(dir_, leaf_.c_str(), 0);
+    leaf_.clear();
   }
-  void closed() { path_.clear(); }
+  void closed() { leaf_.clear(); }
   bool isOpen() const { return f_.isOpen(); }
 
  private:
@@ -180,7 +173,8 @@ class OutFile {
   ByteFile f_;
   Writeback writeback_;
   std::uint64_t size_ = 0;
-  std::string path_;
+  int dir_ = -1;
+  std::string leaf_;
   std::vector<unsigned char> buf_;
 };
 
@@ -199,7 +193,10 @@ class Restore {
   StepRun::Step setEnd();
   void closingStep(StepRun::End how);
   void redraw() { run_.window().display(); }
-  std::string diskFile(int disk);
+  SetDisk diskFile(int disk);
+  struct Staged;
+  enum class Check { Sound, Damaged, Changed };
+  Check movedSound(const Staged& p, std::string& name);
   bool stop(std::string_view text, std::string_view caption = {}, Icon icon = Icon::None, int buttons = ui::Ok) {
     runMessage(text, caption, icon, buttons);
     return false;
@@ -211,29 +208,40 @@ class Restore {
   std::unique_ptr<SetReader> reader_;
   std::int32_t lastSet_ = 0;
   bool userAbandoned_ = false, firstFile_ = true;
-  std::string stage_, destination_;  // folders of this system; stage_ through stageHeld_
-  HeldFolder stageHeld_;
+  // The folder restored into (its path names the targets for the record
+  // layer), held, and the staging folder made in it, used through its
+  // descriptor alone.
+  std::string destination_;
+  HeldFolder destHeld_, stageHeld_;
   std::string stageLeaf_;
   // The current file.
   BackupHeader file_;
   bool restoring_ = false;
-  std::string staged_, bkx_;
+  std::string staged_, bkx_;  // leaves in the staging folder
   std::int64_t done_ = 0;
   OutFile out_;
-  std::vector<db::SwapPair> ready_;  // files staged whole, with their targets
+  // Files staged whole: the target's path, the staged leaf, and the name it
+  // was moved into the destination under on its way in, with the file's
+  // identity.
+  struct Staged {
+    std::string target, leaf, moved;
+    dev_t dev = 0;
+    ino_t ino = 0;
+  };
+  std::vector<Staged> ready_;
   // The window's counters.
   std::int64_t total_ = 0, onDisk_ = 0;
   std::string totalText_, diskText_, fileLine_ = "Reading file data ...", fileText_;
 };
 
-std::string Restore::diskFile(int disk) { return sourceDiskFile(CFG_.DRIVE.str(), disk); }
+SetDisk Restore::diskFile(int disk) { return sourceDiskFile(CFG_.DRIVE.str(), disk); }
 
 bool Restore::openDiskOne() {
   for (;;) {
     reloadDrives();
     // A set a backup run left complete under its side name is the newest.
     settleSideSets(sourceFolder(CFG_.DRIVE.str()), false);
-    reader_ = std::make_unique<SetReader>([this](int disk) -> std::string {
+    reader_ = std::make_unique<SetReader>([this](int disk) -> SetDisk {
       if (disk == 1) return diskFile(1);
       // A later disk: the next-disk window checks it with the user.
       const int result = getnext2(t_, disk, lastSet_);
@@ -352,13 +360,13 @@ bool Restore::startFile(const BackupHeader& h) {
   if (!restoring_) return true;
   if (!first && !formatOk()) return false;
   const std::string name = base::upper(base::clip(h.FNAME));
-  staged_ = stage_ + "/" + name;
+  staged_ = name;
   std::string out = staged_;
   if (h.compressed()) {
-    bkx_ = stage_ + "/" + bkxName(name);
+    bkx_ = bkxName(name);
     out = bkx_;
   }
-  if (out_.create(out, !h.compressed()))
+  if (out_.create(stageHeld_.fd(), out, !h.compressed()))
     return stop("Cannot Create File: " + (h.compressed() ? bkxName(name) : name), "Error Creating File!", Icon::None,
                 ui::Cancel);
   fileLine_ = ("Restoring Data :" + name).substr(0, 40);
@@ -378,9 +386,9 @@ bool Restore::finishFile() {
   if (file_.compressed()) {
     const std::string full = base::upper(base::clip(file_.PATH));
     if (file_.COMPRESSIONTYPE == 1) {
-      if (!zucomp(full, bkx_, staged_)) {
-        base::removeFile(bkx_);
-        base::removeFile(staged_);
+      if (!zucomp(full, stageHeld_.fd(), bkx_, staged_)) {
+        ::unlinkat(stageHeld_.fd(), bkx_.c_str(), 0);
+        ::unlinkat(stageHeld_.fd(), staged_.c_str(), 0);
         const std::string base = bkxName(full).substr(0, bkxName(full).size() - 4);
         return stop("An error has occurred while uncompressing : " + base, "Error Uncompressing Files!",
                     Icon::Exclamation, ui::Abort);
@@ -388,17 +396,18 @@ bool Restore::finishFile() {
     } else {
       AltUncompressStub(full);
     }
-    base::removeFile(bkx_);
-    if (!base::fileExists(staged_)) return true;  // nothing was expanded
+    ::unlinkat(stageHeld_.fd(), bkx_.c_str(), 0);
+    struct stat st;
+    if (::fstatat(stageHeld_.fd(), staged_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;  // nothing expanded
   }
   // A file the folder holds keeps its name; a missing one comes back under
   // the name the programs open it by (the backup holds names in upper case).
-  const std::string target = base::resolveName(destination_ + "/" + programFileName(name));
+  const std::string leaf = entryIn(destHeld_.fd(), programFileName(name));
+  const std::string target = destination_ + "/" + leaf;
   // The group and mode of the file it replaces, else a new file's in the folder.
-  keepGroup(stageHeld_, std::filesystem::path(staged_).filename().string(), target, destination_);
-  base::setFileMode(staged_, base::replacingFileMode(target));
-  std::erase_if(ready_, [&](const db::SwapPair& p) { return p.target == target; });
-  ready_.push_back({target, staged_});
+  fitStaged(stageHeld_.fd(), staged_, destHeld_.fd(), leaf);
+  std::erase_if(ready_, [&](const Staged& p) { return p.target == target; });
+  ready_.push_back({target, staged_, {}, 0, 0});
   return true;
 }
 
@@ -421,26 +430,64 @@ StepRun::Step Restore::readFailed() {
 // anything is swapped. A record file is one that starts as a database, or
 // one that takes the place of a database: a chunk file or a damaged copy
 // never replaces one. Any other file goes as its bytes.
-bool stagedSound(const db::SwapPair& p, std::string& name) {
+// SQLite opens a file by its path alone, and the staging folder is never
+// named by one: the file is checked once it has left the staging folder by
+// its descriptor for the destination, under its fresh name there, and only
+// while that name is proven, before and after, to be the file moved.
+Restore::Check Restore::movedSound(const Staged& p, std::string& name) {
   name = std::filesystem::path(p.target).filename().string();
-  if (!base::upper(name).ends_with(".TPS")) return true;
-  if (!db::isDatabaseFile(p.source) && !(base::fileExists(p.target) && db::isDatabaseFile(p.target))) return true;
-  return db::checkDatabase(p.source, name) == 0;
+  auto same = [&] {
+    struct stat st;
+    return ::fstatat(destHeld_.fd(), p.moved.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_dev == p.dev && st.st_ino == p.ino;
+  };
+  if (!same()) return Check::Changed;
+  if (!base::upper(name).ends_with(".TPS")) return Check::Sound;
+  const std::string path = destination_ + "/" + p.moved;
+  const bool record = db::isDatabaseFile(path) || (base::fileExists(p.target) && db::isDatabaseFile(p.target));
+  const bool sound = !record || db::checkDatabase(path, name) == 0;
+  if (!same()) return Check::Changed;
+  return sound ? Check::Sound : Check::Damaged;
 }
 
 StepRun::Step Restore::setEnd() {
   if (ready_.empty()) return StepRun::Step::Done;
-  for (const auto& p : ready_) {
-    std::string name;
-    if (!stagedSound(p, name)) {
-      runMessage("The backup's copy of " + name + " is damaged: " + db::lastError().systemText +
-                     "||NO FILES HAVE BEEN RESTORED",
+  // Out of the staging folder by its descriptor, into the destination under
+  // names nobody foresees, from where the record layer swaps them in.
+  std::vector<db::SwapPair> swap;
+  for (auto& p : ready_) {
+    const std::string name = std::filesystem::path(p.target).filename().string();
+    const std::string moved = base::freshName(name, "-restoring");
+    struct stat st;
+    int err = ::fstatat(stageHeld_.fd(), p.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    if (!err) err = base::moveToFreshName(stageHeld_.fd(), p.leaf, destHeld_.fd(), moved);
+    if (err) {
+      runMessage("The restore could not put " + name + " in place: " + base::FileError::fromErrno(err).describe() +
+                     ".||NO FILES HAVE BEEN RESTORED",
                  "Restore Aborting!", Icon::Stop, ui::Abort);
       return StepRun::Step::Stopped;
     }
+    p.moved = moved;
+    p.dev = st.st_dev;
+    p.ino = st.st_ino;
+    swap.push_back({p.target, destination_ + "/" + moved});
+  }
+  for (const auto& p : ready_) {
+    std::string name;
+    const Check check = movedSound(p, name);
+    if (check == Check::Sound) continue;
+    if (check == Check::Changed)
+      runMessage("The restore's copy of " + name + " was changed by someone else before it was put in place." +
+                     "||NO FILES HAVE BEEN RESTORED",
+                 "Restore Aborting!", Icon::Stop, ui::Abort);
+    else
+      runMessage("The backup's copy of " + name + " is damaged: " + db::lastError().systemText +
+                     "||NO FILES HAVE BEEN RESTORED",
+                 "Restore Aborting!", Icon::Stop, ui::Abort);
+    return StepRun::Step::Stopped;
   }
   // All targets or none: a file held by any station stops the whole swap.
-  if (swapStaged(ready_) != 0) {
+  if (swapStaged(swap) != 0) {
     const db::FileError& e = db::lastError();
     const std::string file = std::filesystem::path(e.file).filename().string();
     if (e.code == db::AccessDenied && e.systemCode == 0)
@@ -493,13 +540,18 @@ StepRun::Step Restore::record() {
 void Restore::closingStep(StepRun::End how) {
   if (out_.isOpen()) out_.drop();
   if (how != StepRun::End::Completed) {
-    for (const auto& p : ready_) base::removeFile(p.source);
-    if (file_.compressed() && !bkx_.empty()) base::removeFile(bkx_);
+    for (const auto& p : ready_) {
+      if (!p.moved.empty())
+        ::unlinkat(destHeld_.fd(), p.moved.c_str(), 0);
+      else if (stageHeld_.isOpen())
+        ::unlinkat(stageHeld_.fd(), p.leaf.c_str(), 0);
+    }
+    if (file_.compressed() && !bkx_.empty() && stageHeld_.isOpen()) ::unlinkat(stageHeld_.fd(), bkx_.c_str(), 0);
     ready_.clear();
   }
-  dropStage(destination_, stageLeaf_, stageHeld_);
+  dropStage(destHeld_, stageLeaf_, stageHeld_);
   stageHeld_.close();
-  stage_.clear();
+  destHeld_.close();
   db::set(CFG_, CFG::K_SYSID);
   db::next(CFG_);
   db::close(use<BFLSels>(t_));
@@ -532,10 +584,9 @@ void Restore::go() {
     }
     // The run's own: no other account may put anything in it while the
     // files are staged (their modes are set there before they move).
-    if (holdStage(destination_, stageHeld_, stageLeaf_))
+    if (destHeld_.hold(destination_) || holdStage(destHeld_, stageHeld_, stageLeaf_))
       return stop("Cannot Create File: " + destination_ + "/" + std::string(kStageFolder), "Error Creating File!",
                   Icon::None, ui::Cancel);
-    stage_ = stageHeld_.path();
     if (stageSeam()) stageSeam()(destination_ + "/" + stageLeaf_);
     const bool ok = checksOnDiskOne();
     w.waitCursor(false);
@@ -588,10 +639,10 @@ int getnext2(Thread& t, int disk, std::int32_t set) {
     } else if (e.accepted("?Continue")) {
       w.waitCursor(true);
       reloadDrives();  // another disk may stand for the drive now
-      const std::string host = sourceDiskFile(CFG_.DRIVE.str(), disk);
+      const SetDisk host = sourceDiskFile(CFG_.DRIVE.str(), disk);
       ByteFile in;
       base::FileError err = base::FileError::make(2);
-      if (host.empty() || (err = in.open(host, kRecordSize, ByteFile::Mode::ReadOnly))) {
+      if (host.name.empty() || (err = in.open(host.dir, host.name, kRecordSize, ByteFile::Mode::ReadOnly))) {
         refuse(err.code);
         continue;
       }

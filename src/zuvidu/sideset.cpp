@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <utility>
 
 #include "runtime/base/folderlist.h"
 #include "runtime/db/file.h"
 #include "zuvidu/bkpformat.h"
 #include "zuvidu/files.h"
+#include "zuvidu/heldfolder.h"
 
 namespace qv::zuvidu {
 
@@ -56,8 +56,8 @@ Logged logged(const SideName& s) {
 
 // The set's own mark of completion: read whole, every seal holding, it ends
 // with its end record.
-bool endsWhole(const std::string& path) {
-  SetReader reader([&path](int disk) { return disk == 1 ? path : std::string(); });
+bool endsWhole(int folder, const std::string& leaf) {
+  SetReader reader([&](int disk) { return disk == 1 ? SetDisk(folder, leaf) : SetDisk(); });
   if (!reader.open()) return false;
   BackupHeader h;
   while (reader.next(h))
@@ -65,9 +65,9 @@ bool endsWhole(const std::string& path) {
   return false;
 }
 
-bool complete(const SideName& s, const std::string& path) {
+bool complete(const SideName& s, int folder, const std::string& leaf) {
   const Logged said = logged(s);
-  return said == Logged::Complete || (said == Logged::Unknown && endsWhole(path));
+  return said == Logged::Complete || (said == Logged::Unknown && endsWhole(folder, leaf));
 }
 
 }  // namespace
@@ -77,47 +77,48 @@ std::string sideSetName(const BFLOGM& set) {
          std::to_string(set.Time);
 }
 
-void settleSideSets(const std::string& folder, bool dropOthers) {
-  if (folder.empty()) return;
+void settleSideSets(int folder, bool dropOthers) {
+  if (folder < 0) return;
   // The newest complete set goes in place; an older one left beside it
   // (never by one run) is no newer than what is there.
   std::string newest;
   SideName best;
   std::vector<std::string> others;
   for (const auto& e : base::listFolder(folder, std::string(kSidePrefix) + "*")) {
-    const std::string path = folder + "/" + e.name;
     SideName s;
-    if (parseSide(e.name, s) && complete(s, path) &&
+    if (parseSide(e.name, s) && complete(s, folder, e.name) &&
         (newest.empty() || std::pair(s.date, s.time) > std::pair(best.date, best.time))) {
       if (!newest.empty()) others.push_back(newest);
-      newest = path;
+      newest = e.name;
       best = s;
     } else {
-      others.push_back(path);
+      others.push_back(e.name);
     }
   }
   if (!newest.empty()) putSetInPlace(folder, newest);
   if (dropOthers)
-    for (const std::string& p : others) base::removeFile(p);
+    for (const std::string& leaf : others) ::unlinkat(folder, leaf.c_str(), 0);
 }
 
-base::FileError putSetInPlace(const std::string& folder, const std::string& side, std::vector<int>* held) {
-  const std::string first = base::resolveName(folder + "/1.BKP");
-  const int old = held ? ::open(first.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+base::FileError putSetInPlace(int folder, const std::string& side, std::vector<int>* held) {
+  const std::string first = entryIn(folder, "1.BKP");
+  const int old = held ? ::openat(folder, first.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
   if (old >= 0) held->push_back(old);
-  if (auto e = base::replaceFile(side, first)) return e;
+  // One step, over the set before (a reader finds the one or the other,
+  // whole), and the folder synced so that it outlasts a power cut.
+  if (::renameat(folder, side.c_str(), folder, first.c_str()) != 0) return base::FileError::fromErrno(errno);
+  if (::fsync(folder) != 0) return base::FileError::fromErrno(errno);
   // The set before may have had more disk files (a disk mapped here once,
   // or a set of another drive copied in): none of them is of this set.
-  const std::string placed = std::filesystem::path(first).filename().string();
   for (const auto& e : base::listFolder(folder, "*.BKP")) {
-    if (e.name != placed) removeBackupFile(folder + "/" + e.name, held);
+    if (e.name != first) removeBackupFile(folder, e.name, held);
   }
   return {};
 }
 
-bool removeBackupFile(const std::string& path, std::vector<int>* held) {
-  const int fd = held ? ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
-  const bool removed = !base::removeFile(path);
+bool removeBackupFile(int folder, const std::string& leaf, std::vector<int>* held) {
+  const int fd = held ? ::openat(folder, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+  const bool removed = ::unlinkat(folder, leaf.c_str(), 0) == 0;
   if (removed && fd >= 0)
     held->push_back(fd);
   else if (fd >= 0)

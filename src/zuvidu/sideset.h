@@ -31,15 +31,16 @@ std::string sideSetName(const BFLOGM& set);
 // end record; any other (a
 // run cut off before its completing commit) is removed when `dropOthers`
 // (the backup run to this folder), else left.
-void settleSideSets(const std::string& folder, bool dropOthers);
+// The folder is the descriptor of one held open (heldfolder.h); -1: none.
+void settleSideSets(int folder, bool dropOthers);
 
 // Puts the set under the side name `side` in place of the folder's set:
 // renamed over 1.BKP, then the set before's other backup files removed.
 // held: when given, the files that go are held open there, so that the
 // caller frees their blocks when it suits it (a large set frees slowly).
-base::FileError putSetInPlace(const std::string& folder, const std::string& side, std::vector<int>* held = nullptr);
-// Removes a backup file; with `held`, it is held open there while its
-// name goes (false when it could not be removed).
-bool removeBackupFile(const std::string& path, std::vector<int>* held = nullptr);
+base::FileError putSetInPlace(int folder, const std::string& side, std::vector<int>* held = nullptr);
+// Removes the backup file `leaf` of the folder; with `held`, it is held
+// open there while its name goes (false when it could not be removed).
+bool removeBackupFile(int folder, const std::string& leaf, std::vector<int>* held = nullptr);
 
 }  // namespace qv::zuvidu

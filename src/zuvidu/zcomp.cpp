@@ -278,9 +278,9 @@ unsigned compressionThreads() {
   return n;
 }
 
-void Writeback::open(const std::string& path, std::uint64_t step) {
+void Writeback::open(int fd, std::uint64_t step) {
   close();
-  fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  fd_ = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   step_ = step;
 }
 
@@ -415,12 +415,11 @@ bool compressToBkx(std::string_view source, std::string_view bkx, std::string* m
   return ok;
 }
 
-bool expandBkx(std::string_view bkx, std::string_view target, std::string* message) {
-  ByteFile in, out;
-  if (auto e = in.open(bkx, kChunkHeaderSize + kChunkOutput, ByteFile::Mode::ReadOnly))
-    return failWith(message, "Cannot Open File: " + std::string(bkx) + " (" + e.describe() + ")");
-  if (auto e = out.open(target, kExpandBuffer, ByteFile::Mode::Fresh))
-    return failWith(message, "Error creating ZlibOut: " + std::string(target));
+namespace {
+
+// Expands the chunk file open in `in` into the Fresh file `out`, which takes
+// its name when whole.
+bool expandOpened(ByteFile& in, ByteFile& out, std::string_view target, std::string* message) {
   struct Chunk {
     std::vector<unsigned char> data = std::vector<unsigned char>(kChunkHeaderSize + kChunkOutput);
     std::vector<unsigned char> out = std::vector<unsigned char>(kExpandBuffer);
@@ -434,7 +433,7 @@ bool expandBkx(std::string_view bkx, std::string_view target, std::string* messa
   };
   std::vector<Chunk> slots(8);
   Writeback writeback;
-  writeback.open(out.madePath());
+  writeback.open(out.fd());
   std::uint64_t at = 0, expanded = 0;
   int chunks = 0;
   bool last = false;
@@ -475,6 +474,26 @@ bool expandBkx(std::string_view bkx, std::string_view target, std::string* messa
   if (chunks == 0) return false;
   if (out.place()) return failWith(message, "Error closing ZlibBKXOut: " + std::string(target));
   return true;
+}
+
+}  // namespace
+
+bool expandBkx(std::string_view bkx, std::string_view target, std::string* message) {
+  ByteFile in, out;
+  if (auto e = in.open(bkx, kChunkHeaderSize + kChunkOutput, ByteFile::Mode::ReadOnly))
+    return failWith(message, "Cannot Open File: " + std::string(bkx) + " (" + e.describe() + ")");
+  if (auto e = out.open(target, kExpandBuffer, ByteFile::Mode::Fresh))
+    return failWith(message, "Error creating ZlibOut: " + std::string(target));
+  return expandOpened(in, out, target, message);
+}
+
+bool expandBkx(int dir, std::string_view bkx, std::string_view target, std::string* message) {
+  ByteFile in, out;
+  if (auto e = in.open(dir, bkx, kChunkHeaderSize + kChunkOutput, ByteFile::Mode::ReadOnly))
+    return failWith(message, "Cannot Open File: " + std::string(bkx) + " (" + e.describe() + ")");
+  if (auto e = out.open(dir, target, kExpandBuffer, ByteFile::Mode::Fresh))
+    return failWith(message, "Error creating ZlibOut: " + std::string(target));
+  return expandOpened(in, out, target, message);
 }
 
 CompressionJob::CompressionJob(ReadAt source, std::uint64_t size, std::string bkx, const CompressionJob* after,
@@ -685,8 +704,8 @@ bool zcomp(CompressionJob& job, const std::function<bool()>& meanwhile) {
   return ok && !given;
 }
 
-bool zucomp(std::string_view, std::string_view bkx, std::string_view target) {
-  return withBusyWindow([&](std::string& message) { return expandBkx(bkx, target, &message); });
+bool zucomp(std::string_view, int dir, std::string_view bkx, std::string_view target) {
+  return withBusyWindow([&](std::string& message) { return expandBkx(dir, bkx, target, &message); });
 }
 
 }  // namespace qv::zuvidu

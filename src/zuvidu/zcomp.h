@@ -32,6 +32,8 @@ unsigned compressionThreads();
 // The most bytes the chunk file of a `size`-byte file can take.
 std::uint64_t bkxBound(std::uint64_t size);
 bool expandBkx(std::string_view bkx, std::string_view target, std::string* message = nullptr);
+// The same for two names in the folder the descriptor `dir` holds.
+bool expandBkx(int dir, std::string_view bkx, std::string_view target, std::string* message = nullptr);
 
 // Lets the disk start writing a file that is being appended to, a few
 // megabytes at a time, without waiting for it: the sync that makes the file
@@ -42,8 +44,9 @@ class Writeback {
   ~Writeback() { close(); }
   Writeback(const Writeback&) = delete;
   Writeback& operator=(const Writeback&) = delete;
-  // step: bytes gathered before the disk is asked to start on them.
-  void open(const std::string& path, std::uint64_t step = 4 << 20);
+  // The file open at `fd` (a descriptor of its own is kept); step: bytes
+  // gathered before the disk is asked to start on them.
+  void open(int fd, std::uint64_t step = 4 << 20);
   // The file now holds `size` bytes.
   void written(std::uint64_t size);
   void close();
@@ -153,8 +156,8 @@ std::string bkxName(std::string_view file);
 
 // The procedures: a busy window while they work, messages on failure.
 // zcomp compresses a data file of the working folder into NAME.BKX there;
-// zucomp expands the chunk file bkx into target (in a restore's staging
-// folder); file names the data file in its message.
+// zucomp expands the chunk file bkx into target, both in a restore's staging
+// folder held at `dir`; file names the data file in its message.
 // source: where to read the file's `size` bytes from instead (a data file
 // held still while it is read).
 bool zcomp(std::string_view file, const ReadAt* source = nullptr, std::uint64_t size = 0);
@@ -165,6 +168,6 @@ bool zcomp(CompressionJob& job);
 // as they come). meanwhile answering false gives the compression up:
 // false, and no message shown.
 bool zcomp(CompressionJob& job, const std::function<bool()>& meanwhile);
-bool zucomp(std::string_view file, std::string_view bkx, std::string_view target);
+bool zucomp(std::string_view file, int dir, std::string_view bkx, std::string_view target);
 
 }  // namespace qv::zuvidu

@@ -109,7 +109,8 @@ void BuildBackupFileList(fiber::Thread& t);
 void BackupProcess(fiber::Thread& t);
 double getnext(fiber::Thread& t, int disk, base::ByteFile& out);
 void EraseBackupFiles(int unused = 0);
-void RemoveListedFiles(const std::vector<std::string>& paths);
+// Removes backup files of the destination folder held for the run, by name.
+void RemoveListedFiles(const std::vector<std::string>& leaves);
 double DriveFreeSpace(std::string_view path);
 int AltCompressStub(std::string_view file);
 void Win_InformUser(fiber::Thread& t);

@@ -7,7 +7,6 @@
 // time or crashes, and a refusal names its file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,35 +17,18 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "hostile/names.h"
+#include "hostile/plants.h"
 #include "support/datafolder.h"
 
 namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-enum class Plant { FileLink, FolderLink, Pipe, Sparse, Folder };
-const char* nameOf(Plant p) {
-  switch (p) {
-    case Plant::FileLink: return "a link to a file";
-    case Plant::FolderLink: return "a link to a folder";
-    case Plant::Pipe: return "a named pipe";
-    case Plant::Sparse: return "a 40 GB sparse file";
-    case Plant::Folder: return "a folder";
-  }
-  return "";
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // Ends the test program when a run takes longer than its time: a run held
 // by a pipe would otherwise hold the whole suite.
@@ -90,61 +72,31 @@ class HostileFolder : public ::testing::Test {
     for (const HostileName& n : hostileNames())
       std::ofstream(outside_ + "/folder/" + n.name.substr(n.name.rfind('/') + 1)) << "private";
     kept_ = std::distance(fs::directory_iterator(outside_ + "/folder"), fs::directory_iterator());
-    watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch_, 0);
-    ::inotify_add_watch(watch_, canaryFile_.c_str(), IN_ALL_EVENTS);
-    ::inotify_add_watch(watch_, (outside_ + "/folder").c_str(), IN_ALL_EVENTS);
+    watch_.emplace(canaryFile_, outside_ + "/folder");
+    ASSERT_TRUE(watch_->ok());
   }
-  void TearDown() override {
-    ::close(watch_);
-    fs::remove_all(outside_);
-  }
+  void TearDown() override { fs::remove_all(outside_); }
+  // A link to a folder at a name inside a folder of the data folder takes
+  // that folder's place: the way to the name goes through the link.
   void plant(const std::string& name, Plant p) {
-    const std::string path = folder_.file(name);
     const std::size_t slash = name.find('/');
-    if (slash != std::string::npos && p != Plant::FolderLink) fs::create_directories(folder_.file(name.substr(0, slash)));
-    fs::remove_all(p == Plant::FolderLink && slash != std::string::npos ? folder_.file(name.substr(0, slash)) : path);
-    switch (p) {
-      case Plant::FileLink: fs::create_symlink(canaryFile_, path); break;
-      case Plant::FolderLink:
-        fs::create_symlink(outside_ + "/folder", slash == std::string::npos ? path : folder_.file(name.substr(0, slash)));
-        break;
-      case Plant::Pipe: ASSERT_EQ(::mkfifo(path.c_str(), 0660), 0); break;
-      case Plant::Sparse: {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0660);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, off_t(40) << 30), 0);
-        ::close(fd);
-        break;
-      }
-      case Plant::Folder: fs::create_directory(path); break;
-    }
+    const std::string at = p == Plant::FolderLink && slash != std::string::npos ? name.substr(0, slash) : name;
+    ASSERT_TRUE(plantAt(folder_.file(at), p, canaryFile_, outside_ + "/folder"));
   }
-  // Every event on the user's file and folder since the last call.
-  int events() {
-    alignas(inotify_event) char buf[4096];
-    int n = 0;
-    for (ssize_t got; (got = ::read(watch_, buf, sizeof buf)) > 0;)
-      for (char* p = buf; p < buf + got; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len) {
-        const auto* e = reinterpret_cast<inotify_event*>(p);
-        if (std::getenv("QV_HOSTILE_EVENTS")) std::fprintf(stderr, "event %x %s\n", e->mask, e->len ? e->name : "");
-        ++n;
-      }
-    return n;
-  }
+  int events() { return watch_->events(); }
   void clearFolder() {
     for (const auto& e : fs::directory_iterator(folder_.path())) fs::remove_all(e.path());
   }
 
   TempDataFolder folder_;
   std::string outside_, canaryFile_;
-  int watch_ = -1;
+  std::optional<UserFilesWatch> watch_;
   std::ptrdiff_t kept_ = 0;
 };
 
 TEST_F(HostileFolder, NothingPlantedAtANameTheProgramsUseIsFollowedOrWaitedOn) {
   for (const HostileName& n : hostileNames()) {
-    for (Plant p : {Plant::FileLink, Plant::FolderLink, Plant::Pipe, Plant::Sparse, Plant::Folder}) {
+    for (Plant p : kPlants) {
       const std::string what = n.name + " holding " + nameOf(p) + " (" + n.reaches + ")";
       SCOPED_TRACE(what);
       clearFolder();
@@ -159,7 +111,8 @@ TEST_F(HostileFolder, NothingPlantedAtANameTheProgramsUseIsFollowedOrWaitedOn) {
       EXPECT_EQ(events(), 0) << "the user's file or folder was opened, changed or removed";
       EXPECT_EQ(slurp(canaryFile_), "private");
       EXPECT_EQ(std::distance(fs::directory_iterator(outside_ + "/folder"), fs::directory_iterator()), kept_);
-      for (const auto& e : fs::directory_iterator(outside_ + "/folder")) EXPECT_EQ(slurp(e.path()), "private") << e.path();
+      for (const auto& e : fs::directory_iterator(outside_ + "/folder"))
+        EXPECT_EQ(slurp(e.path()), "private") << e.path();
       events();  // this test's own looks
       // What was refused says which file: the planted name, or the folder
       // on the way to it.

@@ -286,9 +286,12 @@ std::string KillTest::state(bool asRun) {
     // Lock side files hold nothing; a journal that starts with a zero byte
     // is no journal (SQLite takes it for one not hot and leaves it for the
     // next write to drop); a file still being made under its making name (or
-    // a settings file's new text before its rename) is not in the folder yet.
+    // a settings file's new text before its rename) is not in the folder yet;
+    // the notes of what the safety copies were taken from name devices,
+    // inodes and times no two runs share (a note out of date only costs a
+    // copy made again).
     const std::string name = e.path().filename().string();
-    if (e.is_regular_file() && !name.ends_with("-lock") && name.find("-making") == std::string::npos &&
+    if (e.is_regular_file() && !name.ends_with("-lock") && name != "copied-from" && name.find("-making") == std::string::npos &&
         name.find(".qvtmp") == std::string::npos && !deadJournal(e.path()))
       files.push_back(e.path());
   }

@@ -17,17 +17,7 @@ class Unattended : public testing::WorkFolder {
     WorkFolder::SetUp();
     std::filesystem::create_directory("E");
     mapDrive("E", (dir() / "E").string());
-    db::File<CFG> f;
-    ASSERT_EQ(db::create(f), 0);
-    ASSERT_EQ(db::open(f), 0);
-    f.SYSID = 1;
-    f.DRIVE = "1";
-    f.SPARE11 = 4;
-    ASSERT_EQ(db::add(f), 0);
-    db::close(f);
-    db::releaseIdleConnections();
-    put("members2.tps", bytes(70000));
-    put("export.csv", bytes(300));
+    ASSERT_NO_FATAL_FAILURE(makeScheduledFolder());
   }
   int run(const std::string& arg) {
     const std::string cmd = "QT_QPA_PLATFORM=offscreen '" QV_BINARY_DIR "/apps/zuvidu' '" + arg + "' 2>stderr.txt";

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "restoring.h"
@@ -89,7 +90,7 @@ TEST_F(SharedFolder, ALinkInTheTypedPathIsRefusedByNameAndNothingIsWrittenThroug
     EXPECT_EQ(contents(outside_ + "/private"), before);
     // Nor is a set read back through it.
     GLO.PATH = path;
-    EXPECT_EQ(sourceDiskFile("E", 1), "");
+    EXPECT_EQ(sourceDiskFile("E", 1).name, "");
   }
 }
 
@@ -141,10 +142,13 @@ TEST_F(SharedFolder, ARestoreInASetGroupIdFolderKeepsTheClubsGroup) {
   ASSERT_EQ(::chmod(".", 02770), 0);
   const Files files = originals();
   putAll(files);
+  // The club keeps its member file from the group's writing.
+  std::map<std::string, unsigned> modes;
   for (const auto& [name, bytes] : files) {
     const std::string n = base::lower(name);
+    modes[name] = name == "MEMBERS2.TPS" ? 0640 : 0660;
     ASSERT_EQ(::chown(n.c_str(), static_cast<uid_t>(-1), club), 0);
-    ASSERT_EQ(::chmod(n.c_str(), 0660), 0);
+    ASSERT_EQ(::chmod(n.c_str(), modes[name]), 0);
   }
   start();
   backup(false);
@@ -165,7 +169,7 @@ TEST_F(SharedFolder, ARestoreInASetGroupIdFolderKeepsTheClubsGroup) {
     struct stat st;
     ASSERT_EQ(::stat(base::resolveName(name).c_str(), &st), 0);
     EXPECT_EQ(st.st_gid, club);
-    EXPECT_EQ(st.st_mode & 0777, 0660u);
+    EXPECT_EQ(st.st_mode & 0777, modes[name]);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "runtime/base/work_folder.h"
 #include "runtime/db/file.h"
 #include "zuvidu/bkpformat.h"
+#include "zuvidu/files.h"
 #include "zuvidu/zcomp.h"
 #include "zuvidu/zuvidu.h"
 
@@ -47,6 +48,21 @@ class WorkFolder : public base::testing::WorkFolderTest {
         std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
                                      ec);
     WorkFolderTest::TearDown();
+  }
+  // A data folder a scheduled run backs up: its configuration (set 4 next)
+  // and two files, MEMBERS2.TPS of 70000 bytes and EXPORT.CSV of 300.
+  static void makeScheduledFolder() {
+    db::File<CFG> f;
+    ASSERT_EQ(db::create(f), 0);
+    ASSERT_EQ(db::open(f), 0);
+    f.SYSID = 1;
+    f.DRIVE = "1";
+    f.SPARE11 = 4;
+    ASSERT_EQ(db::add(f), 0);
+    db::close(f);
+    db::releaseIdleConnections();
+    put("members2.tps", bytes(70000));
+    put("export.csv", bytes(300));
   }
   // A key of the drive table ("E", "A.Removable").
   static void mapDrive(const std::string& key, const std::string& value) {

@@ -41,6 +41,8 @@
 #include "runtime/fiber/scheduler.h"
 #include "runtime/report/pageref.h"
 #include "runtime/report/text_render.h"
+#include "runtime/ui/desktop.h"
+#include "runtime/ui/desktop.h"
 #include "runtime/ui/script.h"
 #include "focuswalk.h"
 #include "screen.h"
@@ -51,21 +53,26 @@
 int main(int argc, char** argv) {
   std::string screen, file;
   int width = 1280, height = 800;
-  bool ok = true, tabOrder = false, fit = false, ownTicks = false, qtKeys = false, firstFocus = false;
+  bool ok = true, tabOrder = false, fit = false, ownTicks = false, qtKeys = false, firstFocus = false, boxes = false;
   int walkShot = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help") {
-      std::cout << "usage: uiscript [--own-ticks] [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | --focus-walk N "
+      std::cout << "usage: uiscript [--own-ticks] [--boxes] [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | "
+                   "--focus-walk N "
                    "| --qt-keys | --first-focus] SCRIPT\n\n--own-ticks: passes work in the program's own ticks (each "
                    "about 200 ms with a transaction,\n15 ms without) rather than one step of records a tick, so a run "
-                   "through the menus\ntakes the time it takes in the program.\n\nSteps:\n"
+                   "through the menus\ntakes the time it takes in the program.\n--boxes: every box the programs ask, "
+                   "as it is asked (one nobody sees, as\nits thread closes down, too), goes into the transcript."
+                   "\n\nSteps:\n"
                 << qv::ui::scriptSteps();
       return 0;
     }
     if (a == "--screen" && i + 1 < argc) screen = argv[++i];
     else if (a == "--fit") fit = true;
     else if (a == "--own-ticks") ownTicks = true;
+    else if (a == "--boxes")
+      boxes = true;
     else if (a == "--tab-order") tabOrder = true;
     else if (a == "--qt-keys") qtKeys = true;
     else if (a == "--first-focus") firstFocus = true;
@@ -76,7 +83,8 @@ int main(int argc, char** argv) {
   }
   const int modes = !screen.empty() + tabOrder + (walkShot > 0) + qtKeys + firstFocus;
   if (!ok || file.empty() || width < 200 || height < 200 || (fit && screen.empty()) || modes > 1) {
-    std::cerr << "usage: uiscript [--own-ticks] [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | --focus-walk N | "
+    std::cerr << "usage: uiscript [--own-ticks] [--boxes] [--screen SHOTDIR [--size WxH] [--fit] | --tab-order | "
+                 "--focus-walk N | "
                  "--qt-keys | --first-focus] SCRIPT (uiscript --help: the steps)\n";
     return 2;
   }
@@ -89,6 +97,9 @@ int main(int argc, char** argv) {
   // A script follows a pass tick by tick (`timer N`), unless it times the
   // passes as the program runs them.
   qv::setStepTicks(!ownTicks);
+  if (boxes)
+    qv::ui::setQuestionWatch(
+        [](const qv::ui::Question& q) { std::cout << "  box \"" << q.caption << "\": " << q.text << std::endl; });
   // A program that ends its process (a "Halt") ends the script's threads
   // instead of the driver; the process's status is the one the real end
   // gives.

@@ -131,10 +131,16 @@ bool buttonDown() {
   return false;
 }
 
+// The one line a field is typed into: an entry's own, a spin box's.
+QLineEdit* lineOf(QWidget* w) {
+  if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return s->findChild<QLineEdit*>();
+  return qobject_cast<QLineEdit*>(w);
+}
+
 // What a one-line field looks like to the user: its text, where the
 // cursor stands, whether anything is selected.
 std::string lineState(QWidget* w) {
-  auto* e = qobject_cast<QLineEdit*>(w);
+  auto* e = lineOf(w);
   if (!e) return {};
   return e->text().toStdString() + '|' + std::to_string(e->cursorPosition()) + '|' + e->selectedText().toStdString();
 }
@@ -190,10 +196,8 @@ class KeysOnQt {
     QWidget* q = r_.control(w, id);
     if (!q) return {};  // nothing on the screen shows it
     std::optional<QString> text;
-    if (auto* e = qobject_cast<QLineEdit*>(q))
+    if (auto* e = lineOf(q))
       text = e->text();
-    else if (auto* s = qobject_cast<QAbstractSpinBox*>(q); s && s->findChild<QLineEdit*>())
-      text = s->findChild<QLineEdit*>()->text();
     else if (auto* b = qobject_cast<QComboBox*>(q))
       text = b->currentText();
     else if (auto* t = qobject_cast<QPlainTextEdit*>(q))
@@ -244,7 +248,7 @@ class KeysOnQt {
 
   // What the user sees typed is what the model holds.
   std::string typedAsShown(ui::Window& target, const std::string& procedure, const std::string& typed) {
-    auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    auto* e = lineOf(QApplication::focusWidget());
     if (!e || !stillOpen(&target, procedure)) return {};
     const std::string qt = e->text().toStdString();
     if (ui::Control* c = target.find(target.focus()); c && trim(c->screen()) != trim(qt))
@@ -256,7 +260,7 @@ class KeysOnQt {
   // Typing replaces a field's text where the model has it wholly selected:
   // the widget must show it so, or the user's typing goes on after it.
   std::string selection(ui::Window& w, const std::string& key) {
-    auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    auto* e = lineOf(QApplication::focusWidget());
     if (!e || !w.wholeSelected() || e->text().isEmpty()) return {};
     if (e->selectionStart() == 0 && e->selectedText().size() == e->text().size()) return {};
     return "before \"" + key + "\": the model has " + w.focus() + "'s \"" + e->text().toStdString() +

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "runtime/base/filemode.h"
 #include "runtime/base/freshfile.h"
@@ -12,35 +13,67 @@
 
 namespace qv::base {
 
+namespace {
+
+// Never through a link at the name, nor held up by a pipe there.
+int flagsFor(ByteFile::Mode mode) {
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+  switch (mode) {
+    case ByteFile::Mode::ReadOnly:
+      flags |= O_RDONLY;
+      break;
+    case ByteFile::Mode::ReadWrite:
+      flags |= O_RDWR;
+      break;
+    case ByteFile::Mode::Create:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
+    case ByteFile::Mode::Fresh:
+      break;
+  }
+  return flags;
+}
+
+}  // namespace
+
 // A Fresh file that never got its name is thrown away with the object.
 ByteFile::~ByteFile() { discard(); }
 
 FileError ByteFile::open(std::string_view name, std::size_t recordSize, Mode mode) {
   discard();
-  name_.clear();
   const std::string path = resolveName(name);
   recordSize_ = recordSize > 0 ? recordSize : 1;
+  const unsigned access = newFileMode(path);
   if (mode == Mode::Fresh) {
     FreshFile made;
-    if (auto e = makeFresh(path, "-making", newFileMode(path), made)) return e;
-    made_ = made.path();
-    name_ = path;
+    if (auto e = makeFresh(path, "-making", access, made)) return e;
+    dir_ = ::fcntl(made.folderFd(), F_DUPFD_CLOEXEC, 0);
+    made_ = made.leaf();
+    const std::size_t slash = path.rfind('/');
+    name_ = slash == std::string::npos ? path : path.substr(slash + 1);
     fd_ = made.release();
     return {};
   }
-  // Never through a link at the name, nor held up by a pipe there.
-  int flags = O_CLOEXEC | O_NONBLOCK;
-  switch (mode) {
-    case Mode::ReadOnly: flags |= O_RDONLY; break;
-    case Mode::ReadWrite: flags |= O_RDWR; break;
-    case Mode::Create:
-      flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;
-      break;
-    case Mode::Fresh:
-      break;
+  return take(::open(path.c_str(), flagsFor(mode), access), mode, access);
+}
+
+FileError ByteFile::open(int dir, std::string_view leaf, std::size_t recordSize, Mode mode) {
+  discard();
+  recordSize_ = recordSize > 0 ? recordSize : 1;
+  const unsigned access = newFileMode(dir, leaf);
+  if (mode == Mode::Fresh) {
+    FreshFile made;
+    if (auto e = makeFresh(dir, leaf, "-making", access, made)) return e;
+    dir_ = ::fcntl(made.folderFd(), F_DUPFD_CLOEXEC, 0);
+    made_ = made.leaf();
+    name_ = std::string(leaf);
+    fd_ = made.release();
+    return {};
   }
-  const unsigned access = newFileMode(path);
-  const int fd = ::open(path.c_str(), flags, access);
+  return take(::openat(dir, std::string(leaf).c_str(), flagsFor(mode), access), mode, access);
+}
+
+FileError ByteFile::take(int fd, Mode mode, unsigned access) {
   if (fd < 0) return FileError::fromErrno(errno, mode == Mode::Create);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -65,16 +98,18 @@ FileError ByteFile::close() {
 FileError ByteFile::place() {
   FileError e = close();
   if (made_.empty()) return e;
-  if (!e && ::rename(made_.c_str(), name_.c_str()) != 0) e = FileError::fromErrno(errno);
-  if (e) ::unlink(made_.c_str());
+  if (!e && ::renameat(dir_, made_.c_str(), dir_, name_.c_str()) != 0) e = FileError::fromErrno(errno);
+  if (e) ::unlinkat(dir_, made_.c_str(), 0);
   made_.clear();
+  ::close(std::exchange(dir_, -1));
   return e;
 }
 
 void ByteFile::discard() {
   close();
-  if (!made_.empty()) ::unlink(made_.c_str());
+  if (!made_.empty()) ::unlinkat(dir_, made_.c_str(), 0);
   made_.clear();
+  if (dir_ >= 0) ::close(std::exchange(dir_, -1));
 }
 
 FileError ByteFile::sync() {

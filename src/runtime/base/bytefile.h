@@ -28,6 +28,11 @@ class ByteFile {
   ByteFile& operator=(const ByteFile&) = delete;
 
   FileError open(std::string_view name, std::size_t recordSize, Mode mode);
+  // The same for `leaf` in the folder the descriptor `dir` holds (AT_FDCWD:
+  // the working folder), never through a link at the leaf: a folder held
+  // open is used through its descriptor, whatever its name stands for by
+  // now. A Fresh file is made, placed and discarded in that folder.
+  FileError open(int dir, std::string_view leaf, std::size_t recordSize, Mode mode);
   FileError close();
   // After a Fresh open: closes the file and renames it to the name it was
   // opened for (replacing what holds the name, never writing through it).
@@ -35,8 +40,8 @@ class ByteFile {
   // After a Fresh open, until place(): closes the file and removes it (as
   // the object's end does).
   void discard();
-  // The file's path while it has not its name yet (Fresh), else empty.
-  const std::string& madePath() const { return made_; }
+  // The open file's descriptor (the object's own), or -1.
+  int fd() const { return fd_; }
   // Puts what was written on the disk (a full disk may only tell here).
   FileError sync();
   bool isOpen() const { return fd_ >= 0; }
@@ -56,9 +61,11 @@ class ByteFile {
   std::int64_t records() const;  // whole and partial records
 
  private:
+  FileError take(int fd, Mode mode, unsigned access);
   int fd_ = -1;
+  int dir_ = -1;  // a Fresh file's folder (held until it is placed or discarded)
   std::size_t recordSize_ = 0;
-  std::string made_, name_;  // a Fresh file's own path, and the name it is for
+  std::string made_, name_;  // a Fresh file's own leaf, and the leaf it is for
 };
 
 }  // namespace qv::base

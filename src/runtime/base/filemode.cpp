@@ -1,5 +1,6 @@
 #include "runtime/base/filemode.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,9 +20,22 @@ std::string folderOf(std::string_view path) {
 
 // Whether the folder of `path` is shared with a group: it lets the group
 // write, or hands new entries its group (set-group-id).
+bool sharedWithGroup(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_ISGID)) != 0; }
 bool sharedWithGroup(std::string_view path) {
   struct stat st;
-  return ::stat(folderOf(path).c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_ISGID)) != 0;
+  return ::stat(folderOf(path).c_str(), &st) == 0 && sharedWithGroup(st);
+}
+bool sharedWithGroup(int dir) {
+  struct stat st;
+  return ::fstatat(dir, "", &st, AT_EMPTY_PATH) == 0 && sharedWithGroup(st);
+}
+
+// A new file's bits by its folder, no wider than the plain file it replaces
+// (rc: that file's stat result).
+unsigned narrowedBy(bool shared, int rc, const struct stat& old) {
+  unsigned mode = shared ? 0660 : 0600;
+  if (rc == 0 && S_ISREG(old.st_mode)) mode &= old.st_mode;
+  return mode;
 }
 
 int apply(const struct stat& st, int rc, unsigned mode, auto&& chmod) {
@@ -36,11 +50,25 @@ int apply(const struct stat& st, int rc, unsigned mode, auto&& chmod) {
 }  // namespace
 
 unsigned newFileMode(std::string_view path) {
-  unsigned mode = sharedWithGroup(path) ? 0660 : 0600;
   struct stat st;
-  if (::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode &= st.st_mode;
-  return mode;
+  const int rc = ::stat(std::string(path).c_str(), &st);
+  return narrowedBy(sharedWithGroup(path), rc, st);
 }
+
+unsigned newFileMode(int dir, std::string_view leaf) {
+  struct stat st;
+  const int rc = ::fstatat(dir, std::string(leaf).c_str(), &st, AT_SYMLINK_NOFOLLOW);
+  return narrowedBy(sharedWithGroup(dir), rc, st);
+}
+
+unsigned replacingFileMode(int dir, std::string_view leaf) {
+  struct stat st;
+  if (::fstatat(dir, std::string(leaf).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+    return st.st_mode & 0777;
+  return newFileMode(dir, leaf);
+}
+
+unsigned newFolderMode(int dir) { return sharedWithGroup(dir) ? 0770 : 0700; }
 
 unsigned replacingFileMode(std::string_view path) {
   struct stat st;

@@ -22,6 +22,12 @@ unsigned newFileMode(std::string_view path);
 unsigned replacingFileMode(std::string_view path);
 // The same for a folder made at `path` (0700 or 0770).
 unsigned newFolderMode(std::string_view path);
+// The same for `leaf` in the folder the descriptor `dir` holds, never
+// looking through a link at the leaf.
+unsigned newFileMode(int dir, std::string_view leaf);
+unsigned replacingFileMode(int dir, std::string_view leaf);
+// A folder made in the folder `dir` holds.
+unsigned newFolderMode(int dir);
 // Gives the file the permission bits `mode` (only those of 0777), past
 // the umask, which would take the group's write away in a shared folder.
 // A file of another owner keeps its mode. 0 or errno.

@@ -235,15 +235,19 @@ bool notOffered(int err) { return err == EINVAL || err == ENOSYS || err == EOPNO
 }  // namespace
 
 int moveToFreshName(const std::string& from, const std::string& to, NameGuard guard) {
+  return moveToFreshName(AT_FDCWD, from, AT_FDCWD, to, guard);
+}
+
+int moveToFreshName(int fromDir, const std::string& from, int toDir, const std::string& to, NameGuard guard) {
   // The one call that does it all at once, where the file system has it
   // (the network clients and many user-space file systems refuse the flag).
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (!notOffered(errno)) return errno;
   // A second name fails as the flag does when the name is taken; the first
   // then goes. Killed in between, the file has both names: the first is a
   // making name, which the next maker drops.
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
+  if (::linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) == 0) {
+    ::unlinkat(fromDir, from.c_str(), 0);
     return 0;
   }
   if (errno != EPERM && !notOffered(errno)) return errno;
@@ -254,21 +258,21 @@ int moveToFreshName(const std::string& from, const std::string& to, NameGuard gu
     // name, so no one can take it between this look and the rename, and a
     // kill at any point leaves either no file under the name or the whole
     // one.
-    if (::access(to.c_str(), F_OK) == 0) return EEXIST;
+    if (::faccessat(toDir, to.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
     if (errno != ENOENT) return errno;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : errno;
   }
   // Unguarded, the name is taken first by creating an empty file under it,
   // which fails when the name is taken as the flag does (an exclusive create
   // is one step on the server for every such file system), and the rename
   // then replaces only that empty file of our own. A kill between the two
   // leaves that empty file under the name.
-  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = ::openat(toDir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
   ::close(fd);
-  if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+  if (::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0) return 0;
   const int err = errno;
-  ::unlink(to.c_str());
+  ::unlinkat(toDir, to.c_str(), 0);
   return err;
 }
 

@@ -50,6 +50,10 @@ enum class NameGuard { None, Held };
 // file system may refuse the one call that does it, and hard links too):
 // 0, EEXIST when the name is taken (nothing moved), or another errno.
 int moveToFreshName(const std::string& from, const std::string& to, NameGuard guard = NameGuard::None);
+// The same for `from` in the folder the descriptor fromDir holds and `to`
+// in toDir's (AT_FDCWD: the working folder).
+int moveToFreshName(int fromDir, const std::string& from, int toDir, const std::string& to,
+                    NameGuard guard = NameGuard::None);
 FileError removeFile(std::string_view name);
 // Gives the file at `from` the name `to` in one step, over a file of that
 // name when there is one (a reader finds the old file or the new, whole),

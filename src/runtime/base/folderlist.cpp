@@ -56,20 +56,17 @@ void fileStamp(long long secs, Date& date, Time& time) {
   time = makeTime(tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
-std::vector<FolderEntry> listFolder(std::string_view folder, std::string_view mask, bool files, bool folders,
-                                    FileError* err) {
+namespace {
+
+// The entries of the folder `d` reads; `statFlags` says whether a link is
+// looked through (0) or left out as neither file nor folder.
+std::vector<FolderEntry> listEntries(DIR* d, std::string_view mask, bool files, bool folders, int statFlags) {
   std::vector<FolderEntry> out;
-  const std::string dir = hostPath(folder);
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) {
-    if (err) *err = FileError::fromErrno(errno);
-    return out;
-  }
   while (const dirent* e = ::readdir(d)) {
     const std::string_view n = e->d_name;
     if (n == "." || n == ".." || !matchesMask(n, mask)) continue;
     struct stat st;
-    if (::stat((dir + "/" + std::string(n)).c_str(), &st) != 0) continue;
+    if (::fstatat(::dirfd(d), e->d_name, &st, statFlags) != 0) continue;
     const bool isDir = S_ISDIR(st.st_mode);
     if (isDir ? !folders : (!files || !S_ISREG(st.st_mode))) continue;
     FolderEntry f;
@@ -81,8 +78,34 @@ std::vector<FolderEntry> listFolder(std::string_view folder, std::string_view ma
   }
   ::closedir(d);
   std::sort(out.begin(), out.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-  if (err) *err = {};
   return out;
+}
+
+}  // namespace
+
+std::vector<FolderEntry> listFolder(std::string_view folder, std::string_view mask, bool files, bool folders,
+                                    FileError* err) {
+  const std::string dir = hostPath(folder);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) {
+    if (err) *err = FileError::fromErrno(errno);
+    return {};
+  }
+  if (err) *err = {};
+  return listEntries(d, mask, files, folders, 0);
+}
+
+std::vector<FolderEntry> listFolder(int folder, std::string_view mask, bool files, bool folders, FileError* err) {
+  // A descriptor of its own: the caller's stays where it was.
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (!d) {
+    if (err) *err = FileError::fromErrno(errno);
+    if (fd >= 0) ::close(fd);
+    return {};
+  }
+  if (err) *err = {};
+  return listEntries(d, mask, files, folders, AT_SYMLINK_NOFOLLOW);
 }
 
 FileError makeFolder(std::string_view folder) {

@@ -29,6 +29,10 @@ bool matchesMask(std::string_view name, std::string_view mask);
 // A folder that cannot be read gives an empty list and, in err, why.
 std::vector<FolderEntry> listFolder(std::string_view folder, std::string_view mask, bool files = true,
                                     bool folders = false, FileError* err = nullptr);
+// The same for the folder the descriptor `folder` holds, no link looked
+// through (a link is neither a file nor a folder there).
+std::vector<FolderEntry> listFolder(int folder, std::string_view mask, bool files = true, bool folders = false,
+                                    FileError* err = nullptr);
 
 // Makes one folder; its parent must exist (no parents are made).
 FileError makeFolder(std::string_view folder);

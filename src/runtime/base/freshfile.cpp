@@ -1,5 +1,6 @@
 #include "runtime/base/freshfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "runtime/base/filemode.h"
 #include "runtime/base/infolder.h"
@@ -136,16 +138,18 @@ std::string drawFreshAt(int dir, std::string_view beside, std::string_view tag, 
   return err ? std::string() : leaf;
 }
 
-template <class Make>
-std::string drawFresh(std::string_view beside, std::string_view tag, Make make) {
-  const Spot at = placeOf(beside);
-  const int dir = openFolder(at);
-  if (dir < 0) return {};
-  const std::string leaf = drawFreshAt(dir, at.leaf, tag, make);
-  const int err = errno;
-  ::close(dir);
-  errno = err;
-  return leaf.empty() ? std::string() : at.folder + leaf;
+bool emptyFolder(int dir) {
+  const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (!d) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  bool empty = true;
+  while (const dirent* e = ::readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) empty = false;
+  ::closedir(d);
+  return empty;
 }
 
 int openFreshFile(int dir, const std::string& leaf, unsigned mode, int& fd) {
@@ -180,21 +184,29 @@ FileError makeFresh(int dir, std::string_view leaf, std::string_view tag, unsign
   return {};
 }
 
-FileError makeFreshFolder(std::string_view beside, std::string_view tag, unsigned mode, std::string& out) {
-  out = drawFresh(beside, tag, [&](int dir, const std::string& leaf) {
-    if (::mkdirat(dir, leaf.c_str(), mode & 0777) != 0) return errno;
-    // Made by this call, yet proven so on the folder itself: owned by this
-    // user and no link (opened without following one).
-    const int made = ::openat(dir, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (made < 0) return errno;
+FileError makeFreshFolder(int dir, std::string_view leaf, std::string_view tag, unsigned mode, int& fd,
+                          std::string& made) {
+  fd = -1;
+  made = drawFreshAt(dir, leaf, tag, [&](int d, const std::string& l) {
+    if (::mkdirat(d, l.c_str(), mode & 0777) != 0) return errno;
+    // Made by this call, yet proven so on the folder itself before it is
+    // used: opened without following a link, owned by this user and empty
+    // (a folder of another's renamed in meanwhile is neither).
+    const int held = ::openat(d, l.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0) return errno;
     struct stat st;
-    const bool own = ::fstat(made, &st) == 0 && st.st_uid == ::geteuid();
-    // Past the umask, which would take the group's part away in a shared folder.
-    if (own) ::fchmod(made, mode & 0777);
-    ::close(made);
-    return own ? 0 : EPERM;
+    if (::fstat(held, &st) != 0 || st.st_uid != ::geteuid() || !emptyFolder(held)) {
+      ::close(held);
+      return EPERM;
+    }
+    // Past the umask, which would take the group's part away in a shared
+    // folder; the set-group-id it took from its folder stays, so that what
+    // is made in it goes on taking the folder's group.
+    ::fchmod(held, (mode & 0777) | (st.st_mode & S_ISGID));
+    fd = held;
+    return 0;
   });
-  return FileError::fromErrno(out.empty() ? errno : 0, true);
+  return FileError::fromErrno(made.empty() ? errno : 0, true);
 }
 
 int openSideFile(const std::string& path, unsigned mode) {

@@ -76,9 +76,14 @@ FileError makeFresh(std::string_view beside, std::string_view tag, unsigned mode
 // `leaf` (path() is then the leaf alone).
 FileError makeFresh(int dir, std::string_view leaf, std::string_view tag, unsigned mode, FreshFile& out);
 
-// The same for a folder: made anew (never one that stood there), then
-// proven to be a folder of this user's own and not a link. Its path in out.
-FileError makeFreshFolder(std::string_view beside, std::string_view tag, unsigned mode, std::string& out);
+// The same for a folder, made in the folder `dir` holds beside its entry
+// `leaf`: made anew (never one that stood there), then opened without
+// following a link and proven a folder of this user's own, still empty,
+// before anything goes in it. A set-group-id bit it took from its folder
+// stays. Its descriptor in fd (the caller's to close; the folder is used
+// through it alone) and its leaf in made.
+FileError makeFreshFolder(int dir, std::string_view leaf, std::string_view tag, unsigned mode, int& fd,
+                          std::string& made);
 
 // A side file every station opens under one known name (a lock file): the
 // one standing there, opened without following a link and only when it is

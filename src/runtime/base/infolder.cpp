@@ -153,7 +153,6 @@ Place::Place(std::string_view path) : name_(slashed(path)) {
     homePath = h.path;
   }
   const bool absolute = !name_.empty() && name_[0] == '/';
-  if (heldByDescriptor()) return;
   if (!homePath.empty() && name_.size() > homePath.size() && name_.compare(0, homePath.size(), homePath) == 0 &&
       name_[homePath.size()] == '/') {
     name_.erase(0, homePath.size() + 1);
@@ -171,25 +170,6 @@ Place::Place(std::string_view path) : name_(slashed(path)) {
     owned_ = dir_ >= 0;
   }
   if (dir_ < 0 && dir_ != AT_FDCWD) err_ = errno;
-}
-
-// A folder a run holds open is named to code that takes paths as
-// "/proc/self/fd/<n>[/rest]": the folder is that descriptor itself, whatever
-// stands at its own name by now, and its number is no link to follow.
-bool Place::heldByDescriptor() {
-  static constexpr std::string_view kHeld = "/proc/self/fd/";
-  if (name_.compare(0, kHeld.size(), kHeld) != 0) return false;
-  std::size_t i = kHeld.size();
-  int fd = 0;
-  const std::size_t digits = i;
-  while (i < name_.size() && name_[i] >= '0' && name_[i] <= '9' && fd < (1 << 20)) fd = fd * 10 + (name_[i++] - '0');
-  if (i == digits || (i < name_.size() && name_[i] != '/')) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  dir_ = fd;
-  name_ = i < name_.size() ? name_.substr(i + 1) : std::string(".");
-  if (name_.empty()) name_ = ".";
-  return true;
 }
 
 Place::~Place() {

@@ -34,6 +34,7 @@ namespace qv::base {
 // Caps by kind: what a file of that kind can reasonably hold.
 inline constexpr std::uint64_t kSettingsCap = 4u << 20;   // an INI file, a mark, a side file's text
 inline constexpr std::uint64_t kPictureCap = 64u << 20;   // a background, a photo, a letter's picture
+inline constexpr std::uint64_t kDataFileCap = 4ull << 30;  // a data file's bytes read as they are (a backup)
 
 // The data folder ("" for the working folder). Its descriptor is opened on
 // first use and kept until the home folder is set again (even to the same
@@ -59,7 +60,6 @@ class Place {
   int error() const { return err_; }
 
  private:
-  bool heldByDescriptor();
   int dir_ = -1;
   bool owned_ = false;
   int err_ = 0;

@@ -9,12 +9,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/base/infolder.h"
 #include "runtime/db/files.h"
 
 namespace qv::db {
 
 ByteReader::ByteReader(std::string_view diskName) {
   const std::string path = findInFolder(diskName);
+  if ((status_ = refuseOddFile(path, diskName))) return;
   if (!existsAt(path)) {
     status_ = fail(FileNotFound, diskName);
     return;
@@ -35,10 +37,12 @@ ByteReader::ByteReader(std::string_view diskName) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       pauseForBusy(20);
     }
-    struct stat st;
-    if (rc == SQLITE_OK && sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file_) == SQLITE_OK &&
-        file_ && file_->pMethods && ::stat(path.c_str(), &st) == 0) {
-      size_ = std::uint64_t(st.st_size);
+    // The size of the file SQLite holds (opened without following a link,
+    // a plain file), not of whatever the name leads to now.
+    sqlite3_int64 size = 0;
+    if (rc == SQLITE_OK && sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file_) == SQLITE_OK && file_ &&
+        file_->pMethods && file_->pMethods->xFileSize(file_, &size) == SQLITE_OK) {
+      size_ = std::uint64_t(size);
       status_ = succeed();
       return;
     }
@@ -49,10 +53,16 @@ ByteReader::ByteReader(std::string_view diskName) {
     }
   }
   close();
-  // Not a database (or one too damaged to open): its bytes, as they are.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not a database (or one too damaged to open): its bytes, as they are,
+  // from a plain file of the folder reached without following a link and of
+  // a size a data file can have (another account may have put a pipe, a link
+  // or a sparse file of any size at the name).
+  if (const base::FileError e = base::openPlainFile(path, O_RDONLY, base::kDataFileCap, fd_)) {
+    status_ = fail(FileSystemError, diskName, {}, e.systemCode, e.systemText);
+    return;
+  }
   struct stat st;
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+  if (::fstat(fd_, &st) != 0) {
     status_ = fail(FileSystemError, diskName, {}, errno, std::strerror(errno));
     return;
   }
@@ -103,9 +113,12 @@ namespace qv::db {
 bool isDatabaseFile(const std::string& path) {
   static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
   char head[16];
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never through a link, nor held up by a pipe: only a plain file is one.
+  const int fd = base::openIn(path, O_RDONLY);
   if (fd < 0) return false;
-  const bool is = ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) && std::memcmp(head, kMagic, 16) == 0;
+  struct stat st;
+  const bool is = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                  ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) && std::memcmp(head, kMagic, 16) == 0;
   ::close(fd);
   return is;
 }

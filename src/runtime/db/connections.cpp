@@ -273,14 +273,16 @@ int journalRefused(const std::string& path) {
 
 }  // namespace
 
+std::string oddFileText(const std::string& name, int err) {
+  return err == ELOOP    ? name + " is a link; the file is not opened through it"
+         : err == EINVAL ? name + " is not a plain file; the file is not opened"
+                         : name + ": " + std::strerror(err);
+}
+
 int refuseOddJournal(const std::string& path, std::string_view file) {
   const int err = journalRefused(path);
   if (err == 0) return 0;
-  const std::string journal = std::string(file) + "-journal";
-  const std::string why = err == ELOOP   ? journal + " is a link; the file is not opened through it"
-                          : err == EINVAL ? journal + " is not a plain file; the file is not opened"
-                                          : journal + ": " + std::strerror(err);
-  return fail(FileSystemError, file, {}, err, why);
+  return fail(FileSystemError, file, {}, err, oddFileText(std::string(file) + "-journal", err));
 }
 
 int openConnection(const std::string& path, bool createIt, sqlite3** out) {

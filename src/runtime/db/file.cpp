@@ -35,6 +35,20 @@ std::string findInFolder(std::string_view name) {
 
 bool exists(std::string_view diskName) { return existsAt(findInFolder(diskName)); }
 
+// A link, pipe, device or folder another account put at a data file's name
+// is no missing file, to be made anew, but refused by name.
+int refuseOddFile(const std::string& path, std::string_view file) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 0;
+  const int err = S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
+  return fail(FileSystemError, file, {}, err, oddFileText(std::string(file), err));
+}
+
+int plainFileThere(std::string_view diskName) {
+  if (int err = refuseOddFile(findInFolder(diskName), diskName)) return err;
+  return exists(diskName) ? 0 : fail(FileNotFound, diskName);
+}
+
 bool existsAt(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
@@ -124,12 +138,13 @@ int open(FileHandle& f, int mode) {
   // A restore cut off in this folder is finished (or undone) before any of
   // its files is read.
   if (int err = finishSwapFor(path)) return err;
+  if (int err = refuseOddFile(path, f.name())) return err;
   if (!exists(f.name())) return fail(FileNotFound, f.name());
   const int waitMs = readWait(f);
   stateOf(f).busyWaitMs = 0;
 
   int fd = openLockFile(path);
-  if (fd < 0) return fail(FileSystemError, f.name(), {}, errno, std::strerror(errno));
+  if (fd < 0) return lockFileRefused(errno, f.name());
   for (int waited = 0; !takeShareLocks(fd, mode); waited += 100) {
     if (waited >= kDefaultWaitMs) {
       ::close(fd);
@@ -224,6 +239,7 @@ int createFile(FileHandle& f, bool forBuild) {
   if (f.isOpen()) return fail(AlreadyOpen, f.name());
   if (int err = locksRefused(f.name())) return err;
   const std::string path = findInFolder(f.name());
+  if (int err = refuseOddFile(path, f.name())) return err;
   // Replacing a table needs the file unused; adding the table of another
   // record type to an existing file does not.
   bool replacing = exists(f.name());
@@ -244,7 +260,7 @@ int createFile(FileHandle& f, bool forBuild) {
   std::unique_ptr<ExclusiveUse> use;
   if (replacing) {
     use = std::make_unique<ExclusiveUse>(path);
-    if (!use->ok()) return fail(AccessDenied, f.name());
+    if (!use->ok()) return use->refused(f.name());
   }
   evictPath(path);
   // A file new to the folder is made whole before it takes its name.
@@ -253,7 +269,7 @@ int createFile(FileHandle& f, bool forBuild) {
   std::string madeAt;
   if (fresh) {
     making = std::make_unique<ExclusiveUse>(path);
-    if (!making->ok()) return fail(AccessDenied, f.name());
+    if (!making->ok()) return making->refused(f.name());
     dropMaking(path);
     // Made here with its mode (SQLite would make it for every account to
     // read); its journals take the mode of the file.
@@ -279,7 +295,9 @@ int createFile(FileHandle& f, bool forBuild) {
   if (fresh && forBuild)
     if (int err = markBorn(path)) {
       dropMaking(path);
-      return fail(FileSystemError, f.name(), {}, err, std::strerror(err));
+      // What stands at the mark's name (a folder, a pipe, a link), by name.
+      const int why = err == EISDIR ? EINVAL : err;
+      return fail(FileSystemError, f.name(), {}, why, oddFileText(f.name() + "-unfinished", why));
     }
   if (fresh)
     if (int err = moveIntoPlace(madeAt, path)) {
@@ -331,11 +349,11 @@ std::int64_t recordsAbout(FileHandle& f) {
   // pages that count would read for nothing, the highest record number.
   const std::string& table = tableSql(f.layout(), r.schema).table;
   const bool large = size > kSweepCacheKiB * 1024;
-  sqlite3_stmt* st = r.conn->prepare(large ? "SELECT max(pos) FROM " + table : "SELECT count(*) FROM " + table);
-  int rc = st ? stepRead(st, kDefaultWaitMs) : sqlite3_errcode(r.conn->db);
+  // Counted once per change of the file (a run after another pays nothing).
+  int rc = 0;
+  const std::int64_t n =
+      countWhileUnchanged(f, r, large ? "SELECT max(pos) FROM " + table : "SELECT count(*) FROM " + table, rc);
   if (rc != SQLITE_ROW) return sqlFail(rc, r.conn->db, f.name()), -1;
-  const std::int64_t n = sqlite3_column_int64(st, 0);
-  sqlite3_reset(st);
   succeed();
   return n;
 }

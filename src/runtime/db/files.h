@@ -69,12 +69,18 @@ int beginWriting(Conn& c, const std::vector<int>& lockFds, int waitMs);
 // Holds a file unused by anyone else for a whole-file operation.
 struct ExclusiveUse {
   int fd = -1;
+  int openError = 0;  // errno when the lock file could not be opened
   explicit ExclusiveUse(const std::string& path);
   ~ExclusiveUse();
   ExclusiveUse(const ExclusiveUse&) = delete;
   ExclusiveUse& operator=(const ExclusiveUse&) = delete;
   bool ok() const { return fd >= 0; }
+  // The failure for `file` when it is not ok: what stands at the lock file's
+  // name (a link, a pipe, a folder), or 5 when the file is in use.
+  int refused(std::string_view file) const;
 };
+// The lock file of `file` could not be opened (errno err): 90, naming it.
+int lockFileRefused(int err, std::string_view file);
 
 // ---- connections ------------------------------------------------------------
 
@@ -256,6 +262,20 @@ inline int locksRefused(const std::string& file) { return base::locksFoundNotKep
 // Puts the write gate (writegate.cpp) in front of SQLite's own file system
 // layer, once, before the first connection opens.
 void installWriteGate();
+// What SQLite's open of a file (a journal above all) last refused on this
+// thread, taken once: the file's name and why (ELOOP for a link, EINVAL for
+// anything but a plain file); errorCode 0 when nothing was refused.
+struct RefusedOpen {
+  std::string name;
+  int errorCode = 0;
+};
+RefusedOpen takeRefusedOpen();
+// The words of such a refusal, naming the file.
+std::string oddFileText(const std::string& name, int err);
+// A link, pipe, device or folder at the data file's name: 90 naming it, or 0.
+int refuseOddFile(const std::string& path, std::string_view file);
+// 0 when the data file is there as a plain file; else that refusal, or 2.
+int plainFileThere(std::string_view diskName);
 // Each (schema, path) of the connection as it stands on disk now.
 std::vector<DiskMark> noteDisk(sqlite3* db, const std::vector<std::pair<std::string, std::string>>& schemaPaths);
 // Before a commit writes: 0, or 90 when this station's place in the folder

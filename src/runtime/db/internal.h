@@ -56,6 +56,18 @@ struct Database {
   // name with `changes` and the header's change counter then: while neither
   // moved, a walk of the key that ends is the end.
   std::map<std::string, std::pair<std::uint64_t, std::int64_t>> keysWhole;
+  // The rows of the ranges whose walks ended since the file last changed
+  // (at `rangesAt`: `changes` and the header's change counter), counted from
+  // the table, by the key's index name and the range with its values.
+  std::pair<std::uint64_t, std::int64_t> rangesAt{};
+  std::map<std::string, std::map<std::string, std::int64_t>> rangesCounted;
+  // Counts of the file's rows (countWhileUnchanged) by their statement, each
+  // with `changes` and the header's change counter when it was made.
+  struct Counted {
+    std::uint64_t changes = 0;
+    std::int64_t counter = 0, rows = 0;
+  };
+  std::map<std::string, Counted> counts;
   // The header's change counter as last read (changes.cpp). While a read
   // span holds the file's lock no other connection can commit: the counter
   // read once holds until the span ends.
@@ -348,7 +360,9 @@ int& openReadSpans();
 // A walk that took `walked` rows since it began, while the file did not
 // change, found no further row. A damaged file can end a walk of a key (or
 // of the table) early without a word from SQLite. A walk of key `key` is
-// the end when the key is whole: every row it takes is found through its
+// the end when the rows of its range counted from the table's pages are no
+// more than it took (the first kRangesCountedAChange ranges in a change), or
+// when the key is whole: every row it takes is found through its
 // index by the row's own values, a look-up for each row of the table,
 // made once per change of the file (Database::keysWhole), so that a page
 // down or a member's receipts pay nothing more while the file stands. For
@@ -363,9 +377,19 @@ int& openReadSpans();
 // more, pos is never reused).
 constexpr std::int64_t kWalkCheckRatio = 64;
 constexpr std::int64_t kWalkCheckFloor = 4096;
+// Ranges of a key counted from the table in a change before the key is found whole.
+constexpr std::size_t kRangesCountedAChange = 8;
 bool walkCheckAffordable(FileHandle& f, std::int64_t walked);
 int walkEnded(FileHandle& f, int key, const std::string& where, const std::vector<KeyValue>& params,
               std::int64_t walked);
+
+// A count of rows by `sql` (no parameters), made once per change of the
+// file, as walkEnded checks a key: while neither this process's writes nor
+// the header's change counter (read once a turn) moved, the count made last
+// stands. A pass's base and an order's check of its index, and the next
+// run's, pay nothing more while the file stands. Counted afresh inside a
+// transaction, whose writes may yet be taken back. rc as countOf's.
+std::int64_t countWhileUnchanged(FileHandle& f, Route& r, const std::string& sql, int& rc);
 
 Route routeOf(FileHandle& f);
 Database* databaseOf(FileHandle& f);

@@ -90,7 +90,10 @@ int beginWriting(Conn& c, const std::vector<int>& lockFds, int waitMs) {
 
 ExclusiveUse::ExclusiveUse(const std::string& path) {
   fd = openLockFile(path);
-  if (fd < 0) return;
+  if (fd < 0) {
+    openError = errno;
+    return;
+  }
   int waited = 0;
   while (!ofdLock(fd, F_WRLCK, InUse)) {
     if (waited >= kDefaultWaitMs) {
@@ -101,6 +104,14 @@ ExclusiveUse::ExclusiveUse(const std::string& path) {
     pauseForBusy(50);
     waited += 50;
   }
+}
+
+int ExclusiveUse::refused(std::string_view file) const {
+  return openError ? lockFileRefused(openError, file) : fail(AccessDenied, file);
+}
+
+int lockFileRefused(int err, std::string_view file) {
+  return fail(FileSystemError, file, {}, err, oddFileText(std::string(file) + "-lock", err == EISDIR ? EINVAL : err));
 }
 
 ExclusiveUse::~ExclusiveUse() {

@@ -171,6 +171,26 @@ std::int64_t countOf(FileHandle& f, Route& r, const std::string& sql, const std:
   return n;
 }
 
+}  // namespace
+
+std::int64_t countWhileUnchanged(FileHandle& f, Route& r, const std::string& sql, int& rc) {
+  Database& db = *databaseOf(f);
+  if (txn() || db.scratch) return countOf(f, r, sql, {}, rc);
+  changeCountThisTurn(f);
+  if (auto it = db.counts.find(sql);
+      it != db.counts.end() && it->second.changes == db.changes && it->second.counter == db.changeCounter) {
+    rc = SQLITE_ROW;
+    return it->second.rows;
+  }
+  const std::uint64_t changes = db.changes;
+  const std::int64_t counter = db.changeCounter;
+  const std::int64_t n = countOf(f, r, sql, {}, rc);
+  if (rc == SQLITE_ROW) db.counts[sql] = {changes, counter, n};
+  return n;
+}
+
+namespace {
+
 // Whether key k is whole: each row it takes (its predicate's) is found
 // through its index by the row's own key values and position, as a walk of
 // the key meets it. A seek for each row of the table: a row the index lost,
@@ -220,6 +240,29 @@ int walkEnded(FileHandle& f, int key, const std::string& where, const std::vecto
     // row.
     if (countOf(f, r, "SELECT count(*) FROM " + table + " NOT INDEXED", {}, rc) <= walked && rc == SQLITE_ROW)
       return fail(NoRecord, f.name());
+    // The first few ends in a change count the rows of their own range from
+    // the table's pages, which a lost or misplaced key entry cannot hide:
+    // one pass over the table, several times quicker than finding the key
+    // whole (a seek a row), so a locator past the last name or the end of
+    // a list costs little. Only where ends come often does the key pay to be
+    // found whole, after which each end is free until the file changes.
+    if (db.rangesAt != now) {
+      db.rangesCounted.clear();
+      db.rangesAt = now;
+    }
+    std::map<std::string, std::int64_t>& ranges = db.rangesCounted[index];
+    std::string range = where;
+    for (const KeyValue& v : params)
+      range += '\x1f' + (v.index() == 0 ? std::to_string(std::get<std::int64_t>(v)) : "'" + std::get<std::string>(v));
+    auto counted = ranges.find(range);
+    if (counted == ranges.end() && ranges.size() < kRangesCountedAChange) {
+      const std::string cond = where.empty() ? std::string() : " WHERE " + where;
+      const std::int64_t rows = countOf(f, r, "SELECT count(*) FROM " + table + " NOT INDEXED" + cond, params, rc);
+      if ((rc & 0xff) == SQLITE_CORRUPT) return damaged(f);
+      if (rc != SQLITE_ROW) return fail(NoRecord, f.name());
+      counted = ranges.emplace(std::move(range), rows).first;
+    }
+    if (counted != ranges.end()) return counted->second > walked ? damaged(f) : fail(NoRecord, f.name());
     bool whole = false;
     rc = keyWhole(f, r, k, whole);
     if ((rc & 0xff) == SQLITE_CORRUPT || (rc == SQLITE_ROW && !whole)) return damaged(f);

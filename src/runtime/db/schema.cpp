@@ -299,7 +299,7 @@ int copyTables(Conn& c, const Layout& l) {
 // fresh file, which takes the damaged file's place while nobody uses it.
 int rebuildByCopy(FileHandle& f, const std::string& path) {
   ExclusiveUse use(path);
-  if (!use.ok()) return fail(AccessDenied, f.name());
+  if (!use.ok()) return use.refused(f.name());
   evictPath(path);
   // The rebuilt file takes the place, and the mode, of the damaged one.
   struct stat old;
@@ -343,7 +343,7 @@ int rebuildByCopy(FileHandle& f, const std::string& path) {
 int build(FileHandle& f) {
   const Layout& l = f.layout();
   const std::string path = findInFolder(f.name());
-  if (!exists(f.name())) return fail(FileNotFound, f.name());
+  if (int err = plainFileThere(f.name())) return err;
   evictPath(path);
   {
     Conn c;

@@ -4,6 +4,7 @@
 #include "runtime/db/scratch.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +40,11 @@ std::string folderOf(const std::string& path) {
 }
 
 int systemFail(std::string_view file) { return fail(FileSystemError, file, {}, errno, std::strerror(errno)); }
+// The mark could not be made or removed: what stands at its name, by name.
+int markFail(std::string_view file) {
+  const int err = errno == EISDIR ? EINVAL : errno;
+  return fail(FileSystemError, file, {}, err, oddFileText(std::string(file) + "-unfinished", err));
+}
 
 // The builder's connection: no disk waits and no journal on the disk while
 // building (an unfinished file is thrown away, so a crash may leave it
@@ -128,10 +134,15 @@ int beginScratch(FileHandle& f) {
   // for the build has it from its making).
   born().erase(path);
   const bool marked = present(markPath(path));
+  struct stat st;
+  if (marked && (::lstat(markPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
+    errno = S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
+    return markFail(f.name());
+  }
   if (!marked)
     if (int err = makeMark(path)) {
       errno = err;
-      return systemFail(f.name());
+      return markFail(f.name());
     }
   auto d = std::make_shared<Database>();
   d->path = path;
@@ -167,7 +178,7 @@ int keepScratch(FileHandle& f) {
   endBuilding(db);
   // Finished: it goes to the disk once, and only then is it unmarked.
   if (!syncPath(d.path, O_RDONLY)) return systemFail(f.name());
-  if (::unlink(markPath(d.path).c_str()) != 0) return systemFail(f.name());
+  if (::unlink(markPath(d.path).c_str()) != 0) return markFail(f.name());
   if (auto shared = registry()[d.path].lock(); shared && shared != db) ++shared->changes;
   return succeed();
 }

@@ -605,7 +605,12 @@ int sqlFail(int rc, sqlite3* db, const std::string& file) {
     case SQLITE_CONSTRAINT:
       if (rc == SQLITE_CONSTRAINT_UNIQUE) return fail(DuplicateKey, file);
       break;
-    case SQLITE_CANTOPEN: return fail(FileNotFound, file);
+    case SQLITE_CANTOPEN:
+      // A link or pipe another account put at the journal's name since the
+      // file was opened, refused by the write gate's open.
+      if (const RefusedOpen r = takeRefusedOpen(); r.errorCode)
+        return fail(FileSystemError, file, {}, r.errorCode, oddFileText(r.name, r.errorCode));
+      return fail(FileNotFound, file);
     default: break;
   }
   int sys = db ? sqlite3_system_errno(db) : 0;

@@ -61,6 +61,7 @@
 #include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
 #include "runtime/base/freshfile.h"
+#include "runtime/base/infolder.h"
 #include "runtime/base/text.h"
 #include "runtime/db/files.h"
 
@@ -419,6 +420,12 @@ int checkPair(const SwapPair& p, const std::string& target) {
   if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     return fail(AccessDenied, p.target, {}, EISDIR,
                 S_ISDIR(st.st_mode) ? "a folder of this name is in the way" : "something other than a file has this name");
+  // The old file is kept, and known by its content, until the restore ends:
+  // one of a size no data file has (a sparse file another account put
+  // there) would be read for ever.
+  if (::lstat(target.c_str(), &st) == 0 && std::uint64_t(st.st_size) > base::kDataFileCap)
+    return fail(AccessDenied, p.target, {}, EFBIG,
+                "the file of this name is larger than any data file; it is left as it stands");
   if (::lstat(p.source.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return fail(FileNotFound, p.target, {}, ENOENT, "its restored copy is missing");
   if (target.find_first_of("\t\n") != std::string::npos || p.source.find_first_of("\t\n") != std::string::npos)
@@ -498,10 +505,19 @@ int systemFail(const std::string& file, int err, std::string_view what) {
 // one nobody holds, 0 when there is none (or its move is still being made),
 // -1 when it cannot be read (the error is set).
 int readIntent(Move& m) {
-  const int fd = openPlain(m.intentPath(), O_RDWR);
+  int fd = openPlain(m.intentPath(), O_RDWR);
+  // A record names a few files: one of more bytes than a settings file is
+  // no record (a sparse file another account put there), and is not read.
+  struct stat st;
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || std::uint64_t(st.st_size) > base::kSettingsCap)) {
+    ::close(fd);
+    fd = -1;
+    errno = EINVAL;
+  }
   if (fd < 0 && errno == EINVAL) {
     fail(FileSystemError, kIntent, {}, EINVAL,
-         "The record of a restore cut off in " + m.folder + " is not a file; it is left as it stands");
+         "The record of a restore cut off in " + m.folder + " (" + kIntent +
+             ") is not a plain file of its size; it is left as it stands");
     return -1;
   }
   if (fd < 0) return 0;
@@ -519,11 +535,12 @@ int readIntent(Move& m) {
     m.intentFd = -1;
     if (!m.refused.empty())
       fail(FileSystemError, kIntent, {}, EPERM,
-           "The record of a restore cut off in " + m.folder + " names \"" + m.refused +
+           "The record of a restore cut off in " + m.folder + " (" + kIntent + ") names \"" + m.refused +
                "\", which is no file of the data folder; nothing it names is touched");
     else
       fail(FileSystemError, kIntent, {}, EBADMSG,
-           "The record of a restore cut off in " + m.folder + " cannot be read; the restore must be repeated");
+           "The record of a restore cut off in " + m.folder + " (" + kIntent +
+               ") cannot be read; the restore must be repeated");
     return -1;
   }
   return 1;
@@ -588,7 +605,7 @@ int swapIn(const std::vector<SwapPair>& files) {
     e.hadJournal = present(e.target + "-journal");
     if (e.hadOld) e.oldSig = signature(e.target);
   }
-  constexpr std::string_view kUnwritten = "the restore's record cannot be written";
+  const std::string kUnwritten = std::string("the restore's record (") + kIntent + ") cannot be written";
   if (int err = draftIntent(m)) return undoAll(files[0].target, err, kUnwritten);
   for (std::size_t i = 0; i < files.size(); ++i) {
     Entry& e = m.entries[i];

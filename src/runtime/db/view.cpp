@@ -389,17 +389,16 @@ namespace {
 // against the index's entries, which SQLite counts from the pages of each
 // alone (the usual answer: the index holds every row); only where rows are
 // missing from it, whether they are all unsaved ones, which reads the
-// rows. Unsure (a count failed): true.
+// rows. Unsure (a count failed): true. Counted once per change of the
+// file: an order set again over a file that stands reads nothing.
 bool leavesOut(FileHandle& f, const KeyInfo& k) {
   const Layout& l = f.layout();
   Route r = routeOf(f);
   const std::string& table = tableSql(l, r.schema).table;
   auto missing = [&](const std::string& sql) {
-    sqlite3_stmt* st = r.conn->prepare(sql);
-    const bool counted = st && stepRead(st, kDefaultWaitMs) == SQLITE_ROW;
-    const std::int64_t n = counted ? sqlite3_column_int64(st, 0) : 1;
-    if (st) sqlite3_reset(st);
-    return n > 0;
+    int rc = 0;
+    const std::int64_t n = countWhileUnchanged(f, r, sql, rc);
+    return rc != SQLITE_ROW || n > 0;
   };
   if (!missing("SELECT (SELECT count(*) FROM " + table + ") - (SELECT count(*) FROM " + table + " WHERE " +
                k.predicate + ")"))

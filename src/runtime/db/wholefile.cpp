@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
 #include "runtime/base/freshfile.h"
+#include "runtime/base/infolder.h"
+#include "runtime/db/copies.h"
 #include "runtime/db/files.h"
 
 namespace qv::db {
@@ -69,7 +72,8 @@ int markAsCopy(int fd) {
   unsigned char h[4];
   const ssize_t n = ::pread(fd, h, 4, 24);
   if (n != 4) return n < 0 ? errno : 0;  // no header: nothing to mark
-  const std::uint32_t counter = (std::uint32_t(h[0]) << 24 | std::uint32_t(h[1]) << 16 | std::uint32_t(h[2]) << 8 | h[3]) + 1;
+  const std::uint32_t counter =
+      (std::uint32_t(h[0]) << 24 | std::uint32_t(h[1]) << 16 | std::uint32_t(h[2]) << 8 | h[3]) + 1;
   for (int i = 0; i < 4; ++i) h[i] = static_cast<unsigned char>(counter >> (24 - 8 * i));
   if (::pwrite(fd, h, 4, 24) != 4 || ::pwrite(fd, h, 4, 92) != 4) return errno ? errno : EIO;
   return 0;
@@ -162,7 +166,7 @@ int openForCopy(const std::string& from, std::string_view source, sqlite3*& src)
 int copyFile(std::string_view source, std::string_view target) {
   const std::string from = findInFolder(source), to = findInFolder(target);
   ExclusiveUse use(to);
-  if (!use.ok()) return fail(AccessDenied, target);
+  if (!use.ok()) return use.refused(target);
   evictPath(to);
   const bool fresh = ::access(to.c_str(), F_OK) != 0;
   dropMaking(to);
@@ -178,22 +182,23 @@ int copyFile(std::string_view source, std::string_view target) {
   sqlite3_close_v2(src);
   if (err != 0) {
     dropMaking(to);
-    return fail(FileSystemError, target, {}, err, std::strerror(err));
+    return fail(FileSystemError, target, {}, err, std::string(target) + ": " + std::strerror(err));
   }
   if (fresh) {
-    if (int e = moveIntoPlace(making, to)) return fail(FileSystemError, target, {}, e, std::strerror(e));
+    if (int e = moveIntoPlace(making, to))
+      return fail(FileSystemError, target, {}, e, std::string(target) + ": " + std::strerror(e));
   } else {
     // The old copy's journal goes before the new copy takes its name: it
     // would be played into it.
     if (::unlink((to + "-journal").c_str()) != 0 && errno != ENOENT) {
       const int e = errno;
       dropMaking(to);
-      return fail(FileSystemError, target, {}, e, std::strerror(e));
+      return fail(FileSystemError, target, {}, e, std::string(target) + ": " + std::strerror(e));
     }
     if (::rename(making.c_str(), to.c_str()) != 0) {
       const int e = errno;
       dropMaking(to);
-      return fail(FileSystemError, target, {}, e, std::strerror(e));
+      return fail(FileSystemError, target, {}, e, std::string(target) + ": " + std::strerror(e));
     }
   }
   syncFolderOf(to);
@@ -202,11 +207,11 @@ int copyFile(std::string_view source, std::string_view target) {
 
 }  // namespace
 
-int copyInto(std::string_view source, int folder, std::string_view leaf, std::string_view target) {
-  if (!exists(source)) return fail(FileNotFound, source);
-  const std::string from = findInFolder(source);
-  sqlite3* src = nullptr;
-  if (int code = openForCopy(from, source, src)) return code;
+namespace {
+
+// The bytes `src` holds (its read lock taken) into the folder `folder`
+// under `leaf`, replacing what has that name; the read lock stays.
+int copyHeldInto(sqlite3* src, const std::string& from, int folder, std::string_view leaf, std::string_view target) {
   struct stat st;
   const unsigned mode = ::stat(from.c_str(), &st) == 0 ? st.st_mode : base::newFileMode(from);
   base::FreshFile made;
@@ -215,26 +220,153 @@ int copyInto(std::string_view source, int folder, std::string_view leaf, std::st
     err = e.systemCode ? e.systemCode : EIO;
   else
     err = copyBytes(src, made.release());
-  sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close_v2(src);
   // The old copy's journal goes before the new copy takes its name (it would
   // be played into it); the name is then replaced, whatever stood there.
   const std::string name(leaf);
-  if (err == 0 && ::unlinkat(folder, (name + "-journal").c_str(), 0) != 0 && errno != ENOENT) err = errno;
+  std::string failed(target);
+  if (err == 0 && ::unlinkat(folder, (name + "-journal").c_str(), 0) != 0 && errno != ENOENT) {
+    err = errno;
+    failed += "-journal";
+  }
   if (err == 0) err = made.giveName(name);
   if (err != 0) {
     made.drop();
-    return fail(FileSystemError, target, {}, err, std::strerror(err));
+    return fail(FileSystemError, target, {}, err, failed + ": " + std::strerror(err));
   }
   ::fsync(folder);
   return succeed();
 }
 
+void endCopy(sqlite3* src) {
+  sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(src);
+}
+
+// A plain file as stat sees it, by its entry in `dir` (a link is no file).
+bool stampOf(int dir, const std::string& name, CopyTaken::Stamp& s) {
+  struct stat st;
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+  s = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::int64_t(st.st_size),
+       std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+       std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+  return true;
+}
+
+// The header's change counter, read through the connection's own handle.
+std::int64_t counterOf(sqlite3* src) {
+  sqlite3_file* file = nullptr;
+  unsigned char b[4];
+  if (sqlite3_file_control(src, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods ||
+      file->pMethods->xRead(file, b, 4, 24) != SQLITE_OK)
+    return -1;
+  return std::int64_t(b[0]) << 24 | std::int64_t(b[1]) << 16 | std::int64_t(b[2]) << 8 | std::int64_t(b[3]);
+}
+
+// Whether the copy was made after the file's last change by a clock that
+// stamped both: a change after the copy then moves the file's change time
+// off the note. Files on two devices may be stamped by two clocks.
+bool madeAfterLastChange(const CopyTaken& t) {
+  const std::int64_t margin = t.source.dev == t.copy.dev ? 0 : std::int64_t(2000000000);
+  return t.copy.ctimeNs > t.source.ctimeNs + margin;
+}
+
+}  // namespace
+
+int copyInto(std::string_view source, int folder, std::string_view leaf, std::string_view target) {
+  if (int err = plainFileThere(source)) return err;
+  const std::string from = findInFolder(source);
+  sqlite3* src = nullptr;
+  if (int code = openForCopy(from, source, src)) return code;
+  const int code = copyHeldInto(src, from, folder, leaf, target);
+  endCopy(src);
+  return code;
+}
+
+int refreshCopyInto(std::string_view source, int folder, std::string_view leaf, std::string_view target,
+                    CopyTaken& taken, bool* kept) {
+  if (kept) *kept = false;
+  const CopyTaken last = taken;
+  taken = {};
+  if (int err = plainFileThere(source)) return err;
+  const std::string from = findInFolder(source), name(leaf);
+  // The file is stamped before its read lock and again under it: stamps
+  // that differ (a journal played back, a file renamed over it) are no
+  // stamp of the bytes read.
+  CopyTaken::Stamp before, during, copy;
+  const bool stamped = stampOf(AT_FDCWD, from, before);
+  sqlite3* src = nullptr;
+  if (int code = openForCopy(from, source, src)) return code;
+  const std::int64_t counter = counterOf(src);
+  const bool steady = stamped && counter >= 0 && stampOf(AT_FDCWD, from, during) && during == before;
+  if (steady && last.known() && before == last.source && counter == last.counter && stampOf(folder, name, copy) &&
+      copy == last.copy) {
+    endCopy(src);
+    taken = last;
+    if (kept) *kept = true;
+    return succeed();
+  }
+  const int code = copyHeldInto(src, from, folder, leaf, target);
+  if (code == 0 && steady && stampOf(AT_FDCWD, from, during) && during == before && stampOf(folder, name, copy)) {
+    taken = CopyTaken{before, copy, counter};
+    if (!madeAfterLastChange(taken)) taken = {};
+  }
+  endCopy(src);
+  return code;
+}
+
+std::map<std::string, CopyTaken> readCopiesTaken(int folder) {
+  std::map<std::string, CopyTaken> notes;
+  const int fd = base::openBeneath(folder, kCopiesTaken, O_RDONLY);
+  if (fd < 0) return notes;
+  struct stat st;
+  std::string text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_size) <= base::kSettingsCap) {
+    text.resize(std::size_t(st.st_size));
+    const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+    text.resize(n < 0 ? 0 : std::size_t(n));
+  }
+  ::close(fd);
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string leaf;
+    CopyTaken t;
+    auto& s = t.source;
+    auto& c = t.copy;
+    if (fields >> leaf >> s.dev >> s.ino >> s.size >> s.mtimeNs >> s.ctimeNs >> t.counter >> c.dev >> c.ino >> c.size >>
+        c.mtimeNs >> c.ctimeNs)
+      notes[leaf] = t;
+  }
+  return notes;
+}
+
+int writeCopiesTaken(int folder, const std::map<std::string, CopyTaken>& notes, unsigned mode) {
+  std::ostringstream out;
+  for (const auto& [leaf, t] : notes) {
+    if (!t.known()) continue;
+    const auto& s = t.source;
+    const auto& c = t.copy;
+    out << leaf << ' ' << s.dev << ' ' << s.ino << ' ' << s.size << ' ' << s.mtimeNs << ' ' << s.ctimeNs << ' '
+        << t.counter << ' ' << c.dev << ' ' << c.ino << ' ' << c.size << ' ' << c.mtimeNs << ' ' << c.ctimeNs << '\n';
+  }
+  const std::string text = out.str();
+  base::FreshFile made;
+  if (auto e = base::makeFresh(folder, kCopiesTaken, "-making", mode, made)) return e.systemCode ? e.systemCode : EIO;
+  // Not synced: the copies it notes are on the disk before it, and notes
+  // lost or cut short by a power cut name no copy there (its inode and
+  // change time are new), which is then only made again.
+  int err = ::write(made.fd(), text.data(), text.size()) == ssize_t(text.size()) ? 0 : (errno ? errno : EIO);
+  if (err == 0) err = made.giveName(kCopiesTaken);
+  if (err != 0) made.drop();
+  return err;
+}
+
 int remove(std::string_view diskName) {
-  if (!exists(diskName)) return fail(FileNotFound, diskName);
+  if (int err = plainFileThere(diskName)) return err;
   const std::string path = findInFolder(diskName);
   ExclusiveUse use(path);
-  if (!use.ok()) return fail(AccessDenied, diskName);
+  if (!use.ok()) return use.refused(diskName);
   return removeHeld(path, diskName);
 }
 
@@ -244,29 +376,29 @@ int remove(FileHandle& f) {
 }
 
 int copy(std::string_view source, std::string_view target) {
-  if (!exists(source)) return fail(FileNotFound, source);
+  if (int err = plainFileThere(source)) return err;
   return copyFile(source, target);
 }
 
 int copy(FileHandle& f, std::string_view target) { return copy(std::string_view(f.name()), target); }
 
 int copyAndRemove(std::string_view diskName, std::string_view target) {
-  if (!exists(diskName)) return fail(FileNotFound, diskName);
+  if (int err = plainFileThere(diskName)) return err;
   const std::string path = findInFolder(diskName);
   // Held from here until the file is gone: an open anywhere fails meanwhile.
   ExclusiveUse use(path);
-  if (!use.ok()) return fail(AccessDenied, diskName);
+  if (!use.ok()) return use.refused(diskName);
   evictPath(path);
   if (int rc = copyFile(diskName, target); rc != 0) return rc;
   return removeHeld(path, diskName);
 }
 
 int rename(std::string_view from, std::string_view to) {
-  if (!exists(from)) return fail(FileNotFound, from);
+  if (int err = plainFileThere(from)) return err;
   if (exists(to)) return fail(AccessDenied, to);
   const std::string a = findInFolder(from), b = findInFolder(to);
   ExclusiveUse use(a);
-  if (!use.ok()) return fail(AccessDenied, from);
+  if (!use.ok()) return use.refused(from);
   evictPath(a);
   // A journal left under the new name belongs to a file that is gone.
   if (::unlink((b + "-journal").c_str()) != 0 && errno != ENOENT)
@@ -280,7 +412,7 @@ int rename(std::string_view from, std::string_view to) {
 int replace(std::string_view target, std::string_view source) {
   const std::string to = findInFolder(target);
   ExclusiveUse use(to);
-  if (!use.ok()) return fail(AccessDenied, target);
+  if (!use.ok()) return use.refused(target);
   evictPath(to);
   // The old file's journal goes before the new file takes its name.
   if (::unlink((to + "-journal").c_str()) != 0 && errno != ENOENT)

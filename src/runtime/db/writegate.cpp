@@ -3,11 +3,22 @@
 // write no more in its folder (its place taken, or it was stopped past the
 // watch: base/presence.h), no page, truncation or removal of a journal
 // reaches the disk, even from a commit that was under way when the station
-// was stopped. Everything else is SQLite's own.
+// was stopped. And every file SQLite opens for a connection (the data file,
+// its journal) is opened without following a link at its name and without
+// waiting, and taken only when it is a plain file: SQLite opens a journal by
+// its name whenever it needs it (at a transaction's first write, and at a
+// read that finds one a station cut off mid-commit left behind), long after
+// the data file was opened and its journal looked at, and another account
+// may have put a link or a named pipe there meanwhile. Everything else is
+// SQLite's own.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "runtime/base/presence.h"
 #include "runtime/db/files.h"
@@ -23,6 +34,37 @@ struct GatedFile {
 
 sqlite3_vfs* underlying = nullptr;
 sqlite3_io_methods methods[4];  // one for each version of SQLite's own methods
+
+// SQLite's own open(2), and whether this thread is inside its open of a
+// file for a connection (its other opens are of the folder, to sync it).
+using OpenCall = int (*)(const char*, int, int);
+OpenCall systemOpen = nullptr;
+thread_local bool openingFile = false;
+thread_local RefusedOpen refused;
+
+std::string lastPart(const char* path) {
+  const std::string p(path);
+  return p.substr(p.rfind('/') + 1);
+}
+
+int guardedOpen(const char* path, int flags, int mode) {
+  if (!openingFile) return systemOpen(path, flags, mode);
+  const int fd = systemOpen(path, flags | O_NOFOLLOW | O_NONBLOCK, mode);
+  if (fd < 0) {
+    // A link, or a folder opened for writing.
+    if (errno == ELOOP || errno == EISDIR) refused = {lastPart(path), errno == ELOOP ? ELOOP : EINVAL};
+    return fd;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    refused = {lastPart(path), EINVAL};
+    errno = EINVAL;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
 
 sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<GatedFile*>(f)->real; }
 
@@ -70,7 +112,9 @@ int gatedOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, i
   g->real = reinterpret_cast<sqlite3_file*>(g + 1);
   g->real->pMethods = nullptr;
   f->pMethods = nullptr;
+  openingFile = true;
   const int rc = underlying->xOpen(underlying, name, g->real, flags, outFlags);
+  openingFile = false;
   if (rc != SQLITE_OK || !g->real->pMethods) return rc;
   f->pMethods = &methods[std::min(g->real->pMethods->iVersion, 3)];
   return SQLITE_OK;
@@ -103,10 +147,17 @@ sqlite3_vfs gated;
 
 }  // namespace
 
+RefusedOpen takeRefusedOpen() { return std::exchange(refused, RefusedOpen{}); }
+
 void installWriteGate() {
   static std::once_flag once;
   std::call_once(once, [] {
     underlying = sqlite3_vfs_find(nullptr);
+    if (underlying->iVersion >= 3 && underlying->xGetSystemCall && underlying->xSetSystemCall) {
+      systemOpen = reinterpret_cast<OpenCall>(underlying->xGetSystemCall(underlying, "open"));
+      if (systemOpen)
+        underlying->xSetSystemCall(underlying, "open", reinterpret_cast<sqlite3_syscall_ptr>(guardedOpen));
+    }
     for (int v = 0; v < 4; ++v) {
       sqlite3_io_methods& m = methods[v];
       m.iVersion = v;

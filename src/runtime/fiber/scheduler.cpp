@@ -305,6 +305,12 @@ void unregisterProcedure(std::string_view name) {
 
 bool available(std::string_view name) { return registry().find(name) != registry().end(); }
 
+std::vector<std::string> procedureNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : registry()) names.push_back(entry.first);
+  return names;
+}
+
 Thread& currentThread() {
   Thread* t = gCurrent ? gCurrent->running() : nullptr;
   if (!t) throw std::logic_error("not on a logical thread");

@@ -112,6 +112,8 @@ class Scheduler {
 void registerProcedure(std::string name, Procedure procedure);
 void unregisterProcedure(std::string_view name);
 bool available(std::string_view name);
+// The names registered, in order (what a program can start or call).
+std::vector<std::string> procedureNames();
 
 // The thread running now (a procedure's own thread).
 Thread& currentThread();

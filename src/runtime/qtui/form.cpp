@@ -1,11 +1,11 @@
 // A window's form: Qt layouts built from the control list, and the
 // widgets brought up to date with the model after each run of the fibers.
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -145,44 +146,33 @@ class ImageView : public QWidget {
   }
 };
 
-// Spin buttons, arrow keys and the wheel step through the model.
-class SpinBox : public QDoubleSpinBox {
+// A spin box whose text is the model's, as an entry's is: every key stands
+// as typed (no validator of Qt's own drops a minus, a point or a digit past
+// the range's width, nor puts the value before back as the field is left),
+// and whether the text is a value in the range is the model's to say when
+// the field is accepted. The buttons, arrow keys and the wheel step through
+// the model.
+class SpinBox : public QAbstractSpinBox {
  public:
   std::function<void(int)> onStep;
-  // A date or time, or a number shown blank when 0, shows through the
-  // control's picture (a day number is no text for the user); whether what
-  // was typed is a value is the model's to say when the field is accepted.
-  std::string picture;
-  bool pictured = false;
+  QString widest;  // the longest value of the range, for the box's width
   void stepBy(int steps) override {
     if (onStep) onStep(steps);
   }
+  QSize sizeHint() const override {
+    QSize s = QAbstractSpinBox::sizeHint();
+    ensurePolished();
+    QStyleOptionSpinBox opt;
+    initStyleOption(&opt);
+    const QSize text(fontMetrics().horizontalAdvance(widest + u' ') + 2, s.height());
+    return s.expandedTo(style()->sizeFromContents(QStyle::CT_SpinBox, &opt, text, this));
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   StepEnabled stepEnabled() const override { return isReadOnly() ? StepNone : (StepUpEnabled | StepDownEnabled); }
-  QString textFromValue(double v) const override {
-    if (!pictured) return QDoubleSpinBox::textFromValue(v);
-    return qs(std::string(base::clip(ui::format(ui::Value(v), picture)))).trimmed();
-  }
-  double valueFromText(const QString& text) const override {
-    if (!pictured) return QDoubleSpinBox::valueFromText(text);
-    ui::Value out;
-    return ui::deformat(ss(text), picture, ui::Value(0.0), out) ? ui::Binding::asReal(out) : 0;
-  }
-  QValidator::State validate(QString& input, int& pos) const override {
-    return pictured ? QValidator::Acceptable : QDoubleSpinBox::validate(input, pos);
-  }
+  QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
 };
-
-// The range the spin box itself holds to. A spin that clamps typed values
-// takes any number typed: the model brings it into its range when the
-// field is accepted.
-std::pair<double, double> spinRange(const Control& c) {
-  if (c.clampsInput()) return {-1e9, 1e9};
-  // Blank is no value, below the range: the box must be able to show it.
-  if (base::Picture(c.picture()).blankWhenZero()) return {std::min(c.low(), 0.0), c.high()};
-  return {c.low(), c.high()};
-}
 
 // A hot area: a click presses it. With colours it is a box, filled with
 // its background and bordered in its text colour.
@@ -406,26 +396,18 @@ struct Builder {
       }
       case ControlKind::Spin: {
         auto* spin = new SpinBox();
-        {
-          int serial = v.serial;
-          Renderer* rp = &r;
-          spin->onStep = [rp, serial, id](int steps) {
-            rp->input(serial, [&](Window& x) { return ui::input::spin(x, id, steps); });
-          };
-        }
-        base::Picture pic(c.picture());
-        spin->setDecimals(pic.kind() == base::Picture::Kind::Number ? pic.places() : 0);
-        spin->picture = c.picture();
-        spin->pictured = pic.kind() == base::Picture::Kind::Date || pic.kind() == base::Picture::Kind::Time ||
-                         pic.blankWhenZero();
-        spin->setRange(spinRange(c).first, spinRange(c).second);
-        spin->setSingleStep(c.step() > 0 ? c.step() : 1);
-        spin->setMaximumWidth(std::max(fieldWidth(c) + 24, 60));
         int serial = v.serial;
         Renderer* rp = &r;
-        QObject::connect(spin, &QDoubleSpinBox::valueChanged, spin, [rp, serial, id, spin](double) {
-          if (rp->syncing()) return;
-          std::string text = ss(spin->cleanText());
+        spin->onStep = [rp, serial, id](int steps) {
+          rp->input(serial, [&](Window& x) { return ui::input::spin(x, id, steps); });
+        };
+        const QString low = qs(std::string(base::clip(ui::format(ui::Value(c.low()), c.picture())))).trimmed();
+        const QString high = qs(std::string(base::clip(ui::format(ui::Value(c.high()), c.picture())))).trimmed();
+        spin->widest = low.size() > high.size() ? low : high;
+        spin->setMaximumWidth(std::max(fieldWidth(c) + 24, 60));
+        QLineEdit* edit = spin->findChild<QLineEdit*>();
+        QObject::connect(edit, &QLineEdit::textEdited, spin, [rp, serial, id](const QString& t) {
+          std::string text = ss(t);
           rp->input(serial, [&](Window& x) { return ui::input::type(x, id, text); });
         });
         widget = spin;
@@ -1050,15 +1032,15 @@ void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
       break;
     }
     case ControlKind::Spin: {
-      auto* s = static_cast<QDoubleSpinBox*>(w);
-      ui::Value out;
-      if (ui::deformat(c.screen(), c.picture(), ui::Value(0.0), out)) {
-        double d = ui::Binding::asReal(out);
-        if (s->value() != d) s->setValue(d);
+      // The model's text, without the picture's padding; what the user is
+      // typing (the same text, maybe with its blanks) is left as it stands.
+      auto* e = w->findChild<QLineEdit*>();
+      const QString shown = screen.trimmed();
+      if (e->text().trimmed() != shown) {
+        e->setText(shown);
+        if (w->hasFocus() && v.window->focus() == c.id() && v.window->wholeSelected()) e->selectAll();
       }
-      s->setReadOnly(c.readOnly());
-      auto [low, high] = spinRange(c);
-      if (s->minimum() != low || s->maximum() != high) s->setRange(low, high);
+      static_cast<QAbstractSpinBox*>(w)->setReadOnly(c.readOnly());
       break;
     }
     case ControlKind::Button: {

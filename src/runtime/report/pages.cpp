@@ -164,6 +164,7 @@ void PageQueue::recycle() {
   open_ = false;
   resident_ = 0;
   opsUnspooled_ = textsUnspooled_ = 0;
+  PageSpool::keep(std::move(spool_));
   spool_.reset();
   spoolFailed_ = false;
   readBack_.clear();
@@ -271,30 +272,42 @@ std::string& PageQueue::moveOpenTexts(std::size_t adding) {
   return *textChunks_.back().data;
 }
 
-template <class C>
-bool PageQueue::spillChunk(Chunk<C>& c) {
-  const std::optional<std::uint64_t> at = spool_->write(c.data->data(), bytesOf<C>(c.size));
-  if (!at) return false;
-  c.at = *at;
-  c.spooled = true;
-  resident_ -= bytesOf<C>(c.size);
-  release(c.data);
-  return true;
-}
-
 // Every finished chunk held only in memory goes to the spool, so that the
-// file is written in a few large steps between stretches of pages. A chunk
-// that cannot be written stays in memory, and so do the later ones: the
-// spool is not tried again.
+// file is written in a few large steps between stretches of pages: one
+// write of them all. When it cannot be written they stay in memory, and so
+// do the later ones: the spool is not tried again.
 void PageQueue::spill() {
   if (spoolFailed_) return;
   if (!spool_) spool_ = PageSpool::open();
-  bool written = spool_ != nullptr;
-  while (written && opsUnspooled_ + 1 < opChunks_.size())
-    if ((written = spillChunk(opChunks_[opsUnspooled_]))) ++opsUnspooled_;
-  while (written && textsUnspooled_ + 1 < textChunks_.size())
-    if ((written = spillChunk(textChunks_[textsUnspooled_]))) ++textsUnspooled_;
-  spoolFailed_ = !written;
+  if (!spool_) {
+    spoolFailed_ = true;
+    return;
+  }
+  std::vector<PageSpool::Piece> pieces;
+  for (std::size_t i = opsUnspooled_; i + 1 < opChunks_.size(); ++i)
+    pieces.push_back({opChunks_[i].data->data(), bytesOf<std::vector<Op>>(opChunks_[i].size)});
+  for (std::size_t i = textsUnspooled_; i + 1 < textChunks_.size(); ++i)
+    pieces.push_back({textChunks_[i].data->data(), bytesOf<std::string>(textChunks_[i].size)});
+  const std::optional<std::uint64_t> first = spool_->write(pieces.data(), pieces.size());
+  if (!first) {
+    spoolFailed_ = true;
+    return;
+  }
+  std::uint64_t at = *first;
+  auto spooled = [&](auto& chunks, std::uint32_t& unspooled) {
+    using C = typename std::decay_t<decltype(chunks)>::value_type;
+    for (; unspooled + 1 < chunks.size(); ++unspooled) {
+      C& c = chunks[unspooled];
+      const std::size_t bytes = bytesOf<std::remove_reference_t<decltype(*c.data)>>(c.size);
+      c.at = at;
+      c.spooled = true;
+      at += bytes;
+      resident_ -= bytes;
+      release(c.data);
+    }
+  };
+  spooled(opChunks_, opsUnspooled_);
+  spooled(textChunks_, textsUnspooled_);
 }
 
 void PageQueue::closePage() {

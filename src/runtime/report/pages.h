@@ -193,8 +193,6 @@ class PageQueue {
   void finished(Chunk<C>& c);
   void spill();
   template <class C>
-  bool spillChunk(Chunk<C>& c);
-  template <class C>
   std::shared_ptr<C> held(const std::vector<Chunk<C>>& chunks, std::uint32_t index, bool text) const;
 
   int pageWidth_ = 8268, pageHeight_ = 11693;

@@ -187,13 +187,20 @@ int closingAnswer(const Question& q, bool unattended = false) {
 }
 }  // namespace
 
+std::function<void(const Question&)>& questionWatch() {
+  static std::function<void(const Question&)> watch;
+  return watch;
+}
+
 void setUnattended(std::function<void(const Question&)> say) { unattended() = std::move(say); }
+void setQuestionWatch(std::function<void(const Question&)> watch) { questionWatch() = std::move(watch); }
 
 void Desktop::ask(Question& q) {
   fiber::Thread* t = scheduler_.running();
   if (!t) throw std::logic_error("a question is asked on a logical thread only");
   q.thread = t;
   if (!q.owner) q.owner = windowOf(t);
+  if (questionWatch()) questionWatch()(q);
   if (t->closingDown() || unattended()) {
     if (unattended() && !t->closingDown()) unattended()(q);
     q.answer = closingAnswer(q, bool(unattended()));

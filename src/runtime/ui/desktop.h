@@ -59,6 +59,9 @@ struct Question {
 // handed to `say` instead of being shown, and takes the answer that gives
 // up (Cancel, No or Abort), or none. An empty `say` shows them again.
 void setUnattended(std::function<void(const Question&)> say);
+// Every question as it is asked, shown or not (one a thread closing down
+// answers by itself included), handed to `watch` first; empty: none.
+void setQuestionWatch(std::function<void(const Question&)> watch);
 
 class Observer {
  public:

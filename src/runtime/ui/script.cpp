@@ -145,6 +145,9 @@ class Runner {
   void fail(int line, const std::string& what) {
     ++failures_;
     out_ << "FAIL (line " << line << "): " << what << '\n';
+    // What the box in the way says, so that a run stopped by a box nobody
+    // expected shows why.
+    if (Question* q = d_.question(); q && !q->text.empty()) out_ << "  the box says: " << q->text << '\n';
   }
 
   // The window a step acts on or looks at: the one `window` chose, which

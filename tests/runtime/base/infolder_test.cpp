@@ -104,5 +104,32 @@ TEST_F(InFolder, APlainFileIsReadAndItsFolderUsedByDescriptor) {
   EXPECT_EQ(get("moved/settings.ini"), "[Club]\nName=Quorvale\n");
 }
 
+// A folder made afresh is held from the call that makes it: its descriptor
+// leads to it after another account renamed it away and put a link at its
+// name, and in a set-group-id folder it stays set-group-id, so that what is
+// made in it keeps the club's group.
+TEST_F(InFolder, AFreshFolderIsHeldAsMadeAndKeepsItsFoldersSetGroupId) {
+  ASSERT_EQ(::chmod(".", 02770), 0);
+  const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = -1;
+  std::string made;
+  ASSERT_FALSE(makeFreshFolder(here, "STAGE", "-", 0700, fd, made));
+  ::close(here);
+  EXPECT_EQ(made.rfind("STAGE-", 0), 0u) << made;
+  struct stat held, named;
+  ASSERT_EQ(::fstat(fd, &held), 0);
+  ASSERT_EQ(::lstat(made.c_str(), &named), 0);
+  EXPECT_EQ(held.st_ino, named.st_ino);
+  EXPECT_EQ(held.st_mode & 07777, 02700u);
+  fs::rename(made, "moved");
+  fs::create_symlink(outside_ + "/folder", made);
+  FreshFile f;
+  ASSERT_FALSE(makeFresh(fd, "MEMBERS2.TPS", "-making", 0600, f));
+  EXPECT_EQ(f.giveName("MEMBERS2.TPS"), 0);
+  ::close(fd);
+  EXPECT_TRUE(fs::exists("moved/MEMBERS2.TPS"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside_ + "/folder"), fs::directory_iterator()), 1);
+}
+
 }  // namespace
 }  // namespace qv::base

@@ -430,15 +430,20 @@ void overwrite(const std::string& path, std::int64_t at, std::size_t n, char byt
   f.write(bytes.data(), std::streamsize(n));
 }
 
+// Spoils the root page of the member file's name key, leaving the table whole.
+void spoilNameKey(const std::string& file) {
+  const auto page = rawNumber(file, "PRAGMA page_size");
+  const auto root = rawNumber(file, "SELECT rootpage FROM sqlite_master WHERE name = 'records_NameKey'");
+  ASSERT_GT(root, 1);
+  overwrite(file, (root - 1) * page, std::size_t(page), char(0x5a));
+}
+
 TEST_F(Damage, ARebuildOfADamagedIndexKeepsEveryRecord) {
   File<Members> m;
   makeFilled(m);
   db::releaseIdleConnections();
   const std::string file = path("members2.tps");
-  const auto page = rawNumber(file, "PRAGMA page_size");
-  const auto root = rawNumber(file, "SELECT rootpage FROM sqlite_master WHERE name = 'records_NameKey'");
-  ASSERT_GT(root, 1);
-  overwrite(file, (root - 1) * page, std::size_t(page), char(0x5a));
+  spoilNameKey(file);
 
   ASSERT_EQ(db::open(m), 0) << db::lastError().systemText;
   db::set(m, Members::NameKey);
@@ -479,9 +484,7 @@ TEST_F(Damage, ARebuildRunsNoStatementTheDamagedFileCarries) {
   const std::string file = path("members2.tps"), planted = dir_ + "-planted.db";
   rawExec(file, "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = sql || '; COMMIT; ATTACH ''" + planted +
                     "'' AS x; CREATE TABLE x.planted(a); BEGIN' WHERE name = 'records'; PRAGMA writable_schema=OFF");
-  const auto page = rawNumber(file, "PRAGMA page_size");
-  const auto root = rawNumber(file, "SELECT rootpage FROM sqlite_master WHERE name = 'records_NameKey'");
-  overwrite(file, (root - 1) * page, std::size_t(page), char(0x5a));
+  spoilNameKey(file);
 
   ASSERT_EQ(db::build(m), 0) << db::lastError().text << " " << db::lastError().systemText;
   EXPECT_FALSE(std::filesystem::exists(planted));
@@ -517,9 +520,7 @@ TEST_F(Damage, ANameHoldingAQuoteRunsNothingInEitherRebuild) {
     const std::string file = path("members2.tps");
     rawExec(file, c.sql + "; UPDATE qv_meta SET value = 'old' WHERE name LIKE 'keys:%'");
     if (c.damaged) {
-      const auto page = rawNumber(file, "PRAGMA page_size");
-      const auto root = rawNumber(file, "SELECT rootpage FROM sqlite_master WHERE name = 'records_NameKey'");
-      overwrite(file, (root - 1) * page, std::size_t(page), char(0x5a));
+      spoilNameKey(file);
     }
     ASSERT_EQ(db::build(m), 0) << db::lastError().text << " " << db::lastError().systemText;
     EXPECT_FALSE(std::filesystem::exists(planted));

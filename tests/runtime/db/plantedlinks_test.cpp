@@ -3,13 +3,18 @@
 // file itself) never have the layer write through them or change the mode
 // of what they point at.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture.h"
@@ -90,6 +95,99 @@ TEST_F(PlantedLinks, TheLayerNeverWritesThroughALinkBesideAFile) {
       EXPECT_EQ(victimMode(), 0640u);
     }
     fs::remove(path(c.planted));
+  }
+}
+
+// Runs `child` in a child process, whose status it gives (0 for a refusal
+// naming the file), or -1 when it still runs after 10 s: a wait on a pipe.
+int inChild(const std::function<int()>& child) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(child());
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+// SQLite opens a file's journal by its name long after the file was opened:
+// at a transaction's first write, and at a read that finds a journal nobody
+// holds (a station cut off mid-commit). Another account may put a link, a
+// named pipe or a folder there meanwhile: the write and the read are refused,
+// in words naming the journal, and never wait on the pipe or go through the
+// link. Each runs in a child process, so that a wait shows as one.
+TEST_F(PlantedLinks, AJournalPlantedWhileTheFileIsOpenIsRefusedByName) {
+  enum Plant { Link, Pipe, Folder };
+  for (Plant plant : {Link, Pipe, Folder}) {
+    for (bool write : {true, false}) {
+      SCOPED_TRACE(std::string(plant == Link   ? "a link"
+                               : plant == Pipe ? "a pipe"
+                                               : "a folder") +
+                   (write ? ", at a write" : ", at a read"));
+      fs::remove(victim_);
+      std::ofstream(victim_) << "the user's own profile\n";
+      File<Members> m;
+      createOpen(m);
+      db::clear(m);
+      m.MemberID = 1;
+      ASSERT_EQ(db::add(m), 0);
+      const std::string journal = path("members2.tps-journal");
+      if (plant == Link) fs::create_symlink(victim_, journal);
+      if (plant == Pipe) {
+        ASSERT_EQ(::mkfifo(journal.c_str(), 0660), 0);
+      }
+      if (plant == Folder) fs::create_directory(journal);
+      const int status = inChild([&] {
+        db::clear(m);
+        m.MemberID = 2;
+        const int rc = write ? db::add(m) : (db::set(m), db::next(m));
+        const std::string text = db::lastError().systemText;
+        return rc != 0 && text.find("members2.tps-journal") != std::string::npos ? 0 : 1 + (rc == 0);
+      });
+      EXPECT_EQ(status, 0) << (status < 0    ? "waited on the journal"
+                               : status == 2 ? "went on through the journal"
+                                             : "refused without naming the journal");
+      EXPECT_EQ(victim(), "the user's own profile\n");
+      db::close(m);
+      db::releaseIdleConnections();
+      fs::remove_all(journal);
+      fs::remove(path("members2.tps"));
+    }
+  }
+}
+
+// A backup reads each data file's bytes as they stand: a link, a pipe or a
+// sparse file of 40 GB put at the name is refused by name, never followed,
+// waited on or read through (in a child process, so that a wait shows).
+TEST_F(PlantedLinks, TheBytesOfADataFileAreReadOnlyFromAPlainFileOfItsSize) {
+  enum Plant { Link, Pipe, Sparse };
+  for (Plant plant : {Link, Pipe, Sparse}) {
+    SCOPED_TRACE(plant == Link ? "a link" : plant == Pipe ? "a pipe" : "a sparse file");
+    fs::remove(victim_);
+    std::ofstream(victim_) << "the user's own profile\n";
+    const std::string name = path("club.tps");
+    fs::remove(name);
+    if (plant == Link) fs::create_symlink(victim_, name);
+    if (plant == Pipe) {
+      ASSERT_EQ(::mkfifo(name.c_str(), 0660), 0);
+    }
+    if (plant == Sparse) {
+      std::ofstream(name).close();
+      fs::resize_file(name, std::uintmax_t(40) << 30);
+    }
+    const int status = inChild([] {
+      db::ByteReader r("club.tps");
+      return r.status() != 0 && db::lastError().systemText.find("club.tps") != std::string::npos ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << (status < 0 ? "waited on the file" : "read, or refused without naming the file");
+    EXPECT_EQ(victim(), "the user's own profile\n");
+    fs::remove(name);
   }
 }
 

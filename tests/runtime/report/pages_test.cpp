@@ -202,10 +202,17 @@ TEST(PageQueue, PagesBeyondTheLimitGoToASpoolFileAndComeBackWhole) {
 
   views.clear();
   q.clear();
-  EXPECT_TRUE(tmp.spools().empty()) << "the spool goes with the pages";
-  // Used again for another report.
+  EXPECT_EQ(tmp.spools().size(), 1u) << "the spool is kept for the next report";
+  // Used again for another report, and by another queue: written over, never
+  // a second file.
   const Shapes again = manyPages(q);
   expectPages(q, again);
+  EXPECT_EQ(tmp.spools().size(), 1u);
+  q.clear();
+  PageQueue other;
+  other.setResidentLimit(kSmallLimit);
+  const Shapes third = manyPages(other);
+  expectPages(other, third);
   EXPECT_EQ(tmp.spools().size(), 1u);
 }
 
