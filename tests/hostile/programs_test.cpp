@@ -77,6 +77,9 @@ class RunFolders {
     args.insert(args.end(), {QV_UISCRIPT, "--boxes", scriptPath});
     std::vector<std::string> env = {"HOME=" + data().string(), "XDG_CONFIG_HOME=" + data().string() + "-config",
                                     "QT_QPA_PLATFORM=offscreen", "PATH=/usr/local/bin:/usr/bin:/bin"};
+    // A sanitizer build's leak checker cannot work under ptrace, and stops
+    // the program it watches: a traced run goes without it.
+    if (!trace.empty()) env.push_back("ASAN_OPTIONS=detect_leaks=0");
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

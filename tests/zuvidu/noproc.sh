@@ -6,6 +6,9 @@
 #   noproc.sh TEST_PROGRAM
 set -u
 prog="${1:?test program}"
+# The leak checker of a sanitizer build reads /proc for the process's memory
+# map: with /proc hidden it cannot work, and stops the program it watches.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unshare -m true 2>/dev/null || { echo "noproc: no mount namespace here, skipped"; exit 77; }
 exec unshare -m sh -c '
   mount -t tmpfs none /proc 2>/dev/null || { echo "noproc: /proc cannot be hidden, skipped"; exit 77; }
