@@ -27,9 +27,7 @@ int& exitStatus() {
   return status;
 }
 
-bool isPathSwitch(std::string_view arg) {
-  return arg.size() >= 5 && base::equalsNoCase(arg.substr(0, 5), "/PATH");
-}
+bool isPathSwitch(std::string_view arg) { return arg.size() >= 5 && base::equalsNoCase(arg.substr(0, 5), "/PATH"); }
 
 bool parsePathSwitch(std::string_view arg, PathSwitch& out, std::string* why) {
   auto refuse = [&](std::string text) {
@@ -45,8 +43,7 @@ bool parsePathSwitch(std::string_view arg, PathSwitch& out, std::string* why) {
     return refuse(std::string("drive ") + letter + ": is not in the drive table of " + driveTableFile());
   std::string folder(arg.substr(8));
   if (base::charCount(folder) > 60) return refuse("the folder of /PATH is longer than 60 characters");
-  if (folder.front() != '\\' || folder.back() != '\\')
-    return refuse("the folder of /PATH must begin and end with \\");
+  if (folder.front() != '\\' || folder.back() != '\\') return refuse("the folder of /PATH must begin and end with \\");
   std::string_view rest = folder;
   while (!rest.empty()) {
     const std::size_t j = rest.find('\\');
@@ -204,7 +201,9 @@ void fillBackupFileList() {
       auto at = std::lower_bound(list.begin(), list.end(), f.FNAME,
                                  [](const BackupFile& a, const std::string& n) { return a.FNAME < n; });
       if (at != list.end() && at->FNAME == f.FNAME) continue;
-      GLO.FSIZES += f.FSIZE;
+      // The total stops at the largest the field holds: files of 2 GB each would overflow it.
+      GLO.FSIZES =
+          static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(GLO.FSIZES) + f.FSIZE, INT32_MAX));
       list.insert(at, std::move(f));
     }
   }
