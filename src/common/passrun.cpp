@@ -228,10 +228,10 @@ void PassRun::tick() {
   // with twice the disk syncs, and holds the file that much longer.
   const bool withLog = log_ && !recorded_ && (!view_ || readFirst_ || carried_ || !view_->rowAhead());
   const bool awaitingLog = log_ && !recorded_ && !withLog;
-  // A station waiting for the files gets them now: the next tick's begin
-  // lets it in first. A kept transaction without the log is committed
-  // before the tick that takes the log in.
-  if (kept_ && (withLog || db::othersWaiting())) {
+  // A station that has waited its time for the files gets them now: the
+  // next tick's begin lets it in first. A kept transaction without the log
+  // is committed before the tick that takes the log in.
+  if (kept_ && (withLog || waiterDue())) {
     if (!commitKept() || !withLog) return;
   }
   if (!transaction.empty() && !kept_) {
@@ -319,7 +319,7 @@ void PassRun::tick() {
       // A held transaction looks at the files' Waiting bytes as often.
       if (tx && now - journalLooked >= kJournalLook) {
         journalLooked = now;
-        if (holding ? (letGo = db::othersWaiting() || keptCommitDue()) : commitWouldOverrun(worked)) break;
+        if (holding ? (letGo = waiterDue() || keptCommitDue()) : commitWouldOverrun(worked)) break;
       }
     }
   }
@@ -375,7 +375,10 @@ void PassRun::tick() {
         if (!putFailed && !last && readCode == 0 && (readCode = reread()) != 0) readError = db::lastError();
       }
     }
-    if (!tx->open()) kept_.reset();
+    if (!tx->open()) {
+      kept_.reset();
+      waitSeen_.reset();
+    }
   }
   replacedEndsThePass(failure, failureError, readCode, readError);
   if (tickLost) {
@@ -434,6 +437,21 @@ bool PassRun::keptCommitDue() const {
   return commits.latency() + commits.usualFor(bytes) >= std::chrono::milliseconds(tickMilliseconds());
 }
 
+// True once a station waiting for the kept transaction's files has waited
+// as long as it may, its wait counted from the first look that found it
+// (looks come every few milliseconds while the pass works).
+bool PassRun::waiterDue() {
+  if (!db::othersWaiting()) {
+    waitSeen_.reset();
+    return false;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (!waitSeen_) waitSeen_ = now;
+  const RecentCommits& commits = recentCommits();
+  return now - *waitSeen_ + commits.latency() + commits.usualFor(db::changedBytes()) >=
+         std::chrono::milliseconds(kLetWaitMs);
+}
+
 // Commits the kept transaction now (before a box, Cancel or the end): false
 // when it failed, which has been said.
 bool PassRun::commitKept() {
@@ -445,6 +463,7 @@ bool PassRun::commitKept() {
   const int rc = kept_->commit();
   recentCommits().add(std::chrono::steady_clock::now() - committing, journal);
   kept_.reset();
+  waitSeen_.reset();
   keptEnded(rc, db::lastError(), inStep);
   return rc == 0;
 }
@@ -453,6 +472,7 @@ bool PassRun::commitKept() {
 void PassRun::settleKept() {
   if (!kept_ || kept_->open()) return;
   kept_.reset();
+  waitSeen_.reset();
   const std::optional<db::FileError> outcome = db::takeKeptOutcome(&t_);
   keptEnded(outcome ? outcome->code : 0, outcome ? *outcome : db::FileError{}, false);
 }

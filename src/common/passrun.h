@@ -177,6 +177,12 @@ class PassRun {
   // A transaction kept from tick to tick holds at most this much journal
   // until the program has timed a commit of its own of that size.
   static constexpr std::int64_t kFirstHoldBytes = std::int64_t(4) << 20;
+  // A station waiting to write gets the files once it has waited this long
+  // less what the kept transaction's commit will take, not at once: its
+  // wait stays within its bound (300 ms and a commit of its own), and a
+  // station writing many times a second does not cost the pass a commit,
+  // with its disk syncs, for every write.
+  static constexpr int kLetWaitMs = 200;
   ProgressBase progressBase = ProgressBase::Records;
   std::int64_t fixedBase = 0;
   std::string fileLabel;  // inserted in warnings 35 and 15; default: the primary file's label
@@ -271,6 +277,7 @@ class PassRun {
   void tick();
   bool holds() const;
   bool keptCommitDue() const;
+  bool waiterDue();
   bool commitKept();
   void settleKept();
   void keptEnded(int code, const db::FileError& error, bool inStep);
@@ -308,6 +315,8 @@ class PassRun {
   // has committed.
   std::unique_ptr<db::Transaction> kept_;
   std::vector<int> keptTallies_;
+  // When the kept transaction first found another station waiting.
+  std::optional<std::chrono::steady_clock::time_point> waitSeen_;
 };
 
 }  // namespace qv

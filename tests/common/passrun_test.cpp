@@ -589,15 +589,22 @@ TEST_F(PassRunTest, AnotherStationWaitsForTheFileNoLongerThanATick) {
     ::close(lockFd);
   });
   int ticks = 0;
+  const auto began = std::chrono::steady_clock::now();
   while (open() && ticks < 10000) ticks += driver_.timer(1);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   over = true;
   station.join();
   EXPECT_EQ(counts.written, kItems);
   EXPECT_GE(ticks, 2) << "the pass committed more than once";
   EXPECT_GE(midway, 1) << "the other station wrote while the pass was under way";
   EXPECT_GE(writes, 2);
-  // A tick holds the file for about 200 ms; the limit leaves room for a
-  // loaded machine, and is well below the pass's own length.
+  // A station that asks again at once is let in once it has waited its
+  // time (about 200 ms), not for each look the pass takes at the file
+  // (every few milliseconds): a commit, with its disk syncs, for each of
+  // its writes would make the pass many times as long.
+  EXPECT_LT(writes / seconds, 12) << writes << " writes in " << seconds << " s";
+  // The wait is about 200 ms; the limit leaves room for a loaded machine,
+  // and is well below the pass's own length.
   EXPECT_LT(longestMs, 1000);
 }
 
@@ -673,8 +680,8 @@ class AddingStation {
 };
 
 // A pass keeps its writes in one transaction from tick to tick while nobody
-// needs the file, and commits them as soon as another station (a process of
-// its own) waits to write: the station's adds get in part way through, the
+// needs the file, and commits them once another station (a process of its
+// own) has waited its time to write: the station's adds get in part way through, the
 // pass still ends whole. A pass killed after such a commit leaves the file
 // as its last commit left it: every item up to a point tagged, none after
 // it, the station's items in; the next run does the rest.
