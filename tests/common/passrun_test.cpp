@@ -599,11 +599,11 @@ TEST_F(PassRunTest, AnotherStationWaitsForTheFileNoLongerThanATick) {
   EXPECT_GE(midway, 1) << "the other station wrote while the pass was under way";
   EXPECT_GE(writes, 2);
   // A station that asks again at once is let in once it has waited its
-  // time (about 200 ms), not for each look the pass takes at the file
+  // time (about 150 ms), not for each look the pass takes at the file
   // (every few milliseconds): a commit, with its disk syncs, for each of
   // its writes would make the pass many times as long.
   EXPECT_LT(writes / seconds, 12) << writes << " writes in " << seconds << " s";
-  // The wait is about 200 ms; the limit leaves room for a loaded machine,
+  // The wait is about 150 ms; the limit leaves room for a loaded machine,
   // and is well below the pass's own length.
   EXPECT_LT(longestMs, 1000);
 }
