@@ -3,7 +3,7 @@
 // picked, in name order: to text in turns with a program on SQLite's own
 // API that writes the very same text, page by page, byte for byte, the
 // notes wrapped at words (checked before a time counts). "ratio" is the
-// median of the report's times over the raw program's (target: 3).
+// median of the report's times over the raw program's (target: 2).
 //
 // Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>

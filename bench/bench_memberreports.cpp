@@ -9,7 +9,7 @@
 // text in turns with a program on SQLite's own API that writes the very
 // same text, page by page, byte for byte (checked before a time counts):
 // "ratio" is the median of the list's times over the raw program's
-// (target: 3).
+// (target: 2).
 //
 // Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp).
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 // also runs in turns with a program on SQLite's own API that writes the
 // list's very text, page by page, byte for byte (checked before a time
 // counts): BM_ListOverRaw's "ratio", the median list over the median raw
-// program, is the figure to watch (target: 3).
+// program, is the figure to watch (target: 2).
 //
 // Data: 10,000 generated members in a folder of their own (QV_BENCH_DIR,
 // default /tmp).

@@ -2,11 +2,11 @@
 // subscription receipts and 20,000 sundry receipts (every tenth cancelled),
 // and over ten times as many (100,000 members, a million receipts), run as
 // procedures on the headless desktop, beside a raw pass on SQLite's own API
-// doing the same work with the page cache the program's passes read with
-// (64 MiB, let go between turns as each pass lets it go), for the ratio;
-// "per member us" shows whether the time grows faster than the data. (The
-// member status check is measured with the receipt listings, beside the
-// plain pass over the same join.)
+// doing the same work in a process of its own, on SQLite's own page cache
+// and settings (bench/rawsqlite.h), for the ratio; "per member us" shows
+// whether the time grows faster than the data. (The member status check is
+// measured with the receipt listings, beside the plain pass over the same
+// join.)
 //
 // Data: made once in a folder of its own (QV_BENCH_DIR, default /tmp); the
 // larger size is kept there between runs, made whole before it is named.

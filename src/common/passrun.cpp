@@ -124,7 +124,9 @@ ui::Window& PassRun::window() { return progress().window(); }
 bool PassRun::openCsvView() {
   csv_ = std::make_unique<db::CsvView>(primary_);
   csvRead_ = 0;
-  int err = csv_->filter(order.filter);
+  // Its lines are read through the filter alone: a condition it cannot
+  // hold is a view that does not set up, never one dropped unsaid.
+  int err = order.anyNonBlank.empty() ? csv_->filter(order.filter) : int(db::BadFilter);
   if (err == 0) err = csv_->open();
   if (err != 0) {
     ShowFileWarning(36);

@@ -18,6 +18,7 @@ int applyOrder(db::View& v, const ViewOrder& order, const ViewSetUp& setUp, Orde
   else v.noRange();
   if (rc == 0 && setUp) rc = setUp(v);
   if (rc == 0 && (!setUp || !order.filter.empty())) rc = v.filter(order.filter);
+  if (rc == 0 && (!setUp || !order.anyNonBlank.empty())) rc = v.anyNonBlank(order.anyNonBlank);
   return rc;
 }
 

@@ -37,6 +37,11 @@ struct ViewOrder {
   const db::KeyDecl* key = nullptr;  // a key of the file, or
   std::string text{};                // an order text ("+MBR:STREETCODE,MBR:NameKey"); both empty: file order
   std::string filter{};
+  // Fields of the file (db::fieldsOf), texts, of which a record read holds
+  // at least one not blank (the members with notes or honours): stated in
+  // the view's SQL (db::View::anyNonBlank), so the records without are
+  // never read. Empty: no such condition.
+  std::vector<int> anyNonBlank{};
   std::vector<expr::Ref> rangeEquals{};           // leading parts equal to these (read again at every reset)
   bool rangeExact = false;                        // texts equal them case and all, even on a key that ignores case
   std::vector<expr::Ref> rangeFrom{}, rangeTo{};  // or between these
@@ -67,10 +72,10 @@ using ViewSetUp = std::function<int(db::View&)>;
 enum class OrderReader { Browse, Run };
 
 // Sets the view's order and range, runs `setUp` (if any), then sets the
-// order's filter; without a set-up the filter is always set (an empty one
-// clears the last), with one only when the order names a filter, so a
-// set-up may set its own. Returns 0, or the first failure's code (an order
-// text or filter the view does not know: BadFilter).
+// order's filter and its fields not all blank; without a set-up each is
+// always set (an empty one clears the last), with one only when the order
+// names it, so a set-up may set its own. Returns 0, or the first failure's
+// code (an order text, filter or field the view does not know: BadFilter).
 int applyOrder(db::View& v, const ViewOrder& order, const ViewSetUp& setUp = {},
                OrderReader reader = OrderReader::Browse);
 

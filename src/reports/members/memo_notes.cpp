@@ -212,7 +212,8 @@ void Rpt_MemberNotes(Thread& t) {
         run.reads = db::fieldsOf(MBR, MBR.Notes, MBR.HONOURSAWARDS, MBR.LastName, MBR.FirstName, MBR.MIDDLENAME,
                                  MBR.SALUTATION, MBR.DateJoin, MBR.MemberType, MBR.MemberNumber, MBR.Active);
         run.view = [](db::View& v) { return MemberOrderAndFilter(v); };
-        run.include = [&] { return !blank(MBR.Notes.str()) || !blank(MBR.HONOURSAWARDS.str()); };
+        // The members without either are left out by the record layer, unread.
+        run.order.anyNonBlank = db::fieldsOf(MBR, MBR.Notes, MBR.HONOURSAWARDS);
         run.record = [&] { loc.CLIPMEMBER = registerName(MBR); };
         run.printDetail = [](report::Report& r) {
           r.print("detail");

@@ -184,6 +184,9 @@ struct View::Impl {
   mutable bool foreign = false;        // a name outside the primary was resolved
   bool countOnly = false;              // a counting pass: passing rows need no more fields
   std::vector<int> wanted;             // readFields (empty: every field)
+  // anyNonBlank: its condition ("" for none), and a tag that moves with it.
+  std::string nonBlank;
+  std::uint64_t nonBlankTag = 0;
   std::vector<char> readMask;          // per field: selected by the last scan's columns
   bool readsPart = false;              // that scan left some fields blank
   // Per field, its column in that scan's statement (-1: not selected, reads
@@ -205,7 +208,7 @@ struct View::Impl {
   using RangeShape = std::tuple<Range, bool, std::size_t, std::size_t, bool>;
   RangeShape rangeShape(bool blank) const { return {range, rangeExact, from.size(), to.size(), blank}; }
   struct ScanText {
-    std::uint64_t order = ~std::uint64_t(0), columns = 0;
+    std::uint64_t order = ~std::uint64_t(0), columns = 0, nonBlank = 0;
     bool versions = true;
     RangeShape range;
     const TableSql* table = nullptr;
@@ -536,6 +539,34 @@ int View::compileFilter(std::string_view text) {
   return succeed();
 }
 
+int View::anyNonBlank(std::vector<int> fields) {
+  Impl& m = *impl_;
+  const Layout& l = primary_->layout();
+  std::string sql;
+  for (int fi : fields) {
+    if (fi < 0 || std::size_t(fi) >= l.fields.size() || !l.fields[std::size_t(fi)].isText()) {
+      sql.clear();
+      break;
+    }
+    // The text as stored (a memo keeps its trailing blanks, and data from
+    // outside may hold more than the field's characters) cut to what the
+    // buffer holds, blanks at its end aside. The first test passes an
+    // empty field over without a call.
+    const FieldInfo& f = l.fields[std::size_t(fi)];
+    const std::string c = quoteName(f.name);
+    const int chars = f.kind == FieldKind::CText ? f.width - 1 : f.width;
+    sql += std::string(sql.empty() ? "(" : " OR ") + "(" + c + " <> '' AND rtrim(substr(" + c + ", 1, " +
+           std::to_string(chars) + "), ' ') <> '')";
+  }
+  if (!sql.empty()) sql += ")";
+  if (sql != m.nonBlank) {
+    m.nonBlank = std::move(sql);
+    ++m.nonBlankTag;
+  }
+  if (m.nonBlank.empty() && !fields.empty()) return fail(BadFilter, primary_->name());
+  return succeed();
+}
+
 void View::readFields(std::vector<int> fields) {
   ++impl_->fieldsTag;
   impl_->wanted = std::move(fields);
@@ -830,6 +861,7 @@ static void viewConditions(const View::Impl& m, const Layout& l, bool forward, V
   const KeyInfo& k = m.order;
   auto next = [&]() { return int(params.size()) + 1; };
   if (where && !l.savedRows.empty()) add(l.savedRows);
+  if (where && !m.nonBlank.empty()) add(m.nonBlank);
   if (!m.fileOrder) {
     rangeClause(m, l, where, params);
     switch (anchor) {
@@ -870,8 +902,8 @@ sqlite3_stmt* View::scanStatement(Conn& conn, const std::string& schema, bool fo
   const Impl::RangeShape range = m.rangeShape(rangeReachesBlank(m, l));
   const bool versions = m.batchVersions;
   for (Impl::ScanText& s : m.scanTexts)
-    if (s.order == m.orderTag && s.columns == columnsTag && s.versions == versions && s.table == &t &&
-        s.forward == forward && s.cap == cap && s.anchor == m.anchor && s.range == range) {
+    if (s.order == m.orderTag && s.columns == columnsTag && s.nonBlank == m.nonBlankTag && s.versions == versions &&
+        s.table == &t && s.forward == forward && s.cap == cap && s.anchor == m.anchor && s.range == range) {
       viewConditions(m, l, forward, m.anchor, m.anchorValues, m.anchorPos, nullptr, params);
       if (s.conn != conn.serial) {
         s.st = conn.prepare(s.sql);
@@ -888,7 +920,7 @@ sqlite3_stmt* View::scanStatement(Conn& conn, const std::string& schema, bool fo
   static const std::string kPosAndVersion = "pos, rowver";
   const std::string selected =
       versions ? columns : "pos, 0" + columns.substr(std::min(columns.size(), kPosAndVersion.size()));
-  s = {m.orderTag, columnsTag, versions, range, &t, forward, cap, m.anchor,
+  s = {m.orderTag, columnsTag, m.nonBlankTag, versions, range, &t, forward, cap, m.anchor,
        "SELECT " + selected + " FROM " + t.table + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
            (m.fileOrder ? std::string(forward ? "pos" : "pos DESC") : keyOrder(l, m.order, !forward)) + " LIMIT " +
            std::to_string(cap)};
@@ -1413,6 +1445,7 @@ int View::totals(std::string_view field, std::string_view by, const std::vector<
     Route r = routeOf(f);
     const TableSql& t = tableSql(l, r.schema);
     std::string where = l.savedRows;
+    if (!m.nonBlank.empty()) where += (where.empty() ? "" : " AND ") + m.nonBlank;
     std::vector<KeyValue> params;
     rangeClause(m, l, &where, params);
     if (where.empty()) where = "1";
@@ -1502,6 +1535,7 @@ int View::tally(int sumField, Split& split) {
   Route r = routeOf(f);
   const TableSql& t = tableSql(l, r.schema);
   std::string where = l.savedRows;
+  if (!m.nonBlank.empty()) where += (where.empty() ? "" : " AND ") + m.nonBlank;
   std::vector<KeyValue> params;
   if (!m.fileOrder) rangeClause(m, l, &where, params);  // no range here: the key's predicate
   where += (where.empty() ? "pos > ?" : " AND pos > ?") + std::to_string(params.size() + 1);

@@ -15,6 +15,8 @@
 //   p.rangeEquals({expr::Ref::of(&MBR.MemberID)});
 // It goes into the SQL on the index; the filter never does: it is compiled
 // by runtime/expr and evaluated per record in C++ on the rows in range.
+// What the layer itself can state in SQL goes there too: the records with
+// one of some text fields not blank (anyNonBlank).
 //
 // The view reads ahead a batch of rows with one short statement and keeps
 // the position of the last row; no statement stays open between calls, so
@@ -88,6 +90,13 @@ class View : public expr::Resolver {
   // no filter) with compileError() telling why.
   int filter(std::string_view text);
   const std::optional<expr::CompileError>& compileError() const { return compileError_; }
+  // Only records in which at least one of these text fields (db::fieldsOf)
+  // holds more than blanks, as the buffer would show it (CLIP of it not
+  // empty): the members with notes or honours. Unlike the filter this is a
+  // condition of the view's own SQL, so a record it leaves out is never
+  // read, decoded or counted. Empty: every record. 0, or BadFilter (the
+  // view then has no such condition) for a field that is no text.
+  int anyNonBlank(std::vector<int> fields);
   // A list that shows a few fields of a wide record reads only those: rows
   // of this view fill the named primary fields (and those the order, the
   // filter and the joins go by) and leave the others blank. Empty, the

@@ -219,8 +219,9 @@ struct Report::Impl {
           grows |= fit(c, b, p);
           break;
         case ControlKind::Memo: {
-          p.lines = layoutPlainText(formatValue(c.source(), {}), c.at.w, queue.font(p.font), c.align,
-                                    metrics, queue);
+          // A bound text is laid out where it stands, not copied.
+          p.lines = layoutPlainText(c.source.text ? std::string_view(*c.source.text) : formatValue(c.source(), {}),
+                                    c.at.w, queue.font(p.font), c.align, metrics, queue);
           height = std::max(height, c.at.y + std::max(c.at.h, p.lines->height()));
           grows |= p.lines->height() > c.at.h;
           break;

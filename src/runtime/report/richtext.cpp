@@ -18,19 +18,25 @@ namespace {
 // Rich text measures its margins in pixels of a 96-dpi screen.
 int pxToThousandths(double px) { return static_cast<int>(px * 1000.0 / 96.0 + 0.5); }
 
+// A word, or a run of blanks, of the line being filled: its characters in
+// the wrapper's own text of the line, its font and width.
 struct Word {
-  std::string text;
+  std::uint32_t at = 0, size = 0;
   std::uint16_t font = 0;
   int width = 0;
   bool space = false;
 };
 
 // Fills lines from words, wrapping at blanks; a word wider than the whole
-// width is cut between characters.
+// width is cut between characters. A line's words are kept one after
+// another in one text of its own, so that a word costs no allocation and a
+// run of words in one font is one piece of it.
 class Wrapper {
  public:
   Wrapper(int width, Align align, int left, std::uint16_t emptyFont, const FontMetrics& m, const PageQueue& q)
-      : width_(std::max(1, width - left)), left_(left), align_(align), emptyFont_(emptyFont), m_(m), q_(q) {}
+      : width_(std::max(1, width - left)), left_(left), align_(align), emptyFont_(emptyFont), m_(m), q_(q) {
+    line_.reserve(64);  // a line's words, as many as a wide line holds
+  }
 
   void add(std::string_view text, std::uint16_t font) {
     std::size_t i = 0;
@@ -40,19 +46,15 @@ class Wrapper {
         ++i;
         continue;
       }
-      if (text.compare(i, 3, "\xE2\x80\xA8") == 0) {  // line separator of <br>
+      if (lineSeparator(text, i)) {
         breakLine();
         i += 3;
         continue;
       }
-      bool space = text[i] == ' ' || text[i] == '\t';
-      std::size_t j = i;
-      while (j < text.size() && text[j] != '\n' && (text[j] == ' ' || text[j] == '\t') == space &&
-             text.compare(j, 3, "\xE2\x80\xA8") != 0)
-        ++j;
-      std::string piece(text.substr(i, j - i));
-      if (space) std::replace(piece.begin(), piece.end(), '\t', ' ');
-      addWord(std::move(piece), font, space);
+      const bool space = blank(text[i]);
+      std::size_t j = i + 1;
+      while (j < text.size() && text[j] != '\n' && blank(text[j]) == space && !lineSeparator(text, j)) ++j;
+      addWord(text.substr(i, j - i), font, space);
       i = j;
     }
   }
@@ -64,14 +66,31 @@ class Wrapper {
   }
 
  private:
-  void addWord(std::string text, std::uint16_t font, bool space) {
-    int w = m_.width(q_.font(font), text);
+  static bool blank(char c) { return c == ' ' || c == '\t'; }
+  // The line separator of <br>.
+  static bool lineSeparator(std::string_view text, std::size_t i) {
+    return text[i] == '\xE2' && text.compare(i, 3, "\xE2\x80\xA8") == 0;
+  }
+
+  void push(std::string_view text, std::uint16_t font, int width, bool space) {
+    line_.push_back({static_cast<std::uint32_t>(chars_.size()), static_cast<std::uint32_t>(text.size()), font, width,
+                     space});
+    chars_.append(text);
+  }
+
+  void addWord(std::string_view text, std::uint16_t font, bool space) {
+    const Font& f = q_.font(font);
     if (space) {
       if (line_.empty() && wrapped_) return;  // blanks at a wrap are dropped
-      line_.push_back({std::move(text), font, w, true});
+      // A tab stands for one blank.
+      push(text, font, 0, true);
+      std::replace(chars_.end() - static_cast<std::ptrdiff_t>(text.size()), chars_.end(), '\t', ' ');
+      const int w = m_.width(f, std::string_view(chars_).substr(line_.back().at));
+      line_.back().width = w;
       x_ += w;
       return;
     }
+    int w = m_.width(f, text);
     if (x_ + w > width_ && !line_.empty()) {
       flush(false);
       wrapped_ = true;
@@ -82,20 +101,19 @@ class Wrapper {
       while (pos < text.size()) {
         std::size_t next = pos + 1;
         while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
-        if (cut > 0 && m_.width(q_.font(font), std::string_view(text).substr(0, next)) > width_) break;
+        if (cut > 0 && m_.width(f, text.substr(0, next)) > width_) break;
         cut = next;
         pos = next;
       }
       if (cut >= text.size()) break;
-      std::string head = text.substr(0, cut);
-      int hw = m_.width(q_.font(font), head);
-      line_.push_back({std::move(head), font, hw, false});
+      const std::string_view head = text.substr(0, cut);
+      push(head, font, m_.width(f, head), false);
       flush(false);
       wrapped_ = true;
-      text.erase(0, cut);
-      w = m_.width(q_.font(font), text);
+      text.remove_prefix(cut);
+      w = m_.width(f, text);
     }
-    line_.push_back({std::move(text), font, w, false});
+    push(text, font, w, false);
     x_ += w;
   }
 
@@ -114,16 +132,19 @@ class Wrapper {
     if (align_ == Align::Center) offset += std::max(0, width_ - used) / 2;
     RichLine l;
     int x = offset;
-    for (auto& w : line_) {
-      if (!l.runs.empty() && l.runs.back().font == w.font) {
-        l.runs.back().text += w.text;
-      } else {
-        l.runs.push_back({w.font, x, std::move(w.text)});
-      }
-      x += w.width;
-      const Font& f = q_.font(w.font);
+    // Each run of words in one font, their characters lying one after another.
+    for (std::size_t i = 0; i < line_.size();) {
+      const std::uint16_t font = line_[i].font;
+      std::size_t j = i;
+      int runWidth = 0;
+      for (; j < line_.size() && line_[j].font == font; ++j) runWidth += line_[j].width;
+      const std::uint32_t end = line_[j - 1].at + line_[j - 1].size;
+      l.runs.push_back({font, x, chars_.substr(line_[i].at, end - line_[i].at)});
+      x += runWidth;
+      const Font& f = q_.font(font);
       l.height = std::max(l.height, m_.height(f));
       l.ascent = std::max(l.ascent, m_.ascent(f));
+      i = j;
     }
     if (line_.empty()) {
       l.height = m_.height(q_.font(emptyFont_));
@@ -131,6 +152,7 @@ class Wrapper {
     }
     lines_.push_back(std::move(l));
     line_.clear();
+    chars_.clear();
     x_ = 0;
   }
 
@@ -140,6 +162,7 @@ class Wrapper {
   const FontMetrics& m_;
   const PageQueue& q_;
   std::vector<Word> line_;
+  std::string chars_;  // the characters of line_'s words, one after another
   int x_ = 0;
   bool wrapped_ = false;
   std::vector<RichLine> lines_;
@@ -193,10 +216,15 @@ std::shared_ptr<RichBlock> layoutPlainText(std::string_view text, int width, Fon
   block->width = width;
   auto f = static_cast<std::uint16_t>(queue.internFont(font));
   Wrapper w(width, align, 0, f, metrics, queue);
-  std::string cleaned(text);
-  cleaned.erase(std::remove(cleaned.begin(), cleaned.end(), '\r'), cleaned.end());
-  while (!cleaned.empty() && (cleaned.back() == ' ' || cleaned.back() == '\n')) cleaned.pop_back();
-  w.add(cleaned, f);
+  // Carriage returns go; blanks and line breaks at the end are dropped.
+  std::string cleaned;
+  if (text.find('\r') != std::string_view::npos) {
+    cleaned.assign(text);
+    cleaned.erase(std::remove(cleaned.begin(), cleaned.end(), '\r'), cleaned.end());
+    text = cleaned;
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.remove_suffix(1);
+  w.add(text, f);
   int y = 0;
   append(*block, w.finish(), y);
   return block;

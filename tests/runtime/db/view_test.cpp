@@ -874,5 +874,82 @@ TEST_F(Views, CountsAndSumsAgreeWithReadingTheViewOverManyChunks) {
   }
 }
 
+// The records with one of some texts not blank, stated in SQL, are those
+// whose buffer shows one, however the text is stored: a memo keeps its
+// trailing blanks, a line break is no blank, and data from outside may
+// hold blanks after a fixed text, or blanks up to the field's width
+// and more after it. Read in key order, through a filter, and counted.
+TEST_F(Views, AnyNonBlankTakesTheRecordsWhoseBufferShowsOneOfTheTexts) {
+  struct Case {
+    const char* column;
+    std::string stored;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"Notes", "", false},
+      {"Notes", "   ", false},
+      {"Notes", " x ", true},
+      {"Notes", "\n", true},
+      {"Notes", std::string(1000, ' ') + "x", false},
+      {"Notes", std::string(999, ' ') + "x", true},
+      {"SPARECSTRING1", "ab   ", true},
+      {"SPARECSTRING1", "   ", false},
+      {"SPARECSTRING1", std::string(19, ' ') + "x", false},
+      {"SPARECSTRING1", std::string(18, ' ') + "x", true},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    member(int(10 + i), int(10 + i), ("Case" + std::to_string(10 + i)).c_str(), "", "Senior", int(i % 2));
+  sqlite3* station = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db::findInFolder(MBR.name()).c_str(), &station, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  const std::string table = "\"" + db::layoutOf<Members>().table + "\"";
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string sql = "UPDATE " + table + " SET " + cases[i].column + " = ? WHERE MemberID = ?";
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(station, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
+    sqlite3_bind_text(st, 1, cases[i].stored.data(), int(cases[i].stored.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 2, int(10 + i));
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(station);
+  // What the buffer shows, read whole.
+  std::vector<std::int32_t> shown, shownActive;
+  std::int64_t records = 0, active = 0;
+  {
+    db::View v(MBR);
+    v.order(Members::NameKey);
+    ASSERT_EQ(db::open(v), 0);
+    while (db::next(v) == 0) {
+      ++records;
+      active += MBR.Active == 1;
+      if (base::clip(MBR.Notes.str()).empty() && base::clip(MBR.SPARECSTRING1.str()).empty()) continue;
+      shown.push_back(MBR.MemberID);
+      if (MBR.Active == 1) shownActive.push_back(MBR.MemberID);
+    }
+  }
+  std::vector<std::int32_t> expected;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    if (cases[i].taken) expected.push_back(std::int32_t(10 + i));
+  ASSERT_EQ(shown, expected);
+  for (const char* filter : {"", "MBR:Active=1"}) {
+    SCOPED_TRACE(filter);
+    db::View v(MBR);
+    v.order(Members::NameKey);
+    ASSERT_EQ(v.filter(filter), 0);
+    ASSERT_EQ(v.anyNonBlank(db::fieldsOf(MBR, MBR.Notes, MBR.SPARECSTRING1)), 0);
+    ASSERT_EQ(db::open(v), 0);
+    std::vector<std::int32_t> taken;
+    while (db::next(v) == 0) taken.push_back(MBR.MemberID);
+    EXPECT_EQ(taken, *filter ? shownActive : shown);
+    EXPECT_EQ(v.count(), std::int64_t(taken.size()));
+    // Cleared, the view reads every record again.
+    ASSERT_EQ(v.anyNonBlank({}), 0);
+    db::set(v);
+    EXPECT_EQ(v.count(), *filter ? active : records);
+  }
+  db::View v(MBR);
+  EXPECT_EQ(v.anyNonBlank(db::fieldsOf(MBR, MBR.Notes, MBR.Active)), db::BadFilter);  // a number is no text
+}
+
 }  // namespace
 }  // namespace qv::dbtest

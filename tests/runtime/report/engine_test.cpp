@@ -634,6 +634,11 @@ TEST(RichText, WrapsAtBlanksAndCutsWordsWiderThanTheLine) {
   EXPECT_EQ(lines, (std::vector<std::string>{"aaaa bbbb", "cccc dddd", "abcdefghijklm", "nopqrstuvwxyz"}));
   auto right = layoutPlainText("abc", 1000, f, Align::Right, kFixed, q);
   EXPECT_EQ(right->lines[0].runs[0].x, 1000 - kFixed.width(f, "abc"));
+  // A tab is a blank, and blanks at a wrap are dropped with it.
+  auto tabs = layoutPlainText("tab\there\t\t  aaaaaaaaaaaa\tz", 1000, f, Align::Left, kFixed, q);
+  lines.clear();
+  for (const auto& l : tabs->lines) lines.push_back(l.plain());
+  EXPECT_EQ(lines, (std::vector<std::string>{"tab here", "aaaaaaaaaaaa", "z"}));
 }
 
 // Rich text kept to its box: the lines below the box are left out, the
