@@ -1500,11 +1500,15 @@ constexpr std::int64_t kNarrowedShare = 4;
 // key (no entry while its every part is zero or blank) with a part the
 // filter needs set (MBR:Cat3=1 and CatKey3, which lists just the members of
 // category 3). Of several, the one with the fewest entries. One statement
-// counts each one's entries from its index alone and seeks the table's
-// highest position, once per change of the file. Null: walk the table.
+// seeks the table's highest position and counts each one's entries from its
+// index alone, up to the share that could stand in (no further through the
+// active members' key, say), once per change of the file. Null: walk the
+// table.
 const KeyInfo* narrowingKey(FileHandle& f, Route& r, const expr::Filter& filter) {
   const Layout& l = f.layout();
   const std::string& table = tableSql(l, r.schema).table;
+  const std::string share = std::to_string(kNarrowedShare);
+  const std::string highest = "(SELECT coalesce(max(pos), 0) FROM " + table + ")";
   std::vector<const KeyInfo*> keys;
   std::string entries;  // min(entries * 64 + candidate, ...)
   for (const KeyInfo& k : l.keys) {
@@ -1512,8 +1516,9 @@ const KeyInfo* narrowingKey(FileHandle& f, Route& r, const expr::Filter& filter)
         std::none_of(k.parts.begin(), k.parts.end(),
                      [&](const KeyPart& p) { return filter.needsSet(fieldRef(f, p.field).ptr); }))
       continue;
-    entries += (keys.empty() ? "" : ", ") + std::string("(SELECT count(*) FROM ") + table + " INDEXED BY " +
-               indexName(l, k) + " WHERE " + k.predicate + ") * 64 + " + std::to_string(keys.size());
+    entries += (keys.empty() ? "" : ", ") + std::string("(SELECT count(*) FROM (SELECT 1 FROM ") + table +
+               " INDEXED BY " + indexName(l, k) + " WHERE " + k.predicate + " LIMIT " + highest + " / " + share + " + 1)) * 64 + " +
+               std::to_string(keys.size());
     keys.push_back(&k);
   }
   if (keys.empty()) return nullptr;
@@ -1521,8 +1526,8 @@ const KeyInfo* narrowingKey(FileHandle& f, Route& r, const expr::Filter& filter)
   int rc = 0;
   const std::int64_t chosen = countWhileUnchanged(
       f, r,
-      "SELECT CASE WHEN e / 64 * " + std::to_string(kNarrowedShare) + " <= (SELECT coalesce(max(pos), 0) FROM " +
-          table + ") THEN e % 64 ELSE -1 END FROM (SELECT " + entries + " AS e)",
+      "SELECT CASE WHEN e / 64 * " + share + " <= " + highest + " THEN e % 64 ELSE -1 END FROM (SELECT " + entries +
+          " AS e)",
       rc);
   return rc == SQLITE_ROW && chosen >= 0 && chosen < std::int64_t(keys.size()) ? keys[std::size_t(chosen)] : nullptr;
 }
