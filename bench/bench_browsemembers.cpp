@@ -140,21 +140,36 @@ void BM_MembersChangeTab(benchmark::State& state) {
 }
 BENCHMARK(BM_MembersChangeTab)->Unit(benchmark::kMillisecond);
 
-// A tab shown for the first time in this browse: its category is counted
-// over the whole file and its page read.
+// A tab shown for the first time in this browse, at `members` members: its
+// category (or subset) is counted over the whole file and its page read.
+// Each round opens the browse anew (untimed) and visits the tab once; the
+// time is the mean, "slowest_ms" the longest round (target: under 100 ms).
 void BM_MembersFirstVisitToATab(benchmark::State& state) {
-  Desk d;
-  for (auto _ : state) {
-    state.PauseTiming();
-    d.open();
-    state.ResumeTiming();
-    d.driver.tab("?CURRENTTAB", 6);
-    state.PauseTiming();
-    d.close();
-    state.ResumeTiming();
+  makeData();
+  useMembers(int(state.range(0)));
+  {
+    Desk d;
+    double slowest = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      d.open();
+      state.ResumeTiming();
+      const auto t0 = Clock::now();
+      d.driver.tab("?CURRENTTAB", int(state.range(1)));
+      slowest = std::max(slowest, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      state.PauseTiming();
+      d.close();
+      state.ResumeTiming();
+    }
+    state.counters["slowest_ms"] = slowest;
   }
+  useMembers(kMembers);
 }
-BENCHMARK(BM_MembersFirstVisitToATab)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MembersFirstVisitToATab)
+    ->ArgNames({"members", "tab"})
+    ->Args({kMembers, 6})
+    ->ArgsProduct({{100000}, benchmark::CreateDenseRange(4, 21, 1)})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MembersPageDown(benchmark::State& state) {
   makeData();

@@ -145,6 +145,31 @@ TEST_F(BrowseMembersTest, EachTabListsItsOrderAndSubset) {
   }
 }
 
+// A category's count is made from its key where few members are in it:
+// what another station changes since shows at the next visit, and a
+// member without a name or one primed by an Add Member form still open is
+// counted by no tab, as by the pages.
+TEST_F(BrowseMembersTest, ACategoryTabCountsWhatAnotherStationChanged) {
+  std::vector<test::MemberSeed> more;
+  for (int id = 7; id <= 40; ++id) more.push_back({.id = id, .number = 100 + id, .last = "Zed" + std::to_string(id)});
+  more.push_back({.id = 41, .number = 141, .last = "Primed", .cats = {12}, .primed = true});
+  test::seedMembers(more);
+  open("");
+  ASSERT_TRUE(driver_.tab("?CURRENTTAB", 15));  // category 12
+  EXPECT_EQ(names(), "Davis");
+  EXPECT_EQ(field("?TOTALMEMBERS"), "1");
+  sql("members2.tps", "UPDATE records SET Cat12 = 1, rowver = rowver + 1 WHERE MemberID IN (1, 6, 9)");
+  ASSERT_TRUE(driver_.tab("?CURRENTTAB", 1));
+  ASSERT_TRUE(driver_.tab("?CURRENTTAB", 15));
+  EXPECT_EQ(names(), "Adams,Davis,Zed9");
+  EXPECT_EQ(field("?TOTALMEMBERS"), "3");
+  sql("members2.tps", "UPDATE records SET Cat12 = 0, rowver = rowver + 1 WHERE MemberID = 4");
+  ASSERT_TRUE(driver_.tab("?CURRENTTAB", 14));
+  ASSERT_TRUE(driver_.tab("?CURRENTTAB", 15));
+  EXPECT_EQ(names(), "Adams,Zed9");
+  EXPECT_EQ(field("?TOTALMEMBERS"), "2");
+}
+
 TEST_F(BrowseMembersTest, OrderNumbers) {
   EXPECT_EQ(memberSortOrder(1, "Active"), 1);
   EXPECT_EQ(memberSortOrder(1, "Inactive"), 2);

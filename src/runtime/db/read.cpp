@@ -7,6 +7,7 @@
 
 #include "runtime/db/changes.h"
 #include "runtime/db/files.h"
+#include "runtime/db/transaction.h"
 
 namespace qv::db {
 
@@ -191,14 +192,102 @@ std::int64_t countWhileUnchanged(FileHandle& f, Route& r, const std::string& sql
 
 namespace {
 
-// Whether key k is whole: each row it takes (its predicate's) is found
-// through its index by the row's own key values and position, as a walk of
-// the key meets it. A seek for each row of the table: a row the index lost,
-// or holds under other values, is not found.
+// One 64-bit mix (splitmix64's finaliser).
+std::uint64_t mixed(std::uint64_t x) {
+  x += 0x9e3779b97f4a7c15ULL;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+  return x ^ (x >> 31);
+}
+
+// What one pass over key k's rows (its parts, then pos) found: how many,
+// the sum of a hash of each row's values as stored and its position, and
+// whether each lay past the one before in the key's order. False when a
+// row holds a value no key value keeps (a real, a blob, a null) or the
+// statement failed (rc).
+struct KeyRows {
+  std::int64_t rows = 0;
+  std::uint64_t sum = 0;
+  bool ordered = true;
+};
+bool readKeyRows(FileHandle& f, Route& r, const KeyInfo& k, const std::string& sql, bool checkOrder, KeyRows& out,
+                 int& rc) {
+  const Layout& l = f.layout();
+  sqlite3_stmt* st = r.conn->prepare(sql);
+  if (!st) {
+    rc = sqlite3_errcode(r.conn->db);
+    return false;
+  }
+  std::vector<int> columns(l.fields.size(), -1);
+  for (std::size_t i = 0; i < k.parts.size(); ++i) columns[std::size_t(k.parts[i].field)] = int(i);
+  const int posColumn = int(k.parts.size());
+  std::vector<KeyValue> values;
+  std::int64_t last = 0;
+  bool kept = true;
+  rc = stepRead(st, readWait(f));
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
+    const std::int64_t pos = sqlite3_column_int64(st, posColumn);
+    std::uint64_t h = mixed(std::uint64_t(pos));
+    for (int c = 0; c < posColumn && kept; ++c) {
+      switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER: h = mixed(h ^ mixed(std::uint64_t(sqlite3_column_int64(st, c)))); break;
+        case SQLITE_TEXT: {
+          const auto* t = sqlite3_column_text(st, c);
+          std::uint64_t fnv = 0xcbf29ce484222325ULL;
+          for (int i = 0, n = sqlite3_column_bytes(st, c); i < n; ++i) fnv = (fnv ^ t[i]) * 0x100000001b3ULL;
+          h = mixed(h ^ fnv ^ 0x5bd1e995);
+          break;
+        }
+        default: kept = false;
+      }
+    }
+    if (!kept) break;
+    if (checkOrder && out.ordered) {
+      const int past = out.rows == 0 ? (storedValues(st, l, k, values, columns.data()) ? 1 : -1)
+                                     : advanceStored(st, l, k, columns.data(), pos, values, last, false, false);
+      if (past < 0) {
+        kept = false;
+        break;
+      }
+      out.ordered = past > 0;
+    }
+    last = pos;
+    ++out.rows;
+    out.sum += h;
+  }
+  sqlite3_reset(st);
+  if (!kept) rc = SQLITE_ROW;
+  return kept && rc == SQLITE_DONE;
+}
+
+// Whether key k is whole: each row it takes (its predicate's) is met by a
+// walk of its index, under the row's own key values and position. One
+// pass over the index in its order (each entry past the one before) and
+// one over the table, under one read lock, must find the same rows: as
+// many, with the same sum of a hash of each one's values and position. A
+// row the index lost, holds under other values or out of its place is
+// not met. Where a value no key value keeps stands in a part, each row of
+// the table is sought through the index instead.
 int keyWhole(FileHandle& f, Route& r, const KeyInfo& k, bool& whole) {
   const Layout& l = f.layout();
   const std::string& table = tableSql(l, r.schema).table;
   const std::string taken = k.optional() ? " WHERE " + k.predicate : std::string();
+  std::string parts;
+  for (std::size_t i = 0; i < k.parts.size(); ++i) parts += quoteName(l.fields[std::size_t(k.parts[i].field)].name) + ", ";
+  int rc = 0;
+  {
+    ReadSpan span(f);
+    KeyRows index, rows;
+    if (readKeyRows(f, r, k,
+                    "SELECT " + parts + "pos FROM " + table + " INDEXED BY " + indexName(l, k) + taken + " ORDER BY " +
+                        keyOrder(l, k, false),
+                    true, index, rc) &&
+        readKeyRows(f, r, k, "SELECT " + parts + "pos FROM " + table + " NOT INDEXED" + taken, false, rows, rc)) {
+      whole = index.ordered && index.rows == rows.rows && index.sum == rows.sum;
+      return SQLITE_ROW;
+    }
+    if (rc != SQLITE_ROW) return rc;
+  }
   std::string same = "b.pos = a.pos";
   for (const KeyPart& p : k.parts) {
     const FieldInfo& fi = l.fields[std::size_t(p.field)];
@@ -208,7 +297,6 @@ int keyWhole(FileHandle& f, Route& r, const KeyInfo& k, bool& whole) {
   const std::string found = "SELECT count(*) FROM " + table + " AS a NOT INDEXED" + taken +
                             (taken.empty() ? " WHERE " : " AND ") + "EXISTS (SELECT 1 FROM " + table + " AS b INDEXED BY " +
                             indexName(l, k) + " WHERE " + same + (k.optional() ? " AND " + k.predicate : "") + ")";
-  int rc = 0;
   const std::int64_t rows = countOf(f, r, "SELECT count(*) FROM " + table + " NOT INDEXED" + taken, {}, rc);
   if (rc != SQLITE_ROW) return rc;
   const std::int64_t met = countOf(f, r, found, {}, rc);

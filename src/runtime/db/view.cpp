@@ -162,6 +162,7 @@ struct Row {
 
 struct View::Impl {
   enum class Anchor { Start, Values, After, AtOrAfter };
+  FileHandle* primary = nullptr;
   // set-up
   KeyInfo order;           // parts of the order (a key's, or composite)
   int keyIndex = -1;       // the key when the order is exactly one key
@@ -295,7 +296,7 @@ struct View::Impl {
   mutable Position shown;  // position() of a row whose own place is not one
 };
 
-View::View(FileHandle& primary) : primary_(&primary), impl_(std::make_unique<Impl>()) {}
+View::View(FileHandle& primary) : primary_(&primary), impl_(std::make_unique<Impl>()) { impl_->primary = primary_; }
 
 View::~View() {
   const Layout& l = primary_->layout();
@@ -795,7 +796,11 @@ void View::reanchor() {
 // Whether the range of an optional key takes in the value its index leaves
 // out (every part blank): the receipts of member number 0, a range of
 // numbers from 0. Such a range is read without the key's predicate, so that
-// it meets the records the file holds with that value.
+// it meets the records the file holds with that value, unless the file
+// holds none such: two counts tell, made once per change of the file
+// (outside a transaction), and the index is read as for any other range
+// (the phones of no member, beside an empty member list, found at once
+// rather than by a pass over the phone file).
 static bool rangeReachesBlank(const View::Impl& m, const Layout& l) {
   const KeyInfo& k = m.order;
   if (m.fileOrder || !k.optional() || k.predicate.empty() || m.range == View::Impl::Range::None) return false;
@@ -804,16 +809,17 @@ static bool rangeReachesBlank(const View::Impl& m, const Layout& l) {
     if (auto* i = std::get_if<std::int64_t>(&v)) return *i < 0 ? -1 : *i > 0;
     return std::get<std::string>(v).empty() ? 0 : 1;
   };
+  auto leftOutHeld = [&] { return !m.primary->isOpen() || txn() || leavesOut(*m.primary, k); };
   if (m.range == View::Impl::Range::Equals) {
     for (std::size_t i = 0; i < m.from.size() && i < k.parts.size(); ++i)
       if (compared(m.from[i], i) != 0) return false;
-    return true;
+    return leftOutHeld();
   }
   // From and to on the first part, in the order's direction.
   const int sense = k.parts[0].descending ? -1 : 1;
   if (!m.from.empty() && sense * compared(m.from[0], 0) > 0) return false;
   if (!m.to.empty() && sense * compared(m.to[0], 0) < 0) return false;
-  return true;
+  return leftOutHeld();
 }
 
 // The key's predicate and the range, as conditions joined by AND, and
@@ -1515,12 +1521,65 @@ int View::totals(std::string_view field, std::string_view by, const std::vector<
   return done();
 }
 
+namespace {
+
+// A walk of a key costs a look-up in the table for each of its entries,
+// several times a step through the table: a counting pass walks a key
+// instead only where the key holds at most this share of the table.
+constexpr std::int64_t kNarrowedShare = 4;
+
+// A key that holds every row the filter can pass, and few enough of the
+// table's that walking it costs less than walking the table: an optional
+// key (no entry while its every part is zero or blank) with a part the
+// filter needs set (MBR:Cat3=1 and CatKey3, which lists just the members of
+// category 3). Of several, the one with the fewest entries. One statement
+// seeks the table's highest position and counts each one's entries from its
+// index alone, up to the share that could stand in (no further through the
+// active members' key, say), once per change of the file. Null: walk the
+// table.
+const KeyInfo* narrowingKey(FileHandle& f, Route& r, const expr::Filter& filter) {
+  const Layout& l = f.layout();
+  const std::string& table = tableSql(l, r.schema).table;
+  const std::string share = std::to_string(kNarrowedShare);
+  const std::string highest = "(SELECT coalesce(max(pos), 0) FROM " + table + ")";
+  std::vector<const KeyInfo*> keys;
+  std::string entries;  // min(entries * 64 + candidate, ...)
+  for (const KeyInfo& k : l.keys) {
+    if (!k.optional() || k.predicate.empty() || keys.size() == 64 ||
+        std::none_of(k.parts.begin(), k.parts.end(),
+                     [&](const KeyPart& p) { return filter.needsSet(fieldRef(f, p.field).ptr); }))
+      continue;
+    entries += (keys.empty() ? "" : ", ") + std::string("(SELECT count(*) FROM (SELECT 1 FROM ") + table +
+               " INDEXED BY " + indexName(l, k) + " WHERE " + k.predicate + " LIMIT " + highest + " / " + share + " + 1)) * 64 + " +
+               std::to_string(keys.size());
+    keys.push_back(&k);
+  }
+  if (keys.empty()) return nullptr;
+  if (keys.size() > 1) entries = "min(" + entries + ")";
+  int rc = 0;
+  const std::int64_t chosen = countWhileUnchanged(
+      f, r,
+      "SELECT CASE WHEN e / 64 * " + share + " <= " + highest + " THEN e % 64 ELSE -1 END FROM (SELECT " + entries +
+          " AS e)",
+      rc);
+  return rc == SQLITE_ROW && chosen >= 0 && chosen < std::int64_t(keys.size()) ? keys[std::size_t(chosen)] : nullptr;
+}
+
+// A key's walk that cannot go on (a row's key values that no key value
+// keeps, a statement that does not prepare): the table's walk counts instead.
+constexpr int kUnkeyed = -1;
+
+}  // namespace
+
 // Counting needs neither the order nor whole records. The rows are read in
 // the table's own order (pos), a chunk per statement, each statement taking
 // pos and only the fields the filter and the sum read, with the order key's
 // predicate in SQL like every other read of the view. Walking the table
 // this way costs one step per row; walking the order's index would look up
-// every row in the table besides, and decode all of its columns.
+// every row in the table besides, and decode all of its columns. A filter
+// that passes only rows some small key holds (a category's members) has
+// that key walked instead, in its own order, a chunk per statement
+// likewise: the rows outside it are never read.
 int View::tally(int sumField, Split& split) {
   Impl& m = *impl_;
   FileHandle& f = *primary_;
@@ -1538,38 +1597,78 @@ int View::tally(int sumField, Split& split) {
   if (!m.nonBlank.empty()) where += (where.empty() ? "" : " AND ") + m.nonBlank;
   std::vector<KeyValue> params;
   if (!m.fileOrder) rangeClause(m, l, &where, params);  // no range here: the key's predicate
-  where += (where.empty() ? "pos > ?" : " AND pos > ?") + std::to_string(params.size() + 1);
-  std::string sql = "SELECT pos";
-  for (int fi : cols) sql += ", " + quoteName(l.fields[std::size_t(fi)].name);
-  sql += " FROM " + t.table + " WHERE " + where + " ORDER BY pos LIMIT " + std::to_string(kTallyCap);
-  sqlite3_stmt* st = r.conn->prepare(sql);
-  if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
 
   // The filter reads the buffer: it is put back afterwards.
   void* saved = l.make();
   l.assign(saved, f.record());
-  std::int64_t last = 0;
-  int rc = SQLITE_DONE;
-  for (;;) {
-    for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
-    sqlite3_bind_int64(st, int(params.size() + 1), last);
-    std::size_t rows = 0;
-    rc = stepRead(st, 2000);
-    while (rc == SQLITE_ROW) {
-      ++rows;
-      const std::int64_t pos = sqlite3_column_int64(st, 0);
-      if (pos <= last) {  // not past the row before: a damaged file
-        rc = SQLITE_CORRUPT;
-        break;
-      }
-      last = pos;
-      for (std::size_t c = 0; c < cols.size(); ++c)
-        readField(st, int(c + 1), l.fields[std::size_t(cols[c])], f.record());
-      if (!m.hasFilter || m.filter.matches()) split.add(f.record());
-      rc = sqlite3_step(st);
+  auto walk = [&](const KeyInfo* key) {
+    const std::size_t parts = key ? key->parts.size() : 0;
+    std::string select = "SELECT pos";
+    for (std::size_t i = 0; i < parts; ++i) select += ", " + quoteName(l.fields[std::size_t(key->parts[i].field)].name);
+    for (int fi : cols) select += ", " + quoteName(l.fields[std::size_t(fi)].name);
+    const std::string cap = " LIMIT " + std::to_string(kTallyCap);
+    const int afterParam = int(params.size()) + 1;
+    std::string first, onward;  // a key's walk from its start, and on from a row
+    std::vector<int> columns;   // a key's walk: each field's column, for advanceStored
+    if (key) {
+      const std::string from = select + " FROM " + t.table + " INDEXED BY " + indexName(l, *key) + " WHERE " +
+                               (where.empty() ? "" : where + " AND ") + key->predicate;
+      const std::string order = " ORDER BY " + keyOrder(l, *key, false) + cap;
+      first = from + order;
+      onward = from + " AND " + keysetCondition(l, *key, parts, true, false, false, afterParam) + order;
+      columns.assign(l.fields.size(), -1);
+      for (std::size_t i = 0; i < parts; ++i) columns[std::size_t(key->parts[i].field)] = int(1 + i);
+    } else {
+      onward = select + " FROM " + t.table + " WHERE " + (where.empty() ? "" : where + " AND ") + "pos > ?" +
+               std::to_string(afterParam) + " ORDER BY pos" + cap;
     }
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE || rows < kTallyCap) break;
+    std::int64_t last = 0;
+    std::vector<KeyValue> values;  // a key's walk: the last row's key values
+    bool anchored = !key;          // the table's walk goes on from position 0
+    int rc = SQLITE_DONE;
+    for (;;) {
+      sqlite3_stmt* st = r.conn->prepare(anchored ? onward : first);
+      if (!st) return key ? kUnkeyed : sqlite3_errcode(r.conn->db);
+      for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
+      if (anchored) {
+        for (std::size_t i = 0; i < values.size(); ++i) bindValue(st, afterParam + int(i), values[i]);
+        sqlite3_bind_int64(st, afterParam + int(values.size()), last);
+      }
+      std::size_t rows = 0;
+      rc = stepRead(st, 2000);
+      while (rc == SQLITE_ROW) {
+        const std::int64_t pos = sqlite3_column_int64(st, 0);
+        // Each row lies past the row before, or the file is damaged.
+        if (key) {
+          const int past = anchored || rows > 0
+                               ? advanceStored(st, l, *key, columns.data(), pos, values, last, false, false)
+                               : storedValues(st, l, *key, values, columns.data()) ? 1 : -1;
+          if (past <= 0) {
+            rc = past < 0 ? kUnkeyed : SQLITE_CORRUPT;
+            break;
+          }
+        } else if (pos <= last) {
+          rc = SQLITE_CORRUPT;
+          break;
+        }
+        ++rows;
+        last = pos;
+        for (std::size_t c = 0; c < cols.size(); ++c)
+          readField(st, int(1 + parts + c), l.fields[std::size_t(cols[c])], f.record());
+        if (!m.hasFilter || m.filter.matches()) split.add(f.record());
+        rc = sqlite3_step(st);
+      }
+      sqlite3_reset(st);
+      if (rc != SQLITE_DONE || rows < kTallyCap) return rc;
+      anchored = true;
+    }
+  };
+  const KeyInfo* key = m.hasFilter ? narrowingKey(f, r, m.filter) : nullptr;
+  const Split before = split;
+  int rc = walk(key);
+  if (key && rc == kUnkeyed) {
+    split = before;
+    rc = walk(nullptr);
   }
   l.assign(f.record(), saved);
   l.destroy(saved);

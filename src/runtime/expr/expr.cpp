@@ -3,6 +3,7 @@
 // compares: a view may test every record of a 100,000-record file.
 #include "runtime/expr/expr.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <vector>
@@ -82,6 +83,9 @@ class Node {
     eval(s);
     return truthy(s);
   }
+  // True when the node tests false whenever the variable at p is zero (a
+  // text: blank), whatever the others hold. False when unsure.
+  virtual bool needsSet(const void*) const { return false; }
 };
 using NodePtr = std::unique_ptr<Node>;
 
@@ -117,6 +121,14 @@ class RefNode final : public Node {
  public:
   explicit RefNode(Ref ref) : ref_(std::move(ref)) {}
   const Ref& ref() const { return ref_; }
+  bool needsSet(const void* p) const override { return refersTo(p); }
+  bool refersTo(const void* p) const { return ref_.kind != Ref::Kind::Getter && ref_.ptr == p; }
+  // The value the variable holds when zero or blank.
+  void evalBlank(Scalar& out) const {
+    out.isText = ref_.kind == Ref::Kind::String;
+    out.num = Decimal();
+    out.text = {};
+  }
   void eval(Scalar& out) const override {
     out.isText = false;
     switch (ref_.kind) {
@@ -168,11 +180,24 @@ class CompareNode final : public BoolNode {
     Scalar a, b;
     l_->eval(a);
     r_->eval(b);
-    const int c = (a.isText && b.isText) ? base::compareText(a.text, b.text) : compareNumbers(asNumber(a), asNumber(b));
-    return holds(op_, c);
+    return compared(a, b);
+  }
+  // A variable against a literal, the variable on the left.
+  bool needsSet(const void* p) const override {
+    const auto* ref = dynamic_cast<const RefNode*>(l_.get());
+    if (!ref || !ref->refersTo(p) || (!dynamic_cast<const NumberNode*>(r_.get()) && !dynamic_cast<const TextNode*>(r_.get())))
+      return false;
+    Scalar a, b;
+    ref->evalBlank(a);
+    r_->eval(b);
+    return !compared(a, b);
   }
 
  private:
+  bool compared(const Scalar& a, const Scalar& b) const {
+    const int c = (a.isText && b.isText) ? base::compareText(a.text, b.text) : compareNumbers(asNumber(a), asNumber(b));
+    return holds(op_, c);
+  }
   NodePtr l_, r_;
   Op op_;
 };
@@ -184,6 +209,7 @@ class IntFieldVsConst final : public BoolNode {
  public:
   IntFieldVsConst(const T* p, Op op, std::int64_t v) : p_(p), v_(v), op_(op) {}
   bool test() const override { return holds(op_, threeWay(static_cast<std::int64_t>(*p_), v_)); }
+  bool needsSet(const void* p) const override { return p == p_ && !holds(op_, threeWay(std::int64_t(0), v_)); }
 
  private:
   const T* p_;
@@ -196,13 +222,15 @@ class IntFieldVsConst final : public BoolNode {
 class TextFieldVsConst final : public BoolNode {
  public:
   TextFieldVsConst(const std::string* p, Op op, std::string_view v) : p_(p), v_(base::clip(v)), op_(op) {}
-  bool test() const override {
-    const int c = base::clip(*p_).compare(v_);
-    return holds(op_, c < 0 ? -1 : (c > 0 ? 1 : 0));
-  }
+  bool test() const override { return holds(op_, against(base::clip(*p_))); }
+  bool needsSet(const void* p) const override { return p == p_ && !holds(op_, against({})); }
 
  private:
   const std::string* p_;
+  int against(std::string_view held) const {
+    const int c = held.compare(v_);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
   std::string v_;  // without trailing blanks
   Op op_;
 };
@@ -217,6 +245,9 @@ class AndNode final : public BoolNode {
       if (!p->test()) return false;
     return true;
   }
+  bool needsSet(const void* v) const override {
+    return std::any_of(parts_.begin(), parts_.end(), [v](const NodePtr& p) { return p->needsSet(v); });
+  }
 
  private:
   std::vector<NodePtr> parts_;
@@ -229,6 +260,9 @@ class OrNode final : public BoolNode {
     for (const auto& p : parts_)
       if (p->test()) return true;
     return false;
+  }
+  bool needsSet(const void* v) const override {
+    return std::all_of(parts_.begin(), parts_.end(), [v](const NodePtr& p) { return p->needsSet(v); });
   }
 
  private:
@@ -666,6 +700,8 @@ std::optional<CompileError> Filter::compile(std::string_view text, const Resolve
 bool Filter::empty() const { return !impl_; }
 
 bool Filter::matches() const { return !impl_ || impl_->root->test(); }
+
+bool Filter::needsSet(const void* variable) const { return impl_ && variable && impl_->root->needsSet(variable); }
 
 Value Filter::evaluate() const {
   if (!impl_) return Decimal(1);

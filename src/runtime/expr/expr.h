@@ -64,6 +64,12 @@ class Filter {
   bool empty() const;
   // True when the record passes. An empty filter passes everything.
   bool matches() const;
+  // True when no record passes while the variable at `variable` (as a Ref
+  // binds it) is zero, or a blank text: MBR:Cat3=1 needs MBR:Cat3 set, and
+  // so does MBR:Cat3=1 AND MBR:Active=1; MBR:Cat3=1 OR MBR:HL=1 does not.
+  // Told from the comparisons of the variable with literals, joined by AND
+  // and OR; false where unsure.
+  bool needsSet(const void* variable) const;
   // The value of the whole expression (for tests and computed columns).
   Value evaluate() const;
 

@@ -296,6 +296,81 @@ TEST_F(Damage, ARangeOfAKeyThatLostRowsInALargeTableEndsWith90) {
   db::close(m);
 }
 
+// Past the first few ranges in a change, the end of a walk is taken once
+// the key is found whole, by one pass over its index and one over the
+// table: an index that lost entries, or holds them under other values (an
+// index made on another column), ends the walk with 90; a whole one at
+// every range, also after it was found so.
+TEST_F(Damage, AKeyFoundWholeOrNotOnceItsRangesAreManyEndsEveryWalkRightly) {
+  struct Case {
+    const char* name;
+    const char* index;  // the index made again from this definition, kept under its own
+    bool damaged;
+  };
+  for (const Case& c : {Case{"whole", nullptr, false},
+                        Case{"entries lost", "WHERE \"Cat3\" <> 0 AND \"Cat3\" NOT BETWEEN 40 AND 45",
+                             true},
+                        Case{"other values", "ON \"records\" (\"DAYOFBIRTH\") WHERE \"Cat3\" <> 0", true}}) {
+    SCOPED_TRACE(c.name);
+    File<Members> m;
+    createOpen(m);
+    ASSERT_EQ(db::begin({&m}), 0);
+    for (int i = 1; i <= 3000; ++i) {
+      db::clear(m);
+      m.MemberID = i;
+      m.MemberNumber = i;
+      m.Cat[2] = std::uint8_t(i % 100 + 1);  // 30 members a value
+      m.DAYOFBIRTH = std::uint8_t(i % 28 + 1);
+      ASSERT_EQ(db::add(m), 0);
+    }
+    ASSERT_EQ(db::commit(), 0);
+    db::close(m);
+    db::releaseIdleConnections();
+    if (c.index) {
+      sqlite3* raw = nullptr;
+      ASSERT_EQ(sqlite3_open_v2(path("members2.tps").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(raw, "SELECT name, sql FROM sqlite_master WHERE name LIKE '%CatKey3'", -1, &st,
+                         nullptr);
+      ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+      const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      const std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+      sqlite3_finalize(st);
+      sqlite3_close(raw);
+      auto quoted = [](std::string t) {
+        for (std::size_t at = 0; (at = t.find('\'', at)) != std::string::npos; at += 2) t.insert(at, 1, '\'');
+        return "'" + t + "'";
+      };
+      const std::string made = std::string(c.index).rfind("ON ", 0) == 0
+                                   ? "CREATE INDEX \"" + name + "\" " + c.index
+                                   : sql.substr(0, sql.find(" WHERE ")) + " " + c.index;
+      rawExec(path("members2.tps"), "DROP INDEX \"" + name + "\"; " + made +
+                                        "; PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = " + quoted(sql) +
+                                        " WHERE name = " + quoted(name) + "; PRAGMA writable_schema=OFF");
+    }
+    ASSERT_EQ(db::open(m), 0);
+    std::uint8_t number = 0;
+    db::View v(m);
+    v.order(Members::CatKey3);
+    v.rangeEquals({expr::Ref::of(&number)});
+    ASSERT_EQ(v.open(), 0);
+    bool damaged = false;
+    // Values 40 to 45 after the first ranges of the change were counted.
+    for (int round = 0; round < 2 && !damaged; ++round)
+      for (number = 1; number <= 100 && !damaged; number += round == 0 && number < 15 ? 1 : 3) {
+        v.set();
+        int rc = 0;
+        while ((rc = v.next()) == 0) {}
+        if (rc == db::FileSystemError && db::lastError().systemText == "The file is damaged") damaged = true;
+        else EXPECT_EQ(rc, db::NoRecord) << number;
+      }
+    EXPECT_EQ(damaged, c.damaged);
+    db::close(m);
+    db::releaseIdleConnections();
+    std::filesystem::remove(path("members2.tps"));
+  }
+}
+
 // Records that lie before, and after, every record in each key: a reading
 // from their key values covers the whole file.
 Members beforeEvery() {

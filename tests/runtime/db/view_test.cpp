@@ -138,6 +138,56 @@ TEST_F(Views, RangeBoundByReferenceReadsOnlyTheSelectedMembersPhones) {
   EXPECT_EQ(db::next(v), db::NoRecord);
 }
 
+// The phones of member 0, whom the key leaves out: read through the index
+// while the file holds no phone the key leaves out, so none is found
+// without a pass over the file; a phone of member 0 added since (here or at
+// another station) is met, in a transaction too.
+TEST_F(Views, ARangeOnTheBlankValueMeetsTheRecordsTheKeyLeavesOutWhenThereAreAny) {
+  db::View v(MPH);
+  v.order(Phones::MEMBERIDKEY);
+  std::int32_t member = 0;
+  v.rangeEquals({expr::Ref::of(&member)});
+  ASSERT_EQ(db::open(v), 0);
+  auto phones = [&] {
+    std::vector<std::string> got;
+    db::set(v);
+    while (db::next(v) == 0) got.push_back(MPH.PhoneNumber.str());
+    EXPECT_EQ(db::errorCode(), db::NoRecord);
+    return got;
+  };
+  static int tableReads;
+  sqlite3* conn = db::databaseOf(MPH)->conn.db;
+  sqlite3_trace_v2(
+      conn, SQLITE_TRACE_STMT,
+      [](unsigned, void*, void* st, void*) {
+        const std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
+        if (sql.rfind("SELECT pos", 0) == 0 && sql.find("<> 0") == std::string::npos) ++tableReads;
+        return 0;
+      },
+      nullptr);
+  tableReads = 0;
+  EXPECT_EQ(phones(), std::vector<std::string>{});
+  EXPECT_EQ(phones(), std::vector<std::string>{});
+  EXPECT_EQ(tableReads, 0) << "read by the index";
+  sqlite3_trace_v2(conn, 0, nullptr, nullptr);
+  phone(0, "000");
+  EXPECT_EQ(phones(), std::vector<std::string>{"000"});
+  sqlite3* station = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db::findInFolder(MPH.name()).c_str(), &station, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(station,
+                         ("UPDATE \"" + db::layoutOf<Phones>().table + "\" SET MemberID = 0 WHERE PhoneNumber = '111'")
+                             .c_str(),
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(station);
+  EXPECT_EQ(phones(), (std::vector<std::string>{"111", "000"}));
+  db::Transaction tx({&MPH});
+  ASSERT_EQ(tx.begun(), 0);
+  EXPECT_EQ(phones(), (std::vector<std::string>{"111", "000"}));
+  member = 3;
+  EXPECT_EQ(phones(), (std::vector<std::string>{"333a", "333b"}));
+}
+
 TEST_F(Views, RangeFromToOnTheLeadingPart) {
   db::View v(MBR);
   v.order(Members::MEMBERNUMBERKEY);
@@ -865,7 +915,9 @@ TEST_F(Views, CountsAndSumsAgreeWithReadingTheViewOverManyChunks) {
     const std::int32_t on = MBR.MemberID;
     std::int64_t n = -1;
     base::Decimal sum;
-    EXPECT_LE(statements(MBR, [&] { ASSERT_EQ(v.totals("MBR:SubOverride", n, sum), 0); }), 3);
+    // Three chunks, and the first count in a change of the file asks once
+    // whether a key the filter needs set is short enough to walk instead.
+    EXPECT_LE(statements(MBR, [&] { ASSERT_EQ(v.totals("MBR:SubOverride", n, sum), 0); }), 4);
     EXPECT_EQ(n, read);
     EXPECT_EQ(sum.toString(), readSum.toString());
     EXPECT_EQ(v.count(), read);
@@ -949,6 +1001,107 @@ TEST_F(Views, AnyNonBlankTakesTheRecordsWhoseBufferShowsOneOfTheTexts) {
   }
   db::View v(MBR);
   EXPECT_EQ(v.anyNonBlank(db::fieldsOf(MBR, MBR.Notes, MBR.Active)), db::BadFilter);  // a number is no text
+
+// A filter that passes only records a small key lists (a category's members:
+// MBR:Cat3=1 and CatKey3) is counted by walking that key, in chunks that
+// go on across its values; every other filter by walking the table. Both
+// give what reading the view gives, and a row whose key value no key value
+// keeps (a real number another program wrote) has the table walked instead.
+TEST_F(Views, AFilterOnAFewRecordsASmallKeyListsIsCountedThroughThatKey) {
+  ASSERT_EQ(db::begin({&MBR}), 0);
+  for (int i = 10; i < 20010; ++i) {
+    db::clear(MBR);
+    MBR.MemberID = i;
+    MBR.MemberNumber = i;
+    if (i % 11) MBR.LastName = "N" + std::to_string((i * 7919) % 20000);  // every 11th has no name
+    MBR.Active = std::uint8_t(i % 3 ? 1 : 0);
+    MBR.SubOverride = base::Decimal::fromUnits(i % 7 * 125, 2);
+    if (i % 4 == 0) MBR.Cat[2] = i % 8 ? 1 : 2;  // a quarter of the file, more than a statement reads
+    ASSERT_EQ(db::add(MBR), 0);
+  }
+  ASSERT_EQ(db::commit(), 0);
+  static std::vector<std::string> sql;
+  sqlite3* conn = db::databaseOf(MBR)->conn.db;
+  sqlite3_trace_v2(
+      conn, SQLITE_TRACE_STMT,
+      [](unsigned, void*, void* st, void*) {
+        sql.emplace_back(sqlite3_sql(static_cast<sqlite3_stmt*>(st)));
+        return 0;
+      },
+      nullptr);
+  struct Case {
+    const char* order;
+    const char* filter;
+    bool byKey;
+  };
+  auto check = [&](const Case& c) {
+    SCOPED_TRACE(std::string(c.order) + " / " + c.filter);
+    db::View v(MBR);
+    ASSERT_EQ(v.order(c.order), 0);
+    ASSERT_EQ(v.filter(c.filter), 0);
+    ASSERT_EQ(db::open(v), 0);
+    std::int64_t read = 0;
+    base::Decimal readSum;
+    while (db::next(v) == 0) {
+      ++read;
+      readSum = readSum + MBR.SubOverride.value();
+    }
+    sql.clear();
+    std::int64_t n = -1;
+    base::Decimal sum;
+    ASSERT_EQ(v.totals("MBR:SubOverride", n, sum), 0);
+    EXPECT_EQ(n, read);
+    EXPECT_TRUE((sum - readSum).isZero()) << sum.toString() << " against " << readSum.toString();
+    const bool byKey = std::any_of(sql.begin(), sql.end(), [](const std::string& s) {
+      return s.find("INDEXED BY \"" + db::layoutOf<Members>().table + "_CatKey3\"") != std::string::npos && s.rfind("SELECT pos", 0) == 0;
+    });
+    EXPECT_EQ(byKey, c.byKey);
+  };
+  for (const Case& c : {Case{"MBR:NameKey", "MBR:Cat3=1", true}, Case{"", "MBR:Cat3=2", true},
+                        Case{"MBR:MEMBERNUMBERKEY", "MBR:Cat3=1 OR MBR:Cat3=2", true},
+                        Case{"MBR:NameKey", "MBR:Cat3>0 AND MBR:Active=0", true},
+                        Case{"MBR:NameKey", "MBR:Cat3=7", true},
+                        Case{"MBR:NameKey", "MBR:Cat3>0 OR MBR:Active=0", false},
+                        Case{"MBR:NameKey", "MBR:Active=1", false}})
+    check(c);
+  // Half the file in category 3: its key is no shorter a walk than the table.
+  ASSERT_EQ(db::begin({&MBR}), 0);
+  for (int i = 10; i < 20010; i += 4) {
+    db::clear(MBR);
+    MBR.MemberID = i + 1;
+    ASSERT_EQ(db::get(MBR, Members::PRIMARYKEY), 0);
+    MBR.Cat[2] = 1;
+    ASSERT_EQ(db::put(MBR), 0);
+  }
+  ASSERT_EQ(db::commit(), 0);
+  check({"MBR:NameKey", "MBR:Cat3=1", false});
+  // A value no key value keeps.
+  ASSERT_EQ(db::begin({&MBR}), 0);
+  for (int i = 10; i < 20010; i += 4) {
+    db::clear(MBR);
+    MBR.MemberID = i + 1;
+    ASSERT_EQ(db::get(MBR, Members::PRIMARYKEY), 0);
+    MBR.Cat[2] = 0;
+    ASSERT_EQ(db::put(MBR), 0);
+  }
+  ASSERT_EQ(db::commit(), 0);
+  sqlite3_trace_v2(conn, 0, nullptr, nullptr);
+  sqlite3* station = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db::findInFolder(MBR.name()).c_str(), &station, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  const std::string table = "\"" + db::layoutOf<Members>().table + "\"";
+  ASSERT_EQ(sqlite3_exec(station, ("UPDATE " + table + " SET Cat3 = 1.5 WHERE MemberID = 16").c_str(), nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(station);
+  sqlite3_trace_v2(
+      conn, SQLITE_TRACE_STMT,
+      [](unsigned, void*, void* st, void*) {
+        sql.emplace_back(sqlite3_sql(static_cast<sqlite3_stmt*>(st)));
+        return 0;
+      },
+      nullptr);
+  check({"MBR:NameKey", "MBR:Cat3>0", true});
+  sqlite3_trace_v2(conn, 0, nullptr, nullptr);
 }
 
 }  // namespace

@@ -224,6 +224,64 @@ TEST_F(ExprTest, DeepNestingIsRefusedNotACrash) {
   EXPECT_FALSE(f.compile(chain, rec));
 }
 
+// needsSet tells the record layer that a filter passes only records whose
+// variable is set, so that a key listing just those may stand in for the
+// file. A wrong "yes" would leave records out of a count: every "yes" is
+// checked against evaluating the filter with the variable blank and the
+// others at values that could let it pass.
+TEST_F(ExprTest, AFilterNeedsAVariableSetOnlyWhereNoRecordWithItBlankPasses) {
+  struct Case {
+    const char* filter;
+    const char* name;
+    bool needs;
+  };
+  const Case cases[] = {
+      {"MBR:Active=1", "MBR:Active", true},
+      {"1=MBR:Active", "MBR:Active", true},
+      {"MBR:Active<>0", "MBR:Active", true},
+      {"MBR:Active>0", "MBR:Active", true},
+      {"MBR:Active", "MBR:Active", true},
+      {"MBR:Active=0", "MBR:Active", false},
+      {"MBR:Active>=0", "MBR:Active", false},
+      {"MBR:Active<2", "MBR:Active", false},
+      {"NOT MBR:Active=0", "MBR:Active", false},  // true, but not told
+      {"MBR:Active=1 AND MBR:DateJoin>5", "MBR:Active", true},
+      {"MBR:Active=1 AND MBR:DateJoin>5", "MBR:DateJoin", true},
+      {"MBR:Active=1 OR MBR:DateJoin>5", "MBR:Active", false},
+      {"MBR:Active=1 OR MBR:Active=2", "MBR:Active", true},
+      {"(MBR:Active=1 OR MBR:Active=2) AND GLO:Count=0", "MBR:Active", true},
+      {"MBR:Active=1", "MBR:DateJoin", false},
+      {"MBR:MemberType='Senior'", "MBR:MemberType", true},
+      {"MBR:MemberType>''", "MBR:MemberType", true},
+      {"MBR:MemberType=''", "MBR:MemberType", false},
+      {"MBR:MemberType<'M'", "MBR:MemberType", false},
+      {"MBR:MemberType=5", "MBR:MemberType", true},
+      {"MBR:MemberType=0", "MBR:MemberType", false},
+      {"CLIP(MBR:MemberType)>''", "MBR:MemberType", false},  // a function: not told
+      {"MBR:SubOverride>0", "MBR:SubOverride", true},
+      {"MBR:SubOverride=0.5", "MBR:SubOverride", true},
+      {"MBR:SubOverride>=0", "MBR:SubOverride", false},
+      {"MBR:SubOverride<0", "MBR:SubOverride", true},
+      {"MBR:DateJoin=MBR:Active", "MBR:DateJoin", false},
+      {"", "MBR:Active", false},
+  };
+  const char* others[][2] = {{"MBR:Active", "1"},         {"MBR:Active", "2"},     {"MBR:DateJoin", "6"},
+                             {"MBR:MemberType", "Senior"}, {"MBR:SubOverride", "-1"}, {"GLO:Count", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.filter) + " / " + c.name);
+    Filter f;
+    ASSERT_FALSE(f.compile(c.filter, rec));
+    EXPECT_EQ(f.needsSet(rec.resolve(c.name)->ptr), c.needs);
+    if (!c.needs) continue;
+    for (int mask = 0; mask < 1 << std::size(others); ++mask) {
+      rec.clear();
+      for (std::size_t i = 0; i < std::size(others); ++i)
+        if (mask & (1 << i) && std::string(others[i][0]) != c.name) rec.set(others[i][0], others[i][1]);
+      EXPECT_FALSE(f.matches()) << "passes with " << c.name << " blank, others " << mask;
+    }
+  }
+}
+
 TEST_F(ExprTest, GarbageNeverCrashes) {
   const char* pieces[] = {"MBR:Active", "MBR:MemberType", "'x'", "'", "''", "1", "1.5", ".", "-", "(", ")", ",",
                           "=",          "<>",             "<=",  ">", "AND", "OR", "NOT", "CLIP(", "SUB(", "INSTRING(",
