@@ -64,6 +64,10 @@ struct Prepared {
   std::string text;
   bool checked = false;
   std::shared_ptr<const RichBlock> lines;  // memo
+  // A memo that stands on one line as it is (oneLine): its text in `text`,
+  // its line this high, laid out without a block of its own.
+  bool oneLine = false;
+  int lineHeight = 0;
   int block = -1;                          // rich text
   int shift = 0;                           // down, under a text that grew past its box
   bool cutSmallest = false;                // cut at its box at its smallest size
@@ -156,8 +160,11 @@ struct Report::Impl {
 
   // ---- preparing a band's controls -----------------------------------------
 
-  std::uint16_t fontIndex(const Control& c, const Band& b) {
+  // The control's font in the queue; `last` is what the scratch slot held
+  // from the band before, most often this very control in the same font.
+  std::uint16_t fontIndex(const Control& c, const Band& b, const Prepared& last) {
     const Font& f = c.font ? *c.font : (b.font ? *b.font : layout.font);
+    if (last.c == &c && last.font < queue.fontCount() && queue.font(last.font) == f) return last.font;
     return static_cast<std::uint16_t>(queue.internFont(f));
   }
 
@@ -195,11 +202,12 @@ struct Report::Impl {
     for (std::size_t i = 0; i < b.controls.size(); ++i) {
       const Control& c = b.controls[i];
       Prepared& p = out[i];
+      p.font = fontIndex(c, b, p);
       p.c = &c;
-      p.font = fontIndex(c, b);
       p.text.clear();
       p.checked = false;
       p.lines.reset();
+      p.oneLine = false;
       p.block = -1;
       p.shift = 0;
       p.cutSmallest = false;
@@ -219,10 +227,19 @@ struct Report::Impl {
           grows |= fit(c, b, p);
           break;
         case ControlKind::Memo: {
-          p.lines = layoutPlainText(formatValue(c.source(), {}), c.at.w, queue.font(p.font), c.align,
-                                    metrics, queue);
-          height = std::max(height, c.at.y + std::max(c.at.h, p.lines->height()));
-          grows |= p.lines->height() > c.at.h;
+          if (c.source.text)
+            p.text.assign(*c.source.text);  // into the room the last band left
+          else
+            p.text = formatValue(c.source(), {});
+          int lines = 0;
+          if (standsOnOneLine(c, p)) {
+            lines = p.lineHeight;
+          } else {
+            p.lines = layoutPlainText(p.text, c.at.w, queue.font(p.font), c.align, metrics, queue);
+            lines = p.lines->height();
+          }
+          height = std::max(height, c.at.y + std::max(c.at.h, lines));
+          grows |= lines > c.at.h;
           break;
         }
         case ControlKind::RichText: {
@@ -249,6 +266,7 @@ struct Report::Impl {
   // flow; 0 for the rest.
   int growth(const Prepared& p, bool flowing) const {
     if (p.lines) return std::max(0, p.lines->height() - p.c->at.h);
+    if (p.oneLine) return std::max(0, p.lineHeight - p.c->at.h);
     if (flowing) return std::max(0, queue.block(p.block).height() - p.c->at.h);
     return 0;
   }
@@ -273,6 +291,7 @@ struct Report::Impl {
       }
       height = std::max(height, b.at.h + ps[i].shift);
       if (ps[i].lines) height = std::max(height, c.at.y + ps[i].shift + std::max(c.at.h, ps[i].lines->height()));
+      if (ps[i].oneLine) height = std::max(height, c.at.y + ps[i].shift + std::max(c.at.h, ps[i].lineHeight));
       if (static_cast<int>(i) == rich) height = std::max(height, b.at.h + ps[i].shift + growth(ps[i], true));
     }
     return height;
@@ -307,13 +326,48 @@ struct Report::Impl {
     return p.lines->height() > c.at.h;
   }
 
+  // Whether a memo's text (in p.text) would be laid out as one line of
+  // itself, as layoutPlainText lays it out: left-aligned, no line break,
+  // carriage return or tab in it, and its words, measured one by one as the
+  // wrapping measures them, no wider together than the box. Most memos of a
+  // list (a name, a type) are so, and their line is then printed without a
+  // block laid out and held for it: p.text holds it without its trailing
+  // blanks, p.lineHeight its height.
+  bool standsOnOneLine(const Control& c, Prepared& p) {
+    if (c.align != Align::Left) return false;
+    std::string_view text = p.text;
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    for (char ch : text)
+      if (ch == '\n' || ch == '\r' || ch == '\t') return false;
+    if (text.find("\xE2\x80\xA8") != std::string_view::npos) return false;  // a line separator
+    const int width = std::max(1, c.at.w);
+    if (!surelyFits(p.font, text, width, true)) {
+      const Font& f = queue.font(p.font);
+      int used = 0;
+      for (std::size_t i = 0; i < text.size();) {
+        const bool space = text[i] == ' ';
+        std::size_t j = i;
+        while (j < text.size() && (text[j] == ' ') == space) ++j;
+        used += metrics.width(f, text.substr(i, j - i));
+        if (used > width) return false;
+        i = j;
+      }
+    }
+    p.text.resize(text.size());
+    p.oneLine = true;
+    p.lineHeight = metrics.height(queue.font(p.font));
+    return true;
+  }
+
   // Whether a text fits `width` without measuring it whole: as many of the
   // font's widest ASCII character as it has bytes would (a character
   // beyond ASCII takes two bytes or more, and none of the faces' letters
   // is as wide as two of those); else, for printable ASCII, its
   // characters' own widths add up to no more. Each width gains half a
   // thousandth for its rounding.
-  bool surelyFits(std::uint16_t font, std::string_view text, int width) {
+  // byWidest: that first test alone, which holds for the words of the text
+  // measured one by one as much as for the whole.
+  bool surelyFits(std::uint16_t font, std::string_view text, int width, bool byWidest = false) {
     if (asciiWidths.size() <= font) asciiWidths.resize(font + 1u);
     std::vector<int>& widths = asciiWidths[font];
     if (widths.empty()) {
@@ -326,6 +380,7 @@ struct Report::Impl {
       widths.push_back(widest + 1);
     }
     if (static_cast<std::int64_t>(text.size()) * widths.back() <= width) return true;
+    if (byWidest) return false;
     std::int64_t sum = static_cast<std::int64_t>(text.size() + 1) / 2;
     for (char ch : text) {
       if (ch < ' ' || ch > '~') return false;
@@ -408,7 +463,12 @@ struct Report::Impl {
         addText(band, p.font, x, y, c.at.w, h, c.align, c.picture.text(), OpKind::PageCount);
         break;
       }
-      case ControlKind::Memo: emitLines(band, p, x, y); break;
+      case ControlKind::Memo:
+        if (!p.oneLine)
+          emitLines(band, p, x, y);
+        else if (!p.text.empty())
+          addText(band, p.font, x, y, c.at.w, p.lineHeight, Align::Left, p.text);
+        break;
       case ControlKind::RichText: {
         const RichBlock& rb = queue.block(p.block);
         int lines = static_cast<int>(rb.lines.size());
