@@ -169,10 +169,12 @@ void Rpt_Tax_InvoiceBatchSummary(fiber::Thread& t) {
     }
     loc.BATCHTOTAL += loc.SUBSCRIPTIONFEE;
     if (!fees.exempt(MBR)) loc.taxed += loc.SUBSCRIPTIONFEE;
-    loc.TOTALGST = BreakDownGst(loc.taxed, rate).gst;
     ++loc.MEMCOUNT;
     loc.INVCOUNT = loc.MEMCOUNT - loc.zeros;
   };
+  // The GST content of the batch, for its totals: once, from the sum of the
+  // fees it is in.
+  run.finished = [&] { loc.TOTALGST = BreakDownGst(loc.taxed, rate).gst; };
   run.layout = [&] { return summaryLayout(MBR, loc, run); };
   run.run();
 }
