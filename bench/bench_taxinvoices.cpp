@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -86,13 +87,10 @@ void addOne(const std::function<void(R&)>& fill) {
   db::close(f);
 }
 
-void makeData() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  bench::benchFolder("taxinvoices");
-  InstallRuntimeHooks();
-  bench::makeMembers(kMembers, [](Members2& m, const bench::SampleMember& s) {
+// The data folder in hand filled: `members` members, the member types and
+// their fees, the club and the invoice template.
+void fillFolder(int members) {
+  bench::makeMembers(members, [](Members2& m, const bench::SampleMember& s) {
     m.ZIPCODE = "4001";
     if (s.memberId % 3 == 0) m.ADDRESS2 = "RD 2";
     if (s.memberId % 4 == 0) m.EmailAddress = "member@example.org";
@@ -117,6 +115,32 @@ void makeData() {
     l.LetterType = "Subscription";
     l.LetterBody = "<p>Annual subscription for the year <b>2027/28</b>, due on 1 April.</p><p>Thank you.</p>";
   });
+}
+
+void makeData() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  bench::benchFolder("taxinvoices");
+  InstallRuntimeHooks();
+  fillFolder(kMembers);
+}
+
+// The data folder of `members` members: the benchmark's own for kMembers,
+// one inside it, filled once, for another count.
+void useMembers(int members) {
+  makeData();
+  const std::string& root = bench::benchFolder("taxinvoices");
+  db::releaseIdleConnections();
+  if (members == kMembers) {
+    db::setDataFolder(root);
+    return;
+  }
+  const std::string dir = root + "/m" + std::to_string(members);
+  const bool made = std::filesystem::exists(dir);
+  std::filesystem::create_directories(dir);
+  db::setDataFolder(dir);
+  if (!made) fillFolder(members);
 }
 
 double millisecondsSince(Clock::time_point start) {
@@ -540,8 +564,8 @@ void BM_LargeInvoicesAgainstRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeInvoicesAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 
-// The invoice batch summary over the same 10,000 members in number order
-// (the run's checklist, a report of its own), laid out and rendered as text,
+// The invoice batch summary over the same 10,000 members, and over 100,000
+// in a folder of their own, in number order (the run's checklist, a report of its own), laid out and rendered as text,
 // in turns with a program on SQLite's own API that writes a text of the
 // same lines: one statement over the members in number order, the types'
 // fees read once, for each member its name, e-mail mark, number, type,
@@ -561,8 +585,8 @@ class RawSummary {
 
   void write(std::string& out) {
     out.clear();
-    std::string text;
-    text.reserve(4 << 20);
+    std::string& text = text_;
+    text.clear();
     constexpr int kTop = 1900, kBand = 260, kBottom = 10643;
     int page = 1, y = kTop, listed = 0;
     std::int64_t total = 0, taxed = 0;
@@ -602,7 +626,6 @@ class RawSummary {
                   (long long)(total % 100), (long long)(gst / 100), (long long)(gst % 100), listed);
     line(text, page, 0, y, totals);
     out = std::to_string(listed);
-    text_.swap(text);
   }
 
  private:
@@ -626,14 +649,17 @@ class RawSummary {
 
 void BM_BatchSummaryAgainstRaw(benchmark::State& state) {
   setUp();
+  const int members = int(state.range(0));
+  useMembers(members);
   fiber::registerProcedure("Rpt_Tax_InvoiceBatchSummary", Rpt_Tax_InvoiceBatchSummary);
   defaults().REPORTKEY = "MBR:MemberKey";
   defaults().REPORTFILTER = "";
   bench::RawProcess raw(bench::rawSide<RawSummary>([](RawSummary& r, std::string& out) { r.write(out); }));
-  bench::runReportOverRaw(state, Rpt_Tax_InvoiceBatchSummary, kMembers, raw);
+  bench::runReportOverRaw(state, Rpt_Tax_InvoiceBatchSummary, members, raw);
   fiber::registerProcedure("Rpt_Tax_InvoiceBatchSummary", Nothing);
+  useMembers(kMembers);
 }
-BENCHMARK(BM_BatchSummaryAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
+BENCHMARK(BM_BatchSummaryAgainstRaw)->Arg(kMembers)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 
 // The peak resident memory (kB) of a fresh process running one invoice run
 // over `members` members of the benchmark's data folder.
