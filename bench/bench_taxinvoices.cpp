@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -634,11 +635,21 @@ class RawSummary {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
   }
+  // The line's numbers written as the member lists' raw sides write them
+  // (bench/rawlists.h), without a format string parsed at every line.
   static void line(std::string& out, int page, int x, int y, std::string_view what) {
-    char buf[48];
-    out.append(buf, std::size_t(std::snprintf(buf, sizeof buf, "%d detail %d %d ", page, x, y)));
+    number(out, page);
+    out += " detail ";
+    number(out, x);
+    out += ' ';
+    number(out, y);
+    out += ' ';
     out += what;
     out += '\n';
+  }
+  static void number(std::string& out, int n) {
+    char buf[16];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
   }
 
   bench::RawFile mbr_;
