@@ -28,7 +28,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +67,7 @@
 #include "benchreport.h"
 #include "rawprocess.h"
 #include "rawsqlite.h"
+#include "rawtext.h"
 #include "turns.h"
 
 namespace {
@@ -607,16 +607,16 @@ class RawSummary {
       std::snprintf(invoice, sizeof invoice, "100%d", number);
       std::snprintf(numberText, sizeof numberText, "%04d", number);
       std::snprintf(amount, sizeof amount, "%9lld.%02lld ", (long long)(cents / 100), (long long)(cents % 100));
-      line(text, page, 0, y, name);
-      line(text, page, 1900, y, column(5).empty() ? "[ ]" : "[X]");
-      line(text, page, 2400, y, numberText);
-      line(text, page, 2800, y, type);
-      line(text, page, 3750, y, sqlite3_column_int(members_, 7) ? "[X]" : "[ ]");
-      line(text, page, 4100, y, invoice);
-      line(text, page, 4750, y, amount);
-      line(text, page, 5600, y, "box 200x180");
-      line(text, page, 6000, y, "box 200x180");
-      line(text, page, 6550, y, cents == 0 ? "Zero-Invoice not printed" : "");
+      bench::detailLine(text, page, 0, y, name);
+      bench::detailLine(text, page, 1900, y, column(5).empty() ? "[ ]" : "[X]");
+      bench::detailLine(text, page, 2400, y, numberText);
+      bench::detailLine(text, page, 2800, y, type);
+      bench::detailLine(text, page, 3750, y, sqlite3_column_int(members_, 7) ? "[X]" : "[ ]");
+      bench::detailLine(text, page, 4100, y, invoice);
+      bench::detailLine(text, page, 4750, y, amount);
+      bench::detailLine(text, page, 5600, y, "box 200x180");
+      bench::detailLine(text, page, 6000, y, "box 200x180");
+      bench::detailLine(text, page, 6550, y, cents == 0 ? "Zero-Invoice not printed" : "");
       y += kBand;
       ++listed;
     }
@@ -625,7 +625,7 @@ class RawSummary {
     char totals[96];
     std::snprintf(totals, sizeof totals, "%lld.%02lld %lld.%02lld %d", (long long)(total / 100),
                   (long long)(total % 100), (long long)(gst / 100), (long long)(gst % 100), listed);
-    line(text, page, 0, y, totals);
+    bench::detailLine(text, page, 0, y, totals);
     out = std::to_string(listed);
   }
 
@@ -634,22 +634,6 @@ class RawSummary {
     std::string_view s = bench::columnText(members_, col);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
-  }
-  // The line's numbers written as the member lists' raw sides write them
-  // (bench/rawlists.h), without a format string parsed at every line.
-  static void line(std::string& out, int page, int x, int y, std::string_view what) {
-    number(out, page);
-    out += " detail ";
-    number(out, x);
-    out += ' ';
-    number(out, y);
-    out += ' ';
-    out += what;
-    out += '\n';
-  }
-  static void number(std::string& out, int n) {
-    char buf[16];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
   }
 
   bench::RawFile mbr_;
