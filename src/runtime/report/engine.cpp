@@ -326,33 +326,17 @@ struct Report::Impl {
     return p.lines->height() > c.at.h;
   }
 
-  // Whether a memo's text (in p.text) would be laid out as one line of
-  // itself, as layoutPlainText lays it out: left-aligned, no line break,
-  // carriage return or tab in it, and its words, measured one by one as the
-  // wrapping measures them, no wider together than the box. Most memos of a
-  // list (a name, a type) are so, and their line is then printed without a
-  // block laid out and held for it: p.text holds it without its trailing
-  // blanks, p.lineHeight its height.
+  // Whether a memo's text (in p.text) is laid out as one line of itself
+  // (plainTextOnOneLine), measured only when its length alone does not
+  // show it fits. Most memos of a list (a name, a type) are so, and their
+  // line is then printed without a block laid out and held for it: p.text
+  // holds it without its trailing blanks, p.lineHeight its height.
   bool standsOnOneLine(const Control& c, Prepared& p) {
     if (c.align != Align::Left) return false;
     std::string_view text = p.text;
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    for (char ch : text)
-      if (ch == '\n' || ch == '\r' || ch == '\t') return false;
-    if (text.find("\xE2\x80\xA8") != std::string_view::npos) return false;  // a line separator
-    const int width = std::max(1, c.at.w);
-    if (!surelyFits(p.font, text, width, true)) {
-      const Font& f = queue.font(p.font);
-      int used = 0;
-      for (std::size_t i = 0; i < text.size();) {
-        const bool space = text[i] == ' ';
-        std::size_t j = i;
-        while (j < text.size() && (text[j] == ' ') == space) ++j;
-        used += metrics.width(f, text.substr(i, j - i));
-        if (used > width) return false;
-        i = j;
-      }
-    }
+    const bool fits = surelyFits(p.font, text, std::max(1, c.at.w), true);
+    if (!plainTextOnOneLine(text, c.at.w, queue.font(p.font), metrics, !fits)) return false;
     p.text.resize(text.size());
     p.oneLine = true;
     p.lineHeight = metrics.height(queue.font(p.font));

@@ -18,6 +18,19 @@ namespace {
 // Rich text measures its margins in pixels of a 96-dpi screen.
 int pxToThousandths(double px) { return static_cast<int>(px * 1000.0 / 96.0 + 0.5); }
 
+constexpr std::string_view kLineSeparator = "\xE2\x80\xA8";  // of <br>
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// The end of the piece of a line that starts at i: a run of blanks, or of
+// anything else, up to a line break.
+std::size_t pieceEnd(std::string_view text, std::size_t i) {
+  const bool space = blank(text[i]);
+  std::size_t j = i;
+  while (j < text.size() && text[j] != '\n' && blank(text[j]) == space && text.compare(j, 3, kLineSeparator) != 0) ++j;
+  return j;
+}
+
 struct Word {
   std::string text;
   std::uint16_t font = 0;
@@ -40,16 +53,13 @@ class Wrapper {
         ++i;
         continue;
       }
-      if (text.compare(i, 3, "\xE2\x80\xA8") == 0) {  // line separator of <br>
+      if (text.compare(i, 3, kLineSeparator) == 0) {
         breakLine();
         i += 3;
         continue;
       }
-      bool space = text[i] == ' ' || text[i] == '\t';
-      std::size_t j = i;
-      while (j < text.size() && text[j] != '\n' && (text[j] == ' ' || text[j] == '\t') == space &&
-             text.compare(j, 3, "\xE2\x80\xA8") != 0)
-        ++j;
+      const bool space = blank(text[i]);
+      const std::size_t j = pieceEnd(text, i);
       std::string piece(text.substr(i, j - i));
       if (space) std::replace(piece.begin(), piece.end(), '\t', ' ');
       addWord(std::move(piece), font, space);
@@ -200,6 +210,22 @@ std::shared_ptr<RichBlock> layoutPlainText(std::string_view text, int width, Fon
   int y = 0;
   append(*block, w.finish(), y);
   return block;
+}
+
+bool plainTextOnOneLine(std::string_view text, int width, const Font& font, const FontMetrics& metrics, bool measure) {
+  if (text.find_first_of("\r\n\t") != std::string_view::npos || text.find(kLineSeparator) != std::string_view::npos)
+    return false;
+  if (!measure) return true;
+  // Measured as the wrapping measures it: piece by piece.
+  const int room = std::max(1, width);
+  int used = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t j = pieceEnd(text, i);
+    used += metrics.width(font, text.substr(i, j - i));
+    if (used > room) return false;
+    i = j;
+  }
+  return true;
 }
 
 std::shared_ptr<RichBlock> layoutRichText(std::string_view html, int width, Font base,
