@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -32,6 +31,7 @@
 #include "rawprocess.h"
 #include "turns.h"
 #include "rawsqlite.h"
+#include "rawtext.h"
 #include "runtime/db/file.h"
 #include "runtime/report/metrics.h"
 #include "runtime/report/pages.h"
@@ -108,7 +108,7 @@ class RawLabels {
       const int x = g_.left + (at % across) * g_.labelWidth + kLineX, y = g_.top + (at / across) * g_.labelHeight;
       const std::string_view lines[] = {name, cut(raw_.text(3), 40), cut(second ? address2 : town, 50),
                                         second ? cut(town, 50) : std::string_view()};
-      for (int k = 0; k < 4; ++k) line(out, page, x, y + mailingLineTop(k + 1, g_.fontSize), lines[k]);
+      for (int k = 0; k < 4; ++k) bench::detailLine(out, page, x, y + mailingLineTop(k + 1, g_.fontSize), lines[k]);
       ++printed;
     }
     sqlite3_reset(st);
@@ -122,20 +122,6 @@ class RawLabels {
     return s;
   }
   static std::string_view cut(std::string_view s, std::size_t n) { return bench::cut(s, n); }
-  static void number(std::string& out, int n) {
-    char buf[16];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
-  }
-  static void line(std::string& out, int page, int x, int y, std::string_view text) {
-    number(out, page);
-    out += " detail ";
-    number(out, x);
-    out += ' ';
-    number(out, y);
-    out += ' ';
-    out += text;
-    out += '\n';
-  }
   LabelGeometry g_;
   bench::RawMembersByName raw_;
 };

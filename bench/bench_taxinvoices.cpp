@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -66,6 +67,7 @@
 #include "benchreport.h"
 #include "rawprocess.h"
 #include "rawsqlite.h"
+#include "rawtext.h"
 #include "turns.h"
 
 namespace {
@@ -86,13 +88,10 @@ void addOne(const std::function<void(R&)>& fill) {
   db::close(f);
 }
 
-void makeData() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  bench::benchFolder("taxinvoices");
-  InstallRuntimeHooks();
-  bench::makeMembers(kMembers, [](Members2& m, const bench::SampleMember& s) {
+// The data folder in hand filled: `members` members, the member types and
+// their fees, the club and the invoice template.
+void fillFolder(int members) {
+  bench::makeMembers(members, [](Members2& m, const bench::SampleMember& s) {
     m.ZIPCODE = "4001";
     if (s.memberId % 3 == 0) m.ADDRESS2 = "RD 2";
     if (s.memberId % 4 == 0) m.EmailAddress = "member@example.org";
@@ -117,6 +116,32 @@ void makeData() {
     l.LetterType = "Subscription";
     l.LetterBody = "<p>Annual subscription for the year <b>2027/28</b>, due on 1 April.</p><p>Thank you.</p>";
   });
+}
+
+void makeData() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  bench::benchFolder("taxinvoices");
+  InstallRuntimeHooks();
+  fillFolder(kMembers);
+}
+
+// The data folder of `members` members: the benchmark's own for kMembers,
+// one inside it, filled once, for another count.
+void useMembers(int members) {
+  makeData();
+  const std::string& root = bench::benchFolder("taxinvoices");
+  db::releaseIdleConnections();
+  if (members == kMembers) {
+    db::setDataFolder(root);
+    return;
+  }
+  const std::string dir = root + "/m" + std::to_string(members);
+  const bool made = std::filesystem::exists(dir);
+  std::filesystem::create_directories(dir);
+  db::setDataFolder(dir);
+  if (!made) fillFolder(members);
 }
 
 double millisecondsSince(Clock::time_point start) {
@@ -540,8 +565,8 @@ void BM_LargeInvoicesAgainstRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeInvoicesAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 
-// The invoice batch summary over the same 10,000 members in number order
-// (the run's checklist, a report of its own), laid out and rendered as text,
+// The invoice batch summary over the same 10,000 members, and over 100,000
+// in a folder of their own, in number order (the run's checklist, a report of its own), laid out and rendered as text,
 // in turns with a program on SQLite's own API that writes a text of the
 // same lines: one statement over the members in number order, the types'
 // fees read once, for each member its name, e-mail mark, number, type,
@@ -561,8 +586,8 @@ class RawSummary {
 
   void write(std::string& out) {
     out.clear();
-    std::string text;
-    text.reserve(4 << 20);
+    std::string& text = text_;
+    text.clear();
     constexpr int kTop = 1900, kBand = 260, kBottom = 10643;
     int page = 1, y = kTop, listed = 0;
     std::int64_t total = 0, taxed = 0;
@@ -582,16 +607,16 @@ class RawSummary {
       std::snprintf(invoice, sizeof invoice, "100%d", number);
       std::snprintf(numberText, sizeof numberText, "%04d", number);
       std::snprintf(amount, sizeof amount, "%9lld.%02lld ", (long long)(cents / 100), (long long)(cents % 100));
-      line(text, page, 0, y, name);
-      line(text, page, 1900, y, column(5).empty() ? "[ ]" : "[X]");
-      line(text, page, 2400, y, numberText);
-      line(text, page, 2800, y, type);
-      line(text, page, 3750, y, sqlite3_column_int(members_, 7) ? "[X]" : "[ ]");
-      line(text, page, 4100, y, invoice);
-      line(text, page, 4750, y, amount);
-      line(text, page, 5600, y, "box 200x180");
-      line(text, page, 6000, y, "box 200x180");
-      line(text, page, 6550, y, cents == 0 ? "Zero-Invoice not printed" : "");
+      bench::detailLine(text, page, 0, y, name);
+      bench::detailLine(text, page, 1900, y, column(5).empty() ? "[ ]" : "[X]");
+      bench::detailLine(text, page, 2400, y, numberText);
+      bench::detailLine(text, page, 2800, y, type);
+      bench::detailLine(text, page, 3750, y, sqlite3_column_int(members_, 7) ? "[X]" : "[ ]");
+      bench::detailLine(text, page, 4100, y, invoice);
+      bench::detailLine(text, page, 4750, y, amount);
+      bench::detailLine(text, page, 5600, y, "box 200x180");
+      bench::detailLine(text, page, 6000, y, "box 200x180");
+      bench::detailLine(text, page, 6550, y, cents == 0 ? "Zero-Invoice not printed" : "");
       y += kBand;
       ++listed;
     }
@@ -600,9 +625,8 @@ class RawSummary {
     char totals[96];
     std::snprintf(totals, sizeof totals, "%lld.%02lld %lld.%02lld %d", (long long)(total / 100),
                   (long long)(total % 100), (long long)(gst / 100), (long long)(gst % 100), listed);
-    line(text, page, 0, y, totals);
+    bench::detailLine(text, page, 0, y, totals);
     out = std::to_string(listed);
-    text_.swap(text);
   }
 
  private:
@@ -610,12 +634,6 @@ class RawSummary {
     std::string_view s = bench::columnText(members_, col);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
-  }
-  static void line(std::string& out, int page, int x, int y, std::string_view what) {
-    char buf[48];
-    out.append(buf, std::size_t(std::snprintf(buf, sizeof buf, "%d detail %d %d ", page, x, y)));
-    out += what;
-    out += '\n';
   }
 
   bench::RawFile mbr_;
@@ -626,14 +644,17 @@ class RawSummary {
 
 void BM_BatchSummaryAgainstRaw(benchmark::State& state) {
   setUp();
+  const int members = int(state.range(0));
+  useMembers(members);
   fiber::registerProcedure("Rpt_Tax_InvoiceBatchSummary", Rpt_Tax_InvoiceBatchSummary);
   defaults().REPORTKEY = "MBR:MemberKey";
   defaults().REPORTFILTER = "";
   bench::RawProcess raw(bench::rawSide<RawSummary>([](RawSummary& r, std::string& out) { r.write(out); }));
-  bench::runReportOverRaw(state, Rpt_Tax_InvoiceBatchSummary, kMembers, raw);
+  bench::runReportOverRaw(state, Rpt_Tax_InvoiceBatchSummary, members, raw);
   fiber::registerProcedure("Rpt_Tax_InvoiceBatchSummary", Nothing);
+  useMembers(kMembers);
 }
-BENCHMARK(BM_BatchSummaryAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
+BENCHMARK(BM_BatchSummaryAgainstRaw)->Arg(kMembers)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 
 // The peak resident memory (kB) of a fresh process running one invoice run
 // over `members` members of the benchmark's data folder.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "common/printing.h"
 #include "common/reportrun.h"
@@ -62,17 +63,20 @@ inline void reportAgainstRaw(benchmark::State& state, const char* side, double r
 // both alike. The raw side's turn gives the count of lines it made; the
 // report must print pages and the raw side its `lines` before a time
 // counts. "ratio" is the median report (laid out and rendered as text) over
-// the median raw side.
+// the median raw side. The pages are rendered as a printer takes them, a
+// page at a time, into a text kept from turn to turn as the raw side keeps
+// its own: neither side's figure is the kernel handing it fresh memory.
 inline void runReportOverRaw(benchmark::State& state, fiber::Procedure procedure, std::int64_t lines, RawProcess& raw,
                              const char* answer = nullptr) {
   static report::FixedMetrics metrics;
   setReportMetrics(&metrics);
   defaults().USERNOTWANTPREVIEW = 1;
   int pages = 0;
-  std::size_t bytes = 0;
+  std::string text;
   setPrinterOutput([&](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
     pages = q.size();
-    bytes = report::renderText(q).size();
+    text.clear();
+    report::renderText(q, [&](std::string_view page) { text += page; });
     return true;
   });
   ui::Driver d;
@@ -98,7 +102,7 @@ inline void runReportOverRaw(benchmark::State& state, fiber::Procedure procedure
   setPrinterOutput(nullptr);
   setReportMetrics(nullptr);
   state.counters["pages"] = pages;
-  state.counters["text_bytes"] = double(bytes);
+  state.counters["text_bytes"] = double(text.size());
   turns.report(state, "report", "raw");
 }
 

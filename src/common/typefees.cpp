@@ -6,6 +6,7 @@
 namespace qv {
 
 int MemberTypeFees::read(db::File<MTypes>& TYP) {
+  last_ = {};
   byFolded_.clear();
   int rc = db::set(TYP);
   while (rc == db::NoError && (rc = db::next(TYP)) == db::NoError) {
@@ -23,8 +24,13 @@ const base::Decimal* MemberTypeFees::keyed(std::string_view name) const {
 }
 
 const MemberTypeFees::Type* MemberTypeFees::exactType(std::string_view name) const {
-  auto it = byFolded_.find(base::upper(base::clip(name)));
-  return it == byFolded_.end() || it->second.name != base::clip(name) ? nullptr : &it->second;
+  const std::string_view clipped = base::clip(name);
+  // A name written exactly as the last type's is that type.
+  if (last_.type && last_.type->name == clipped) return last_.type;
+  auto it = byFolded_.find(base::upper(clipped));
+  if (it == byFolded_.end() || it->second.name != clipped) return nullptr;
+  last_.type = &it->second;
+  return last_.type;
 }
 
 const base::Decimal* MemberTypeFees::exact(std::string_view name) const {

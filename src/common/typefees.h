@@ -35,6 +35,18 @@ class MemberTypeFees {
   };
   const Type* exactType(std::string_view name) const;
   std::map<std::string, Type, std::less<>> byFolded_;
+  // The type exactType found last, tried first: a run looks up member after
+  // member of the same few types. A copy of the table starts without it.
+  struct Last {
+    const Type* type = nullptr;
+    Last() = default;
+    Last(const Last&) {}
+    Last& operator=(const Last&) {
+      type = nullptr;
+      return *this;
+    }
+  };
+  mutable Last last_;
 };
 
 }  // namespace qv

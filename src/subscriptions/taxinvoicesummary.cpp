@@ -43,11 +43,14 @@ struct SummaryLocals {
   std::string sortedBy, sortStatus;
 };
 
-// "Smith, John Mr", or the alternative address name.
-std::string summaryName(const Members2& m, bool ignoreAltName) {
-  if (!m.AltAddressName.empty() && !ignoreAltName) return m.AltAddressName.str();
-  std::string name = std::string(m.LastName.str()) + ", " + std::string(m.FirstName.str()) + " ";
-  return name + std::string(m.SALUTATION.str());
+// "Smith, John Mr", or the alternative address name, into `name` (the
+// room of the member before's).
+void summaryName(const Members2& m, bool ignoreAltName, std::string& name) {
+  if (!m.AltAddressName.empty() && !ignoreAltName) {
+    name.assign(m.AltAddressName.str());
+    return;
+  }
+  name.assign(m.LastName.str()).append(", ").append(m.FirstName.str()).append(" ").append(m.SALUTATION.str());
 }
 
 // Each column has the room of its heading and of what it prints; the name
@@ -158,7 +161,7 @@ void Rpt_Tax_InvoiceBatchSummary(fiber::Thread& t) {
   run.include = [&] { return range.passes(MBR.MemberNumber); };
   run.record = [&] {
     loc.INVOICENUMBER = invoiceNumber(MBR.MemberNumber);
-    loc.CLIPPEDNAME = summaryName(MBR, selection.ignoreAltName == 1);
+    summaryName(MBR, selection.ignoreAltName == 1, loc.CLIPPEDNAME);
     loc.HASEMAIL = MBR.EmailAddress.empty() ? 0 : 1;
     loc.SUBSCRIPTIONFEE = fees.fee(MBR, useOverride);
     loc.COMMENT = "";
@@ -169,10 +172,12 @@ void Rpt_Tax_InvoiceBatchSummary(fiber::Thread& t) {
     }
     loc.BATCHTOTAL += loc.SUBSCRIPTIONFEE;
     if (!fees.exempt(MBR)) loc.taxed += loc.SUBSCRIPTIONFEE;
-    loc.TOTALGST = BreakDownGst(loc.taxed, rate).gst;
     ++loc.MEMCOUNT;
     loc.INVCOUNT = loc.MEMCOUNT - loc.zeros;
   };
+  // The GST content of the batch, for its totals: once, from the sum of the
+  // fees it is in.
+  run.finished = [&] { loc.TOTALGST = BreakDownGst(loc.taxed, rate).gst; };
   run.layout = [&] { return summaryLayout(MBR, loc, run); };
   run.run();
 }

@@ -64,6 +64,10 @@ struct Prepared {
   std::string text;
   bool checked = false;
   std::shared_ptr<const RichBlock> lines;  // memo
+  // A memo that stands on one line as it is (oneLine): its text in `text`,
+  // its line this high, laid out without a block of its own.
+  bool oneLine = false;
+  int lineHeight = 0;
   int block = -1;                          // rich text
   int shift = 0;                           // down, under a text that grew past its box
   bool cutSmallest = false;                // cut at its box at its smallest size
@@ -156,8 +160,11 @@ struct Report::Impl {
 
   // ---- preparing a band's controls -----------------------------------------
 
-  std::uint16_t fontIndex(const Control& c, const Band& b) {
+  // The control's font in the queue; `last` is what the scratch slot held
+  // from the band before, most often this very control in the same font.
+  std::uint16_t fontIndex(const Control& c, const Band& b, const Prepared& last) {
     const Font& f = c.font ? *c.font : (b.font ? *b.font : layout.font);
+    if (last.c == &c && last.font < queue.fontCount() && queue.font(last.font) == f) return last.font;
     return static_cast<std::uint16_t>(queue.internFont(f));
   }
 
@@ -195,11 +202,12 @@ struct Report::Impl {
     for (std::size_t i = 0; i < b.controls.size(); ++i) {
       const Control& c = b.controls[i];
       Prepared& p = out[i];
+      p.font = fontIndex(c, b, p);
       p.c = &c;
-      p.font = fontIndex(c, b);
       p.text.clear();
       p.checked = false;
       p.lines.reset();
+      p.oneLine = false;
       p.block = -1;
       p.shift = 0;
       p.cutSmallest = false;
@@ -219,11 +227,19 @@ struct Report::Impl {
           grows |= fit(c, b, p);
           break;
         case ControlKind::Memo: {
-          // A bound text is laid out where it stands, not copied.
-          p.lines = layoutPlainText(c.source.text ? std::string_view(*c.source.text) : formatValue(c.source(), {}),
-                                    c.at.w, queue.font(p.font), c.align, metrics, queue);
-          height = std::max(height, c.at.y + std::max(c.at.h, p.lines->height()));
-          grows |= p.lines->height() > c.at.h;
+          if (c.source.text)
+            p.text.assign(*c.source.text);  // into the room the last band left
+          else
+            p.text = formatValue(c.source(), {});
+          int lines = 0;
+          if (standsOnOneLine(c, p)) {
+            lines = p.lineHeight;
+          } else {
+            p.lines = layoutPlainText(p.text, c.at.w, queue.font(p.font), c.align, metrics, queue);
+            lines = p.lines->height();
+          }
+          height = std::max(height, c.at.y + std::max(c.at.h, lines));
+          grows |= lines > c.at.h;
           break;
         }
         case ControlKind::RichText: {
@@ -250,6 +266,7 @@ struct Report::Impl {
   // flow; 0 for the rest.
   int growth(const Prepared& p, bool flowing) const {
     if (p.lines) return std::max(0, p.lines->height() - p.c->at.h);
+    if (p.oneLine) return std::max(0, p.lineHeight - p.c->at.h);
     if (flowing) return std::max(0, queue.block(p.block).height() - p.c->at.h);
     return 0;
   }
@@ -274,6 +291,7 @@ struct Report::Impl {
       }
       height = std::max(height, b.at.h + ps[i].shift);
       if (ps[i].lines) height = std::max(height, c.at.y + ps[i].shift + std::max(c.at.h, ps[i].lines->height()));
+      if (ps[i].oneLine) height = std::max(height, c.at.y + ps[i].shift + std::max(c.at.h, ps[i].lineHeight));
       if (static_cast<int>(i) == rich) height = std::max(height, b.at.h + ps[i].shift + growth(ps[i], true));
     }
     return height;
@@ -308,13 +326,32 @@ struct Report::Impl {
     return p.lines->height() > c.at.h;
   }
 
+  // Whether a memo's text (in p.text) is laid out as one line of itself
+  // (plainTextOnOneLine), measured only when its length alone does not
+  // show it fits. Most memos of a list (a name, a type) are so, and their
+  // line is then printed without a block laid out and held for it: p.text
+  // holds it without its trailing blanks, p.lineHeight its height.
+  bool standsOnOneLine(const Control& c, Prepared& p) {
+    if (c.align != Align::Left) return false;
+    std::string_view text = p.text;
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    const bool fits = surelyFits(p.font, text, std::max(1, c.at.w), true);
+    if (!plainTextOnOneLine(text, c.at.w, queue.font(p.font), metrics, !fits)) return false;
+    p.text.resize(text.size());
+    p.oneLine = true;
+    p.lineHeight = metrics.height(queue.font(p.font));
+    return true;
+  }
+
   // Whether a text fits `width` without measuring it whole: as many of the
   // font's widest ASCII character as it has bytes would (a character
   // beyond ASCII takes two bytes or more, and none of the faces' letters
   // is as wide as two of those); else, for printable ASCII, its
   // characters' own widths add up to no more. Each width gains half a
   // thousandth for its rounding.
-  bool surelyFits(std::uint16_t font, std::string_view text, int width) {
+  // byWidest: that first test alone, which holds for the words of the text
+  // measured one by one as much as for the whole.
+  bool surelyFits(std::uint16_t font, std::string_view text, int width, bool byWidest = false) {
     if (asciiWidths.size() <= font) asciiWidths.resize(font + 1u);
     std::vector<int>& widths = asciiWidths[font];
     if (widths.empty()) {
@@ -327,6 +364,7 @@ struct Report::Impl {
       widths.push_back(widest + 1);
     }
     if (static_cast<std::int64_t>(text.size()) * widths.back() <= width) return true;
+    if (byWidest) return false;
     std::int64_t sum = static_cast<std::int64_t>(text.size() + 1) / 2;
     for (char ch : text) {
       if (ch < ' ' || ch > '~') return false;
@@ -409,7 +447,12 @@ struct Report::Impl {
         addText(band, p.font, x, y, c.at.w, h, c.align, c.picture.text(), OpKind::PageCount);
         break;
       }
-      case ControlKind::Memo: emitLines(band, p, x, y); break;
+      case ControlKind::Memo:
+        if (!p.oneLine)
+          emitLines(band, p, x, y);
+        else if (!p.text.empty())
+          addText(band, p.font, x, y, c.at.w, p.lineHeight, Align::Left, p.text);
+        break;
       case ControlKind::RichText: {
         const RichBlock& rb = queue.block(p.block);
         int lines = static_cast<int>(rb.lines.size());

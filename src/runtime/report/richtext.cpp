@@ -18,6 +18,24 @@ namespace {
 // Rich text measures its margins in pixels of a 96-dpi screen.
 int pxToThousandths(double px) { return static_cast<int>(px * 1000.0 / 96.0 + 0.5); }
 
+constexpr std::string_view kLineSeparator = "\xE2\x80\xA8";  // of <br>
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// The line separator of <br> at i (its first byte looked at first).
+bool lineSeparator(std::string_view text, std::size_t i) {
+  return text[i] == '\xE2' && text.compare(i, 3, kLineSeparator) == 0;
+}
+
+// The end of the piece of a line that starts at i: a run of blanks, or of
+// anything else, up to a line break.
+std::size_t pieceEnd(std::string_view text, std::size_t i) {
+  const bool space = blank(text[i]);
+  std::size_t j = i;
+  while (j < text.size() && text[j] != '\n' && blank(text[j]) == space && !lineSeparator(text, j)) ++j;
+  return j;
+}
+
 // A word, or a run of blanks, of the line being filled: its characters in
 // the wrapper's own text of the line, its font and width.
 struct Word {
@@ -52,8 +70,7 @@ class Wrapper {
         continue;
       }
       const bool space = blank(text[i]);
-      std::size_t j = i + 1;
-      while (j < text.size() && text[j] != '\n' && blank(text[j]) == space && !lineSeparator(text, j)) ++j;
+      const std::size_t j = pieceEnd(text, i);
       addWord(text.substr(i, j - i), font, space);
       i = j;
     }
@@ -66,12 +83,6 @@ class Wrapper {
   }
 
  private:
-  static bool blank(char c) { return c == ' ' || c == '\t'; }
-  // The line separator of <br>.
-  static bool lineSeparator(std::string_view text, std::size_t i) {
-    return text[i] == '\xE2' && text.compare(i, 3, "\xE2\x80\xA8") == 0;
-  }
-
   void push(std::string_view text, std::uint16_t font, int width, bool space) {
     line_.push_back({static_cast<std::uint32_t>(chars_.size()), static_cast<std::uint32_t>(text.size()), font, width,
                      space});
@@ -228,6 +239,22 @@ std::shared_ptr<RichBlock> layoutPlainText(std::string_view text, int width, Fon
   int y = 0;
   append(*block, w.finish(), y);
   return block;
+}
+
+bool plainTextOnOneLine(std::string_view text, int width, const Font& font, const FontMetrics& metrics, bool measure) {
+  if (text.find_first_of("\r\n\t") != std::string_view::npos || text.find(kLineSeparator) != std::string_view::npos)
+    return false;
+  if (!measure) return true;
+  // Measured as the wrapping measures it: piece by piece.
+  const int room = std::max(1, width);
+  int used = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t j = pieceEnd(text, i);
+    used += metrics.width(font, text.substr(i, j - i));
+    if (used > room) return false;
+    i = j;
+  }
+  return true;
 }
 
 std::shared_ptr<RichBlock> layoutRichText(std::string_view html, int width, Font base,

@@ -19,5 +19,12 @@ std::shared_ptr<RichBlock> layoutRichText(std::string_view html, int width, Font
 // Plain text wrapped at blanks in width; line breaks in the text are kept.
 std::shared_ptr<RichBlock> layoutPlainText(std::string_view text, int width, Font font, Align align,
                                            const FontMetrics& metrics, PageQueue& queue);
+// Whether layoutPlainText lays out text (with no trailing blanks), left-
+// aligned, as one line holding the text as it stands: no line break,
+// carriage return or tab in it, and its words no wider together than
+// width. Without `measure` the words are taken to fit (the caller knows
+// they do).
+bool plainTextOnOneLine(std::string_view text, int width, const Font& font, const FontMetrics& metrics,
+                        bool measure = true);
 
 }  // namespace qv::report

@@ -13,28 +13,63 @@ namespace {
 void number(std::string& out, int n) {
   char buf[16];
   auto r = std::to_chars(buf, buf + sizeof buf, n);
-  out.append(buf, r.ptr);
+  out.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
-// One line appended: the numbers made on the stack and each piece appended
-// as it stands. (Room made for the line's longest form and cut back after
-// would zero-fill that room first, every line.)
-void line(std::string& out, int page, const std::string& band, int x, int y, std::string_view what) {
-  char head[16], place[32];
-  char* p = std::to_chars(head, head + sizeof head - 1, page).ptr;
-  *p++ = ' ';
-  out.append(head, p);
-  out += band;
-  p = place;
-  *p++ = ' ';
-  p = std::to_chars(p, place + 12, x).ptr;
-  *p++ = ' ';
-  p = std::to_chars(p, place + sizeof place - 1, y).ptr;
-  *p++ = ' ';
-  out.append(place, p);
-  out += what;
-  out += '\n';
-}
+// The start of a line, "page band x y ", made on the stack: the page and
+// band part is kept from line to line while they stay the same (most lines
+// of a page are of one band), so a line is that part and its two numbers
+// copied in one piece, then its text. (Room made in the text for the line's
+// longest form and cut back after would zero-fill that room first, every
+// line.)
+class LineHead {
+ public:
+  // band: one of the queue's band names, which stay where they are while
+  // it is rendered.
+  void line(std::string& out, int page, const std::string& band, int x, int y, std::string_view what) {
+    if (page != page_ || &band != band_) start(page, band);
+    // Appended as pointer and size: appending a pair of pointers goes
+    // through the string's general replace.
+    if (fits_) {
+      out.append(buf_, static_cast<std::size_t>(place(buf_ + head_, x, y) - buf_));
+    } else {
+      out.append(buf_, head_);
+      out += band;
+      char at[32];
+      out.append(at, static_cast<std::size_t>(place(at, x, y) - at));
+    }
+    out += what;
+    out += '\n';
+  }
+
+ private:
+  void start(int page, const std::string& band) {
+    page_ = page;
+    band_ = &band;
+    char* p = std::to_chars(buf_, buf_ + 15, page).ptr;
+    *p++ = ' ';
+    // A band name too long for the buffer is appended on its own.
+    fits_ = band.size() <= kBandRoom;
+    if (fits_) p += band.copy(p, band.size());
+    head_ = static_cast<std::size_t>(p - buf_);
+  }
+  // " x y " written at p; its end.
+  static char* place(char* p, int x, int y) {
+    *p++ = ' ';
+    p = std::to_chars(p, p + 11, x).ptr;
+    *p++ = ' ';
+    p = std::to_chars(p, p + 11, y).ptr;
+    *p++ = ' ';
+    return p;
+  }
+
+  static constexpr std::size_t kBandRoom = 64;
+  char buf_[16 + kBandRoom + 32] = {};
+  std::size_t head_ = 0;
+  int page_ = 0;
+  const std::string* band_ = nullptr;
+  bool fits_ = false;
+};
 
 // What the text of non-text items says, written into one buffer that is
 // reused from item to item, and the plain text of each laid-out block's
@@ -43,14 +78,24 @@ class Describer {
  public:
   explicit Describer(const PageQueue& q) : q_(q) {}
 
+  LineHead head;  // of the lines written
+
+  // The last shape described is described again without being made anew
+  // (a list's every line draws the same boxes).
   std::string_view shape(const char* what, const Op& op) {
-    buf_.assign(what);
-    buf_ += ' ';
-    number(buf_, op.w);
-    buf_ += 'x';
-    number(buf_, op.h);
-    if (op.flags & Op::Dashed) buf_ += " dashed";
-    return buf_;
+    if (what == shapeKind_ && op.w == shapeW_ && op.h == shapeH_ && (op.flags & Op::Dashed) == shapeDashed_)
+      return shape_;
+    shapeKind_ = what;
+    shapeW_ = op.w;
+    shapeH_ = op.h;
+    shapeDashed_ = op.flags & Op::Dashed;
+    shape_.assign(what);
+    shape_ += ' ';
+    number(shape_, op.w);
+    shape_ += 'x';
+    number(shape_, op.h);
+    if (op.flags & Op::Dashed) shape_ += " dashed";
+    return shape_;
   }
   std::string_view image(const Op& op) {
     buf_.assign("image ");
@@ -74,7 +119,10 @@ class Describer {
 
  private:
   const PageQueue& q_;
-  std::string buf_;
+  std::string buf_, shape_;
+  const char* shapeKind_ = nullptr;
+  std::int32_t shapeW_ = 0, shapeH_ = 0;
+  int shapeDashed_ = 0;
   std::vector<std::vector<std::string>> blocks_;
 };
 
@@ -128,7 +176,7 @@ std::string trimmed(std::string_view s) {
 void renderPage(const PageQueue& q, int index, Describer& d, std::string& out) {
   const int page = q.page(index).number;
   eachDrawn(q, index, d, [&](const std::string& band, int x, int y, std::string_view what, bool) {
-    line(out, page, band, x, y, what);
+    d.head.line(out, page, band, x, y, what);
   });
 }
 

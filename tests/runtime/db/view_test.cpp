@@ -1001,6 +1001,7 @@ TEST_F(Views, AnyNonBlankTakesTheRecordsWhoseBufferShowsOneOfTheTexts) {
   }
   db::View v(MBR);
   EXPECT_EQ(v.anyNonBlank(db::fieldsOf(MBR, MBR.Notes, MBR.Active)), db::BadFilter);  // a number is no text
+}
 
 // A filter that passes only records a small key lists (a category's members:
 // MBR:Cat3=1 and CatKey3) is counted by walking that key, in chunks that

@@ -316,6 +316,63 @@ TEST(ReportEngine, MemoTextWrapsAndGrowsItsBand) {
   EXPECT_EQ(all[4].text, "line two");
 }
 
+// A memo prints its text as the wrapping lays it out, whether its text
+// stands on one line (printed without a block laid out for it) or not: the
+// same lines at the same places and sizes, and the band grown as far (a
+// line is 167 high in a box of 100). 13 characters of 10 points fit in 1000.
+TEST(ReportEngine, AMemoPrintsItsTextAsTheWrappingLaysItOut) {
+  struct Case {
+    const char* text;
+    int width;
+    Align align = Align::Left;
+  };
+  const Case cases[] = {{"short", 1000},
+                        {"thirteen char", 1000},  // fills the box
+                        {"fourteen chars", 1000},  // one over: cut between characters
+                        {"one two three four", 1000},
+                        {"  led by blanks", 1500},
+                        {"trailing blanks    ", 1000},
+                        {"", 1000},
+                        {"   ", 1000},
+                        {"tab\there", 1500},
+                        {"two\nlines", 1500},
+                        {"cr\r\nlf", 1500},
+                        {"line\xE2\x80\xA8separator", 2000},
+                        {"na\xC3\xAFve \xC3\xBC" "ber caf\xC3\xA9", 1000},
+                        {"to the right", 1500, Align::Right},
+                        {"x", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\" in " + std::to_string(c.width));
+    std::string memo = c.text;
+    ReportLayout l;
+    l.body = {0, 0, 5000, 8000};
+    l.addBand("detail", BandKind::Detail, {0, 0, 0, 100})
+        .add(memoField({100, 0, c.width, 100}, bound(memo)).aligned(c.align));
+    l.addBand("next", BandKind::Detail, {0, 0, 0, 100}).add(fixedText({0, 0, 500, 100}, "next"));
+    Report r(l, kFixed);
+    r.print("detail");
+    r.print("next");
+    r.finish();
+
+    PageQueue scratch;
+    const auto block = layoutPlainText(c.text, c.width, Font{}, c.align, kFixed, scratch);
+    std::vector<std::string> expected, seen;
+    for (const RichLine& line : block->lines)
+      if (!line.runs.empty())
+        expected.push_back(line.plain() + " at " + std::to_string(100 + line.runs.front().x) + "," +
+                           std::to_string(line.y) + " " + std::to_string(c.width - line.runs.front().x) + "x" +
+                           std::to_string(line.height));
+    expected.push_back("next at 0," + std::to_string(std::max(100, block->height())) + " 500x100");
+    const PageQueue& q = r.pages();
+    ASSERT_EQ(q.size(), 1);
+    const PageView page = q.page(0);
+    for (const Op& op : page.ops)
+      seen.push_back(std::string(q.text(page, op)) + " at " + std::to_string(op.x) + "," + std::to_string(op.y) + " " +
+                     std::to_string(op.w) + "x" + std::to_string(op.h));
+    EXPECT_EQ(seen, expected);
+  }
+}
+
 // A text wider than its box that wraps goes on over further lines; what
 // stands under it on the band moves down as far, what stands beside it
 // stays, and the next band follows the grown one. A text that fits prints
