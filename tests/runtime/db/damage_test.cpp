@@ -243,6 +243,30 @@ TEST_F(Damage, AReadCutShortByDamageEndsWith90) {
   }
 }
 
+// Makes the index named like `like` again as `made` gives it (from its name
+// and definition), while sqlite_master goes on showing the old definition:
+// the index as another program's damage left it, unseen by the schema.
+void remakeIndexUnseen(const std::string& file, const std::string& like,
+                       const std::function<std::string(const std::string& name, const std::string& sql)>& made) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(raw, ("SELECT name, sql FROM sqlite_master WHERE name LIKE '%" + like + "'").c_str(), -1, &st,
+                     nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  const std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+  sqlite3_finalize(st);
+  sqlite3_close(raw);
+  auto quoted = [](std::string t) {
+    for (std::size_t at = 0; (at = t.find('\'', at)) != std::string::npos; at += 2) t.insert(at, 1, '\'');
+    return "'" + t + "'";
+  };
+  rawExec(file, "DROP INDEX \"" + name + "\"; " + made(name, sql) +
+                    "; PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = " + quoted(sql) +
+                    " WHERE name = " + quoted(name) + "; PRAGMA writable_schema=OFF");
+}
+
 // A key that lost the entries of members 20 to 30 in a file of 6,000
 // members: a range of the key from 1 to 50, as a member's receipts or a
 // Select & Sort range reads it, ends with 90, the file is damaged, never as
@@ -261,23 +285,9 @@ TEST_F(Damage, ARangeOfAKeyThatLostRowsInALargeTableEndsWith90) {
   db::close(m);
   db::releaseIdleConnections();
   // The index made again without those entries, under its own definition.
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(path("members2.tps").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(raw, "SELECT name, sql FROM sqlite_master WHERE name LIKE '%MEMBERNUMBERKEY'", -1, &st, nullptr);
-  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-  const std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-  sqlite3_finalize(st);
-  sqlite3_close(raw);
-  auto quoted = [](std::string t) {
-    for (std::size_t at = 0; (at = t.find('\'', at)) != std::string::npos; at += 2) t.insert(at, 1, '\'');
-    return "'" + t + "'";
-  };
-  rawExec(path("members2.tps"), "DROP INDEX \"" + name + "\"; " + sql +
-                                    " AND \"MemberNumber\" NOT BETWEEN 20 AND 30; PRAGMA writable_schema=ON; "
-                                    "UPDATE sqlite_master SET sql = " + quoted(sql) + " WHERE name = " + quoted(name) +
-                                    "; PRAGMA writable_schema=OFF");
+  remakeIndexUnseen(path("members2.tps"), "MEMBERNUMBERKEY", [](const std::string&, const std::string& sql) {
+    return sql + " AND \"MemberNumber\" NOT BETWEEN 20 AND 30";
+  });
   ASSERT_EQ(db::open(m), 0);
   std::int32_t from = 1, to = 50;
   db::View v(m);
@@ -327,26 +337,10 @@ TEST_F(Damage, AKeyFoundWholeOrNotOnceItsRangesAreManyEndsEveryWalkRightly) {
     db::close(m);
     db::releaseIdleConnections();
     if (c.index) {
-      sqlite3* raw = nullptr;
-      ASSERT_EQ(sqlite3_open_v2(path("members2.tps").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(raw, "SELECT name, sql FROM sqlite_master WHERE name LIKE '%CatKey3'", -1, &st,
-                         nullptr);
-      ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-      const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-      const std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-      sqlite3_finalize(st);
-      sqlite3_close(raw);
-      auto quoted = [](std::string t) {
-        for (std::size_t at = 0; (at = t.find('\'', at)) != std::string::npos; at += 2) t.insert(at, 1, '\'');
-        return "'" + t + "'";
-      };
-      const std::string made = std::string(c.index).rfind("ON ", 0) == 0
-                                   ? "CREATE INDEX \"" + name + "\" " + c.index
-                                   : sql.substr(0, sql.find(" WHERE ")) + " " + c.index;
-      rawExec(path("members2.tps"), "DROP INDEX \"" + name + "\"; " + made +
-                                        "; PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = " + quoted(sql) +
-                                        " WHERE name = " + quoted(name) + "; PRAGMA writable_schema=OFF");
+      remakeIndexUnseen(path("members2.tps"), "CatKey3", [&](const std::string& name, const std::string& sql) {
+        return std::string(c.index).rfind("ON ", 0) == 0 ? "CREATE INDEX \"" + name + "\" " + c.index
+                                                         : sql.substr(0, sql.find(" WHERE ")) + " " + c.index;
+      });
     }
     ASSERT_EQ(db::open(m), 0);
     std::uint8_t number = 0;

@@ -871,23 +871,32 @@ TEST_F(Views, AFilterTellsWhetherItReadsOnlyItsOwnFile) {
   }
 }
 
+// Members 10 up to `end` in one transaction: every 11th without a name
+// (the others named out of order, from `names`), a third inactive,
+// overrides in seven steps; `more` adds to each.
+void addManyMembers(File<Members>& mbr, int end, int names, const std::function<void(int)>& more) {
+  ASSERT_EQ(db::begin({&mbr}), 0);
+  for (int i = 10; i < end; ++i) {
+    db::clear(mbr);
+    mbr.MemberID = i;
+    mbr.MemberNumber = i;
+    if (i % 11) mbr.LastName = "N" + std::to_string((i * 7919) % names);
+    mbr.Active = std::uint8_t(i % 3 ? 1 : 0);
+    mbr.SubOverride = base::Decimal::fromUnits(i % 7 * 125, 2);
+    more(i);
+    ASSERT_EQ(db::add(mbr), 0);
+  }
+  ASSERT_EQ(db::commit(), 0);
+}
+
 // A count (and a sum) without a range walks the table in chunks, reading
 // only what the filter needs: it must still give what reading the view
 // gives, with the key's own predicate (no blank names on the name key),
 // memos, bound names, and chunks that end inside a run of matches.
 TEST_F(Views, CountsAndSumsAgreeWithReadingTheViewOverManyChunks) {
-  ASSERT_EQ(db::begin({&MBR}), 0);
-  for (int i = 10; i < 9000; ++i) {
-    db::clear(MBR);
-    MBR.MemberID = i;
-    MBR.MemberNumber = i;
-    if (i % 11) MBR.LastName = "N" + std::to_string((i * 7919) % 9000);  // every 11th has no name
-    MBR.Active = std::uint8_t(i % 3 ? 1 : 0);
-    MBR.SubOverride = base::Decimal::fromUnits(i % 7 * 125, 2);
+  addManyMembers(MBR, 9000, 9000, [&](int i) {
     if (i % 5 == 0) MBR.Notes = "paid";
-    ASSERT_EQ(db::add(MBR), 0);
-  }
-  ASSERT_EQ(db::commit(), 0);
+  });
   expr::Bindings extra;
   std::int32_t least = 4000;
   extra.bind("GLO:Least", expr::Ref::of(&least));
@@ -1009,18 +1018,9 @@ TEST_F(Views, AnyNonBlankTakesTheRecordsWhoseBufferShowsOneOfTheTexts) {
 // give what reading the view gives, and a row whose key value no key value
 // keeps (a real number another program wrote) has the table walked instead.
 TEST_F(Views, AFilterOnAFewRecordsASmallKeyListsIsCountedThroughThatKey) {
-  ASSERT_EQ(db::begin({&MBR}), 0);
-  for (int i = 10; i < 20010; ++i) {
-    db::clear(MBR);
-    MBR.MemberID = i;
-    MBR.MemberNumber = i;
-    if (i % 11) MBR.LastName = "N" + std::to_string((i * 7919) % 20000);  // every 11th has no name
-    MBR.Active = std::uint8_t(i % 3 ? 1 : 0);
-    MBR.SubOverride = base::Decimal::fromUnits(i % 7 * 125, 2);
+  addManyMembers(MBR, 20010, 20000, [&](int i) {
     if (i % 4 == 0) MBR.Cat[2] = i % 8 ? 1 : 2;  // a quarter of the file, more than a statement reads
-    ASSERT_EQ(db::add(MBR), 0);
-  }
-  ASSERT_EQ(db::commit(), 0);
+  });
   static std::vector<std::string> sql;
   sqlite3* conn = db::databaseOf(MBR)->conn.db;
   sqlite3_trace_v2(
