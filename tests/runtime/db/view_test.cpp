@@ -1065,27 +1065,23 @@ TEST_F(Views, AFilterOnAFewRecordsASmallKeyListsIsCountedThroughThatKey) {
                         Case{"MBR:NameKey", "MBR:Cat3>0 OR MBR:Active=0", false},
                         Case{"MBR:NameKey", "MBR:Active=1", false}})
     check(c);
+  // Every fourth member after the first put in category `value`, or out of it.
+  auto setEveryFourth = [&](std::uint8_t value) {
+    ASSERT_EQ(db::begin({&MBR}), 0);
+    for (int i = 10; i < 20010; i += 4) {
+      db::clear(MBR);
+      MBR.MemberID = i + 1;
+      ASSERT_EQ(db::get(MBR, Members::PRIMARYKEY), 0);
+      MBR.Cat[2] = value;
+      ASSERT_EQ(db::put(MBR), 0);
+    }
+    ASSERT_EQ(db::commit(), 0);
+  };
   // Half the file in category 3: its key is no shorter a walk than the table.
-  ASSERT_EQ(db::begin({&MBR}), 0);
-  for (int i = 10; i < 20010; i += 4) {
-    db::clear(MBR);
-    MBR.MemberID = i + 1;
-    ASSERT_EQ(db::get(MBR, Members::PRIMARYKEY), 0);
-    MBR.Cat[2] = 1;
-    ASSERT_EQ(db::put(MBR), 0);
-  }
-  ASSERT_EQ(db::commit(), 0);
+  setEveryFourth(1);
   check({"MBR:NameKey", "MBR:Cat3=1", false});
   // A value no key value keeps.
-  ASSERT_EQ(db::begin({&MBR}), 0);
-  for (int i = 10; i < 20010; i += 4) {
-    db::clear(MBR);
-    MBR.MemberID = i + 1;
-    ASSERT_EQ(db::get(MBR, Members::PRIMARYKEY), 0);
-    MBR.Cat[2] = 0;
-    ASSERT_EQ(db::put(MBR), 0);
-  }
-  ASSERT_EQ(db::commit(), 0);
+  setEveryFourth(0);
   sqlite3_trace_v2(conn, 0, nullptr, nullptr);
   sqlite3* station = nullptr;
   ASSERT_EQ(sqlite3_open_v2(db::findInFolder(MBR.name()).c_str(), &station, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
