@@ -158,14 +158,17 @@ class Pauses : public test::DataFolder {
     EXPECT_EQ(integrity(), "ok");
   }
 
-  // Both released in the same moment: one is let in, and nothing is lost.
+  // Both released in the same moment, or the second while the first
+  // settles (each then takes a place of its own and watches the other's
+  // record move): one is let in, and nothing is lost.
   void releasedTogether(const Machine& one, const Machine& two) {
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 6; ++run) {
       SCOPED_TRACE(run);
       auto first = saver(one, 1 + run * 100'000);
       auto second = saver(two, 1'000'000 + run * 100'000);
       std::this_thread::sleep_for(milliseconds(100));
       first->signal();
+      if (run % 2) std::this_thread::sleep_for(milliseconds(40));
       second->signal();
       std::this_thread::sleep_for(milliseconds(1500));
       first->signal();
@@ -225,7 +228,7 @@ TEST_F(Pauses, ThroughTwoMountsOfOneFolder) {
   releasedTogether({"one", one, false}, {"two", two, false});
   fs::remove(dir_ + "/acks-one");
   fs::remove(dir_ + "/acks-two");
-  pausedWhileAnotherStarts({"one", one, false}, {"two", two, false}, seconds(5), kRefused, 5);
+  pausedWhileAnotherStarts({"one", one, false}, {"two", two, false}, seconds(5), kRefused, 6);
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -113,6 +116,66 @@ TEST_F(PresenceTest, AStationWhosePlaceIsTakenWritesNothingMore) {
   EXPECT_NE(db::lastError().systemText.find("does not keep file locks"), std::string::npos);
   EXPECT_EQ(db::records(m), 0);
   db::close(m);
+}
+
+// Another machine's start beside this one, its record written by hand and
+// its beat raised every 100 ms: two starts that see each other move let
+// the one with the larger token in, and the other gives way by clearing its
+// record; a start still moving at the end of the watch, or a running
+// station, is alive.
+TEST_F(PresenceTest, OfTwoStartsWatchingEachOtherOneGivesWay) {
+  struct Case {
+    const char* what;
+    std::uint32_t magic;  // "QVS1" starting, "QVS2" running
+    std::uint64_t token;
+    int clearsAfterMs;  // -1: moves on until the end
+    bool letIn;
+  };
+  const Case cases[] = {
+      {"a start with a smaller token that gives way", 0x31535651, 1, 400, true},
+      {"a start with a larger token", 0x31535651, ~std::uint64_t(0), -1, false},
+      {"a start with a smaller token that never gives way", 0x31535651, 1, -1, false},
+      {"a running station with a smaller token", 0x32535651, 1, -1, false},
+  };
+  grantEveryLock(true);
+  base::setPresenceSeam({"", 1500, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(presenceFile());
+    auto put = [&](off_t at, const void* bytes, std::size_t n) {
+      std::fstream f(presenceFile(), std::ios::in | std::ios::out | std::ios::binary);
+      if (!f) f.open(presenceFile(), std::ios::out | std::ios::binary);
+      f.seekp(at);
+      f.write(static_cast<const char*>(bytes), std::streamsize(n));
+    };
+    char record[64] = {};
+    std::memcpy(record, &c.magic, 4);
+    std::memcpy(record + 8, &c.token, 8);
+    std::memcpy(record + 44, "elsewhere", 9);
+    put(128, record, sizeof record);  // place 1
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+      const auto began = steady_clock::now();
+      for (std::uint64_t beat = 1; !done; ++beat) {
+        if (c.clearsAfterMs >= 0 && steady_clock::now() - began >= milliseconds(c.clearsAfterMs)) {
+          const char none[64] = {};
+          put(128, none, sizeof none);
+          return;
+        }
+        put(128 + 16, &beat, 8);
+        std::this_thread::sleep_for(milliseconds(100));
+      }
+    });
+    bool kept;
+    {
+      base::Presence p(presenceFile());
+      kept = p.locksKept();
+    }
+    done = true;
+    other.join();
+    EXPECT_EQ(kept, c.letIn);
+  }
+  base::setPresenceSeam({});
 }
 
 // Two stations each through a user-space file system (bindfs) of its own

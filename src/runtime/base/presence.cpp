@@ -50,6 +50,10 @@ PresenceSeam seam;
 // record the 64 bytes at 64 * (k + 1).
 constexpr off_t kFirstLock = 1;
 constexpr std::uint32_t kMagic = 0x32535651;  // "QVS2"
+// A station still starting: it has not yet watched the others' records.
+// Two starts that see each other moving both know it, and the one with the
+// smaller token gives way, so that one of them is let in.
+constexpr std::uint32_t kStarting = 0x31535651;  // "QVS1"
 constexpr std::size_t kClashAt = offsetof(Record, clash);
 constexpr std::size_t kTokenAt = offsetof(Record, token);
 // Trouble lasting this long is said.
@@ -155,7 +159,8 @@ std::uint64_t processStart(pid_t pid) {
   return started;
 }
 
-bool used(const Record& r) { return r.magic == kMagic && r.token != 0; }
+bool used(const Record& r) { return (r.magic == kMagic || r.magic == kStarting) && r.token != 0; }
+bool starting(const Record& r) { return r.magic == kStarting; }
 bool ofThisMachine(const Record& r) { return std::string(r.host, strnlen(r.host, sizeof r.host)) == thisHost(); }
 // A record of this machine whose process runs is alive whatever its beat.
 bool aliveHere(const Record& r) { return r.started != 0 && processStart(pid_t(r.pid)) == r.started; }
@@ -193,7 +198,16 @@ Presence::Presence(const std::string& path) : path_(resolveName(path)) {
   current.compare_exchange_strong(none, this);
   token_ = newToken();
   lastBeatMs_ = bootMs();
-  if (!start()) {
+  const bool started = start();
+  starting_ = false;
+  if (started && fd_ >= 0 && place_ >= 0) {
+    // Running from here: the record says so (its beats alone never touch
+    // the magic).
+    Record running;
+    running.magic = kMagic;
+    writePart(fd_, place_, running, 0, sizeof running.magic);
+  }
+  if (!started) {
     kept_ = false;
     std::lock_guard<std::mutex> hold(fdMutex_);
     // A record left would be watched by the next start of another machine.
@@ -261,22 +275,35 @@ bool Presence::start() {
     }
     watched.push_back(k);
   }
+  // Another start that moves and whose token is smaller gives way to this
+  // one (it sees this start move too): it is watched until it has cleared
+  // its record. Any other record that moves is a live station.
+  std::vector<bool> moved(kPlaces, false);
   const std::int64_t until = bootMs() + watchMs();
   while (!watched.empty() && bootMs() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (readRecords(fd_, 0, seen) < 0) continue;
     if (used(seen[std::size_t(place_)]) && seen[std::size_t(place_)].token != token_) return false;
     for (auto it = watched.begin(); it != watched.end();) {
-      const Record &was = now[std::size_t(*it)], &is = seen[std::size_t(*it)];
+      Record &was = now[std::size_t(*it)];
+      const Record& is = seen[std::size_t(*it)];
       if (!used(is)) {
         it = watched.erase(it);  // its station ended
         continue;
       }
-      if (is.token != was.token || is.beat != was.beat) return false;
+      if (is.token != was.token || is.beat != was.beat || is.magic != was.magic) {
+        if (is.token != was.token || !starting(is) || is.token > token_) return false;
+        moved[std::size_t(*it)] = true;
+        was = is;
+      }
       ++it;
     }
     writeOwn(false);  // a start watching is alive too
   }
+  // A start that gave way ends within a beat; one still moving at the end
+  // of the watch is alive, whatever it waits for.
+  for (int k : watched)
+    if (moved[std::size_t(k)]) return false;
   // Records of stations cut off: cleared, so that the next start does not
   // watch them again; their locks let go.
   for (int k : watched) {
@@ -288,7 +315,7 @@ bool Presence::start() {
 
 bool Presence::writeOwn(bool whole) {
   Record r;
-  r.magic = kMagic;
+  r.magic = starting_ ? kStarting : kMagic;
   r.token = token_;
   r.beat = ++beats_;
   r.timeMs = wallMs();

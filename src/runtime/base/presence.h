@@ -13,7 +13,9 @@
 // second, its machine and process). A start writes its record before it
 // reads the others'; a place whose lock it is granted and whose record
 // still moves shows that the locks are not kept, and the program says so
-// and writes nothing in the folder.
+// and writes nothing in the folder. Two starts in the same moment each see
+// the other's record move; a record says whether its station is still
+// starting, and of two starts the one with the smaller token gives way.
 //
 // Nothing here compares two machines' clocks: a record of another machine
 // is taken for dead only once its beat has stood still for longer than a
@@ -100,6 +102,7 @@ class Presence {
   std::atomic<int> place_{-1};
   bool kept_ = true;
   bool held_ = false;  // the run hold on byte 0
+  bool starting_ = true;  // until the start has watched the others
   bool stale_ = false;  // the descriptor held answers ESTALE
   std::uint64_t token_ = 0, beats_ = 0;
   std::atomic<std::int64_t> lastBeatMs_{0};  // boot clock of the last beat written
