@@ -551,6 +551,7 @@ TEST_F(PassRunTest, AnotherStationWaitsForTheFileNoLongerThanATick) {
   std::atomic<bool> over{false};
   long longestMs = 0;
   int writes = 0, midway = 0;
+  int letIn = 0;  // writes that found the file held and waited for it
   std::thread station([&] {
     sqlite3* c = nullptr;
     if (sqlite3_open((dir_ + "/items.tps").c_str(), &c) != SQLITE_OK) return;
@@ -566,6 +567,7 @@ TEST_F(PassRunTest, AnotherStationWaitsForTheFileNoLongerThanATick) {
         if (!waiting) waiting.emplace(std::vector<int>{lockFd});
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
+      const bool waited = waiting.has_value();
       waiting.reset();
       if (rc != SQLITE_OK) break;
       longestMs = std::max<long>(longestMs, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -579,9 +581,10 @@ TEST_F(PassRunTest, AnotherStationWaitsForTheFileNoLongerThanATick) {
       const std::string add = "INSERT INTO " + table + " (Number, Name, Tag, rowver) VALUES (" + std::to_string(-i) +
                               ", 'Elsewhere', 0, 1)";
       if (sqlite3_exec(c, add.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
-          sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+          sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
         ++writes;
-      else
+        if (waited) ++letIn;
+      } else
         sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -601,8 +604,10 @@ TEST_F(PassRunTest, AnotherStationWaitsForTheFileNoLongerThanATick) {
   // A station that asks again at once is let in once it has waited its
   // time (about 150 ms), not for each look the pass takes at the file
   // (every few milliseconds): a commit, with its disk syncs, for each of
-  // its writes would make the pass many times as long.
-  EXPECT_LT(writes / seconds, 12) << writes << " writes in " << seconds << " s";
+  // its writes would make the pass many times as long. (Once let in, the
+  // station may write again before the pass's next tick takes the file:
+  // those writes wait for nothing and cost the pass no commit.)
+  EXPECT_LT(letIn / seconds, 9) << letIn << " of " << writes << " writes let in after a wait, in " << seconds << " s";
   // The wait is about 150 ms; the limit leaves room for a loaded machine,
   // and is well below the pass's own length.
   EXPECT_LT(longestMs, 1000);
