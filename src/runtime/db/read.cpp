@@ -274,25 +274,55 @@ bool readKeyRows(FileHandle& f, Route& r, const KeyInfo& k, const std::string& s
   std::vector<KeyValue> values;
   std::int64_t last = 0;
   bool kept = true;
+  // Rows whose parts are all whole numbers are put in order against the
+  // row before by those numbers alone; `values` then stands for such a row
+  // only once made from `numbers` (a row of another kind is put in order
+  // as a key's walk does).
+  std::vector<std::int64_t> numbers(k.parts.size()), before(k.parts.size());
+  bool numbered = false, valuesStale = false;
+  const bool numberParts = std::none_of(k.parts.begin(), k.parts.end(),
+                                        [&](const KeyPart& p) { return l.fields[std::size_t(p.field)].isText(); });
   rc = stepRead(st, readWait(f));
   for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
     const std::int64_t pos = sqlite3_column_int64(st, posColumn);
     std::uint64_t h = mixed(std::uint64_t(pos));
+    bool allNumbers = numberParts;
     for (int c = 0; c < posColumn && kept; ++c) {
       const int type = sqlite3_column_type(st, c);
       const unsigned char* text = type == SQLITE_TEXT ? sqlite3_column_text(st, c) : nullptr;
-      kept = hashedPart(type, type == SQLITE_INTEGER ? sqlite3_column_int64(st, c) : 0, text,
-                        text ? sqlite3_column_bytes(st, c) : 0, h);
+      const std::int64_t number = type == SQLITE_INTEGER ? sqlite3_column_int64(st, c) : 0;
+      numbers[std::size_t(c)] = number;
+      allNumbers = allNumbers && type == SQLITE_INTEGER;
+      kept = hashedPart(type, number, text, text ? sqlite3_column_bytes(st, c) : 0, h);
     }
     if (!kept) break;
     if (checkOrder && out.ordered) {
-      const int past = out.rows == 0 ? (storedValues(st, l, k, values, columns.data()) ? 1 : -1)
-                                     : advanceStored(st, l, k, columns.data(), pos, values, last, false, false);
+      int past = 1;
+      if (allNumbers && (numbered || out.rows == 0)) {
+        if (out.rows > 0) {
+          int c = 0;
+          for (std::size_t i = 0; i < numbers.size() && c == 0; ++i) {
+            c = (numbers[i] > before[i]) - (numbers[i] < before[i]);
+            if (k.parts[i].descending) c = -c;
+          }
+          past = c > 0 || (c == 0 && pos > last) ? 1 : 0;
+        }
+        valuesStale = true;
+      } else {
+        if (valuesStale) {
+          values.assign(before.begin(), before.end());
+          valuesStale = false;
+        }
+        past = out.rows == 0 ? (storedValues(st, l, k, values, columns.data()) ? 1 : -1)
+                             : advanceStored(st, l, k, columns.data(), pos, values, last, false, false);
+      }
       if (past < 0) {
         kept = false;
         break;
       }
       out.ordered = past > 0;
+      numbered = allNumbers;
+      before.swap(numbers);
     }
     last = pos;
     ++out.rows;
