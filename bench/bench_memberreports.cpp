@@ -5,9 +5,12 @@
 // band's fields without any page layout.
 //
 // Then the high detail list (four lines a member, the active ones) and the
-// low detail list (a line a member, in name order, every member), each to
-// text in turns with a program on SQLite's own API that writes the very
-// same text, page by page, byte for byte (checked before a time counts):
+// low detail list (a line a member, in name order, every member), at 10,000
+// and 100,000 members, each to text in turns with a program on SQLite's own
+// API that writes the very same text, page by page, byte for byte (checked
+// before a time counts): one query in the list's order whose index serves
+// it, rows decoded with SQLite's column calls, in a process of its own with
+// a page cache that holds the whole member file (its fastest setting).
 // "ratio" is the median of the list's times over the raw program's
 // (target: 2).
 //
@@ -15,6 +18,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,13 +54,22 @@ using namespace qv;
 constexpr int kMembers = 10000;
 constexpr const char* kActive = "MBR:Active=1";
 
-void makeData() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  bench::benchFolder("memberreports");
+// The members of this size in a folder of their own, made on first use,
+// numbered from 1. `fiveDigits`: numbered 1 to 99,999 and then 0, the
+// widest number the lists' columns hold on one line (the low detail list
+// wraps a sixth digit); a member 0 would make a list in number order sort
+// its rows, as it reads the key's order over every record.
+void useMembers(int count, bool fiveDigits = false) {
+  static std::set<std::string> made;
+  const std::string dir =
+      bench::benchFolder("memberreports") + "/m" + std::to_string(count) + (fiveDigits ? "five" : "");
+  std::filesystem::create_directories(dir);
+  db::releaseIdleConnections();
+  db::setDataFolder(dir);
+  if (!made.insert(dir).second) return;
   InstallRuntimeHooks();
-  bench::makeMembers(kMembers, [](Members2& m, const bench::SampleMember& s) {
+  bench::makeMembers(count, [fiveDigits](Members2& m, const bench::SampleMember& s) {
+    if (fiveDigits) m.MemberNumber = s.memberNumber % 100000;
     m.ADDRESS2 = s.memberId % 3 == 0 ? "" : "Flat 4";
     m.STATECODE = "NSW";
     m.ZIPCODE = "2000";
@@ -66,6 +80,8 @@ void makeData() {
     m.HandicapDate = s.dateJoined;
   });
 }
+
+void makeData() { useMembers(kMembers); }
 
 void BM_MemHighDetailActive(benchmark::State& state) {
   makeData();
@@ -235,18 +251,18 @@ class RawHighDetail : bench::RawListText {
 };
 
 void BM_MemHighDetailActiveOverRaw(benchmark::State& state) {
-  makeData();
+  useMembers(int(state.range(0)));
   bench::listOverRaw<RawHighDetail>(
       state, [](fiber::Thread& t) { Rpt_MemHighDetail(t); }, "", kActive, "Member number", "Active members");
 }
-BENCHMARK(BM_MemHighDetailActiveOverRaw)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
+BENCHMARK(BM_MemHighDetailActiveOverRaw)->Arg(kMembers)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 
 void BM_MemLowDetailOverRaw(benchmark::State& state) {
-  makeData();
+  useMembers(int(state.range(0)), true);
   bench::listOverRaw<bench::RawLowDetail>(
       state, [](fiber::Thread& t) { Rpt_MemLowDetail(t); }, "MBR:NameKey", "", "Member name", "All members");
 }
-BENCHMARK(BM_MemLowDetailOverRaw)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
+BENCHMARK(BM_MemLowDetailOverRaw)->Arg(kMembers)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 
 }  // namespace
 

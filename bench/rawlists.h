@@ -45,6 +45,7 @@ class RawListText {
   // notes: under the headings' rule; footerNote: beside "Sorted by:".
   RawListText(const char* title, std::vector<At> headings, std::vector<At> notes, const char* footerNote = nullptr)
       : title_(title), headings_(std::move(headings)), notes_(std::move(notes)), footerNote_(footerNote) {
+    cacheForSweep(mbr_.handle());
     total_ = mbr_.prepare("SELECT count(*) FROM records");
   }
 
@@ -184,7 +185,7 @@ inline std::string firstDifference(const std::string& a, const std::string& b) {
 }
 
 // A list run from Select & Sort's `key` and `filter` and its raw side (in a
-// process of its own, on SQLite's own cache) in turns, their texts compared
+// process of its own, its cache holding the whole member file) in turns, their texts compared
 // before a time counts: "ratio" is the median of the list's times (laid out
 // and rendered as text) over the raw side's.
 template <class Raw>

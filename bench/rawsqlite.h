@@ -25,6 +25,13 @@ inline void cacheForBulkWrite(sqlite3* c) {
   sqlite3_exec(c, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
 }
 
+// For a raw side that reads a whole file in a key's order (a list): the
+// same cache, which holds every page of a file of up to 64 MiB, so that the
+// rows the index finds across the table are read once. SQLite's own 2 MB
+// reads the table's pages again and again; this is the fastest setting
+// there (faster than mapping the file, measured at 100,000 members).
+inline void cacheForSweep(sqlite3* c) { cacheForBulkWrite(c); }
+
 class RawFile {
  public:
   // The data file of record type R in the data folder.

@@ -1,5 +1,8 @@
 #include "reports/members/composers.h"
 
+#include <initializer_list>
+#include <string_view>
+
 #include "data/memberlines.h"
 #include "runtime/base/text.h"
 
@@ -9,18 +12,31 @@ namespace {
 
 std::string trimmed(std::string_view s) { return std::string(base::clip(base::leftTrim(s))); }
 std::string clipped(std::string_view s) { return std::string(base::clip(s)); }
+std::string_view trimmedView(std::string_view s) { return base::clip(base::leftTrim(s)); }
 
 // A category's number as its mark: one place for 1 to 9, two for 10 to 12.
 std::string number(int n) { return std::to_string(n); }
 
+// The parts one after another, made in one string: a list composes a line
+// for every member it prints.
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (std::string_view p : parts) size += p.size();
+  std::string s;
+  s.reserve(size);
+  for (std::string_view p : parts) s += p;
+  return s;
+}
+
 }  // namespace
 
 std::string clipMember(const Members2& m) {
-  return trimmed(m.LastName) + ", " + trimmed(m.FirstName) + ' ' + trimmed(m.MIDDLENAME) + ' ' + trimmed(m.SALUTATION);
+  return joined({trimmedView(m.LastName), ", ", trimmedView(m.FirstName), " ", trimmedView(m.MIDDLENAME), " ",
+                 trimmedView(m.SALUTATION)});
 }
 
 std::string firstNames(const Members2& m) {
-  return trimmed(m.FirstName) + ' ' + trimmed(m.MIDDLENAME) + "  " + trimmed(m.SALUTATION);
+  return joined({trimmedView(m.FirstName), " ", trimmedView(m.MIDDLENAME), "  ", trimmedView(m.SALUTATION)});
 }
 
 std::string addressAndSecond(const Members2& m) {
@@ -30,8 +46,8 @@ std::string addressAndSecond(const Members2& m) {
 }
 
 std::string cityLine(const Members2& m) {
-  const bool noState = clipped(m.STATECODE).empty();
-  return clipped(m.CITY) + (noState ? " " : ", ") + fitName(m.STATECODE.str(), 3) + ' ' + clipped(m.ZIPCODE);
+  const bool noState = base::clip(m.STATECODE).empty();
+  return joined({base::clip(m.CITY), noState ? " " : ", ", fitName(m.STATECODE.str(), 3), " ", base::clip(m.ZIPCODE)});
 }
 
 std::string registerName(const Members2& m) {
@@ -80,16 +96,24 @@ namespace {
 // The marks one blank apart: the number for a set flag, `clear` for a clear
 // one (padded to the mark's width), a blank for any other value.
 std::string marks(const Members2& m, const char* clear) {
-  std::string s;
+  // Twelve marks of one or two places and the blanks between them.
+  char line[12 * 3];
+  std::size_t n = 0;
+  const std::string_view clearMark(clear);
   for (int i = 0; i < 12; ++i) {
-    const int n = i + 1;
-    const std::size_t width = n < 10 ? 1 : 2;
-    std::string mark = m.Cat[i] == 1 ? number(n) : m.Cat[i] == 0 ? clear : "";
-    mark.resize(width, ' ');
-    if (i > 0) s += ' ';
-    s += mark;
+    const std::size_t width = i < 9 ? 1 : 2;
+    if (i > 0) line[n++] = ' ';
+    char mark[2] = {' ', ' '};
+    if (m.Cat[i] == 1) {
+      const int number = i + 1;
+      if (number < 10) mark[0] = char('0' + number);
+      else mark[0] = '1', mark[1] = char('0' + number - 10);
+    } else if (m.Cat[i] == 0) {
+      clearMark.copy(mark, width);
+    }
+    for (std::size_t k = 0; k < width; ++k) line[n++] = mark[k];
   }
-  return clipped(base::leftTrim(s));
+  return std::string(base::clip(base::leftTrim(std::string_view(line, n))));
 }
 
 }  // namespace

@@ -283,8 +283,8 @@ struct PictureAccess {
     return out;
   }
 
-  static std::string text(std::string_view v, const Picture& p) {
-    return std::string(p.size_ > 0 ? firstChars(v, static_cast<std::size_t>(p.size_)) : v);
+  static std::string_view text(std::string_view v, const Picture& p) {
+    return p.size_ > 0 ? firstChars(v, static_cast<std::size_t>(p.size_)) : v;
   }
 
   static int format(const Picture& p) { return p.format_; }
@@ -324,7 +324,7 @@ std::string format(const Decimal& value, const Picture& picture) {
     case Picture::Kind::Date: return PictureAccess::date(value.toInteger(), picture);
     case Picture::Kind::Time: return PictureAccess::time(value.toInteger(), picture);
     case Picture::Kind::Pattern: return PictureAccess::pattern(value.round(0).toInteger(), picture);
-    case Picture::Kind::Text: return PictureAccess::text(value.toString(), picture);
+    case Picture::Kind::Text: return std::string(PictureAccess::text(value.toString(), picture));
     case Picture::Kind::None: break;
   }
   return value.toString();
@@ -338,19 +338,25 @@ std::string format(std::int64_t value, const Picture& picture) {
     case Picture::Kind::Date: return PictureAccess::date(value, picture);
     case Picture::Kind::Time: return PictureAccess::time(value, picture);
     case Picture::Kind::Pattern: return PictureAccess::pattern(value, picture);
-    case Picture::Kind::Text: return PictureAccess::text(std::to_string(value), picture);
+    case Picture::Kind::Text: return std::string(PictureAccess::text(std::to_string(value), picture));
     case Picture::Kind::None: break;
   }
   return std::to_string(value);
 }
 
 std::string format(std::string_view value, const Picture& picture) {
+  std::string out;
+  formatInto(out, value, picture);
+  return out;
+}
+
+void formatInto(std::string& out, std::string_view value, const Picture& picture) {
   switch (picture.kind()) {
-    case Picture::Kind::Text: return PictureAccess::text(value, picture);
-    case Picture::Kind::None: return std::string(value);
+    case Picture::Kind::Text: out.assign(PictureAccess::text(value, picture)); return;
+    case Picture::Kind::None: out.assign(value); return;
     default: break;
   }
-  return format(Decimal::parse(value).value_or(Decimal()), picture);
+  out = format(Decimal::parse(value).value_or(Decimal()), picture);
 }
 
 // ---------------------------------------------------------------------------
@@ -661,7 +667,7 @@ Decimal deformatNumber(std::string_view text, const Picture& picture) {
 
 std::string deformat(std::string_view text, const Picture& picture) {
   switch (picture.kind()) {
-    case Picture::Kind::Text: return PictureAccess::text(text, picture);
+    case Picture::Kind::Text: return std::string(PictureAccess::text(text, picture));
     case Picture::Kind::None: return std::string(text);
     default: break;
   }

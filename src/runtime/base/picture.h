@@ -76,6 +76,9 @@ class Picture {
 std::string format(const Decimal& value, const Picture& picture);
 std::string format(std::int64_t value, const Picture& picture);
 std::string format(std::string_view value, const Picture& picture);
+// The same written over `out`, whose room is reused: a report formats its
+// fields into the same strings band after band.
+void formatInto(std::string& out, std::string_view value, const Picture& picture);
 
 // Typed or displayed text read back with the picture: the plain value as
 // text ("-1234.5", a day number, a time number, or the text cut to the

@@ -232,6 +232,10 @@ struct Txn {
   std::vector<int> lockFds;
   std::uint64_t serial = 0;
   const void* keptFor = nullptr;
+  // The first file's page size, read at the first look at the changed
+  // pages (a pass looks every few milliseconds; the size stands while the
+  // transaction holds the file).
+  std::int64_t pageSize = 0;
 };
 std::unique_ptr<Txn>& txn();
 Conn* txnConn();

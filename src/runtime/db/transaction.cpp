@@ -162,10 +162,13 @@ std::uint64_t transactionSerial() { return txn() ? txn()->serial : 0; }
 bool changesNearSpill() {
   auto& t = txn();
   if (!t) return false;
-  sqlite3_stmt* st = t->conn->prepare("PRAGMA main.page_size");
-  std::int64_t pageSize = 4096;
-  if (st && sqlite3_step(st) == SQLITE_ROW) pageSize = sqlite3_column_int64(st, 0);
-  if (st) sqlite3_reset(st);
+  if (t->pageSize <= 0) {
+    // A pragma's statement is prepared again at every step: asked once.
+    sqlite3_stmt* st = t->conn->prepare("PRAGMA main.page_size");
+    t->pageSize = st && sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 4096;
+    if (st) sqlite3_reset(st);
+  }
+  const std::int64_t pageSize = t->pageSize;
   // The journal holds each changed page once (with a few bytes of its own);
   // pages added at the file's end are changed too without being journalled,
   // so half the limit leaves room for them.

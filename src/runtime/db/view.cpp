@@ -20,6 +20,12 @@ namespace {
 // its rows in batches of up to this many, each one statement stepped to its
 // end without a yield (a few milliseconds for the widest records).
 constexpr std::size_t kMaxBatch = 2048;
+// Rows read ahead inside a kept transaction are read again once another
+// station has had its turn between two ticks (its commit may have changed
+// them): on average half a batch, each time. A view that has met that reads
+// ahead at most this many from then on, a statement more for every few
+// hundred rows rather than a thousand rows read twice at every turn.
+constexpr std::size_t kTurnsBatch = 256;
 constexpr std::size_t kSiftCap = 512;  // rows one filtered statement reads at most
 constexpr std::size_t kTallyCap = 4096;  // rows one statement of a counting pass reads at most
 constexpr std::size_t kLookupsKept = 32;  // partner rows one statement of the view keeps for its look-ups
@@ -254,6 +260,7 @@ struct View::Impl {
   const Conn* heldConn = nullptr;
   unsigned heldVersion = 0;
   std::size_t batchSize = 1;
+  std::size_t maxBatch = kMaxBatch;  // kTurnsBatch once another station's commit made held rows go
   std::size_t pageRows = 0;  // first batch from a new anchor; 0: grow from 1
   std::size_t firstBatch() const { return pageRows ? pageRows : 1; }
   // The row last read (position only): while it is in the batch, that row;
@@ -751,7 +758,10 @@ void View::confirmHeld() {
   if (!m.batchValid) return;
   const Route r = routeOf(*primary_);
   const bool locked = txn() && txn()->conn == r.conn && !sqlite3_get_autocommit(r.conn->db);
-  if (!locked || r.conn != m.heldConn || dataVersion(*primary_) != m.heldVersion) reanchor();
+  if (!locked || r.conn != m.heldConn) return reanchor();
+  if (dataVersion(*primary_) == m.heldVersion) return;
+  m.maxBatch = kTurnsBatch;
+  reanchor();
 }
 
 bool View::rowAhead() {
@@ -1340,7 +1350,7 @@ int View::readBatch(bool forward) {
       m.walkVersion = dataVersion(f);
     }
     // Grow the batch while nothing disturbs the reading.
-    m.batchSize = std::min(m.batchSize * 4, kMaxBatch);
+    m.batchSize = std::min(m.batchSize * 4, m.maxBatch);
     if (rc != SQLITE_DONE || m.used > 0 || ranOut) break;
     if (!sweeping) beginSweep(*(sweeping = databaseOf(f)));
   }

@@ -223,7 +223,7 @@ struct Report::Impl {
           else if (c.picture.kind() == base::Picture::Kind::None)
             p.text.assign(*c.source.text);  // into the room the last band left
           else
-            p.text = base::format(std::string_view(*c.source.text), c.picture);
+            base::formatInto(p.text, *c.source.text, c.picture);  // likewise
           grows |= fit(c, b, p);
           break;
         case ControlKind::Memo: {
