@@ -300,6 +300,7 @@ int openConnection(const std::string& path, bool createIt, sqlite3** out) {
   // What a file's own schema holds (a view, a trigger another account put
   // there) may use no function with effects outside the file.
   sqlite3_db_config(*out, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  addKeyRowsFunction(*out);
   return SQLITE_OK;
 }
 
@@ -328,6 +329,12 @@ int setPragmas(Conn& c, int waitMs) {
   // budget never counted, and made two more syncs than its commit needs.
   // A larger transaction still spills past it.
   if (rc == SQLITE_OK) rc = c.exec("PRAGMA cache_spill=" + std::to_string(kSpillPages));
+  // A file of up to kKeptCacheKiB stays in the connection's page cache
+  // once read (SQLite keeps it across read locks while nobody changes the
+  // file): a count or a check that passes over a member file of 100,000
+  // reads its pages from memory the second time, not through a system call
+  // a page. Pages are taken only as they are read.
+  if (rc == SQLITE_OK) rc = c.exec("PRAGMA cache_size=-" + std::to_string(kKeptCacheKiB));
   return rc;
 }
 

@@ -61,6 +61,16 @@ struct Database {
   // the table, by the key's index name and the range with its values.
   std::pair<std::uint64_t, std::int64_t> rangesAt{};
   std::map<std::string, std::map<std::string, std::int64_t>> rangesCounted;
+  // The first half of a key's whole-check (walkEnded): what the pass over
+  // the table found, by the key's index name, with `changes` and the data
+  // version its read lock saw (0: none).
+  struct HalfFound {
+    std::uint64_t changes = 0;
+    unsigned version = 0;
+    std::int64_t rows = 0;
+    std::uint64_t sum = 0;
+  };
+  std::map<std::string, HalfFound> keysHalfFound;
   // Counts of the file's rows (countWhileUnchanged) by their statement, each
   // with `changes` and the header's change counter when it was made.
   struct Counted {
@@ -111,6 +121,8 @@ struct Database {
 // The page cache a file's connection keeps while a handle reads the file
 // in one sweep (KiB; beginSweep, file.cpp).
 inline constexpr std::int64_t kSweepCacheKiB = 64 * 1024;
+// The page cache of every connection (SQLite's own is 2 MB).
+inline constexpr std::int64_t kKeptCacheKiB = 32 * 1024;
 
 // The layer's own state of one handle: its connection, share locks and
 // reading position.
@@ -379,6 +391,13 @@ constexpr std::int64_t kWalkCheckRatio = 64;
 constexpr std::int64_t kWalkCheckFloor = 4096;
 // Ranges of a key counted from the table in a change before the key is found whole.
 constexpr std::size_t kRangesCountedAChange = 8;
+// Gives a connection the aggregate qv_keyrows(pos, part...), which a
+// key's whole-check adds up over the table without handing over a row: the
+// sum of the same hash of each row's position and key values as the walk
+// of the index takes (rows whose pos is NULL left out), or NULL where a
+// part holds a value no key value keeps. Only statements of the layer's
+// own may call it, none a file's schema holds.
+void addKeyRowsFunction(sqlite3* db);
 bool walkCheckAffordable(FileHandle& f, std::int64_t walked);
 int walkEnded(FileHandle& f, int key, const std::string& where, const std::vector<KeyValue>& params,
               std::int64_t walked);

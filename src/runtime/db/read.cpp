@@ -200,6 +200,56 @@ std::uint64_t mixed(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
+// One row's hash as a key's whole-check takes it, from the values SQLite
+// gives (a column or a function's argument: the same types and bytes).
+// False for a value no key value keeps.
+bool hashedPart(int type, std::int64_t number, const unsigned char* text, int bytes, std::uint64_t& h) {
+  switch (type) {
+    case SQLITE_INTEGER: h = mixed(h ^ mixed(std::uint64_t(number))); return true;
+    case SQLITE_TEXT: {
+      std::uint64_t fnv = 0xcbf29ce484222325ULL;
+      for (int i = 0; i < bytes; ++i) fnv = (fnv ^ text[i]) * 0x100000001b3ULL;
+      h = mixed(h ^ fnv ^ 0x5bd1e995);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// SQLite hands the context over zeroed.
+struct KeyRowsSum {
+  std::uint64_t sum;
+  bool unkept;
+};
+
+void keyRowsStep(sqlite3_context* cx, int argc, sqlite3_value** argv) {
+  auto* a = static_cast<KeyRowsSum*>(sqlite3_aggregate_context(cx, sizeof(KeyRowsSum)));
+  if (!a || argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  std::uint64_t h = mixed(std::uint64_t(sqlite3_value_int64(argv[0])));
+  for (int c = 1; c < argc && !a->unkept; ++c) {
+    const int type = sqlite3_value_type(argv[c]);
+    const unsigned char* text = type == SQLITE_TEXT ? sqlite3_value_text(argv[c]) : nullptr;
+    a->unkept = !hashedPart(type, type == SQLITE_INTEGER ? sqlite3_value_int64(argv[c]) : 0, text,
+                            text ? sqlite3_value_bytes(argv[c]) : 0, h);
+  }
+  a->sum += h;
+}
+
+void keyRowsFinal(sqlite3_context* cx) {
+  auto* a = static_cast<KeyRowsSum*>(sqlite3_aggregate_context(cx, 0));
+  if (a && a->unkept) return sqlite3_result_null(cx);
+  sqlite3_result_int64(cx, a ? std::int64_t(a->sum) : 0);
+}
+
+}  // namespace
+
+void addKeyRowsFunction(sqlite3* db) {
+  sqlite3_create_function_v2(db, "qv_keyrows", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr, keyRowsStep,
+                             keyRowsFinal, nullptr);
+}
+
+namespace {
+
 // What one pass over key k's rows (its parts, then pos) found: how many,
 // the sum of a hash of each row's values as stored and its position, and
 // whether each lay past the one before in the key's order. False when a
@@ -224,32 +274,55 @@ bool readKeyRows(FileHandle& f, Route& r, const KeyInfo& k, const std::string& s
   std::vector<KeyValue> values;
   std::int64_t last = 0;
   bool kept = true;
+  // Rows whose parts are all whole numbers are put in order against the
+  // row before by those numbers alone; `values` then stands for such a row
+  // only once made from `numbers` (a row of another kind is put in order
+  // as a key's walk does).
+  std::vector<std::int64_t> numbers(k.parts.size()), before(k.parts.size());
+  bool numbered = false, valuesStale = false;
+  const bool numberParts = std::none_of(k.parts.begin(), k.parts.end(),
+                                        [&](const KeyPart& p) { return l.fields[std::size_t(p.field)].isText(); });
   rc = stepRead(st, readWait(f));
   for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
     const std::int64_t pos = sqlite3_column_int64(st, posColumn);
     std::uint64_t h = mixed(std::uint64_t(pos));
+    bool allNumbers = numberParts;
     for (int c = 0; c < posColumn && kept; ++c) {
-      switch (sqlite3_column_type(st, c)) {
-        case SQLITE_INTEGER: h = mixed(h ^ mixed(std::uint64_t(sqlite3_column_int64(st, c)))); break;
-        case SQLITE_TEXT: {
-          const auto* t = sqlite3_column_text(st, c);
-          std::uint64_t fnv = 0xcbf29ce484222325ULL;
-          for (int i = 0, n = sqlite3_column_bytes(st, c); i < n; ++i) fnv = (fnv ^ t[i]) * 0x100000001b3ULL;
-          h = mixed(h ^ fnv ^ 0x5bd1e995);
-          break;
-        }
-        default: kept = false;
-      }
+      const int type = sqlite3_column_type(st, c);
+      const unsigned char* text = type == SQLITE_TEXT ? sqlite3_column_text(st, c) : nullptr;
+      const std::int64_t number = type == SQLITE_INTEGER ? sqlite3_column_int64(st, c) : 0;
+      numbers[std::size_t(c)] = number;
+      allNumbers = allNumbers && type == SQLITE_INTEGER;
+      kept = hashedPart(type, number, text, text ? sqlite3_column_bytes(st, c) : 0, h);
     }
     if (!kept) break;
     if (checkOrder && out.ordered) {
-      const int past = out.rows == 0 ? (storedValues(st, l, k, values, columns.data()) ? 1 : -1)
-                                     : advanceStored(st, l, k, columns.data(), pos, values, last, false, false);
+      int past = 1;
+      if (allNumbers && (numbered || out.rows == 0)) {
+        if (out.rows > 0) {
+          int c = 0;
+          for (std::size_t i = 0; i < numbers.size() && c == 0; ++i) {
+            c = (numbers[i] > before[i]) - (numbers[i] < before[i]);
+            if (k.parts[i].descending) c = -c;
+          }
+          past = c > 0 || (c == 0 && pos > last) ? 1 : 0;
+        }
+        valuesStale = true;
+      } else {
+        if (valuesStale) {
+          values.assign(before.begin(), before.end());
+          valuesStale = false;
+        }
+        past = out.rows == 0 ? (storedValues(st, l, k, values, columns.data()) ? 1 : -1)
+                             : advanceStored(st, l, k, columns.data(), pos, values, last, false, false);
+      }
       if (past < 0) {
         kept = false;
         break;
       }
       out.ordered = past > 0;
+      numbered = allNumbers;
+      before.swap(numbers);
     }
     last = pos;
     ++out.rows;
@@ -305,6 +378,75 @@ int keyWhole(FileHandle& f, Route& r, const KeyInfo& k, bool& whole) {
   return SQLITE_ROW;
 }
 
+// The data version of the file as its connection's last statement saw it:
+// it moves with every commit of another connection.
+unsigned dataVersionOf(Route& r) {
+  unsigned v = 0;
+  sqlite3_file_control(r.conn->db, r.schema.c_str(), SQLITE_FCNTL_DATA_VERSION, &v);
+  return v;
+}
+
+// Key k found whole in two halves, at two ends of its walks while the file
+// stands, so that neither end pays both passes: first the pass over the
+// table, which also counts the rows of the range that just ended (its
+// conditions `where`), then the pass over the index, which compares. The
+// table's half is kept with the file's version as its read lock saw it;
+// the index's half is taken against it only under the same version, and
+// nothing written by this process since. SQLITE_ROW with `whole` once
+// both halves are in; SQLITE_DONE after the first, with `short` when the
+// range holds more rows than the walk met; anything else as keyWhole.
+// A value no key value keeps has the whole key found by keyWhole at once.
+int keyWholeByHalves(FileHandle& f, Route& r, const KeyInfo& k, const std::string& where,
+                     const std::vector<KeyValue>& params, std::int64_t walked, bool& whole, bool& isShort) {
+  Database& db = *databaseOf(f);
+  const Layout& l = f.layout();
+  const std::string index = indexName(l, k);
+  const std::string& table = tableSql(l, r.schema).table;
+  std::string parts;
+  for (std::size_t i = 0; i < k.parts.size(); ++i) parts += quoteName(l.fields[std::size_t(k.parts[i].field)].name) + ", ";
+  Database::HalfFound& half = db.keysHalfFound[index];
+  int rc = 0;
+  if (half.changes != db.changes || half.version == 0) {
+    half = {};
+    // One statement adds the table's rows up (qv_keyrows), the rows of the
+    // range counted beside them.
+    const std::string taken = k.optional() ? k.predicate : std::string("1");
+    const std::string ranged = where.empty() ? std::string("1") : where;
+    sqlite3_stmt* st = r.conn->prepare("SELECT count(CASE WHEN " + taken + " THEN 1 END), qv_keyrows(CASE WHEN " + taken +
+                                       " THEN pos END, " + parts.substr(0, parts.size() - 2) + "), count(CASE WHEN " + ranged + " THEN 1 END) FROM " +
+                                       table + " NOT INDEXED");
+    if (!st) return keyWhole(f, r, k, whole);
+    ReadSpan span(f);
+    for (std::size_t i = 0; i < params.size(); ++i) bindValue(st, int(i + 1), params[i]);
+    rc = stepRead(st, readWait(f));
+    if (rc != SQLITE_ROW) {
+      sqlite3_reset(st);
+      return rc;
+    }
+    const bool kept = sqlite3_column_type(st, 1) != SQLITE_NULL;
+    const std::int64_t rows = sqlite3_column_int64(st, 0), sum = sqlite3_column_int64(st, 1),
+                       inRange = sqlite3_column_int64(st, 2);
+    sqlite3_reset(st);
+    if (!kept) return keyWhole(f, r, k, whole);
+    isShort = inRange > walked;
+    half = {db.changes, dataVersionOf(r) | 0x80000000u, rows, std::uint64_t(sum)};
+    return SQLITE_DONE;
+  }
+  const Database::HalfFound first = half;
+  half = {};
+  ReadSpan span(f);
+  KeyRows entries;
+  if (!readKeyRows(f, r, k,
+                   "SELECT " + parts + "pos FROM " + table + " INDEXED BY " + index +
+                       (k.optional() ? " WHERE " + k.predicate : std::string()) + " ORDER BY " + keyOrder(l, k, false),
+                   true, entries, rc))
+    return rc != SQLITE_ROW ? rc : keyWhole(f, r, k, whole);
+  // Another station's commit between the halves: both again, at once.
+  if ((dataVersionOf(r) | 0x80000000u) != first.version || db.changes != first.changes) return keyWhole(f, r, k, whole);
+  whole = entries.ordered && entries.rows == first.rows && entries.sum == first.sum;
+  return SQLITE_ROW;
+}
+
 }  // namespace
 
 int walkEnded(FileHandle& f, int key, const std::string& where, const std::vector<KeyValue>& params,
@@ -326,7 +468,7 @@ int walkEnded(FileHandle& f, int key, const std::string& where, const std::vecto
     // A walk of a key that met every row of the table met every row of its
     // range: SQLite counts the table from its pages' cell counts, reading no
     // row.
-    if (countOf(f, r, "SELECT count(*) FROM " + table + " NOT INDEXED", {}, rc) <= walked && rc == SQLITE_ROW)
+    if (countWhileUnchanged(f, r, "SELECT count(*) FROM " + table + " NOT INDEXED", rc) <= walked && rc == SQLITE_ROW)
       return fail(NoRecord, f.name());
     // The first few ends in a change count the rows of their own range from
     // the table's pages, which a lost or misplaced key entry cannot hide:
@@ -351,9 +493,10 @@ int walkEnded(FileHandle& f, int key, const std::string& where, const std::vecto
       counted = ranges.emplace(std::move(range), rows).first;
     }
     if (counted != ranges.end()) return counted->second > walked ? damaged(f) : fail(NoRecord, f.name());
-    bool whole = false;
-    rc = keyWhole(f, r, k, whole);
-    if ((rc & 0xff) == SQLITE_CORRUPT || (rc == SQLITE_ROW && !whole)) return damaged(f);
+    bool whole = false, isShort = false;
+    rc = keyWholeByHalves(f, r, k, where, params, walked, whole, isShort);
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc == SQLITE_ROW && !whole) || (rc == SQLITE_DONE && isShort))
+      return damaged(f);
     if (rc == SQLITE_ROW) db.keysWhole[index] = now;
     return fail(NoRecord, f.name());
   }

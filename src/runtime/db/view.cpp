@@ -411,9 +411,14 @@ bool leavesOut(FileHandle& f, const KeyInfo& k) {
     const std::int64_t n = countWhileUnchanged(f, r, sql, rc);
     return rc != SQLITE_ROW || n > 0;
   };
-  if (!missing("SELECT (SELECT count(*) FROM " + table + ") - (SELECT count(*) FROM " + table + " WHERE " +
-               k.predicate + ")"))
-    return false;
+  // Each count made once per change of the file, the table's shared by
+  // every key.
+  int rc = 0;
+  const std::int64_t rows = countWhileUnchanged(f, r, "SELECT count(*) FROM " + table, rc);
+  if (rc == SQLITE_ROW) {
+    const std::int64_t held = countWhileUnchanged(f, r, "SELECT count(*) FROM " + table + " WHERE " + k.predicate, rc);
+    if (rc == SQLITE_ROW && held == rows) return false;
+  }
   if (l.savedRows.empty()) return true;
   return missing("SELECT (SELECT count(*) FROM " + table + " WHERE " + l.savedRows + ") - (SELECT count(*) FROM " +
                  table + " WHERE " + l.savedRows + " AND " + k.predicate + ")");
@@ -1423,6 +1428,8 @@ const char* wholeKeyScan(const View::Impl& m, const Layout& l) {
 
 }  // namespace
 
+static bool countInSql(View::Impl& m, FileHandle& f, const KeyInfo* narrow, std::int64_t& n);
+
 int View::totals(std::string_view field, std::int64_t& count, base::Decimal& sum) {
   Tally all;
   std::vector<Tally> none;
@@ -1455,6 +1462,14 @@ int View::totals(std::string_view field, std::string_view by, const std::vector<
     for (std::size_t i = 0; i < values.size(); ++i) each[i] = split.tally(split.counts[i], split.sums[i]);
     return succeed();
   };
+  if (!m.hasFilter && m.joins.empty() && !m.fileOrder && fi < 0 && values.empty() &&
+      m.range == Impl::Range::None) {
+    std::int64_t n = 0;
+    if (countInSql(m, f, nullptr, n)) {
+      split.count = n;
+      return done();
+    }
+  }
   if (!m.hasFilter && m.joins.empty() && !m.fileOrder) {
     // No filter: an aggregate in SQL over the range, each value's share
     // counted in the same statement.
@@ -1581,6 +1596,156 @@ constexpr int kUnkeyed = -1;
 
 }  // namespace
 
+// Whether the file holds no unsaved record: one count of the row versions,
+// made once per change of the file (a count that leaves such records out
+// need not then look at any row's version). False inside a transaction
+// and when unsure.
+static bool holdsNoUnsaved(FileHandle& f, Route& r) {
+  const Layout& l = f.layout();
+  if (l.savedRows.empty()) return true;
+  if (txn()) return false;
+  int rc = 0;
+  const std::int64_t n = countWhileUnchanged(
+      f, r, "SELECT count(*) FROM " + tableSql(l, r.schema).table + " NOT INDEXED WHERE NOT (" + l.savedRows + ")", rc);
+  return rc == SQLITE_ROW && n == 0;
+}
+
+// The rows of a view without a range or a join counted by the database
+// itself, in one statement that hands over no row: the filter written as
+// SQL by runtime/expr (its literals bound), the records without the unsaved
+// mark, and the order key's predicate. Where the file holds no unsaved
+// record the mark is not looked at, and where the key leaves out no record
+// its predicate is not either, so that a filter some small key narrows
+// (a category's members) or no filter at all is counted from an index
+// alone. The same statement counts the rows whose columns hold what no
+// buffer value would show as stored (a number outside its field, a text
+// where a number belongs): where there is one, the filter is left to C++
+// (false, and the caller walks). False too for a filter that SQL cannot
+// state exactly.
+static bool countInSql(View::Impl& m, FileHandle& f, const KeyInfo* narrow, std::int64_t& n) {
+  const Layout& l = f.layout();
+  Route r = routeOf(f);
+  const std::string& table = tableSql(l, r.schema).table;
+  std::vector<std::int64_t> params;
+  std::vector<expr::Filter::SqlColumn> columns;
+  std::string guards;
+  columns.reserve(m.filterFields.size());
+  std::vector<const void*> places;
+  if (m.hasFilter) {
+    for (int fi : m.filterFields) {
+      const FieldInfo& fd = l.fields[std::size_t(fi)];
+      const std::string c = quoteName(fd.name);
+      expr::Filter::SqlColumn col;
+      col.name = c;
+      std::string sound;
+      switch (fd.kind) {
+        case FieldKind::UInt8: sound = c + " BETWEEN 0 AND 255"; break;
+        case FieldKind::Int16: sound = c + " BETWEEN -32768 AND 32767"; break;
+        case FieldKind::Int32: sound = c + " BETWEEN -2147483648 AND 2147483647"; break;
+        case FieldKind::Decimal:
+          col.stored = expr::Filter::SqlColumn::Stored::Units;
+          col.places = fd.places;
+          break;
+        default: {
+          col.stored = expr::Filter::SqlColumn::Stored::Text;
+          // As anyNonBlank: the text cut to what the buffer holds, blanks at its end aside.
+          const int chars = fd.kind == FieldKind::CText ? fd.width - 1 : fd.width;
+          col.nonBlank = c + " <> '' AND rtrim(substr(" + c + ", 1, " + std::to_string(chars) + "), ' ') <> ''";
+        }
+      }
+      const std::string type = fd.isText() ? "'text'" : "'integer'";
+      guards += std::string(guards.empty() ? "" : " AND ") + "typeof(" + c + ") = " + type +
+                (sound.empty() ? "" : " AND " + sound);
+      columns.push_back(std::move(col));
+      places.push_back(fieldRef(f, fi).ptr);
+    }
+  }
+  std::optional<std::string> passes = std::string("1");
+  if (m.hasFilter) {
+    passes = m.filter.sql(
+        [&](const void* p) -> const expr::Filter::SqlColumn* {
+          for (std::size_t i = 0; i < places.size(); ++i)
+            if (places[i] == p) return &columns[i];
+          return nullptr;
+        },
+        params, 1);
+    if (!passes) return false;
+  }
+  std::string where;
+  auto add = [&](const std::string& c) { where += (where.empty() ? "" : " AND ") + c; };
+  if (!holdsNoUnsaved(f, r)) add(l.savedRows);
+  if (!m.nonBlank.empty()) add(m.nonBlank);
+  const KeyInfo& k = m.order;
+  if (!m.fileOrder && k.optional() && !k.predicate.empty() && (m.keyIndex < 0 || txn() || leavesOut(f, k)))
+    add(k.predicate);
+  std::string from = " FROM " + table;
+  // No filter: the table's rows, or the key's entries, counted once per
+  // change of the file (as leavesOut counts them).
+  if (!m.hasFilter && !txn() && (where.empty() || where == k.predicate)) {
+    int rc = 0;
+    n = countWhileUnchanged(f, r, "SELECT count(*) FROM " + table + (where.empty() ? "" : " WHERE " + where), rc);
+    return rc == SQLITE_ROW;
+  }
+  // A filter on the parts of an optional key alone, over every record: the
+  // records the key leaves out (every part zero or blank) all pass or all
+  // fail, as a blank record does; the key's entries are counted from its
+  // index.
+  const KeyInfo* parts = nullptr;
+  if (m.hasFilter && !narrow && where.empty() && !txn())
+    for (const KeyInfo& key : l.keys)
+      if (key.optional() && !key.predicate.empty() &&
+          std::all_of(m.filterFields.begin(), m.filterFields.end(), [&](int fi) {
+            return std::any_of(key.parts.begin(), key.parts.end(), [&](const KeyPart& p) { return p.field == fi; });
+          })) {
+        parts = &key;
+        break;
+      }
+  bool blankPasses = false;
+  std::int64_t leftOut = 0;
+  if (parts) {
+    int rc = 0;
+    const std::int64_t rows = countWhileUnchanged(f, r, "SELECT count(*) FROM " + table, rc);
+    const std::int64_t held =
+        rc == SQLITE_ROW ? countWhileUnchanged(f, r, "SELECT count(*) FROM " + table + " WHERE " + parts->predicate, rc) : 0;
+    if (rc != SQLITE_ROW) {
+      parts = nullptr;
+    } else {
+      leftOut = rows - held;
+      // The filter reads only the key's parts: a record with each blank.
+      void* saved = l.make();
+      l.assign(saved, f.record());
+      for (const KeyPart& p : parts->parts) putStored(l.fields[std::size_t(p.field)], f.record(), 0, {});
+      blankPasses = m.filter.matches();
+      l.assign(f.record(), saved);
+      l.destroy(saved);
+    }
+  }
+  if (parts) {
+    from += " INDEXED BY " + indexName(l, *parts);
+    add(parts->predicate);
+  } else if (narrow) {
+    from += " INDEXED BY " + indexName(l, *narrow);
+    add(narrow->predicate);
+  } else if (!m.hasFilter && !m.fileOrder && m.keyIndex >= 0 && k.optional() && !k.predicate.empty() &&
+             where == k.predicate) {
+    // Every record the key holds: its index counts them.
+    from += " INDEXED BY " + indexName(l, k);
+  } else {
+    from += " NOT INDEXED";
+  }
+  const std::string sql = "SELECT count(CASE WHEN " + *passes + " THEN 1 END), " +
+                          (guards.empty() ? std::string("0") : "count(CASE WHEN NOT (" + guards + ") THEN 1 END)") + from +
+                          (where.empty() ? "" : " WHERE " + where);
+  sqlite3_stmt* st = r.conn->prepare(sql);
+  if (!st) return false;
+  for (std::size_t i = 0; i < params.size(); ++i) sqlite3_bind_int64(st, int(i + 1), params[i]);
+  const int rc = stepRead(st, 2000);
+  const bool counted = rc == SQLITE_ROW && sqlite3_column_int64(st, 1) == 0;
+  if (counted) n = sqlite3_column_int64(st, 0) + (blankPasses ? leftOut : 0);
+  sqlite3_reset(st);
+  return counted;
+}
+
 // Counting needs neither the order nor whole records. The rows are read in
 // the table's own order (pos), a chunk per statement, each statement taking
 // pos and only the fields the filter and the sum read, with the order key's
@@ -1603,6 +1768,14 @@ int View::tally(int sumField, Split& split) {
   if (byField >= 0 && std::find(cols.begin(), cols.end(), byField) == cols.end()) cols.push_back(byField);
   Route r = routeOf(f);
   const TableSql& t = tableSql(l, r.schema);
+  const KeyInfo* key = m.hasFilter ? narrowingKey(f, r, m.filter) : nullptr;
+  if (sumField < 0 && byField < 0) {
+    std::int64_t n = 0;
+    if (countInSql(m, f, key, n)) {
+      split.count = n;
+      return succeed();
+    }
+  }
   std::string where = l.savedRows;
   if (!m.nonBlank.empty()) where += (where.empty() ? "" : " AND ") + m.nonBlank;
   std::vector<KeyValue> params;
@@ -1673,7 +1846,6 @@ int View::tally(int sumField, Split& split) {
       anchored = true;
     }
   };
-  const KeyInfo* key = m.hasFilter ? narrowingKey(f, r, m.filter) : nullptr;
   const Split before = split;
   int rc = walk(key);
   if (key && rc == kUnkeyed) {

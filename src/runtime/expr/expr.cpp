@@ -74,9 +74,48 @@ inline int compareNumbers(const Decimal& a, const Decimal& b) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// Where a node writes itself as SQL (Filter::sql).
+struct SqlOut {
+  const std::function<const Filter::SqlColumn*(const void*)>& column;
+  std::vector<std::int64_t>& params;
+  int firstParam;
+  // A bound literal: its placeholder.
+  std::string bound(std::int64_t v) {
+    params.push_back(v);
+    return "?" + std::to_string(firstParam + int(params.size()) - 1);
+  }
+};
+
+const char* sqlOp(Op op) {
+  switch (op) {
+    case Op::Eq: return " = ";
+    case Op::Ne: return " <> ";
+    case Op::Lt: return " < ";
+    case Op::Gt: return " > ";
+    case Op::Le: return " <= ";
+    case Op::Ge: return " >= ";
+  }
+  return " = ";
+}
+
+// A text held in a column against a blank literal: the comparison of the
+// clipped text with nothing, which only tells whether it holds more than
+// blanks (the column's nonBlank condition).
+bool textVsBlankSql(const Filter::SqlColumn* c, Op op, std::string& out) {
+  if (!c || c->stored != Filter::SqlColumn::Stored::Text || c->nonBlank.empty()) return false;
+  // The comparison is of 1 (more than blanks) or 0 against 0.
+  const bool passesBlank = holds(op, 0), passesText = holds(op, 1);
+  out = passesBlank == passesText ? (passesBlank ? "1" : "0")
+                                  : passesText ? "(" + c->nonBlank + ")" : "NOT (" + c->nonBlank + ")";
+  return true;
+}
+
 class Node {
  public:
   virtual ~Node() = default;
+  // Writes the node as an SQL condition that passes exactly the records
+  // test() passes; false when it cannot.
+  virtual bool sql(SqlOut&, std::string&) const { return false; }
   virtual void eval(Scalar& out) const = 0;
   virtual bool test() const {
     Scalar s;
@@ -192,6 +231,7 @@ class CompareNode final : public BoolNode {
     r_->eval(b);
     return !compared(a, b);
   }
+  bool sql(SqlOut& o, std::string& out) const override;
 
  private:
   bool compared(const Scalar& a, const Scalar& b) const {
@@ -210,6 +250,12 @@ class IntFieldVsConst final : public BoolNode {
   IntFieldVsConst(const T* p, Op op, std::int64_t v) : p_(p), v_(v), op_(op) {}
   bool test() const override { return holds(op_, threeWay(static_cast<std::int64_t>(*p_), v_)); }
   bool needsSet(const void* p) const override { return p == p_ && !holds(op_, threeWay(std::int64_t(0), v_)); }
+  bool sql(SqlOut& o, std::string& out) const override {
+    const Filter::SqlColumn* c = o.column(p_);
+    if (!c || c->stored != Filter::SqlColumn::Stored::Integer) return false;
+    out = "(" + c->name + sqlOp(op_) + o.bound(v_) + ")";
+    return true;
+  }
 
  private:
   const T* p_;
@@ -224,6 +270,7 @@ class TextFieldVsConst final : public BoolNode {
   TextFieldVsConst(const std::string* p, Op op, std::string_view v) : p_(p), v_(base::clip(v)), op_(op) {}
   bool test() const override { return holds(op_, against(base::clip(*p_))); }
   bool needsSet(const void* p) const override { return p == p_ && !holds(op_, against({})); }
+  bool sql(SqlOut& o, std::string& out) const override { return v_.empty() && textVsBlankSql(o.column(p_), op_, out); }
 
  private:
   const std::string* p_;
@@ -237,6 +284,17 @@ class TextFieldVsConst final : public BoolNode {
 
 // ---- logic ----------------------------------------------------------------
 
+bool joinedSql(const std::vector<NodePtr>& parts, const char* glue, SqlOut& o, std::string& out) {
+  out = "(";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string part;
+    if (!parts[i]->sql(o, part)) return false;
+    out += (i ? glue : "") + part;
+  }
+  out += ")";
+  return !parts.empty();
+}
+
 class AndNode final : public BoolNode {
  public:
   explicit AndNode(std::vector<NodePtr> parts) : parts_(std::move(parts)) {}
@@ -248,6 +306,7 @@ class AndNode final : public BoolNode {
   bool needsSet(const void* v) const override {
     return std::any_of(parts_.begin(), parts_.end(), [v](const NodePtr& p) { return p->needsSet(v); });
   }
+  bool sql(SqlOut& o, std::string& out) const override { return joinedSql(parts_, " AND ", o, out); }
 
  private:
   std::vector<NodePtr> parts_;
@@ -264,6 +323,7 @@ class OrNode final : public BoolNode {
   bool needsSet(const void* v) const override {
     return std::all_of(parts_.begin(), parts_.end(), [v](const NodePtr& p) { return p->needsSet(v); });
   }
+  bool sql(SqlOut& o, std::string& out) const override { return joinedSql(parts_, " OR ", o, out); }
 
  private:
   std::vector<NodePtr> parts_;
@@ -273,6 +333,12 @@ class NotNode final : public BoolNode {
  public:
   explicit NotNode(NodePtr p) : p_(std::move(p)) {}
   bool test() const override { return !p_->test(); }
+  bool sql(SqlOut& o, std::string& out) const override {
+    std::string inner;
+    if (!p_->sql(o, inner)) return false;
+    out = "NOT " + inner;
+    return true;
+  }
 
  private:
   NodePtr p_;
@@ -298,6 +364,10 @@ constexpr FnInfo kFunctions[] = {
 class FunctionNode final : public Node {
  public:
   FunctionNode(Fn fn, std::vector<NodePtr> args) : fn_(fn), args_(std::move(args)) {}
+  // CLIP of a variable: the variable's node.
+  const RefNode* clipped() const {
+    return fn_ == Fn::Clip && args_.size() == 1 ? dynamic_cast<const RefNode*>(args_[0].get()) : nullptr;
+  }
 
   void eval(Scalar& out) const override {
     Scalar a;
@@ -361,6 +431,33 @@ class FunctionNode final : public Node {
   mutable std::string conv_;    // the first argument as text when it is a number
   mutable std::string result_;  // the text this function produced
 };
+
+// A variable (or its CLIP) against a literal, the variable on the left: a
+// number held in whole numbers or in units of its places against a number
+// those units hold exactly; a text against a blank text.
+bool CompareNode::sql(SqlOut& o, std::string& out) const {
+  const auto* fn = dynamic_cast<const FunctionNode*>(l_.get());
+  const RefNode* ref = fn ? fn->clipped() : dynamic_cast<const RefNode*>(l_.get());
+  if (!ref || ref->ref().kind == Ref::Kind::Getter) return false;
+  const Filter::SqlColumn* c = o.column(ref->ref().ptr);
+  if (!c) return false;
+  if (const auto* text = dynamic_cast<const TextNode*>(r_.get())) {
+    return ref->ref().kind == Ref::Kind::String && base::clip(text->value()).empty() && textVsBlankSql(c, op_, out);
+  }
+  const auto* num = dynamic_cast<const NumberNode*>(r_.get());
+  if (fn || !num || ref->ref().kind == Ref::Kind::String || c->stored == Filter::SqlColumn::Stored::Text) return false;
+  const int places = c->stored == Filter::SqlColumn::Stored::Units ? c->places : 0;
+  const Decimal& v = num->value();
+  std::int64_t units = v.units();
+  for (int s = v.scale(); s < places; ++s)
+    if (__builtin_mul_overflow(units, std::int64_t(10), &units)) return false;
+  for (int s = v.scale(); s > places; --s) {
+    if (units % 10 != 0) return false;
+    units /= 10;
+  }
+  out = "(" + c->name + sqlOp(op_) + o.bound(units) + ")";
+  return true;
+}
 
 // ---- lexer ----------------------------------------------------------------
 
@@ -702,6 +799,17 @@ bool Filter::empty() const { return !impl_; }
 bool Filter::matches() const { return !impl_ || impl_->root->test(); }
 
 bool Filter::needsSet(const void* variable) const { return impl_ && variable && impl_->root->needsSet(variable); }
+
+std::optional<std::string> Filter::sql(const std::function<const SqlColumn*(const void*)>& column,
+                                       std::vector<std::int64_t>& params, int firstParam) const {
+  if (!impl_) return std::string("1");
+  const std::size_t had = params.size();
+  SqlOut o{column, params, firstParam};
+  std::string out;
+  if (impl_->root->sql(o, out)) return out;
+  params.resize(had);
+  return std::nullopt;
+}
 
 Value Filter::evaluate() const {
   if (!impl_) return Decimal(1);

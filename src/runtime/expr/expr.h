@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "runtime/base/decimal.h"
 
@@ -72,6 +73,26 @@ class Filter {
   bool needsSet(const void* variable) const;
   // The value of the whole expression (for tests and computed columns).
   Value evaluate() const;
+
+  // The filter as an SQL condition, so that the database can count the
+  // records it passes without handing each one over: `column` tells how
+  // the variable at a pointer is stored (null: not a column). Literals go
+  // into `params` (bound from `firstParam` on, "?N"), never into the text.
+  // Only comparisons whose condition passes exactly the rows matches()
+  // would pass on the values the column holds are written: a whole number
+  // or a decimal against a number, a text (or its CLIP) against a blank
+  // literal, joined by AND, OR and NOT. Nullopt for anything else. The
+  // caller makes sure each column holds what the buffer would show
+  // (SqlColumn::sound).
+  struct SqlColumn {
+    enum class Stored { Integer, Units, Text };
+    std::string name;      // quoted
+    Stored stored = Stored::Integer;
+    int places = 0;        // Units: the decimal places the units have
+    std::string nonBlank;  // Text: the condition that the buffer would show more than blanks
+  };
+  std::optional<std::string> sql(const std::function<const SqlColumn*(const void*)>& column,
+                                 std::vector<std::int64_t>& params, int firstParam) const;
 
  private:
   struct Impl;

@@ -365,6 +365,49 @@ TEST_F(Damage, AKeyFoundWholeOrNotOnceItsRangesAreManyEndsEveryWalkRightly) {
   }
 }
 
+// The two passes of a key's whole-check fall on two ends of its walks; a
+// commit of another station between them (a record added, its key entry
+// with it) is no damage: the index's pass is not taken against the
+// table's as it stood before, and every walk ends as the end.
+TEST_F(Damage, AnotherStationsCommitBetweenTheHalvesOfAKeysCheckIsNoDamage) {
+  File<Members> m;
+  createOpen(m);
+  ASSERT_EQ(db::begin({&m}), 0);
+  for (int i = 1; i <= 3000; ++i) {
+    db::clear(m);
+    m.MemberID = m.MemberNumber = i;
+    m.Cat[2] = std::uint8_t(i % 100 + 1);
+    ASSERT_EQ(db::add(m), 0);
+  }
+  ASSERT_EQ(db::commit(), 0);
+  std::uint8_t number = 0;
+  db::View v(m);
+  v.order(Members::CatKey3);
+  v.rangeEquals({expr::Ref::of(&number)});
+  ASSERT_EQ(v.open(), 0);
+  auto walk = [&](int value) {
+    number = std::uint8_t(value);
+    v.set();
+    int rc = 0, read = 0;
+    while ((rc = v.next()) == 0) ++read;
+    EXPECT_EQ(rc, db::NoRecord) << value;
+    return read;
+  };
+  // The counted ranges, then the table's half.
+  for (int value = 1; value <= 9; ++value) EXPECT_EQ(walk(value), 30);
+  sqlite3* station = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path("members2.tps").c_str(), &station, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  const std::string table = "\"" + db::layoutOf<Members>().table + "\"";
+  EXPECT_EQ(sqlite3_exec(station, ("INSERT INTO " + table + " (MemberID, MemberNumber, Cat3) VALUES (5000, 5000, 50)").c_str(),
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(station);
+  // Counted again in the new change, then both halves.
+  for (int value = 10; value <= 30; ++value) EXPECT_EQ(walk(value), 30);
+  EXPECT_EQ(walk(50), 31);
+  db::close(m);
+}
+
 // Records that lie before, and after, every record in each key: a reading
 // from their key values covers the whole file.
 Members beforeEvery() {

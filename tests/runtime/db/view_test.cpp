@@ -1101,5 +1101,112 @@ TEST_F(Views, AFilterOnAFewRecordsASmallKeyListsIsCountedThroughThatKey) {
   sqlite3_trace_v2(conn, 0, nullptr, nullptr);
 }
 
+
+// A file whose entry form adds records before they are saved.
+struct Kept {
+  QV_DB_RECORD(Kept, "KPT", "kept.tps");
+  QV_FIELD(ID, std::int32_t);
+  QV_FIELD(Name, FixedText<10>);
+  QV_FIELD(Flag, std::uint8_t);
+  QV_FIELD(Small, std::int16_t);
+  QV_FIELD(Amount, Dec<7, 2>);
+  QV_FIELD(Code, db::CText<6>);
+  QV_KEEPS_UNSAVED();
+  QV_KEY(IDKEY, db::Primary, "ID");
+  QV_KEY(NameKey, db::Dup, "Name");
+  QV_KEY(FlagKey, db::Dup, "Flag");
+};
+
+// A count without a range is made by the database where the filter can be
+// stated in SQL: it must pass exactly the records the filter passes in
+// C++, whatever a column holds (blanks, trailing blanks, a text past the
+// field's width, negative amounts, values no field holds that another
+// program wrote) and leave out the unsaved records. Each stored value is
+// tried alone in one record among plain ones, under every filter and
+// order, against reading the view.
+TEST_F(Views, ACountInSqlPassesTheRecordsTheFilterPasses) {
+  File<Kept> k;
+  createOpen(k);
+  auto add = [&](int id, const char* name, int flag, int small, const char* amount, const char* code, bool unsaved) {
+    db::clear(k);
+    k.ID = id;
+    k.Name = name;
+    k.Flag = std::uint8_t(flag);
+    k.Small = std::int16_t(small);
+    k.Amount = base::Decimal::parse(amount).value();
+    k.Code = code;
+    db::markUnsaved(k, unsaved);
+    ASSERT_EQ(db::add(k), 0);
+  };
+  add(1, "Plain", 1, 5, "10.00", "ab", false);
+  add(2, "", 0, -3, "-2.50", "", false);
+  add(3, "Other", 2, 0, "0", " x", false);
+  add(4, "Fourth", 0, 7, "0.01", "", false);
+  add(9, "Primed", 1, 5, "10.00", "ab", true);  // unsaved: never counted
+  add(10, "", 0, 0, "0", "", true);
+  db::markUnsaved(k, false);
+  struct Stored {
+    const char* column;
+    std::string sql;  // the value as another program writes it
+  };
+  const std::vector<Stored> stored = {
+      {"Name", "'Plain'"}, {"Name", "''"}, {"Name", "'   '"}, {"Name", "'ab   '"}, {"Name", "'" + std::string(10, ' ') + "x'"},
+      {"Name", "'" + std::string(9, ' ') + "x'"}, {"Name", "5"}, {"Code", "'   '"}, {"Code", "'" + std::string(5, ' ') + "x'"},
+      {"Code", "'" + std::string(4, ' ') + "x'"}, {"Flag", "0"}, {"Flag", "255"}, {"Flag", "256"}, {"Flag", "-1"},
+      {"Flag", "1.5"}, {"Flag", "'abc'"}, {"Small", "-32768"}, {"Small", "40000"}, {"Small", "-7"},
+      {"Amount", "-1"}, {"Amount", "-250"}, {"Amount", "12345"}, {"Amount", "0.5"}, {"Amount", "'x'"}};
+  const std::vector<const char*> filters = {
+      "KPT:Flag=0", "KPT:Flag=1", "KPT:Flag<>0", "KPT:Flag>1", "KPT:Flag=0 AND KPT:Small<0", "KPT:Small >= -3",
+      "KPT:Small < -5 OR KPT:Flag=2", "NOT KPT:Flag=1", "KPT:Amount > 0", "KPT:Amount < -2.5", "KPT:Amount = -0.01",
+      "KPT:Amount >= 0.005", "KPT:Amount <= 123.45", "CLIP(KPT:Name) > ''", "CLIP(KPT:Name) = ''", "KPT:Name <> ''",
+      "KPT:Name = ''", "CLIP(KPT:Code) > '' AND KPT:Flag <> 1", "KPT:Name = 'Plain'", "KPT:Flag = 1.0", ""};
+  const std::string table = "\"" + db::layoutOf<Kept>().table + "\"";
+  // While the columns hold what the fields would, such filters are counted
+  // without a row handed over.
+  static std::vector<std::string> sql;
+  sqlite3_trace_v2(
+      db::databaseOf(k)->conn.db, SQLITE_TRACE_STMT,
+      [](unsigned, void*, void* st, void*) {
+        sql.emplace_back(sqlite3_sql(static_cast<sqlite3_stmt*>(st)));
+        return 0;
+      },
+      nullptr);
+  for (const char* order : {"", "KPT:NameKey", "KPT:FlagKey"})
+    for (const char* filter : {"KPT:Flag=0", "CLIP(KPT:Name) > '' OR KPT:Amount < -2.5", "NOT KPT:Small > 0", ""}) {
+      SCOPED_TRACE(std::string(order) + " / " + filter);
+      db::View v(k);
+      ASSERT_EQ(v.order(order), 0);
+      ASSERT_EQ(v.filter(filter), 0);
+      ASSERT_EQ(db::open(v), 0);
+      sql.clear();
+      EXPECT_GE(v.count(), 0);
+      EXPECT_TRUE(std::none_of(sql.begin(), sql.end(), [](const std::string& s) { return s.rfind("SELECT pos", 0) == 0; }));
+    }
+  sqlite3_trace_v2(db::databaseOf(k)->conn.db, 0, nullptr, nullptr);
+  for (const Stored& s : stored) {
+    SCOPED_TRACE(std::string(s.column) + " = " + s.sql);
+    sqlite3* station = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db::findInFolder(k.name()).c_str(), &station, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const std::string update = "UPDATE " + table + " SET " + s.column + " = " + s.sql + " WHERE ID IN (3, 10)";
+    EXPECT_EQ(sqlite3_exec(station, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(station);
+    for (const char* order : {"", "KPT:NameKey", "KPT:FlagKey", "KPT:IDKEY"})
+      for (const char* filter : filters) {
+        SCOPED_TRACE(std::string(order) + " / " + filter);
+        db::View v(k);
+        ASSERT_EQ(v.order(order), 0);
+        ASSERT_EQ(v.filter(filter), 0);
+        ASSERT_EQ(db::open(v), 0);
+        std::int64_t read = 0;
+        int rc = 0;
+        while ((rc = db::next(v)) == 0) ++read;
+        // A real number in a key's column ends a reading by that key (46).
+        if (rc == db::BadKeyFile && std::string(order) == "KPT:FlagKey" && s.sql == "1.5") continue;
+        EXPECT_EQ(rc, db::NoRecord);
+        EXPECT_EQ(v.count(), read);
+      }
+  }
+}
+
 }  // namespace
 }  // namespace qv::dbtest
