@@ -61,6 +61,10 @@ struct Database {
   // the table, by the key's index name and the range with its values.
   std::pair<std::uint64_t, std::int64_t> rangesAt{};
   std::map<std::string, std::map<std::string, std::int64_t>> rangesCounted;
+  // The values of a key's first part, one for each row its ranges of one
+  // value take, sorted, made at `rangesAt` (walkEnded): by the key's index
+  // name and the ranges' other conditions.
+  std::map<std::string, std::vector<std::int64_t>> valueCounts;
   // The first half of a key's whole-check (walkEnded): what the pass over
   // the table found, by the key's index name, with `changes` and the data
   // version its read lock saw (0: none).
@@ -399,8 +403,14 @@ constexpr std::size_t kRangesCountedAChange = 8;
 // own may call it, none a file's schema holds.
 void addKeyRowsFunction(sqlite3* db);
 bool walkCheckAffordable(FileHandle& f, std::int64_t walked);
+// `oneValue`, where the walk's range is one whole-number value of the key's
+// first part (its one parameter): the range's other conditions. From the
+// second range counted in a change, every value's rows are then counted in
+// one pass over the table (Database::valueCounts), kept until the file
+// changes, so that each further range of the key (the next member's
+// phones) is checked for nothing.
 int walkEnded(FileHandle& f, int key, const std::string& where, const std::vector<KeyValue>& params,
-              std::int64_t walked);
+              std::int64_t walked, const std::string* oneValue = nullptr);
 
 // A count of rows by `sql` (no parameters), made once per change of the
 // file, as walkEnded checks a key: while neither this process's writes nor

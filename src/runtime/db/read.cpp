@@ -241,11 +241,36 @@ void keyRowsFinal(sqlite3_context* cx) {
   sqlite3_result_int64(cx, a ? std::int64_t(a->sum) : 0);
 }
 
+// qv_keyvalues(value, list): each whole number handed over added to the
+// list (a pointer bound by the layer, which no SQL text can make), as an
+// equality with a whole number would take it: an integer, or a real that
+// holds one. Any other value equals no whole number.
+constexpr const char* kKeyValuesList = "qv_keyvalues";
+
+void keyValuesStep(sqlite3_context*, int argc, sqlite3_value** argv) {
+  if (argc != 2) return;
+  auto* list = static_cast<std::vector<std::int64_t>*>(sqlite3_value_pointer(argv[1], kKeyValuesList));
+  if (!list) return;
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER: list->push_back(sqlite3_value_int64(argv[0])); break;
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_value_double(argv[0]);
+      if (d >= -9.2e18 && d <= 9.2e18 && d == double(std::int64_t(d))) list->push_back(std::int64_t(d));
+      break;
+    }
+    default: break;
+  }
+}
+
+void keyValuesFinal(sqlite3_context* cx) { sqlite3_result_int(cx, 1); }
+
 }  // namespace
 
 void addKeyRowsFunction(sqlite3* db) {
   sqlite3_create_function_v2(db, "qv_keyrows", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr, keyRowsStep,
                              keyRowsFinal, nullptr);
+  sqlite3_create_function_v2(db, kKeyValuesList, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr, keyValuesStep,
+                             keyValuesFinal, nullptr);
 }
 
 namespace {
@@ -450,7 +475,7 @@ int keyWholeByHalves(FileHandle& f, Route& r, const KeyInfo& k, const std::strin
 }  // namespace
 
 int walkEnded(FileHandle& f, int key, const std::string& where, const std::vector<KeyValue>& params,
-              std::int64_t walked) {
+              std::int64_t walked, const std::string* oneValue) {
   Route r = routeOf(f);
   const Layout& l = f.layout();
   const std::string& table = tableSql(l, r.schema).table;
@@ -478,6 +503,7 @@ int walkEnded(FileHandle& f, int key, const std::string& where, const std::vecto
     // found whole, after which each end is free until the file changes.
     if (db.rangesAt != now) {
       db.rangesCounted.clear();
+      db.valueCounts.clear();
       db.rangesAt = now;
     }
     std::map<std::string, std::int64_t>& ranges = db.rangesCounted[index];
@@ -485,6 +511,35 @@ int walkEnded(FileHandle& f, int key, const std::string& where, const std::vecto
     for (const KeyValue& v : params)
       range += '\x1f' + (v.index() == 0 ? std::to_string(std::get<std::int64_t>(v)) : "'" + std::get<std::string>(v));
     auto counted = ranges.find(range);
+    // Ranges of one value: from the second in a change, one pass over the
+    // table's pages lists the values of every row (a lost or misplaced key
+    // entry cannot hide from it either), and each range's rows are found
+    // among them.
+    if (oneValue && counted == ranges.end() && params.size() == 1 && params[0].index() == 0) {
+      const std::string listed = index + '\x1f' + *oneValue;
+      auto values = db.valueCounts.find(listed);
+      if (values == db.valueCounts.end() && !ranges.empty()) {
+        std::vector<std::int64_t> list;
+        sqlite3_stmt* st = r.conn->prepare("SELECT " + std::string(kKeyValuesList) + "(" + partExpr(l, k, 0) + ", ?1) FROM " +
+                                           table + " NOT INDEXED" + (oneValue->empty() ? "" : " WHERE " + *oneValue));
+        if (st) {
+          ReadSpan span(f);
+          sqlite3_bind_pointer(st, 1, &list, kKeyValuesList, nullptr);
+          rc = stepRead(st, readWait(f));
+          sqlite3_reset(st);
+          sqlite3_clear_bindings(st);
+          if ((rc & 0xff) == SQLITE_CORRUPT) return damaged(f);
+          if (rc != SQLITE_ROW) return fail(NoRecord, f.name());
+          std::sort(list.begin(), list.end());
+          values = db.valueCounts.emplace(listed, std::move(list)).first;
+        }
+      }
+      if (values != db.valueCounts.end()) {
+        const std::int64_t value = std::get<std::int64_t>(params[0]);
+        const auto [from, to] = std::equal_range(values->second.begin(), values->second.end(), value);
+        return to - from > walked ? damaged(f) : fail(NoRecord, f.name());
+      }
+    }
     if (counted == ranges.end() && ranges.size() < kRangesCountedAChange) {
       const std::string cond = where.empty() ? std::string() : " WHERE " + where;
       const std::int64_t rows = countOf(f, r, "SELECT count(*) FROM " + table + " NOT INDEXED" + cond, params, rc);

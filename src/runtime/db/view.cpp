@@ -840,7 +840,10 @@ static bool rangeReachesBlank(const View::Impl& m, const Layout& l) {
 // The key's predicate and the range, as conditions joined by AND, and
 // their parameters; without `where`, the parameters alone (a statement
 // whose text is kept binds them afresh).
-static void rangeClause(const View::Impl& m, const Layout& l, std::string* where, std::vector<KeyValue>& params) {
+// `equalsApart`: the equal values' own conditions are left out of `where`
+// (their parameters are still given).
+static void rangeClause(const View::Impl& m, const Layout& l, std::string* where, std::vector<KeyValue>& params,
+                        bool equalsApart = false) {
   auto add = [&](const std::string& c) { *where += (where->empty() ? "" : " AND ") + c; };
   const KeyInfo& k = m.order;
   if (where && k.optional() && !k.predicate.empty() && !rangeReachesBlank(m, l)) add(k.predicate);
@@ -848,7 +851,7 @@ static void rangeClause(const View::Impl& m, const Layout& l, std::string* where
     for (std::size_t i = 0; i < m.from.size() && i < k.parts.size(); ++i) {
       const FieldInfo& f = l.fields[std::size_t(k.parts[i].field)];
       params.push_back(refValue(m.from[i], f));
-      if (!where) continue;
+      if (!where || equalsApart) continue;
       add(partExpr(l, k, i) + " = ?" + std::to_string(params.size()));
       // The key's own comparison finds the rows; the column's binary one
       // then keeps those written exactly so.
@@ -873,10 +876,10 @@ bool pastAnchor(const View::Impl& m, const Layout& l, const std::vector<KeyValue
 
 // The conditions of the rows from an anchor onward, in the range, and
 // their parameters (without `where`, the parameters alone); `counted`: for
-// a count that must not walk the table by pos.
+// a count that must not walk the table by pos; `equalsApart` as rangeClause.
 static void viewConditions(const View::Impl& m, const Layout& l, bool forward, View::Impl::Anchor anchor,
                            const std::vector<KeyValue>& values, std::int64_t pos, std::string* where,
-                           std::vector<KeyValue>& params, bool counted = false) {
+                           std::vector<KeyValue>& params, bool counted = false, bool equalsApart = false) {
   using Anchor = View::Impl::Anchor;
   auto add = [&](const std::string& c) { *where += (where->empty() ? "" : " AND ") + c; };
   const KeyInfo& k = m.order;
@@ -884,7 +887,7 @@ static void viewConditions(const View::Impl& m, const Layout& l, bool forward, V
   if (where && !l.savedRows.empty()) add(l.savedRows);
   if (where && !m.nonBlank.empty()) add(m.nonBlank);
   if (!m.fileOrder) {
-    rangeClause(m, l, where, params);
+    rangeClause(m, l, where, params, equalsApart);
     switch (anchor) {
       case Anchor::Start: break;
       case Anchor::Values:
@@ -970,7 +973,19 @@ int endOfView(View::Impl& m, FileHandle& f, bool forward) {
   std::vector<KeyValue> params;
   std::string where;
   viewConditions(m, f.layout(), forward, m.walkAnchor, m.walkValues, m.walkPos, &where, params, true);
-  return walkEnded(f, m.fileOrder ? -1 : m.keyIndex, where, params, walked);
+  // A whole range of one whole-number value of the key's first part (a
+  // member's phones, a category's members): its rows can be counted with
+  // those of every other value in one pass (walkEnded).
+  std::string others;
+  const Layout& l = f.layout();
+  const bool oneValue = !m.fileOrder && m.range == View::Impl::Range::Equals && m.from.size() == 1 &&
+                        !m.order.parts.empty() && m.walkAnchor == View::Impl::Anchor::Start && params.size() == 1 &&
+                        params[0].index() == 0 && !l.fields[std::size_t(m.order.parts[0].field)].isText();
+  if (oneValue) {
+    std::vector<KeyValue> none;
+    viewConditions(m, l, forward, m.walkAnchor, m.walkValues, m.walkPos, &others, none, true, true);
+  }
+  return walkEnded(f, m.fileOrder ? -1 : m.keyIndex, where, params, walked, oneValue ? &others : nullptr);
 }
 
 }  // namespace
@@ -1653,9 +1668,12 @@ static bool countInSql(View::Impl& m, FileHandle& f, const KeyInfo* narrow, std:
           col.nonBlank = c + " <> '' AND rtrim(substr(" + c + ", 1, " + std::to_string(chars) + "), ' ') <> ''";
         }
       }
-      const std::string type = fd.isText() ? "'text'" : "'integer'";
-      guards += std::string(guards.empty() ? "" : " AND ") + "typeof(" + c + ") = " + type +
-                (sound.empty() ? "" : " AND " + sound);
+      // A text is at least the empty text and below every blob (the
+      // smallest is the empty one): comparisons that spare SQLite handing
+      // each row's text to typeof().
+      const std::string type =
+          fd.isText() ? c + " IS NOT NULL AND " + c + " >= '' AND " + c + " < x''" : "typeof(" + c + ") = 'integer'";
+      guards += std::string(guards.empty() ? "" : " AND ") + type + (sound.empty() ? "" : " AND " + sound);
       columns.push_back(std::move(col));
       places.push_back(fieldRef(f, fi).ptr);
     }
@@ -1733,9 +1751,17 @@ static bool countInSql(View::Impl& m, FileHandle& f, const KeyInfo* narrow, std:
   } else {
     from += " NOT INDEXED";
   }
-  const std::string sql = "SELECT count(CASE WHEN " + *passes + " THEN 1 END), " +
-                          (guards.empty() ? std::string("0") : "count(CASE WHEN NOT (" + guards + ") THEN 1 END)") + from +
-                          (where.empty() ? "" : " WHERE " + where);
+  // Only the rows that pass, or hold what no field would, reach the
+  // counts (a row's step into an aggregate costs more than its test): the
+  // first counts those that pass as stored, the second the others.
+  std::string counts = "count(*), 0";
+  if (guards.empty()) {
+    add("(" + *passes + ")");
+  } else {
+    add("(" + *passes + " OR NOT (" + guards + "))");
+    counts = "count(CASE WHEN " + guards + " THEN 1 END), count(CASE WHEN NOT (" + guards + ") THEN 1 END)";
+  }
+  const std::string sql = "SELECT " + counts + from + " WHERE " + where;
   sqlite3_stmt* st = r.conn->prepare(sql);
   if (!st) return false;
   for (std::size_t i = 0; i < params.size(); ++i) sqlite3_bind_int64(st, int(i + 1), params[i]);

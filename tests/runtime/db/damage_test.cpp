@@ -308,20 +308,24 @@ TEST_F(Damage, ARangeOfAKeyThatLostRowsInALargeTableEndsWith90) {
 
 // Past the first few ranges in a change, the end of a walk is taken once
 // the key is found whole, by one pass over its index and one over the
-// table: an index that lost entries, or holds them under other values (an
-// index made on another column), ends the walk with 90; a whole one at
-// every range, also after it was found so.
+// table; a range of one whole number (as rangeEquals makes it) is found
+// among the values of every row, listed in one pass over the table from
+// the second range on. Either way an index that lost entries, or holds
+// them under other values (an index made on another column), ends the
+// walk with 90; a whole one ends every range as the end, also after it
+// was found so.
 TEST_F(Damage, AKeyFoundWholeOrNotOnceItsRangesAreManyEndsEveryWalkRightly) {
   struct Case {
     const char* name;
     const char* index;  // the index made again from this definition, kept under its own
     bool damaged;
   };
+  for (const bool oneValue : {false, true})
   for (const Case& c : {Case{"whole", nullptr, false},
                         Case{"entries lost", "WHERE \"Cat3\" <> 0 AND \"Cat3\" NOT BETWEEN 40 AND 45",
                              true},
                         Case{"other values", "ON \"records\" (\"DAYOFBIRTH\") WHERE \"Cat3\" <> 0", true}}) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (oneValue ? ", one value" : ", from and to"));
     File<Members> m;
     createOpen(m);
     ASSERT_EQ(db::begin({&m}), 0);
@@ -346,7 +350,8 @@ TEST_F(Damage, AKeyFoundWholeOrNotOnceItsRangesAreManyEndsEveryWalkRightly) {
     std::uint8_t number = 0;
     db::View v(m);
     v.order(Members::CatKey3);
-    v.rangeEquals({expr::Ref::of(&number)});
+    if (oneValue) v.rangeEquals({expr::Ref::of(&number)});
+    else v.rangeFromTo({expr::Ref::of(&number)}, {expr::Ref::of(&number)});
     ASSERT_EQ(v.open(), 0);
     bool damaged = false;
     // Values 40 to 45 after the first ranges of the change were counted.
@@ -368,8 +373,12 @@ TEST_F(Damage, AKeyFoundWholeOrNotOnceItsRangesAreManyEndsEveryWalkRightly) {
 // The two passes of a key's whole-check fall on two ends of its walks; a
 // commit of another station between them (a record added, its key entry
 // with it) is no damage: the index's pass is not taken against the
-// table's as it stood before, and every walk ends as the end.
+// table's as it stood before, and every walk ends as the end. Nor is it
+// where ranges of one value are found among the values listed before the
+// commit.
 TEST_F(Damage, AnotherStationsCommitBetweenTheHalvesOfAKeysCheckIsNoDamage) {
+  for (const bool oneValue : {false, true}) {
+  SCOPED_TRACE(oneValue ? "one value" : "from and to");
   File<Members> m;
   createOpen(m);
   ASSERT_EQ(db::begin({&m}), 0);
@@ -383,7 +392,8 @@ TEST_F(Damage, AnotherStationsCommitBetweenTheHalvesOfAKeysCheckIsNoDamage) {
   std::uint8_t number = 0;
   db::View v(m);
   v.order(Members::CatKey3);
-  v.rangeEquals({expr::Ref::of(&number)});
+  if (oneValue) v.rangeEquals({expr::Ref::of(&number)});
+  else v.rangeFromTo({expr::Ref::of(&number)}, {expr::Ref::of(&number)});
   ASSERT_EQ(v.open(), 0);
   auto walk = [&](int value) {
     number = std::uint8_t(value);
@@ -406,6 +416,9 @@ TEST_F(Damage, AnotherStationsCommitBetweenTheHalvesOfAKeysCheckIsNoDamage) {
   for (int value = 10; value <= 30; ++value) EXPECT_EQ(walk(value), 30);
   EXPECT_EQ(walk(50), 31);
   db::close(m);
+  db::releaseIdleConnections();
+  std::filesystem::remove(path("members2.tps"));
+  }
 }
 
 // Records that lie before, and after, every record in each key: a reading

@@ -1154,7 +1154,9 @@ TEST_F(Views, ACountInSqlPassesTheRecordsTheFilterPasses) {
       {"Name", "'" + std::string(9, ' ') + "x'"}, {"Name", "5"}, {"Code", "'   '"}, {"Code", "'" + std::string(5, ' ') + "x'"},
       {"Code", "'" + std::string(4, ' ') + "x'"}, {"Flag", "0"}, {"Flag", "255"}, {"Flag", "256"}, {"Flag", "-1"},
       {"Flag", "1.5"}, {"Flag", "'abc'"}, {"Small", "-32768"}, {"Small", "40000"}, {"Small", "-7"},
-      {"Amount", "-1"}, {"Amount", "-250"}, {"Amount", "12345"}, {"Amount", "0.5"}, {"Amount", "'x'"}};
+      {"Amount", "-1"}, {"Amount", "-250"}, {"Amount", "12345"}, {"Amount", "0.5"}, {"Amount", "'x'"},
+      // Last: the blob stays in Name for what follows.
+      {"Name", "x'506c61696e'"}, {"Code", "x''"}, {"Code", "x'00'"}, {"Name", "x'00'"}};
   const std::vector<const char*> filters = {
       "KPT:Flag=0", "KPT:Flag=1", "KPT:Flag<>0", "KPT:Flag>1", "KPT:Flag=0 AND KPT:Small<0", "KPT:Small >= -3",
       "KPT:Small < -5 OR KPT:Flag=2", "NOT KPT:Flag=1", "KPT:Amount > 0", "KPT:Amount < -2.5", "KPT:Amount = -0.01",
@@ -1200,8 +1202,10 @@ TEST_F(Views, ACountInSqlPassesTheRecordsTheFilterPasses) {
         std::int64_t read = 0;
         int rc = 0;
         while ((rc = db::next(v)) == 0) ++read;
-        // A real number in a key's column ends a reading by that key (46).
-        if (rc == db::BadKeyFile && std::string(order) == "KPT:FlagKey" && s.sql == "1.5") continue;
+        // A real number or a blob in a key's column ends a reading by that key (46).
+        if (rc == db::BadKeyFile && ((std::string(order) == "KPT:FlagKey" && s.sql == "1.5") ||
+                                     (std::string(order) == "KPT:NameKey" && s.sql.rfind("x'", 0) == 0)))
+          continue;
         EXPECT_EQ(rc, db::NoRecord);
         EXPECT_EQ(v.count(), read);
       }
