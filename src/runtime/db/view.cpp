@@ -978,12 +978,15 @@ int endOfView(View::Impl& m, FileHandle& f, bool forward) {
   // those of every other value in one pass (walkEnded).
   std::string others;
   const Layout& l = f.layout();
-  const bool oneValue = !m.fileOrder && m.range == View::Impl::Range::Equals && m.from.size() == 1 &&
-                        !m.order.parts.empty() && m.walkAnchor == View::Impl::Anchor::Start && params.size() == 1 &&
-                        params[0].index() == 0 && !l.fields[std::size_t(m.order.parts[0].field)].isText();
+  bool oneValue = !m.fileOrder && m.range == View::Impl::Range::Equals && m.from.size() == 1 &&
+                  !m.order.parts.empty() && m.walkAnchor == View::Impl::Anchor::Start && params.size() == 1 &&
+                  params[0].index() == 0 && !l.fields[std::size_t(m.order.parts[0].field)].isText();
   if (oneValue) {
-    std::vector<KeyValue> none;
-    viewConditions(m, l, forward, m.walkAnchor, m.walkValues, m.walkPos, &others, none, true, true);
+    // The other conditions take no parameter of their own: the value's is
+    // the only one.
+    std::vector<KeyValue> value;
+    viewConditions(m, l, forward, m.walkAnchor, m.walkValues, m.walkPos, &others, value, true, true);
+    oneValue = value.size() == 1 && others.find('?') == std::string::npos;
   }
   return walkEnded(f, m.fileOrder ? -1 : m.keyIndex, where, params, walked, oneValue ? &others : nullptr);
 }
