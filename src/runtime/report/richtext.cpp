@@ -30,9 +30,18 @@ bool lineSeparator(std::string_view text, std::size_t i) {
 // The end of the piece of a line that starts at i: a run of blanks, or of
 // anything else, up to a line break.
 std::size_t pieceEnd(std::string_view text, std::size_t i) {
-  const bool space = blank(text[i]);
+  const char* p = text.data();
+  const std::size_t n = text.size();
   std::size_t j = i;
-  while (j < text.size() && text[j] != '\n' && blank(text[j]) == space && !lineSeparator(text, j)) ++j;
+  if (blank(p[i])) {
+    // A line break or a separator is no blank.
+    while (j < n && blank(p[j])) ++j;
+    return j;
+  }
+  for (; j < n; ++j) {
+    const char c = p[j];
+    if (c == ' ' || c == '\t' || c == '\n' || (c == '\xE2' && lineSeparator(text, j))) break;
+  }
   return j;
 }
 
