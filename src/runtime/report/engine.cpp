@@ -96,6 +96,7 @@ struct Report::Impl {
   // Each band's controls as last prepared, their texts' room kept for the
   // band's next print (page bands print while a body band is being placed).
   std::unordered_map<const Band*, std::vector<Prepared>> scratch;
+  std::vector<std::size_t> pushOrder;  // pushDown's
   // By font: the width of each printable ASCII character and, last, the
   // widest of them, so that most texts are known to fit their box without
   // being measured whole.
@@ -280,10 +281,16 @@ struct Report::Impl {
   // much as that text grew (and as whatever moved that text); returns the
   // band's height with them.
   int pushDown(const Band& b, std::vector<Prepared>& ps, int rich) {
-    std::vector<std::size_t> order(ps.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t x, std::size_t y) { return ps[x].c->at.y < ps[y].c->at.y; });
+    // The controls from the top down, those at one height in their order
+    // (an insertion sort of a band's few controls, in room kept for it).
+    std::vector<std::size_t>& order = pushOrder;
+    order.clear();
+    for (std::size_t i = 0; i < ps.size(); ++i) {
+      std::size_t k = order.size();
+      order.push_back(i);
+      for (; k > 0 && ps[order[k - 1]].c->at.y > ps[i].c->at.y; --k) order[k] = order[k - 1];
+      order[k] = i;
+    }
     int height = b.at.h;
     for (std::size_t k = 0; k < order.size(); ++k) {
       const std::size_t i = order[k];

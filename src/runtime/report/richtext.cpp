@@ -82,6 +82,7 @@ class Wrapper {
     wrapped_ = false;
     lines_.clear();
     plain_ = &plain;
+    blankWidth_ = -1;  // the metrics or the queue's fonts may not be the last layout's
   }
 
   void add(std::string_view text, std::uint16_t font) {
@@ -124,7 +125,18 @@ class Wrapper {
       // A tab stands for one blank.
       push(text, font, 0, true);
       std::replace(chars_.end() - static_cast<std::ptrdiff_t>(text.size()), chars_.end(), '\t', ' ');
+      // One blank between words, the most common, measured once a font.
+      const bool one = text.size() == 1;
+      if (one && blankFont_ == font && blankWidth_ >= 0) {
+        line_.back().width = blankWidth_;
+        x_ += blankWidth_;
+        return;
+      }
       const int w = m_->width(f, std::string_view(chars_).substr(line_.back().at));
+      if (one) {
+        blankFont_ = font;
+        blankWidth_ = w;
+      }
       line_.back().width = w;
       x_ += w;
       return;
@@ -221,6 +233,8 @@ class Wrapper {
   bool wrapped_ = false;
   std::vector<RichLine> lines_;
   PlainLines* plain_ = nullptr;  // plain text's lines go there instead
+  std::uint16_t blankFont_ = 0;
+  int blankWidth_ = -1;  // of one blank in blankFont_, once measured
 };
 
 // Carriage returns go; blanks and line breaks at the end are dropped.
