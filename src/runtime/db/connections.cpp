@@ -300,7 +300,7 @@ int openConnection(const std::string& path, bool createIt, sqlite3** out) {
   // What a file's own schema holds (a view, a trigger another account put
   // there) may use no function with effects outside the file.
   sqlite3_db_config(*out, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  addKeyRowsFunction(*out);
+  addLayerFunctions(*out);
   return SQLITE_OK;
 }
 

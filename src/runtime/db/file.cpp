@@ -330,11 +330,11 @@ int empty(FileHandle& f) {
 std::int64_t records(FileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name()), -1;
   Route r = routeOf(f);
-  sqlite3_stmt* st = r.conn->prepare(tableSql(f.layout(), r.schema).count);
-  int rc = st ? stepRead(st, kDefaultWaitMs) : sqlite3_errcode(r.conn->db);
+  // Counted once per change of the file (a report's count of the file as
+  // it opened it, the run after it paying nothing), afresh in a transaction.
+  int rc = 0;
+  const std::int64_t n = countWhileUnchanged(f, r, tableSql(f.layout(), r.schema).count, rc);
   if (rc != SQLITE_ROW) return sqlFail(rc, r.conn->db, f.name()), -1;
-  std::int64_t n = sqlite3_column_int64(st, 0);
-  sqlite3_reset(st);
   succeed();
   return n;
 }

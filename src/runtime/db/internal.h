@@ -400,8 +400,14 @@ constexpr std::size_t kRangesCountedAChange = 8;
 // sum of the same hash of each row's position and key values as the walk
 // of the index takes (rows whose pos is NULL left out), or NULL where a
 // part holds a value no key value keeps. Only statements of the layer's
-// own may call it, none a file's schema holds.
-void addKeyRowsFunction(sqlite3* db);
+// own may call it, none a file's schema holds. Also the scalar kShownText,
+// qv_shown(text, chars): whether the text cut to its first `chars`
+// characters holds one that is not a blank, as rtrim(substr(text, 1,
+// chars), ' ') <> '' says (NULL where that is NULL), without making either
+// text: the test of a text field not blank (View::anyNonBlank, a filter
+// said in SQL).
+void addLayerFunctions(sqlite3* db);
+inline constexpr const char* kShownText = "qv_shown";
 bool walkCheckAffordable(FileHandle& f, std::int64_t walked);
 // `oneValue`, where the walk's range is one whole-number value of the key's
 // first part (its one parameter): the range's other conditions. From the

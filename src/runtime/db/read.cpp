@@ -266,7 +266,40 @@ void keyValuesFinal(sqlite3_context* cx) { sqlite3_result_int(cx, 1); }
 
 }  // namespace
 
-void addKeyRowsFunction(sqlite3* db) {
+// qv_shown(value, chars): substr's cut of the value (a blob's first bytes;
+// any other value as text, up to its first NUL, its first characters) and
+// whether rtrim would leave any of it.
+void shownStep(sqlite3_context* cx, int argc, sqlite3_value** argv) {
+  if (argc != 2) return;
+  sqlite3_value* v = argv[0];
+  const int type = sqlite3_value_type(v);
+  if (type == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) return;
+  std::int64_t chars = sqlite3_value_int(argv[1]);
+  if (chars < 0) chars = 0;  // substr takes the characters before the first: none
+  const unsigned char* z;
+  const unsigned char* end;
+  if (type == SQLITE_BLOB) {
+    z = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+    if (!z) return;  // an empty blob: substr gives NULL
+    end = z + std::min<std::int64_t>(chars, sqlite3_value_bytes(v));
+  } else {
+    z = sqlite3_value_text(v);
+    if (!z) return;
+    end = z;
+    for (; *end && chars > 0; --chars) {
+      // A character: its first byte and the continuation bytes after it.
+      if (*end++ >= 0xc0)
+        while ((*end & 0xc0) == 0x80) ++end;
+    }
+  }
+  for (const unsigned char* p = z; p != end; ++p)
+    if (*p != ' ') return sqlite3_result_int(cx, 1);
+  sqlite3_result_int(cx, 0);
+}
+
+void addLayerFunctions(sqlite3* db) {
+  sqlite3_create_function_v2(db, kShownText, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY | SQLITE_DETERMINISTIC, nullptr,
+                             shownStep, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "qv_keyrows", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr, keyRowsStep,
                              keyRowsFinal, nullptr);
   sqlite3_create_function_v2(db, kKeyValuesList, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr, keyValuesStep,

@@ -568,8 +568,8 @@ int View::anyNonBlank(std::vector<int> fields) {
     const FieldInfo& f = l.fields[std::size_t(fi)];
     const std::string c = quoteName(f.name);
     const int chars = f.kind == FieldKind::CText ? f.width - 1 : f.width;
-    sql += std::string(sql.empty() ? "(" : " OR ") + "(" + c + " <> '' AND rtrim(substr(" + c + ", 1, " +
-           std::to_string(chars) + "), ' ') <> '')";
+    sql += std::string(sql.empty() ? "(" : " OR ") + "(" + c + " <> '' AND " + kShownText + "(" + c + ", " +
+           std::to_string(chars) + "))";
   }
   if (!sql.empty()) sql += ")";
   if (sql != m.nonBlank) {
@@ -1668,7 +1668,7 @@ static bool countInSql(View::Impl& m, FileHandle& f, const KeyInfo* narrow, std:
           col.stored = expr::Filter::SqlColumn::Stored::Text;
           // As anyNonBlank: the text cut to what the buffer holds, blanks at its end aside.
           const int chars = fd.kind == FieldKind::CText ? fd.width - 1 : fd.width;
-          col.nonBlank = c + " <> '' AND rtrim(substr(" + c + ", 1, " + std::to_string(chars) + "), ' ') <> ''";
+          col.nonBlank = c + " <> '' AND " + kShownText + "(" + c + ", " + std::to_string(chars) + ")";
         }
       }
       // A text is at least the empty text and below every blob (the

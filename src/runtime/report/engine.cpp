@@ -63,7 +63,10 @@ struct Prepared {
   std::uint16_t font = 0;
   std::string text;
   bool checked = false;
-  std::shared_ptr<const RichBlock> lines;  // memo
+  // A memo, or a text that wrapped: its lines (with `wrapped`), their room
+  // kept for the control's next band.
+  PlainLines lines;
+  bool wrapped = false;
   // A memo that stands on one line as it is (oneLine): its text in `text`,
   // its line this high, laid out without a block of its own.
   bool oneLine = false;
@@ -90,8 +93,10 @@ struct Report::Impl {
   bool pageEmpty = true;  // no body band on the page yet
   int pageNo = 0;
   int rowTop = 0, rowH = 0, rowX = 0;
-  // Page bands print while a body band is being placed, so each has its own.
-  std::vector<Prepared> bodyScratch, fixedScratch;
+  // Each band's controls as last prepared, their texts' room kept for the
+  // band's next print (page bands print while a body band is being placed).
+  std::unordered_map<const Band*, std::vector<Prepared>> scratch;
+  std::vector<std::size_t> pushOrder;  // pushDown's
   // By font: the width of each printable ASCII character and, last, the
   // widest of them, so that most texts are known to fit their box without
   // being measured whole.
@@ -206,7 +211,7 @@ struct Report::Impl {
       p.c = &c;
       p.text.clear();
       p.checked = false;
-      p.lines.reset();
+      p.wrapped = false;
       p.oneLine = false;
       p.block = -1;
       p.shift = 0;
@@ -235,8 +240,9 @@ struct Report::Impl {
           if (standsOnOneLine(c, p)) {
             lines = p.lineHeight;
           } else {
-            p.lines = layoutPlainText(p.text, c.at.w, queue.font(p.font), c.align, metrics, queue);
-            lines = p.lines->height();
+            layOutPlainLines(p.text, c.at.w, p.font, c.align, metrics, queue, p.lines);
+            p.wrapped = true;
+            lines = p.lines.height();
           }
           height = std::max(height, c.at.y + std::max(c.at.h, lines));
           grows |= lines > c.at.h;
@@ -265,7 +271,7 @@ struct Report::Impl {
   // What grew past its box: a wrapped text or memo, the rich text that may
   // flow; 0 for the rest.
   int growth(const Prepared& p, bool flowing) const {
-    if (p.lines) return std::max(0, p.lines->height() - p.c->at.h);
+    if (p.wrapped) return std::max(0, p.lines.height() - p.c->at.h);
     if (p.oneLine) return std::max(0, p.lineHeight - p.c->at.h);
     if (flowing) return std::max(0, queue.block(p.block).height() - p.c->at.h);
     return 0;
@@ -275,10 +281,16 @@ struct Report::Impl {
   // much as that text grew (and as whatever moved that text); returns the
   // band's height with them.
   int pushDown(const Band& b, std::vector<Prepared>& ps, int rich) {
-    std::vector<std::size_t> order(ps.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t x, std::size_t y) { return ps[x].c->at.y < ps[y].c->at.y; });
+    // The controls from the top down, those at one height in their order
+    // (an insertion sort of a band's few controls, in room kept for it).
+    std::vector<std::size_t>& order = pushOrder;
+    order.clear();
+    for (std::size_t i = 0; i < ps.size(); ++i) {
+      std::size_t k = order.size();
+      order.push_back(i);
+      for (; k > 0 && ps[order[k - 1]].c->at.y > ps[i].c->at.y; --k) order[k] = order[k - 1];
+      order[k] = i;
+    }
     int height = b.at.h;
     for (std::size_t k = 0; k < order.size(); ++k) {
       const std::size_t i = order[k];
@@ -290,7 +302,7 @@ struct Report::Impl {
         if (grew > 0 && above.at.y + above.at.h <= c.at.y) ps[i].shift = std::max(ps[i].shift, ps[j].shift + grew);
       }
       height = std::max(height, b.at.h + ps[i].shift);
-      if (ps[i].lines) height = std::max(height, c.at.y + ps[i].shift + std::max(c.at.h, ps[i].lines->height()));
+      if (ps[i].wrapped) height = std::max(height, c.at.y + ps[i].shift + std::max(c.at.h, ps[i].lines.height()));
       if (ps[i].oneLine) height = std::max(height, c.at.y + ps[i].shift + std::max(c.at.h, ps[i].lineHeight));
       if (static_cast<int>(i) == rich) height = std::max(height, b.at.h + ps[i].shift + growth(ps[i], true));
     }
@@ -322,8 +334,10 @@ struct Report::Impl {
         return false;
       }
     }
-    p.lines = layoutPlainText(text, c.at.w, f, c.align, metrics, queue);
-    return p.lines->height() > c.at.h;
+    // Laid out from the text's own room: p.text itself is not changed.
+    layOutPlainLines(text, c.at.w, p.font, c.align, metrics, queue, p.lines);
+    p.wrapped = true;
+    return p.lines.height() > c.at.h;
   }
 
   // Whether a memo's text (in p.text) is laid out as one line of itself
@@ -335,8 +349,10 @@ struct Report::Impl {
     if (c.align != Align::Left) return false;
     std::string_view text = p.text;
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    const bool fits = surelyFits(p.font, text, std::max(1, c.at.w), true);
-    if (!plainTextOnOneLine(text, c.at.w, queue.font(p.font), metrics, !fits)) return false;
+    // A text its length does not show to fit is laid out at once: the
+    // lines of one that fits after all are the same one line.
+    if (!surelyFits(p.font, text, std::max(1, c.at.w), true)) return false;
+    if (!plainTextOnOneLine(text, c.at.w, queue.font(p.font), metrics, false)) return false;
     p.text.resize(text.size());
     p.oneLine = true;
     p.lineHeight = metrics.height(queue.font(p.font));
@@ -418,10 +434,11 @@ struct Report::Impl {
 
   // The lines of a memo or of a text that wrapped.
   void emitLines(std::uint16_t band, const Prepared& p, int x, int y) {
-    for (const RichLine& l : p.lines->lines) {
-      if (l.runs.empty()) continue;
-      int lx = l.runs.front().x;
-      addText(band, p.font, x + lx, y + l.y, p.c->at.w - lx, l.height, Align::Left, l.plain());
+    const int h = p.lines.lineHeight;
+    int ly = y;
+    for (const PlainLines::Line& l : p.lines.lines) {
+      if (l.size > 0) addText(band, p.font, x + l.x, ly, p.c->at.w - l.x, h, Align::Left, p.lines.text(l));
+      ly += h;
     }
   }
 
@@ -432,7 +449,7 @@ struct Report::Impl {
     switch (c.kind) {
       case ControlKind::String:
       case ControlKind::Text:
-        if (p.lines) {
+        if (p.wrapped) {
           emitLines(band, p, x, y);
           break;
         }
@@ -491,7 +508,7 @@ struct Report::Impl {
 
   void printFixedBand(const Band* b) {
     if (!b) return;
-    std::vector<Prepared>& ps = fixedScratch;
+    std::vector<Prepared>& ps = scratch[b];
     int h = 0;
     prepare(*b, ps, h);
     if (counts_any(*b)) tally(*b);
@@ -536,7 +553,7 @@ struct Report::Impl {
   // ---- body bands ----------------------------------------------------------------
 
   void printBody(const Band& b) {
-    std::vector<Prepared>& ps = bodyScratch;
+    std::vector<Prepared>& ps = scratch[&b];
     int height = 0;
     int rich = prepare(b, ps, height);
     if (!pageOpen) startPage();

@@ -30,9 +30,18 @@ bool lineSeparator(std::string_view text, std::size_t i) {
 // The end of the piece of a line that starts at i: a run of blanks, or of
 // anything else, up to a line break.
 std::size_t pieceEnd(std::string_view text, std::size_t i) {
-  const bool space = blank(text[i]);
+  const char* p = text.data();
+  const std::size_t n = text.size();
   std::size_t j = i;
-  while (j < text.size() && text[j] != '\n' && blank(text[j]) == space && !lineSeparator(text, j)) ++j;
+  if (blank(p[i])) {
+    // A line break or a separator is no blank.
+    while (j < n && blank(p[j])) ++j;
+    return j;
+  }
+  for (; j < n; ++j) {
+    const char c = p[j];
+    if (c == ' ' || c == '\t' || c == '\n' || (c == '\xE2' && lineSeparator(text, j))) break;
+  }
   return j;
 }
 
@@ -52,8 +61,28 @@ struct Word {
 class Wrapper {
  public:
   Wrapper(int width, Align align, int left, std::uint16_t emptyFont, const FontMetrics& m, const PageQueue& q)
-      : width_(std::max(1, width - left)), left_(left), align_(align), emptyFont_(emptyFont), m_(m), q_(q) {
+      : width_(std::max(1, width - left)), left_(left), align_(align), emptyFont_(emptyFont), m_(&m), q_(&q) {
     line_.reserve(64);  // a line's words, as many as a wide line holds
+  }
+  Wrapper() { line_.reserve(64); }
+
+  // Set up again for plain text in one font, its lines going into `plain`;
+  // the room of the words and characters of a line is kept.
+  void restart(int width, Align align, std::uint16_t font, const FontMetrics& m, const PageQueue& q,
+               PlainLines& plain) {
+    width_ = std::max(1, width);
+    left_ = 0;
+    align_ = align;
+    emptyFont_ = font;
+    m_ = &m;
+    q_ = &q;
+    line_.clear();
+    chars_.clear();
+    x_ = 0;
+    wrapped_ = false;
+    lines_.clear();
+    plain_ = &plain;
+    blankWidth_ = -1;  // the metrics or the queue's fonts may not be the last layout's
   }
 
   void add(std::string_view text, std::uint16_t font) {
@@ -90,18 +119,29 @@ class Wrapper {
   }
 
   void addWord(std::string_view text, std::uint16_t font, bool space) {
-    const Font& f = q_.font(font);
+    const Font& f = q_->font(font);
     if (space) {
       if (line_.empty() && wrapped_) return;  // blanks at a wrap are dropped
       // A tab stands for one blank.
       push(text, font, 0, true);
       std::replace(chars_.end() - static_cast<std::ptrdiff_t>(text.size()), chars_.end(), '\t', ' ');
-      const int w = m_.width(f, std::string_view(chars_).substr(line_.back().at));
+      // One blank between words, the most common, measured once a font.
+      const bool one = text.size() == 1;
+      if (one && blankFont_ == font && blankWidth_ >= 0) {
+        line_.back().width = blankWidth_;
+        x_ += blankWidth_;
+        return;
+      }
+      const int w = m_->width(f, std::string_view(chars_).substr(line_.back().at));
+      if (one) {
+        blankFont_ = font;
+        blankWidth_ = w;
+      }
       line_.back().width = w;
       x_ += w;
       return;
     }
-    int w = m_.width(f, text);
+    int w = m_->width(f, text);
     if (x_ + w > width_ && !line_.empty()) {
       flush(false);
       wrapped_ = true;
@@ -112,17 +152,17 @@ class Wrapper {
       while (pos < text.size()) {
         std::size_t next = pos + 1;
         while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
-        if (cut > 0 && m_.width(f, text.substr(0, next)) > width_) break;
+        if (cut > 0 && m_->width(f, text.substr(0, next)) > width_) break;
         cut = next;
         pos = next;
       }
       if (cut >= text.size()) break;
       const std::string_view head = text.substr(0, cut);
-      push(head, font, m_.width(f, head), false);
+      push(head, font, m_->width(f, head), false);
       flush(false);
       wrapped_ = true;
       text.remove_prefix(cut);
-      w = m_.width(f, text);
+      w = m_->width(f, text);
     }
     push(text, font, w, false);
     x_ += w;
@@ -141,6 +181,21 @@ class Wrapper {
     int offset = left_;
     if (align_ == Align::Right) offset += std::max(0, width_ - used);
     if (align_ == Align::Center) offset += std::max(0, width_ - used) / 2;
+    if (plain_) {
+      // One font: the line is one run, from its first word to its last.
+      PlainLines::Line& l = plain_->lines.emplace_back();
+      if (!line_.empty()) {
+        const std::uint32_t from = line_.front().at, end = line_.back().at + line_.back().size;
+        l.at = static_cast<std::uint32_t>(plain_->chars.size());
+        l.size = end - from;
+        l.x = offset;
+        plain_->chars.append(chars_, from, end - from);
+      }
+      line_.clear();
+      chars_.clear();
+      x_ = 0;
+      return;
+    }
     RichLine l;
     int x = offset;
     // Each run of words in one font, their characters lying one after another.
@@ -152,14 +207,14 @@ class Wrapper {
       const std::uint32_t end = line_[j - 1].at + line_[j - 1].size;
       l.runs.push_back({font, x, chars_.substr(line_[i].at, end - line_[i].at)});
       x += runWidth;
-      const Font& f = q_.font(font);
-      l.height = std::max(l.height, m_.height(f));
-      l.ascent = std::max(l.ascent, m_.ascent(f));
+      const Font& f = q_->font(font);
+      l.height = std::max(l.height, m_->height(f));
+      l.ascent = std::max(l.ascent, m_->ascent(f));
       i = j;
     }
     if (line_.empty()) {
-      l.height = m_.height(q_.font(emptyFont_));
-      l.ascent = m_.ascent(q_.font(emptyFont_));
+      l.height = m_->height(q_->font(emptyFont_));
+      l.ascent = m_->ascent(q_->font(emptyFont_));
     }
     lines_.push_back(std::move(l));
     line_.clear();
@@ -167,17 +222,31 @@ class Wrapper {
     x_ = 0;
   }
 
-  int width_, left_;
-  Align align_;
-  std::uint16_t emptyFont_;
-  const FontMetrics& m_;
-  const PageQueue& q_;
+  int width_ = 1, left_ = 0;
+  Align align_ = Align::Left;
+  std::uint16_t emptyFont_ = 0;
+  const FontMetrics* m_ = nullptr;
+  const PageQueue* q_ = nullptr;
   std::vector<Word> line_;
   std::string chars_;  // the characters of line_'s words, one after another
   int x_ = 0;
   bool wrapped_ = false;
   std::vector<RichLine> lines_;
+  PlainLines* plain_ = nullptr;  // plain text's lines go there instead
+  std::uint16_t blankFont_ = 0;
+  int blankWidth_ = -1;  // of one blank in blankFont_, once measured
 };
+
+// Carriage returns go; blanks and line breaks at the end are dropped.
+std::string_view plainCleaned(std::string_view text, std::string& room) {
+  if (text.find('\r') != std::string_view::npos) {
+    room.assign(text);
+    room.erase(std::remove(room.begin(), room.end(), '\r'), room.end());
+    text = room;
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.remove_suffix(1);
+  return text;
+}
 
 Font fontOf(const QTextCharFormat& cf, const Font& base, bool baseWins) {
   Font f = base;
@@ -227,23 +296,32 @@ std::shared_ptr<RichBlock> layoutPlainText(std::string_view text, int width, Fon
   block->width = width;
   auto f = static_cast<std::uint16_t>(queue.internFont(font));
   Wrapper w(width, align, 0, f, metrics, queue);
-  // Carriage returns go; blanks and line breaks at the end are dropped.
   std::string cleaned;
-  if (text.find('\r') != std::string_view::npos) {
-    cleaned.assign(text);
-    cleaned.erase(std::remove(cleaned.begin(), cleaned.end(), '\r'), cleaned.end());
-    text = cleaned;
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.remove_suffix(1);
-  w.add(text, f);
+  w.add(plainCleaned(text, cleaned), f);
   int y = 0;
   append(*block, w.finish(), y);
   return block;
 }
 
+void layOutPlainLines(std::string_view text, int width, std::uint16_t font, Align align, const FontMetrics& metrics,
+                      const PageQueue& queue, PlainLines& out) {
+  // One wrapper for every layout of the thread: it holds no text between
+  // layouts, only the room a line's words take.
+  thread_local Wrapper w;
+  out.chars.clear();
+  out.lines.clear();
+  out.lineHeight = metrics.height(queue.font(font));
+  w.restart(width, align, font, metrics, queue, out);
+  w.add(plainCleaned(text, out.cleaned), font);
+  w.finish();
+}
+
 bool plainTextOnOneLine(std::string_view text, int width, const Font& font, const FontMetrics& metrics, bool measure) {
-  if (text.find_first_of("\r\n\t") != std::string_view::npos || text.find(kLineSeparator) != std::string_view::npos)
-    return false;
+  // One look at each character (find_first_of looks for each in the set).
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n' || c == '\t' || (c == '\xE2' && lineSeparator(text, i))) return false;
+  }
   if (!measure) return true;
   // Measured as the wrapping measures it: piece by piece.
   const int room = std::max(1, width);

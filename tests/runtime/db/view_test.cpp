@@ -1012,6 +1012,33 @@ TEST_F(Views, AnyNonBlankTakesTheRecordsWhoseBufferShowsOneOfTheTexts) {
   EXPECT_EQ(v.anyNonBlank(db::fieldsOf(MBR, MBR.Notes, MBR.Active)), db::BadFilter);  // a number is no text
 }
 
+// The layer's test of a text shown not blank answers as the SQL it stands
+// for, rtrim(substr(value, 1, chars), ' ') <> '', whatever the value is
+// stored as: characters beyond ASCII counted as one each, a NUL ending a
+// text but not a blob, a number as its text, NULL and an empty blob NULL.
+TEST(LayerFunctions, ShownTextAnswersAsTrimAndCutDo) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  db::addLayerFunctions(db);
+  const std::vector<std::string> values = {
+      "''", "' '", "'   x'", "'x   '", "'   x  '", "char(10)", "'  ' || char(10)",
+      "'\xC3\xA9  '", "'  \xC3\xA9'", "'\xC3\xA9\xC3\xA9 x'", "'  ' || char(0) || 'x'", "char(0)",
+      "x''", "x'20'", "x'2020'", "x'202078'", "x'2000'", "x'782020'", "x'C3'", "0", "12", "-1", "1.5", "NULL"};
+  for (const std::string& v : values) {
+    for (int chars : {0, 1, 2, 3, 4, 1000}) {
+      SCOPED_TRACE(v + " in " + std::to_string(chars));
+      const std::string sql = "SELECT " + std::string(db::kShownText) + "(" + v + ", " + std::to_string(chars) +
+                              ") IS (rtrim(substr(" + v + ", 1, " + std::to_string(chars) + "), ' ') <> '')";
+      sqlite3_stmt* st = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+      ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+      EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+      sqlite3_finalize(st);
+    }
+  }
+  sqlite3_close(db);
+}
+
 // A filter that passes only records a small key lists (a category's members:
 // MBR:Cat3=1 and CatKey3) is counted by walking that key, in chunks that
 // go on across its values; every other filter by walking the table. Both
