@@ -315,7 +315,7 @@ int writeOp(FileHandle& f, Body body) {
   // Only other processes' brief reads can hold the upgrade up: wait for
   // them without yielding, since the write lock is held.
   for (int w = 0;; w += 2) {
-    rc = c.exec("COMMIT");
+    rc = c.execKept("COMMIT");
     if (rc == SQLITE_OK) {
       noteOnDisk(*stateOf(f).db);
       return 0;

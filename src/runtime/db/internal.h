@@ -43,6 +43,9 @@ struct Conn {
   ~Conn();
   sqlite3_stmt* prepare(const std::string& sql);  // nullptr on failure
   int exec(const std::string& sql);               // SQLite result code
+  // A statement of its own run often (BEGIN IMMEDIATE, COMMIT), prepared
+  // once and stepped to its end: the SQLite result code, as exec gives it.
+  int execKept(const std::string& sql);
   // One statement, stepped to its end (a text holding more than one, as a
   // name read from a file could make it, is refused). SQLite's result code.
   int execOne(const std::string& sql);

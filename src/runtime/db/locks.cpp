@@ -81,7 +81,7 @@ int beginWriting(Conn& c, const std::vector<int>& lockFds, int waitMs) {
   for (int fd : lockFds) giveWaitersTheirTurn(fd);
   std::optional<WaitingTurn> waiting;
   for (int waited = 0;; waited += kTurnStepMs) {
-    const int rc = c.exec("BEGIN IMMEDIATE");
+    const int rc = c.execKept("BEGIN IMMEDIATE");
     if (((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) || waited >= waitMs) return rc;
     if (!waiting) waiting.emplace(lockFds);
     pauseForBusy(kTurnStepMs);

@@ -48,6 +48,16 @@ sqlite3_stmt* Conn::prepare(const std::string& sql) {
 
 int Conn::exec(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
 
+int Conn::execKept(const std::string& sql) {
+  // Such a statement reads no schema: its preparation never waits.
+  sqlite3_stmt* st = prepare(sql);
+  if (!st) return exec(sql);
+  int rc = sqlite3_step(st);
+  while (rc == SQLITE_ROW) rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 int Conn::execOne(const std::string& sql) {
   sqlite3_stmt* st = nullptr;
   const char* tail = nullptr;

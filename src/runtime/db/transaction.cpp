@@ -274,7 +274,7 @@ int commit() {
   }
   int rc;
   for (int w = 0;; w += 2) {
-    rc = t->conn->exec("COMMIT");
+    rc = t->conn->execKept("COMMIT");
     if (rc == SQLITE_OK) break;
     if ((rc & 0xff) != SQLITE_BUSY || w >= kCommitWaitMs) break;
     blockingPause(2);
