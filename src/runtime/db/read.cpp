@@ -247,22 +247,30 @@ void keyRowsFinal(sqlite3_context* cx) {
 // holds one. Any other value equals no whole number.
 constexpr const char* kKeyValuesList = "qv_keyvalues";
 
-void keyValuesStep(sqlite3_context*, int argc, sqlite3_value** argv) {
+// Its result is how many values this run of the statement added: a run
+// cut short and begun again has added its own after the first's.
+void keyValuesStep(sqlite3_context* cx, int argc, sqlite3_value** argv) {
   if (argc != 2) return;
   auto* list = static_cast<std::vector<std::int64_t>*>(sqlite3_value_pointer(argv[1], kKeyValuesList));
-  if (!list) return;
+  auto* added = static_cast<std::int64_t*>(sqlite3_aggregate_context(cx, sizeof(std::int64_t)));
+  if (!list || !added) return;
   switch (sqlite3_value_type(argv[0])) {
     case SQLITE_INTEGER: list->push_back(sqlite3_value_int64(argv[0])); break;
     case SQLITE_FLOAT: {
       const double d = sqlite3_value_double(argv[0]);
-      if (d >= -9.2e18 && d <= 9.2e18 && d == double(std::int64_t(d))) list->push_back(std::int64_t(d));
+      if (d < -9.2e18 || d > 9.2e18 || d != double(std::int64_t(d))) return;
+      list->push_back(std::int64_t(d));
       break;
     }
-    default: break;
+    default: return;
   }
+  ++*added;
 }
 
-void keyValuesFinal(sqlite3_context* cx) { sqlite3_result_int(cx, 1); }
+void keyValuesFinal(sqlite3_context* cx) {
+  auto* added = static_cast<std::int64_t*>(sqlite3_aggregate_context(cx, 0));
+  sqlite3_result_int64(cx, added ? *added : 0);
+}
 
 }  // namespace
 
@@ -559,10 +567,13 @@ int walkEnded(FileHandle& f, int key, const std::string& where, const std::vecto
           ReadSpan span(f);
           sqlite3_bind_pointer(st, 1, &list, kKeyValuesList, nullptr);
           rc = stepRead(st, readWait(f));
+          const std::int64_t added = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
           sqlite3_reset(st);
           sqlite3_clear_bindings(st);
           if ((rc & 0xff) == SQLITE_CORRUPT) return damaged(f);
-          if (rc != SQLITE_ROW) return fail(NoRecord, f.name());
+          if (rc != SQLITE_ROW || added < 0 || std::uint64_t(added) > list.size()) return fail(NoRecord, f.name());
+          // The values of the run that finished (a busy start may have run it before).
+          list.erase(list.begin(), list.end() - added);
           std::sort(list.begin(), list.end());
           values = db.valueCounts.emplace(listed, std::move(list)).first;
         }
