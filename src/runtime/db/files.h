@@ -26,7 +26,7 @@ void blockingPause(int ms);
 
 // ---- open-file-description locks on the side file --------------------------
 
-enum LockByte { InUse = 0, WriteAccess = 1, DenyWriteByte = 2, DenyReadByte = 3, Guard = 4, Waiting = 5 };
+enum LockByte { InUse = 0, WriteAccess = 1, DenyWriteByte = 2, DenyReadByte = 3, Guard = 4, Waiting = 5, Turn = 6 };
 
 bool ofdLock(int fd, short type, int byte);
 // True when anyone (another description) holds byte.
@@ -46,25 +46,50 @@ bool takeShareLocks(int fd, int mode);
 // at most kTurnMs, so the waiting station gets its turn within its usual
 // wait, and a writer that nobody waits for never pauses between its
 // transactions.
+//
+// A waiting station also holds the Turn byte (shared), taken before the
+// Waiting byte and kept until the transaction it waited for has ended, so
+// that the writer letting it in can wait for exactly that end: one lock
+// request that blocks, for at most kTurnBlockMs at a time, where looking
+// again every few milliseconds would wake it (and, on a busy machine, queue
+// it for a processor) many times over each turn. It waits so only when it
+// holds no lock of SQLite's (the waiter needs the file whole to commit) and
+// no turn of its own process is held (a waiter of the program's own may
+// need this thread to take its turn); otherwise it looks every step.
 inline constexpr int kTurnMs = 1000;
 // Both sides look every few milliseconds: a pass commits as soon as a
 // station waits, and each look the two miss is time the pass stands idle.
 inline constexpr int kTurnStepMs = 4;
+// The longest a writer letting others in blocks the thread at once.
+inline constexpr int kTurnBlockMs = 50;
 void giveWaitersTheirTurn(int lockFd);
-// The waiting side of it: holds the Waiting byte of each side file for its
-// scope.
-struct WaitingTurn {
-  std::vector<int> fds;
+// Blocks until nobody holds the Turn byte of lockFd, for at most ms: false
+// when the time ran out first or the wait could not be made.
+bool turnsEnded(int lockFd, int ms);
+// The waiting side of it: holds the Turn and Waiting bytes of each side file
+// from its making; begun() lets the Waiting byte go once the wait is over,
+// and the Turn byte goes with it at its end (the end of the transaction).
+class WaitingTurn {
+ public:
   explicit WaitingTurn(std::vector<int> lockFds);
   ~WaitingTurn();
   WaitingTurn(const WaitingTurn&) = delete;
   WaitingTurn& operator=(const WaitingTurn&) = delete;
+  void begun();
+  // How many of this process's turns are held just now.
+  static int held();
+
+ private:
+  std::vector<int> fds_;
+  bool waiting_ = true;
 };
 // BEGIN IMMEDIATE on c, for the files whose side files are lockFds: those
 // waiting for them are let in first, then other stations' transactions
 // are waited for by yielding in kTurnStepMs steps, for at most waitMs, holding
-// the files' Waiting byte after the first try. The last SQLite result.
-int beginWriting(Conn& c, const std::vector<int>& lockFds, int waitMs);
+// the files' Waiting byte after the first try. The last SQLite result. A
+// transaction begun after a wait leaves its turn in `turn`, to be let go
+// when the transaction ends.
+int beginWriting(Conn& c, const std::vector<int>& lockFds, int waitMs, std::unique_ptr<WaitingTurn>& turn);
 
 // Holds a file unused by anyone else for a whole-file operation.
 struct ExclusiveUse {
@@ -230,6 +255,8 @@ struct Txn {
   // The files' side files, for their Waiting byte; distinct for every
   // begin; kept open over this owner's waits (keepOpen).
   std::vector<int> lockFds;
+  // The turn this transaction waited for, when it waited: held to its end.
+  std::unique_ptr<WaitingTurn> turn;
   std::uint64_t serial = 0;
   const void* keptFor = nullptr;
   // The first file's page size, read at the first look at the changed
@@ -302,7 +329,9 @@ int writeOp(FileHandle& f, Body body) {
   // A file being built writes inside the build's own transaction.
   if (stateOf(f).db->scratch) return body(r);
   Conn& c = *r.conn;
-  int rc = beginWriting(c, {stateOf(f).lockFd}, kDefaultWaitMs);
+  // A turn waited for is kept until the commit (or rollback) below is over.
+  std::unique_ptr<WaitingTurn> turn;
+  int rc = beginWriting(c, {stateOf(f).lockFd}, kDefaultWaitMs, turn);
   if (rc != SQLITE_OK) return sqlFail(rc, c.db, f.name());
   const std::vector<std::pair<std::string, std::string>> disk{{"main", stateOf(f).db->path}};
   const std::vector<DiskMark> marks = noteDisk(c.db, disk);

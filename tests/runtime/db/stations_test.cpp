@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -451,6 +452,56 @@ TEST_F(Stations, AWriteGetsItsTurnUnderAStationWhoseTransactionsFollowWithoutAPa
   }
   EXPECT_GE(db::records(m), 7 + 4) << "the other station went on writing meanwhile";
   other.killNow();
+}
+
+// A station that waited for the file keeps its turn until the transaction
+// it waited for has ended; a writer about to begin lets it in until then
+// (not only until its begin), and no longer than its limit when the
+// station never ends it.
+TEST_F(Stations, AWriterLetsAWaitingStationInUntilItsTransactionEnds) {
+  const std::string file = path("members2.tps");
+  struct Case {
+    const char* name;
+    int beginsAfterMs, endsAfterMs;  // -1: never
+    int atLeastMs, belowMs;
+  };
+  const Case cases[] = {
+      {"begins, writes, ends", 100, 300, 280, db::kTurnMs - 100},
+      {"waits and never ends", -1, -1, db::kTurnMs - 20, 3 * db::kTurnMs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Station waiter([&](Station& s) {
+      const int fd = db::openLockFile(file);
+      if (fd < 0) return 1;
+      auto turn = std::make_unique<db::WaitingTurn>(std::vector<int>{fd});
+      s.signal();
+      if (c.beginsAfterMs < 0) {
+        s.await();
+        return 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.beginsAfterMs));
+      turn->begun();
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.endsAfterMs - c.beginsAfterMs));
+      turn.reset();
+      s.await();
+      return 0;
+    });
+    ASSERT_TRUE(waiter.await());
+    const int fd = db::openLockFile(file);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(db::turnsEnded(fd, 20)) << "the waiter holds its turn";
+    const auto t0 = Clock::now();
+    db::giveWaitersTheirTurn(fd);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+    EXPECT_GE(ms, c.atLeastMs);
+    EXPECT_LT(ms, c.belowMs);
+    EXPECT_EQ(db::turnsEnded(fd, 0), c.endsAfterMs >= 0);
+    waiter.signal();
+    EXPECT_EQ(waiter.wait(), 0);
+    EXPECT_TRUE(db::turnsEnded(fd, 0)) << "a station's turns end with it";
+    ::close(fd);
+  }
 }
 
 }  // namespace
