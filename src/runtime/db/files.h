@@ -48,11 +48,12 @@ bool takeShareLocks(int fd, int mode);
 // transactions.
 //
 // A waiting station also holds the Turn byte (shared), taken before the
-// Waiting byte and kept until the transaction it waited for has ended, so
-// that the writer letting it in can wait for exactly that end: one lock
-// request that blocks, for at most kTurnBlockMs at a time, where looking
-// again every few milliseconds would wake it (and, on a busy machine, queue
-// it for a processor) many times over each turn. It waits so only when it
+// Waiting byte and kept until the write it waited for has ended (a single
+// write's commit; a transaction's begin, since a transaction may be kept
+// open for long), so that the writer letting it in can wait for exactly
+// that end: one lock request that blocks, for at most kTurnBlockMs at a
+// time, where looking again every few milliseconds would wake it (and, on
+// a busy machine, queue it for a processor) many times over each turn. It waits so only when it
 // holds no lock of SQLite's (the waiter needs the file whole to commit) and
 // no turn of its own process is held (a waiter of the program's own may
 // need this thread to take its turn); otherwise it looks every step.
@@ -68,7 +69,7 @@ void giveWaitersTheirTurn(int lockFd);
 bool turnsEnded(int lockFd, int ms);
 // The waiting side of it: holds the Turn and Waiting bytes of each side file
 // from its making; begun() lets the Waiting byte go once the wait is over,
-// and the Turn byte goes with it at its end (the end of the transaction).
+// and the Turn byte goes with it at its end (the end of the write).
 class WaitingTurn {
  public:
   explicit WaitingTurn(std::vector<int> lockFds);
@@ -87,8 +88,8 @@ class WaitingTurn {
 // waiting for them are let in first, then other stations' transactions
 // are waited for by yielding in kTurnStepMs steps, for at most waitMs, holding
 // the files' Waiting byte after the first try. The last SQLite result. A
-// transaction begun after a wait leaves its turn in `turn`, to be let go
-// when the transaction ends.
+// write begun after a wait leaves its turn in `turn`, to be let go when the
+// write has ended.
 int beginWriting(Conn& c, const std::vector<int>& lockFds, int waitMs, std::unique_ptr<WaitingTurn>& turn);
 
 // Holds a file unused by anyone else for a whole-file operation.
@@ -255,8 +256,6 @@ struct Txn {
   // The files' side files, for their Waiting byte; distinct for every
   // begin; kept open over this owner's waits (keepOpen).
   std::vector<int> lockFds;
-  // The turn this transaction waited for, when it waited: held to its end.
-  std::unique_ptr<WaitingTurn> turn;
   std::uint64_t serial = 0;
   const void* keptFor = nullptr;
   // The first file's page size, read at the first look at the changed

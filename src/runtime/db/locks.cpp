@@ -162,7 +162,7 @@ void giveWaitersTheirTurn(int lockFd) {
   if (lockFd < 0) return;
   using Clock = std::chrono::steady_clock;
   const auto until = Clock::now() + std::chrono::milliseconds(kTurnMs);
-  bool letIn = false;  // a station was found waiting: its turn runs to its transaction's end
+  bool letIn = false;  // a station was found waiting: its turn runs to its write's end
   // Right after the turns ended, a station still waiting is a new one (or
   // one that keeps no turn): it is looked at again after a step.
   bool justEnded = false;

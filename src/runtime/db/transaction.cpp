@@ -126,8 +126,11 @@ int begin(const std::vector<FileHandle*>& files, int waitSeconds) {
   std::vector<int> lockFds;
   for (FileHandle* f : files) lockFds.push_back(stateOf(*f).lockFd);
   // Other stations' transactions are waited for by yielding: no lock is held yet.
-  if (int rc = beginWriting(*t->conn, lockFds, waitSeconds * 1000, t->turn); rc != SQLITE_OK)
+  // A transaction may be kept open long: its turn ends with its begin.
+  std::unique_ptr<WaitingTurn> turn;
+  if (int rc = beginWriting(*t->conn, lockFds, waitSeconds * 1000, turn); rc != SQLITE_OK)
     return sqlFail(rc, t->conn->db, t->file);
+  turn.reset();
   assert(!sqlite3_get_autocommit(t->conn->db));
   for (auto& d : dbs) t->disk.emplace_back(t->schemas[d.get()], d->path);
   t->marks = noteDisk(t->conn->db, t->disk);
