@@ -63,6 +63,9 @@ inline constexpr int kTurnMs = 1000;
 inline constexpr int kTurnStepMs = 4;
 // The longest a writer letting others in blocks the thread at once.
 inline constexpr int kTurnBlockMs = 50;
+// What a writer leaves a station it let in, once its turn is over, to write
+// again.
+inline constexpr int kRetryMomentMs = 2;
 void giveWaitersTheirTurn(int lockFd);
 // Blocks until nobody holds the Turn byte of lockFd, for at most ms: false
 // when the time ran out first or the wait could not be made.

@@ -169,8 +169,14 @@ void giveWaitersTheirTurn(int lockFd) {
   for (;;) {
     if (heldByOthers(lockFd, Waiting))
       letIn = true;
-    else if (!letIn || !heldByOthers(lockFd, Turn))
+    else if (!letIn || !heldByOthers(lockFd, Turn)) {
+      // A station let in whose watched write was refused (the record it
+      // read was changed while it waited) reads it again and writes at
+      // once: a moment for that, before the file is taken again and it
+      // waits a whole turn anew.
+      if (justEnded) pauseForBusy(kRetryMomentMs);
       return;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) return;
     const bool mayBlock = !justEnded && WaitingTurn::held() == 0 && !inTransaction() && openReadSpans() == 0;

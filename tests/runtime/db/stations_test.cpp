@@ -504,5 +504,55 @@ TEST_F(Stations, AWriterLetsAWaitingStationInUntilItsTransactionEnds) {
   }
 }
 
+// A station whose transactions follow one another without a pause changes
+// the member in each; a watched write here waits for its turn, is refused
+// because the member changed meanwhile, and reads it again and writes at
+// once: that write gets in before the other station's next transaction,
+// rather than waiting a whole turn anew.
+TEST_F(Stations, AWriteRefusedAfterItsTurnGetsInAgainAtOnce) {
+  Station other([](Station& s) {
+    File<Members> m;
+    if (db::open(m)) return 1;
+    s.signal();
+    for (int i = 0;; ++i) {
+      if (db::begin({&m})) return 2;
+      m.MemberID = 1;
+      if (db::get(m, Members::PRIMARYKEY)) return 3;
+      m.MemberType = "T" + std::to_string(i);
+      if (db::put(m)) return 4;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (db::commit()) return 5;
+    }
+  });
+  ASSERT_TRUE(other.await());
+  File<Members> m;
+  ASSERT_EQ(db::open(m), 0);
+  int refused = 0, quick = 0;
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the other station holds the file again
+    m.MemberID = 1;
+    db::watch(m);
+    ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+    m.FirstName = "Here" + std::to_string(round);
+    const int first = db::put(m);
+    if (first == 0) continue;  // the other station had not changed it yet
+    ASSERT_EQ(first, db::ChangedByOther) << db::lastError().text;
+    ++refused;
+    const auto t0 = Clock::now();
+    db::watch(m);
+    ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
+    m.FirstName = "Here" + std::to_string(round);
+    // Refused again when the other station took the file first: its next
+    // transaction changed the member again while this write waited.
+    const int second = db::put(m);
+    if (second == 0 && Clock::now() - t0 < std::chrono::milliseconds(200)) ++quick;
+  }
+  other.killNow();
+  ASSERT_GE(refused, 3) << "the other station changes the member in each of its transactions";
+  // A loaded machine may let the other station in first now and then.
+  EXPECT_GE(quick, refused - 1) << quick << " of " << refused << " written again at once";
+}
+
 }  // namespace
 }  // namespace qv::dbtest
