@@ -23,15 +23,22 @@
 
 namespace qv::db {
 
-bool ofdLock(int fd, short type, int byte) {
+namespace {
+
+// One byte's lock request: F_OFD_SETLK, or F_OFD_SETLKW to wait for it.
+bool ofdRequest(int fd, int cmd, short type, int byte) {
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = byte;
   fl.l_len = 1;
-  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+  return fcntl(fd, cmd, &fl) == 0;
 }
+
+}  // namespace
+
+bool ofdLock(int fd, short type, int byte) { return ofdRequest(fd, F_OFD_SETLK, type, byte); }
 
 // True when anyone (another description) holds byte.
 bool heldByOthers(int fd, int byte) {
@@ -143,16 +150,10 @@ class ThreadAlarm {
 
 bool turnsEnded(int lockFd, int ms) {
   if (lockFd < 0) return false;
-  struct flock fl;
-  std::memset(&fl, 0, sizeof fl);
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = Turn;
-  fl.l_len = 1;
-  bool ended = fcntl(lockFd, F_OFD_SETLK, &fl) == 0;
+  bool ended = ofdLock(lockFd, F_WRLCK, Turn);
   if (!ended && ms > 0 && (errno == EAGAIN || errno == EACCES)) {
     ThreadAlarm alarm(ms);
-    ended = alarm.armed() && fcntl(lockFd, F_OFD_SETLKW, &fl) == 0;
+    ended = alarm.armed() && ofdRequest(lockFd, F_OFD_SETLKW, F_WRLCK, Turn);
   }
   if (ended) ofdLock(lockFd, F_UNLCK, Turn);
   return ended;
