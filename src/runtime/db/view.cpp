@@ -319,6 +319,10 @@ struct View::Impl {
   bool held = false;
   const Conn* heldConn = nullptr;
   unsigned heldVersion = 0;
+  // The transaction (serial) last found holding the file where the rows
+  // were looked at: a pass looks at every record, and while that one is
+  // open the file's route need not be found again each time.
+  std::uint64_t lockedBy = 0;
   std::size_t batchSize = 1;
   std::size_t maxBatch = kMaxBatch;  // kTurnsBatch once another station's commit made held rows go
   std::size_t pageRows = 0;  // first batch from a new anchor; 0: grow from 1
@@ -839,8 +843,13 @@ bool View::rowAhead() {
 void View::heldUnlessLocked() {
   Impl& m = *impl_;
   if (!m.batchValid || m.held) return;
+  const std::unique_ptr<Txn>& t = txn();
+  if (t && m.lockedBy != 0 && t->serial == m.lockedBy && !sqlite3_get_autocommit(t->conn->db)) return;
   const Route r = routeOf(*primary_);
-  if (txn() && txn()->conn == r.conn && !sqlite3_get_autocommit(r.conn->db)) return;
+  if (t && t->conn == r.conn && !sqlite3_get_autocommit(r.conn->db)) {
+    m.lockedBy = t->serial;
+    return;
+  }
   m.held = true;
   m.heldConn = r.conn;
   m.heldVersion = dataVersion(*primary_);
