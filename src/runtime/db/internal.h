@@ -263,10 +263,19 @@ void readRecord(sqlite3_stmt* st, int firstCol, const Layout& l, void* record);
 // twice. The others are grouped by kind (texts, decimals, then the numbers
 // by width), each group a plain run of places: a wide record read for a few
 // fields has most of its fields in them, looked at for every row.
+// Most rows find those blank already, as the row before left them: the
+// record's bytes from the first of the others to the last, split only where
+// a held field lies (spans, offsets and lengths in the record), are kept as
+// the last blanking left them in the record `blankAt` (blankImage); while
+// that record's spans still hold those bytes, every field in them is blank
+// and one comparison of them stands for the look at each.
 struct PartFields {
   std::vector<const FieldInfo*> held;
   std::vector<std::uint32_t> texts, decimals, bytes, shorts, longs;  // where each value sits, by kind
   std::vector<const FieldInfo*> textFields, decimalFields;           // the fields of texts and decimals
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+  mutable const void* blankAt = nullptr;
+  mutable std::string blankImage;
 };
 PartFields partFields(const Layout& l, const std::vector<char>& mask, const void* record);
 // The bytes of the rows kept: a field is appended with one look at the room

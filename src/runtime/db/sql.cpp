@@ -258,8 +258,20 @@ void zeroAt(const std::vector<std::uint32_t>& places, char* base) {
     *reinterpret_cast<T*>(base + *at) = 0;
 }
 
+// Whether the record's spans hold what the last blanking left in them there.
+bool stillBlank(const PartFields& part, const char* base) {
+  if (part.blankAt != base) return false;
+  const char* image = part.blankImage.data();
+  for (const auto& [at, n] : part.spans) {
+    if (std::memcmp(base + at, image, n) != 0) return false;
+    image += n;
+  }
+  return true;
+}
+
 void blankUnread(const PartFields& part, void* record) {
   char* base = static_cast<char*>(record);
+  if (stillBlank(part, base)) return;
   const std::size_t texts = part.texts.size(), decimals = part.decimals.size();
   const std::uint32_t* textAt = part.texts.data();
   const std::uint32_t* decimalAt = part.decimals.data();
@@ -275,6 +287,9 @@ void blankUnread(const PartFields& part, void* record) {
   zeroAt<std::uint8_t>(part.bytes, base);
   zeroAt<std::int16_t>(part.shorts, base);
   zeroAt<std::int32_t>(part.longs, base);
+  part.blankImage.clear();
+  for (const auto& [at, n] : part.spans) part.blankImage.append(base + at, n);
+  part.blankAt = base;
 }
 
 }  // namespace
@@ -282,6 +297,44 @@ void blankUnread(const PartFields& part, void* record) {
 PartFields partFields(const Layout& l, const std::vector<char>& mask, const void* record) {
   PartFields out;
   const char* base = static_cast<const char*>(record);
+  auto at = [&](const void* value) { return std::uint32_t(static_cast<const char*>(value) - base); };
+  // Where each field's value lies in the record, and whether it is held.
+  struct Extent {
+    std::uint32_t from, to;
+    bool held;
+  };
+  std::vector<Extent> extents;
+  for (std::size_t fi = 0; fi < l.fields.size(); ++fi) {
+    const FieldInfo& f = l.fields[fi];
+    const void* p = base + f.offset;
+    std::uint32_t from = at(p), size = 0;
+    switch (f.kind) {
+      case FieldKind::UInt8: size = sizeof(std::uint8_t); break;
+      case FieldKind::Int16: size = sizeof(std::int16_t); break;
+      case FieldKind::Int32: size = sizeof(std::int32_t); break;
+      case FieldKind::Decimal:
+        from = at(f.decimal(p));
+        size = sizeof(base::Decimal);
+        break;
+      default:
+        from = at(f.text(p));
+        size = sizeof(std::string);
+        break;
+    }
+    extents.push_back({from, from + size, fi < mask.size() && mask[fi] != 0});
+  }
+  std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.from < b.from; });
+  bool open = false;
+  for (const Extent& e : extents) {
+    if (e.held) {
+      open = false;
+    } else if (open) {
+      out.spans.back().second = std::max(out.spans.back().second, e.to - out.spans.back().first);
+    } else {
+      out.spans.push_back({e.from, e.to - e.from});
+      open = true;
+    }
+  }
   for (std::size_t fi = 0; fi < l.fields.size(); ++fi) {
     const FieldInfo& f = l.fields[fi];
     if (fi < mask.size() && mask[fi]) {
@@ -289,7 +342,6 @@ PartFields partFields(const Layout& l, const std::vector<char>& mask, const void
       continue;
     }
     const void* p = base + f.offset;
-    auto at = [&](const void* value) { return std::uint32_t(static_cast<const char*>(value) - base); };
     switch (f.kind) {
       case FieldKind::UInt8: out.bytes.push_back(at(p)); break;
       case FieldKind::Int16: out.shorts.push_back(at(p)); break;

@@ -154,15 +154,73 @@ struct Join {
   bool keepsFound = false;  // this statement may keep them
 };
 
+// A row read ahead. A pass reads thousands of them a statement and takes
+// each one a while later, past the work of the rows before (their writes
+// among it): all a row holds besides its place is packed in one run of
+// the batch's kept bytes, read from start to end as the rows are taken,
+// rather than spread over allocations of its own.
 struct Row {
-  // Its place: pos, the key of the view's order when it was read, and the
-  // order's values as stored (those of a composite order too).
-  Position at;
+  std::int64_t pos = 0;
   std::int64_t rowver = 0;
-  std::size_t kept = 0;  // where the record starts in the batch's kept fields
-  std::vector<void*> partners;
-  std::vector<Position> partnerPos;
+  // Where its order values as stored (those of a composite order too), then
+  // its record, start in the batch's kept bytes (keepValues, keepRecord).
+  std::size_t kept = 0;
 };
+
+// The partners a row was joined to (a view with joins only): their records
+// as the look-ups left them, and where each one is.
+struct RowPartners {
+  std::vector<void*> records;
+  std::vector<Position> at;
+};
+
+// A row's order values into the kept bytes: their count, then each one as
+// a kind byte and the number, or the text's length and bytes.
+void keepValues(KeptRows& out, const std::vector<KeyValue>& values) {
+  const auto n = std::uint32_t(values.size());
+  std::memcpy(out.extend(sizeof n), &n, sizeof n);
+  for (const KeyValue& v : values) {
+    if (const auto* i = std::get_if<std::int64_t>(&v)) {
+      char* p = out.extend(1 + sizeof *i);
+      p[0] = 0;
+      std::memcpy(p + 1, i, sizeof *i);
+    } else {
+      const std::string& t = std::get<std::string>(v);
+      const auto len = std::uint32_t(t.size());
+      char* p = out.extend(1 + sizeof len + len);
+      p[0] = 1;
+      std::memcpy(p + 1, &len, sizeof len);
+      if (len) std::memcpy(p + 1 + sizeof len, t.data(), len);
+    }
+  }
+}
+
+// keepValues' values back, into `to` in place (mostly values of the same
+// kinds as the row before's); where the record starts.
+const char* loadValues(const char* kept, std::vector<KeyValue>& to) {
+  std::uint32_t n;
+  std::memcpy(&n, kept, sizeof n);
+  kept += sizeof n;
+  if (to.size() != n) to.resize(n);
+  for (KeyValue& v : to) {
+    if (*kept++ == 0) {
+      std::int64_t i;
+      std::memcpy(&i, kept, sizeof i);
+      kept += sizeof i;
+      if (auto* held = std::get_if<std::int64_t>(&v)) *held = i;
+      else v = i;
+    } else {
+      std::uint32_t len;
+      std::memcpy(&len, kept, sizeof len);
+      kept += sizeof len;
+      const std::string_view t(kept, len);
+      kept += len;
+      if (auto* held = std::get_if<std::string>(&v)) held->assign(t);
+      else v.emplace<std::string>(t);
+    }
+  }
+  return kept;
+}
 
 }  // namespace
 
@@ -242,7 +300,9 @@ struct View::Impl {
   std::vector<KeyValue> anchorValues;
   std::int64_t anchorPos = 0;
   std::vector<Row> rows;   // the batch (slots reused)
-  KeptRows kept;           // the batch's records as read (keepRecord)
+  std::vector<RowPartners> partnerRows;  // with joins: each row's partners (slots reused)
+  int batchKey = -1;       // the key of the view's order when the batch was read
+  KeptRows kept;           // the batch's order values and records as read (keepValues, keepRecord)
   std::vector<char> keptMask;  // the fields they hold (readMask as the batch was read; empty: every one)
   PartFields keptPart;         // keptMask's fields held and not held
   std::size_t used = 0, idx = 0;
@@ -259,24 +319,24 @@ struct View::Impl {
   bool held = false;
   const Conn* heldConn = nullptr;
   unsigned heldVersion = 0;
+  // The transaction (serial) last found holding the file where the rows
+  // were looked at: a pass looks at every record, and while that one is
+  // open the file's route need not be found again each time.
+  std::uint64_t lockedBy = 0;
   std::size_t batchSize = 1;
   std::size_t maxBatch = kMaxBatch;  // kTurnsBatch once another station's commit made held rows go
   std::size_t pageRows = 0;  // first batch from a new anchor; 0: grow from 1
   std::size_t firstBatch() const { return pageRows ? pageRows : 1; }
-  // The row last read (position only): while it is in the batch, that row;
-  // its position is kept apart only before the batch is read anew.
-  static constexpr std::size_t kNoRow = std::size_t(-1);
-  std::size_t lastRow = kNoRow;
-  Row delivered;
-  const Row& lastRead() const { return lastRow != kNoRow ? rows[lastRow] : delivered; }
-  void keepLastRead() {
-    if (lastRow == kNoRow) return;
-    delivered.at = rows[lastRow].at;
-    lastRow = kNoRow;
-  }
+  // The place of the row last read: pos, the key of the view's order when
+  // it was read, and the order's values as stored; `lastInBatch` while that
+  // row is in the batch, until the batch is read anew.
+  Position last;
+  bool lastInBatch = false;
+  const Position& lastRead() const { return last; }
+  void keepLastRead() { lastInBatch = false; }
   void forgetLastRead() {
-    lastRow = kNoRow;
-    delivered = Row{};
+    lastInBatch = false;
+    last = Position{};
   }
   std::vector<KeyValue> scratch;  // stored key values of the row being read
   // The walk from the last set, setFromBuffer or reset: where it began and
@@ -307,9 +367,9 @@ View::View(FileHandle& primary) : primary_(&primary), impl_(std::make_unique<Imp
 
 View::~View() {
   const Layout& l = primary_->layout();
-  for (Row& r : impl_->rows) {
-    for (std::size_t j = 0; j < r.partners.size(); ++j)
-      if (r.partners[j]) impl_->joins[j].file->layout().destroy(r.partners[j]);
+  for (RowPartners& r : impl_->partnerRows) {
+    for (std::size_t j = 0; j < r.records.size(); ++j)
+      if (r.records[j]) impl_->joins[j].file->layout().destroy(r.records[j]);
   }
   for (Join& j : impl_->joins)
     for (Join::Found& found : j.found) j.file->layout().destroy(found.record);
@@ -711,25 +771,25 @@ int View::reset(const Position& p) {
 
 const Position& View::position() const {
   const Impl& m = *impl_;
-  const Row& last = m.lastRead();
-  if (last.at.key == m.keyIndex && m.keyIndex >= 0) return last.at;
+  const Position& last = m.lastRead();
+  if (last.key == m.keyIndex && m.keyIndex >= 0) return last;
   // Read in another order, or in one that is no key: its values are not the position's.
   Position& p = m.shown;
-  p.pos = last.at.pos;
+  p.pos = last.pos;
   p.key = m.keyIndex;
-  if (p.key >= 0) p.values = last.at.values;
+  if (p.key >= 0) p.values = last.values;
   else p.values.clear();
   return p;
 }
 
 void View::keepAfterOwnWrite() {
   Impl& m = *impl_;
-  if (!open_ || !m.batchValid || m.lastRow == Impl::kNoRow || !primary_->isOpen()) return;
+  if (!open_ || !m.batchValid || !m.lastInBatch || !primary_->isOpen()) return;
   const std::uint64_t changes = databaseOf(*primary_)->changes;
   if (changes != m.changes + 1) return;
-  const Row& row = m.rows[m.lastRow];
-  if (stateOf(*primary_).current.pos != row.at.pos) return;
-  if (!m.fileOrder && keyValues(primary_->layout(), m.order, primary_->record()) != row.at.values) return;
+  const Position& row = m.last;
+  if (stateOf(*primary_).current.pos != row.pos) return;
+  if (!m.fileOrder && keyValues(primary_->layout(), m.order, primary_->record()) != row.values) return;
   m.changes = changes;
 }
 
@@ -783,8 +843,13 @@ bool View::rowAhead() {
 void View::heldUnlessLocked() {
   Impl& m = *impl_;
   if (!m.batchValid || m.held) return;
+  const std::unique_ptr<Txn>& t = txn();
+  if (t && m.lockedBy != 0 && t->serial == m.lockedBy && !sqlite3_get_autocommit(t->conn->db)) return;
   const Route r = routeOf(*primary_);
-  if (txn() && txn()->conn == r.conn && !sqlite3_get_autocommit(r.conn->db)) return;
+  if (t && t->conn == r.conn && !sqlite3_get_autocommit(r.conn->db)) {
+    m.lockedBy = t->serial;
+    return;
+  }
   m.held = true;
   m.heldConn = r.conn;
   m.heldVersion = dataVersion(*primary_);
@@ -797,14 +862,14 @@ void View::reanchor() {
   m.batchValid = false;
   m.used = m.idx = 0;
   m.batchSize = m.firstBatch();
-  const Row& last = m.lastRead();
-  if (last.at.pos == 0) return;  // the anchor still says where reading starts
+  const Position& last = m.lastRead();
+  if (last.pos == 0) return;  // the anchor still says where reading starts
   m.anchor = Impl::Anchor::After;
-  m.anchorPos = last.at.pos;
-  m.anchorValues = last.at.values;
+  m.anchorPos = last.pos;
+  m.anchorValues = last.values;
   if (!m.fileOrder) {
     std::vector<KeyValue> now;
-    if (valuesAt(*primary_, m.order, last.at.pos, now)) m.anchorValues = std::move(now);
+    if (valuesAt(*primary_, m.order, last.pos, now)) m.anchorValues = std::move(now);
   }
 }
 
@@ -1266,33 +1331,36 @@ int View::read(bool forward) {
   }
   // The record goes from the fields kept as read straight into the buffer.
   const std::size_t at = m.idx++;
-  Row& row = m.rows[at];
+  const Row& row = m.rows[at];
   const std::vector<char>* mask = m.keptMask.empty() ? nullptr : &m.keptMask;
-  const char* start = m.kept.data() + row.kept;
+  Position& last = m.last;
+  last.pos = row.pos;
+  last.key = m.batchKey;
+  const char* start = loadValues(m.kept.data() + row.kept, last.values);
   const char* end = loadRecord(start, l, f.record(), mask ? &m.keptPart : nullptr);
   for (std::size_t j = 0; j < m.joins.size(); ++j) {
-    m.joins[j].file->layout().assign(m.joins[j].file->record(), row.partners[j]);
-    stateOf(*m.joins[j].file).current = row.partnerPos[j];
+    m.joins[j].file->layout().assign(m.joins[j].file->record(), m.partnerRows[at].records[j]);
+    stateOf(*m.joins[j].file).current = m.partnerRows[at].at[j];
     stateOf(*m.joins[j].file).forgetKept();
     // Read in part, it has no row to be written back against.
     stateOf(*m.joins[j].file).partial = m.joins[j].readsPart();
   }
   Position& current = stateOf(f).current;
-  current.pos = row.at.pos;
+  current.pos = row.pos;
   current.key = m.keyIndex;
-  if (m.keyIndex >= 0) copyValues(current.values, row.at.values);
+  if (m.keyIndex >= 0) copyValues(current.values, last.values);
   else current.values.clear();
   stateOf(f).rowver = row.rowver;
   // A put of this record finds what changed against the row as read.
   HandleState& hs = stateOf(f);
   hs.kept.assign(start, end);
-  hs.keptPos = row.at.pos;
+  hs.keptPos = row.pos;
   hs.keptRowver = row.rowver;
   hs.partial = mask != nullptr;
   if (mask) hs.keepMask(*mask);
   stateOf(f).watched = stateOf(f).watchNext;
   stateOf(f).watchNext = false;
-  m.lastRow = at;  // its position is taken from the batch while the row is there
+  m.lastInBatch = true;
   return succeed();
 }
 
@@ -1321,26 +1389,30 @@ int View::readBatch(bool forward) {
   m.used = m.idx = 0;
   m.kept.clear();
   m.batchVersions = m.versions;
+  m.batchKey = m.keyIndex;
   struct Batch final : Sink {
     Impl& m;
     FileHandle& f;
     Batch(Impl& impl, FileHandle& file) : m(impl), f(file) { keepsRows = true; }
     void take(std::int64_t pos, std::int64_t rowver) override {
       if (m.rows.size() <= m.used) m.rows.emplace_back();
-      Row& row = m.rows[m.used++];
-      row.at.pos = pos;
-      row.at.key = m.keyIndex;
+      const std::size_t at = m.used++;
+      Row& row = m.rows[at];
+      row.pos = pos;
       row.rowver = rowver;
-      copyValues(row.at.values, m.anchorValues);
       row.kept = m.kept.size();
+      keepValues(m.kept, m.anchorValues);
       keepRecord(st, 2, f.layout(), m.kept, m.readsPart ? &m.readPart : nullptr);
-      row.partners.resize(m.joins.size(), nullptr);
-      row.partnerPos.resize(m.joins.size());
+      if (m.joins.empty()) return;
+      if (m.partnerRows.size() <= at) m.partnerRows.resize(at + 1);
+      RowPartners& partners = m.partnerRows[at];
+      partners.records.resize(m.joins.size(), nullptr);
+      partners.at.resize(m.joins.size());
       for (std::size_t j = 0; j < m.joins.size(); ++j) {
         const Layout& pl = m.joins[j].file->layout();
-        if (!row.partners[j]) row.partners[j] = pl.make();
-        pl.assign(row.partners[j], m.joins[j].file->record());
-        row.partnerPos[j] = stateOf(*m.joins[j].file).current;
+        if (!partners.records[j]) partners.records[j] = pl.make();
+        pl.assign(partners.records[j], m.joins[j].file->record());
+        partners.at[j] = stateOf(*m.joins[j].file).current;
       }
     }
   } batch(m, f);

@@ -362,6 +362,34 @@ TEST_F(Views, FieldsNotReadAreBlankAgainAtEveryRow) {
   EXPECT_GT(rows, 2);
 }
 
+// Rows that leave the fields not read alone find them blank as the row
+// before left them; a change made after such rows is still found, also a
+// text emptied in the room a long one took, and reads blank again.
+TEST_F(Views, AFieldNotReadChangedAfterRowsThatLeftItAloneIsBlankAgain) {
+  db::View v(MBR);
+  v.order(Members::PRIMARYKEY);
+  v.readFields(db::fieldsOf(MBR, MBR.LastName));
+  ASSERT_EQ(db::open(v), 0);
+  // What the program does to the buffer after each row (by its id).
+  const std::map<int, std::function<void()>> after = {
+      {2, [&] { MBR.Notes = std::string(300, 'x'); }},
+      {3, [&] { MBR.Notes = ""; }},
+      {4, [&] { MBR.DAYOFBIRTH = 7; }},
+  };
+  int rows = 0;
+  while (db::next(v) == 0) {
+    ++rows;
+    SCOPED_TRACE(MBR.MemberID);
+    EXPECT_FALSE(MBR.LastName.empty());
+    EXPECT_TRUE(MBR.Notes.empty());
+    EXPECT_TRUE(MBR.MemberType.empty());
+    EXPECT_EQ(MBR.DAYOFBIRTH, 0);
+    EXPECT_EQ(MBR.SubOverride.value().toString(), "0.00");
+    if (auto it = after.find(rows); it != after.end()) it->second();
+  }
+  EXPECT_EQ(rows, 5);
+}
+
 // A pass reading a few fields of a wide record writes back only what it
 // changed of them, against the row as it read it: the fields it did not
 // read stay as stored (even when set in the buffer), and another station's
