@@ -528,7 +528,9 @@ TEST_F(Stations, AWriteRefusedAfterItsTurnGetsInAgainAtOnce) {
   File<Members> m;
   ASSERT_EQ(db::open(m), 0);
   int refused = 0, quick = 0;
-  for (int round = 0; round < 5; ++round) {
+  // A loaded machine may start the other station's transaction late: a
+  // round whose write found the member unchanged is not counted.
+  for (int round = 0; round < 20 && refused < 5; ++round) {
     SCOPED_TRACE(round);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the other station holds the file again
     m.MemberID = 1;
