@@ -20,7 +20,9 @@
 // (its own hold taken away; target: under 300 ms), "station write ms" the
 // longest write whole, "station writes" how many it made in the turns, and
 // "station over" the turns in which it waited 300 ms or more. The raw sides
-// run alone: a program written with SQLite alone lets nobody in.
+// run alone: a program written with SQLite alone lets nobody in. With
+// QV_BENCH_NO_STATION set the passes run alone too: what the station's
+// turns cost a pass is the difference.
 //
 // "lock ms" is the longest time the run held a file's write lock (from
 // BEGIN IMMEDIATE to the end of its COMMIT): what another station may have
@@ -50,6 +52,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -306,6 +309,20 @@ double queuedMs() {
   return got == 2 ? double(waited) / 1e6 : 0;
 }
 
+// The read system calls this thread has made (the kernel's count), or 0
+// where there is none: pages a side fetched from the system's file cache.
+double readCalls() {
+  std::FILE* f = std::fopen("/proc/thread-self/io", "r");
+  if (!f) return 0;
+  char name[32];
+  unsigned long long v = 0;
+  double calls = 0;
+  while (std::fscanf(f, "%31s %llu", name, &v) == 2)
+    if (std::string(name) == "syscr:") calls = double(v);
+  std::fclose(f);
+  return calls;
+}
+
 // The rows each commit takes on a raw side that commits as often as a pass
 // that made `commits` commits, its audit record's among them.
 std::int64_t rowsPerCommit(std::int64_t rows, long commits) {
@@ -327,13 +344,15 @@ std::int64_t rowsPerCommit(std::int64_t rows, long commits) {
 // (as above); "pass cpu ms" and "raw cpu ms"
 // the medians of each side's processor time, "pass queued ms" and "raw
 // queued ms" of the time each waited for a processor (a busy machine's
-// share of each side's time).
+// share of each side's time), "pass reads" and "raw reads" of the read
+// calls each made (pages fetched from the system's file cache, as after
+// another station's commit).
 void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Raw&)>& pass,
              const std::function<void(Raw&)>& raw) {
   const int members = static_cast<int>(state.range(0));
   useMembers(members);
   bench::Turns turns;
-  std::vector<double> cpuMs[2], queued[2], commits;
+  std::vector<double> cpuMs[2], queued[2], reads[2], commits;
   double lockMs[2] = {0, 0};
   std::vector<double> syncMs;
   double longestCommitMs = 0;  // the commit's own part of the longest hold
@@ -352,10 +371,11 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
       if (side == 2) r.commitEvery(rowsPerCommit(want, long(commits.back())));
       r.coldCache();
       bench::takeLongestWriteLockMs();
-      const double cpu0 = processCpuMs(), queued0 = queuedMs();
-      if (side == 0) station.start();
+      const double cpu0 = processCpuMs(), queued0 = queuedMs(), reads0 = readCalls();
+      static const bool noStation = std::getenv("QV_BENCH_NO_STATION") != nullptr;
+      if (side == 0 && !noStation) station.start();
       turns.time(side, [&] { (side == 0 ? pass : raw)(r); });
-      if (side == 0) {
+      if (side == 0 && !noStation) {
         const bench::StationWaits w = station.stop();
         if (w.waitedMs >= 300) ++stationOver;
         waits.writes += w.writes;
@@ -368,6 +388,7 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
       if (side < 2) {
         cpuMs[side].push_back(processCpuMs() - cpu0);
         queued[side].push_back(queuedMs() - queued0);
+        reads[side].push_back(readCalls() - reads0);
       }
       double commitMs = 0;
       long holds = 0;
@@ -405,6 +426,8 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   state.counters["raw cpu ms"] = bench::Turns::median(cpuMs[1]);
   state.counters["pass queued ms"] = bench::Turns::median(queued[0]);
   state.counters["raw queued ms"] = bench::Turns::median(queued[1]);
+  state.counters["pass reads"] = bench::Turns::median(reads[0]);
+  state.counters["raw reads"] = bench::Turns::median(reads[1]);
   state.counters["lock ms"] = lockMs[0];
   state.counters["raw lock ms"] = lockMs[1];
   state.counters["sync ms"] = bench::Turns::median(syncMs);

@@ -7,8 +7,12 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <chrono>
 #include <string>
@@ -24,6 +28,7 @@ class Turns {
   // raw side where a benchmark has one).
   template <class F>
   auto time(int side, F&& f) {
+    const Profiled profiled(side);
     const auto t0 = Clock::now();
     const double c0 = threadCpuMs();
     if constexpr (std::is_void_v<decltype(f())>) {
@@ -75,6 +80,32 @@ class Turns {
   }
 
  private:
+  // With QV_PERF_CTL naming the control fifo of a `perf record
+  // --control=fifo:...` started with -D -1 (and QV_PERF_SIDE a side, 0
+  // unless set), that side's turns alone are profiled.
+  class Profiled {
+   public:
+    explicit Profiled(int side) {
+      const char* ctl = std::getenv("QV_PERF_CTL");
+      const char* which = std::getenv("QV_PERF_SIDE");
+      if (!ctl || !*ctl || side != (which ? std::atoi(which) : 0)) return;
+      fd_ = ::open(ctl, O_WRONLY | O_CLOEXEC);
+      say("enable\n");
+    }
+    ~Profiled() {
+      say("disable\n");
+      if (fd_ >= 0) ::close(fd_);
+    }
+    Profiled(const Profiled&) = delete;
+    Profiled& operator=(const Profiled&) = delete;
+
+   private:
+    void say(const char* s) const {
+      if (fd_ >= 0 && ::write(fd_, s, std::char_traits<char>::length(s)) < 0) return;
+    }
+    int fd_ = -1;
+  };
+
   std::vector<double> ms_[3], cpu_[3];
 };
 
