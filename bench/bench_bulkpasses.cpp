@@ -452,7 +452,10 @@ void runPass(fiber::Procedure pass, std::initializer_list<const char*> answers) 
   d.start(std::move(pass), "Pass");
   // A box the answers did not foresee stops the pass where it stands: say
   // which, since the turn's count will be wrong.
-  if (ui::Question* q = d.question()) std::fprintf(stderr, "unanswered: %s: %s\n", q->caption.c_str(), q->text.c_str());
+  if (ui::Question* q = d.question()) {
+    std::fprintf(stderr, "unanswered: %s: %s\n", q->caption.c_str(), q->text.c_str());
+    for (const std::string& a : d.asked()) std::fprintf(stderr, "  asked before: %s\n", a.c_str());
+  }
 }
 
 #define BULK(name) BENCHMARK(name)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()
