@@ -12,9 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
