@@ -27,6 +27,7 @@ bool gArmed = false;
 long gKillAt = -1;
 long gSteps = 0;
 Refusal gRefusal = Refusal::None;
+void (*gOnSync)(int) = nullptr;
 
 bool regular(int fd) {
   struct stat st;
@@ -74,6 +75,16 @@ long disarm() {
 
 void refuseRenames(Refusal r) { gRefusal = r; }
 
+void onSync(void (*f)(int fd)) { gOnSync = f; }
+
+void syncing(int fd) {
+  if (auto f = gOnSync; f && regular(fd)) {
+    gOnSync = nullptr;
+    f(fd);
+    gOnSync = f;
+  }
+}
+
 bool refused(bool link, int err) {
   if (gRefusal == Refusal::None || (link && gRefusal != Refusal::FlagsAndLinks)) return false;
   errno = err;
@@ -85,6 +96,7 @@ bool refused(bool link, int err) {
 using qv::killtest::refused;
 using qv::killtest::step;
 using qv::killtest::stepOn;
+using qv::killtest::syncing;
 
 extern "C" {
 
@@ -126,6 +138,7 @@ ssize_t pwrite64(int fd, const void* buf, size_t n, off_t offset) {
   return syscall(SYS_pwrite64, fd, buf, n, offset);
 }
 int fsync(int fd) {
+  syncing(fd);
   stepOn(fd);
   return static_cast<int>(syscall(SYS_fsync, fd));
 }

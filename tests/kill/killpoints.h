@@ -22,4 +22,8 @@ long disarm();
 enum class Refusal { None, Flags, FlagsAndLinks };
 void refuseRenames(Refusal r);
 
+// Calls `f` with the descriptor before each fsync of a regular file, armed
+// or not (nullptr: none); a sync `f` makes itself does not call it again.
+void onSync(void (*f)(int fd));
+
 }  // namespace qv::killtest

@@ -79,19 +79,21 @@ int markAsCopy(int fd) {
   return 0;
 }
 
-// The bytes of the file `src` has open into the new file `out`, made
-// durable; 0 or errno. They are read through the connection's own file
-// handle: opening and closing another descriptor of the file would drop
-// every lock this process holds on it (POSIX locks belong to the process),
-// the read lock the copy is taken under and any other connection's with it.
+// The bytes of the file `src` has open into the new file `out` (left open,
+// its bytes not yet synced); 0 or errno. They are read through the
+// connection's own file handle: opening and closing another descriptor of
+// the file would drop every lock this process holds on it (POSIX locks
+// belong to the process), the read lock the copy is taken under and any
+// other connection's with it. The copy is made durable by madeDurable once
+// that read lock has ended: what was read is the copy's own by then, and a
+// station waiting to write to the file need not wait for the disk's sync of
+// a whole copy.
 int copyBytes(sqlite3* src, int out) {
   sqlite3_file* file = nullptr;
   sqlite3_int64 size = 0;
   if (sqlite3_file_control(src, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods ||
-      file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
-    ::close(out);
+      file->pMethods->xFileSize(file, &size) != SQLITE_OK)
     return EIO;
-  }
   int err = 0;
   std::vector<char> buf(std::size_t(1) << 20);
   for (sqlite3_int64 at = 0; at < size && err == 0;) {
@@ -112,6 +114,13 @@ int copyBytes(sqlite3* src, int out) {
     at += n;
   }
   if (err == 0) err = markAsCopy(out);
+  return err;
+}
+
+// The copy copyBytes wrote to `out` (err: how that went) synced and closed;
+// 0 or errno.
+int madeDurable(int out, int err) {
+  if (out < 0) return err;
   if (err == 0 && ::fsync(out) != 0) err = errno;
   if (::close(out) != 0 && err == 0) err = errno;
   return err;
@@ -177,9 +186,10 @@ int copyFile(std::string_view source, std::string_view target) {
   const unsigned mode = ::stat(from.c_str(), &st) == 0 ? st.st_mode : base::newFileMode(to);
   int out = -1;
   const std::string making = makeMaking(to, mode & 0777, &out);
-  const int err = making.empty() ? errno : copyBytes(src, out);
+  int err = making.empty() ? errno : copyBytes(src, out);
   sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(src);
+  err = madeDurable(out, err);
   if (err != 0) {
     dropMaking(to);
     return fail(FileSystemError, target, {}, err, std::string(target) + ": " + std::strerror(err));
@@ -209,17 +219,19 @@ int copyFile(std::string_view source, std::string_view target) {
 
 namespace {
 
-// The bytes `src` holds (its read lock taken) into the folder `folder`
-// under `leaf`, replacing what has that name; the read lock stays.
-int copyHeldInto(sqlite3* src, const std::string& from, int folder, std::string_view leaf, std::string_view target) {
+// The bytes `src` holds (its read lock taken) into a new file `made` in
+// the folder `folder` beside `leaf`; 0 or errno. The read lock stays.
+int copyHeld(sqlite3* src, const std::string& from, int folder, std::string_view leaf, base::FreshFile& made) {
   struct stat st;
   const unsigned mode = ::stat(from.c_str(), &st) == 0 ? st.st_mode : base::newFileMode(from);
-  base::FreshFile made;
-  int err = 0;
-  if (auto e = base::makeFresh(folder, leaf, "-making", mode & 0777, made))
-    err = e.systemCode ? e.systemCode : EIO;
-  else
-    err = copyBytes(src, made.release());
+  if (auto e = base::makeFresh(folder, leaf, "-making", mode & 0777, made)) return e.systemCode ? e.systemCode : EIO;
+  return copyBytes(src, made.fd());
+}
+
+// The copy copyHeld made (err: how that went), once the read lock has
+// ended: made durable and given `leaf`'s name, replacing what had it.
+int placeCopy(int folder, std::string_view leaf, base::FreshFile& made, int err, std::string_view target) {
+  if (made.fd() >= 0) err = madeDurable(made.release(), err);
   // The old copy's journal goes before the new copy takes its name (it would
   // be played into it); the name is then replaced, whatever stood there.
   const std::string name(leaf);
@@ -242,10 +254,11 @@ void endCopy(sqlite3* src) {
   sqlite3_close_v2(src);
 }
 
-// A plain file as stat sees it, by its entry in `dir` (a link is no file).
-bool stampOf(int dir, const std::string& name, CopyTaken::Stamp& s) {
+// A plain file as stat sees it, by its entry in `dir` (a link is no file),
+// or (AT_EMPTY_PATH) the open file `dir` itself.
+bool stampOf(int dir, const std::string& name, CopyTaken::Stamp& s, int flags = AT_SYMLINK_NOFOLLOW) {
   struct stat st;
-  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::fstatat(dir, name.c_str(), &st, flags) != 0 || !S_ISREG(st.st_mode)) return false;
   s = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::int64_t(st.st_size),
        std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
        std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
@@ -277,9 +290,10 @@ int copyInto(std::string_view source, int folder, std::string_view leaf, std::st
   const std::string from = findInFolder(source);
   sqlite3* src = nullptr;
   if (int code = openForCopy(from, source, src)) return code;
-  const int code = copyHeldInto(src, from, folder, leaf, target);
+  base::FreshFile made;
+  const int err = copyHeld(src, from, folder, leaf, made);
   endCopy(src);
-  return code;
+  return placeCopy(folder, leaf, made, err, target);
 }
 
 int refreshCopyInto(std::string_view source, int folder, std::string_view leaf, std::string_view target,
@@ -305,12 +319,19 @@ int refreshCopyInto(std::string_view source, int folder, std::string_view leaf, 
     if (kept) *kept = true;
     return succeed();
   }
-  const int code = copyHeldInto(src, from, folder, leaf, target);
-  if (code == 0 && steady && stampOf(AT_FDCWD, from, during) && during == before && stampOf(folder, name, copy)) {
-    taken = CopyTaken{before, copy, counter};
-    if (!madeAfterLastChange(taken)) taken = {};
-  }
+  base::FreshFile made;
+  const int err = copyHeld(src, from, folder, leaf, made);
+  // The copy's bytes as the read lock ends: their change time, later than
+  // the file's last change, tells that the clock had moved past it before
+  // anyone could change the file again.
+  CopyTaken::Stamp written;
+  const bool unchanged = steady && stampOf(AT_FDCWD, from, during) && during == before && made.fd() >= 0 &&
+                         stampOf(made.fd(), "", written, AT_EMPTY_PATH);
   endCopy(src);
+  const int code = placeCopy(folder, leaf, made, err, target);
+  if (code == 0 && unchanged && madeAfterLastChange(CopyTaken{before, written, counter}) &&
+      stampOf(folder, name, copy))
+    taken = CopyTaken{before, copy, counter};
   return code;
 }
 
