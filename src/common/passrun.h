@@ -182,7 +182,7 @@ class PassRun {
   // wait stays within its bound (300 ms and a commit of its own), and a
   // station writing many times a second does not cost the pass a commit,
   // with its disk syncs, for every write.
-  static constexpr int kLetWaitMs = 150;
+  static constexpr int kLetWaitMs = 200;
   ProgressBase progressBase = ProgressBase::Records;
   std::int64_t fixedBase = 0;
   std::string fileLabel;  // inserted in warnings 35 and 15; default: the primary file's label
