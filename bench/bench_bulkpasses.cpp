@@ -20,7 +20,9 @@
 // (its own hold taken away; target: under 300 ms), "station write ms" the
 // longest write whole, "station writes" how many it made in the turns, and
 // "station over" the turns in which it waited 300 ms or more. The raw sides
-// run alone: a program written with SQLite alone lets nobody in. With
+// run alone: a program written with SQLite alone lets nobody in; but for a
+// last one that runs beside the station too and lets it in, committing
+// as its bound asks (see inTurns). With
 // QV_BENCH_NO_STATION set the passes run alone too: what the station's
 // turns cost a pass is the difference.
 //
@@ -56,7 +58,9 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "benchdata.h"
@@ -131,6 +135,15 @@ class Raw {
 
   // Commit after every this many rows changed rather than once (0).
   void commitEvery(std::int64_t rows) { commitEvery_ = rows; }
+  // Let another station in as a waiting station's bound asks: commit once
+  // the transaction has been open for kLetInHoldMs less what the last
+  // commit took (a station that began to wait as it began then waits no
+  // longer than that and the commit), then leave the file for a moment
+  // (a waiting station tries again every few milliseconds) and begin
+  // again, reading on after the last member read. Any program sharing the
+  // folder with stations that wait no longer than that bound does no less.
+  void letStationsIn() { letIn_ = true; }
+  long letInCommits() const { return letInCommits_; }
 
   void reset() {
     std::string s = kReset;
@@ -147,21 +160,42 @@ class Raw {
     sqlite3_stmt* update = nullptr;
     // The id key's own condition, so that the query walks its index rather
     // than sort the file (no member of the bench's has the id 0).
+    // (A side letting stations in reads on after the last member read
+    // once it has begun again: a statement left open over the commit
+    // would keep a read lock that no station could commit past.)
     const std::string s = "SELECT pos, rowver, MemberID, " + columns + " FROM " + table_ + " WHERE " +
-                          bench::keyCondition<Members2>(Members2::PRIMARYKEY) + " ORDER BY MemberID";
+                          bench::keyCondition<Members2>(Members2::PRIMARYKEY) + " AND MemberID > ?1 ORDER BY MemberID";
     const std::string u = "UPDATE " + table_ + " SET " + set + ", rowver = rowver + 1 WHERE pos = ?1 AND rowver = ?2";
     sqlite3_prepare_v2(conn_, s.c_str(), -1, &select, nullptr);
     sqlite3_prepare_v2(conn_, u.c_str(), -1, &update, nullptr);
+    sqlite3_bind_int64(select, 1, std::numeric_limits<std::int64_t>::min());
     std::int64_t written = 0;
+    using Clock = std::chrono::steady_clock;
     sqlite3_exec(conn_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    Clock::time_point begun = Clock::now();
+    double lastCommitMs = kFirstCommitMs;
     while (sqlite3_step(select) == SQLITE_ROW) {
-      if (!change(select, update)) continue;
-      sqlite3_bind_int64(update, 1, sqlite3_column_int64(select, 0));
-      sqlite3_bind_int64(update, 2, sqlite3_column_int64(select, 1));
-      if (sqlite3_step(update) == SQLITE_DONE && sqlite3_changes(conn_) == 1) ++written;
-      sqlite3_reset(update);
-      if (commitEvery_ > 0 && written % commitEvery_ == 0)
-        sqlite3_exec(conn_, "COMMIT; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      const std::int64_t id = sqlite3_column_int64(select, 2);
+      if (change(select, update)) {
+        sqlite3_bind_int64(update, 1, sqlite3_column_int64(select, 0));
+        sqlite3_bind_int64(update, 2, sqlite3_column_int64(select, 1));
+        if (sqlite3_step(update) == SQLITE_DONE && sqlite3_changes(conn_) == 1) ++written;
+        sqlite3_reset(update);
+        if (commitEvery_ > 0 && written % commitEvery_ == 0)
+          sqlite3_exec(conn_, "COMMIT; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      }
+      if (letIn_ && std::chrono::duration<double, std::milli>(Clock::now() - begun).count() >=
+                        kLetInHoldMs - lastCommitMs) {
+        sqlite3_reset(select);
+        const Clock::time_point committing = Clock::now();
+        sqlite3_exec(conn_, "COMMIT", nullptr, nullptr, nullptr);
+        lastCommitMs = std::chrono::duration<double, std::milli>(Clock::now() - committing).count();
+        ++letInCommits_;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        sqlite3_exec(conn_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        begun = Clock::now();
+        sqlite3_bind_int64(select, 1, id);
+      }
     }
     sqlite3_reset(select);
     sqlite3_exec(conn_, "COMMIT", nullptr, nullptr, nullptr);
@@ -172,7 +206,8 @@ class Raw {
 
   // The safety copy as the layer takes it: the file's bytes copied under
   // its read lock into a new file beside the copy, its change counter moved
-  // on, synced, renamed over the old copy, and the folder synced.
+  // on, and once the read lock has ended synced, renamed over the old copy,
+  // and the folder synced.
   void copyTo(const char* name) {
     const std::string target = db::findInFolder(name), making = target + "-making";
     sqlite3_exec(conn_, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
@@ -188,10 +223,10 @@ class Raw {
       ::pwrite(out, h, 4, 24);
       ::pwrite(out, h, 4, 92);
     }
-    ::fsync(out);
-    ::close(out);
     ::close(in);
     sqlite3_exec(conn_, "COMMIT", nullptr, nullptr, nullptr);
+    ::fsync(out);
+    ::close(out);
     ::unlink((target + "-journal").c_str());
     ::rename(making.c_str(), target.c_str());
     const int dir = ::open(std::filesystem::path(target).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -224,11 +259,25 @@ class Raw {
                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(conn_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
     bench::cacheForBulkWrite(conn_);
+    // A file another station holds is tried again every millisecond.
+    sqlite3_busy_handler(
+        conn_,
+        [](void*, int tries) {
+          if (tries >= 20000) return 0;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          return 1;
+        },
+        nullptr);
   }
+
+  static constexpr double kLetInHoldMs = 280;   // the bound, less a waiting station's next try
+  static constexpr double kFirstCommitMs = 50;  // until one has been timed
 
   sqlite3* conn_ = nullptr;
   std::string table_;
   std::int64_t commitEvery_ = 0;
+  bool letIn_ = false;
+  long letInCommits_ = 0;
 };
 
 // One bulk pass: which members it changes, and what they hold after it.
@@ -336,7 +385,14 @@ std::int64_t rowsPerCommit(std::int64_t rows, long commits) {
 // raw side runs again committing as often as the pass turn before it did
 // (its rows split evenly over that many commits less the audit record's):
 // "ratio eq syncs" is the pass over that side, what is left of the ratio
-// with the disk's syncs alike on both ("pass commits": the median count of
+// with the disk's syncs alike on both. Last the raw side runs beside the
+// second station, letting it in within its bound (Raw::letStationsIn):
+// "raw lets in ratio" is that side over the one-transaction side, what
+// the bound costs a program written with SQLite alone on this disk just
+// now, "ratio lets in" the pass over it, "raw lets in commits" its
+// commits, its audit record's included, and "raw lets in station waited
+// ms" and "raw lets in station over" the station's waits beside it, as
+// beside the pass ("pass commits": the median count of
 // the pass's commits, audit record's included). "lock ms" the longest
 // hold of the pass's turns ("its commit ms": that hold's COMMIT) and "raw
 // lock ms" the raw side's; "holds over" the pass turns that held the file
@@ -360,31 +416,36 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   int over = 0, overQuietSync = 0;
   const bench::SyncProbe probe(std::filesystem::path(db::findInFolder("members2.tps")).parent_path() / "probe.sqlite");
   bench::SecondStation station(std::filesystem::path(db::findInFolder("members2.tps")).parent_path(), members / 2 + 7);
-  bench::StationWaits waits;
-  int stationOver = 0;
+  bench::StationWaits waits[2];  // beside the pass, beside the raw side letting it in
+  int stationOver[2] = {0, 0};
+  std::vector<double> letInCommits;
   std::string wrong;
   for (auto _ : state) {
-    for (int side = 0; side < 3; ++side) {
+    for (int side = 0; side < 4; ++side) {
       Raw r;
       r.reset();
       const std::int64_t want = r.count(b.changes), before = r.count(b.after);
       if (side == 2) r.commitEvery(rowsPerCommit(want, long(commits.back())));
+      if (side == 3) r.letStationsIn();
       r.coldCache();
       bench::takeLongestWriteLockMs();
       const double cpu0 = processCpuMs(), queued0 = queuedMs(), reads0 = readCalls();
       static const bool noStation = std::getenv("QV_BENCH_NO_STATION") != nullptr;
-      if (side == 0 && !noStation) station.start();
+      const int beside = side == 0 && !noStation ? 0 : side == 3 ? 1 : -1;
+      if (beside >= 0) station.start();
       turns.time(side, [&] { (side == 0 ? pass : raw)(r); });
-      if (side == 0 && !noStation) {
+      if (beside >= 0) {
         const bench::StationWaits w = station.stop();
-        if (w.waitedMs >= 300) ++stationOver;
-        waits.writes += w.writes;
-        waits.longestMs = std::max(waits.longestMs, w.longestMs);
-        if (w.waitedMs > waits.waitedMs) {
-          waits.waitedMs = w.waitedMs;
-          waits.ownMs = w.ownMs;
+        bench::StationWaits& all = waits[beside];
+        if (w.waitedMs >= 300) ++stationOver[beside];
+        all.writes += w.writes;
+        all.longestMs = std::max(all.longestMs, w.longestMs);
+        if (w.waitedMs > all.waitedMs) {
+          all.waitedMs = w.waitedMs;
+          all.ownMs = w.ownMs;
         }
       }
+      if (side == 3) letInCommits.push_back(double(r.letInCommits() + 1));
       if (side < 2) {
         cpuMs[side].push_back(processCpuMs() - cpu0);
         queued[side].push_back(queuedMs() - queued0);
@@ -412,7 +473,8 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
       if (want == 0 || got != want)
         wrong = (side == 0   ? "the pass changed "
                  : side == 1 ? "the raw side changed "
-                             : "the raw side with the pass's commits changed ") +
+                 : side == 2 ? "the raw side with the pass's commits changed "
+                             : "the raw side letting the station in changed ") +
                 std::to_string(got) + " of " + std::to_string(want);
     }
   }
@@ -421,6 +483,13 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   const double eq = bench::Turns::median(turns.times(2));
   state.counters["raw eq syncs_ms"] = eq;
   state.counters["ratio eq syncs"] = eq > 0 ? bench::Turns::median(turns.times(0)) / eq : 0;
+  const double letIn = bench::Turns::median(turns.times(3)), one = bench::Turns::median(turns.times(1));
+  state.counters["raw lets in_ms"] = letIn;
+  state.counters["raw lets in ratio"] = one > 0 ? letIn / one : 0;
+  state.counters["ratio lets in"] = letIn > 0 ? bench::Turns::median(turns.times(0)) / letIn : 0;
+  state.counters["raw lets in commits"] = bench::Turns::median(letInCommits);
+  state.counters["raw lets in station waited ms"] = waits[1].waitedMs;
+  state.counters["raw lets in station over"] = stationOver[1];
   state.counters["pass commits"] = bench::Turns::median(commits);
   state.counters["pass cpu ms"] = bench::Turns::median(cpuMs[0]);
   state.counters["raw cpu ms"] = bench::Turns::median(cpuMs[1]);
@@ -434,11 +503,11 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   state.counters["its commit ms"] = longestCommitMs;
   state.counters["probe ms"] = longestProbeMs;
   state.counters["holds over"] = over;
-  state.counters["station waited ms"] = waits.waitedMs;
-  state.counters["station own ms"] = waits.ownMs;
-  state.counters["station write ms"] = waits.longestMs;
-  state.counters["station writes"] = waits.writes;
-  state.counters["station over"] = stationOver;
+  state.counters["station waited ms"] = waits[0].waitedMs;
+  state.counters["station own ms"] = waits[0].ownMs;
+  state.counters["station write ms"] = waits[0].longestMs;
+  state.counters["station writes"] = waits[0].writes;
+  state.counters["station over"] = stationOver[0];
   state.counters["over a quiet sync"] = overQuietSync;
 }
 

@@ -23,8 +23,8 @@ class Turns {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Times one turn of a side (0: the program, 1: the raw side, 2: a second
-  // raw side where a benchmark has one).
+  // Times one turn of a side (0: the program, 1: the raw side, 2 and 3:
+  // further raw sides where a benchmark has them).
   template <class F>
   auto time(int side, F&& f) {
     const Profiled profiled(side);
@@ -105,7 +105,7 @@ class Turns {
     int fd_ = -1;
   };
 
-  std::vector<double> ms_[3], cpu_[3];
+  std::vector<double> ms_[4], cpu_[4];
 };
 
 }  // namespace qv::bench
