@@ -19,7 +19,10 @@
 // "station waited ms" is the longest any of its writes waited for the pass
 // (its own hold taken away; target: under 300 ms), "station write ms" the
 // longest write whole, "station writes" how many it made in the turns, and
-// "station over" the turns in which it waited 300 ms or more. The raw sides
+// "station over" the turns in which it waited 300 ms or more, "station
+// over a stalled sync" those in which a write waited longer than 300 ms
+// plus the slowest one-row commit the probe below made meanwhile (the
+// station's own commit as the disk then was). The raw sides
 // run alone: a program written with SQLite alone lets nobody in; but for a
 // last one that runs beside the station too and lets it in, committing
 // as its bound asks (see inTurns). With
@@ -417,7 +420,7 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   const bench::SyncProbe probe(std::filesystem::path(db::findInFolder("members2.tps")).parent_path() / "probe.sqlite");
   bench::SecondStation station(std::filesystem::path(db::findInFolder("members2.tps")).parent_path(), members / 2 + 7);
   bench::StationWaits waits[2];  // beside the pass, beside the raw side letting it in
-  int stationOver[2] = {0, 0};
+  int stationOver[2] = {0, 0}, stationOverStalled[2] = {0, 0};
   std::vector<double> letInCommits;
   std::string wrong;
   for (auto _ : state) {
@@ -438,6 +441,13 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
         const bench::StationWaits w = station.stop();
         bench::StationWaits& all = waits[beside];
         if (w.waitedMs >= 300) ++stationOver[beside];
+        // A wait over its bound with the disk's one-row commit at the time
+        // taken as the station's own commit.
+        for (int i = 0; i < w.longCount; ++i)
+          if (w.longWaits[i].waitedMs >= 300 + probe.slowestDuringMs(w.longWaits[i].asked, w.longWaits[i].committed)) {
+            ++stationOverStalled[beside];
+            break;
+          }
         all.writes += w.writes;
         all.longestMs = std::max(all.longestMs, w.longestMs);
         if (w.waitedMs > all.waitedMs) {
@@ -490,6 +500,7 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   state.counters["raw lets in commits"] = bench::Turns::median(letInCommits);
   state.counters["raw lets in station waited ms"] = waits[1].waitedMs;
   state.counters["raw lets in station over"] = stationOver[1];
+  state.counters["raw lets in station over a stalled sync"] = stationOverStalled[1];
   state.counters["pass commits"] = bench::Turns::median(commits);
   state.counters["pass cpu ms"] = bench::Turns::median(cpuMs[0]);
   state.counters["raw cpu ms"] = bench::Turns::median(cpuMs[1]);
@@ -508,6 +519,7 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   state.counters["station write ms"] = waits[0].longestMs;
   state.counters["station writes"] = waits[0].writes;
   state.counters["station over"] = stationOver[0];
+  state.counters["station over a stalled sync"] = stationOverStalled[0];
   state.counters["over a quiet sync"] = overQuietSync;
 }
 

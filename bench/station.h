@@ -9,7 +9,8 @@
 // IMMEDIATE to the end of its COMMIT) is taken away, and what is left is
 // what the station waited for the pass. A waiting station's wait is bound
 // to 300 ms plus one commit of its own, so "waited" is the figure to hold
-// under 300 ms.
+// under 300 ms; the writes that waited longer are kept with their times,
+// to be set beside what a one-row commit took on the disk meanwhile.
 //
 // The member written is one in the middle of the file, its spare byte
 // USEALTADDRESSLABELS turned over: no pass reads or counts that field.
@@ -35,6 +36,16 @@ struct StationWaits {
   double waitedMs = 0;   // the longest of the writes' waits (its own hold taken away)
   double ownMs = 0;      // that write's own hold
   double writes = 0;
+  // The first writes that waited 300 ms or more: when each was asked and
+  // committed (steady clock, which every process of the machine shares)
+  // and how long it waited.
+  struct Long {
+    std::chrono::steady_clock::time_point asked, committed;
+    double waitedMs = 0;
+  };
+  static constexpr int kLongKept = 32;
+  Long longWaits[kLongKept];
+  int longCount = 0;
 };
 
 class SecondStation {
@@ -108,6 +119,8 @@ class SecondStation {
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
         const double own = takeLongestWriteLockMs();
         ++w.writes;
+        if (ms - own >= 300 && w.longCount < StationWaits::kLongKept)
+          w.longWaits[w.longCount++] = {asked, Clock::now(), ms - own};
         if (ms - own > w.waitedMs) {
           w.waitedMs = ms - own;
           w.ownMs = own;
