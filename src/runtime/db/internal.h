@@ -326,24 +326,6 @@ void bindKept(sqlite3_stmt* st, int index, const KeyValue& v);
 std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* record);
 // keyValues into a vector of the caller's, its storage reused.
 void keyValuesInto(const Layout& l, const KeyInfo& k, const void* record, std::vector<KeyValue>& out);
-// to = from, value by value in place: a row's key values are copied for
-// every row read, mostly onto values of the same kinds.
-inline void copyValues(std::vector<KeyValue>& to, const std::vector<KeyValue>& from) {
-  if (to.size() != from.size()) {
-    to = from;
-    return;
-  }
-  for (std::size_t i = 0; i < from.size(); ++i) {
-    if (const auto* n = std::get_if<std::int64_t>(&from[i])) {
-      if (auto* t = std::get_if<std::int64_t>(&to[i])) *t = *n;
-      else to[i] = *n;
-    } else if (auto* t = std::get_if<std::string>(&to[i])) {
-      *t = *std::get_if<std::string>(&from[i]);
-    } else {
-      to[i] = from[i];
-    }
-  }
-}
 // The key values of a row as the file holds them, from a SELECT of
 // TableSql::columns: a value another program wrote may not survive the
 // record buffer (trailing blanks, a text longer than its field, a number

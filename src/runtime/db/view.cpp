@@ -222,6 +222,23 @@ const char* loadValues(const char* kept, std::vector<KeyValue>& to) {
   return kept;
 }
 
+// Where the record kept after keepValues' values starts, the values left.
+const char* skipValues(const char* kept) {
+  std::uint32_t n;
+  std::memcpy(&n, kept, sizeof n);
+  kept += sizeof n;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (*kept++ == 0) {
+      kept += sizeof(std::int64_t);
+    } else {
+      std::uint32_t len;
+      std::memcpy(&len, kept, sizeof len);
+      kept += sizeof len + len;
+    }
+  }
+  return kept;
+}
+
 }  // namespace
 
 struct View::Impl {
@@ -329,13 +346,27 @@ struct View::Impl {
   std::size_t firstBatch() const { return pageRows ? pageRows : 1; }
   // The place of the row last read: pos, the key of the view's order when
   // it was read, and the order's values as stored; `lastInBatch` while that
-  // row is in the batch, until the batch is read anew.
-  Position last;
+  // row is in the batch, until the batch is read anew. Its values are taken
+  // from the batch only when asked for (lastValuesAt: where they are kept,
+  // or kNoValues once taken): a pass asks for few of them.
+  static constexpr std::size_t kNoValues = ~std::size_t(0);
+  mutable Position last;
+  mutable std::size_t lastValuesAt = kNoValues;
   bool lastInBatch = false;
-  const Position& lastRead() const { return last; }
-  void keepLastRead() { lastInBatch = false; }
+  const Position& lastRead() const {
+    if (lastValuesAt != kNoValues) {
+      loadValues(kept.data() + lastValuesAt, last.values);
+      lastValuesAt = kNoValues;
+    }
+    return last;
+  }
+  void keepLastRead() {
+    lastRead();  // before the batch's bytes go
+    lastInBatch = false;
+  }
   void forgetLastRead() {
     lastInBatch = false;
+    lastValuesAt = kNoValues;
     last = Position{};
   }
   std::vector<KeyValue> scratch;  // stored key values of the row being read
@@ -787,7 +818,7 @@ void View::keepAfterOwnWrite() {
   if (!open_ || !m.batchValid || !m.lastInBatch || !primary_->isOpen()) return;
   const std::uint64_t changes = databaseOf(*primary_)->changes;
   if (changes != m.changes + 1) return;
-  const Position& row = m.last;
+  const Position& row = m.lastRead();
   if (stateOf(*primary_).current.pos != row.pos) return;
   if (!m.fileOrder && keyValues(primary_->layout(), m.order, primary_->record()) != row.values) return;
   m.changes = changes;
@@ -1336,7 +1367,11 @@ int View::read(bool forward) {
   Position& last = m.last;
   last.pos = row.pos;
   last.key = m.batchKey;
-  const char* start = loadValues(m.kept.data() + row.kept, last.values);
+  // The order's values go to the handle's place when they are its key's,
+  // and to the view's own last place only when that is asked for.
+  const char* kept = m.kept.data() + row.kept;
+  const char* start = skipValues(kept);
+  m.lastValuesAt = row.kept;
   const char* end = loadRecord(start, l, f.record(), mask ? &m.keptPart : nullptr);
   for (std::size_t j = 0; j < m.joins.size(); ++j) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), m.partnerRows[at].records[j]);
@@ -1348,7 +1383,7 @@ int View::read(bool forward) {
   Position& current = stateOf(f).current;
   current.pos = row.pos;
   current.key = m.keyIndex;
-  if (m.keyIndex >= 0) copyValues(current.values, last.values);
+  if (m.keyIndex >= 0) loadValues(kept, current.values);
   else current.values.clear();
   stateOf(f).rowver = row.rowver;
   // A put of this record finds what changed against the row as read.
