@@ -298,7 +298,20 @@ class KeptRows {
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0, cap_ = 0;
 };
-void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, KeptRows& out, const PartFields* part = nullptr);
+// A column of the row a statement is on, as advanceStored read it: a
+// text (as stored) or a number, and the field it is.
+struct StoredColumn {
+  int field = -1;
+  const char* text = nullptr;  // null: a number
+  std::size_t size = 0;
+  std::int64_t number = 0;
+};
+// keepRecord with `known` (if any), columns of the same row already read:
+// a field among them whose value is of its own kind (a text for a text
+// field, a number for a number) is kept from there, not asked of the
+// statement again.
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, KeptRows& out, const PartFields* part = nullptr,
+                std::span<const StoredColumn> known = {});
 // readRecord of a statement that selects only the fields `part` holds, as
 // keepRecord's; the others are left blank.
 void readRecord(sqlite3_stmt* st, int firstCol, void* record, const PartFields& part);
@@ -343,8 +356,10 @@ bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vect
 // not, -1 when a part holds a value no key value keeps; values are left as
 // they were then. For keys of at most kAdvanceParts parts.
 inline constexpr std::size_t kAdvanceParts = 16;
+// `read` (if any, kAdvanceParts long): the parts' columns as read, for keepRecord.
 int advanceStored(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, const int* columns, std::int64_t pos,
-                  std::vector<KeyValue>& values, std::int64_t vpos, bool reverse, bool inclusive);
+                  std::vector<KeyValue>& values, std::int64_t vpos, bool reverse, bool inclusive,
+                  StoredColumn* read = nullptr);
 // Two texts in SQLite's order of a key part: <0, 0, >0.
 int compareText(std::string_view a, std::string_view b, bool noCase);
 // Where (a, apos) lies against (b, bpos) in the key's order with pos last,

@@ -370,6 +370,11 @@ struct View::Impl {
     last = Position{};
   }
   std::vector<KeyValue> scratch;  // stored key values of the row being read
+  // The order's columns of the row a scan is on, as its check of the order
+  // read them (rowColumnsRead of them), kept by a batch without asking the
+  // statement for them again.
+  std::array<StoredColumn, kAdvanceParts> rowColumns;
+  std::size_t rowColumnsRead = 0;
   // The walk from the last set, setFromBuffer or reset: where it began and
   // the rows its statements have stepped (-1: none is under way), so that
   // a walk that a damaged file ends early is told from the end.
@@ -1266,6 +1271,7 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
     const std::int64_t pos = sqlite3_column_int64(st, 0), rowver = m.batchVersions ? sqlite3_column_int64(st, 1) : 0;
     // Reading goes on from the stored values, and only ever onward: a row
     // that does not lie past the last one comes from a damaged file.
+    m.rowColumnsRead = 0;
     if (m.fileOrder || (m.anchor != Impl::Anchor::After && m.anchor != Impl::Anchor::AtOrAfter) ||
         k.parts.size() > kAdvanceParts) {
       if ((!m.fileOrder && !storedValues(st, l, k, stored, columns)) || !pastAnchor(m, l, stored, pos, forward)) {
@@ -1277,10 +1283,11 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
       // Past the row before, compared as stored; its values then become
       // the anchor's without a copy of the row's.
       if (advanceStored(st, l, k, columns, pos, m.anchorValues, m.anchorPos, !forward,
-                        m.anchor == Impl::Anchor::AtOrAfter) <= 0) {
+                        m.anchor == Impl::Anchor::AtOrAfter, m.rowColumns.data()) <= 0) {
         sqlite3_reset(st);
         return SQLITE_CORRUPT;
       }
+      m.rowColumnsRead = k.parts.size();
     }
     m.anchor = Impl::Anchor::After;
     m.anchorPos = pos;
@@ -1437,7 +1444,8 @@ int View::readBatch(bool forward) {
       row.rowver = rowver;
       row.kept = m.kept.size();
       keepValues(m.kept, m.anchorValues);
-      keepRecord(st, 2, f.layout(), m.kept, m.readsPart ? &m.readPart : nullptr);
+      keepRecord(st, 2, f.layout(), m.kept, m.readsPart ? &m.readPart : nullptr,
+                 std::span<const StoredColumn>(m.rowColumns.data(), m.rowColumnsRead));
       if (m.joins.empty()) return;
       if (m.partnerRows.size() <= at) m.partnerRows.resize(at + 1);
       RowPartners& partners = m.partnerRows[at];
