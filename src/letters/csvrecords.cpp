@@ -51,24 +51,40 @@ std::string FormattedName(const Members2& m, std::string_view format) {
   return {};
 }
 
+namespace {
+
+// A chosen field takes its text, into the room the record's text already
+// has; one not chosen is blank.
+template <class Text>
+void setChosen(Text& field, bool chosen, std::string_view text) {
+  if (chosen)
+    field = text;
+  else
+    field.clear();
+}
+
+}  // namespace
+
 void FillExportRecord(EXP& rec, const Members2& m, const FieldChoice& c) {
   rec.FORMATTEDNAME.clear();
   rec.ADD1.clear();
   rec.ADD2.clear();
   rec.ADD3.clear();
-  rec.LASTNAME = c.lastName ? m.LastName.str() : "";
-  rec.FIRSTNAME = c.firstName ? m.FirstName.str() : "";
-  rec.SALUTATION = c.title ? m.SALUTATION.str() : "";
-  rec.MIDDLENAME = c.initials ? std::string(base::firstChars(m.MIDDLENAME.str(), 3)) : "";
+  setChosen(rec.LASTNAME, c.lastName, m.LastName.str());
+  setChosen(rec.FIRSTNAME, c.firstName, m.FirstName.str());
+  setChosen(rec.SALUTATION, c.title, m.SALUTATION.str());
+  setChosen(rec.MIDDLENAME, c.initials, base::firstChars(m.MIDDLENAME.str(), 3));
   if (c.address) {
     const std::string cityLine = std::string(clip(m.CITY.str())) + "  " + m.ZIPCODE.str();
     rec.ADD1 = m.ADDRESS.str();
     const bool second = !clip(m.ADDRESS2.str()).empty();
-    rec.ADD2 = second ? m.ADDRESS2.str() : cityLine;
-    rec.ADD3 = second ? cityLine : "";
+    rec.ADD2 = second ? std::string_view(m.ADDRESS2.str()) : std::string_view(cityLine);
+    setChosen(rec.ADD3, second, cityLine);
   }
-  rec.MEMBERTYPE = c.memberType ? m.MemberType.str() : "";
-  rec.MEMBERID = c.memberNumber ? std::to_string(m.MemberNumber) : "";
+  setChosen(rec.MEMBERTYPE, c.memberType, m.MemberType.str());
+  char number[16];
+  const auto written = std::to_chars(number, number + sizeof number, m.MemberNumber);
+  setChosen(rec.MEMBERID, c.memberNumber, std::string_view(number, std::size_t(written.ptr - number)));
   rec.DATEVALIDFROM = c.validFrom;
   rec.DATEVALIDTO = c.validTo;
   if (c.formatName) {

@@ -40,6 +40,16 @@ std::string csvLine(std::span<const std::string_view> fields, CsvQuoting quoting
   return line;
 }
 
+namespace {
+
+// Whether a field's first byte may begin a formula (= + - @, a tab or a
+// carriage return): one comparison rules out letters and digits.
+inline bool mayStartFormula(unsigned char c) {
+  return c <= '@' && (c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r');
+}
+
+}  // namespace
+
 void appendCsvLine(std::string& line, std::span<const std::string_view> fields, CsvQuoting quoting) {
   // The room of the longest line these fields can make (every character a
   // quote written twice, each field quoted with an apostrophe
@@ -57,20 +67,17 @@ void appendCsvLine(std::string& line, std::span<const std::string_view> fields, 
     const std::string_view f = clip(raw);
     const bool quote = quoting == CsvQuoting::Always || csvNeedsQuotes(f);
     if (quote) *out++ = '"';
-    // Quotes alone do not stop a spreadsheet from evaluating a cell that
-    // starts like a formula: the apostrophe makes it text there, and every
-    // export is written through here.
-    if (csvLooksLikeFormula(f)) *out++ = '\'';
-    // Runs between quotes go in whole; a quote inside is written twice.
-    for (std::string_view rest = f;;) {
-      const std::size_t q = rest.find('"');
-      const std::size_t n = q == std::string_view::npos ? rest.size() : q;
-      if (n) std::memcpy(out, rest.data(), n);
-      out += n;
-      if (q == std::string_view::npos) break;
-      *out++ = '"';
-      *out++ = '"';
-      rest.remove_prefix(q + 1);
+    if (!f.empty()) {
+      // Quotes alone do not stop a spreadsheet from evaluating a cell that
+      // starts like a formula: the apostrophe makes it text there, and
+      // every export is written through here.
+      if (mayStartFormula(static_cast<unsigned char>(f.front())) && csvLooksLikeFormula(f)) *out++ = '\'';
+      // Byte by byte, a quote inside written twice: fields are short, and a
+      // call to find each quote would cost more than the copy.
+      for (const char c : f) {
+        *out++ = c;
+        if (c == '"') *out++ = '"';
+      }
     }
     if (quote) *out++ = '"';
   }

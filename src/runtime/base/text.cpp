@@ -34,16 +34,12 @@ std::size_t charCount(std::string_view s) {
   return n;
 }
 
-std::string_view firstChars(std::string_view s, std::size_t n) {
+std::string_view firstCharsOfLonger(std::string_view s, std::size_t n) {
   if (s.size() <= n) return s;  // never more characters than bytes
   return s.substr(0, byteOffset(s, n));
 }
 
-std::string_view clip(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
-}
+void assignFixed(std::string& to, std::string_view s, std::size_t n) { to.assign(clip(firstChars(s, n))); }
 
 std::string_view leftTrim(std::string_view s) {
   std::size_t i = 0;

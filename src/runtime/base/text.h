@@ -13,10 +13,20 @@ namespace qv::base {
 
 // Number of characters (UTF-8 code points) in s.
 std::size_t charCount(std::string_view s);
-// The first n characters of s (whole code points).
-std::string_view firstChars(std::string_view s, std::size_t n);
+// The first n characters of s (whole code points); a text of at most n
+// bytes is whole without a look at its characters.
+std::string_view firstCharsOfLonger(std::string_view s, std::size_t n);
+inline std::string_view firstChars(std::string_view s, std::size_t n) {
+  return s.size() <= n ? s : firstCharsOfLonger(s, n);
+}
 
-std::string_view clip(std::string_view s);      // CLIP: without trailing blanks
+// CLIP: without trailing blanks. In line: every field stored, compared and
+// written goes through it.
+inline std::string_view clip(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
 std::string_view leftTrim(std::string_view s);  // LEFT(s): without leading blanks
 // SUB(s, start, length): 1-based, in characters; out of range gives what
 // overlaps (possibly empty); a negative or zero length gives "".
@@ -35,6 +45,10 @@ inline bool textEquals(std::string_view a, std::string_view b) { return compareT
 // keys, folder entries, keywords); no blanks are ignored.
 bool equalsNoCase(std::string_view a, std::string_view b);
 
+// to = s cut to n characters, without trailing blanks: what a FixedText<n>
+// holds of s, into the room `to` already has.
+void assignFixed(std::string& to, std::string_view s, std::size_t n);
+
 template <std::size_t N>
 class FixedText {
  public:
@@ -52,7 +66,7 @@ class FixedText {
   }
   // Into the room the text already has: a record buffer filled row after
   // row allocates only when a text outgrows it.
-  void assign(std::string_view s) { v_.assign(clip(firstChars(s, N))); }
+  void assign(std::string_view s) { assignFixed(v_, s, N); }
   const std::string& str() const { return v_; }
   const std::string* ptr() const { return &v_; }
   operator std::string_view() const { return v_; }  // NOLINT

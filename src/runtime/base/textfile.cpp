@@ -154,7 +154,6 @@ void TextWriter::adopt(int fd, Writes writes) {
 FileError TextWriter::writeLine(std::string_view line) {
   if (fd_ < 0) return FileError::fromErrno(EBADF);
   if (writes_ == Writes::Collected) {
-    constexpr std::size_t kBlock = 65536;
     pending_.append(line);
     pending_.append("\r\n");
     return pending_.size() >= kBlock ? flush() : FileError{};

@@ -70,16 +70,33 @@ class TextWriter {
   void adopt(int fd, Writes writes);
   // Writes line and CR LF at the end of the file.
   FileError writeLine(std::string_view line);
+  // The same for a line that `make(text)` appends to a text of its own:
+  // written in blocks, the line is made in place at the end of the block.
+  template <class Make>
+  FileError writeLineWith(Make&& make);
   // Writes what is collected, then closes.
   FileError close();
   bool isOpen() const { return fd_ >= 0; }
 
  private:
+  static constexpr std::size_t kBlock = 65536;  // what a collected write takes at a time
   FileError flush();
   int fd_ = -1;
   Writes writes_ = Writes::EachLine;
   std::string pending_;
 };
+
+template <class Make>
+FileError TextWriter::writeLineWith(Make&& make) {
+  if (fd_ < 0 || writes_ != Writes::Collected) {
+    std::string line;
+    make(line);
+    return writeLine(line);
+  }
+  make(pending_);
+  pending_.append("\r\n");
+  return pending_.size() >= kBlock ? flush() : FileError{};
+}
 
 // Writes bytes to fd, through the fault seam; shared by the file layers.
 FileError writeAll(int fd, std::string_view bytes);

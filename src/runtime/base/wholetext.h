@@ -33,6 +33,10 @@ class WholeTextWriter {
   FileError open(std::string_view name, TextWriter::Writes writes = TextWriter::Writes::EachLine,
                  Over over = Over::Any);
   FileError writeLine(std::string_view line) { return out_.writeLine(line); }
+  template <class Make>
+  FileError writeLineWith(Make&& make) {
+    return out_.writeLineWith(make);
+  }
   // Writes what is collected, syncs the new file and gives it the name.
   FileError close();
   // Throws the new file away: the old one stays.

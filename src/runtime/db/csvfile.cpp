@@ -24,12 +24,17 @@ struct CsvFileHandle::Writer {
   bool anew = false;  // made by create(): written whole
   base::CsvQuoting quoting = base::CsvQuoting::Always;
   int mode = 0;
+  // Where each text field's text lies in the record (from its start), or
+  // -1 for a number: worked out once, so that a line takes no call per field.
+  std::vector<std::ptrdiff_t> textAt;
   std::vector<std::string_view> texts;  // the line in hand, their room kept for the next
   std::vector<std::string> numbers;
-  std::string line;  // the line in hand, its room kept for the next
 
   bool isOpen() const { return anew ? whole.isOpen() : out.isOpen(); }
-  base::FileError writeLine(std::string_view line) { return anew ? whole.writeLine(line) : out.writeLine(line); }
+  template <class Make>
+  base::FileError writeLineWith(Make&& make) {
+    return anew ? whole.writeLineWith(make) : out.writeLineWith(make);
+  }
   base::FileError close() { return anew ? whole.close() : out.close(); }
 };
 
@@ -63,23 +68,42 @@ bool CsvFileHandle::isOpen() const { return writer != nullptr && writer->isOpen(
 
 namespace {
 
-// The buffer's fields as the texts a line holds: text fields as they stand
-// in the buffer, numbers written into `numbers`.
-void fieldViews(const CsvFileHandle& f, std::vector<std::string_view>& texts, std::vector<std::string>& numbers) {
-  const Layout& l = f.layout();
-  texts.resize(l.fields.size());
-  numbers.resize(l.fields.size());
+// Where each text field's text lies in a record of the layout, from its
+// start (-1 for a number).
+std::vector<std::ptrdiff_t> textPlaces(const Layout& l, const void* record) {
+  std::vector<std::ptrdiff_t> at(l.fields.size(), -1);
   for (std::size_t i = 0; i < l.fields.size(); ++i) {
     const FieldInfo& fi = l.fields[i];
-    const void* p = static_cast<const char*>(f.record()) + fi.offset;
+    if (!fi.isText()) continue;
+    const char* p = static_cast<const char*>(record) + fi.offset;
+    at[i] = reinterpret_cast<const char*>(fi.text(p)) - static_cast<const char*>(record);
+  }
+  return at;
+}
+
+// The buffer's fields as the texts a line holds: text fields as they stand
+// in the buffer (found through `textAt`, textPlaces' answer), numbers
+// written into `numbers`.
+void fieldViews(const CsvFileHandle& f, const std::vector<std::ptrdiff_t>& textAt, std::vector<std::string_view>& texts,
+                std::vector<std::string>& numbers) {
+  const Layout& l = f.layout();
+  const std::size_t n = l.fields.size();
+  texts.resize(n);
+  numbers.resize(n);
+  const char* record = static_cast<const char*>(f.record());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (textAt[i] >= 0) {
+      texts[i] = *reinterpret_cast<const std::string*>(record + textAt[i]);
+      continue;
+    }
+    const FieldInfo& fi = l.fields[i];
+    const void* p = record + fi.offset;
     switch (fi.kind) {
-      case FieldKind::Text:
-      case FieldKind::CText:
-      case FieldKind::Memo: texts[i] = *fi.text(p); continue;
       case FieldKind::UInt8: numbers[i] = std::to_string(*static_cast<const std::uint8_t*>(p)); break;
       case FieldKind::Int16: numbers[i] = std::to_string(*static_cast<const std::int16_t*>(p)); break;
       case FieldKind::Int32: numbers[i] = std::to_string(*static_cast<const std::int32_t*>(p)); break;
       case FieldKind::Decimal: numbers[i] = fi.decimal(p)->toString(); break;
+      default: break;
     }
     texts[i] = numbers[i];
   }
@@ -90,7 +114,7 @@ void fieldViews(const CsvFileHandle& f, std::vector<std::string_view>& texts, st
 std::vector<std::string> CsvFileHandle::fieldTexts() const {
   std::vector<std::string_view> texts;
   std::vector<std::string> numbers;
-  fieldViews(*this, texts, numbers);
+  fieldViews(*this, textPlaces(layout(), record()), texts, numbers);
   return {texts.begin(), texts.end()};
 }
 
@@ -123,6 +147,7 @@ int openWriting(CsvFileHandle& f, int mode, base::TextWriter::Writes writes) {
     return failWith(e, f.name());
   w->quoting = f.quoting();
   w->mode = mode;
+  w->textAt = textPlaces(f.layout(), f.record());
   f.writer = std::move(w);
   return succeed();
 }
@@ -179,10 +204,9 @@ int add(CsvFileHandle& f) {
   int code = 0;
   if (takeFault(FaultOp::Add, f.layout().label, f.name(), &code)) return fail(code, f.name());
   CsvFileHandle::Writer& w = *f.writer;
-  fieldViews(f, w.texts, w.numbers);
-  w.line.clear();
-  base::appendCsvLine(w.line, w.texts, w.quoting);
-  if (base::FileError e = w.writeLine(w.line)) return failWith(e, f.name());
+  fieldViews(f, w.textAt, w.texts, w.numbers);
+  if (base::FileError e = w.writeLineWith([&](std::string& text) { base::appendCsvLine(text, w.texts, w.quoting); }))
+    return failWith(e, f.name());
   return succeed();
 }
 

@@ -298,7 +298,20 @@ class KeptRows {
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0, cap_ = 0;
 };
-void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, KeptRows& out, const PartFields* part = nullptr);
+// A column of the row a statement is on, as advanceStored read it: a
+// text (as stored) or a number, and the field it is.
+struct StoredColumn {
+  int field = -1;
+  const char* text = nullptr;  // null: a number
+  std::size_t size = 0;
+  std::int64_t number = 0;
+};
+// keepRecord with `known` (if any), columns of the same row already read:
+// a field among them whose value is of its own kind (a text for a text
+// field, a number for a number) is kept from there, not asked of the
+// statement again.
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, KeptRows& out, const PartFields* part = nullptr,
+                std::span<const StoredColumn> known = {});
 // readRecord of a statement that selects only the fields `part` holds, as
 // keepRecord's; the others are left blank.
 void readRecord(sqlite3_stmt* st, int firstCol, void* record, const PartFields& part);
@@ -326,24 +339,6 @@ void bindKept(sqlite3_stmt* st, int index, const KeyValue& v);
 std::vector<KeyValue> keyValues(const Layout& l, const KeyInfo& k, const void* record);
 // keyValues into a vector of the caller's, its storage reused.
 void keyValuesInto(const Layout& l, const KeyInfo& k, const void* record, std::vector<KeyValue>& out);
-// to = from, value by value in place: a row's key values are copied for
-// every row read, mostly onto values of the same kinds.
-inline void copyValues(std::vector<KeyValue>& to, const std::vector<KeyValue>& from) {
-  if (to.size() != from.size()) {
-    to = from;
-    return;
-  }
-  for (std::size_t i = 0; i < from.size(); ++i) {
-    if (const auto* n = std::get_if<std::int64_t>(&from[i])) {
-      if (auto* t = std::get_if<std::int64_t>(&to[i])) *t = *n;
-      else to[i] = *n;
-    } else if (auto* t = std::get_if<std::string>(&to[i])) {
-      *t = *std::get_if<std::string>(&from[i]);
-    } else {
-      to[i] = from[i];
-    }
-  }
-}
 // The key values of a row as the file holds them, from a SELECT of
 // TableSql::columns: a value another program wrote may not survive the
 // record buffer (trailing blanks, a text longer than its field, a number
@@ -361,8 +356,10 @@ bool storedValues(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, std::vect
 // not, -1 when a part holds a value no key value keeps; values are left as
 // they were then. For keys of at most kAdvanceParts parts.
 inline constexpr std::size_t kAdvanceParts = 16;
+// `read` (if any, kAdvanceParts long): the parts' columns as read, for keepRecord.
 int advanceStored(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, const int* columns, std::int64_t pos,
-                  std::vector<KeyValue>& values, std::int64_t vpos, bool reverse, bool inclusive);
+                  std::vector<KeyValue>& values, std::int64_t vpos, bool reverse, bool inclusive,
+                  StoredColumn* read = nullptr);
 // Two texts in SQLite's order of a key part: <0, 0, >0.
 int compareText(std::string_view a, std::string_view b, bool noCase);
 // Where (a, apos) lies against (b, bpos) in the key's order with pos last,

@@ -367,12 +367,43 @@ void KeptRows::grow(std::size_t n) {
   cap_ = cap;
 }
 
-void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, KeptRows& out, const PartFields* part) {
+namespace {
+
+// keepField of a column already read, when it is of the field's own kind.
+inline bool keepKnown(const FieldInfo& f, int field, std::span<const StoredColumn> known, KeptRows& out) {
+  for (const StoredColumn& c : known) {
+    if (c.field != field) continue;
+    if (f.isText()) {
+      if (!c.text) return false;
+      const auto n = std::uint32_t(c.size);
+      char* p = out.extend(sizeof n + n);
+      std::memcpy(p, &n, sizeof n);
+      if (n) std::memcpy(p + sizeof n, c.text, n);
+    } else {
+      if (c.text) return false;
+      std::memcpy(out.extend(sizeof c.number), &c.number, sizeof c.number);
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void keepRecord(sqlite3_stmt* st, int firstCol, const Layout& l, KeptRows& out, const PartFields* part,
+                std::span<const StoredColumn> known) {
+  const FieldInfo* first = l.fields.data();
   if (part) {
-    for (const FieldInfo* f : part->held) keepField(st, firstCol++, *f, out);
+    for (const FieldInfo* f : part->held) {
+      if (known.empty() || !keepKnown(*f, int(f - first), known, out)) keepField(st, firstCol, *f, out);
+      ++firstCol;
+    }
     return;
   }
-  for (const FieldInfo& f : l.fields) keepField(st, firstCol++, f, out);
+  for (const FieldInfo& f : l.fields) {
+    if (known.empty() || !keepKnown(f, int(&f - first), known, out)) keepField(st, firstCol, f, out);
+    ++firstCol;
+  }
 }
 
 const char* loadRecord(const char* kept, const Layout& l, void* record, const PartFields* part) {
@@ -567,7 +598,7 @@ int compareValue(const KeyValue& a, const KeyValue& b, bool noCase) {
 }  // namespace
 
 int advanceStored(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, const int* columns, std::int64_t pos,
-                  std::vector<KeyValue>& values, std::int64_t vpos, bool reverse, bool inclusive) {
+                  std::vector<KeyValue>& values, std::int64_t vpos, bool reverse, bool inclusive, StoredColumn* read) {
   // Each part's column read once, as SQLite holds it (a text stays valid
   // while the statement stays on the row).
   struct Part {
@@ -604,6 +635,8 @@ int advanceStored(sqlite3_stmt* st, const Layout& l, const KeyInfo& k, const int
   }
   if (c == 0) c = reverse ? (pos > vpos ? -1 : pos < vpos) : (pos < vpos ? -1 : pos > vpos);
   if (inclusive ? c < 0 : c <= 0) return 0;
+  if (read)
+    for (std::size_t i = 0; i < n; ++i) read[i] = {k.parts[i].field, row[i].text, row[i].size, row[i].number};
   values.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     if (!row[i].text) {

@@ -222,6 +222,23 @@ const char* loadValues(const char* kept, std::vector<KeyValue>& to) {
   return kept;
 }
 
+// Where the record kept after keepValues' values starts, the values left.
+const char* skipValues(const char* kept) {
+  std::uint32_t n;
+  std::memcpy(&n, kept, sizeof n);
+  kept += sizeof n;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (*kept++ == 0) {
+      kept += sizeof(std::int64_t);
+    } else {
+      std::uint32_t len;
+      std::memcpy(&len, kept, sizeof len);
+      kept += sizeof len + len;
+    }
+  }
+  return kept;
+}
+
 }  // namespace
 
 struct View::Impl {
@@ -329,16 +346,35 @@ struct View::Impl {
   std::size_t firstBatch() const { return pageRows ? pageRows : 1; }
   // The place of the row last read: pos, the key of the view's order when
   // it was read, and the order's values as stored; `lastInBatch` while that
-  // row is in the batch, until the batch is read anew.
-  Position last;
+  // row is in the batch, until the batch is read anew. Its values are taken
+  // from the batch only when asked for (lastValuesAt: where they are kept,
+  // or kNoValues once taken): a pass asks for few of them.
+  static constexpr std::size_t kNoValues = ~std::size_t(0);
+  mutable Position last;
+  mutable std::size_t lastValuesAt = kNoValues;
   bool lastInBatch = false;
-  const Position& lastRead() const { return last; }
-  void keepLastRead() { lastInBatch = false; }
+  const Position& lastRead() const {
+    if (lastValuesAt != kNoValues) {
+      loadValues(kept.data() + lastValuesAt, last.values);
+      lastValuesAt = kNoValues;
+    }
+    return last;
+  }
+  void keepLastRead() {
+    lastRead();  // before the batch's bytes go
+    lastInBatch = false;
+  }
   void forgetLastRead() {
     lastInBatch = false;
+    lastValuesAt = kNoValues;
     last = Position{};
   }
   std::vector<KeyValue> scratch;  // stored key values of the row being read
+  // The order's columns of the row a scan is on, as its check of the order
+  // read them (rowColumnsRead of them), kept by a batch without asking the
+  // statement for them again.
+  std::array<StoredColumn, kAdvanceParts> rowColumns;
+  std::size_t rowColumnsRead = 0;
   // The walk from the last set, setFromBuffer or reset: where it began and
   // the rows its statements have stepped (-1: none is under way), so that
   // a walk that a damaged file ends early is told from the end.
@@ -787,7 +823,7 @@ void View::keepAfterOwnWrite() {
   if (!open_ || !m.batchValid || !m.lastInBatch || !primary_->isOpen()) return;
   const std::uint64_t changes = databaseOf(*primary_)->changes;
   if (changes != m.changes + 1) return;
-  const Position& row = m.last;
+  const Position& row = m.lastRead();
   if (stateOf(*primary_).current.pos != row.pos) return;
   if (!m.fileOrder && keyValues(primary_->layout(), m.order, primary_->record()) != row.values) return;
   m.changes = changes;
@@ -1235,6 +1271,7 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
     const std::int64_t pos = sqlite3_column_int64(st, 0), rowver = m.batchVersions ? sqlite3_column_int64(st, 1) : 0;
     // Reading goes on from the stored values, and only ever onward: a row
     // that does not lie past the last one comes from a damaged file.
+    m.rowColumnsRead = 0;
     if (m.fileOrder || (m.anchor != Impl::Anchor::After && m.anchor != Impl::Anchor::AtOrAfter) ||
         k.parts.size() > kAdvanceParts) {
       if ((!m.fileOrder && !storedValues(st, l, k, stored, columns)) || !pastAnchor(m, l, stored, pos, forward)) {
@@ -1246,10 +1283,11 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
       // Past the row before, compared as stored; its values then become
       // the anchor's without a copy of the row's.
       if (advanceStored(st, l, k, columns, pos, m.anchorValues, m.anchorPos, !forward,
-                        m.anchor == Impl::Anchor::AtOrAfter) <= 0) {
+                        m.anchor == Impl::Anchor::AtOrAfter, m.rowColumns.data()) <= 0) {
         sqlite3_reset(st);
         return SQLITE_CORRUPT;
       }
+      m.rowColumnsRead = k.parts.size();
     }
     m.anchor = Impl::Anchor::After;
     m.anchorPos = pos;
@@ -1336,7 +1374,11 @@ int View::read(bool forward) {
   Position& last = m.last;
   last.pos = row.pos;
   last.key = m.batchKey;
-  const char* start = loadValues(m.kept.data() + row.kept, last.values);
+  // The order's values go to the handle's place when they are its key's,
+  // and to the view's own last place only when that is asked for.
+  const char* kept = m.kept.data() + row.kept;
+  const char* start = skipValues(kept);
+  m.lastValuesAt = row.kept;
   const char* end = loadRecord(start, l, f.record(), mask ? &m.keptPart : nullptr);
   for (std::size_t j = 0; j < m.joins.size(); ++j) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), m.partnerRows[at].records[j]);
@@ -1348,7 +1390,7 @@ int View::read(bool forward) {
   Position& current = stateOf(f).current;
   current.pos = row.pos;
   current.key = m.keyIndex;
-  if (m.keyIndex >= 0) copyValues(current.values, last.values);
+  if (m.keyIndex >= 0) loadValues(kept, current.values);
   else current.values.clear();
   stateOf(f).rowver = row.rowver;
   // A put of this record finds what changed against the row as read.
@@ -1402,7 +1444,8 @@ int View::readBatch(bool forward) {
       row.rowver = rowver;
       row.kept = m.kept.size();
       keepValues(m.kept, m.anchorValues);
-      keepRecord(st, 2, f.layout(), m.kept, m.readsPart ? &m.readPart : nullptr);
+      keepRecord(st, 2, f.layout(), m.kept, m.readsPart ? &m.readPart : nullptr,
+                 std::span<const StoredColumn>(m.rowColumns.data(), m.rowColumnsRead));
       if (m.joins.empty()) return;
       if (m.partnerRows.size() <= at) m.partnerRows.resize(at + 1);
       RowPartners& partners = m.partnerRows[at];
