@@ -7,7 +7,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "data/members.h"
@@ -33,8 +35,8 @@ bool isCopyBeingMade(int fd) {
 }
 
 // Another station renames the first member, without waiting for the file.
-void stationWrites(int fd) {
-  if (gStationWrite != -1 || !isCopyBeingMade(fd)) return;
+int stationWrites(int fd) {
+  if (gStationWrite != -1 || !isCopyBeingMade(fd)) return 0;
   sqlite3* c = nullptr;
   gStationWrite = sqlite3_open_v2(db::findInFolder("members2.tps").c_str(), &c, SQLITE_OPEN_READWRITE, nullptr);
   if (gStationWrite == SQLITE_OK) {
@@ -44,7 +46,11 @@ void stationWrites(int fd) {
         nullptr, nullptr);
   }
   sqlite3_close(c);
+  return 0;
 }
+
+// The disk cannot take the copy's bytes.
+int copyCannotBeSynced(int fd) { return isCopyBeingMade(fd) ? EIO : 0; }
 
 std::string lastNameIn(const std::string& file) {
   db::File<Members2> m;
@@ -56,26 +62,26 @@ std::string lastNameIn(const std::string& file) {
   return name;
 }
 
+struct Way {
+  const char* name;
+  int (*copy)(const std::string& folder);
+};
+
 class CopySync : public test::DataFolderTest {
  protected:
   void SetUp() override {
     DataFolderTest::SetUp();
     test::seedMembers({{.id = 1, .number = 10, .last = "Adams", .first = "John"}});
     gStationWrite = -1;
-    onSync(stationWrites);
   }
   void TearDown() override {
     onSync(nullptr);
     DataFolderTest::TearDown();
   }
+  static const Way kWays[3];
 };
 
-TEST_F(CopySync, AStationWritesWhileTheCopyIsSynced) {
-  struct Way {
-    const char* name;
-    int (*copy)(const std::string& folder);
-  };
-  const Way ways[] = {
+const Way CopySync::kWays[3] = {
       {"copy", [](const std::string&) { return db::copy("members2.tps", "copied.tps"); }},
       {"copyInto",
        [](const std::string& folder) {
@@ -92,8 +98,11 @@ TEST_F(CopySync, AStationWritesWhileTheCopyIsSynced) {
          ::close(dir);
          return rc;
        }},
-  };
-  for (const Way& w : ways) {
+};
+
+TEST_F(CopySync, AStationWritesWhileTheCopyIsSynced) {
+  onSync(stationWrites);
+  for (const Way& w : kWays) {
     SCOPED_TRACE(w.name);
     sql("members2.tps", "UPDATE " + db::tableSql(db::layoutOf<Members2>(), "main").table + " SET LastName = 'Adams' WHERE MemberID = 1");
     gStationWrite = -1;
@@ -102,6 +111,27 @@ TEST_F(CopySync, AStationWritesWhileTheCopyIsSynced) {
     EXPECT_EQ(lastNameIn("copied.tps"), "Adams");
     EXPECT_EQ(lastNameIn("members2.tps"), "Later");
   }
+}
+
+// A copy whose sync fails is no copy: the call fails, an older copy stays
+// as it was, nothing is left under a making name, and the file itself is
+// written to as before.
+TEST_F(CopySync, ACopyWhoseSyncFailsLeavesTheOldCopy) {
+  ASSERT_EQ(db::copy("members2.tps", "copied.tps"), 0);
+  sql("members2.tps", "UPDATE " + db::tableSql(db::layoutOf<Members2>(), "main").table +
+                          " SET LastName = 'Newer' WHERE MemberID = 1");
+  onSync(copyCannotBeSynced);
+  for (const Way& w : kWays) {
+    SCOPED_TRACE(w.name);
+    EXPECT_NE(w.copy(dir_), 0);
+    EXPECT_EQ(lastNameIn("copied.tps"), "Adams");
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      EXPECT_EQ(e.path().filename().string().find("-making"), std::string::npos) << e.path();
+  }
+  onSync(nullptr);
+  EXPECT_EQ(lastNameIn("members2.tps"), "Newer");
+  ASSERT_EQ(db::copy("members2.tps", "copied.tps"), 0);
+  EXPECT_EQ(lastNameIn("copied.tps"), "Newer");
 }
 
 }  // namespace

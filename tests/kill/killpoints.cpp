@@ -27,7 +27,7 @@ bool gArmed = false;
 long gKillAt = -1;
 long gSteps = 0;
 Refusal gRefusal = Refusal::None;
-void (*gOnSync)(int) = nullptr;
+int (*gOnSync)(int) = nullptr;
 
 bool regular(int fd) {
   struct stat st;
@@ -75,14 +75,16 @@ long disarm() {
 
 void refuseRenames(Refusal r) { gRefusal = r; }
 
-void onSync(void (*f)(int fd)) { gOnSync = f; }
+void onSync(int (*f)(int fd)) { gOnSync = f; }
 
-void syncing(int fd) {
+int syncing(int fd) {
+  int err = 0;
   if (auto f = gOnSync; f && regular(fd)) {
     gOnSync = nullptr;
-    f(fd);
+    err = f(fd);
     gOnSync = f;
   }
+  return err;
 }
 
 bool refused(bool link, int err) {
@@ -138,7 +140,10 @@ ssize_t pwrite64(int fd, const void* buf, size_t n, off_t offset) {
   return syscall(SYS_pwrite64, fd, buf, n, offset);
 }
 int fsync(int fd) {
-  syncing(fd);
+  if (const int err = syncing(fd)) {
+    errno = err;
+    return -1;
+  }
   stepOn(fd);
   return static_cast<int>(syscall(SYS_fsync, fd));
 }

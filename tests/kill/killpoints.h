@@ -24,6 +24,8 @@ void refuseRenames(Refusal r);
 
 // Calls `f` with the descriptor before each fsync of a regular file, armed
 // or not (nullptr: none); a sync `f` makes itself does not call it again.
-void onSync(void (*f)(int fd));
+// An errno `f` returns fails the sync with it, as a disk that cannot take
+// the bytes fails it (0: the sync goes ahead).
+void onSync(int (*f)(int fd));
 
 }  // namespace qv::killtest
