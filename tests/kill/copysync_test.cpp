@@ -64,7 +64,7 @@ std::string lastNameIn(const std::string& file) {
 
 struct Way {
   const char* name;
-  int (*copy)(const std::string& folder);
+  int (*copy)(int folder);  // the data folder, held by descriptor
 };
 
 class CopySync : public test::DataFolderTest {
@@ -82,23 +82,22 @@ class CopySync : public test::DataFolderTest {
 };
 
 const Way CopySync::kWays[3] = {
-      {"copy", [](const std::string&) { return db::copy("members2.tps", "copied.tps"); }},
-      {"copyInto",
-       [](const std::string& folder) {
-         const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-         const int rc = db::copyInto("members2.tps", dir, "copied.tps", "copied.tps");
-         ::close(dir);
-         return rc;
-       }},
-      {"refreshCopyInto",
-       [](const std::string& folder) {
-         const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-         db::CopyTaken taken;
-         const int rc = db::refreshCopyInto("members2.tps", dir, "copied.tps", "copied.tps", taken);
-         ::close(dir);
-         return rc;
-       }},
+    {"copy", [](int) { return db::copy("members2.tps", "copied.tps"); }},
+    {"copyInto", [](int folder) { return db::copyInto("members2.tps", folder, "copied.tps", "copied.tps"); }},
+    {"refreshCopyInto",
+     [](int folder) {
+       db::CopyTaken taken;
+       return db::refreshCopyInto("members2.tps", folder, "copied.tps", "copied.tps", taken);
+     }},
 };
+
+// Each way with the data folder held open, as the close holds its copies' folder.
+int copyBy(const Way& w, const std::string& dir) {
+  const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int rc = w.copy(folder);
+  ::close(folder);
+  return rc;
+}
 
 TEST_F(CopySync, AStationWritesWhileTheCopyIsSynced) {
   onSync(stationWrites);
@@ -106,7 +105,7 @@ TEST_F(CopySync, AStationWritesWhileTheCopyIsSynced) {
     SCOPED_TRACE(w.name);
     sql("members2.tps", "UPDATE " + db::tableSql(db::layoutOf<Members2>(), "main").table + " SET LastName = 'Adams' WHERE MemberID = 1");
     gStationWrite = -1;
-    ASSERT_EQ(w.copy(dir_), 0);
+    ASSERT_EQ(copyBy(w, dir_), 0);
     EXPECT_EQ(gStationWrite, SQLITE_OK) << "the copy's sync kept the station out";
     EXPECT_EQ(lastNameIn("copied.tps"), "Adams");
     EXPECT_EQ(lastNameIn("members2.tps"), "Later");
@@ -123,7 +122,7 @@ TEST_F(CopySync, ACopyWhoseSyncFailsLeavesTheOldCopy) {
   onSync(copyCannotBeSynced);
   for (const Way& w : kWays) {
     SCOPED_TRACE(w.name);
-    EXPECT_NE(w.copy(dir_), 0);
+    EXPECT_NE(copyBy(w, dir_), 0);
     EXPECT_EQ(lastNameIn("copied.tps"), "Adams");
     for (const auto& e : std::filesystem::directory_iterator(dir_))
       EXPECT_EQ(e.path().filename().string().find("-making"), std::string::npos) << e.path();
