@@ -246,6 +246,8 @@ void PassRun::tick() {
       ShowStopBox(text);  // Ignore: the next tick tries again
       return;
     }
+    // The begin let every station waiting for the files in first.
+    quietSince_ = std::chrono::steady_clock::now();
   }
   // Nothing between the begin and the commit may show a window (a logical
   // thread waits inside a transaction only as a pass between its ticks,
@@ -440,15 +442,19 @@ bool PassRun::keptCommitDue() const {
 }
 
 // True once a station waiting for the kept transaction's files has waited
-// as long as it may, its wait counted from the first look that found it
-// (looks come every few milliseconds while the pass works).
+// as long as it may. Looks come every few milliseconds while the pass
+// works; its wait is counted from the last look that found nobody waiting,
+// so that time the pass spent away from its looks (a long record, a gap
+// between ticks, a busy machine that gave its processor to others) counts
+// as the station's too.
 bool PassRun::waiterDue() {
+  const auto now = std::chrono::steady_clock::now();
   if (!db::othersWaiting()) {
     waitSeen_.reset();
+    quietSince_ = now;
     return false;
   }
-  const auto now = std::chrono::steady_clock::now();
-  if (!waitSeen_) waitSeen_ = now;
+  if (!waitSeen_) waitSeen_ = quietSince_ && *quietSince_ <= now ? *quietSince_ : now;
   const RecentCommits& commits = recentCommits();
   return now - *waitSeen_ + commits.latency() + commits.usualFor(db::changedBytes()) >=
          std::chrono::milliseconds(kLetWaitMs);

@@ -315,8 +315,12 @@ class PassRun {
   // has committed.
   std::unique_ptr<db::Transaction> kept_;
   std::vector<int> keptTallies_;
-  // When the kept transaction first found another station waiting.
+  // When the kept transaction first found another station waiting, and
+  // when a look last found none (or the transaction began, every station
+  // waiting before let in): a station first seen waiting is taken to have
+  // begun just after that look.
   std::optional<std::chrono::steady_clock::time_point> waitSeen_;
+  std::optional<std::chrono::steady_clock::time_point> quietSince_;
 };
 
 }  // namespace qv

@@ -613,6 +613,54 @@ TEST_F(PassRunTest, AnotherStationWaitsForTheFileNoLongerThanATick) {
   EXPECT_LT(longestMs, 1000);
 }
 
+// The pass is kept from its looks at the file for longer than a station
+// may wait (a record that takes long, or a busy machine that gives its
+// processor to others) while a station begins to wait. Once it looks again
+// it lets the station in at once, counting the time it was away as the
+// station's wait, rather than working on for a whole wait more.
+TEST_F(PassRunTest, APassAwayFromItsLooksLetsAStationInOnceItLooksAgain) {
+  constexpr int kItems = 600, kStallAt = 100;
+  seed(kItems);
+  std::atomic<bool> waiting{false}, in{false};
+  int afterStall = 0;  // records the pass took on after the stall, before the station got in
+  std::thread station;
+  auto meanwhile = [&](int n) {
+    if (n > kStallAt && !in) ++afterStall;
+    if (n != kStallAt) return;
+    station = std::thread([&] {
+      sqlite3* c = nullptr;
+      if (sqlite3_open((dir_ + "/items.tps").c_str(), &c) != SQLITE_OK) return;
+      const int lockFd = db::openLockFile(dir_ + "/items.tps");
+      std::optional<db::WaitingTurn> turn;
+      int rc;
+      // The record layer's wait: the Waiting byte held once the file was found busy.
+      while ((rc = sqlite3_exec(c, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) == SQLITE_BUSY) {
+        if (!turn) turn.emplace(std::vector<int>{lockFd});
+        waiting = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+      }
+      in = true;
+      turn.reset();
+      if (rc == SQLITE_OK) sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(c);
+      ::close(lockFd);
+    });
+    while (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Longer than a station may wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(PassRun::kLetWaitMs + 50));
+  };
+  start(Settings().timed(PassRun::kCommitMs, 1, 1).meanwhile(meanwhile));
+  int ticks = 0;
+  while (open() && ticks < 10000) ticks += driver_.timer(1);
+  if (station.joinable()) station.join();
+  EXPECT_TRUE(in);
+  EXPECT_EQ(counts.written, kItems);
+  // A record or two: the first look after the stall lets the station in.
+  // Counted from that look instead, the pass would take on a wait's worth
+  // of records (a millisecond each) first.
+  EXPECT_LE(afterStall, 5);
+}
+
 // Another station, a process of its own: for each byte asked it adds an
 // item below the pass's first (where the pass has been already) through the
 // record layer, which waits for the file as every station waits (the
