@@ -454,7 +454,7 @@ bool PassRun::waiterDue() {
     quietSince_ = now;
     return false;
   }
-  if (!waitSeen_) waitSeen_ = quietSince_ && *quietSince_ <= now ? *quietSince_ : now;
+  if (!waitSeen_) waitSeen_ = quietSince_.value_or(now);
   const RecentCommits& commits = recentCommits();
   return now - *waitSeen_ + commits.latency() + commits.usualFor(db::changedBytes()) >=
          std::chrono::milliseconds(kLetWaitMs);
