@@ -192,12 +192,8 @@ class View : public expr::Resolver {
   // Reads records onward from the view's anchor until `limit` rows are
   // taken (or the file ends).
   int scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut);
-  sqlite3_stmt* scanStatement(Conn& conn, const std::string& schema, bool forward, std::size_t cap,
-                              std::vector<KeyValue>& params);
-  const std::string& scanColumns(const std::string& all);
   void joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink& sink);
   void reanchor();
-  void heldUnlessLocked();
   void confirmHeld();
   struct Split;
   int tally(int sumField, Split& split);
