@@ -36,7 +36,8 @@ void detailsTab(ui::Window& w, AssetRegister& ASS) {
   auto date = [&](const char* id, const char* label, base::Date& field, const char* calendar) {
     rows.label(std::string(id) + ":Prompt", label);
     rows.field(tab.entry(id, field, "@D017B"), 50);
-    rows.beside(tab.button(calendar, "...").tip("Calendar"), 146, 14);
+    // Clicked, never tabbed to: Tab goes from the date to the field after.
+    rows.beside(tab.button(calendar, "...").tip("Calendar").tabStop(false), 146, 14);
   };
   rows.label("?ASS:Description:Prompt", "Asset &Description:");
   rows.field(tab.entry("?ASS:Description", ASS.Description, "@s35"), 140);

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "common/codes.h"
+#include "common/opendatafile.h"
 #include "common/warnings.h"
 #include "runtime/base/text.h"
 #include "runtime/db/changes.h"
@@ -173,6 +174,7 @@ std::vector<int> orderFields(const db::Layout& l, const ViewOrder& o) {
 void BrowseCore::setOrder(const ViewOrder& order, bool aroundSelected) {
   const db::Position was = aroundSelected ? selectedPosition() : db::Position{};
   order_ = order;
+  list_.locates(order_.locator);
   thumbKnown_ = false;
   if (!started_ || closed_) return;
   PageLock lock(*this);
@@ -306,9 +308,27 @@ std::string BrowseCore::countKey() const {
   return std::to_string(key) + '\n' + order_.text + '\n' + order_.filter;
 }
 
+// Before a page, a count or a total is read: the keys the view reads by
+// whole for the files as they stand. One found short of its rows is
+// rebuilt when the user agrees (the program ends otherwise) before anything
+// is read through it, so that no short list, count or total shows. The
+// read lock of a page under way goes first: the rebuild writes the file.
+int BrowseCore::keysChecked() {
+  if (!viewOk_ || closed_ || rebuildingKeys_) return 0;
+  db::FileHandle* shortOf = nullptr;
+  int rc = view_->keysWhole(&shortOf);
+  if (rc != db::BadKeyFile || !shortOf) return rc;
+  endPageLock();
+  rebuildingKeys_ = true;
+  RebuildDamagedKeys(*shortOf);
+  rebuildingKeys_ = false;
+  return view_->keysWhole();
+}
+
 int BrowseCore::total(std::string_view field, base::Decimal& sum) {
   sum = base::Decimal();
   if (!viewOk_) return db::NotOpen;
+  if (int rc = keysChecked()) return rc;
   if (!view_->isOpen()) {
     int rc = view_->open();
     if (rc != 0) return rc;
@@ -322,6 +342,7 @@ int BrowseCore::totals(std::string_view field, std::string_view by, const std::v
   all = {};
   each.assign(values.size(), {});
   if (!viewOk_) return db::NotOpen;
+  if (int rc = keysChecked()) return rc;
   if (!view_->isOpen()) {
     int rc = view_->open();
     if (rc != 0) return rc;
@@ -338,6 +359,10 @@ std::int64_t BrowseCore::records() {
     if (it != counts_.end() && it->second.first == now) {
       count_ = it->second.second;
     } else {
+      // A key short of its rows counts nothing until it is rebuilt.
+      keysChecked();
+      now = db::changeCountThisTurn(file_);
+      countSeen_ = now;
       count_ = std::max<std::int64_t>(0, view_->count());
       if (!countKey_.empty()) counts_[countKey_] = {now, count_};
     }
@@ -360,6 +385,7 @@ int BrowseCore::sizeView() {
 }
 
 int BrowseCore::step(bool forward) {
+  if (int rc = keysChecked()) return rc;
   int rc = forward ? view_->next() : view_->previous();
   if (rc == 0) ++rowsRead_;
   return rc;

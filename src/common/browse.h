@@ -239,6 +239,7 @@ class BrowseCore {
   void updateThumb();
   void updateButtons();
   bool failed(int rc);
+  int keysChecked();
   int thumbPart(const std::vector<int>& fields) const;
   void seekPart(const std::vector<int>& fields, std::string_view text, std::int64_t number);
   void resetView();
@@ -260,6 +261,7 @@ class BrowseCore {
   mutable const db::FieldInfo* thumb_ = nullptr;  // thumbField() of order_, once known
   mutable bool thumbKnown_ = false;
   bool viewOk_ = false, started_ = false, closed_ = false, inner_ = false;
+  bool rebuildingKeys_ = false;  // a short key's rebuild asked: its reads wait for it
   int startRequest_ = NoRequest, response_ = RequestCancelled;
 
   Page page_;

@@ -85,6 +85,10 @@ int updateFramed(db::FileHandle& f, const std::vector<db::FileHandle*>& frames, 
       db::reget(f, saved);
       return 2;
     }
+    if (code == db::BadKeyFile) {
+      RebuildDamagedKeys(f);
+      return 3;
+    }
     ShowFileWarning(15, label);
     return 1;
   }

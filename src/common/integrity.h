@@ -7,7 +7,9 @@
 //   IntegrityUpdate: 0 written; 1 not written (warning shown, transaction
 //     rolled back, the buffer still holds the user's values); 2 another
 //     station changed the record since it was read: the buffer now holds that
-//     version and the record is watched again.
+//     version and the record is watched again; 3 not written: a key of the
+//     file was found short of its rows and has been rebuilt (standard
+//     warning 2 asked), the buffer still holding the user's values.
 //   IntegrityDelete: 0 deleted; 1 not deleted (warning shown).
 //   IntegritySnapshot: taken before the user edits the record.
 //

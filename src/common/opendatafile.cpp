@@ -31,8 +31,7 @@ void OpenDataFile(db::FileHandle& file, bool allowCreate, int openMode) {
       ShowFileWarning(1, name);
       return;
     case db::BadKeyFile:
-      ShowFileWarning(2, name);  // No ends the program
-      if (db::build(file) != db::NoError) ShowFileWarning(3, name);
+      RebuildDamagedKeys(file);
       rc = db::open(file, openMode);
       break;
     default:
@@ -42,6 +41,12 @@ void OpenDataFile(db::FileHandle& file, bool allowCreate, int openMode) {
     ShowFileWarning(30, name);
     Halt("Disk Error");
   }
+}
+
+void RebuildDamagedKeys(db::FileHandle& file) {
+  const std::string name = file.name();
+  ShowFileWarning(2, name);  // No ends the program
+  if (db::build(file) != db::NoError) ShowFileWarning(3, name);
 }
 
 void OpenDataFile(db::CsvFileHandle& file, bool allowCreate, int openMode) {

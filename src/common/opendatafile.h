@@ -24,6 +24,28 @@ void OpenDataFile(db::FileHandle& file, bool allowCreate, int openMode = db::Sha
 // program.
 void OpenDataFile(db::CsvFileHandle& file, bool allowCreate, int openMode = db::SharedReadWrite);
 
+// A key of `file` found short of the rows it takes (BadKeyFile from a read,
+// a count, a look-up or a write that trusts it, nothing of which was shown
+// or written): standard warning 2 offers to rebuild the file's keys, as at
+// its opening. No ends the program, and so does a rebuild that fails
+// (warning 3). Returns once the keys are rebuilt: what was asked may be
+// asked again.
+void RebuildDamagedKeys(db::FileHandle& file);
+
+// Runs `ask` (a look-up, a number-in-use test, a walk to the last number:
+// anything of `file` that trusts a key and writes nothing) and, where it
+// finds a key short of its rows, has the keys rebuilt and runs it once more.
+// Its code.
+template <class Ask>
+int AskWithKeysWhole(db::FileHandle& file, Ask&& ask) {
+  int rc = ask();
+  if (rc == db::BadKeyFile) {
+    RebuildDamagedKeys(file);
+    rc = ask();
+  }
+  return rc;
+}
+
 // The use-count convention: open when the count is 0, then add 1.
 void UseDataFile(db::FileHandle& file, bool allowCreate = true, int openMode = db::SharedReadWrite);
 // Subtract 1; the use that brings the count from 1 to 0 closes the file. A

@@ -1,9 +1,13 @@
 #include "common/passrun.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "common/audit.h"
 #include "common/fileuses.h"
@@ -13,6 +17,7 @@
 #include "common/warnings.h"
 #include "data/control.h"
 #include "runtime/base/cooperative.h"
+#include "runtime/base/csv.h"
 #include "runtime/db/csvfile.h"
 #include "runtime/db/csvview.h"
 #include "runtime/db/errors.h"
@@ -20,6 +25,7 @@
 #include "runtime/db/scratch.h"
 #include "runtime/db/transaction.h"
 #include "runtime/db/view.h"
+#include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
 
 namespace qv {
@@ -39,10 +45,24 @@ void replacedEndsThePass(int& failure, db::FileError& failureError, int& readCod
   readError = failureError;
 }
 
-std::int64_t csvBytes(db::CsvFileHandle& f) {
+std::int64_t csvBytes(db::CsvFileHandle& f, int held) {
+  if (held >= 0) {
+    struct stat st;
+    return ::fstat(held, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+  }
   std::error_code ec;
   auto size = std::filesystem::file_size(db::findInFolder(f.name()), ec);
   return ec ? 0 : static_cast<std::int64_t>(size);
+}
+
+// The lines of the file a held descriptor reads.
+std::int64_t heldLines(int held) {
+  base::CsvReader in;
+  if (in.open(held)) return 0;
+  std::int64_t n = 0;
+  std::vector<std::string> fields;
+  while (in.next(fields)) ++n;
+  return n;
 }
 
 bool stepTicks = false;
@@ -61,6 +81,7 @@ class RecentCommits {
   void add(Duration took, std::int64_t bytes) {
     const std::size_t at = next_++ % took_.size();
     took_[at] = took;
+    bytes_[at] = bytes;
     // What a byte of journal costs the commit beyond the syncs' own latency
     // (the quickest recent commit), from commits that wrote enough for that
     // latency not to make up most of their time.
@@ -80,6 +101,27 @@ class RecentCommits {
     if (rated_ == 0) return {};
     return Duration(static_cast<Duration::rep>(middle(perByte_, std::min(rated_, perByte_.size())) * double(bytes)));
   }
+  // The journal's part of a commit of `bytes` at the slowest rate of the
+  // recent large commits: what the hold's size is kept within, so that a
+  // disk shared with other work, whose every byte then costs more, gets
+  // smaller commits rather than longer ones.
+  Duration slowestBytes(std::int64_t bytes) const {
+    if (rated_ == 0) return {};
+    const auto rates = perByte_.cbegin() + static_cast<std::ptrdiff_t>(std::min(rated_, perByte_.size()));
+    return Duration(static_cast<Duration::rep>(*std::max_element(perByte_.cbegin(), rates) * double(bytes)));
+  }
+  // What a commit of `bytes` may take as the disk has been of late: the
+  // longest wait beyond its journal's usual cost any recent commit met (a
+  // sync held back by other work on the disk), and the journal at the
+  // slowest recent rate. A station waiting for the hold is let in by this,
+  // so that a disk that stalls now and then does not take its wait past
+  // its bound by more than the stall its own commit meets.
+  Duration slowestFor(std::int64_t bytes) const {
+    Duration stall{};
+    for (auto i = std::size_t(0); i < std::min(next_, took_.size()); ++i)
+      stall = std::max(stall, took_[i] - std::min(took_[i], usualFor(bytes_[i])));
+    return stall + slowestBytes(bytes);
+  }
 
  private:
   static constexpr std::int64_t kRatedBytes = std::int64_t(256) << 10;
@@ -94,6 +136,7 @@ class RecentCommits {
     return took_.begin() + static_cast<std::ptrdiff_t>(std::min(next_, took_.size()));
   }
   std::array<Duration, PassRun::kRecentCommits> took_{};
+  std::array<std::int64_t, PassRun::kRecentCommits> bytes_{};
   std::array<double, PassRun::kRecentCommits> perByte_{};  // steady_clock ticks a journal byte
   std::size_t next_ = 0, rated_ = 0;
 };
@@ -104,6 +147,34 @@ RecentCommits& recentCommits() {
 }
 
 }  // namespace
+
+// How many records a stretch of a stated change takes for it to last about
+// kStretchMs, from the pass's stretches so far: its first is small, and
+// each one after grows at most fourfold, so that a pass whose records cost
+// more than another's (a condition that reads more) does not begin with a
+// stretch that holds the file for long.
+class StretchRate {
+ public:
+  using Duration = std::chrono::steady_clock::duration;
+  void add(std::int64_t records, Duration took) {
+    const double ms = std::chrono::duration<double, std::milli>(took).count();
+    if (records <= 0) return;
+    const double rate = double(records) / std::max(ms, 0.05);
+    perMs_ = perMs_ > 0 ? (perMs_ + rate) / 2 : rate;
+    last_ = records;
+  }
+  std::int64_t records() const {
+    if (perMs_ <= 0) return kFirstRecords;
+    const auto wanted = static_cast<std::int64_t>(perMs_ * PassRun::kStretchMs);
+    return std::clamp<std::int64_t>(wanted, kLeastRecords, std::max<std::int64_t>(last_ * 4, kLeastRecords));
+  }
+
+ private:
+  static constexpr std::int64_t kFirstRecords = 256;
+  static constexpr std::int64_t kLeastRecords = 32;
+  double perMs_ = 0;
+  std::int64_t last_ = kFirstRecords;
+};
 
 void setStepTicks(bool on) { stepTicks = on; }
 
@@ -123,6 +194,7 @@ ui::Window& PassRun::window() { return progress().window(); }
 
 bool PassRun::openCsvView() {
   csv_ = std::make_unique<db::CsvView>(primary_);
+  csv_->hold(heldCsv);
   csvRead_ = 0;
   // Its lines are read through the filter alone: a condition it cannot
   // hold is a view that does not set up, never one dropped unsaid.
@@ -135,8 +207,23 @@ bool PassRun::openCsvView() {
   return true;
 }
 
+// A stated change runs over the file's records by `pos`, from its first to
+// its last as the pass begins (records added after it are left alone).
+bool PassRun::openStretches() {
+  stretchRate_ = std::make_shared<StretchRate>();
+  std::int64_t first = 0;
+  if (db::posBounds(primary_, first, stretchLast_) != 0) {
+    ShowFileWarning(36);
+    return false;
+  }
+  stretchAt_ = first > 0 ? first - 1 : 0;
+  if (progressBase == ProgressBase::Records) count_.start(stretchLast_ - stretchAt_);
+  return true;
+}
+
 bool PassRun::openView() {
   if (single) return true;
+  if (stated()) return openStretches();
   if (db::csvFile(primary_)) return openCsvView();
   view_ = std::make_unique<db::View>(primary_);
   if (!reads.empty()) view_->readFields(reads);
@@ -220,6 +307,10 @@ int PassRun::tickMilliseconds() const {
 }
 
 void PassRun::tick() {
+  if (stated()) {
+    statedTick();
+    return;
+  }
   // A kept transaction another thread's turn committed meanwhile.
   settleKept();
   if (ended_) return;
@@ -420,6 +511,150 @@ void PassRun::tick() {
   if ((readFirst_ || carried_) && tx && !ended_) tick();
 }
 
+// A tick of a stated change: stretch after stretch, each one statement,
+// until the tick's time is up, a station has waited its time for the files
+// or the commit would grow past its bound (looked at between two
+// stretches), as a tick of records reads record after record. The last
+// stretch goes in the transaction of the audit record.
+void PassRun::statedTick() {
+  using Clock = std::chrono::steady_clock;
+  settleKept();
+  if (ended_) return;
+  const bool withLog = log_ && !recorded_ && std::exchange(lastStretchNext_, false);
+  const bool awaitingLog = log_ && !recorded_ && !withLog;
+  if (kept_ && (withLog || waiterDue())) {
+    if (!commitKept() || !withLog) return;
+  }
+  if (!transaction.empty() && !kept_) {
+    std::vector<db::FileHandle*> txFiles = transaction;
+    if (withLog) txFiles.push_back(log_.get());
+    kept_ = std::make_unique<db::Transaction>(txFiles);
+    if (kept_->begun() != 0) {
+      std::string text = LastFileErrorText();
+      kept_.reset();
+      ShowStopBox(text);  // Ignore: the next tick tries again
+      return;
+    }
+    // The begin let every station waiting for the files in first.
+    quietSince_ = Clock::now();
+    stretchKeptFrom_ = stretchAt_;
+  }
+  db::Transaction* tx = kept_.get();
+  const bool holding = tx && holds();
+  bool letGo = false;
+  const auto began = Clock::now();
+  const auto budget = tx && !holding ? workBudget() : std::chrono::milliseconds(tickMilliseconds());
+  std::int64_t changed = 0;
+  std::array<std::int64_t, 4> counted{};
+  int failure = 0;
+  db::FileError failureError;
+  bool atEnd = false;
+  std::vector<std::int64_t> found;
+  for (;;) {
+    if (stretchAt_ >= stretchLast_) {
+      atEnd = true;
+      break;
+    }
+    const std::int64_t upTo = std::min(stretchAt_ + stretchRate_->records(), stretchLast_);
+    if (awaitingLog && upTo >= stretchLast_) {
+      // The last stretch is done with the audit record, in the next tick.
+      lastStretchNext_ = true;
+      break;
+    }
+    const auto started = Clock::now();
+    std::int64_t n = 0;
+    // Counted as the records were before the change, as a pass of records reads them.
+    int rc = db::countStretch(primary_, change, stretchAt_, upTo, found);
+    if (rc == 0) rc = db::changeStretch(primary_, change, stretchAt_, upTo, n);
+    if (rc != 0) {
+      failure = rc;
+      failureError = db::lastError();
+      break;
+    }
+    const auto now = Clock::now();
+    stretchRate_->add(upTo - stretchAt_, now - started);
+    changed += n;
+    for (std::size_t i = 0; i < found.size() && i < countedTallies.size(); ++i)
+      if (countedTallies[i] >= 0 && countedTallies[i] < int(counted.size())) counted[std::size_t(countedTallies[i])] += found[i];
+    if (count_.add(progressBase == ProgressBase::Records ? upTo - stretchAt_ : n)) progress_->show(count_.percent());
+    stretchAt_ = upTo;
+    if (stretchAt_ >= stretchLast_) {
+      atEnd = true;
+      break;
+    }
+    // Ticks of one step do a stretch each.
+    if (tickMilliseconds() == 0) break;
+    const auto worked = now - began;
+    if (worked >= budget) break;
+    if (tx && (holding ? (letGo = waiterDue() || keptCommitDue()) : commitWouldOverrun(worked))) break;
+  }
+  bool lost = false;  // the changes not yet committed went back
+  if (tx) {
+    const bool recording = atEnd && log_ && !recorded_ && failure == 0 &&
+                           AddAuditRecord(*log_, ActionEntry(audit)) == db::NoError;
+    keptChanged_ += changed;
+    for (std::size_t i = 0; i < counted.size(); ++i) keptCounted_[i] += counted[i];
+    if (failure != 0) {
+      // A statement that failed may have done part of its stretch: every
+      // change not yet committed goes back with it.
+      tx->rollback();
+      lost = true;
+    } else if (holding && !letGo && !atEnd && !lastStretchNext_) {
+      db::keepOpen(&t_);
+    } else {
+      const auto committing = Clock::now();
+      const std::int64_t journal = db::changedBytes();
+      const int rc = tx->commit();
+      recentCommits().add(Clock::now() - committing, journal);
+      if (rc == 0) {
+        recorded_ = recorded_ || recording;
+        statedCommitted(std::exchange(keptChanged_, 0), std::exchange(keptCounted_, {}));
+      } else {
+        lost = true;
+        failure = rc;
+        failureError = db::lastError();
+      }
+    }
+    if (lost) {
+      // Made again from the first of them once the failure has been said.
+      keptChanged_ = 0;
+      keptCounted_ = {};
+      stretchAt_ = stretchKeptFrom_;
+    }
+    if (!tx->open()) {
+      kept_.reset();
+      waitSeen_.reset();
+    }
+  } else {
+    // Each stretch was a transaction of its own.
+    statedCommitted(changed, counted);
+  }
+  if (ticked) ticked();
+  int readCode = 0;
+  db::FileError readError;
+  replacedEndsThePass(failure, failureError, readCode, readError);
+  if (failure != 0) {
+    restoreError(failureError);
+    failWrite(failure);  // Ignore: the changes that went back are made again
+  }
+  if (readCode != 0) {
+    readEnded(readCode, readError);
+  } else if (atEnd && !ended_) {
+    closeWindow(PassCounts::End::Completed);
+  }
+  // A tick that stopped short of the last stretch for the log is followed
+  // at once by one with it.
+  if (lastStretchNext_ && tx && !ended_) statedTick();
+}
+
+// What a stated change's committed stretches changed and counted.
+void PassRun::statedCommitted(std::int64_t changed, const std::array<std::int64_t, 4>& counted) {
+  counts_.written += changed;
+  if (changeTally >= 0 && changeTally < static_cast<int>(counts_.tallies.size()))
+    counts_.tallies[std::size_t(changeTally)] += changed;
+  for (std::size_t i = 0; i < counted.size(); ++i) counts_.tallies[i] += counted[i];
+}
+
 // A pass holds its files' write lock only as long as nobody needs them: its
 // ticks keep their writes in one transaction, committed when another
 // station waits to write (its Waiting byte), when another logical thread of
@@ -431,18 +666,20 @@ void PassRun::tick() {
 bool PassRun::holds() const { return tickMilliseconds() > 0; }
 
 // What a station that starts to wait now would wait for: the hold's commit.
-// It is kept within a tick's time at the usual rate of the recent large
+// It is kept within a tick's time at the slowest rate of the recent large
 // commits; until one has been timed, within a few MiB of journal.
 bool PassRun::keptCommitDue() const {
   if (db::changesNearSpill()) return true;
   const RecentCommits& commits = recentCommits();
   const std::int64_t bytes = db::changedBytes();
   if (!commits.rated()) return bytes >= kFirstHoldBytes;
-  return commits.latency() + commits.usualFor(bytes) >= std::chrono::milliseconds(tickMilliseconds());
+  return commits.latency() + commits.slowestBytes(bytes) >= std::chrono::milliseconds(tickMilliseconds());
 }
 
 // True once a station waiting for the kept transaction's files has waited
-// as long as it may. Looks come every few milliseconds while the pass
+// as long as it may, with the commit taken at what the recent commits took
+// at their slowest (RecentCommits::slowestFor). Looks come every few
+// milliseconds while the pass
 // works; its wait is counted from the last look that found nobody waiting,
 // so that time the pass spent away from its looks (a long record, a gap
 // between ticks, a busy machine that gave its processor to others) counts
@@ -455,9 +692,7 @@ bool PassRun::waiterDue() {
     return false;
   }
   if (!waitSeen_) waitSeen_ = quietSince_.value_or(now);
-  const RecentCommits& commits = recentCommits();
-  return now - *waitSeen_ + commits.latency() + commits.usualFor(db::changedBytes()) >=
-         std::chrono::milliseconds(kLetWaitMs);
+  return now - *waitSeen_ + recentCommits().slowestFor(db::changedBytes()) >= std::chrono::milliseconds(kLetWaitMs);
 }
 
 // Commits the kept transaction now (before a box, Cancel or the end): false
@@ -489,6 +724,11 @@ void PassRun::settleKept() {
 // said as a tick's failed commit says it.
 void PassRun::keptEnded(int code, const db::FileError& error, bool inStep) {
   std::vector<int> tallies = std::exchange(keptTallies_, {});
+  const std::int64_t changed = std::exchange(keptChanged_, 0);
+  const std::array<std::int64_t, 4> counted = std::exchange(keptCounted_, {});
+  // A stated change's stretches that went back are made again.
+  if (code == 0) statedCommitted(changed, counted);
+  else if (stated()) stretchAt_ = stretchKeptFrom_;
   if (code == 0) {
     counts_.written += static_cast<std::int64_t>(tallies.size());
     for (int tally : tallies)
@@ -579,6 +819,9 @@ void PassRun::finishScratch() {
 
 void PassRun::run() {
   counts_ = PassCounts{};
+  keptChanged_ = 0;
+  keptCounted_ = {};
+  lastStretchNext_ = false;
   db::takeKeptOutcome(&t_);  // a thread's before this one at its address
   ended_ = false;
   readFirst_ = false;
@@ -592,7 +835,7 @@ void PassRun::run() {
     return;
   }
   FileUses uses;
-  if (files.empty() && !single) uses.use(primary_);
+  if (files.empty() && !single && heldCsv < 0) uses.use(primary_);
   for (db::FileHandle* f : files) uses.use(*f);
   db::CsvFileHandle* csv = db::csvFile(primary_);
   // The file is read in one sweep from its count on: the count reads every
@@ -604,6 +847,7 @@ void PassRun::run() {
     if (scan) db::send(primary_, "QUICKSCAN=off");
   };
   auto records = [&] {
+    if (csv && heldCsv >= 0) return heldLines(heldCsv);
     return single ? 1 : std::max<std::int64_t>(csv ? db::records(*csv) : db::recordsAbout(primary_), 0);
   };
   switch (progressBase) {
@@ -611,7 +855,7 @@ void PassRun::run() {
       count_.start(records());
       break;
     case ProgressBase::Bytes:
-      count_.start(csv ? csvBytes(*csv) : records() * db::recordSize(primary_));
+      count_.start(csv ? csvBytes(*csv, heldCsv) : records() * db::recordSize(primary_));
       break;
     case ProgressBase::Fixed:
     case ProgressBase::FixedBytes:
@@ -646,7 +890,9 @@ void PassRun::run() {
     if (e.is(ui::EventKind::OpenWindow)) {
       if (!openView()) {
         closeWindow(PassCounts::End::ViewError);
-      } else if (int rc = readNext(); rc != 0) {
+      } else if (stated() && stretchAt_ >= stretchLast_) {
+        closeWindow(PassCounts::End::Completed);  // no record to change
+      } else if (int rc = stated() ? 0 : readNext(); rc != 0) {
         readEnded(rc, db::lastError());
       } else {
         if (first) first();
@@ -678,6 +924,13 @@ void PassRun::run() {
   csv_.reset();
   uses.release();
   if (end) end(counts_);
+}
+
+void SayPassNotComplete(const PassCounts& c, const std::string& committed) {
+  std::string text = "The process did NOT complete.||" + committed;
+  if (c.failed > 0) text += "|" + std::to_string(c.failed) + "  records could not be changed.";
+  ui::message(text + "||Run it again once the cause has been seen to.", "Process NOT complete!",
+              ui::Icon::Exclamation);
 }
 
 }  // namespace qv

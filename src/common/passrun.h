@@ -72,6 +72,7 @@
 
 #include "common/progress.h"
 #include "common/vieworder.h"
+#include "runtime/db/stretch.h"
 
 namespace qv::fiber {
 class Thread;
@@ -91,6 +92,7 @@ namespace qv {
 
 struct LOG;
 class SafetyCopy;
+class StretchRate;
 
 // What the record hook wants done with the record in hand.
 struct PassStep {
@@ -120,7 +122,17 @@ struct PassCounts {
   std::int64_t failed = 0;                // writes that failed or were rolled back
   // The view was read to its end (or to the record the hook ended with).
   bool finished() const { return end == End::Completed || end == End::Stopped; }
+  // Finished, and every write it made was committed: only then may an end
+  // message say the process is complete. Otherwise the counts of `written`
+  // are what reached the file, and `failed` what did not.
+  bool complete() const { return finished() && failed == 0; }
 };
+
+// The end message of a pass that did not complete (PassCounts::complete):
+// `committed` says what reached the file (from the committed counts), then
+// how many writes did not, and that the run must be made again. Never
+// "complete".
+void SayPassNotComplete(const PassCounts& c, const std::string& committed);
 
 class PassRun {
  public:
@@ -191,6 +203,10 @@ class PassRun {
   // and the primary file is neither used nor read (a report of one page
   // of figures gathered elsewhere).
   bool single = false;
+  // The primary CSV file as a descriptor the caller holds (a file this
+  // thread wrote and kept): read from it, never by the file's name, and the
+  // file is not opened through its handle.
+  int heldCsv = -1;
 
   // ---- writing -----------------------------------------------------------
   // Files whose writes of one tick commit together; empty: each write on its own.
@@ -208,6 +224,25 @@ class PassRun {
   // Files the pass only reads, record by record, that are read under one
   // read lock through each tick (see db::ReadSpan).
   std::vector<db::FileHandle*> readTogether;
+
+  // ---- a change SQL can state ---------------------------------------------
+  // A pass whose change SQL can state (db::StatedChange: the new values,
+  // the records that change) gives it here in place of a record hook: its
+  // ticks change the primary file a stretch of records at a time, one
+  // statement a stretch, each sized to about kStretchMs at the rate of the
+  // stretches before it. The files, the window, the transaction held from
+  // tick to tick and let go for a waiting station (looked at between two
+  // stretches), Cancel, the audit record and the safety copy are as for a
+  // pass of records; `order`, `reads` and the record hooks play no part.
+  // The records changed count as written (and in tallies[changeTally]),
+  // each of change.counted in tallies[countedTallies[i]]; the percentage
+  // moves by the stretch of records done (a fixed base: by the records
+  // changed). A statement or commit that fails takes back every change not
+  // yet committed; once the failure is said (Ignore), they are made again.
+  db::StatedChange change;  // its `set` empty: a pass of records
+  int changeTally = -1;
+  std::vector<int> countedTallies;
+  static constexpr int kStretchMs = 10;
 
   // ---- the audit record ---------------------------------------------------
   // The action of the pass's one audit record (LOG:WARNINGSTRG); empty:
@@ -270,6 +305,10 @@ class PassRun {
   db::View* currentView() { return view_.get(); }
 
  private:
+  bool stated() const { return !change.set.empty(); }
+  bool openStretches();
+  void statedTick();
+  void statedCommitted(std::int64_t changed, const std::array<std::int64_t, 4>& counted);
   bool openView();
   bool openCsvView();
   int readNext();
@@ -315,6 +354,14 @@ class PassRun {
   // has committed.
   std::unique_ptr<db::Transaction> kept_;
   std::vector<int> keptTallies_;
+  // A stated change: the last record done, the file's last, the records a
+  // stretch takes, and what the kept transaction changed and counted.
+  std::int64_t stretchAt_ = 0, stretchLast_ = 0;
+  std::int64_t stretchKeptFrom_ = 0;  // stretchAt_ as the kept transaction began
+  std::shared_ptr<StretchRate> stretchRate_;  // the sizes of its stretches
+  bool lastStretchNext_ = false;  // the next tick, with the log, does the last stretch
+  std::int64_t keptChanged_ = 0;
+  std::array<std::int64_t, 4> keptCounted_{};
   // When the kept transaction first found another station waiting, and
   // when a look last found none (or the transaction began, every station
   // waiting before let in): a station first seen waiting is taken to have

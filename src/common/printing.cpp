@@ -15,17 +15,32 @@ namespace qv {
 
 namespace {
 
-bool printOnPrinter(const report::PageQueue& pages, const std::string& name, const std::string& job,
-                    const report::BetweenPages& between) {
+std::string printerNamed(const fiber::Printer& printer) {
+  return printer.name.empty() ? std::string("the default printer") : "the printer " + printer.name;
+}
+
+// Empty when printed; otherwise why not.
+std::string printOnPrinter(const report::PageQueue& pages, const fiber::Printer& target, const std::string& job,
+                           const report::BetweenPages& between) {
+  // A file is written as a PDF, the one format this platform's printing
+  // writes a file in, whatever format the dialog named.
+  if (!target.file.empty()) {
+    std::string why;
+    return report::writePdf(pages, target.file, between, &why, job) ? std::string() : why;
+  }
   QPrinter printer(QPrinter::HighResolution);
-  if (!name.empty()) printer.setPrinterName(QString::fromStdString(name));
-  if (!printer.isValid()) return false;
+  if (!target.name.empty()) printer.setPrinterName(QString::fromStdString(target.name));
+  if (!printer.isValid() || printer.outputFormat() != QPrinter::NativeFormat)
+    return target.name.empty() ? "no printer is set up on this computer"
+                               : printerNamed(target) + " is not set up on this computer";
   // Positions on the pages are taken from the paper's corner.
   printer.setFullPage(true);
   printer.setPageSize(QPageSize(QSizeF(pages.pageWidth() / 1000.0, pages.pageHeight() / 1000.0), QPageSize::Inch));
   printer.setPageMargins(QMarginsF(0, 0, 0, 0));
   printer.setDocName(QString::fromStdString(job));
-  return report::printPages(pages, printer, between);
+  if (report::printPages(pages, printer, between)) return {};
+  if (pages.unreadPages()) return "a page of the report could not be read back";
+  return printerNamed(target) + " did not take the pages";
 }
 
 PrinterOutput& output() {
@@ -49,8 +64,13 @@ PrintJob printJobOf(const report::ReportLayout& layout) {
   return job;
 }
 
-bool PrintReportPages(fiber::Thread& t, const report::PageQueue& all, const PrintJob& job) {
-  if (all.empty()) return false;
+PrintOutcome PrintReportPages(fiber::Thread& t, const report::PageQueue& all, const PrintJob& job) {
+  const std::string name = job.name.empty() ? std::string("Quorvale report") : job.name;
+  auto failed = [&](const std::string& why) {
+    ui::message(name + " was not printed:|" + why + ".", "Not printed", ui::Icon::Exclamation);
+    return PrintOutcome::Failed;
+  };
+  if (all.empty()) return failed("the report has no pages");
   // Every page once is the queue itself; otherwise the printer is sent the
   // chosen pages copy after copy.
   report::PageQueue chosen;
@@ -62,7 +82,7 @@ bool PrintReportPages(fiber::Thread& t, const report::PageQueue& all, const Prin
       for (const ui::PageSpan& span : job.pages)
         for (int n = std::max(span.from, 1); n <= std::min(span.to, all.size()); ++n) sheets.push_back(n - 1);
     }
-    if (sheets.empty()) return false;
+    if (sheets.empty()) return failed("none of the pages chosen is in the report");
     chosen = all.sheets(sheets);
   }
   const report::PageQueue& pages = chosen.empty() ? all : chosen;
@@ -71,15 +91,19 @@ bool PrintReportPages(fiber::Thread& t, const report::PageQueue& all, const Prin
     base::cooperativeSleep(0);
     return true;
   };
-  const std::string name = job.name.empty() ? std::string("Quorvale report") : job.name;
-  if (jobOutput()) return jobOutput()(pages, t.printer, name, between);
-  return output() ? output()(pages, t.printer, between) : printOnPrinter(pages, t.printer, name, between);
+  if (jobOutput() || output()) {
+    const bool taken = jobOutput() ? jobOutput()(pages, t.printer.name, name, between)
+                                   : output()(pages, t.printer.name, between);
+    return taken ? PrintOutcome::Printed : failed(printerNamed(t.printer) + " did not take the pages");
+  }
+  const std::string why = printOnPrinter(pages, t.printer, name, between);
+  return why.empty() ? PrintOutcome::Printed : failed(why);
 }
 
-bool PrintReportPages(fiber::Thread& t, const report::PageQueue& pages, std::string_view caption,
-                      const PrintJob& job) {
+PrintOutcome PrintReportPages(fiber::Thread& t, const report::PageQueue& pages, std::string_view caption,
+                         const PrintJob& job) {
   ui::PrintChoice choice{t.printer, job.copies, job.pages};
-  if (!ui::printerDialog(caption, choice, pages.size())) return false;
+  if (!ui::printerDialog(caption, choice, pages.size())) return PrintOutcome::Cancelled;
   t.printer = choice.printer;
   PrintJob chosen = job;
   chosen.copies = choice.copies;

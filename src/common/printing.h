@@ -32,21 +32,27 @@ struct PrintJob {
 // The job of a report laid out as `layout`.
 PrintJob printJobOf(const report::ReportLayout& layout);
 
+// How a print ended. A print that Failed has said why in a box of its own
+// ("Not printed"); it is never a Cancel.
+enum class PrintOutcome { Printed, Cancelled, Failed };
+
 // Shows the printer dialog with `caption`, proposing the thread's printer,
-// one copy and every page; when the user chooses a printer it becomes the
-// thread's printer and the copies of the pages chosen are printed on it,
-// each copy whole before the next. False when the dialog was cancelled
-// (nothing printed) or printing failed.
-bool PrintReportPages(fiber::Thread& t, const report::PageQueue& pages, std::string_view caption,
-                      const PrintJob& job = {});
-// Prints the job's copies of its pages on the thread's printer (blank: the
-// default printer) without asking.
-bool PrintReportPages(fiber::Thread& t, const report::PageQueue& pages, const PrintJob& job = {});
+// one copy and every page; the set-up chosen there (a printer, or a file in
+// a format) becomes the thread's printer and the copies of the pages chosen
+// are printed there, each copy whole before the next. Cancelled when the
+// dialog was cancelled (nothing printed).
+PrintOutcome PrintReportPages(fiber::Thread& t, const report::PageQueue& pages, std::string_view caption,
+                         const PrintJob& job = {});
+// Prints the job's copies of its pages on the thread's printer (no name:
+// the default printer; a file named: that file) without asking.
+PrintOutcome PrintReportPages(fiber::Thread& t, const report::PageQueue& pages, const PrintJob& job = {});
 
 // Where printed pages go (the sheets in the order they print, copies
-// included): by default the printer of that name (blank: the
-// system's default printer) through the report engine's QPainter renderer.
-// Tests put in a recorder; null restores the default.
+// included): by default the thread's printer through the report engine's
+// QPainter renderer (a file as a PDF written whole). Tests put in a
+// recorder, handed the printer's name; null restores the default. A
+// recorder that answers false stands for a printer that did not take the
+// job.
 using PrinterOutput =
     std::function<bool(const report::PageQueue& pages, const std::string& printer, const report::BetweenPages& between)>;
 void setPrinterOutput(PrinterOutput output);

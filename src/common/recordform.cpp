@@ -274,7 +274,8 @@ bool RecordFormCore::uniqueRefused(const ui::Event& e) {
   const bool blank = accepted && db::blankKey(file_, *unique_.key);
   // A look-up that fails says nothing here: the write's own test of the key
   // still refuses a duplicate.
-  if (!blank && db::duplicate(file_, *unique_.key, own_) != db::DuplicateKey) return false;
+  if (!blank && AskWithKeysWhole(file_, [&] { return db::duplicate(file_, *unique_.key, own_); }) != db::DuplicateKey)
+    return false;
   if (blank)
     ui::message(unique_.blankText, "Field blank", ui::Icon::Exclamation);
   else
@@ -305,6 +306,9 @@ bool RecordFormCore::primeAndAdd() {
       primedAt_ = db::position(file_);
       return true;
     }
+    // A unique key found short of its rows would let the number be used
+    // twice: rebuilt first, then numbered afresh.
+    if (rc == db::BadKeyFile) RebuildDamagedKeys(file_);
     if (++failures < 3) continue;
     if (ShowFileWarning(25) != ui::Retry) return false;
     failures = 0;
@@ -437,6 +441,8 @@ bool RecordFormCore::saveInsert() {
   if (tx) tx->rollback();
   if (!alongFailed.empty())
     ShowFileWarning(15, alongFailed);
+  else if (rc == db::BadKeyFile)
+    RebuildDamagedKeys(file_);  // nothing written: the user saves again
   else if (rc == db::DuplicateKey)
     ShowFileWarning(24, duplicateKeyText(key));
   else
@@ -487,8 +493,9 @@ void RecordFormCore::saveChange() {
     int rc = integrity_.update(t_, true);
     w_->waitCursor(false);
     if (rc == 0) break;
-    if (rc == 2) {
-      // Another station's version is in the buffer (warning 38 said so).
+    if (rc == 2 || rc == 3) {
+      // Another station's version is in the buffer (warning 38 said so),
+      // or a key found short was rebuilt before anything was written.
       nav_ = 0;
       display();
       w_->select(focusTarget());

@@ -36,6 +36,7 @@
 #include "common/codes.h"
 #include "common/integrity.h"
 #include "common/numbering.h"
+#include "common/opendatafile.h"
 #include "common/warnings.h"
 #include "data/use.h"
 #include "runtime/base/date.h"
@@ -288,7 +289,7 @@ class RecordForm : public RecordFormCore {
   void numberAfterHighest(const db::KeyDecl& key, T B::*field, std::string fileLabel) {
     number = [this, &key, field, label = std::move(fileLabel)] {
       T next{};
-      if (nextNumber(record, key, field, next) != db::NoError) {
+      if (AskWithKeysWhole(record, [&] { return nextNumber(record, key, field, next); }) != db::NoError) {
         ShowFileWarning(35, label);
         return false;
       }

@@ -1,5 +1,7 @@
 #include "common/reportrun.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "common/fileuses.h"
@@ -106,7 +108,14 @@ void ReportRun::run() {
   previewOff_ = defaults().USERNOTWANTPREVIEW != 0 && !alwaysPreview;
 
   // The report's files stay open until its pages are shown and printed.
-  if (files.empty() && !single) files = {&primary_};
+  struct Held {
+    int& fd;
+    ~Held() {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+    }
+  } held{heldCsv};
+  if (files.empty() && !single && heldCsv < 0) files = {&primary_};
   FileUses uses;
   for (db::FileHandle* f : files) uses.use(*f);
 
@@ -124,6 +133,7 @@ void ReportRun::run() {
   pass.fixedBase = fixedBase;
   pass.fileLabel = fileLabel;
   pass.single = single;
+  pass.heldCsv = heldCsv;
   pass.watchWrites = false;
   pass.before = [&] {
     // The membership the members-listed line names is the file as the run
@@ -234,10 +244,13 @@ void ReportRun::printPages() {
     return;
   }
   PrintJob job = printJobOf(report_->layout());
-  bool done = printerCaption.empty() ? PrintReportPages(t_, pages, job) : PrintReportPages(t_, pages, printerCaption, job);
-  if (!done) {
+  const PrintOutcome printed =
+      printerCaption.empty() ? PrintReportPages(t_, pages, job) : PrintReportPages(t_, pages, printerCaption, job);
+  if (printed != PrintOutcome::Printed) {
+    // Nothing was printed; only a dialog cancelled is the user's Cancel (a
+    // print that failed has said why).
     localResponse_ = RequestCancelled;
-    printerCancelled_ = true;
+    printerCancelled_ = printed == PrintOutcome::Cancelled;
   } else if (const report::PageQueue* also = report_->alsoLaidOut(); also && layoutCheck()) {
     layoutCheck()(procedure_, *also);
   }

@@ -85,6 +85,10 @@ class ReportRun {
   // Reads no file: the detail band prints once, with what the record hook
   // fills in (see PassRun::single).
   bool single = false;
+  // The primary CSV file as a descriptor (a file this thread wrote and
+  // kept open): the run reads it, never the name, where another station's
+  // file or anything else may stand by now, and closes it at the end.
+  int heldCsv = -1;
   std::string nothingToPrint = "There are no records to print.";
   // The summary band prints, and the pages go out, also when the view gave
   // no record (a valuation of an empty file prints its zero totals).
@@ -188,8 +192,8 @@ class ReportRun {
   const PassCounts& counts() const { return counts_; }
   int percent() const;
   int localResponse() const { return localResponse_; }
-  // The printer dialog after the pass was cancelled (or printing failed):
-  // nothing was printed.
+  // The printer dialog after the pass was cancelled: nothing was printed.
+  // A print that failed is no Cancel (it said why).
   bool printerCancelled() const { return printerCancelled_; }
   report::Report* report() { return report_.get(); }
   fiber::Thread& thread() { return t_; }

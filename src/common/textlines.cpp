@@ -7,6 +7,7 @@
 #include "common/reportrun.h"
 #include "common/steprun.h"
 #include "common/warnings.h"
+#include "runtime/base/infolder.h"
 #include "runtime/base/text.h"
 #include "runtime/base/textfile.h"
 #include "runtime/fiber/thread.h"
@@ -51,7 +52,10 @@ constexpr int kWarningYes = 2;
 bool LoadTextLines(Thread& t, const std::string& file, std::vector<std::string>& lines, std::size_t cutAt,
                    int held) {
   base::TextReader in;
-  if (held >= 0 ? in.open(held) : in.open(file)) {
+  if (base::FileError e = held >= 0 ? in.open(held) : in.open(file)) {
+    // What stands at the name (a link, a pipe, a file past the cap of a
+    // text) is said by name; nothing is read through it.
+    if (base::isRefusal(e)) base::noteRefusal(e);
     ShowFileWarning(26, file);
     return false;
   }
@@ -145,7 +149,7 @@ report::PageQueue textPages(const std::vector<std::string>& lines, bool wrapLong
 // Straight to the printer; what was printed is checked as every report is.
 void PrintTextLines(Thread& t, const std::string& window, const std::vector<std::string>& lines, bool wrapLong) {
   if (lines.empty()) return;
-  if (!PrintReportPages(t, textPages(lines, wrapLong, ReportFontMetrics()))) return;
+  if (PrintReportPages(t, textPages(lines, wrapLong, ReportFontMetrics())) != PrintOutcome::Printed) return;
   CheckReportLayout(window,
                     [&](const report::FontMetrics& metrics) { return textPages(lines, wrapLong, metrics); });
 }

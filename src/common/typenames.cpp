@@ -25,12 +25,23 @@ TypesRead ReadReferenceNames(db::FileHandle& f, const db::KeyDecl* key, std::str
   }
 }
 
+const std::string* FindReferenceName(const std::vector<std::string>& names, std::string_view typed,
+                                     const db::KeyDecl& key) {
+  for (const std::string& name : names)
+    if (db::sameKeyText(key, name, typed)) return &name;
+  return nullptr;
+}
+
 const std::string& memberTypeName(const db::FileHandle& f) {
   return static_cast<const db::File<MTypes>&>(f).MemberType.str();
 }
 
 TypesRead ReadMemberTypeNames(db::File<MTypes>& TYP, std::vector<std::string>& names) {
   return ReadReferenceNames(TYP, &MTypes::MEMBERTYPEKEY, "MTypes", memberTypeName, names);
+}
+
+const std::string* FindMemberTypeName(const std::vector<std::string>& names, std::string_view typed) {
+  return FindReferenceName(names, typed, MTypes::MEMBERTYPEKEY);
 }
 
 }  // namespace qv

@@ -25,9 +25,17 @@ enum class TypesRead {
 TypesRead ReadReferenceNames(db::FileHandle& f, const db::KeyDecl* key, std::string_view label,
                              const std::string& (*name)(const db::FileHandle&), std::vector<std::string>& names);
 
+// The name among `names` (read from a file whose `key` keeps them) that
+// `typed` names as the key finds it: a type typed in another letter case is
+// the type the key finds, never one to add beside it. Null when none is.
+const std::string* FindReferenceName(const std::vector<std::string>& names, std::string_view typed,
+                                     const db::KeyDecl& key);
+
 // The name of the MTypes record in `f`'s buffer.
 const std::string& memberTypeName(const db::FileHandle& f);
 // Every MTypes record's name in MEMBERTYPEKEY order.
 TypesRead ReadMemberTypeNames(db::File<MTypes>& TYP, std::vector<std::string>& names);
+// FindReferenceName among member type names.
+const std::string* FindMemberTypeName(const std::vector<std::string>& names, std::string_view typed);
 
 }  // namespace qv

@@ -76,7 +76,7 @@ struct INV {
   QV_FIELD(MEMTYPE, base::FixedText<15>);
   QV_FIELD(FIRSTLASTNAME, base::FixedText<50>);
   QV_FIELD(EMAILADRRESS, base::FixedText<81>);
-  QV_FIELD(INVNO, base::FixedText<10>);
+  QV_FIELD(INVNO, base::FixedText<14>);              // "100" and any member number whole
   QV_FIELD(INVDATE, base::FixedText<10>);           // short date, blank when none
   QV_FIELD(INVTOTAL, base::Dec<7, 2>);               // "-12.50": plain, two places
 };

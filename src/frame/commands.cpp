@@ -13,6 +13,7 @@
 #include "runtime/base/folder.h"
 #include "runtime/base/ini.h"
 #include "runtime/base/launch.h"
+#include "runtime/base/presence.h"
 #include "runtime/fiber/scheduler.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/dialogs.h"
@@ -75,6 +76,9 @@ void launch(Thread& t, const Utility& u) {
     if (ui::message(u.question, "Please note - QVL will CLOSE", Icon::Information, "&Run|&Cancel", 1) != 1) return;
   }
   RecordCleanEnd(t, u.endText);
+  // The folder is the utility's from here: this program's place goes before
+  // the utility looks for the stations there.
+  base::leaveFolder();
   std::error_code ec;
   base::launchProgram(path, {}, std::filesystem::current_path(ec).string());
   if (utilityExit()) utilityExit()(u.program);

@@ -77,8 +77,14 @@ void MarkRunUnderWay() {
 void RecordCutOffRun(fiber::Thread& t, ProgramRunning& running) {
   LastRun last = ReadLastRun();
   EnsureLogFile(t);
-  if (last.endedCleanly() || !running.alone() || SessionRecordedOk(last)) return;
-  AddFrameLogRecord(t, last.UserID, last.LogDate, last.LogOn, last.LogOn, last.CloseOK, last.Warn);
+  if (last.endedCleanly()) return;
+  // Another program in the folder: its run goes on. One that cannot be told
+  // of may be there, or the last run was cut off: the warning is given, and
+  // the run is recorded only by a start alone.
+  const base::Answer alone = running.base::Presence::alone();
+  if (alone == base::Answer::No || SessionRecordedOk(last)) return;
+  if (alone == base::Answer::Yes)
+    AddFrameLogRecord(t, last.UserID, last.LogDate, last.LogOn, last.LogOn, last.CloseOK, last.Warn);
   fiber::call("Win_WarnShutDownError", t);
 }
 

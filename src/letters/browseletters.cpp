@@ -19,7 +19,7 @@
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/event.h"
-#include "runtime/ui/richimages.h"
+#include "runtime/picture/richimages.h"
 #include "runtime/ui/window.h"
 
 namespace qv {
@@ -103,7 +103,7 @@ ui::Window letterFormWindow(Letters& LTR) {
 // of the editor (reading it could hold up or fill the program); the user is
 // told which.
 void tellPicturesLeftOut(const Letters& LTR) {
-  const std::vector<std::string> out = ui::richImagesLeftOut(LTR.LetterBody.str());
+  const std::vector<std::string> out = pictures::richImagesLeftOut(LTR.LetterBody.str());
   if (out.empty()) return;
   std::string text = "The letter opens without these pictures:|";
   for (const std::string& name : out) text += "|" + name;

@@ -43,9 +43,11 @@ void ShowBeingWritten(std::string_view file);
 // The file an export has just written (a descriptor of it, see
 // db::takeWritten), handed to the viewer it calls next on this thread: the
 // viewer shows, saves and removes that file, whatever another station's
-// export has put under the name since.
+// export has put under the name since. The viewer hands it on the same way
+// to the description page it calls.
 void HandToViewer(fiber::Thread& t, int written);
-// The viewer's side: the descriptor handed over (its own to close), or -1.
+// The viewer's (or the page's) side: the descriptor handed over (its own to
+// close), or -1.
 int TakeFromExport(fiber::Thread& t);
 
 }  // namespace csvexport

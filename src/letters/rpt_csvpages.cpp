@@ -137,6 +137,7 @@ void RPT_CSV_ExportID(Thread& t) {
   auto& EXP_ = use<EXP>(t);
   base::FixedText<75> ADDRESS;
   ReportRun run(t, "RPT_CSV_ExportID", EXP_);
+  run.heldCsv = csvexport::TakeFromExport(t);
   run.title = "Export CSV file details ...";
   run.recordsPerTick = 1000;
   run.progressBase = ProgressBase::Bytes;
@@ -173,6 +174,7 @@ void RPT_CSV_ExportID(Thread& t) {
 void RPT_CSV_MailMergeID(Thread& t) {
   auto& M = use<MER>(t);
   ReportRun run(t, "RPT_CSV_MailMergeID", M);
+  run.heldCsv = csvexport::TakeFromExport(t);
   run.title = "Mail Merge CSV file details ...";
   run.order = {.filter = "MER:MemberNumber >= 1"};  // the header record is no example
   run.recordsPerTick = 1000;

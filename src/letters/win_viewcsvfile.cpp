@@ -15,6 +15,7 @@
 #include "common/textlines.h"
 #include "letters/csvexports.h"
 #include "runtime/base/folder.h"
+#include "runtime/base/infolder.h"
 #include "runtime/base/text.h"
 #include "runtime/base/wholetext.h"
 #include "runtime/fiber/scheduler.h"
@@ -120,6 +121,9 @@ void closing(Thread& t, const ViewedFile& v) {
                   "CSV file report...", ui::Icon::Question, "&Print|&Skip", 1) == 1) {
     GLO.CSVKind = v.kind;
     GLO.COUNT = v.count;
+    // The page describes the file shown, read from the descriptor held: never
+    // whatever stands at the name by now.
+    if (v.own >= 0 && v.kind != CsvKind::SubsReceipts) csvexport::HandToViewer(t, ::fcntl(v.own, F_DUPFD_CLOEXEC, 0));
     fiber::call(page, t);
   } else {
     GLO.COUNT = 0;
@@ -134,7 +138,10 @@ void Win_ViewCSVFile(Thread& t) {
   // The export hands over the file it wrote; called without one, the file
   // under the name now is the one shown.
   v.own = csvexport::TakeFromExport(t);
-  if (v.own < 0 && !v.file.empty()) v.own = ::open(base::resolveName(v.file).c_str(), O_RDONLY | O_CLOEXEC);
+  if (v.own < 0 && !v.file.empty()) {
+    if (base::FileError e = base::openPlainFile(v.file, O_RDONLY, base::kTextCap, v.own); base::isRefusal(e))
+      base::noteRefusal(e);
+  }
   std::vector<std::string> lines;
   SearchSettings settings;
   KeepNoPlacement("Win_ViewCSVFile");

@@ -348,7 +348,7 @@ void MemberBrowse::updatePanel() {
   control(id::SubsReceipt).enable(numbered && fiber::available(proc::SubsReceipts));
   control(id::SundryReceipt).enable(numbered && fiber::available(proc::SundryReceipts));
   if (CTRL.HANDICAPONOFF == 1) control(id::HandicapPrompt).enable(MBR.HCap_Active == 1);
-  p_.TOTALMEMBERS = std::int32_t(std::min<std::int64_t>(members_.records(), 99999));
+  p_.TOTALMEMBERS = members_.records();
 }
 
 // Any event of the sheet: the buttons and radios that belong to the tab,
@@ -636,6 +636,9 @@ void MemberBrowse::run() {
   sortOrder_ = memberSortOrder(tab(), p_.BrowseFilter);
   members_.setOrder(memberBrowseOrder(sortOrder_));
   members_.start();
+  // The phones listed first are the selected member's (the list's first
+  // page has put that member in the buffer), not those of no member.
+  phonesFor_ = MBR.MemberID;
   phones_.start();
   while (auto e = w_.accept()) {
     tabShownBefore_ = std::exchange(tabShownTurn_, 0);

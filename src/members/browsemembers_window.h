@@ -99,7 +99,7 @@ inline constexpr const char* HandicapDate = "?MBR:HandicapDate";
 // The selected member's panel as the window shows it.
 struct Panel {
   std::string BrowseFilter = "Active";
-  std::int32_t TOTALMEMBERS = 0;
+  std::int64_t TOTALMEMBERS = 0;  // every member counted, never cut
   std::string FORMATBOTHNAME, ADDRESS1, ADDRESS2, ADDRESS3, CATEGORIESSTRING, DATESTRING, BALANCESTRG;
   base::Decimal TOTALSUBSPAID, TOTALOTHERPAID, SUBSBALANCE;
 };

@@ -65,16 +65,19 @@ ui::Window typeFormWindow(MTypes& TYP, TypeFormLocals& loc) {
       .tip("Name of Membership Type. (15 Char. max.)")
       .statusText(" Name of type.");
   w.prompt("?SUBTOTSTRG", "Sub Total").at(128, 63, 34, 10);
-  w.option("?TYP:SPAREBYTE1", TYP.SPAREBYTE1, "GST").at(8, 40, 112, 50);
-  w.radio("?TYP:SPAREBYTE1", "?GSTInclusive", " GST Inclusive", "1").at(14, 51, 100, 10);
-  w.radio("?TYP:SPAREBYTE1", "?GSTExclusive", " GST Exclusive", "2").at(14, 63, 100, 10);
-  w.radio("?TYP:SPAREBYTE1", "?GSTExempt(nogst)", " GST Exempt (no gst)", "3").at(14, 75, 100, 10);
   w.string("?LOC:NET", loc.net, "@n10.2-").at(162, 63, 44, 10);
   rows.label("?TYP:SUBFEE:PROMPT", "&Subscription (dues)");
   rows.field(w.entry("?TYP:SUBSCRIPTIONFEE", TYP.SUBSCRIPTIONFEE, "@n9.2b"), 44)
       .tip("Default Subscription fee for this Member Type")
       .statusText("Default Subscription fee for type.");
   rows.beside(w.prompt("?TYP:SUBFEE:PROMPT:2", "amount"), 130, 30);
+  // The GST choice comes after the fee in the Tab order, though it stands
+  // above it: the fee is typed straight after the name (or first, when the
+  // name is fixed), never into the group. Alt+G reaches the group.
+  w.option("?TYP:SPAREBYTE1", TYP.SPAREBYTE1, "&GST").at(8, 40, 112, 50);
+  w.radio("?TYP:SPAREBYTE1", "?GSTInclusive", " GST Inclusive", "1").at(14, 51, 100, 10);
+  w.radio("?TYP:SPAREBYTE1", "?GSTExclusive", " GST Exclusive", "2").at(14, 63, 100, 10);
+  w.radio("?TYP:SPAREBYTE1", "?GSTExempt(nogst)", " GST Exempt (no gst)", "3").at(14, 75, 100, 10);
   w.string("?GLO:GST", loc.rate).at(162, 75, 44, 10);
   ButtonRow buttons(w, 76, 96);
   buttons.add("?OK", "&OK").statusText("Save").makeDefault();

@@ -10,7 +10,7 @@
 #include "members/memberform.h"
 #include "members/photo.h"
 #include "runtime/db/file.h"
-#include "runtime/ui/pictures.h"
+#include "runtime/picture/pictures.h"
 #include "runtime/ui/window.h"
 
 namespace qv {
@@ -68,7 +68,7 @@ std::string photoFile(std::string_view stored) {
 void showPhoto(ui::Window& w, std::string_view region, std::string_view image, std::string_view stored) {
   w.waitCursor(true);
   std::string file = photoFile(stored);
-  ui::PictureSize natural = ui::pictureSize(file);
+  pictures::PictureSize natural = pictures::pictureSize(file);
   const ui::Rect& area = w[region].at();
   ui::Control& img = w[image];
   FittedSize fit = fitPicture(area.width, area.height, natural.width, natural.height);

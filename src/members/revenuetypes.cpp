@@ -58,10 +58,6 @@ ui::Window revenueFormWindow(PTypes& PTYP) {
   w.sheet("?CurrentTab").at(4, 4, 192, 112);
   w.tab("?CurrentTab", "?General", "General");
   auto general = w.in("?General");
-  general.option("?PTYP:SPAREBYTE1", PTYP.SPAREBYTE1, "GST").at(12, 56, 150, 52);
-  w.radio("?PTYP:SPAREBYTE1", "?GSTInclusive", "GST Inclusive", "1").at(20, 67, 120, 10);
-  w.radio("?PTYP:SPAREBYTE1", "?GSTExclusive", "GST Exclusive", "2").at(20, 80, 120, 10);
-  w.radio("?PTYP:SPAREBYTE1", "?GSTExempt(nogst)", "GST Exempt (no gst)", "3").at(20, 93, 120, 10);
   FieldRows rows(general, {.labelX = 12, .labelWidth = 58, .fieldX = 72, .top = 24});
   rows.label("?PTYP:DESCRIPTION:Prompt", "&Description:");
   rows.field(general.entry("?PTYP:DESCRIPTION", PTYP.DESCRIPTION, "@s20"), 90)
@@ -72,6 +68,13 @@ ui::Window revenueFormWindow(PTypes& PTYP) {
       .statusText("Default $ amount")
       .tip("$ default value.");
   rows.beside(general.prompt("?(Price)", "(Price)"), 120, 30);
+  // The GST choice after the amount in the Tab order: the form opens on the
+  // description (or the amount, when the item is fixed), and the amount is
+  // typed straight after it, never into the group. Alt+G reaches the group.
+  general.option("?PTYP:SPAREBYTE1", PTYP.SPAREBYTE1, "&GST").at(12, 56, 150, 52);
+  w.radio("?PTYP:SPAREBYTE1", "?GSTInclusive", "GST Inclusive", "1").at(20, 67, 120, 10);
+  w.radio("?PTYP:SPAREBYTE1", "?GSTExclusive", "GST Exclusive", "2").at(20, 80, 120, 10);
+  w.radio("?PTYP:SPAREBYTE1", "?GSTExempt(nogst)", "GST Exempt (no gst)", "3").at(20, 93, 120, 10);
   ButtonRow buttons(w, 62, 120);
   buttons.add("?OK", "&OK").tip("Save").makeDefault();
   buttons.add("?Cancel", "&Cancel").tip("Abort");

@@ -105,7 +105,10 @@ void runTagPass(Thread& t, const TagPass& p) {
   pass.reads = db::fieldsOf(MBR, MBR.TagMember, MBR.HL);  // all the rules go by
   pass.record = [&] { return p.rule(MBR); };
   pass.end = [&](const PassCounts& c) {
-    ui::message(p.message(c), p.done, ui::Icon::Information);
+    if (c.complete())
+      ui::message(p.message(c), p.done, ui::Icon::Information);
+    else
+      SayPassNotComplete(c, n(c.written) + " Members were changed.");
     WriteAuditRecord(p.action);
   };
   pass.run();

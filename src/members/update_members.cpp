@@ -157,19 +157,26 @@ void MemberForm::setUpViewMode() {
 }
 
 bool MemberForm::fillTypes() {
-  if (ReadMemberTypeNames(TYP, types_) == TypesRead::Failed) {
+  if (!readTypeChoices()) {
     cancel();
     return false;
   }
-  std::string choices;
-  for (auto& ty : types_) choices += (choices.empty() ? "" : "|") + ty;
-  w_["?MBR:MemberType"].choices(choices);
   if (types_.empty())
     MBR.MemberType = "";
   else if (MBR.MemberType.empty())
     MBR.MemberType = types_.front();
   currentType_ = MBR.MemberType;
   w_.display("?MBR:MemberType");
+  return true;
+}
+
+// The type list and the drop list's choices read afresh; false when the
+// file could not be read whole (warning 35 shown).
+bool MemberForm::readTypeChoices() {
+  if (ReadMemberTypeNames(TYP, types_) == TypesRead::Failed) return false;
+  std::string choices;
+  for (auto& ty : types_) choices += (choices.empty() ? "" : "|") + ty;
+  w_["?MBR:MemberType"].choices(choices);
   return true;
 }
 

@@ -41,6 +41,7 @@ class MemberForm : public RecordForm<Members2> {
   void setUpHandicapMode();
   void setUpViewMode();
   bool fillTypes();
+  bool readTypeChoices();
   void readType();
   void refresh();
   void buildNameLine();

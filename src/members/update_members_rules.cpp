@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "common/globals.h"
+#include "common/opendatafile.h"
+#include "common/typenames.h"
 #include "common/warnings.h"
 #include "data/use.h"
 #include "members/memberform.h"
@@ -94,7 +96,8 @@ bool MemberForm::memberNumberRule() {
   other.MemberNumber = MBR.MemberNumber;
   bool clash = false;
   if (db::open(other) == db::NoError) {
-    clash = db::get(other, Members2::MEMBERNUMBERKEY) == db::NoError && other.MemberID != MBR.MemberID;
+    clash = AskWithKeysWhole(other, [&] { return db::get(other, Members2::MEMBERNUMBERKEY); }) == db::NoError &&
+            other.MemberID != MBR.MemberID;
     db::close(other);
   }
   if (!clash) return true;
@@ -106,7 +109,19 @@ bool MemberForm::memberNumberRule() {
 bool MemberForm::memberTypeRule() {
   currentType_ = MBR.MemberType;
   std::string typed = MBR.MemberType.str();
-  if (std::find(types_.begin(), types_.end(), typed) == types_.end()) {
+  // The list is looked in as the type's key finds a name, and read again
+  // before a type is offered to add (another station may have added it
+  // since): a type the key holds in any letter case is that type, never a
+  // new one whose form could not be saved.
+  const std::string* known = FindMemberTypeName(types_, typed);
+  if (!known) {
+    if (!readTypeChoices()) {
+      w_.select("?MBR:MemberType");
+      return false;
+    }
+    known = FindMemberTypeName(types_, typed);
+  }
+  if (!known) {
     if (ui::message("Do you want to add a new Member Type?", "Member Type not found...", ui::Icon::Question,
                     ui::Yes | ui::No) != ui::Yes) {
       w_.select("?MBR:MemberType");
@@ -120,9 +135,14 @@ bool MemberForm::memberTypeRule() {
       w_.select("?MBR:MemberType");
       return false;
     }
-    fillTypes();
+    readTypeChoices();
     return memberTypeRule();
   }
+  // The member carries the type's own spelling, as its receipts and the
+  // reports that match types by name expect.
+  MBR.MemberType = *known;
+  currentType_ = MBR.MemberType;
+  w_.display("?MBR:MemberType");
   db::clear(TYP);
   TYP.MemberType = MBR.MemberType;
   if (db::get(TYP, MTypes::MEMBERTYPEKEY) != db::NoError) {

@@ -4,6 +4,7 @@
 
 #include "common/audit.h"
 #include "common/globals.h"
+#include "common/opendatafile.h"
 #include "common/integrity.h"
 #include "data/memberfields.h"
 #include "members/update_members.h"
@@ -69,7 +70,8 @@ void MemberForm::onOkSelected() {
     db::File<Members2> other;
     other.MemberNumber = MBR.MemberNumber;
     if (db::open(other) == db::NoError) {
-      if (db::get(other, Members2::MEMBERNUMBERKEY) == db::NoError && other.MemberID != MBR.MemberID) {
+      if (AskWithKeysWhole(other, [&] { return db::get(other, Members2::MEMBERNUMBERKEY); }) == db::NoError &&
+          other.MemberID != MBR.MemberID) {
         ui::message("This member number is already in use.", "Duplicate Number", ui::Icon::Cross);
         w_.select("?MBR:MemberNumber");
       }

@@ -154,11 +154,11 @@ void MemberForm::declareWindow() {
   w.entry("?MBR:AltAddressName", MBR.AltAddressName, "@s45").parent(p);
   w.string("?AltAddressNote", {}).text("Alternative address name for letters and labels in use.").parent(p);
   w.prompt("?MBR:ADDRESS:Prompt", "Address 1:").parent(p);
-  w.entry("?MBR:ADDRESS", MBR.ADDRESS, "@s40").parent(p);
+  w.entry("?MBR:ADDRESS", MBR.ADDRESS, "@s35").parent(p);
   w.prompt("?MBR:STREETCODE:Prompt", "St Code").parent(p);
   w.entry("?MBR:STREETCODE", MBR.STREETCODE, "@n6B").parent(p);
   w.prompt("?MBR:ADDRESS2:Prompt", "Address 2:").parent(p);
-  w.entry("?MBR:ADDRESS2", MBR.ADDRESS2, "@s40").parent(p);
+  w.entry("?MBR:ADDRESS2", MBR.ADDRESS2, "@s35").parent(p);
   w.button("?MoveDown", "").icon("arrowdn.ico").parent(p).statusText("Move down to Town/City field");
   w.prompt("?MBR:CITY:Prompt", "&Town/City/Country:").parent(p);
   w.entry("?MBR:CITY", MBR.CITY, "@s25").parent(p);

@@ -85,7 +85,9 @@ void UpdateMPhones(fiber::Thread& t) {
   form.insertCaption = "Add Phone Number";
   form.changeCaption = "Change Phone Number";
   form.viewCaption = "View Record";
-  form.firstField = "?MPH:DESCRIPTION";
+  // The number is typed first: the type above it keeps Home unless chosen
+  // (Shift+Tab or its letter reaches it, at its chosen radio).
+  form.firstField = "?MPH:PhoneNumber";
   form.dittoBoundFields();
   form.prime = [&] {
     MPH.MemberID = MBR.MemberID;
@@ -105,9 +107,7 @@ void UpdateMPhones(fiber::Thread& t) {
   form.opened = [&] {
     justifyType(MPH);
     w.display();
-    w.select("?MPH:DESCRIPTION:Home");
-    for (auto& c : w.controls())
-      if (c->id().rfind("?MPH:DESCRIPTION:", 0) == 0 && c->checked()) w.select(c->id());
+    w.select("?MPH:PhoneNumber");
   };
   form.event = [&](const ui::Event& e) {
     if (e.control == "?OK") followMember();

@@ -26,24 +26,25 @@ namespace {
 constexpr std::size_t kPassStack = 50000;
 constexpr const char* kButton = "?MakeMembersNonActive";
 
-// What the pass counts besides the members it made inactive, over every
+// The members made inactive, and what the pass counts besides over every
 // member of the file, active or not.
-struct Counts {
-  std::int32_t overrides = 0;
-  std::int32_t retained = 0;
-};
+enum Tally { MadeInactive = 0, Overrides = 1, Retained = 2 };
 
 std::string n(std::int64_t v) { return std::to_string(v); }
 
-void resultMessages(const Counts& c, std::int64_t madeInactive) {
-  if (c.overrides > 0)
-    ui::message(n(c.overrides) +
+void resultMessages(const PassCounts& c) {
+  const std::int64_t madeInactive = c.tallies[MadeInactive];
+  // A run stopped, refused or rolled back counts what was committed and
+  // says it did not complete.
+  if (!c.complete()) return SayPassNotComplete(c, n(madeInactive) + "  Active members were made Inactive.");
+  if (c.tallies[Overrides] > 0)
+    ui::message(n(c.tallies[Overrides]) +
                     " members have a subscription fee override in Update Members.||Do these Overridden Subscription "
                     "fees need revising?||To list these members select: Reports > Members with a subscription "
                     "Override.||To remove all see: Maintenance > Periodical Roller > Other...",
                 "Please note...", Icon::Question);
-  if (c.retained > 0)
-    ui::message(n(c.retained) + "  members have been set to retain and have remained Active.||" + n(madeInactive) +
+  if (c.tallies[Retained] > 0)
+    ui::message(n(c.tallies[Retained]) + "  members have been set to retain and have remained Active.||" + n(madeInactive) +
                     "  Active members have been made Inactive.",
                 "Process complete...", Icon::Information);
   else
@@ -101,24 +102,18 @@ void ProcessActiveToInactive(Thread& t) {
   // Nothing is changed without the copy to go back to.
   SafetyCopy copy(MBR, "OldMem.tps");
   if (!copy.take()) return;
-  enum Tally { MadeInactive = 0 };
-  Counts counts;
   PassRun pass(t, "ProcessActiveToInactive", MBR);
   SetUpStatusPass(pass, MBR, "Processing  Active to Inactive ...");
-  pass.reads = db::fieldsOf(MBR, MBR.SubOverride, MBR.SPAREBYTE1, MBR.Active);
   pass.audit = "All Members made INACTIVE";
   pass.safetyCopy = &copy;
-  pass.record = [&] {
-    if (!MBR.SubOverride.value().isZero()) ++counts.overrides;
-    if (MBR.SPAREBYTE1 == 1) {
-      ++counts.retained;
-      return PassStep::skip();
-    }
-    if (MBR.Active != 1) return PassStep::skip();
-    MBR.Active = 0;
-    return PassStep::save(MadeInactive);
-  };
-  pass.closing = [&](PassCounts::End) { resultMessages(counts, pass.counts().tallies[MadeInactive]); };
+  // Members set to keep their status stay active; every member with a fee
+  // override, and every one kept active, is counted.
+  pass.change = {.set = "Active = 0",
+                 .where = "Active = 1 AND SPAREBYTE1 <> 1",
+                 .counted = {"SubOverride <> 0", "SPAREBYTE1 = 1"}};
+  pass.changeTally = MadeInactive;
+  pass.countedTallies = {Overrides, Retained};
+  pass.closing = [&](PassCounts::End) { resultMessages(pass.counts()); };
   pass.run();
   if (pass.counts().end == PassCounts::End::Cancelled || pass.counts().end == PassCounts::End::NotStarted) return;
   followOn(t);

@@ -4,9 +4,9 @@
 //
 // The copy is checked: without it there is no way back, so a failed copy
 // stops the pass before anything is changed. The pass changes nothing but
-// the type, on the record as it has just read it, and writes it under
-// watch: a member another station edited meanwhile keeps that edit and is
-// reported instead of counted. A tick's writes commit together.
+// the type, a stretch of members a statement: a member another station
+// edited meanwhile is changed as that station left it. A tick's stretches
+// commit together.
 #include <string>
 
 #include "common/fileuses.h"
@@ -42,6 +42,14 @@ std::string doneMessage(const MassTypeChoice& c, std::int64_t n) {
 
 bool knownMethod(const MassTypeChoice& c) { return c.method == "1" || c.method == "2" || c.method == "3"; }
 
+// The inactive members the method converts (an unknown method: none).
+std::string converted(const MassTypeChoice& c) {
+  if (c.method == "1") return "Active = 0 AND MemberType = ?2";
+  if (c.method == "2") return "Active = 0 AND TagMember = 1";
+  if (c.method == "3") return "Active = 0";
+  return "0";
+}
+
 }  // namespace
 
 void ProcessMassTypeConversion(Thread& t) {
@@ -61,19 +69,15 @@ void ProcessMassTypeConversion(Thread& t) {
   pass.progressBase = ProgressBase::Fixed;
   pass.fixedBase = kAssumedMembers;
   pass.transaction = {&MBR};
-  pass.order = {.key = &Members2::PRIMARYKEY, .filter = "MBR:Active=0"};
-  pass.reads = db::fieldsOf(MBR, MBR.MemberType, MBR.TagMember);
   pass.audit = "Mass M/Type Conversion";
   pass.safetyCopy = &copy;
-  pass.record = [&] {
-    const bool convert = (c.method == "1" && MBR.MemberType.str() == c.from) ||
-                         (c.method == "2" && MBR.TagMember == 1) || c.method == "3";
-    if (!convert) return PassStep::skip();
-    MBR.MemberType = c.to;
-    return PassStep::save();
-  };
+  // The new type as the field keeps it (its width, no trailing blanks).
+  MBR.MemberType = c.to;
+  pass.change = {.set = "MemberType = ?1", .where = converted(c), .values = {MBR.MemberType.str(), c.from}};
   pass.end = [&](const PassCounts& counts) {
-    if (knownMethod(c))
+    if (knownMethod(c) && !counts.complete())
+      SayPassNotComplete(counts, std::to_string(counts.written) + "  members were converted.");
+    else if (knownMethod(c))
       ui::message(doneMessage(c, counts.written), "Process complete...", ui::Icon::Information);
     else
       ui::message(

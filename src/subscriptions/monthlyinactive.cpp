@@ -31,7 +31,7 @@ namespace {
 
 std::string n(std::int64_t v) { return std::to_string(v); }
 
-std::string resultText(bool keepThisYear, std::int32_t retained, std::int64_t madeInactive) {
+std::string resultText(bool keepThisYear, std::int64_t retained, std::int64_t madeInactive) {
   const std::string done = n(madeInactive) + "  Active members for the selected month have been made Inactive.";
   if (retained > 0) return n(retained) + "   members have been set to retain and have remained Active.||" + done;
   if (keepThisYear) return "Active status has been retained for any members who joined this year.||" + done;
@@ -66,27 +66,28 @@ void ProcessMonthlyInactive(Thread& t) {
   const int thisYear = base::yearOf(base::Clock::today());
 
   auto& MBR = use<Members2>(t);
-  enum Tally { MadeInactive = 0 };
-  std::int32_t retained = 0;
+  enum Tally { MadeInactive = 0, Retained = 1 };
   PassRun pass(t, "ProcessMonthlyInactive", MBR);
   SetUpStatusPass(pass, MBR, "Processing  Active to Inactive ...");
-  pass.reads = db::fieldsOf(MBR, MBR.DateJoin, MBR.SPAREBYTE1, MBR.Active);
   pass.audit = "Mthly Members made INACTIVE";
-  pass.record = [&] {
-    // No joining date: month 0, which never matches.
-    if (base::monthOf(MBR.DateJoin) != month) return PassStep::skip();
-    if (MBR.SPAREBYTE1 == 1) {
-      ++retained;
-      return PassStep::skip();
-    }
-    if (MBR.SPAREBYTE1 != 0 || MBR.Active != 1) return PassStep::skip();
-    if (keepThisYear && base::yearOf(MBR.DateJoin) >= thisYear) return PassStep::skip();
-    MBR.Active = 0;
-    return PassStep::save(MadeInactive);
-  };
+  // The active members who joined in the month (no joining date: month 0,
+  // which never matches), those set to keep their status aside (and
+  // counted), and with "Yes" those who joined this year.
+  const std::string inMonth = "qv_month(DateJoin) = ?1";
+  pass.change = {.set = "Active = 0",
+                 .where = inMonth + " AND SPAREBYTE1 = 0 AND Active = 1" +
+                          (keepThisYear ? " AND qv_year(DateJoin) < ?2" : ""),
+                 .values = {std::int64_t(month), std::int64_t(thisYear)},
+                 .counted = {inMonth + " AND SPAREBYTE1 = 1"}};
+  pass.changeTally = MadeInactive;
+  pass.countedTallies = {Retained};
   pass.closing = [&](PassCounts::End) {
-    ui::message(resultText(keepThisYear, retained, pass.counts().tallies[MadeInactive]), "Process complete...",
-                Icon::Information);
+    if (!pass.counts().complete())
+      SayPassNotComplete(pass.counts(), std::to_string(pass.counts().tallies[MadeInactive]) +
+                                            "  Active members were made Inactive.");
+    else
+      ui::message(resultText(keepThisYear, pass.counts().tallies[Retained], pass.counts().tallies[MadeInactive]),
+                  "Process complete...", Icon::Information);
     if (ui::message("It is recommended to print this report so you |have a 'Before' and 'After' (start point) "
                     "report.",
                     "Print 'After' report?", Icon::Question, "&Yes|&No") == 1) {

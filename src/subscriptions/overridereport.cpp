@@ -36,7 +36,7 @@ struct OverrideLocals {
   base::Decimal VARTOTAL = base::Decimal::fromUnits(0, 2);
   std::int64_t listed = 0;
   std::int64_t members = 0;  // member records when the report started
-  base::FixedText<60> GRANDTOTALSTRING;
+  base::FixedText<70> GRANDTOTALSTRING;  // two counts whole in their line
 };
 
 constexpr int kNumber = 0, kName = 450, kType = 3900, kDefault = 4950, kOverride = 5730, kVariance = 6510;
@@ -108,7 +108,7 @@ report::ReportLayout overrideLayout(Members2& MBR, OverrideLocals& loc, ReportRu
     summary.add(
         textField({left, 120, x + kAmountWidth - left, 200}, bound(*total), kTotal).aligned(Align::Right).shrinks(6));
   }
-  summary.add(textField({0, 380, width, 200}, bound(loc.GRANDTOTALSTRING), "@s60"));
+  summary.add(textField({0, 380, width, 200}, bound(loc.GRANDTOTALSTRING), "@s70"));
   return l;
 }
 

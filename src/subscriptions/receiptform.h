@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/opendatafile.h"
 #include "common/recordform.h"
 #include "common/warnings.h"
 #include "runtime/base/date.h"
@@ -76,8 +77,11 @@ bool nextReceiptNumber(const db::File<R>& file, const db::KeyDecl& key, std::int
   db::File<R> scratch;
   scratch.setName(file.name());
   int rc = db::open(scratch, db::ReadOnly | db::DenyNone);
-  if (rc == db::NoError) rc = db::set(scratch, key);
-  if (rc == db::NoError) rc = db::previous(scratch);
+  if (rc == db::NoError)
+    rc = AskWithKeysWhole(scratch, [&] {
+      const int set = db::set(scratch, key);
+      return set == db::NoError ? db::previous(scratch) : set;
+    });
   if (rc == db::NoError)
     out = scratch.*field + 1;
   else if (rc == db::NoRecord)

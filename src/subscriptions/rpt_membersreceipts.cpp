@@ -119,7 +119,7 @@ ReportLayout receiptLayout(const Twin& twin, const ReceiptLocals& loc, const Det
 
   Band& totals = l.addBand("DETAIL2", BandKind::Summary, {0, 0, 0, 550});
   totals.add(lineControl({0, 50, kWidth, 0}));
-  totals.add(textField({kNumberX, 150, 2000, kLine}, bound(loc.PRINTRCCOUNT), "@s15"));
+  totals.add(textField({kNumberX, 150, 2000, kLine}, bound(loc.PRINTRCCOUNT), "@s19"));
   totals.add(fixedText({kMethodX, 150, 900, kLine}, "Total:").withFont({.bold = true}));
   totals.add(
       textField({kAmountX, 150, kAmountW, kLine}, bound(loc.BATCHTOTAL), "@n" + std::to_string(twin.totalChars) + ".2-")

@@ -3,10 +3,9 @@
 // regardless of payments. For special use only; the rollover's own status
 // pass goes the other way.
 //
-// The pass changes nothing but the status, on the record as it has just
-// read it, and writes it under watch: a member another station edited
-// meanwhile keeps that edit and is reported instead of counted. A tick's
-// writes commit together.
+// The pass changes nothing but the status, a stretch of members a
+// statement: a member another station edited meanwhile is changed as that
+// station left it. A tick's stretches commit together.
 #include "common/checklist.h"
 #include "common/fileuses.h"
 #include "common/passrun.h"
@@ -62,13 +61,8 @@ void ProcessInactiveToActive(Thread& t) {
   auto& MBR = use<Members2>(t);
   PassRun pass(t, "ProcessInactiveToActive", MBR);
   SetUpStatusPass(pass, MBR, "Processing Inactive to Active ...");
-  pass.reads = db::fieldsOf(MBR, MBR.Active);
   pass.audit = "All Members made ACTIVE";
-  pass.record = [&] {
-    if (MBR.Active != 0) return PassStep::skip();
-    MBR.Active = 1;
-    return PassStep::save();
-  };
+  pass.change = {.set = "Active = 1", .where = "Active = 0"};
   // Said while the progress window still shows "Process Completed".
   pass.closing = [&](PassCounts::End) {
     pass.window().waitCursor(false);

@@ -1,8 +1,9 @@
 // The member status passes (make active members inactive, the monthly run,
 // make all active) walk the whole member file in the same way: by internal
-// id, 25 a tick, behind a progress window that cannot be interrupted, each
-// member's status written back under watch with a tick's writes committed
-// together. A pass sets up its PassRun here and adds its rule and ending.
+// id, 25 a tick, or a stretch of members a statement where the rule is said
+// in SQL, behind a progress window that cannot be interrupted, a tick's
+// writes committed together. A pass sets up its PassRun here and adds its
+// rule and ending.
 #pragma once
 #include <string>
 

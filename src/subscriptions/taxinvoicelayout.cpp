@@ -52,7 +52,9 @@ void header(ReportLayout& l, const Places& p, InvoiceValues& v, const Members2& 
   const double boxX = p.clubX + p.clubW + 4, boxW = 196 - boxX;
   h.add(boxControl(at(boxX, p.clubY, boxW, 24)));
   h.add(fixedText(at(boxX, p.clubY + 1, boxW, 7), "TAX INVOICE").withFont({.size = 14, .bold = true}).aligned(Align::Center));
-  h.add(textField(at(boxX, p.clubY + 8, boxW, 5), bound(v.INVOICENUMBER), "@s10").aligned(Align::Center));
+  h.add(textField(at(boxX, p.clubY + 8, boxW, 5), bound(v.INVOICENUMBER), kInvoiceNumberPicture)
+            .aligned(Align::Center)
+            .shrinks(kSmallestOnForm));
   h.add(textField(at(boxX, p.clubY + 13, boxW, 5), bound(v.COPYONLY), "@s10").withFont(bold).aligned(Align::Center));
   h.add(fixedText(at(boxX, p.clubY + 18, boxW, 5), "Page 1 of 1").aligned(Align::Center));
   const double dateY = p.memberY;
@@ -121,7 +123,7 @@ void slip(ReportLayout& l, const Places& p, InvoiceValues& v, const Members2& MB
   f.add(fixedText(at(p.codeX, 41, 60, 4), "Please write the amount paid").withFont(small));
   const double x = 110;
   f.add(fixedText(at(x, 12, 25, 5), "Tax invoice").withFont(bold));
-  f.add(textField(at(x + 25, 12, 25, 5), bound(v.INVOICENUMBER), "@s10"));
+  f.add(textField(at(x + 25, 12, 25, 5), bound(v.INVOICENUMBER), kInvoiceNumberPicture).shrinks(kSmallestOnForm));
   f.add(fixedText(at(x + 50, 12, 4, 5), "$").withFont(bold));
   f.add(textField(at(x + 54, 12, 28, 5), bound(v.SUBSCRIPTIONFEE), kSlipAmount).aligned(Align::Right));
   f.add(textField(at(x, 17, 40, 5), bound(MBR.MemberType), "@s15").shrinks(kSmallestOnForm));

@@ -20,6 +20,10 @@ namespace qv {
 
 // "100" followed by the member number without leading zeros (7: "1007").
 std::string invoiceNumber(std::int32_t memberNumber);
+// The room an invoice number takes whatever the member number: "100" and
+// the widest whole number a member number holds, its sign included.
+inline constexpr int kInvoiceNumberChars = 3 + 11;
+inline constexpr const char* kInvoiceNumberPicture = "@s14";
 
 // The value of a tax number as its leading characters read: blanks
 // skipped, a minus sign taken, then digits up to the first other character

@@ -14,6 +14,7 @@
 #include "runtime/base/text.h"
 #include "runtime/db/file.h"
 #include "runtime/report/layout.h"
+#include "subscriptions/taxinvoicerules.h"
 
 namespace qv::fiber {
 class Thread;
@@ -24,7 +25,7 @@ namespace qv {
 // The fields of one invoice page and those of its run.
 struct InvoiceValues {
   // the member in hand
-  base::FixedText<10> INVOICENUMBER;
+  base::FixedText<kInvoiceNumberChars> INVOICENUMBER;
   base::FixedText<45> FORMATBOTHNAME;
   base::FixedText<30> ADDRESS1, ADDRESS2, ADDRESS3;
   base::Decimal SUBSCRIPTIONFEE = base::Decimal::fromUnits(0, 2);

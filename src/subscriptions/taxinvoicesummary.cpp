@@ -20,6 +20,7 @@
 #include "runtime/report/layout.h"
 #include "subscriptions/register.h"
 #include "subscriptions/taxinvoicerules.h"
+#include "subscriptions/taxinvoices.h"
 
 namespace qv {
 
@@ -31,7 +32,7 @@ struct SummaryLocals {
   // the member in hand
   std::string CLIPPEDNAME;
   std::uint8_t HASEMAIL = 0;
-  base::FixedText<8> INVOICENUMBER;
+  base::FixedText<kInvoiceNumberChars> INVOICENUMBER;
   base::Decimal SUBSCRIPTIONFEE = base::Decimal::fromUnits(0, 2);
   base::FixedText<25> COMMENT;
   // the batch
@@ -99,10 +100,10 @@ ReportLayout summaryLayout(const Members2& MBR, SummaryLocals& loc, ReportRun& r
   // A long name goes on over a second line rather than being cut at its box.
   d.add(memoField({kName, 30, kEmail - 50, 200}, bound(loc.CLIPPEDNAME)));
   d.add(checkBox({kEmail + 100, 30, 160, 160}, bound(loc.HASEMAIL)));
-  d.add(textField({kNumber, 30, 350, 200}, bound(MBR.MemberNumber), kMemberNumberPicture));
+  d.add(textField({kNumber, 30, 350, 200}, bound(MBR.MemberNumber), kMemberNumberPicture).shrinks(kSmallestOnForm));
   d.add(memoField({kType, 30, 800, 200}, bound(MBR.MemberType)));
   d.add(checkBox({kStatus + 100, 30, 160, 160}, bound(MBR.Active)));
-  d.add(textField({kInvoice, 30, 600, 200}, bound(loc.INVOICENUMBER), "@s8"));
+  d.add(textField({kInvoice, 30, 600, 200}, bound(loc.INVOICENUMBER), kInvoiceNumberPicture).shrinks(kSmallestOnForm));
   d.add(textField({kTotal, 30, 750, 200}, bound(loc.SUBSCRIPTIONFEE), "@N12.2-").aligned(Align::Right));
   d.add(boxControl({kPaid + 50, 30, 200, 180}));
   d.add(boxControl({kProcessed + 100, 30, 200, 180}));

@@ -38,12 +38,12 @@ struct StatementLocals {
   base::FixedText<35> ADDRESS1, ADDRESS2, ADDRESS3;
   base::Decimal BATCHTOTAL = base::Decimal::fromUnits(0, 2);
   std::int32_t count = 0;
-  base::FixedText<15> PRINTRCCOUNT;
+  base::FixedText<19> PRINTRCCOUNT;  // any count whole: "2147483647 receipts"
   base::Decimal BALANCEDUE = base::Decimal::fromUnits(0, 2);
   base::Decimal GST = base::Decimal::fromUnits(0, 2);
   base::FixedText<35> GSTSTRG;
   base::Decimal SUBTOTAL = base::Decimal::fromUnits(0, 2);
-  base::FixedText<5> MEMNUM;
+  base::FixedText<11> MEMNUM;  // any member number whole, its sign too
   base::FixedText<15> TYPESTRG;
   base::Decimal fee = base::Decimal::fromUnits(0, 2);
 };
@@ -89,7 +89,7 @@ void statementFooter(ReportLayout& l, StatementLocals& loc) {
   for (int i = 0; i < 4; ++i) f.add(textField(at(110, 26 + 5 * i, 86, 5), member[i], "@s40").shrinks(kSmallestOnForm));
   f.add(textField(at(110, 47, 35, 5), bound(loc.TYPESTRG), "@s15").shrinks(kSmallestOnForm));
   f.add(fixedText(at(146, 47, 25, 5), "Member No."));
-  f.add(textField(at(172, 47, 20, 5), bound(loc.MEMNUM), "@s5"));
+  f.add(textField(at(172, 47, 20, 5), bound(loc.MEMNUM), "@s11").shrinks(kSmallestOnForm));
 }
 
 ReportLayout statementLayout(StatementLocals& loc, const SubsRC& REC, std::string title) {
@@ -109,7 +109,7 @@ ReportLayout statementLayout(StatementLocals& loc, const SubsRC& REC, std::strin
   Band& s = l.addBand("DETAIL2", BandKind::Summary, {0, 0, 0, mm(52)});
   const Font bold{.bold = true};
   s.add(lineControl(at(14, 1, 182, 0)));
-  s.add(textField(at(14, 3, 35, 5), bound(loc.PRINTRCCOUNT), "@s15"));
+  s.add(textField(at(14, 3, 35, 5), bound(loc.PRINTRCCOUNT), "@s19").shrinks(kSmallestOnForm));
   const std::tuple<double, const char*, const base::Decimal*> line[] = {
       {40, "Sub Total:", &loc.SUBTOTAL}, {96, "GST:", &loc.GST}, {150, "Total:", &loc.BATCHTOTAL}};
   for (auto [x, label, value] : line) {

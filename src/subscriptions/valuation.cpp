@@ -38,7 +38,7 @@ struct ValuationLocals {
   base::Decimal VARTOTAL = base::Decimal::fromUnits(0, 2);
   std::int32_t overrides = 0;
   std::int64_t records = 0;  // of Members2, counted when the run starts
-  base::FixedText<60> GRANDTOTALSTRING;
+  base::FixedText<70> GRANDTOTALSTRING;  // two counts whole in their line
   base::FixedText<35> GSTSTRG;
 };
 
@@ -90,7 +90,7 @@ report::ReportLayout valuationLayout(Members2& MBR, ValuationLocals& loc, Report
 
   Band& summary = l.addBand("DETAIL2", BandKind::Summary, {0, 0, 0, 900});
   summary.add(lineControl({0, 50, width, 0}));
-  summary.add(textField({0, 120, 4400, 200}, bound(loc.GRANDTOTALSTRING), "@s60"));
+  summary.add(textField({0, 120, 4400, 200}, bound(loc.GRANDTOTALSTRING), "@s70"));
   summary.add(fixedText({kType, 340, 900, 200}, "Totals:").withFont(bold));
   const std::pair<int, const base::Decimal*> totals[] = {
       {kExclu, &loc.BATCHTOTALEXCLU}, {kInclu, &loc.BATCHTOTALINCLU}, {kVariance, &loc.VARTOTAL}};

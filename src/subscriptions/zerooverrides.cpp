@@ -2,11 +2,11 @@
 // to zero, so that every member pays the fee of the member's type again.
 // One of the optional rollover actions; it asks twice before it starts.
 //
-// The pass changes nothing but the override, on the record as it has just
-// read it, and writes it under watch: a member another station edited
-// meanwhile keeps that edit (and its override) and is reported instead of
-// counted. A tick's writes commit together; only overrides whose write
-// reached the file are counted.
+// The pass changes nothing but the override, and only of the members that
+// have one: a stretch of members a statement, so a member another station
+// edited meanwhile is changed as that station left it. A tick's stretches
+// commit together; only overrides whose change reached the file are
+// counted.
 #include <string>
 
 #include "common/authorised.h"
@@ -14,7 +14,6 @@
 #include "common/passrun.h"
 #include "data/members.h"
 #include "data/use.h"
-#include "runtime/db/view.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/dialogs.h"
 #include "subscriptions/bulkpasses.h"
@@ -49,15 +48,11 @@ void ProcessZeroOverrides(Thread& t) {
   pass.userText = "Zero all subscription overrides";
   pass.cancel = CancelButton::Absent;
   pass.transaction = {&MBR};
-  pass.order = {.key = &Members2::PRIMARYKEY};
-  pass.reads = db::fieldsOf(MBR, MBR.SubOverride);
   pass.audit = "All Sub O/Rides removed";
-  // Every member is written back, with an override or without.
-  pass.record = [&] {
-    if (MBR.SubOverride == 0) return PassStep::save();
-    MBR.SubOverride = 0;
-    return PassStep::save(Removed);
-  };
+  // A member without an override is left as it is: writing it back would
+  // change nothing of it but refuse another station's watched save of it.
+  pass.change = {.set = "SubOverride = 0", .where = "SubOverride <> 0"};
+  pass.changeTally = Removed;
   pass.end = [&](const PassCounts& c) {
     ui::message(std::to_string(c.tallies[Removed]) +
                     " Subscription overrides have been made zero (removed).||These members subscription "

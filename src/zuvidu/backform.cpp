@@ -113,6 +113,10 @@ void backform(Thread& t) {
   if (!w.open()) return;
   bool started = false;
   while (auto e = w.accept()) {
+    if (e.is(ui::EventKind::OpenedWindow)) {
+      if (const std::string why = takeOverRefusal(); !why.empty())
+        ui::message(why, "Drive table", Icon::Exclamation);
+    }
     if (e.newSelection("?L:DRIVE") || e.accepted("?L:DRIVE")) {
       if (s.L_DRIVE == 1 || s.L_DRIVE == 2) {
         GLO.PATH = "";

@@ -153,9 +153,26 @@ unsigned setMode() {
 // last folder of GLO:PATH is made (a single folder: a missing parent is
 // not). A link or a file on the way below the drive's folder is refused
 // with a message naming it (then `refused`). 0 or errno.
+// Why the destination folder could not be held the last time it was
+// looked for ("" once it was): said with a file that cannot be made there.
+std::string& destinationTrouble() {
+  static std::string why;
+  return why;
+}
+
 int holdDestination(bool make, bool& refused) {
   std::string failedAt;
   const int err = holdSetFolder(GLO.Destination, make, runFolder(), &failedAt);
+  destinationTrouble().clear();
+  if (err && failedAt.size() == 2) {
+    // The drive's own folder, as this station's drive table names it.
+    const std::string& folder = drives().drive(failedAt[0]).folder;
+    destinationTrouble() = folder.empty()
+                               ? failedAt + " stands for no folder on this station: its drive table names none."
+                               : setFolderRefusal(err, failedAt + " (" + folder + ")");
+  } else if (err) {
+    destinationTrouble() = setFolderRefusal(err, failedAt);
+  }
   refused = (err == ELOOP || err == ENOTDIR) && failedAt.size() > 2;
   if (refused)
     runMessage(setFolderRefusal(err, failedAt) + "||NO FILES HAVE BEEN BACKED UP", "Error creating folder!", Icon::Stop,
@@ -581,7 +598,11 @@ Ending Run::start(std::int32_t uncompressedTotal) {
   const std::string name = isFloppy(drive_) ? "1.BKP" : sideSetName(use<BFLOGM>(t_));
   if (!isFloppy(drive_) && runFolder().isOpen()) side_ = name;
   if (auto e = createDiskFile(name, out_, "1.BKP")) {
-    runMessage("Cannot Create File: " + first, "Error Creating File!", Icon::None, ui::Cancel);
+    // The folder named when it could not be reached at all (a drive letter
+    // this station maps to no folder).
+    const std::string why = runFolder().isOpen() ? std::string() : destinationTrouble();
+    runMessage("Cannot Create File: " + first + (why.empty() ? "" : "|" + why), "Error Creating File!", Icon::None,
+               ui::Cancel);
     return abandon();
   }
   if (!side_.empty()) {

@@ -1,12 +1,12 @@
 // The drive table's place: the station user's settings file, filled once.
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/base/freshfile.h"
@@ -33,9 +33,7 @@ std::string homeFolder() {
   return {};
 }
 
-bool hasDrivesSection(const std::string& file) {
-  std::string text;
-  if (base::readPlainFile(file, kSettingsCap, text)) return false;
+bool holdsDrivesSection(const std::string& text) {
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
@@ -47,25 +45,33 @@ bool hasDrivesSection(const std::string& file) {
   return false;
 }
 
-// The bytes of the data folder's zuvidu.ini when it is the user's own: a
-// plain file owned by the running user, reached without following a link.
-// Another account's file, or a link to one, is never taken for the user's.
+bool hasDrivesSection(const std::string& file) {
+  std::string text;
+  return !base::readPlainFile(file, kSettingsCap, text) && holdsDrivesSection(text);
+}
+
+// Why the older table was not taken over at this start ("" when it was, or
+// there was none to take), for the backup form to say once.
+std::string& notTaken() {
+  static std::string why;
+  return why;
+}
+
+// The bytes of the data folder's zuvidu.ini when only the user could have
+// written it (base::Writers::ThisAccountAlone): in a folder other accounts
+// of the club can write, one of them could have rewritten the user's own
+// file, renamed another of the user's files to the name or hard-linked one
+// there, and the table it holds would choose where backups write and what
+// a restore brings in. Such a file, a link, or anything but a plain file
+// is not taken.
 bool ownOldSettings(std::string& bytes) {
-  const std::string path = base::resolveName(kIniFile);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool own = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
-             static_cast<std::uint64_t>(st.st_size) <= kSettingsCap;
-  char buf[65536];
-  while (own) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0 || bytes.size() + std::size_t(n) > kSettingsCap) own = false;
-    if (own) bytes.append(buf, std::size_t(n));
-  }
-  ::close(fd);
-  return own;
+  const base::FileError e =
+      base::readPlainFile(kIniFile, kSettingsCap, bytes, nullptr, base::Writers::ThisAccountAlone);
+  if (!e) return true;
+  bytes.clear();
+  // Said only where there was a table to take.
+  if (e.systemCode == EPERM && hasDrivesSection(std::string(kIniFile))) notTaken() = e.systemText;
+  return false;
 }
 
 // The lines of the older table, read from a copy beside the station's
@@ -124,10 +130,19 @@ void settleDriveTable() {
   }
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  notTaken().clear();
   std::vector<std::string> body = takenOverTable(file);
   if (body.empty()) body = firstTable();
   if (!body.empty()) base::addIniSection(file, "drives", body);
   reloadDrives();
+}
+
+std::string takeOverRefusal() {
+  std::string why = std::exchange(notTaken(), std::string());
+  if (why.empty()) return why;
+  return "The drive table of an older version was not taken over: " + why +
+         ".||Drive C: is your home folder. To map another drive, add a line such as|     E=/media/" + userName() +
+         "/BACKUP|to the section [drives] of " + driveTableFile() + "|(A= or B= with A.Removable=1 for a removable disk), then open this window again.";
 }
 
 std::string driveFolderText(std::int32_t choice, const std::string& other) {

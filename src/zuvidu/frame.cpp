@@ -224,7 +224,6 @@ void Main(Thread& t) {
 }
 
 void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
-  ProgramRunning running;
   initialValues();
   ui::Desktop& desk = ui::Desktop::current();
   desk.focusHighlight = {kFocusColour, false};
@@ -256,12 +255,21 @@ void zuviduProgram(Thread& t, const std::vector<std::string>& args) {
     exitStatus() = 1;  // until the set is complete
   }
   GLO.CompressMethod = 1;
+  // Taken once it is known whether anybody is at the screen: an unattended
+  // start waits for another machine's record without a window.
+  ProgramRunning running;
+  if (running.givenUp()) return;
   // Nothing is restored, backed up or written where another station's
   // locks are not kept against this one.
   if (!running.locksKept()) {
     runMessage(LocksNotKeptText(), kLocksNotKeptCaption, Icon::Cross);
     exitStatus() = 1;
     return;
+  }
+  if (!running.proven()) {
+    const std::string why = running.trouble();
+    runMessage(PlaceNotProvenText(why.empty() ? "its presence file could not be read" : why),
+               std::string(kPlaceNotProvenCaption), Icon::Exclamation);
   }
   // The frame's thread holds cfg.tps from start-up to its end, on every way
   // out (an early return, a thread unwound at close-down), so that nothing

@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "runtime/base/filemode.h"
+#include "runtime/base/infolder.h"
 #include "runtime/base/text.h"
 #include "zuvidu/zuvidu.h"
 
@@ -75,13 +77,15 @@ std::string entryIn(int folder, std::string_view name) {
 
 int HeldFolder::enter(std::string_view name, bool make) {
   if (fd_ < 0) return EBADF;
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) return EINVAL;
-  const std::string leaf = entry(name);
-  int fd = ::openat(fd_, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // One part below this folder, as every name below a folder is taken.
+  std::vector<std::string> parts;
+  if (!base::partsBelow(name, parts) || parts.size() != 1) return EINVAL;
+  const std::string leaf = entry(parts.front());
+  int fd = base::openBeneath(fd_, leaf, O_RDONLY | O_DIRECTORY);
   if (fd < 0 && errno == ENOENT && make) {
     const unsigned mode = base::newFolderMode(fd_);
     if (::mkdirat(fd_, leaf.c_str(), mode) != 0 && errno != EEXIST) return errno;
-    fd = ::openat(fd_, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    fd = base::openBeneath(fd_, leaf, O_RDONLY | O_DIRECTORY);
     if (fd >= 0) base::setFileMode(fd, mode);
   }
   if (fd < 0) {
@@ -114,16 +118,12 @@ int holdSetFolder(std::string_view text, bool makeLast, HeldFolder& out, std::st
   std::string shown = letterOf(text) + ":";
   if (d.folder.empty()) return fail(ENOENT, shown);
   // The drive's folder is the user's choice: followed as the table names it.
+  std::vector<std::string> parts;
+  if (!base::partsBelow(base::belowDrive(text), parts)) return fail(EINVAL, std::string(text));
   if (int err = out.hold(d.folder)) return fail(err, shown);
-  std::string_view rest = text.substr(2);
-  while (!rest.empty()) {
-    const std::size_t j = rest.find_first_of("\\/");
-    const std::string_view part = rest.substr(0, j);
-    rest = j == std::string_view::npos ? std::string_view() : rest.substr(j + 1);
-    if (part.empty()) continue;
-    shown += "\\" + std::string(part);
-    const bool last = rest.find_first_not_of("\\/") == std::string_view::npos;
-    if (int err = out.enter(part, makeLast && last)) return fail(err, shown);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    shown += "\\" + parts[i];
+    if (int err = out.enter(parts[i], makeLast && i + 1 == parts.size())) return fail(err, shown);
   }
   return 0;
 }

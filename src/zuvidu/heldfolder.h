@@ -35,9 +35,10 @@ class HeldFolder {
   // Takes `fd`, a folder's descriptor, from the caller. 0 or errno.
   int adopt(int fd);
   // Holds instead the folder `name` in this one (matched without regard to
-  // case), never through a link: ELOOP for a link, ENOTDIR for anything
-  // else that is not a folder, ENOENT when missing and not `make`. A folder
-  // made takes the mode for its place. 0 or errno.
+  // case), opened by base::openBeneath: one part as base::partsBelow takes
+  // it (EINVAL otherwise), never through a link: ELOOP for a link, ENOTDIR
+  // for anything else that is not a folder, ENOENT when missing and not
+  // `make`. A folder made takes the mode for its place. 0 or errno.
   int enter(std::string_view name, bool make);
   // The entry spelled as the folder spells it (entryIn).
   std::string entry(std::string_view name) const;

@@ -34,6 +34,7 @@
 #include "runtime/base/freshfile.h"
 #include "runtime/base/launch.h"
 #include "runtime/base/text.h"
+#include "runtime/db/door.h"
 #include "runtime/db/file.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/window.h"
@@ -445,7 +446,7 @@ Restore::Check Restore::movedSound(const Staged& p, std::string& name) {
   if (!base::upper(name).ends_with(".TPS")) return Check::Sound;
   const std::string path = destination_ + "/" + p.moved;
   const bool record = db::isDatabaseFile(path) || (base::fileExists(p.target) && db::isDatabaseFile(p.target));
-  const bool sound = !record || db::checkDatabase(path, name) == 0;
+  const bool sound = !record || db::checkDatabaseIn(destHeld_.fd(), path, name) == 0;
   if (!same()) return Check::Changed;
   return sound ? Check::Sound : Check::Damaged;
 }

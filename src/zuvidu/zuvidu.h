@@ -58,13 +58,18 @@ void reloadDrives();
 // outside the data folder.
 std::string driveTableFile();
 // A start with no drive table in the station's file takes over the table
-// of an older zuvidu.ini of the data folder, when that file is the user's
-// own (owned by the running user, a plain file, not a link); else it
+// of an older zuvidu.ini of the data folder, when only the user could have
+// written it (base::Writers::ThisAccountAlone: the user's own plain file
+// with one name, which nobody else can write, in a folder nobody else can
+// write); else it
 // writes one that works: drive C: is the user's home folder, A: and B:
 // stay unmapped, and comments in the file say how to map a removable
 // disk's mount folder to A: or B:. Once the station's file has the
 // section, it is left alone.
 void settleDriveTable();
+// Once after a start that found an older table it could not take over:
+// why, and how to map a drive instead (the backup form says it); else "".
+std::string takeOverRefusal();
 // "E:  stands for /srv/backups" for the backup and restore forms: the
 // folder the chosen letter stands for.
 std::string driveFolderText(std::int32_t choice, const std::string& other);

@@ -130,7 +130,13 @@ struct Settings {
     during = std::move(f);
     return *this;
   }
+  // The pass states its change in SQL (the items it tags): no record hook.
+  Settings& stated(std::string where = "Tag = 0") {
+    statedWhere = std::move(where);
+    return *this;
+  }
   bool hidden = false;
+  std::string statedWhere;
   std::string audit;  // the pass's audit record
   std::function<void(int)> during;  // runs first in the record hook, with the item's number
 };
@@ -183,6 +189,11 @@ class PassRunTest : public commontest::DataFolderTest {
           if (s.ownWrite) pass.write = [&] { return db::put(ITM); };
           pass.order = {.key = &Items::NumberKey, .filter = s.filter};
           pass.audit = s.audit;
+          if (!s.statedWhere.empty()) {
+            // Tallied as the record hook tallies: by the number's evenness.
+            pass.change = {.set = "Tag = 1", .where = s.statedWhere, .counted = {"Tag = 0 AND Number % 2 = 0", "Tag = 0 AND Number % 2 = 1"}};
+            pass.countedTallies = {0, 1};
+          }
           pass.record = [&] {
             handled.push_back(ITM.Number);
             if (s.during) s.during(ITM.Number);
@@ -807,6 +818,119 @@ TEST_F(PassRunTest, APassCommitsForAStationWaitingToWriteAndAKillLeavesItsLastCo
   while (open()) driver_.timer(1);
   EXPECT_EQ(counts.written, kItems - upTo + 1);
   EXPECT_EQ(counted("Number > 0 AND Tag = 1"), kItems);
+}
+
+// A change stated in SQL, made a stretch of items a statement, leaves the
+// file, the counts and the audit log as the pass of records does, with its
+// ticks' stretches kept in one transaction or each committed, and with the
+// transaction or without.
+TEST_F(PassRunTest, AStatedChangeEndsWithTheFileThePassOfRecordsLeaves) {
+  constexpr int kItems = 3000;
+  struct Case {
+    const char* name;
+    Settings settings;
+  };
+  std::map<int, std::pair<int, std::string>> byRecords;
+  PassCounts recordCounts;
+  for (const Case& c : {Case{"records", Settings().recorded("Marked")},
+                        Case{"stated, a stretch a tick", Settings().recorded("Marked").stated()},
+                        Case{"stated, held from tick to tick", Settings().recorded("Marked").stated().timed(PassRun::kCommitMs, 25, 0)},
+                        Case{"stated, each stretch alone", Settings().stated().tx(false)}}) {
+    SCOPED_TRACE(c.name);
+    db::File<LOG> log;
+    ASSERT_EQ(db::create(log), 0);
+    seed(kItems);
+    // Some items are tagged already and stay as they are.
+    sql("items.tps", "UPDATE \"" + db::layoutOf<Items>().table + "\" SET Tag = 1 WHERE Number % 7 = 0");
+    start(c.settings);
+    for (int ticks = 0; open() && ticks < 10000;) ticks += driver_.timer(1);
+    ASSERT_FALSE(open());
+    EXPECT_EQ(counts.end, PassCounts::End::Completed);
+    EXPECT_EQ(counts.failed, 0);
+    const auto now = items();
+    if (byRecords.empty()) {
+      byRecords = now;
+      recordCounts = counts;
+      EXPECT_EQ(counts.written, kItems - kItems / 7);
+    } else {
+      EXPECT_EQ(now, byRecords);
+      EXPECT_EQ(counts.written, recordCounts.written);
+      EXPECT_EQ(counts.tallies, recordCounts.tallies);
+    }
+    if (!c.settings.audit.empty()) {
+      ASSERT_EQ(db::open(log), 0);
+      std::vector<std::string> actions;
+      db::set(log);
+      while (db::next(log) == 0) actions.push_back(log.WARNINGSTRG.str());
+      db::close(log);
+      EXPECT_EQ(actions, std::vector<std::string>{"Marked"});
+    }
+    drop();
+    ASSERT_EQ(db::remove("log.tps"), 0);
+  }
+}
+
+// A stated change whose stretches take long (each row's condition makes a
+// large blob): a station that waits to add an item (a process of its own,
+// through the record layer) gets in part way through; the pass still ends
+// whole, the station's items (added after the pass began) left alone. A
+// pass killed part way leaves whole stretches, those before its last
+// commit, and the next run does the rest.
+TEST_F(PassRunTest, AStatedChangeLetsAWaitingStationInAndAKilledOneIsFinishedByTheNext) {
+  constexpr int kItems = 3000;
+  const Settings slow =
+      Settings().timed(PassRun::kCommitMs, 25, 0).stated("Tag = 0 AND length(hex(randomblob(200000))) > 0");
+  AddingStation station(dir_);
+  seed(kItems);
+  start(slow);
+  std::vector<int> seen;
+  station.ask();
+  std::size_t asked = 1;
+  for (int ticks = 0; open() && ticks < 100000;) {
+    ticks += driver_.timer(1);
+    if (auto tagged = station.answer(false)) {
+      seen.push_back(*tagged);
+      if (asked < 3) station.ask(), ++asked;
+    }
+  }
+  if (seen.size() < asked) seen.push_back(station.answer(true).value_or(-2));
+  ASSERT_GE(seen.size(), 2u) << "the station got in more than once";
+  EXPECT_GT(seen.front(), 0) << "the station got in part way through";
+  EXPECT_LT(seen.front(), kItems);
+  EXPECT_EQ(counts.end, PassCounts::End::Completed);
+  EXPECT_EQ(counts.written, kItems);
+  EXPECT_EQ(counted("Number > 0 AND Tag = 1"), kItems);
+  EXPECT_EQ(counted("Number < 0 AND Tag = 0"), int(seen.size()));
+  drop();
+
+  seed(kItems);
+  db::releaseIdleConnections();
+  const pid_t passing = ::fork();
+  if (passing == 0) {
+    start(slow);
+    while (open()) driver_.timer(1);
+    ::_exit(0);
+  }
+  // Killed once it has committed for the station.
+  int tagged = 0;
+  for (int i = 0; i < 200 && (tagged = counted("Tag = 1")) <= 0; ++i) {
+    station.ask();
+    tagged = station.answer(true).value_or(-2);
+  }
+  EXPECT_GT(tagged, 0);
+  ::kill(passing, SIGKILL);
+  ::waitpid(passing, nullptr, 0);
+  auto now = items();
+  int upTo = 0;  // the station's items (below 1) aside
+  while (upTo < kItems && now[upTo + 1].first == 1) ++upTo;
+  EXPECT_GT(upTo, 0);
+  EXPECT_LT(upTo, kItems) << "the kill came part way through";
+  for (int n = upTo + 1; n <= kItems; ++n) ASSERT_EQ(now[n].first, 0) << n << ": nothing after the last commit";
+  start(Settings().stated());
+  while (open()) driver_.timer(1);
+  // The station's items are new to this run and are tagged by it too.
+  EXPECT_EQ(counts.written, kItems - upTo + counted("Number < 0"));
+  EXPECT_EQ(counted("Tag = 0"), 0);
 }
 
 TEST_F(PassRunTest, AFileBuiltByThePassIsSeenOnlyWhenThePassFinishesWithEveryWrite) {

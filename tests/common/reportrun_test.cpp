@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "common/codes.h"
 #include "common/placement.h"
 #include "common/printing.h"
 #include "runtime/base/ini.h"
@@ -121,6 +122,7 @@ class ReportRunTest : public ::testing::Test {
           detailCount = run.printed();
           finalPercent = run.percent();
           openAfter = THG.isOpen();
+          printerCancelled = run.printerCancelled();
         },
         "Thread");
   }
@@ -134,6 +136,7 @@ class ReportRunTest : public ::testing::Test {
   std::map<std::string, int> responses;
   int response = -1, detailCount = -1, finalPercent = -1, layouts = 0, computed = 0;
   bool openAfter = true;
+  bool printerCancelled = false;
 };
 
 TEST_F(ReportRunTest, SixtyRecordsTakeThreeTicksThenPreviewAndPrint) {
@@ -212,7 +215,7 @@ TEST_F(ReportRunTest, TheCopiesAndPagesChosenInThePrinterDialogArePrinted) {
     ASSERT_TRUE(d.press("?Print"));
     ASSERT_NE(d.question(), nullptr);
     EXPECT_EQ(d.question()->pageCount, 4) << "the dialog offers every page of the report";
-    EXPECT_EQ(d.question()->value, ",1,") << "one copy of every page is proposed";
+    EXPECT_EQ(d.question()->value, ",1,,native,") << "one copy of every page of the default printer is proposed";
     ASSERT_TRUE(d.dialog(c.answer));
     ASSERT_EQ(printed.size(), 1u);
     std::vector<int> sheets;
@@ -222,6 +225,43 @@ TEST_F(ReportRunTest, TheCopiesAndPagesChosenInThePrinterDialogArePrinted) {
     EXPECT_EQ(sheets, c.sheets) << printed[0].text.substr(0, 400);
     EXPECT_EQ(response, 1);
   }
+}
+
+// A print the set-up sends to a file that cannot be made says why and is
+// no Cancel. (A file written through
+// the dialog: tests/runtime/qtui/print_test.cpp.)
+TEST_F(ReportRunTest, APrintToAFileThatCannotBeMadeSaysWhyAndIsNoCancel) {
+  setPrinterOutput(nullptr);
+  seed(35);
+  defaults().USERNOTWANTPREVIEW = 1;
+  const std::string missing = dir_ + "/missing/things, listed.pdf";
+  start("");
+  ASSERT_TRUE(d.dialog("Office,1,,pdf," + missing));
+  ASSERT_NE(d.question(), nullptr) << "a print that failed says so";
+  EXPECT_EQ(d.question()->caption, "Not printed");
+  EXPECT_EQ(d.question()->text,
+            "Things was not printed:|" + missing + " cannot be made: No such file or directory.");
+  ASSERT_TRUE(d.answer("OK"));
+  EXPECT_EQ(response, RequestCancelled);
+  EXPECT_FALSE(printerCancelled) << "a failure is never taken for a Cancel";
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/missing"));
+}
+
+TEST_F(ReportRunTest, APrinterThatDoesNotTakeThePagesIsSaidAndIsNoCancel) {
+  setPrinterOutput([](const report::PageQueue&, const std::string&, const report::BetweenPages&) { return false; });
+  seed(5);
+  defaults().USERNOTWANTPREVIEW = 1;
+  start("");
+  ASSERT_TRUE(d.dialog("Office"));
+  ASSERT_NE(d.question(), nullptr);
+  EXPECT_EQ(d.question()->text, "Things was not printed:|the printer Office did not take the pages.");
+  ASSERT_TRUE(d.answer("OK"));
+  EXPECT_EQ(response, RequestCancelled);
+  EXPECT_FALSE(printerCancelled);
+  start("");
+  ASSERT_TRUE(d.dialog("", false));
+  EXPECT_EQ(d.question(), nullptr);
+  EXPECT_TRUE(printerCancelled) << "a dialog cancelled is the one Cancel";
 }
 
 TEST_F(ReportRunTest, AHiddenProgressWindowStillRunsTheReport) {

@@ -38,6 +38,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/input.h"
+#include "runtime/ui/layout.h"
 #include "runtime/ui/refusal.h"
 #include "runtime/ui/value.h"
 #include "runtime/ui/window.h"
@@ -252,6 +253,26 @@ std::string buttonOf(ui::Window& w, bool cancel) {
   return first;
 }
 
+// Every question is answered: No where the form asks before it is left
+// and where the kit's form offers to add another record, else Yes where the
+// form asks to confirm, else the button the question proposes; a dialog is
+// cancelled. What each said is kept.
+void answerEvery(ui::Driver& d, bool leaving, std::vector<std::string>& said) {
+  for (int n = 0; ui::Question* q = d.question(); ++n) {
+    if (n > 20) return;
+    said.push_back(q->caption + ": " + q->text);
+    if (q->kind != ui::Question::Kind::Message) {
+      d.dialog("", false);
+      continue;
+    }
+    int button = q->defaultButton > 0 ? q->defaultButton : 1;
+    const bool no = leaving || q->caption == "Record Added";
+    for (std::size_t i = 0; i < q->buttons.size(); ++i)
+      if (plain(q->buttons[i]) == (no ? "No" : "Yes")) button = static_cast<int>(i) + 1;
+    d.answer(std::to_string(button));
+  }
+}
+
 class FormCase {
  public:
   explicit FormCase(const Case& k) : k_(k) {
@@ -347,25 +368,7 @@ class FormCase {
     return {};
   }
 
-  // Every question is answered: No where the form asks before it is left
-  // and where the kit's form offers to add another record, else Yes where the
-  // form asks to confirm, else the button the question proposes; a dialog is
-  // cancelled.
-  void answerAll(bool leaving) {
-    for (int n = 0; ui::Question* q = d_.question(); ++n) {
-      if (n > 20) return;
-      said_.push_back(q->caption + ": " + q->text);
-      if (q->kind != ui::Question::Kind::Message) {
-        d_.dialog("", false);
-        continue;
-      }
-      int button = q->defaultButton > 0 ? q->defaultButton : 1;
-      const bool no = leaving || q->caption == "Record Added";
-      for (std::size_t i = 0; i < q->buttons.size(); ++i)
-        if (plain(q->buttons[i]) == (no ? "No" : "Yes")) button = static_cast<int>(i) + 1;
-      d_.answer(std::to_string(button));
-    }
-  }
+  void answerAll(bool leaving) { answerEvery(d_, leaving, said_); }
 
   std::string judge(const std::string& name) {
     if (!d_.find(k_.window)) {
@@ -454,6 +457,228 @@ TEST_F(AllForms, WhatANumberFieldShowsAtOkIsWhatIsSavedOrTheFormRefusesNamingIt)
     }
   }
   EXPECT_GT(cases, 0);
+}
+
+// ---- Every window, every kind of control ------------------------------------
+
+// The kind of control a key meets, as the table names it.
+std::string kindOf(const ui::Control& c) {
+  switch (c.kind()) {
+    case ui::ControlKind::Entry:
+      switch (base::Picture(c.picture()).kind()) {
+        case base::Picture::Kind::Date: return "date";
+        case base::Picture::Kind::Time: return "time";
+        case base::Picture::Kind::Number: return "number";
+        case base::Picture::Kind::Pattern: return "pattern";
+        default: return "text";
+      }
+    case ui::ControlKind::Spin: return "spin";
+    case ui::ControlKind::Text: return "text box";
+    case ui::ControlKind::RichText: return "rich text";
+    case ui::ControlKind::Radio: return "radio group";
+    case ui::ControlKind::Check: return "check box";
+    case ui::ControlKind::List: return "list";
+    case ui::ControlKind::DropList: return "drop list";
+    case ui::ControlKind::Combo: return "combo";
+    case ui::ControlKind::Button: return "button";
+    case ui::ControlKind::Sheet: return "tabs";
+    default: return "other";
+  }
+}
+
+// A one-line text field the user types into, with a width.
+bool widthField(const ui::Control& c) {
+  return (c.kind() == ui::ControlKind::Entry || c.kind() == ui::ControlKind::Combo) && c.textWidth() > 0 &&
+         !c.readOnly() && c.binding();
+}
+
+// What the window's text fields hold as it closes: what would be saved.
+struct HeldTexts : ui::Observer {
+  std::string procedure;
+  std::optional<std::map<std::string, std::string>> held;
+  void closed(ui::Window& w) override {
+    if (w.procedure() != procedure || held) return;
+    held.emplace();
+    for (auto& c : w.controls())
+      if (widthField(*c)) (*held)[c->id()] = std::string(base::clip(ui::toText(c->binding().get())));
+  }
+};
+
+struct KeysFound {
+  std::set<std::string> kinds;  // the kinds of control met
+  int saved = 0;                // windows closed by OK with their texts judged
+};
+
+// One window: its text fields' widths against their variables', then each
+// control of its Tab chain given printable keys (a text field typed to its
+// width, one key past it and a paste that does not fit), left by Tab and
+// come back to, then OK. A key that lands changes the control; one that does
+// not is refused with the beep and a line; what the text fields hold as
+// the window closes is what they showed.
+class KeysCase {
+ public:
+  KeysCase(std::string procedure, std::string window, bool member)
+      : procedure_(std::move(procedure)), window_(std::move(window)), member_(member) {
+    resetGlobals();
+    AllForms::seed();
+    d_.scheduler().log = [](const std::string&) {};
+    held_.procedure = window_;
+    d_.show(&held_);
+  }
+  ~KeysCase() { d_.show(nullptr); }
+
+  std::vector<std::string> run(KeysFound& found) {
+    AllForms::callAsBrowse(d_, procedure_, member_);
+    ui::Window* w = d_.find(window_);
+    if (!w) return {"the window did not open"};
+    d_.window(window_);
+    for (auto& c : w->controls())
+      if (widthField(*c) && c->binding().width() > 0 && base::Picture(c->picture()).width() > c->binding().width())
+        wrong("shows " + std::to_string(base::Picture(c->picture()).width()) + " characters, its variable holds " +
+                  std::to_string(c->binding().width()),
+              *c);
+    std::vector<std::string> stops;
+    for (ui::Control* c : ui::tabStops(*w)) stops.push_back(c->id());
+    for (const std::string& id : stops) {
+      if (!(w = d_.find(window_))) return wrongs_;  // a key or a focus closed it: nothing to judge
+      if (!w->takesInput()) break;
+      showTabOf(*w, id);
+      ui::Control* c = w->find(id);
+      if (!c || !c->visible() || !c->enabled() || !d_.focus(id)) continue;
+      answerEvery(d_, true, said_);
+      if (!(w = d_.find(window_)) || w->focus() != id) continue;
+      found.kinds.insert(kindOf(*c));
+      keysOn(*w, *c);
+      answerEvery(d_, true, said_);
+    }
+    if (!(w = d_.find(window_)) || !w->takesInput()) return wrongs_;
+    const std::string ok = buttonOf(*w, false);
+    if (ok.empty()) return wrongs_;
+    d_.press(ok);
+    answerEvery(d_, false, said_);
+    if (d_.find(window_) || !held_.held) return wrongs_;  // a check of the form's own held it open
+    ++found.saved;
+    for (const auto& [id, text] : shown_)
+      if (auto it = held_.held->find(id); it != held_.held->end() && it->second != text)
+        wrongs_.push_back(id + ": saved \"" + it->second + "\" while it showed \"" + text + "\"");
+    return wrongs_;
+  }
+
+ private:
+  void wrong(const std::string& what, const ui::Control& c) { wrongs_.push_back(c.id() + " (" + kindOf(c) + "): " + what); }
+
+  // The key was refused: it must have beeped and said why.
+  void refusedAloud(ui::Window& w, const ui::Control& c, int beeps, const std::string& what) {
+    if (d_.beeps() <= beeps) wrong(what + " was refused without the beep", c);
+    if (w.refusedLine().empty()) wrong(what + " was refused without a line", c);
+  }
+
+  void keysOn(ui::Window& w, ui::Control& c) {
+    const int beeps = d_.beeps();
+    if (widthField(c)) {
+      const int width = c.textWidth();
+      const std::string full(static_cast<std::size_t>(width), 'W');
+      // Cleared, as the secretary selects the text and deletes it, then typed.
+      if (!ui::input::type(w, c.id(), "")) return wrong("could not be cleared", c);
+      if (!d_.typeKeys(full) || base::clip(c.screen()) != full) return wrong("typed to its width, shows \"" + c.screen() + "\"", c);
+      int before = d_.beeps();
+      if (d_.typeKeys("W")) return wrong("took a key past its width", c);
+      refusedAloud(w, c, before, "a key past its width");
+      if (w.refusedLine().find(std::to_string(width)) == std::string::npos)
+        wrong("the line \"" + w.refusedLine() + "\" gives no width", c);
+      before = d_.beeps();
+      if (d_.typeKeys("WWW")) return wrong("took a paste past its width", c);
+      refusedAloud(w, c, before, "a paste past its width");
+      if (base::clip(c.screen()) != full) return wrong("cut to \"" + c.screen() + "\"", c);
+      // Left by Tab and come back to: the text stands.
+      d_.key(c.id(), ui::Key::Tab);
+      answerEvery(d_, true, said_);
+      if (!d_.find(window_) || !w.takesInput()) return;
+      if (w.focus() != c.id()) d_.focus(c.id());
+      answerEvery(d_, true, said_);
+      if (!d_.find(window_)) return;
+      shown_[c.id()] = std::string(base::clip(c.screen()));
+      return;
+    }
+    switch (c.kind()) {
+      case ui::ControlKind::Entry: case ui::ControlKind::Spin: case ui::ControlKind::Text: case ui::ControlKind::Combo:
+      case ui::ControlKind::RichText: {
+        if (c.readOnly()) {
+          if (d_.typeKeys("7")) return wrong("a read-only field took a key", c);
+          return refusedAloud(w, c, beeps, "a key on a read-only field");
+        }
+        // Its own text typed again: every key lands as typed.
+        std::string text(base::clip(c.screen()));
+        text.erase(0, text.find_first_not_of(' '));
+        if (text.empty() || c.multiLine() || !ui::input::type(w, c.id(), "")) return;
+        if (!d_.typeKeys(text)) return refusedAloud(w, c, beeps, "its own text typed again");
+        return;
+      }
+      default: {
+        if (d_.typeKeys("7")) return;  // a list that chose an entry by it
+        refusedAloud(w, c, beeps, "a typed key");
+      }
+    }
+  }
+
+  std::string procedure_, window_;
+  bool member_;
+  ui::Driver d_;
+  HeldTexts held_;
+  std::vector<std::string> said_, wrongs_;
+  std::map<std::string, std::string> shown_;
+};
+
+TEST_F(AllForms, EveryKeyOnEveryWindowLandsOrIsRefusedAloudAndTextIsSavedAsShown) {
+  KeysFound found;
+  int registered = 0, tried = 0, windows = 0, tested = 0;
+  std::set<std::string> seen;
+  for (const Program& program : kPrograms) {
+    registerOnly(program.registerAll);
+    const std::vector<std::string> names = fiber::procedureNames();
+    registered += static_cast<int>(names.size());
+    for (const std::string& procedure : names) {
+      ++tried;
+      if (procedure == program.name) continue;  // the whole program: its windows come from their own procedures
+      for (bool member : {false, true}) {
+        std::vector<std::string> opened;
+        {
+          test::TempDataFolder folder;
+          resetGlobals();
+          seed();
+          ui::Driver d;
+          d.scheduler().log = [](const std::string&) {};
+          callAsBrowse(d, procedure, member);
+          for (ui::Window* w : d.windows()) opened.push_back(w->procedure());
+        }
+        for (const std::string& window : opened) {
+          if (!seen.insert(window).second) continue;
+          ++windows;
+          SCOPED_TRACE(program.name + std::string(" ") + window + " (" + procedure + (member ? ", for a member)" : ")"));
+          test::TempDataFolder folder;
+          std::vector<std::string> wrongs;
+          {
+            KeysCase run(procedure, window, member);
+            wrongs = run.run(found);
+          }
+          ++tested;
+          for (const std::string& w : wrongs) ADD_FAILURE() << w;
+        }
+      }
+    }
+  }
+  std::cout << "procedures " << tried << " of " << registered << ", windows " << tested << " of " << windows
+            << ", closed by OK and judged " << found.saved << "; kinds:";
+  for (const std::string& k : found.kinds) std::cout << ' ' << k;
+  std::cout << '\n';
+  // Every procedure the registry holds was called, every window found was
+  // tried, and each kind of control was met (no window shows a drop list:
+  // the member form's salutation is hidden; the window model's own tests
+  // give one keys).
+  EXPECT_EQ(tried, registered);
+  EXPECT_EQ(tested, windows);
+  for (const char* kind : {"text", "date", "time", "number", "spin", "radio group", "check box", "list", "button"})
+    EXPECT_TRUE(found.kinds.contains(kind)) << "no " << kind << " was met";
 }
 
 }  // namespace

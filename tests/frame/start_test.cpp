@@ -189,19 +189,61 @@ TEST_F(FrameTest, AStartAloneRemovesAMemberPrimedByACutOffForm) {
 }
 
 // A start that cannot tell whether another program holds the folder (its
-// presence file a pipe, or unreadable) leaves a primed member alone: the
-// form that primed it may still be open at another station.
+// presence file a pipe, or unreadable) says so in a box, naming what it met,
+// and leaves a primed member alone: the form that primed it may still be
+// open at another station.
 TEST_F(FrameTest, AStartThatCannotTellWhetherItIsAloneLeavesAPrimedMember) {
   test::seedMembers({{.id = 1, .number = 1, .last = "Smith", .first = "Mary"},
                      {.id = 2, .number = 2, .active = 0, .primed = true}});
+  {
+    auto other = std::make_unique<ProgramRunning>();  // the folder's files made, the member left
+    start();
+    press("?Exit");
+  }
+  std::filesystem::remove(db::findInFolder("running-lock"));
   ASSERT_EQ(::mkfifo(db::findInFolder("running-lock").c_str(), 0600), 0);
   start();
+  auto said = box();
+  ASSERT_TRUE(said.has_value());
+  EXPECT_EQ(said->caption, std::string(kPlaceNotProvenCaption));
+  EXPECT_NE(said->text.find("running-lock cannot be opened"), std::string::npos) << said->text;
+  EXPECT_NE(said->text.find("saves nothing there until it can tell"), std::string::npos) << said->text;
+  ASSERT_TRUE(answer("OK"));
+  if (driver_.find("Win_Splash")) {
+    driver_.window("Win_Splash");
+    driver_.press("?Region1");
+  }
   press("?Exit");
   db::File<Members2> f;
   ASSERT_EQ(db::open(f), 0);
   f.MemberID = 2;
   EXPECT_EQ(db::get(f, Members2::PRIMARYKEY), 0) << "the primed member stays";
   db::close(f);
+}
+
+// A start after a crash that cannot read its presence file cannot tell the
+// crash from another station's run going on: it warns all the same, and
+// records the run only once it knows it is alone.
+TEST_F(FrameTest, AStartAfterACrashThatCannotTellWhetherItIsAloneStillWarns) {
+  base::writeIni("tessmere.ini", "LOG", "UserID", "MARY");
+  base::writeIni("tessmere.ini", "LOG", "CloseOK", "NOT OK!");
+  base::writeIni("tessmere.ini", "LOG", "Warn", "Check Data-Corruption possible");
+  start();  // the folder's files made
+  press("?Exit");
+  base::writeIni("tessmere.ini", "LOG", "CloseOK", "NOT OK!");  // the next run cut off
+  base::writeIni("tessmere.ini", "LOG", "ClosingLogPos", "");
+  int warned = 0;
+  fake("Win_WarnShutDownError", [&](fiber::Thread&) { ++warned; });
+  std::filesystem::remove(db::findInFolder("running-lock"));
+  ASSERT_EQ(::mkfifo(db::findInFolder("running-lock").c_str(), 0600), 0);
+  start();
+  ASSERT_TRUE(box().has_value());
+  ASSERT_TRUE(answer("OK"));
+  if (driver_.find("Win_Splash")) {
+    driver_.window("Win_Splash");
+    driver_.press("?Region1");
+  }
+  EXPECT_EQ(warned, 1);
 }
 
 TEST_F(FrameTest, FailedLogOnAfterACrashClosesCleanlyWithoutRecordingTheCrash) {

@@ -62,6 +62,44 @@ TEST_F(ViewerTest, MissingFileGivesWarning26AndAnEmptyDisabledList) {
   EXPECT_FALSE(w["?FindNext"].enabled());
 }
 
+// Another account of the club's group puts something else at ViewLic.txt:
+// a pipe (which would hold the station until someone writes to it), a
+// 40 GB sparse file (read whole it would fill the memory) or a link to a
+// private file of the user's (which the list would show). None of it is
+// read: the viewer says it could not open the file and shows nothing.
+TEST_F(ViewerTest, APipeAHugeFileOrALinkAtTheTextIsNotRead) {
+  const std::string outside = std::filesystem::absolute("../viewer-outside.txt").string();
+  std::ofstream(outside) << "the user's private notes\r\n";
+  struct Plant {
+    const char* what;
+    void (*make)(const std::string& outside);
+  };
+  const Plant plants[] = {
+      {"pipe", [](const std::string&) { ASSERT_EQ(::mkfifo("ViewLic.txt", 0600), 0); }},
+      {"sparse", [](const std::string&) {
+         std::ofstream("ViewLic.txt") << "";
+         ASSERT_EQ(::truncate("ViewLic.txt", off_t(40) << 30), 0);
+       }},
+      {"link", [](const std::string& o) { std::filesystem::create_symlink(o, "ViewLic.txt"); }},
+  };
+  for (const Plant& p : plants) {
+    SCOPED_TRACE(p.what);
+    std::filesystem::remove("ViewLic.txt");
+    p.make(outside);
+    openViewer();
+    auto b = box();
+    ASSERT_TRUE(b);
+    EXPECT_NE(b->text.find("ViewLic.txt"), std::string::npos);
+    answer("OK");
+    auto& w = driver_.window("Win_ViewAgreementText");
+    EXPECT_EQ(w.list("?List").count(), 0);
+    EXPECT_FALSE(w["?List"].enabled());
+    driver_.press("?Close");
+  }
+  std::filesystem::remove("ViewLic.txt");
+  std::filesystem::remove(outside);
+}
+
 // Cancel asks first: its own Cancel reads on, OK stops with the lines read
 // so far in the list.
 TEST_F(ViewerTest, CancelAsksAndKeepsTheLinesReadSoFar) {

@@ -10,7 +10,7 @@
 #include "runtime/base/ini.h"
 #include "runtime/db/errors.h"
 #include "runtime/db/file.h"
-#include "runtime/ui/pictures.h"
+#include "runtime/picture/pictures.h"
 
 namespace qv::test {
 
@@ -72,8 +72,8 @@ std::string copyIntoDataCopy(TempDataFolder& d) {
 
 void addPicture(std::vector<HostileName>& out, const std::string& name) {
   out.push_back({name, "a picture", {}, [name](TempDataFolder& d) {
-                   ui::PictureFile file;
-                   return ui::readPictureFile(d.file(name), file);
+                   pictures::PictureFile file;
+                   return pictures::readPictureFile(d.file(name), file);
                  }});
 }
 

@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "hostile/plants.h"
+#include "hostile/process.h"
 #include "hostile/programruns.h"
 #include "runtime/base/text.h"
 #include "runtime/db/copies.h"
@@ -37,13 +38,6 @@ namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Ended {
-  bool hung = false;
-  int signal = 0;  // the signal that ended it, 0 when it exited
-  int status = 0;
-  std::string output;  // the transcript and the error output
-};
 
 const ProgramRun& runOf(const std::string& id) {
   for (const ProgramRun& r : programRuns())
@@ -69,49 +63,16 @@ class RunFolders {
   // Runs a script of runs/ in the data folder, under strace when a trace
   // file is given; a run past `limit` is killed with its process group.
   Ended run(const std::string& script, std::chrono::seconds limit, const std::string& trace = {}) const {
-    const std::string out = (root_ / "output").string();
     const std::string scriptPath = std::string(QV_HOSTILE_RUNS) + "/" + script;
     std::vector<std::string> args;
-    if (!trace.empty())
-      args = {"strace", "-f", "-y", "-qq", "-o", trace, "-e", "trace=%file,%desc", "-e", "signal=none"};
+    if (!trace.empty()) args = straceArgs(trace);
     args.insert(args.end(), {QV_UISCRIPT, "--boxes", scriptPath});
     std::vector<std::string> env = {"HOME=" + data().string(), "XDG_CONFIG_HOME=" + data().string() + "-config",
                                     "QT_QPA_PLATFORM=offscreen", "PATH=/usr/local/bin:/usr/bin:/bin"};
     // A sanitizer build's leak checker cannot work under ptrace, and stops
     // the program it watches: a traced run goes without it.
     if (!trace.empty()) env.push_back("ASAN_OPTIONS=detect_leaks=0");
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string dir = data().string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::setpgid(0, 0);
-      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fd < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-      ::dup2(fd, 1);
-      ::dup2(fd, 2);
-      ::execvpe(argv[0], argv.data(), envp.data());
-      ::_exit(127);
-    }
-    Ended e;
-    int status = 0;
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > until) {
-        e.hung = true;
-        ::kill(-pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (WIFSIGNALED(status) && !e.hung) e.signal = WTERMSIG(status);
-    if (WIFEXITED(status)) e.status = WEXITSTATUS(status);
-    e.output = slurp(out);
-    return e;
+    return runProgram(args, env, data().string(), (root_ / "output").string(), limit);
   }
 
   // The folder as the run's preparation leaves it, kept to start each
@@ -259,46 +220,6 @@ INSTANTIATE_TEST_SUITE_P(Programs, HostileRun,
 // in its folder (opened, made, renamed, removed or looked at) is on a list,
 // and every name on the run's list is reached by it.
 
-// The names beneath `root` a line of strace output names: a path, or a
-// folder's descriptor and a name in it.
-// zuvidu reaches a held folder's names as /proc/self/fd/<n>/<name>: the
-// descriptors are followed from the calls that opened them.
-void namesIn(const std::string& line, const std::string& root, std::map<std::string, std::string>& fds,
-             std::set<std::string>& out) {
-  static const std::regex call("^[0-9]+ +([a-z0-9_]+)\\(");
-  static const std::regex relative("(?:-?[0-9]+|AT_FDCWD)<([^>]*)>, \"([^\"]*)\"");
-  static const std::regex absolute("\"(/[^\"]*)\"");
-  static const std::regex opened("= ([0-9]+)<([^>]*)>$");
-  static const std::regex byFd("^/proc/self/fd/([0-9]+)(/.*)?$");
-  std::smatch m;
-  if (!std::regex_search(line, m, call)) return;
-  if (std::smatch o; std::regex_search(line, o, opened)) fds[o[1]] = o[2];
-  const std::string name = m[1];
-  if (name == "read" || name == "write" || name == "pread64" || name == "pwrite64") return;
-  auto take = [&](std::string path) {
-    if (std::smatch f; std::regex_match(path, f, byFd) && fds.count(f[1])) path = fds[f[1]] + std::string(f[2]);
-    if (path.ends_with("/.")) path.resize(path.size() - 2);
-    if (!path.starts_with(root + "/")) return;
-    path = path.substr(root.size() + 1);
-    while (path.starts_with("./")) path = path.substr(2);
-    if (!path.empty() && path != "." && !path.ends_with("/")) out.insert(path);
-  };
-  if (name.ends_with("at") || name.ends_with("at2"))
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), relative); it != std::sregex_iterator(); ++it) {
-      const std::string n = (*it)[2];
-      take(n.starts_with("/") ? n : std::string((*it)[1]) + "/" + n);
-    }
-  for (auto it = std::sregex_iterator(line.begin(), line.end(), absolute); it != std::sregex_iterator(); ++it)
-    take((*it)[1]);
-}
-
-// What the desktop's libraries look at in the home folder is no name of
-// the programs'.
-bool librariesOwn(const std::string& name) {
-  return name.starts_with(".cache") || name.starts_with(".fonts") || name.starts_with(".fontconfig") ||
-         name.starts_with(".local") || name.starts_with(".config");
-}
-
 class HostileRunNames : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(HostileRunNames, EveryNameTheRunReachesIsListed) {
@@ -309,10 +230,7 @@ TEST_P(HostileRunNames, EveryNameTheRunReachesIsListed) {
   const Ended e = folders.run(GetParam() + ".uis", std::chrono::seconds(120), trace);
   if (e.output.find("ptrace") != std::string::npos && !fs::exists(trace)) GTEST_SKIP() << "strace may not trace here";
   ASSERT_TRUE(!e.hung && e.signal == 0 && e.status == 0) << e.output;
-  std::set<std::string> seen;
-  std::map<std::string, std::string> fds;
-  std::ifstream in(trace);
-  for (std::string line; std::getline(in, line);) namesIn(line, folders.data().string(), fds, seen);
+  const std::set<std::string> seen = tracedNames(trace, folders.data().string());
   ASSERT_FALSE(seen.empty());
   std::set<std::string> listed;
   for (const ProgramRun& r : programRuns()) listed.insert(r.names.begin(), r.names.end());

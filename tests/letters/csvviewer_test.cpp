@@ -2,7 +2,10 @@
 // selection window's rules, and the description pages against their goldens.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -286,6 +289,35 @@ TEST_F(PagesTest, EachPageMatchesItsGolden) {
   test::seedReceipts({{.memberId = 1, .memberNumber = 10, .receipt = 4, .paid = base::makeDate(3, 5, 2027),
                        .name = "Bloggs, Joe", .kind = "Full", .method = "Cash", .amount = "120"}});
   test::expectGolden("RPT_CSV_SubReceiptsCSV", page(CsvKind::SubsReceipts));
+}
+
+// The page describes the file the export wrote and the viewer shows, read
+// from the descriptor held since: whatever stands at the name by the time
+// it prints (a named pipe another account put there, another station's
+// export) is neither read nor made anew, and the program goes on.
+TEST_F(PagesTest, ThePageReadsTheFileShownWhateverStandsAtItsNameSince) {
+  struct Swap {
+    const char* what;
+    void (*make)();
+  };
+  const Swap swaps[] = {
+      {"a named pipe", [] { ASSERT_EQ(::mkfifo("merge.csv", 0600), 0); }},
+      {"another station's file", [] { std::ofstream("merge.csv") << "\"Another\",\"club\"\r\n"; }},
+  };
+  for (const Swap& swap : swaps) {
+    SCOPED_TRACE(swap.what);
+    toViewer(CsvKind::MailMerge);
+    ASSERT_TRUE(saveAs("/tmp/saved.csv"));
+    std::filesystem::remove("merge.csv");
+    swap.make();
+    driver_.window("Win_ViewCSVFile");
+    driver_.press("?Close");
+    expectCaption("CSV file report...", "Print");
+    if (driver_.question()) { EXPECT_TRUE(driver_.dialog("Office")); }
+    EXPECT_FALSE(driver_.takeExit().has_value());
+    test::expectGolden("RPT_CSV_MailMergeID", printed.empty() ? std::string() : printed.jobs().back().text);
+    std::filesystem::remove("merge.csv");
+  }
 }
 
 }  // namespace

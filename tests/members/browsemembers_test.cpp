@@ -3,6 +3,9 @@
 // exchanges with the member form and the second start.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "common/codes.h"
 #include "common/common_fixture.h"
 #include "common/globals.h"
@@ -14,7 +17,9 @@
 #include "runtime/base/launch.h"
 #include "runtime/db/transaction.h"
 #include "runtime/fiber/scheduler.h"
+#include "runtime/ui/input.h"
 #include "runtime/ui/window.h"
+#include "support/keydamage.h"
 #include "support/records.h"
 
 namespace qv {
@@ -143,6 +148,71 @@ TEST_F(BrowseMembersTest, EachTabListsItsOrderAndSubset) {
     EXPECT_EQ(field("?TOTALMEMBERS"), std::to_string(c.count)) << "tab " << c.tab;
     EXPECT_EQ(win().title(), memberBrowseTitle(c.tab));
   }
+}
+
+// A key of the member file that lost the entries of 11 members out of
+// 6,000 (a disk fault, a copy of the folder restored): its tab counts and
+// pages nothing before the damage box offers the rebuild. No ends the
+// program with no member listed; Yes rebuilds the keys, and the tab counts
+// and pages every member.
+TEST_F(BrowseMembersTest, ATabWhoseKeyLostEntriesOffersTheRebuildBeforeItShowsAnything) {
+  struct Case {
+    int tab;
+    const char *key, *lost;
+  };
+  for (const bool rebuild : {false, true})
+    for (const Case& c : {Case{1, "NameKey", "LastName BETWEEN 'Many0020' AND 'Many0030'"},
+                          Case{2, "MEMBERNUMBERKEY", "MemberNumber BETWEEN 120 AND 130"}}) {
+      SCOPED_TRACE(std::string(c.key) + (rebuild ? ", rebuilt" : ", not rebuilt"));
+      sql("members2.tps",
+          "REINDEX; DELETE FROM records WHERE MemberID > 100; "
+          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+          "INSERT INTO records (MemberID, MemberNumber, LastName, Active) "
+          "SELECT i + 100, i + 100, printf('Many%04d', i), 1 FROM n");
+      ASSERT_TRUE(test::loseKeyEntries(dir_ + "/members2.tps", c.key, c.lost));
+      halted.reset();
+      open("");
+      if (c.tab != 1) {
+        EXPECT_FALSE(box().has_value()) << "the name key is whole";
+        driver_.tab("?CURRENTTAB", c.tab);
+      }
+      expectBox("Invalid Key", "members2.tps key file is invalid.  Do you want to rebuild the key?",
+                rebuild ? "Yes" : "No");
+      if (!rebuild) {
+        expectBox("Halt", "Invalid Key!", "OK");
+        EXPECT_EQ(halted, "Invalid Key!");
+        EXPECT_TRUE(!isOpen("BrowseMembers") || list().count() == 0) << names();
+        continue;
+      }
+      ASSERT_TRUE(isOpen("BrowseMembers"));
+      ASSERT_TRUE(driver_.press("?Both"));
+      EXPECT_EQ(field("?TOTALMEMBERS"), "6,005");
+      // Paged from the top, the members whose entries were lost are there
+      // in their places.
+      std::string paged;
+      for (int page = 0; page < 40 && paged.find("Many0031") == std::string::npos; ++page) {
+        paged += names() + ",";
+        ui::input::scroll(win(), "?MEMBERSLIST", ui::Scroll::PageDown);
+        driver_.run();
+      }
+      for (int i = 19; i <= 31; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Many%04d", i);
+        EXPECT_NE(paged.find(name), std::string::npos) << name;
+      }
+      driver_.press("?Close");
+    }
+}
+
+// Past 99,999 members the count is whole, as the statistics count them.
+TEST_F(BrowseMembersTest, ACountPast99999IsShownWhole) {
+  sql("members2.tps",
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100001) "
+      "INSERT INTO records (MemberID, MemberNumber, LastName, Active) SELECT i + 100, i + 100, 'Many', 1 FROM n");
+  open("");
+  ASSERT_TRUE(driver_.tab("?CURRENTTAB", 1));
+  ASSERT_TRUE(driver_.press("?Both"));
+  EXPECT_EQ(field("?TOTALMEMBERS"), "100006");
 }
 
 // A category's count is made from its key where few members are in it:

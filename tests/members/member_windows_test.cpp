@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "members_fixture.h"
+#include "runtime/base/text.h"
 #include "runtime/ui/driver.h"
 
 namespace qv::memberstest {
@@ -136,6 +137,25 @@ TEST_F(MemberFormRulesTest, AnUnknownTypeAnsweredNoKeepsTheFocusOnTheType) {
   EXPECT_EQ(caption(), "Member Type not found...");
   answer("No");
   EXPECT_EQ(w().focus(), "?MBR:MemberType");
+}
+
+// The type list agrees with the type's key, which keeps one name whatever
+// its letter case: a type typed in another case is that type, in its own
+// spelling, also one added by another station since the form opened.
+TEST_F(MemberFormRulesTest, ATypeTypedInAnotherCaseIsTheTypeTheKeyFinds) {
+  call(ChangeRecord, 1);
+  driver_.set("?MBR:MemberType", "junior");
+  EXPECT_FALSE(box()) << caption();
+  EXPECT_EQ(w()["?MBR:MemberType"].screen(), "Junior");
+  EXPECT_EQ(base::clip(base::leftTrim(w()["?TYP:SUBSCRIPTIONFEE"].screen())), "0.00") << "the fee beside is the type's";
+  addType("Life", 0);
+  driver_.set("?MBR:MemberType", "LIFE ");
+  EXPECT_FALSE(box()) << caption();
+  EXPECT_EQ(w()["?MBR:MemberType"].screen(), "Life");
+  driver_.press("?OK");
+  ASSERT_TRUE(returned);
+  EXPECT_EQ(response, RequestCompleted);
+  EXPECT_EQ(after.MemberType.str(), "Life");
 }
 
 TEST_F(MemberFormRulesTest, AChosenPhotoBelowTheDataFolderIsStoredRelativeAndALongPathIsRefused) {

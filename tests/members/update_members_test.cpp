@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "members/memberform.h"
 #include "members_fixture.h"
 #include "runtime/db/errors.h"
@@ -7,6 +9,7 @@
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/input.h"
+#include "support/keydamage.h"
 
 namespace qv::memberstest {
 namespace {
@@ -137,6 +140,36 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"Number10000", "Smith", "Mary", "10000", "Error...", "?MBR:MemberNumber"},
                       CheckCase{"NumberInUse", "Smith", "Mary", "40", "Duplicate Number", "?MBR:MemberNumber"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The member-number key lost the entries of members 20 to 30 (of 6,000)
+// since the form opened: the number typed is looked for through the key
+// only once it is found whole, the damage box offering the rebuild first;
+// the keys rebuilt, number 25 is found in use and nothing is saved beside
+// it.
+TEST_F(UpdateMembersTest, ANumberInUseIsFoundOnlyThroughAWholeKey) {
+  addMember(9000, 9000, "Last", "One");
+  sql("members2.tps",
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+      "INSERT INTO records (MemberID, MemberNumber, LastName, FirstName, MemberType, Active) "
+      "SELECT i, i, 'Name' || i, 'Ann', 'Full', 1 FROM n");
+  call(InsertRecord);
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(test::loseKeyEntries(dir_ + "/members2.tps", "MEMBERNUMBERKEY", "MemberNumber BETWEEN 20 AND 30"));
+  form();
+  driver_.set("?MBR:LastName", "Smith");
+  driver_.set("?MBR:FirstName", "Mary");
+  driver_.set("?MBR:MemberNumber", "25");
+  expectBox("Invalid Key", "members2.tps key file is invalid.  Do you want to rebuild the key?", "Yes");
+  EXPECT_EQ(caption(), "Duplicate Member Number");
+  answer("OK");
+  driver_.press("?OK");
+  EXPECT_EQ(caption(), "Duplicate Number");
+  answer("OK");
+  ASSERT_TRUE(open());
+  const std::vector<std::string> all = members();
+  EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& m) { return m.starts_with("25 "); }), 1);
+  driver_.press("?Cancel");
+}
 
 TEST_F(UpdateMembersTest, NumbersOneAnd9999AreAccepted) {
   for (int number : {1, 9999}) {

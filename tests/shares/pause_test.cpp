@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,10 +16,12 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "data/members.h"
 #include "bindmounts.h"
 #include "grantall.h"
+#include "readfault.h"
 #include "runtime/base/presence.h"
 #include "runtime/db/file.h"
 #include "runtime/db/station.h"
@@ -33,6 +36,8 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr int kRefused = 3;
+// Ran, then found its place taken and wrote nothing more.
+constexpr int kStopped = 4;
 
 struct Machine {
   std::string host;
@@ -40,6 +45,10 @@ struct Machine {
   bool grantAll = true;     // the share grants every lock
   int watchMs = 0;          // 0: the program's own
   std::int64_t behindMs = 0;
+  std::string hostName = {};  // the name shown ("": this machine's own)
+  int unreadAtStart = 0;    // reads of the presence file failing (EIO) from the start on
+  int holdAfterMs = -1;     // after saving this long, the next read of the presence file
+  int holdMs = 0;           // is held this long, as a share that stops answering holds it
 };
 
 class Pauses : public test::DataFolder {
@@ -64,16 +73,28 @@ class Pauses : public test::DataFolder {
     const std::string acks = dir_ + "/acks-" + at.host, pid = dir_ + "/pid-" + at.host;
     return std::make_unique<Station>([=](Station& s) {
       grantEveryLock(at.grantAll);
-      base::setPresenceSeam({at.host, at.watchMs, at.behindMs});
+      base::setPresenceSeam({at.host, at.watchMs, at.behindMs, at.hostName});
       db::setDataFolder(at.folder);
       std::ofstream(pid) << ::getpid();
       s.await();
+      if (at.unreadAtStart) failRunningLockReads(EIO, at.unreadAtStart);
       base::Presence p(at.folder + "/running-lock");
       if (!p.locksKept()) return kRefused;
       std::ofstream noted(acks, std::ios::app);
       db::File<Members2> m;
-      if (db::open(m) != 0) return 1;
+      // A station stopped inside its transaction holds the file where the
+      // locks are kept: the open is tried again until it is let go.
+      while (db::open(m) != 0) {
+        if (s.ready()) return 0;
+        std::this_thread::sleep_for(milliseconds(50));
+      }
+      const auto began = std::chrono::steady_clock::now();
+      bool held = at.holdAfterMs < 0;
       for (int n = first; !s.ready(); ++n) {
+        if (!held && std::chrono::steady_clock::now() - began >= milliseconds(at.holdAfterMs)) {
+          holdRunningLockReads(at.holdMs, 1);
+          held = true;
+        }
         db::clear(m);
         m.MemberNumber = n;
         if (db::add(m) == 0)
@@ -82,7 +103,7 @@ class Pauses : public test::DataFolder {
           std::this_thread::sleep_for(milliseconds(20));
       }
       db::close(m);
-      return 0;
+      return base::locksFoundNotKept() ? kStopped : 0;
     });
   }
   pid_t pidOf(const std::string& host) {
@@ -119,6 +140,19 @@ class Pauses : public test::DataFolder {
     }
     return missing;
   }
+  // Saves acknowledged to the station of `host`.
+  int acked(const std::string& host) {
+    std::ifstream in(dir_ + "/acks-" + host);
+    int count = 0;
+    for (int n; in >> n;) ++count;
+    return count;
+  }
+  void forget() {
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with("acks-") || name.starts_with("pid-") || name == "running-lock") fs::remove(e.path());
+    }
+  }
   std::string integrity() {
     sqlite3* c = nullptr;
     std::string out = "cannot open";
@@ -138,7 +172,7 @@ class Pauses : public test::DataFolder {
   // starts, then goes on.
   // `round` keeps each run's member numbers apart from an earlier run's.
   void pausedWhileAnotherStarts(const Machine& one, const Machine& two, milliseconds pause, int secondEnds,
-                                int round = 0) {
+                                int round = 0, int firstEnds = 0) {
     auto first = saver(one, 1 + round * 100'000);
     auto second = saver(two, 1'000'000 + round * 100'000);
     first->signal();
@@ -152,10 +186,34 @@ class Pauses : public test::DataFolder {
     std::this_thread::sleep_for(milliseconds(2500));
     first->signal();
     second->signal();
-    EXPECT_EQ(first->wait(), 0);
+    EXPECT_EQ(first->wait(), firstEnds);
     EXPECT_EQ(second->wait(), secondEnds);
     EXPECT_EQ(lost(), 0);
     EXPECT_EQ(integrity(), "ok");
+  }
+
+  // Three released in the same moment, `rounds` times: exactly one is let
+  // in, and nothing is lost.
+  void threeReleasedTogether(const std::vector<Machine>& at, int rounds) {
+    for (int run = 0; run < rounds; ++run) {
+      SCOPED_TRACE(run);
+      std::vector<std::unique_ptr<Station>> stations;
+      for (std::size_t i = 0; i < at.size(); ++i) stations.push_back(saver(at[i], int(i + 1) * 1'000'000 + run * 100'000));
+      std::this_thread::sleep_for(milliseconds(100));
+      for (auto& s : stations) s->signal();
+      std::this_thread::sleep_for(milliseconds(1500));
+      for (auto& s : stations) s->signal();
+      int admitted = 0;
+      for (auto& s : stations) {
+        const int rc = s->wait();
+        EXPECT_TRUE(rc == 0 || rc == kRefused) << rc;
+        admitted += rc == 0 ? 1 : 0;
+      }
+      EXPECT_EQ(admitted, 1);
+      EXPECT_EQ(lost(), 0);
+      EXPECT_EQ(integrity(), "ok");
+      fs::remove(at.front().folder + "/running-lock");
+    }
   }
 
   // Both released in the same moment, or the second while the first
@@ -198,7 +256,7 @@ TEST_F(Pauses, AStationPausedFiveAndFifteenSecondsKeepsItsPlace) {
 // one, waking, writes nothing more, not even the rest of a commit it was
 // stopped in.
 TEST_F(Pauses, AStationPausedLongerThanTheWatchWritesNothingMore) {
-  pausedWhileAnotherStarts({"one", dir_, true, 3000}, {"two", dir_, true, 3000}, seconds(8), 0);
+  pausedWhileAnotherStarts({"one", dir_, true, 3000}, {"two", dir_, true, 3000}, seconds(8), 0, 0, kStopped);
 }
 
 TEST_F(Pauses, TwoStationsReleasedInTheSameMoment) { releasedTogether({"one", dir_}, {"two", dir_}); }
@@ -214,6 +272,140 @@ TEST_F(Pauses, AStationWhoseClockIsBehindIsStillWatched) {
   first->signal();
   EXPECT_EQ(first->wait(), 0);
   EXPECT_EQ(lost(), 0);
+}
+
+// A lapse alone stops nothing: a station stopped for longer than the time
+// it may write without looking at its place (the watch shortened to 3 s,
+// so that 2.5 s and 6 s stand for stops of 25 s and 60 s), on a folder
+// whose locks are kept or on one that grants every lock, alone or while
+// another starts where the locks keep it from this one's place. On waking
+// it reads its place, finds it its own, and goes on saving.
+TEST_F(Pauses, ALapseAloneStopsNothing) {
+  struct Case {
+    const char* what;
+    bool grantAll;
+    bool anotherStarts;
+    int pauseMs;
+  };
+  const Case cases[] = {
+      {"locks kept, alone, a 25 s stop", false, false, 2500},
+      {"locks kept, another starting meanwhile, a 60 s stop", false, true, 6000},
+      {"every lock granted, alone, a 25 s stop", true, false, 2500},
+      {"every lock granted, alone, a 60 s stop", true, false, 6000},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Machine one{"one", dir_, c.grantAll, 3000}, two{"two", dir_, c.grantAll, 3000};
+    auto first = saver(one, 1 + round * 100'000);
+    std::unique_ptr<Station> second;
+    if (c.anotherStarts) second = saver(two, 1'000'000 + round * 100'000);
+    ++round;
+    first->signal();
+    std::this_thread::sleep_for(milliseconds(1500));
+    const pid_t stopped = pidOf("one");
+    ASSERT_GT(stopped, 0);
+    ::kill(stopped, SIGSTOP);
+    if (second) second->signal();
+    std::this_thread::sleep_for(milliseconds(c.pauseMs));
+    const int before = acked("one");
+    ::kill(stopped, SIGCONT);
+    std::this_thread::sleep_for(milliseconds(1500));
+    first->signal();
+    EXPECT_EQ(first->wait(), 0) << "no refusal";
+    EXPECT_GT(acked("one"), before) << "saves go on after the stop";
+    if (second) {
+      second->signal();
+      EXPECT_EQ(second->wait(), 0) << "the locks kept it from the first's place";
+    }
+    EXPECT_EQ(lost(), 0);
+    EXPECT_EQ(integrity(), "ok");
+    forget();
+  }
+}
+
+// A share that stops answering inside a beat (its read of the presence file
+// held 5 s, longer than the 3 s watch, as a 40 s stall is to the program's
+// own): the other station takes the silent one for cut off and its place
+// over; the silent one, once the read returns, finds its record cleared,
+// takes that for its place taken and writes nothing more.
+TEST_F(Pauses, AShareStalledInsideABeat) {
+  Machine one{"one", dir_, true, 3000};
+  one.holdAfterMs = 1000;
+  one.holdMs = 5000;
+  auto first = saver(one, 1);
+  auto second = saver({"two", dir_, true, 3000}, 1'000'000);
+  first->signal();
+  std::this_thread::sleep_for(milliseconds(1500));
+  second->signal();
+  std::this_thread::sleep_for(milliseconds(7000));
+  first->signal();
+  second->signal();
+  EXPECT_EQ(first->wait(), kStopped);
+  EXPECT_EQ(second->wait(), 0);
+  EXPECT_GT(acked("two"), 0);
+  EXPECT_EQ(lost(), 0);
+  EXPECT_EQ(integrity(), "ok");
+}
+
+// A start that cannot read the presence file (EIO on its first reads) reads
+// the data but writes only once it has proven its place, tried again at
+// every beat: beside a live station of another machine on a share that
+// grants every lock it never writes and, once it can read, is refused; alone
+// it writes once the proof is made.
+TEST_F(Pauses, AStartThatCannotReadWritesOnlyOnceProven) {
+  struct Case {
+    const char* what;
+    bool besideAnother;
+  };
+  int round = 0;
+  for (const Case c : {Case{"beside a live station", true}, Case{"alone", false}}) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<Station> live;
+    if (c.besideAnother) {
+      live = saver({"one", dir_, true, 3000}, 1 + round * 100'000);
+      live->signal();
+      std::this_thread::sleep_for(milliseconds(1500));
+    }
+    Machine starting{"two", dir_, true, 3000};
+    starting.unreadAtStart = 2;
+    auto second = saver(starting, 1'000'000 + round * 100'000);
+    ++round;
+    second->signal();
+    std::this_thread::sleep_for(milliseconds(6000));
+    second->signal();
+    if (c.besideAnother) {
+      EXPECT_EQ(second->wait(), kStopped) << "refused once it could read";
+      EXPECT_EQ(acked("two"), 0) << "nothing written unproven";
+      live->signal();
+      EXPECT_EQ(live->wait(), 0);
+    } else {
+      EXPECT_EQ(second->wait(), 0);
+      EXPECT_GT(acked("two"), 0) << "written once proven";
+    }
+    EXPECT_EQ(lost(), 0);
+    EXPECT_EQ(integrity(), "ok");
+    forget();
+  }
+}
+
+// Three stations released together on a share that grants every lock,
+// and through three user-space mounts of one folder where the machine can
+// mount them: a start that lengthens the file while another reads it is no
+// short read, and exactly one is let in each time.
+TEST_F(Pauses, ThreeStationsReleasedTogether) {
+  threeReleasedTogether({{"one", dir_}, {"two", dir_}, {"three", dir_}}, 6);
+  if (!canBindMount()) GTEST_SKIP() << "no user-space file system here";
+  std::vector<Machine> at;
+  BindMounts mounts;
+  for (const char* m : {"one", "two", "three"}) {
+    const std::string point = dir_ + "/" + m;
+    fs::create_directory(point);
+    if (!mounts.mount(dir_, point)) GTEST_SKIP() << "bindfs cannot mount here";
+    at.push_back({std::string("m-") + m, point, false});
+  }
+  forget();
+  threeReleasedTogether(at, 6);
 }
 
 // The same through two user-space mounts of one folder, where the kernel

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "data/members.h"
 #include "bindmounts.h"
@@ -94,48 +96,80 @@ TEST_F(PresenceTest, ACutOffStationsPlaceIsTakenAtOnce) {
 
 // A station that took a live one's place for a dead one's (another
 // machine's clock behind, a station paused): the live one finds another's
-// token in its place at its next beat, and from then on every write of the
-// record layer is refused, saying why.
+// token in its place, or its record cleared, at its next beat, and from
+// then on every write of the record layer is refused, saying why. A record
+// found cleared is a place taken, never a glitch to write over.
 TEST_F(PresenceTest, AStationWhosePlaceIsTakenWritesNothingMore) {
+  struct Case {
+    const char* what;
+    std::vector<char> bytes;  // written over the token onwards
+  };
+  const Case cases[] = {
+      {"another's token in its place", {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"its record cleared", std::vector<char>(128 - 8, 0)},
+  };
   db::File<Members2> m;
   ASSERT_EQ(db::create(m), 0);
-  ASSERT_EQ(db::open(m), 0);
-  base::Presence p(presenceFile());
-  ASSERT_EQ(p.place(), 0);
-  {
-    std::fstream f(presenceFile(), std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(64 + 8);
-    const char intruder[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    f.write(intruder, sizeof intruder);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    base::forgetLocksNotKept();
+    fs::remove(presenceFile());
+    ASSERT_EQ(db::open(m), 0);
+    base::Presence p(presenceFile());
+    ASSERT_EQ(p.place(), 0);
+    {
+      std::fstream f(presenceFile(), std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(128 + 8);
+      f.write(c.bytes.data(), std::streamsize(c.bytes.size()));
+      if (c.bytes.size() > 8) {
+        f.seekp(128);
+        f.write(c.bytes.data(), 8);
+      }
+    }
+    const auto until = steady_clock::now() + milliseconds(3 * base::Presence::kBeatMs);
+    while (!base::locksFoundNotKept() && steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_TRUE(base::locksFoundNotKept());
+    m.MemberNumber = 1;
+    EXPECT_EQ(db::add(m), db::FileSystemError);
+    EXPECT_NE(db::lastError().systemText.find("does not keep file locks"), std::string::npos);
+    EXPECT_EQ(db::records(m), 0);
+    db::close(m);
   }
-  const auto until = steady_clock::now() + milliseconds(3 * base::Presence::kBeatMs);
-  while (!base::locksFoundNotKept() && steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(50));
-  ASSERT_TRUE(base::locksFoundNotKept());
-  m.MemberNumber = 1;
-  EXPECT_EQ(db::add(m), db::FileSystemError);
-  EXPECT_NE(db::lastError().systemText.find("does not keep file locks"), std::string::npos);
-  EXPECT_EQ(db::records(m), 0);
-  db::close(m);
 }
 
-// Another machine's start beside this one, its record written by hand and
-// its beat raised every 100 ms: two starts that see each other move let
+// A program that starts another in its folder (QVale4 its utilities) leaves
+// the folder first: the utility, started while the first is still ending
+// on the same machine, finds no live record whose lock it was granted, and
+// runs; the program left writes nothing more.
+TEST_F(PresenceTest, AProgramThatLeftTheFolderIsNoLiveStation) {
+  grantEveryLock(true);
+  base::Presence leaving(presenceFile());
+  ASSERT_TRUE(leaving.proven());
+  base::leaveFolder();
+  EXPECT_EQ(base::mayWrite(), base::Answer::No);
+  base::Presence utility(presenceFile());
+  EXPECT_TRUE(utility.locksKept());
+  EXPECT_TRUE(utility.proven());
+}
+
+// Another machine's start beside this one (of this machine's host name),
+// its record written by hand and its beat raised every 100 ms: two starts that see each other move let
 // the one with the larger token in, and the other gives way by clearing its
 // record; a start still moving at the end of the watch, or a running
 // station, is alive.
 TEST_F(PresenceTest, OfTwoStartsWatchingEachOtherOneGivesWay) {
   struct Case {
     const char* what;
-    std::uint32_t magic;  // "QVS1" starting, "QVS2" running
+    std::uint32_t magic;  // "QVS3" starting, "QVS4" running
     std::uint64_t token;
     int clearsAfterMs;  // -1: moves on until the end
     bool letIn;
   };
   const Case cases[] = {
-      {"a start with a smaller token that gives way", 0x31535651, 1, 400, true},
-      {"a start with a larger token", 0x31535651, ~std::uint64_t(0), -1, false},
-      {"a start with a smaller token that never gives way", 0x31535651, 1, -1, false},
-      {"a running station with a smaller token", 0x32535651, 1, -1, false},
+      {"a start with a smaller token that gives way", 0x33535651, 1, 400, true},
+      {"a start with a larger token", 0x33535651, ~std::uint64_t(0), -1, false},
+      {"a start with a smaller token that never gives way", 0x33535651, 1, -1, false},
+      {"a running station with a smaller token", 0x34535651, 1, -1, false},
   };
   grantEveryLock(true);
   base::setPresenceSeam({"", 1500, 0});
@@ -148,21 +182,27 @@ TEST_F(PresenceTest, OfTwoStartsWatchingEachOtherOneGivesWay) {
       f.seekp(at);
       f.write(static_cast<const char*>(bytes), std::streamsize(n));
     };
-    char record[64] = {};
+    // Another machine that goes by this one's name, its process no process
+    // of this machine: the name is only shown.
+    char record[128] = {};
+    const std::string name = base::thisMachine().name;
+    const std::uint32_t pid = 999'999;
     std::memcpy(record, &c.magic, 4);
     std::memcpy(record + 8, &c.token, 8);
-    std::memcpy(record + 44, "elsewhere", 9);
-    put(128, record, sizeof record);  // place 1
+    std::memcpy(record + 40, &pid, 4);
+    std::memcpy(record + 48, "elsewhere", 9);  // another machine's identity
+    std::memcpy(record + 80, name.data(), std::min<std::size_t>(name.size(), 47));
+    put(256, record, sizeof record);  // place 1
     std::atomic<bool> done{false};
     std::thread other([&] {
       const auto began = steady_clock::now();
       for (std::uint64_t beat = 1; !done; ++beat) {
         if (c.clearsAfterMs >= 0 && steady_clock::now() - began >= milliseconds(c.clearsAfterMs)) {
-          const char none[64] = {};
-          put(128, none, sizeof none);
+          const char none[128] = {};
+          put(256, none, sizeof none);
           return;
         }
-        put(128 + 16, &beat, 8);
+        put(256 + 16, &beat, 8);
         std::this_thread::sleep_for(milliseconds(100));
       }
     });

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -17,6 +19,8 @@ namespace {
 
 std::atomic<int> toFail{0};
 std::atomic<int> failWith{0};
+std::atomic<int> toHold{0};
+std::atomic<int> holdMs{0};
 
 bool ofRunningLock(int fd) {
   char link[4096];
@@ -36,7 +40,14 @@ void failRunningLockReads(int err, int count) {
 
 int runningLockReadsToFail() { return toFail.load(); }
 
+void holdRunningLockReads(int ms, int count) {
+  holdMs = ms;
+  toHold = count;
+}
+
 long standInRead(int fd, void* buf, std::size_t n, off_t at) {
+  if (toHold.load() > 0 && ofRunningLock(fd) && toHold.fetch_sub(1) > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs.load()));
   if (toFail.load() > 0 && ofRunningLock(fd) && toFail.fetch_sub(1) > 0) {
     if (failWith.load() != 0) {
       errno = failWith.load();

@@ -2,12 +2,15 @@
 // restarted or a disk falters: this program's stand-in for the C library's
 // pread (readfault.cpp) answers the next `count` reads of a file named
 // running-lock with the error `err`, or with half the bytes asked for when
-// `err` is 0.
+// `err` is 0; or holds them, as a stalled share does.
 #pragma once
 
 namespace qv::sharetest {
 
 void failRunningLockReads(int err, int count);
+// The next `count` reads of the presence file are held `ms` before they
+// are made, as a share that stops answering holds them.
+void holdRunningLockReads(int ms, int count);
 // Reads still to fail.
 int runningLockReadsToFail();
 

@@ -140,17 +140,17 @@ TEST_F(MassTypeTest, AFailedSafetyCopyStopsBeforeAnyChange) {
   EXPECT_TRUE(auditActions().empty());
 }
 
+// Each member is converted as it stands when its stretch is changed: one
+// another station gave another type after the pass began is left with it.
 TEST_F(MassTypeTest, AMemberEditedElsewhereKeepsTheEdit) {
   std::vector<test::MemberSeed> ms;
   for (int i = 1; i <= 30; ++i) ms.push_back({.id = i, .number = i, .type = "Full", .active = 0});
   test::seedMembers(ms);
   driver_.holdTimers(kPass);
-  convert({"3", "", "Senior", true});
-  driver_.timer(1);
+  convert({"1", "Full", "Senior", true});
   editElsewhere(26, "MemberType = 'Junior'");
-  driver_.timer(1);
-  expectBox("Update Operation Error", "This record was changed by another station.", "OK");
-  expectBox("Process complete...", "29 (All) inactive members have been changed to Senior", "OK");
+  driver_.timer(2);
+  expectBox("Process complete...", "29 inactive Full members changed to Senior", "OK");
   EXPECT_EQ(types()[26], "Junior");
   EXPECT_EQ(types()[27], "Senior");
 }

@@ -4,12 +4,15 @@
 // instance per process, and a receipt added elsewhere showing on focus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
 #include "receipts_fixture.h"
 #include "runtime/ui/input.h"
 #include "subscriptions/receiptbrowses.h"
+#include "support/keydamage.h"
 #include "support/records.h"
 
 namespace qv::receiptstest {
@@ -139,6 +142,50 @@ TEST_F(ReceiptBrowsesTest, MemberZerosReceiptNumberedPast9999) {
     ASSERT_FALSE(rows.empty());
     EXPECT_TRUE(rows[0].starts_with("10050")) << rows[0];
     EXPECT_EQ(figures(procedure), "Receipts for a Grand Total of: 11 245.50");
+  }
+}
+
+// 6,000 more receipts in either book whose receipt-number key lost the
+// entries of receipts 120 to 130: the Receipt No. tab counts, totals and
+// pages nothing before the damage box offers the rebuild; the keys rebuilt,
+// it shows every receipt and the figures of the date tab.
+TEST_F(ReceiptBrowsesTest, AReceiptNumberTabWhoseKeyLostEntriesIsRebuiltBeforeItShows) {
+  struct Book {
+    const char *procedure, *file, *key, *fill, *lost;
+  };
+  const Book books[] = {
+      {kSubs, "subsrc.tps", "ReceiptNumberKey",
+       "INSERT INTO records (MemberID, ReceiptNumber, DatePaid, TimePaid, MemberNumber, MemberName, DESCRIPTION, "
+       "CashCheque, Amount) SELECT 1000 + i, 100 + i, 70000, i, 1000 + i, 'Many', 'Subscription', 'Cash', 100 FROM n",
+       "ReceiptNumber BETWEEN 120 AND 130"},
+      {kSundry, "sundryrc.tps", "RECEIPTNUMBER2KEY",
+       "INSERT INTO records (Members2ID, RCnumber, DateProcessed, TimePaid2, MemNumber, MemName, Description2, "
+       "CashOrCheque, AMOUNT2) SELECT 1000 + i, 100 + i, 70000, i, 1000 + i, 'Many', 'Raffle', 'Cash', 100 FROM n",
+       "RCnumber BETWEEN 120 AND 130"},
+  };
+  for (const Book& b : books) {
+    SCOPED_TRACE(b.procedure);
+    sql(b.file, std::string("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) ") + b.fill);
+    ASSERT_TRUE(test::loseKeyEntries(dir_ + "/" + b.file, b.key, b.lost));
+    driver_.start(b.procedure);
+    driver_.run();
+    expectBox("Invalid Key", std::string(b.file) + " key file is invalid.  Do you want to rebuild the key?", "Yes");
+    ASSERT_TRUE(isOpen(b.procedure));
+    tab(b.procedure, 1);
+    const std::string byNumber = figures(b.procedure);
+    tab(b.procedure, 3);
+    EXPECT_EQ(figures(b.procedure), byNumber);
+    EXPECT_NE(byNumber.find("6,230.50"), std::string::npos) << byNumber;
+    tab(b.procedure, 1);
+    std::vector<int> paged;
+    for (int page = 0; page < 40 && std::find(paged.begin(), paged.end(), 131) == paged.end(); ++page) {
+      for (int n : numbers(b.procedure)) paged.push_back(n);
+      ASSERT_TRUE(ui::input::scroll(win(b.procedure), kList, ui::Scroll::PageDown));
+      driver_.run();
+    }
+    for (int n = 119; n <= 131; ++n) EXPECT_NE(std::find(paged.begin(), paged.end(), n), paged.end()) << n;
+    win(b.procedure);
+    driver_.press("?Close");
   }
 }
 

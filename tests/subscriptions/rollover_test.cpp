@@ -417,6 +417,25 @@ TEST_F(RolloverTest, StepThreeMakesActiveMembersInactiveAndCounts) {
 // A run cut off part-way left its mark: the next run says so, keeps the
 // copy taken before the first run (the member file is half changed now)
 // and finishes; the run after that takes a copy of its own again.
+// A step 3 whose commit fails (a copy over the file, a write refused) says
+// what reached the file and that it did not complete: never "complete".
+TEST_F(RolloverTest, StepThreeWhoseCommitFailsNeverSaysComplete) {
+  test::seedMembers(stepThreeMembers());
+  sql("members2.tps", "UPDATE records SET SubOverride = 0");
+  db::failNext(db::FaultOp::Commit, db::FileSystemError, "members2.tps");
+  start(ProcessActiveToInactive);
+  for (int i = 0; i < 6 && driver_.question(); ++i)
+    if (!driver_.answer("Ignore") && !driver_.answer("OK") && !driver_.answer("No") && !driver_.answer("Do Later"))
+      break;
+  bool notComplete = false;
+  for (const std::string& said : driver_.asked()) {
+    EXPECT_EQ(said.find("Process complete"), std::string::npos) << said;
+    notComplete = notComplete || said.starts_with("Process NOT complete!: The process did NOT complete.");
+  }
+  EXPECT_TRUE(notComplete);
+  db::clearFaults();
+}
+
 TEST_F(RolloverTest, StepThreeAfterACutOffRunKeepsTheFirstCopy) {
   test::seedMembers(stepThreeMembers());
   ASSERT_EQ(db::copy("members2.tps", "OldMem.tps"), 0);
@@ -547,22 +566,26 @@ TEST_F(RolloverTest, StepThreeStopsBeforeAnyChangeWhenItsCopyFails) {
   EXPECT_TRUE(auditActions().empty());
 }
 
+// A member another station edited after the pass began keeps the edit and
+// is made inactive with the rest.
 TEST_F(RolloverTest, AMemberEditedElsewhereDuringStepThreeKeepsTheEdit) {
   std::vector<MemberSeed> ms;
   for (int i = 1; i <= 30; ++i) ms.push_back({.id = i, .number = i, .last = "M" + std::to_string(i), .active = 1});
   test::seedMembers(ms);
   driver_.holdTimers("ProcessActiveToInactive");
   start(ProcessActiveToInactive);
-  driver_.timer(1);
-  // Member 26 is in hand; another station edits it before the pass writes.
   sql("members2.tps", "UPDATE records SET LastName = 'Edited', rowver = rowver + 1 WHERE MemberID = 26");
-  driver_.timer(1);
-  expectBox("Update Operation Error", "This record was changed by another station.", "OK");
-  expectBox("Process complete...", "29  Active members have been made Inactive.", "OK");
+  driver_.timer(2);
+  expectBox("Process complete...", "30  Active members have been made Inactive.", "OK");
   expectBox("New Subscription Period...", kCloseOff, "No");
   expectBox("Step 4 (Purge Sundry receipts)", kStep4, "Do Later");
-  EXPECT_EQ(statuses()[26], 1);
-  EXPECT_EQ(statuses()[27], 0);
+  EXPECT_EQ(statuses()[26], 0);
+  db::File<Members2> MBR;
+  ASSERT_EQ(db::open(MBR), 0);
+  MBR.MemberID = 26;
+  ASSERT_EQ(db::get(MBR, Members2::PRIMARYKEY), 0);
+  EXPECT_EQ(MBR.LastName.str(), "Edited");
+  db::close(MBR);
 }
 
 // ---- the monthly run ------------------------------------------------------------------

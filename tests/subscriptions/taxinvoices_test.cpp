@@ -349,6 +349,31 @@ TEST_F(TaxInvoicesTest, AFiveDigitMemberNumberIsWrittenWhole) {
   }
 }
 
+// Every member number, up to the largest one a member holds, goes whole
+// into its invoice number on the invoice, its slip, the e-mail list and the
+// batch summary (the invoice of member 123456 is 100123456, never member
+// 12345's 10012345).
+TEST_F(TaxInvoicesTest, TheLargestMemberNumbersMakeWholeInvoiceNumbers) {
+  test::seedTypes({{.type = "Full", .fee = "120"}});
+  test::seedMembers({{.id = 1, .number = 123456, .last = "Abel", .first = "Al"},
+                     {.id = 2, .number = 2147483647, .last = "Zed", .first = "Zoe"}});
+  printed.keepFaults();
+  startRun("Rpt_Tax_InvoicesPlus");
+  closeSteps();
+  ASSERT_EQ(printed.size(), 2u);
+  // Each invoice number fits its box (the member number of ten digits
+  // beside it may not).
+  for (const std::string& fault : printed.faults())
+    EXPECT_EQ(fault.find("\"100"), std::string::npos) << fault;
+  EXPECT_NE(emailList().find(",100123456,"), std::string::npos) << emailList();
+  EXPECT_NE(emailList().find(",1002147483647,"), std::string::npos) << emailList();
+  for (std::size_t j : {0u, 1u}) {
+    SCOPED_TRACE(j == 0 ? "the invoices" : "the batch summary");
+    EXPECT_NE(job(j).find("100123456"), std::string::npos) << job(j);
+    EXPECT_NE(job(j).find("1002147483647"), std::string::npos) << job(j);
+  }
+}
+
 // The club's ABN as the club details form shows it, 14 characters with its
 // separators, prints whole on the tax invoice.
 TEST_F(TaxInvoicesTest, TheWholeAbnPrints) {

@@ -191,6 +191,17 @@ TEST_F(TaxStatementTest, EveryInvoiceFitsTheLongestData) {
   EXPECT_THAT(printed.faults(), testing::IsEmpty());
 }
 
+// The remittance slip's member number is whole, up to the largest one a
+// member holds.
+TEST_F(TaxStatementTest, TheSlipShowsTheLargestMemberNumberWhole) {
+  addSub(1, 2147483647, 1, "50");
+  callFor("Rpt_TaxStatement", "150", 1);
+  choosePrinter();
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_NE(job(0).find("Member No."), std::string::npos);
+  EXPECT_NE(job(0).find("2147483647"), std::string::npos) << job(0);
+}
+
 TEST_F(TaxStatementTest, CreditsZeroGstAndMissingClubDetails) {
   addSub(1, 123, 1, "160");
   callFor("Rpt_TaxStatement", "150", 1);

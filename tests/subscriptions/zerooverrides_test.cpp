@@ -1,6 +1,6 @@
 // The removal of every subscription fee override: its two questions, the
 // count (a negative override counts), the audit record after the message,
-// a member edited elsewhere meanwhile, a failed write, a view-only user.
+// a member edited elsewhere meanwhile, a failed change, a view-only user.
 #include <gtest/gtest.h>
 
 #include "bulk_fixture.h"
@@ -120,24 +120,26 @@ TEST_F(ZeroOverridesTest, AViewOnlyUserIsRefused) {
   EXPECT_EQ(members()[1].SubOverride, money("12.50"));
 }
 
-TEST_F(ZeroOverridesTest, AMemberEditedElsewhereKeepsTheEditAndItsOverride) {
+// The pass changes each member as it stands when its stretch is changed: a
+// member another station edited after the pass began keeps that edit and
+// loses its override with the rest.
+TEST_F(ZeroOverridesTest, AMemberEditedElsewhereKeepsTheEditAndLosesItsOverride) {
   seedMany(30);
   driver_.holdTimers(kPass);
   start();
   goAhead();
-  driver_.timer(1);
-  // Member 26 is in hand; another station renames it before the pass writes.
   editElsewhere(26, "LastName = 'Edited'");
-  driver_.timer(1);
-  expectBox("Update Operation Error", "This record was changed by another station.", "OK");
-  expectBox("Process complete...", done(29), "OK");
+  driver_.timer(2);
+  expectBox("Process complete...", done(30), "OK");
   auto now = members();
   EXPECT_EQ(now[26].LastName.str(), "Edited");
-  EXPECT_EQ(now[26].SubOverride, money("12.50"));
+  EXPECT_EQ(now[26].SubOverride, 0);
   EXPECT_EQ(now[27].SubOverride, 0);
 }
 
-TEST_F(ZeroOverridesTest, AFailedWriteIsNotCounted) {
+// A change that fails shows the "Stop" box; Ignore makes again what went
+// back, and every override goes.
+TEST_F(ZeroOverridesTest, AFailedChangeIsMadeAgainAfterIgnore) {
   seedMany(30);
   driver_.holdTimers(kPass);
   start();
@@ -149,10 +151,8 @@ TEST_F(ZeroOverridesTest, AFailedWriteIsNotCounted) {
   EXPECT_EQ(stop->icon, ui::Icon::Stop);
   ASSERT_TRUE(answer("Ignore"));
   driver_.timer(2);
-  int removed = 0;
-  for (auto& [id, m] : members()) removed += m.SubOverride == 0 ? 1 : 0;
-  EXPECT_LT(removed, 30);
-  expectBox("Process complete...", done(removed), "OK");
+  expectBox("Process complete...", done(30), "OK");
+  for (auto& [id, m] : members()) EXPECT_EQ(m.SubOverride, 0) << id;
   EXPECT_EQ(auditActions(), std::vector<std::string>{"All Sub O/Rides removed"});
 }
 

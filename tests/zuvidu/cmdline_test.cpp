@@ -77,6 +77,17 @@ TEST_F(Unattended, ABadPathEndsWithStatus2AndWritesNothing) {
   }
 }
 
+// A drive whose folder is not there (a disk not mounted): what could not
+// be made is said with the reason, naming the folder.
+TEST_F(Unattended, ADriveWhoseFolderIsMissingIsNamed) {
+  const std::string gone = (dir() / "unmounted").string();
+  mapDrive("Q", gone);
+  EXPECT_EQ(run("/PATH=Q:\\"), 1);
+  const std::string said = get("stderr.txt");
+  EXPECT_NE(said.find("Cannot Create File: Q:\\1.BKP"), std::string::npos) << said;
+  EXPECT_NE(said.find("Q: (" + gone + ") was not found"), std::string::npos) << said;
+}
+
 }  // namespace
 }  // namespace qv::zuvidu
 

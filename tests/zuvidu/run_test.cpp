@@ -409,7 +409,9 @@ TEST_F(BackupRun, AnUnwritableDestinationIsReported) {
   }
   startBackup("E", "", false);
   pressContinue();
-  EXPECT_EQ(question(), "Error Creating File!: Cannot Create File: E:\\1.BKP");
+  // The drive's folder is named: it could not be reached at all.
+  EXPECT_EQ(question().substr(0, 55), "Error Creating File!: Cannot Create File: E:\\1.BKP|E: (");
+  EXPECT_NE(question().find("/E) "), std::string::npos) << question();
   ASSERT_TRUE(driver_.answer("Cancel"));
   EXPECT_FALSE(asked("Done..."));
   EXPECT_EQ(config().SPARE11, 2);

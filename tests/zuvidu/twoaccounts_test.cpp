@@ -126,5 +126,44 @@ TEST_F(TwoAccounts, TheOtherAccountsLinksLeadTheStationsBackupNowhere) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+
+// The older drive table in the shared folder, named zuvidu.ini, is taken
+// over by a station with no table of its own only where no other account
+// could have put it there. The other account makes it name the station
+// user's private folder as drive E: by rewriting the user's own file, by
+// renaming another of the user's files to the name, or by hard-linking
+// one there; none of it becomes the station's table, and the backup that
+// names E: writes nothing into the private folder.
+TEST_F(TwoAccounts, AnOlderDriveTableAnotherAccountCouldHaveWrittenIsNotTakenOver) {
+  const std::string station = home_ + "/config/quorvale/station.ini";
+  const std::string table = "[drives]\nE=" + home_ + "/private\n";
+  struct Road {
+    const char* name;
+    std::string plant;  // run as the other account in the data folder
+  };
+  const Road roads[] = {
+      {"rewritten", "printf \"" + table + "\" > zuvidu.ini"},
+      {"renamed in", "mv -f mine.ini zuvidu.ini"},
+      {"hard-linked", "rm -f zuvidu.ini && ln mine.ini zuvidu.ini"},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    fs::remove(station);
+    fs::remove("zuvidu.ini");
+    // The user's own files: an older settings file and another of theirs.
+    put("zuvidu.ini", "[setup]\r\nvalid=valid\r\n");
+    give("zuvidu.ini", stationUid_, 0660);
+    put("mine.ini", table);
+    give("mine.ini", stationUid_, road.name == std::string("renamed in") ? 0600 : 0660);
+    ASSERT_EQ(asOther(road.plant), 0);
+    std::string said;
+    EXPECT_NE(backupAsStation("E:\\", said), 0);
+    EXPECT_NE(said.find("drive E: is not in the drive table"), std::string::npos) << said;
+    EXPECT_EQ(get(home_ + "/private/1.BKP"), "another club's set");
+    EXPECT_EQ(get(station).find("/private"), std::string::npos) << get(station);
+    fs::remove("mine.ini");
+  }
+}
+
 }  // namespace
 }  // namespace qv::zuvidu

@@ -159,11 +159,12 @@ class KeysOnQt {
       if (std::string said = deliver(*k, key); !said.empty()) return said;
     } else {
       if (std::string wrong = selection(target, key); !wrong.empty()) return wrong;
+      // Every key goes to the widget that holds the keyboard, whatever it
+      // is (a radio, a button): the window takes it or refuses it aloud.
       for (QChar c : QString::fromStdString(key)) {
         QWidget* f = QApplication::focusWidget();
-        if (!takesTyping(f)) return "refused: " + orNothing(target.focus()) + " takes no typing (\"" + key + "\")";
         const std::string was = lineState(f);
-        if (std::string said = deliver(typed(c), key); !said.empty()) return said;
+        if (std::string said = deliver(typed(c), key, &target); !said.empty()) return said;
         if (!was.empty() && QApplication::focusWidget() == f && lineState(f) == was)
           return "refused: " + orNothing(target.focus()) + " took no \"" + std::string(1, c.toLatin1()) + "\" of \"" +
                  key + "\"";
@@ -183,7 +184,8 @@ class KeysOnQt {
     if (!takesTyping(f)) return "refused: " + orNothing(target.focus()) + " takes no paste";
     QApplication::clipboard()->setText(QString::fromStdString(text));
     const std::string was = lineState(f);
-    if (std::string said = deliver(QtKey{Qt::Key_V, Qt::ControlModifier, {}}, "the paste"); !said.empty()) return said;
+    if (std::string said = deliver(QtKey{Qt::Key_V, Qt::ControlModifier, {}}, "the paste", &target); !said.empty())
+      return said;
     if (!was.empty() && QApplication::focusWidget() == f && lineState(f) == was)
       return "refused: " + orNothing(target.focus()) + " took no paste of \"" + text + "\"";
     if (std::string wrong = typedAsShown(target, procedure, text); !wrong.empty()) return wrong;
@@ -236,14 +238,19 @@ class KeysOnQt {
   // key the window's input gate refused beeps at once, before any thread
   // has run: that beep is the refusal (one a form gives as it checks what
   // it took comes later).
-  std::string deliver(const QtKey& k, const std::string& key) {
+  // A refusal the window put in words gives them: the line its status bar
+  // shows.
+  std::string deliver(const QtKey& k, const std::string& key, ui::Window* target = nullptr) {
     QWidget* f = QApplication::focusWidget();
     const int beeps = d_.beeps();
+    const std::string procedure = target ? target->procedure() : std::string();
     click(f, k);
     const bool refused = d_.beeps() > beeps;
     if (!rest()) return "the screen did not come to rest after " + key;
-    if (refused) return "refused: the window beeped at " + key;
-    return {};
+    if (!refused) return {};
+    if (target && stillOpen(target, procedure) && !target->refusedLine().empty())
+      return "refused: the window beeped at " + key + ": " + target->refusedLine();
+    return "refused: the window beeped at " + key;
   }
 
   // What the user sees typed is what the model holds.

@@ -40,10 +40,11 @@ std::vector<std::string> walkTabs(const ui::Window& w) {
 
 std::vector<std::string> tabOrderFaults(const ui::Window& w) {
   std::vector<std::string> faults;
-  // What Tab must reach: each control that takes the focus, an option group once.
+  // What Tab must reach: each control that takes the focus, an option group
+  // once; not one that is clicked, never tabbed to.
   std::set<std::string> expected;
   for (auto& c : w.controls())
-    if (c->takesFocus() && !ui::isMenuPart(*c))
+    if (c->takesFocus() && c->tabStop() && !ui::isMenuPart(*c))
       expected.insert(c->kind() == ControlKind::Radio ? c->parent() : c->id());
   std::set<std::string> reached;
   for (const std::string& s : walkTabs(w))

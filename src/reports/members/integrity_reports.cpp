@@ -35,7 +35,7 @@ struct CheckLocals {
   std::vector<std::string> reasons;  // the member's lines
   std::int32_t lines = 0;            // reason lines printed
   std::int64_t membership = 0;       // records in the member file at the start
-  base::FixedText<60> GRANDTOTALSTRING;
+  base::FixedText<70> GRANDTOTALSTRING;  // two counts whole in their line
 };
 
 // The summary: the ticks of this run beside their texts in two columns,
@@ -52,7 +52,7 @@ void checkedBoxes(PageFrame& f, report::ReportLayout& l, const CheckLocals& loc)
   const std::span<const IntegrityFlag> order = integritySummaryOrder();
   constexpr int kRows = 7;
   for (int i = 0; i < 2 * kRows; ++i) box(order[std::size_t(i)], i < kRows ? 0 : 3650, 400 + (i % kRows) * 190);
-  s.add(textField({0, 1830, 4500, 200}, bound(loc.GRANDTOTALSTRING), "@s60").withFont({.size = 8}));
+  s.add(textField({0, 1830, 4500, 200}, bound(loc.GRANDTOTALSTRING), "@s70").withFont({.size = 8}));
   box(order.back(), 0, 2100);
 }
 
@@ -94,7 +94,7 @@ struct NoPhoneLocals {
   bool listed = false;     // the member in hand has no number
   std::int32_t count = 0;  // members listed
   std::int64_t membership = 0;
-  base::FixedText<60> GRANDTOTALSTRING;
+  base::FixedText<70> GRANDTOTALSTRING;  // two counts whole in their line
   base::FixedText<88> ZERORESULTSTRG;
 };
 
@@ -119,7 +119,7 @@ report::ReportLayout noPhoneLayout(const NoPhoneLocals& loc, ReportRun& run, Mem
   Band& total = l.addBand("DETAIL2", BandKind::Detail, {0, 0, 0, 650});
   total.font = report::Font{.size = 8};
   underline(f, total, 50);
-  total.add(textField({0, 150, 4500, 200}, bound(loc.GRANDTOTALSTRING), "@s60"));
+  total.add(textField({0, 150, 4500, 200}, bound(loc.GRANDTOTALSTRING), "@s70"));
   total.add(textField({0, 380, f.width(), 200}, bound(loc.ZERORESULTSTRG), "@s88"));
   return l;
 }

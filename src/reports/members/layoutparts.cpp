@@ -84,7 +84,7 @@ Band& listDetail(PageFrame& f, ReportLayout& l, int height) {
 void grandTotal(PageFrame& f, ReportLayout& l, ReportRun& run, bool withRule) {
   Band& total = l.addBand("DETAIL2", BandKind::Detail, {0, 0, 0, 400});
   if (withRule) underline(f, total, 50);
-  total.add(textField({0, 150, 4500, 200}, bound(run.GRANDTOTALSTRING), "@s60"));
+  total.add(textField({0, 150, 4500, 200}, bound(run.GRANDTOTALSTRING), "@s70"));
 }
 
 }  // namespace qv::memberreports

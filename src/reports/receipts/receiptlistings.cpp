@@ -133,7 +133,7 @@ struct Locals {
   base::FixedText<35> CLIPMEMBER;
   base::Decimal BATCHTOTAL = base::Decimal::fromUnits(0, 2);
   std::int32_t count = 0;
-  base::FixedText<15> PRINTRCCOUNT;
+  base::FixedText<19> PRINTRCCOUNT;  // any count whole: "2147483647 receipts"
   base::FixedText<55> RPTHEADER;
   base::FixedText<35> FROMTOSTRG;
 };
@@ -234,7 +234,7 @@ report::ReportLayout listingLayout(const Listing& l, const ReceiptFields& r, con
 
   Band& summary = layout.addBand("DETAIL2", BandKind::Summary, {0, 0, 0, 500});
   summary.add(lineControl({0, 50, width, 0}));
-  summary.add(textField({0, 120, 2000, 200}, bound(loc.PRINTRCCOUNT), "@s15"));
+  summary.add(textField({0, 120, 2000, 200}, bound(loc.PRINTRCCOUNT), "@s19"));
   summary.add(fixedText({width - 2500, 120, 800, 200}, "Total:").withFont({.bold = true}));
   summary.add(textField({width - 1700, 120, 1700, 200}, bound(loc.BATCHTOTAL), "@N14.2-").aligned(Align::Right));
   summary.add(lineControl({0, 400, width, 0}));
@@ -322,7 +322,7 @@ std::string receiptLineName(const std::string& stored, std::size_t width, bool c
   return cutName(name, 35);
 }
 
-std::string receiptCountText(int count) { return (std::to_string(count) + " receipts").substr(0, 15); }
+std::string receiptCountText(int count) { return std::to_string(count) + " receipts"; }
 
 std::string methodSubtitle(const std::string& method, bool subscriptions) {
   struct Row {

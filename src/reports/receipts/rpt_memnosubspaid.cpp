@@ -27,7 +27,7 @@ struct NoSubsLocals {
   base::FixedText<25> DESCRIPTION;
   // 32-bit: a club with more than 32,767 such members still counts right.
   std::int32_t noReceipt = 0, cancelled = 0;
-  base::FixedText<60> GRANDTOTALSTRING1, GRANDTOTALSTRING2;
+  base::FixedText<70> GRANDTOTALSTRING1, GRANDTOTALSTRING2;  // two counts whole in their line
 };
 
 constexpr std::uint32_t kNavy = report::rgb(0, 0, 128);
@@ -64,8 +64,8 @@ report::ReportLayout noSubsLayout(const NoSubsLocals& loc, ReportRun& run, const
   for (const Column& c : columns) detail.add(textField({c.x, 0, c.width, 200}, c.source, c.picture));
   Band& summary = l.addBand("DETAIL2", BandKind::Summary, {0, 0, 0, 550});
   summary.add(lineControl({0, 50, width, 0}));
-  summary.add(textField({0, 120, width, 200}, bound(loc.GRANDTOTALSTRING1), "@s60"));
-  summary.add(textField({0, 340, width, 200}, bound(loc.GRANDTOTALSTRING2), "@s60"));
+  summary.add(textField({0, 120, width, 200}, bound(loc.GRANDTOTALSTRING1), "@s70"));
+  summary.add(textField({0, 340, width, 200}, bound(loc.GRANDTOTALSTRING2), "@s70"));
   return l;
 }
 

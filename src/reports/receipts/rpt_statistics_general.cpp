@@ -58,9 +58,8 @@ void bookTable(Band& band, int x, int y, ReceiptBook book) {
     else
       band.add(fixedText({x + 2700, at, 550, 200}, "n/a").aligned(Align::Right));
   };
-  // One picture for the column, wide enough to group every amount a
-  // method or the total holds: a total printed as its rows are.
-  constexpr const char* kAmount = "@N15.2-";
+  // One picture for the column: a total printed as its rows are.
+  constexpr const char* kAmount = kBookAmountPicture;
   int r = 0;
   for (const MethodFigures& m : kMethods)
     row(r++, m.printed, bound(f.*(subs ? m.subsCount : m.sundryCount)),

@@ -32,7 +32,7 @@ struct ValuationLocals {
   base::Dec<11, 2> BATCHTOTALEXCLU, BATCHTOTALINCLU, VARTOTAL;
   std::int32_t overrides = 0;  // a negative override counts too
   std::int64_t membership = 0;
-  base::FixedText<60> GRANDTOTALSTRING;
+  base::FixedText<70> GRANDTOTALSTRING;  // two counts whole in their line
   base::FixedText<35> GSTSTRG;
 };
 
@@ -83,7 +83,7 @@ ReportLayout valuationLayout(const ValuationLocals& loc, ReportRun& run, const M
 
   Band& summary = l.addBand("DETAIL2", BandKind::Summary, {0, 0, 0, 1000});
   summary.add(lineControl({0, 50, width, 0}));
-  summary.add(textField({0, 120, 4500, 200}, bound(loc.GRANDTOTALSTRING), "@s60"));
+  summary.add(textField({0, 120, 4500, 200}, bound(loc.GRANDTOTALSTRING), "@s70"));
   summary.add(lineControl({0, 380, width, 0}));
   summary.add(fixedText({3400, 450, 800, 200}, "Totals:").withFont({.bold = true}));
   // Each total ends under its column and keeps to its own room, at a

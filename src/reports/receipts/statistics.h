@@ -54,6 +54,9 @@ struct MethodFigures {
 };
 // The six methods that carry an amount, in the order they are shown.
 extern const MethodFigures kMethods[6];
+// The picture of a book's amounts, in the window as in the report: wide
+// enough to group every amount a method or the total holds.
+inline constexpr const char* kBookAmountPicture = "@N15.2-";
 inline constexpr std::string_view kCancelledMethod = "n/a";
 
 // A book's totals and cancelled count.

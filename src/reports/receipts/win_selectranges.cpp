@@ -2,6 +2,9 @@
 // receipt numbers or dates a receipt listing prints, left in the globals
 // its filter reads. Cancel sets GLO.RunFlag, which the listing clears when
 // it ends at once.
+#include <cstdint>
+#include <limits>
+
 #include "common/formrows.h"
 #include "common/globals.h"
 #include "common/rangechecks.h"
@@ -25,15 +28,18 @@ constexpr const char* kToPage = "?GLO:PrintToPage";
 constexpr const char* kFromDate = "?GLO:FromDate";
 constexpr const char* kToDate = "?GLO:ToDate";
 constexpr const char* kDefault = "?DEFAULTSTRG";
+// Receipt numbers run on past 9999 within a period: the range takes every
+// number a receipt file can hold.
+constexpr double kHighestReceipt = std::numeric_limits<std::int32_t>::max();
 
 Window rangeWindow() {
   Window w("Win_SelectRangeToPrint", "Print a selected range of receipts only...", ui::WindowKind::Modal);
   w.helpTopic(kHelpKeyword);
   FieldRows rows(w, {.labelWidth = 130, .fieldX = 142});
   rows.label("?StartPrompt", "&Start printing from receipt number:");
-  rows.field(w.spin(kFromPage, GLO.PrintFromPage, "@N7B", 1, 9999, 1), 50);
+  rows.field(w.spin(kFromPage, GLO.PrintFromPage, "@N10B", 1, kHighestReceipt, 1), 50);
   rows.label("?EndPrompt", "&End printing at receipt number:");
-  rows.field(w.spin(kToPage, GLO.PrintToPage, "@N7B", 1, 9999, 1), 50);
+  rows.field(w.spin(kToPage, GLO.PrintToPage, "@N10B", 1, kHighestReceipt, 1), 50);
   ButtonRow buttons(w, 100, rows.y() + 22);
   buttons.add("?OK", "&OK").makeDefault();
   buttons.add("?Cancel", "&Cancel");

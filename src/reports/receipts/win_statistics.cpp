@@ -87,7 +87,7 @@ void receiptTable(Window& w, ReceiptBook book, int y) {
     rows.label("?" + tag + id, m.label);
     StatisticsFigures& f = GLO;
     rows.field(g.string("?" + tag + id + ":Count", f.*(subs ? m.subsCount : m.sundryCount), "@n-7"), 36);
-    rows.beside(g.string("?" + tag + id + ":Amount", f.*(subs ? m.subsAmount : m.sundryAmount), "@N12.2-"),
+    rows.beside(g.string("?" + tag + id + ":Amount", f.*(subs ? m.subsAmount : m.sundryAmount), kBookAmountPicture),
                 kRight + 130, 60);
   }
   rows.label("?" + tag + "Cancelled", "Cancelled");
@@ -97,7 +97,7 @@ void receiptTable(Window& w, ReceiptBook book, int y) {
   rows.label("?" + tag + "Total", "TOTAL").font("", 0, ui::Bold);
   rows.field(g.string("?" + tag + "Total:Count", subs ? GLO.STATTOTALNORC : GLO.STATTOTALNOSUNDRYRC, "@n-7"), 36);
   // The total in the methods' picture, so that it stands under their amounts.
-  rows.beside(g.string("?" + tag + "Total:Amount", subs ? GLO.STATRCSUBTOTALRC : GLO.STATSUNDRYTOTALRC, "@N12.2-"),
+  rows.beside(g.string("?" + tag + "Total:Amount", subs ? GLO.STATRCSUBTOTALRC : GLO.STATSUNDRYTOTALRC, kBookAmountPicture),
               kRight + 130, 60);
 }
 

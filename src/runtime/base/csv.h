@@ -58,6 +58,8 @@ class CsvWriter {
 class CsvReader {
  public:
   FileError open(std::string_view name) { return in_.open(name); }
+  // From its start, the file a descriptor the caller holds reads.
+  FileError open(int held) { return in_.open(held); }
   void close() { in_.close(); }
   // The next record's fields; false at the end of the file (or a read
   // error: error()). A quoted field may run over several lines.

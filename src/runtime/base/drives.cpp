@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <vector>
 
 #include "runtime/base/folderlist.h"
+#include "runtime/base/infolder.h"
 #include "runtime/base/ini.h"
 
 namespace qv::base {
@@ -16,6 +19,12 @@ int slot(char letter) {
 }
 
 }  // namespace
+
+std::string_view belowDrive(std::string_view text) {
+  std::string_view rest = text.size() >= 2 ? text.substr(2) : std::string_view();
+  while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) rest.remove_prefix(1);
+  return rest;
+}
 
 DriveTable DriveTable::load(std::string_view iniFile, std::string_view section) {
   DriveTable t;
@@ -66,17 +75,11 @@ bool DriveTable::resolve(std::string_view text, std::string& host) const {
   if (text.size() < 2 || text[1] != ':') return false;
   const Drive& d = drive(text[0]);
   if (d.folder.empty()) return false;
+  // Its parts as every name below a folder is taken (infolder.h).
+  std::vector<std::string> parts;
+  if (!partsBelow(belowDrive(text), parts)) return false;
   std::string rest;
-  std::string_view s = text.substr(2);
-  while (!s.empty()) {
-    const std::size_t j = s.find_first_of("\\/");
-    const std::string_view part = s.substr(0, j);
-    s = j == std::string_view::npos ? std::string_view() : s.substr(j + 1);
-    if (part.empty()) continue;
-    if (part == "." || part == "..") return false;
-    rest += '/';
-    rest += part;
-  }
+  for (const std::string& part : parts) rest += "/" + part;
   std::string root = d.folder;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   host = rest.empty() ? root : resolveName(root + rest);

@@ -30,6 +30,11 @@ struct Drive {
   long long capacity = 0;    // 0: the file system's own free space only
 };
 
+// The name below the drive's folder a drive text ("E:\\BACKUP\\1.BKP")
+// gives: what follows "X:", its leading "\\" (the drive's folder itself)
+// passed over.
+std::string_view belowDrive(std::string_view text);
+
 class DriveTable {
  public:
   // Reads the table from `section` of `iniFile`.
@@ -46,8 +51,9 @@ class DriveTable {
   bool probe(char letter) const;
   // The folder or file of this system that `text` ("E:\BACKUP\1.BKP") names:
   // below the drive's folder, each part matched without regard to case.
-  // False for an unmapped letter, a text without "X:" and any "." or ".."
-  // part (a name never leads out of the drive's folder).
+  // False for an unmapped letter, a text without "X:" and a name below the
+  // drive's folder that partsBelow (infolder.h) refuses: a ".." part
+  // never leads out of the drive's folder ("." is the folder it stands in).
   bool resolve(std::string_view text, std::string& host) const;
   // The other way round: the drive whose folder holds `host` (the deepest
   // when folders nest) and the rest as a text ("\BACKUP\", "\" for the

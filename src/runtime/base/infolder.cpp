@@ -56,31 +56,19 @@ int openWithOpenat2(int dir, const std::string& name, int flags, unsigned mode) 
 }
 
 // Without openat2: each folder on the way opened by itself, none a link.
-int openPartByPart(int dir, const std::string& name, int flags, unsigned mode) {
-  if (name.empty() || name[0] == '/') {
-    errno = name.empty() ? ENOENT : EXDEV;
-    return -1;
-  }
+int openPartByPart(int dir, const std::vector<std::string>& parts, int flags, unsigned mode) {
+  if (parts.empty()) return ::openat(dir, ".", flags, mode & 07777);
   int at = dir;
   int owned = -1;
-  std::size_t i = 0;
-  for (;;) {
-    const std::size_t slash = name.find('/', i);
-    const std::string part = name.substr(i, slash == std::string::npos ? std::string::npos : slash - i);
-    if (part == "..") {
-      if (owned >= 0) ::close(owned);
-      errno = EXDEV;
-      return -1;
-    }
-    if (slash == std::string::npos) {
-      const int fd = ::openat(at, part.empty() ? "." : part.c_str(), flags, mode & 07777);
+  for (std::size_t i = 0;; ++i) {
+    const std::string& part = parts[i];
+    if (i + 1 == parts.size()) {
+      const int fd = ::openat(at, part.c_str(), flags, mode & 07777);
       const int err = errno;
       if (owned >= 0) ::close(owned);
       errno = err;
       return fd;
     }
-    i = slash + 1;
-    if (part.empty() || part == ".") continue;
     const int next = ::openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     int err = errno;
     if (next < 0) {
@@ -95,6 +83,12 @@ int openPartByPart(int dir, const std::string& name, int flags, unsigned mode) {
     }
     at = owned = next;
   }
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : "/") + p;
+  return out.empty() ? std::string(".") : out;
 }
 
 FileError refusal(std::string_view path, int err, std::uint64_t cap = 0) {
@@ -158,10 +152,11 @@ Place::Place(std::string_view path) : name_(slashed(path)) {
     name_.erase(0, homePath.size() + 1);
     dir_ = homeFolderFd();
   } else if (name_ == homePath && !homePath.empty()) {
-    name_ = ".";
+    name_.clear();  // the folder itself
     dir_ = homeFolderFd();
   } else if (!absolute) {
     dir_ = AT_FDCWD;
+    if (name_ == ".") name_.clear();
   } else {
     const std::size_t slash = name_.rfind('/');
     const std::string folder = slash == 0 ? "/" : name_.substr(0, slash);
@@ -176,16 +171,37 @@ Place::~Place() {
   if (owned_) ::close(dir_);
 }
 
+bool partsBelow(std::string_view name, std::vector<std::string>& parts) {
+  parts.clear();
+  if (!name.empty() && (name.front() == '/' || name.front() == '\\')) return false;
+  while (!name.empty()) {
+    const std::size_t j = name.find_first_of("/\\");
+    const std::string_view part = name.substr(0, j);
+    name = j == std::string_view::npos ? std::string_view() : name.substr(j + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      parts.clear();
+      return false;
+    }
+    parts.emplace_back(part);
+  }
+  return true;
+}
+
 int openBeneath(int dir, std::string_view name, int flags, unsigned mode) {
   // openat2 takes no other flag with O_PATH, which waits for nothing.
   flags |= O_NOFOLLOW | O_CLOEXEC | ((flags & O_PATH) ? 0 : O_NONBLOCK);
-  const std::string n = slashed(name);
+  std::vector<std::string> parts;
+  if (!partsBelow(name, parts)) {
+    errno = EXDEV;
+    return -1;
+  }
   if (!noOpenat2()) {
-    const int fd = openWithOpenat2(dir, n, flags, mode);
+    const int fd = openWithOpenat2(dir, joined(parts), flags, mode);
     if (fd >= 0 || errno != ENOSYS) return fd;
     noOpenat2() = true;
   }
-  return openPartByPart(dir, n, flags, mode);
+  return openPartByPart(dir, parts, flags, mode);
 }
 
 int openIn(std::string_view path, int flags, unsigned mode) {
@@ -262,7 +278,8 @@ bool isRefusal(const FileError& e) {
     case EXDEV:
     case EINVAL:
     case EFBIG:
-    case ENOTDIR: return true;
+    case ENOTDIR:
+    case EPERM: return true;
     default: return false;
   }
 }

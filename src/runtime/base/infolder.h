@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/base/folder.h"
 
@@ -34,6 +35,7 @@ namespace qv::base {
 // Caps by kind: what a file of that kind can reasonably hold.
 inline constexpr std::uint64_t kSettingsCap = 4u << 20;   // an INI file, a mark, a side file's text
 inline constexpr std::uint64_t kPictureCap = 64u << 20;   // a background, a photo, a letter's picture
+inline constexpr std::uint64_t kTextCap = 256u << 20;     // a text shown, printed or read back (an export)
 inline constexpr std::uint64_t kDataFileCap = 4ull << 30;  // a data file's bytes read as they are (a backup)
 
 // The data folder ("" for the working folder). Its descriptor is opened on
@@ -55,7 +57,7 @@ class Place {
   Place& operator=(const Place&) = delete;
 
   int dir() const { return dir_; }
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return name_; }  // "" for the folder itself
   // 0, or errno when the folder of an outside path could not be opened.
   int error() const { return err_; }
 
@@ -66,10 +68,20 @@ class Place {
   std::string name_;
 };
 
+// The one rule for a name below a folder, kept by every walker of one (the
+// opens here, a backup's held folders, the drive table's names): its parts
+// are split at "/" and "\" (as the programs and their users write names),
+// empty and "." parts are passed over (they name the same folder), and a
+// ".." part is refused, as is an absolute name: a name below a folder never
+// leads out of it, however it is spelled. An empty name is the folder
+// itself: no parts. False, with parts cleared, for a name refused.
+bool partsBelow(std::string_view name, std::vector<std::string>& parts);
+
 // Opens `name` beneath the folder `dir` (a descriptor or AT_FDCWD), with
-// O_NOFOLLOW|O_NONBLOCK|O_CLOEXEC added to flags: no part of the name may be
-// a link ("..", or an absolute name, fails with EXDEV). A descriptor, or -1
-// with errno (ELOOP for a link on the way or at the end).
+// O_NOFOLLOW|O_NONBLOCK|O_CLOEXEC added to flags: the name's parts as
+// partsBelow takes them (a refused name fails with EXDEV), none of them a
+// link. A descriptor, or -1 with errno (ELOOP for a link on the way or at
+// the end).
 int openBeneath(int dir, std::string_view name, int flags, unsigned mode = 0);
 // The same for any path, by its Place.
 int openIn(std::string_view path, int flags, unsigned mode = 0);
@@ -88,7 +100,9 @@ FileError openFolderIn(std::string_view path, int& fd);
 FileError openOrMakeFolderIn(std::string_view path, int& fd);
 
 // Whether the refusal is about what stands at the name (a link, pipe,
-// device, folder or oversize file), not its absence or a fault of the disk.
+// device, folder or oversize file, or a file another account could have
+// written where only the user's own is taken), not its absence or a fault
+// of the disk.
 bool isRefusal(const FileError& e);
 // Says once on the program's error output what was refused and why, for a
 // refusal the run goes on past (an optional setting or picture).

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -33,33 +35,35 @@ struct Presence::Record {
   std::int64_t timeMs = 0;     // the writer's clock at the beat, for a person reading the file
   std::uint64_t started = 0;   // the process's start, in the machine's ticks since boot
   std::uint32_t pid = 0;
-  char host[20] = {};
+  std::uint32_t spare = 0;
+  std::uint8_t machine[16] = {};  // the machine's identity
+  std::uint8_t boot[16] = {};     // the machine's boot
+  char host[48] = {};             // the machine's name, shown only
 };
 
 namespace {
 
 using Record = Presence::Record;
-static_assert(sizeof(Record) == 64);
+static_assert(sizeof(Record) == 128);
 
 std::atomic<bool> notKept{false};
-std::atomic<bool> paused{false};
 std::atomic<Presence*> current{nullptr};
 PresenceSeam seam;
 
 // Byte 0 of the file is the run hold's; place k's lock is byte 1 + k, its
-// record the 64 bytes at 64 * (k + 1).
+// record the 128 bytes at 128 * (k + 1).
 constexpr off_t kFirstLock = 1;
-constexpr std::uint32_t kMagic = 0x32535651;  // "QVS2"
+constexpr std::uint32_t kMagic = 0x34535651;  // "QVS4"
 // A station still starting: it has not yet watched the others' records.
 // Two starts that see each other moving both know it, and the one with the
 // smaller token gives way, so that one of them is let in.
-constexpr std::uint32_t kStarting = 0x31535651;  // "QVS1"
+constexpr std::uint32_t kStarting = 0x33535651;  // "QVS3"
 constexpr std::size_t kClashAt = offsetof(Record, clash);
 constexpr std::size_t kTokenAt = offsetof(Record, token);
 // Trouble lasting this long is said.
 constexpr std::int64_t kSayAfterMs = 5000;
 
-off_t recordAt(int place) { return off_t(64) * (place + 1); }
+off_t recordAt(int place) { return off_t(sizeof(Record)) * (place + 1); }
 
 int lockByte(int fd, short type, off_t at) {
   struct flock fl {};
@@ -93,17 +97,20 @@ ssize_t readRecords(int fd, int first, std::vector<Record>& out) {
   // A share or a user-space file system serves a descriptor held open from
   // its cache: the size is looked at again (once the attributes' time is
   // up) and the cached pages dropped, so that the read asks the server.
+  // The size is taken before the read, so that a read is short only beside
+  // what the file held when it began (another start may lengthen the file
+  // while this one reads).
   struct stat st;
-  ::fstat(fd, &st);
+  const bool sized = ::fstat(fd, &st) == 0;
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
   ssize_t n;
   while ((n = ::pread(fd, out.data(), out.size() * sizeof(Record), recordAt(first))) < 0 && errno == EINTR) {
   }
   if (n < 0) return -1;
-  // A read that stopped before the end of the file tells nothing of the
+  // A read that stopped before the end the file had tells nothing of the
   // records past where it stopped.
   const off_t wanted = recordAt(first) + off_t(out.size() * sizeof(Record));
-  if (::fstat(fd, &st) == 0 && recordAt(first) + n < std::min(st.st_size, wanted)) {
+  if (sized && recordAt(first) + n < std::min(st.st_size, wanted)) {
     errno = EIO;
     return -1;
   }
@@ -134,15 +141,48 @@ int writeWindowMs() {
   return seam.watchMs > 0 ? seam.watchMs * 2 / 3 : Presence::kWatchMs - Presence::kCommitMarginMs;
 }
 
-std::string thisHost() {
-  if (!seam.host.empty()) return seam.host;
-  char host[sizeof Record::host] = {};
+// 16 bytes from the hexadecimal digits of the first line of a file (dashes
+// aside): false unless there are 32.
+bool readId(const char* file, std::uint8_t out[16]) {
+  std::ifstream in(file);
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  std::string digits;
+  for (char c : line)
+    if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
+  if (digits.size() != 32) return false;
+  for (int i = 0; i < 16; ++i) out[i] = std::uint8_t(std::stoi(digits.substr(std::size_t(i) * 2, 2), nullptr, 16));
+  return true;
+}
+
+MachineIdentity readMachine() {
+  MachineIdentity m;
+  char host[256] = {};
   ::gethostname(host, sizeof host - 1);
-  return host;
+  m.name = host;
+  if (!readId("/etc/machine-id", m.machine) && !readId("/var/lib/dbus/machine-id", m.machine)) {
+    // A system without a machine id: its name stands for it, as the best
+    // there is.
+    const std::size_t h = std::hash<std::string>{}(m.name);
+    std::memcpy(m.machine, &h, std::min(sizeof h, sizeof m.machine));
+  }
+  readId("/proc/sys/kernel/random/boot_id", m.boot);
+  return m;
+}
+
+// This machine as its records say it, a test's stand-in machine included.
+MachineIdentity ours() {
+  MachineIdentity m = thisMachine();
+  if (!seam.machine.empty()) {
+    std::memset(m.machine, 0, sizeof m.machine);
+    std::memcpy(m.machine, seam.machine.data(), std::min(seam.machine.size(), sizeof m.machine));
+  }
+  if (!seam.hostName.empty()) m.name = seam.hostName;
+  return m;
 }
 
 // The start of a process, from the kernel's table (0: unknown, or no such
-// process): with its id it names one process of this machine.
+// process): with its id it names one process of this machine's boot.
 std::uint64_t processStart(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
@@ -161,9 +201,22 @@ std::uint64_t processStart(pid_t pid) {
 
 bool used(const Record& r) { return (r.magic == kMagic || r.magic == kStarting) && r.token != 0; }
 bool starting(const Record& r) { return r.magic == kStarting; }
-bool ofThisMachine(const Record& r) { return std::string(r.host, strnlen(r.host, sizeof r.host)) == thisHost(); }
-// A record of this machine whose process runs is alive whatever its beat.
-bool aliveHere(const Record& r) { return r.started != 0 && processStart(pid_t(r.pid)) == r.started; }
+
+// What a record in the file says of its station, beside this one.
+enum class Seen {
+  Free,       // no station's
+  Elsewhere,  // another machine's: alive while its beat moves
+  AliveHere,  // this machine's, its process running
+  CutOff,     // this machine's, its process gone (or the machine booted since)
+};
+Seen seen(const Record& r, const MachineIdentity& me) {
+  if (!used(r)) return Seen::Free;
+  if (std::memcmp(r.machine, me.machine, sizeof r.machine) != 0) return Seen::Elsewhere;
+  if (std::memcmp(r.boot, me.boot, sizeof r.boot) != 0) return Seen::CutOff;
+  return r.started != 0 && processStart(pid_t(r.pid)) == r.started ? Seen::AliveHere : Seen::CutOff;
+}
+
+std::string hostOf(const Record& r) { return std::string(r.host, strnlen(r.host, sizeof r.host)); }
 
 std::uint64_t newToken() {
   std::random_device device;
@@ -182,94 +235,118 @@ bool nameLeadsTo(const std::string& path, int fd) {
          sameFile(held, named);
 }
 
-const char* kNotKeptText = "locks not kept";
+const char* kNotKeptText =
+    "this folder's share does not keep file locks between stations: nothing more is written in it";
 
 }  // namespace
 
-bool locksFoundNotKept() { return notKept.load(std::memory_order_relaxed) || paused.load(std::memory_order_relaxed); }
-void forgetLocksNotKept() {
-  notKept = false;
-  paused = false;
+const MachineIdentity& thisMachine() {
+  static const MachineIdentity m = readMachine();
+  return m;
 }
+
+bool locksFoundNotKept() { return notKept.load(std::memory_order_relaxed); }
+void forgetLocksNotKept() { notKept = false; }
 void setPresenceSeam(const PresenceSeam& s) { seam = s; }
 
-Presence::Presence(const std::string& path) : path_(resolveName(path)) {
+Presence::Presence(const std::string& path, StartWatchShown shown) : path_(resolveName(path)), shown_(std::move(shown)) {
   Presence* none = nullptr;
   current.compare_exchange_strong(none, this);
   token_ = newToken();
-  lastBeatMs_ = bootMs();
-  const bool started = start();
-  starting_ = false;
-  if (started && fd_ >= 0 && place_ >= 0) {
-    // Running from here: the record says so (its beats alone never touch
-    // the magic).
-    Record running;
-    running.magic = kMagic;
-    writePart(fd_, place_, running, 0, sizeof running.magic);
-  }
-  if (!started) {
-    kept_ = false;
+  Answer started;
+  {
     std::lock_guard<std::mutex> hold(fdMutex_);
-    // A record left would be watched by the next start of another machine.
-    Record mine;
-    if (fd_ >= 0 && place_ >= 0 && readOwn(mine) && mine.token == token_)
-      writePart(fd_, place_, Record{}, 0, sizeof(Record));
-    if (fd_ >= 0) ::close(fd_);  // every lock taken goes with it
-    fd_ = -1;
-    place_ = -1;
-    return;
+    started = prove(true);
+    shown_ = nullptr;  // the start's window goes
+    if (started == Answer::Yes) becomeRunning();
+    if (started == Answer::No) {
+      kept_ = givenUp_;  // a start given up found nothing wrong with the locks
+      clearOwn();
+      if (fd_ >= 0) ::close(fd_);  // every lock taken goes with it
+      fd_ = -1;
+      place_ = -1;
+      ended_ = true;
+      return;
+    }
   }
+  // Proven, or not yet: an unproven start tries the proof again at every beat.
   beating_ = std::thread([this] { beat(); });
 }
 
-// Holds the folder, takes a place, writes its record, and only then reads
-// the others': false when a live station's lock was granted to this one.
-bool Presence::start() {
-  fd_ = openSideFile(path_, newFileMode(path_));
-  if (fd_ < 0) {
-    troubled(path_ + " cannot be opened: " + std::strerror(errno));
-    return true;  // looked at again at the next beat
+// From a proven start on: the record says the station runs (its beats alone
+// never touch the magic), and its place is proven at once.
+void Presence::becomeRunning() {
+  starting_ = false;
+  Record running;
+  running.magic = kMagic;
+  if (fd_ >= 0 && place_ >= 0) writePart(fd_, place_, running, 0, sizeof running.magic);
+  proven_ = true;
+  look();
+}
+
+// The start's proof: holds the folder, takes a place, writes its record, and
+// only then reads the others'. No when a live station's lock was granted to
+// this one (or the start was given up), Unknown when the file could not be
+// opened, read or written.
+Answer Presence::prove(bool atStart) {
+  if (fd_ < 0 || stale_ || !nameLeadsTo(path_, fd_)) {
+    const int fd = openSideFile(path_, newFileMode(path_));
+    if (fd < 0) {
+      troubled(path_ + " cannot be opened: " + std::strerror(errno));
+      return Answer::Unknown;
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    place_ = -1;
+    held_ = false;
+    stale_ = false;
   }
-  held_ = holdShared(fd_);
-  std::vector<Record> seen(kPlaces);
-  if (readRecords(fd_, 0, seen) < 0) {
+  if (!held_) held_ = holdShared(fd_);
+  const MachineIdentity me = ours();
+  std::vector<Record> was(kPlaces);
+  if (readRecords(fd_, 0, was) < 0) {
+    stale_ = errno == ESTALE;
     troubled(path_ + " cannot be read: " + std::strerror(errno));
-    return true;
+    return Answer::Unknown;
   }
-  // A place whose lock is granted and whose record is free, or a cut-off
-  // station's of this machine. One whose lock is granted beside a live
-  // record of this machine shows the locks are not kept.
+  // A place whose lock is granted and whose record is free, this station's
+  // own from an earlier try, or a cut-off station's of this machine. One
+  // whose lock is granted beside a live record of this machine shows the
+  // locks are not kept.
   for (int k = 0; k < kPlaces && place_ < 0; ++k) {
-    const Record& r = seen[std::size_t(k)];
-    if (used(r) && !ofThisMachine(r)) continue;
+    const Record& r = was[std::size_t(k)];
+    const Seen s = r.token == token_ ? Seen::Free : seen(r, me);
+    if (s == Seen::Elsewhere) continue;
     if (lockByte(fd_, F_WRLCK, kFirstLock + k) != 0) continue;
-    if (used(r) && aliveHere(r)) return false;
+    if (s == Seen::AliveHere) return Answer::No;
     place_ = k;
   }
   if (place_ < 0) {
     troubled(path_ + ": no place is free");
-    return true;
+    return Answer::Unknown;
   }
   if (!writeOwn(true)) {
     troubled(path_ + " cannot be written: " + std::strerror(errno));
-    return true;
+    return Answer::Unknown;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
   std::vector<Record> now(kPlaces);
   if (readRecords(fd_, 0, now) < 0) {
+    stale_ = errno == ESTALE;
     troubled(path_ + " cannot be read: " + std::strerror(errno));
-    return true;
+    return Answer::Unknown;
   }
   const Record& mine = now[std::size_t(place_)];
-  if (used(mine) && mine.token != token_) return false;  // another start took the same place
+  if (used(mine) && mine.token != token_) return Answer::No;  // another start took the same place
   // Other machines' records whose locks are granted: alive while they move.
   std::vector<int> watched;
   for (int k = 0; k < kPlaces; ++k) {
     const Record& r = now[std::size_t(k)];
     if (k == place_ || !used(r) || lockByte(fd_, F_WRLCK, kFirstLock + k) != 0) continue;
-    if (ofThisMachine(r)) {
-      if (aliveHere(r)) return false;
-      writePart(fd_, k, Record{}, 0, sizeof(Record));  // a station of this machine cut off
+    const Seen s = r.token == token_ ? Seen::CutOff : seen(r, me);  // a place of this start's earlier try
+    if (s == Seen::AliveHere) return Answer::No;
+    if (s == Seen::CutOff) {
+      writePart(fd_, k, Record{}, 0, sizeof(Record));
       lockByte(fd_, F_UNLCK, kFirstLock + k);
       continue;
     }
@@ -277,40 +354,63 @@ bool Presence::start() {
   }
   // Another start that moves and whose token is smaller gives way to this
   // one (it sees this start move too): it is watched until it has cleared
-  // its record. Any other record that moves is a live station.
+  // its record. Any other record that moves is a live station. A watch
+  // that could not read the file throughout proves nothing.
   std::vector<bool> moved(kPlaces, false);
+  std::vector<Record> seenNow(kPlaces);
   const std::int64_t until = bootMs() + watchMs();
-  while (!watched.empty() && bootMs() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (readRecords(fd_, 0, seen) < 0) continue;
-    if (used(seen[std::size_t(place_)]) && seen[std::size_t(place_)].token != token_) return false;
+  bool unread = false;
+  while (!watched.empty() && bootMs() < until && !stopping_) {
+    const std::int64_t stepBegan = bootMs();
+    if (atStart && shown_) {
+      std::vector<StartWatch> waits;
+      for (int k : watched)
+        if (!moved[std::size_t(k)])
+          waits.push_back({hostOf(now[std::size_t(k)]), now[std::size_t(k)].pid, int(until - bootMs())});
+      if (!waits.empty() && !shown_(waits)) {
+        givenUp_ = true;
+        return Answer::No;
+      }
+    }
+    // A step of 100 ms, the window's wait taken from it.
+    const std::int64_t waited = bootMs() - stepBegan;
+    if (waited < 100) std::this_thread::sleep_for(std::chrono::milliseconds(100 - waited));
+    if (readRecords(fd_, 0, seenNow) < 0) {
+      unread = true;
+      continue;
+    }
+    if (used(seenNow[std::size_t(place_)]) && seenNow[std::size_t(place_)].token != token_) return Answer::No;
     for (auto it = watched.begin(); it != watched.end();) {
-      Record &was = now[std::size_t(*it)];
-      const Record& is = seen[std::size_t(*it)];
+      Record& before = now[std::size_t(*it)];
+      const Record& is = seenNow[std::size_t(*it)];
       if (!used(is)) {
         it = watched.erase(it);  // its station ended
         continue;
       }
-      if (is.token != was.token || is.beat != was.beat || is.magic != was.magic) {
-        if (is.token != was.token || !starting(is) || is.token > token_) return false;
+      if (is.token != before.token || is.beat != before.beat || is.magic != before.magic) {
+        if (is.token != before.token || !starting(is) || is.token > token_) return Answer::No;
         moved[std::size_t(*it)] = true;
-        was = is;
+        before = is;
       }
       ++it;
     }
     writeOwn(false);  // a start watching is alive too
   }
+  if (!watched.empty() && (stopping_ || unread)) {
+    troubled(path_ + " could not be read throughout the watch of another station's record");
+    return Answer::Unknown;
+  }
   // A start that gave way ends within a beat; one still moving at the end
   // of the watch is alive, whatever it waits for.
   for (int k : watched)
-    if (moved[std::size_t(k)]) return false;
+    if (moved[std::size_t(k)]) return Answer::No;
   // Records of stations cut off: cleared, so that the next start does not
   // watch them again; their locks let go.
   for (int k : watched) {
     writePart(fd_, k, Record{}, 0, sizeof(Record));
     lockByte(fd_, F_UNLCK, kFirstLock + k);
   }
-  return true;
+  return Answer::Yes;
 }
 
 bool Presence::writeOwn(bool whole) {
@@ -321,12 +421,12 @@ bool Presence::writeOwn(bool whole) {
   r.timeMs = wallMs();
   r.pid = std::uint32_t(::getpid());
   r.started = processStart(::getpid());
-  const std::string host = thisHost();
-  std::memcpy(r.host, host.data(), std::min(host.size(), sizeof r.host - 1));
+  const MachineIdentity me = ours();
+  std::memcpy(r.machine, me.machine, sizeof r.machine);
+  std::memcpy(r.boot, me.boot, sizeof r.boot);
+  std::memcpy(r.host, me.name.data(), std::min(me.name.size(), sizeof r.host - 1));
   const std::size_t from = whole ? 0 : kTokenAt;
-  if (!writePart(fd_, place_, r, from, sizeof r - from)) return false;
-  lastBeatMs_ = bootMs();
-  return true;
+  return writePart(fd_, place_, r, from, sizeof r - from);
 }
 
 bool Presence::readOwn(Record& r) {
@@ -336,15 +436,21 @@ bool Presence::readOwn(Record& r) {
   return n >= 0;
 }
 
+void Presence::clearOwn() {
+  Record mine;
+  if (fd_ >= 0 && place_ >= 0 && readOwn(mine) && mine.token == token_)
+    writePart(fd_, place_, Record{}, 0, sizeof(Record));
+}
+
 // Holds the folder and a place in the file at fd, with this station's
 // record written there.
 bool Presence::takePlace(int fd) {
   if (!holdShared(fd)) return false;
-  std::vector<Record> seen(kPlaces);
-  if (readRecords(fd, 0, seen) < 0) return false;
+  std::vector<Record> others(kPlaces);
+  if (readRecords(fd, 0, others) < 0) return false;
   int place = -1;
   for (int k = 0; k < kPlaces && place < 0; ++k) {
-    const Record& r = seen[std::size_t(k)];
+    const Record& r = others[std::size_t(k)];
     if (used(r) && r.token != token_) continue;
     if (lockByte(fd, F_WRLCK, kFirstLock + k) == 0) place = k;
   }
@@ -369,19 +475,29 @@ bool Presence::takePlace(int fd) {
   return true;
 }
 
-// A station whose place holds another's token: another station wrote there
-// while this one held its lock. Its record is marked, so that it stops too.
-bool Presence::taken(const Record& mine) {
-  if (mine.clash != 0 || (used(mine) && mine.token != token_)) {
-    notKept = true;
-    if (mine.token != token_) {
-      Record clash = mine;
-      clash.clash = 1;
-      writePart(fd_, place_, clash, kClashAt, sizeof clash.clash);
-    }
-    return true;
+// Another station wrote in this one's place while it held the lock: its
+// record is marked, so that it stops too. Evidence: nothing more is written.
+void Presence::taken(const Record& mine) {
+  notKept = true;
+  if (used(mine) && mine.token != token_ && mine.clash == 0) {
+    Record clash = mine;
+    clash.clash = 1;
+    writePart(fd_, place_, clash, kClashAt, sizeof clash.clash);
   }
-  return false;
+}
+
+// What the record read in this station's place says: Yes, its own; No, its
+// place was taken (cleared, rewritten by another station, or marked by one
+// that found it in its own place); Unknown when the file was cut short in
+// place (no station cuts it), so that the record is to be written whole again.
+Answer Presence::ownPlace(const Record& r) {
+  if (used(r) && r.token == token_ && r.clash == 0) return Answer::Yes;
+  struct stat st;
+  if (r.token == 0 && r.magic == 0 && ::fstat(fd_, &st) == 0 &&
+      st.st_size < recordAt(place_) + off_t(sizeof(Record)))
+    return Answer::Unknown;
+  taken(r);
+  return Answer::No;
 }
 
 // The name no longer leads to the file held (removed, replaced by another
@@ -403,38 +519,41 @@ bool Presence::followName() {
   return true;
 }
 
-bool Presence::beatOnce() {
-  std::lock_guard<std::mutex> hold(fdMutex_);
-  if (fd_ >= 0 && bootMs() - lastBeatMs_ > writeWindowMs()) {
-    // Stopped or unable to beat for so long that another station may have
-    // taken this one for dead: nothing more is written.
-    paused = true;
-    return false;
-  }
+// The proof of a running station's place: its record read (its own), its
+// beat raised, and the record read back (still its own). The proof counts
+// from before the beat was written, whatever the reads and the write took.
+Answer Presence::look() {
+  if (ended_) return Answer::No;
+  if (notKept) return Answer::No;
   // Until the name leads to a file again, the beat goes on in the one held:
   // no other station can read a place there, nor take this one's.
   followName();
-  if (fd_ < 0) {
-    lastBeatMs_ = bootMs();  // no place held, none to be taken
-    return true;
+  if (fd_ < 0 || place_ < 0) {
+    troubled(path_ + ": no place is held in it");
+    return Answer::Unknown;
   }
-  Record mine;
-  if (!readOwn(mine)) {
+  auto unread = [this] {
     const int err = errno;
     troubled(path_ + " cannot be read: " + std::strerror(err));
     // A descriptor gone stale (a share's server restarted) is opened again.
     stale_ = err == ESTALE;
-    return true;
-  }
-  if (taken(mine)) return false;
-  // A record found empty (the file emptied or cut short in place) is
-  // written whole again.
-  if (!writeOwn(!used(mine))) {
+    return Answer::Unknown;
+  };
+  Record mine;
+  if (!readOwn(mine)) return unread();
+  const Answer before = ownPlace(mine);
+  if (before == Answer::No) return Answer::No;
+  const std::int64_t proofMs = bootMs();
+  if (!writeOwn(before == Answer::Unknown)) {
     troubled(path_ + " cannot be written: " + std::strerror(errno));
-    return true;
+    return Answer::Unknown;
   }
+  if (!readOwn(mine)) return unread();
+  const Answer after = ownPlace(mine);
+  if (after != Answer::Yes) return after;
+  provenMs_ = proofMs;
   if (nameLeadsTo(path_, fd_)) troubled({});
-  return true;
+  return Answer::Yes;
 }
 
 void Presence::beat() {
@@ -443,9 +562,24 @@ void Presence::beat() {
     if (wake_.wait_for(lock, std::chrono::milliseconds(kBeatMs), [this] { return stop_; })) return;
     // No file is touched while the destructor's mutex is held.
     lock.unlock();
-    const bool goOn = beatOnce();
+    Answer a;
+    {
+      std::lock_guard<std::mutex> hold(fdMutex_);
+      if (proven_) {
+        a = look();
+      } else {
+        a = prove(false);
+        if (a == Answer::Yes) becomeRunning();
+        if (a == Answer::No && !stopping_) {
+          // A live station's lock granted to this one: the locks are not
+          // kept, and this station, which wrote nothing, never will.
+          notKept = true;
+          clearOwn();
+        }
+      }
+    }
     lock.lock();
-    if (!goOn) return;
+    if (a == Answer::No) return;
   }
 }
 
@@ -470,17 +604,36 @@ std::string Presence::trouble() const {
   return trouble_;
 }
 
-Presence::Alone Presence::alone() {
+Answer Presence::alone() {
   std::lock_guard<std::mutex> hold(fdMutex_);
-  if (fd_ < 0 || !held_ || place_ < 0 || !nameLeadsTo(path_, fd_)) return Alone::Unknown;
+  if (!proven_ || fd_ < 0 || !held_ || place_ < 0 || !nameLeadsTo(path_, fd_)) return Answer::Unknown;
   std::vector<Record> records(kPlaces);
-  if (readRecords(fd_, 0, records) < 0) return Alone::Unknown;
+  if (readRecords(fd_, 0, records) < 0) return Answer::Unknown;
   for (int k = 0; k < kPlaces; ++k)
-    if (k != place_ && used(records[std::size_t(k)])) return Alone::No;
+    if (k != place_ && used(records[std::size_t(k)])) return Answer::No;
   // Our own shared hold turns exclusive only while nobody else holds it.
-  if (lockByte(fd_, F_WRLCK, 0) != 0) return errno == EAGAIN || errno == EACCES ? Alone::No : Alone::Unknown;
+  if (lockByte(fd_, F_WRLCK, 0) != 0) return errno == EAGAIN || errno == EACCES ? Answer::No : Answer::Unknown;
   lockByte(fd_, F_RDLCK, 0);
-  return Alone::Yes;
+  return Answer::Yes;
+}
+
+Answer Presence::mayWrite() {
+  if (notKept || ended_ || !kept_) return Answer::No;
+  if (!proven_) return Answer::Unknown;
+  if (bootMs() - provenMs_ <= writeWindowMs()) return Answer::Yes;
+  // A lapse: the place is looked at before anything is written.
+  std::lock_guard<std::mutex> hold(fdMutex_);
+  if (bootMs() - provenMs_ <= writeWindowMs()) return Answer::Yes;
+  return look();
+}
+
+void Presence::end() {
+  std::lock_guard<std::mutex> hold(fdMutex_);
+  ended_ = true;
+  clearOwn();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  place_ = -1;
 }
 
 Presence::~Presence() {
@@ -488,6 +641,7 @@ Presence::~Presence() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
+      stopping_ = true;
     }
     wake_.notify_all();
     beating_.join();
@@ -496,29 +650,46 @@ Presence::~Presence() {
   current.compare_exchange_strong(self, nullptr);
   if (fd_ < 0) return;
   // A place left clear is not watched by the next start.
-  Record mine;
-  if (place_ >= 0 && readOwn(mine) && mine.token == token_) writePart(fd_, place_, Record{}, 0, sizeof(Record));
+  clearOwn();
   ::close(fd_);
 }
 
-std::string writeRefusal() {
+Answer mayWrite() {
+  if (notKept) return Answer::No;
+  Presence* p = current.load();
+  return p ? p->mayWrite() : Answer::Yes;
+}
+
+std::string writeRefusal(bool look) {
   if (notKept) return kNotKeptText;
   Presence* p = current.load();
   if (!p) return {};
-  if (!writesAllowed()) {
-    paused = true;
-    return kNotKeptText;
+  switch (p->mayWrite()) {
+    case Answer::No:
+      if (notKept || !p->kept_) return kNotKeptText;
+      return "this program has left the data folder to another: nothing more is written in it";
+    case Answer::Unknown: {
+      std::string why = p->trouble();
+      if (why.empty()) why = "its place in " + p->path_ + " is not yet proven";
+      return why + ": whether another station writes in this folder cannot be told, so nothing is written "
+             "in it until it can";
+    }
+    case Answer::Yes: break;
   }
+  if (!look) return {};
+  // Before a commit: the station's own record read once more. A record that
+  // cannot be read just now is no evidence (the last proof is young).
   std::lock_guard<std::mutex> hold(p->fdMutex_);
   Presence::Record mine;
-  if (p->fd_ >= 0 && p->place_ >= 0 && p->readOwn(mine) && p->taken(mine)) return kNotKeptText;
+  if (p->fd_ >= 0 && p->place_ >= 0 && !p->ended_ && p->readOwn(mine) && p->ownPlace(mine) == Answer::No)
+    return kNotKeptText;
   return {};
 }
 
-bool writesAllowed() {
-  if (notKept || paused) return false;
-  Presence* p = current.load();
-  return !p || !p->kept_ || bootMs() - p->lastBeatMs_ <= writeWindowMs();
+bool writesAllowed() { return mayWrite() == Answer::Yes; }
+
+void leaveFolder() {
+  if (Presence* p = current.load()) p->end();
 }
 
 }  // namespace qv::base

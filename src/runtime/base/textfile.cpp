@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "runtime/base/filefault.h"
 #include "runtime/base/filemode.h"
+#include "runtime/base/infolder.h"
 
 namespace qv::base {
 
@@ -31,8 +33,7 @@ TextReader::~TextReader() { close(); }
 
 FileError TextReader::open(std::string_view name) {
   close();
-  const std::string path = resolveName(name);
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (FileError e = openPlainFile(name, O_RDONLY, kTextCap, fd_)) return error_ = e;
   return opened();
 }
 
@@ -50,8 +51,16 @@ FileError TextReader::open(int held) {
 FileError TextReader::opened() {
   if (fd_ < 0) return error_ = FileError::fromErrno(errno);
   struct stat st;
-  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  int err = 0;
+  if (::fstat(fd_, &st) != 0)
+    err = errno;
+  else if (S_ISDIR(st.st_mode))
+    err = EISDIR;
+  else if (!S_ISREG(st.st_mode))
+    err = EINVAL;  // a pipe or a device, which may never end
+  else if (static_cast<std::uint64_t>(st.st_size) > kTextCap)
+    err = EFBIG;
+  if (err) {
     close();
     return error_ = FileError::fromErrno(err);
   }
@@ -65,7 +74,7 @@ void TextReader::close() {
   buf_.clear();
   pos_ = 0;
   eof_ = false;
-  lineStart_ = position_ = size_ = 0;
+  lineStart_ = position_ = size_ = taken_ = 0;
   lineEnd_ = {};
   error_ = {};
 }
@@ -76,7 +85,12 @@ bool TextReader::fill() {
   pos_ = 0;
   char chunk[65536];
   while (true) {
-    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    const std::uint64_t left = size_ - taken_;
+    if (left == 0) {
+      eof_ = true;
+      return false;
+    }
+    const ssize_t n = ::read(fd_, chunk, static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof chunk)));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error_ = FileError::fromErrno(errno);
@@ -88,6 +102,7 @@ bool TextReader::fill() {
       return false;
     }
     buf_.append(chunk, static_cast<std::size_t>(n));
+    taken_ += static_cast<std::uint64_t>(n);
     return true;
   }
 }

@@ -17,10 +17,13 @@ class TextReader {
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
-  // Opens name (resolved without regard to case) for reading.
+  // Opens name (resolved without regard to case) for reading as
+  // openPlainFile opens it (infolder.h): a plain file of at most kTextCap
+  // bytes, never through a link, a pipe or a device; a refusal names it.
   FileError open(std::string_view name);
   // Reads, from its start, the file a descriptor the caller holds reads
-  // (through a copy of it, which moves the caller's place in the file too).
+  // (through a copy of it, which moves the caller's place in the file too):
+  // a plain file of at most kTextCap bytes.
   FileError open(int held);
   void close();
   bool isOpen() const { return fd_ >= 0; }
@@ -33,7 +36,8 @@ class TextReader {
   // Byte position where the line just read began, and of the next line.
   std::uint64_t lineStart() const { return lineStart_; }
   std::uint64_t position() const { return position_; }
-  std::uint64_t size() const { return size_; }  // bytes, when opened
+  // Bytes, when opened: no more than these are read, however the file grows.
+  std::uint64_t size() const { return size_; }
   const FileError& error() const { return error_; }
 
  private:
@@ -44,7 +48,7 @@ class TextReader {
   std::string buf_;
   std::size_t pos_ = 0;  // next unread byte of buf_
   bool eof_ = false;
-  std::uint64_t lineStart_ = 0, position_ = 0, size_ = 0;
+  std::uint64_t lineStart_ = 0, position_ = 0, size_ = 0, taken_ = 0;
   std::string_view lineEnd_;
   FileError error_;
 };

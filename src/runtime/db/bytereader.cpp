@@ -126,7 +126,7 @@ bool isDatabaseFile(const std::string& path) {
 int checkDatabase(const std::string& path, std::string_view name) {
   sqlite3* db = nullptr;
   std::string why;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+  if (openThroughDoor(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, &db) != SQLITE_OK) {
     why = db ? sqlite3_errmsg(db) : "it cannot be opened";
   } else {
     sqlite3_stmt* st = nullptr;
@@ -143,6 +143,11 @@ int checkDatabase(const std::string& path, std::string_view name) {
   sqlite3_close_v2(db);
   if (why.empty()) return succeed();
   return fail(FileSystemError, name, {}, EBADMSG, why);
+}
+
+int checkDatabaseIn(int folder, const std::string& path, std::string_view name) {
+  const FolderHeldHere held(folder, path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/')));
+  return checkDatabase(path, name);
 }
 
 }  // namespace qv::db

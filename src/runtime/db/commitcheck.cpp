@@ -40,7 +40,7 @@ std::vector<DiskMark> noteDisk(sqlite3* db, const std::vector<std::pair<std::str
 
 int refusedAtCommit(sqlite3* db, const std::vector<std::pair<std::string, std::string>>& schemaPaths,
                     const std::vector<DiskMark>& noted, const std::string& file) {
-  if (const std::string why = base::writeRefusal(); !why.empty()) return refusedForLocks(file);
+  if (const std::string why = base::writeRefusal(); !why.empty()) return refusedForLocks(file, why);
   for (std::size_t i = 0; i < schemaPaths.size() && i < noted.size(); ++i) {
     if (markOf(db, schemaPaths[i].first, schemaPaths[i].second) == noted[i]) continue;
     const std::string& path = schemaPaths[i].second;

@@ -77,7 +77,7 @@ bool replaced(Database& d) {
 // change times, device and inode (empty when it is not there).
 std::vector<std::int64_t> diskStamp(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return {};
+  if (InFolder(path).stat(st) != 0) return {};
   if (wholeSecondTimes) st.st_mtim.tv_nsec = st.st_ctim.tv_nsec = 0;
   return {std::int64_t(st.st_size),      std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec),
           std::int64_t(st.st_ctim.tv_sec), std::int64_t(st.st_ctim.tv_nsec), std::int64_t(st.st_dev),
@@ -275,6 +275,7 @@ int journalRefused(const std::string& path) {
 
 std::string oddFileText(const std::string& name, int err) {
   return err == ELOOP    ? name + " is a link; the file is not opened through it"
+         : err == EXDEV  ? name + " lies outside the data folder; it is not opened"
          : err == EINVAL ? name + " is not a plain file; the file is not opened"
                          : name + ": " + std::strerror(err);
 }
@@ -293,13 +294,8 @@ int openConnection(const std::string& path, bool createIt, sqlite3** out) {
   }
   // Never a data file through a link another account put at its name.
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW | (createIt ? SQLITE_OPEN_CREATE : 0);
-  installWriteGate();
-  int rc = sqlite3_open_v2(path.c_str(), out, flags, nullptr);
+  int rc = openThroughDoor(path, flags, out);
   if (rc != SQLITE_OK) return rc;
-  sqlite3_extended_result_codes(*out, 1);
-  // What a file's own schema holds (a view, a trigger another account put
-  // there) may use no function with effects outside the file.
-  sqlite3_db_config(*out, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   addLayerFunctions(*out);
   return SQLITE_OK;
 }

@@ -50,7 +50,7 @@ int CsvView::filter(std::string_view text) {
 
 int CsvView::open() {
   close();
-  base::FileError e = impl_->reader.open(findInFolder(record_->name()));
+  base::FileError e = held_ >= 0 ? impl_->reader.open(held_) : impl_->reader.open(findInFolder(record_->name()));
   if (e) return fail(e.code, record_->name(), {}, e.systemCode, e.systemText);
   impl_->open = true;
   return succeed();

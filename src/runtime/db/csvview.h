@@ -31,6 +31,10 @@ class CsvView : public expr::Resolver {
   int filter(std::string_view text);  // 0 or BadFilter, see compileError()
   const std::optional<expr::CompileError>& compileError() const { return compileError_; }
 
+  // Reads the file the descriptor reads (one this program wrote and keeps,
+  // whatever stands at the name since), never the name; the caller keeps
+  // the descriptor open while the view is open.
+  void hold(int fd) { held_ = fd; }
   int open();  // 2 when the file is missing
   void close();
   bool isOpen() const;
@@ -44,6 +48,7 @@ class CsvView : public expr::Resolver {
  private:
   struct Impl;
   FileHandle* record_;
+  int held_ = -1;
   std::unique_ptr<Impl> impl_;
   std::optional<expr::CompileError> compileError_;
 };

@@ -59,7 +59,8 @@ int succeed();
 // disk name matches `file` (any file when empty; without regard to case)
 // fails with `code` and does nothing; with `after`, that many such operations
 // go through first. Each armed fault fires once.
-enum class FaultOp { Open, Add, Put, Delete, Commit, Read };  // Read: next and previous, of a file or a view
+// Read: next and previous, of a file or a view; Put: a put, or a stretch's change (db/stretch.h).
+enum class FaultOp { Open, Add, Put, Delete, Commit, Read };
 void failNext(FaultOp op, int code, std::string_view file = {}, int after = 0);
 void clearFaults();
 // Used by the layer: true (and the fault disarmed) when one is armed.

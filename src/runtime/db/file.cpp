@@ -39,7 +39,7 @@ bool exists(std::string_view diskName) { return existsAt(findInFolder(diskName))
 // is no missing file, to be made anew, but refused by name.
 int refuseOddFile(const std::string& path, std::string_view file) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 0;
+  if (InFolder(path).stat(st) != 0 || S_ISREG(st.st_mode)) return 0;
   const int err = S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
   return fail(FileSystemError, file, {}, err, oddFileText(std::string(file), err));
 }
@@ -51,7 +51,7 @@ int plainFileThere(std::string_view diskName) {
 
 bool existsAt(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
+  if (InFolder(path).stat(st) != 0) {
     // The mark of a file made for a build that never took its name goes.
     if (errno == ENOENT) unfinished(path);
     return false;
@@ -244,7 +244,8 @@ int createFile(FileHandle& f, bool forBuild) {
   // record type to an existing file does not.
   bool replacing = exists(f.name());
   // A new file is nobody's unfinished build.
-  if (!replacing && ::access(path.c_str(), F_OK) != 0) forgetUnfinished(path);
+  struct stat there;
+  if (!replacing && InFolder(path).stat(there) != 0) forgetUnfinished(path);
   if (replacing) {
     Conn probe;
     if (openConnection(path, false, &probe.db) == SQLITE_OK) {
@@ -264,7 +265,7 @@ int createFile(FileHandle& f, bool forBuild) {
   }
   evictPath(path);
   // A file new to the folder is made whole before it takes its name.
-  const bool fresh = ::access(path.c_str(), F_OK) != 0;
+  const bool fresh = InFolder(path).stat(there) != 0;
   std::unique_ptr<ExclusiveUse> making;
   std::string madeAt;
   if (fresh) {
@@ -360,7 +361,7 @@ std::int64_t recordsAbout(FileHandle& f) {
 
 std::int64_t bytes(FileHandle& f) {
   struct stat st;
-  if (::stat(findInFolder(f.name()).c_str(), &st) != 0) return fail(FileNotFound, f.name()), -1;
+  if (InFolder(findInFolder(f.name())).stat(st) != 0) return fail(FileNotFound, f.name()), -1;
   return std::int64_t(st.st_size);
 }
 

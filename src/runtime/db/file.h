@@ -285,6 +285,11 @@ int duplicate(FileHandle& f, const KeyDecl& key, const Position& own = {});
 // Every part of the key in the buffer is blank or zero (an optional key
 // leaves such a record out).
 bool blankKey(const FileHandle& f, const KeyDecl& key);
+// Whether two texts are one value of a text part of `key` as its index
+// compares them: ASCII letters alike in either case unless the key is
+// CaseSensitive, trailing blanks not counted (texts are stored without
+// them). A name looked up in memory agrees so with the key that keeps it.
+bool sameKeyText(const KeyDecl& key, std::string_view a, std::string_view b);
 // The record at a kept position (its pos); 35 when it is gone.
 int reget(FileHandle& f, const Position& p);
 // A record as a read left it (the buffer, where the record is, its row

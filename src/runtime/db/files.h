@@ -2,6 +2,7 @@
 // the connection registry, the running transaction, schema checks and the
 // helpers of reading and writing.
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "runtime/base/presence.h"
+#include "runtime/db/door.h"
 #include "runtime/db/internal.h"
 
 namespace qv::db {
@@ -274,6 +276,20 @@ void restoreAsRead(Txn& t);
 // ---- schema -----------------------------------------------------------------
 
 std::string indexSql(const Layout& l, const KeyInfo& k, const std::string& schema);
+// The layer's own indexes of a file that keeps unsaved rows, beside its
+// keys, each made where it is missing (none for other files): the unsaved
+// rows' (Layout::unsavedIndex), and one entry a row under a constant
+// (`rowsIndexName`), from which SQLite counts the table's rows reading a
+// page for some hundreds of rows rather than the table's own pages (every
+// key of such a file may leave records out, so no key's index can count
+// them). A row's change never touches either: only an add, a delete or an
+// unsaved add does.
+std::string rowsIndexName(const Layout& l);
+std::vector<std::string> sideIndexSql(const Layout& l, const std::string& schema);
+// Makes those indexes in a file of this layout that lacks them (one made
+// before them), in a write of its own: 0, or the layer's error. Nothing to
+// do for another file or one that holds them already.
+int keepSideIndexes(FileHandle& f);
 int createSchema(Conn& c, const Layout& l);
 // SQLite's code as the layer's, where corruption met reading the schema or
 // the table is told as a damaged file (90), which rebuilding keys cannot mend.
@@ -285,16 +301,72 @@ int checkSchema(Database& d, const Layout& l, const std::string& file, int waitM
 
 // ---- single writes ----------------------------------------------------------
 
-// A station that found its folder's locks not kept after it started
-// (base/presence.h) writes nothing more there: 90 with the reason.
-int refusedForLocks(const std::string& file);
+// A station without the right to write in its folder (base/presence.h:
+// its place taken, or not yet proven) writes nothing there: 90 with the
+// reason `why` gives.
+int refusedForLocks(const std::string& file, const std::string& why);
 // The reason given when the file open was replaced by another program.
 std::string replacedText(const std::string& file);
-inline int locksRefused(const std::string& file) { return base::locksFoundNotKept() ? refusedForLocks(file) : 0; }
+inline int locksRefused(const std::string& file) {
+  const std::string why = base::writeRefusal(false);
+  return why.empty() ? 0 : refusedForLocks(file, why);
+}
 
 // Puts the write gate (writegate.cpp) in front of SQLite's own file system
 // layer, once, before the first connection opens.
 void installWriteGate();
+// Every connection to a data file is opened here, through the door
+// (writegate.cpp): flags as sqlite3_open_v2's. Its statements run under the
+// statement bound.
+int openThroughDoor(const std::string& path, int flags, sqlite3** out);
+// Whether `path` names a file beneath the held data folder (or the folder
+// this thread holds besides it: FolderHeldHere), its folder found by text
+// or, for another path to it, by device and inode: then `dir` is the held
+// folder's descriptor and `rel` the name beneath it, which is all that is
+// ever used of the path.
+bool inHeldFolder(std::string_view path, int& dir, std::string& rel);
+// A name beneath the held folder as the door reaches it: the folder it lies
+// in, opened without a link in any part, and its last part. error() is
+// EXDEV for a name outside the held folder, errno when its folder could not
+// be reached; each call answers as its system call does.
+class InFolder {
+ public:
+  explicit InFolder(std::string_view path);
+  ~InFolder();
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+  bool ok() const { return err_ == 0; }
+  int error() const { return err_; }
+  int dir() const { return dir_; }
+  const std::string& leaf() const { return leaf_; }
+  int stat(struct stat& st) const;  // no link followed
+  int open(int flags, unsigned mode = 0) const;  // base::openBeneath
+  int access(int how) const;        // no link followed
+  int unlink() const;
+
+ private:
+  int dir_ = -1;
+  bool owned_ = false;
+  int err_ = 0;
+  std::string leaf_;
+};
+// A folder held by descriptor (a restore's destination) through which this
+// thread's connections may reach files, for the object's life.
+class FolderHeldHere {
+ public:
+  FolderHeldHere(int fd, std::string path);
+  ~FolderHeldHere();
+  FolderHeldHere(const FolderHeldHere&) = delete;
+  FolderHeldHere& operator=(const FolderHeldHere&) = delete;
+
+ private:
+  int before_;
+  std::string beforePath_;
+};
+// A commit journal's name as SQLite makes it: <first file>-mj<hex>.
+bool isCommitJournalName(std::string_view leaf);
+// The folder held by dir, opened to be synced; -1 with errno.
+int openFolderForSync(int dir);
 // What SQLite's open of a file (a journal above all) last refused on this
 // thread, taken once: the file's name and why (ELOOP for a link, EINVAL for
 // anything but a plain file); errorCode 0 when nothing was refused.

@@ -59,6 +59,18 @@ struct Database {
   // name with `changes` and the header's change counter then: while neither
   // moved, a walk of the key that ends is the end.
   std::map<std::string, std::pair<std::uint64_t, std::int64_t>> keysWhole;
+  // The keys whose index entries met the rows they take (keyKnownWhole),
+  // by index name, with `changes`, the header's change counter and the
+  // connection's data version then. A write of this process keeps them so
+  // (noteChange): SQLite keeps every index in step with the rows it writes.
+  // While the data version stands, no other connection committed: the
+  // counter moved by this connection's own writes alone.
+  struct KeyCounted {
+    std::uint64_t changes = 0;
+    std::int64_t counter = 0;
+    unsigned version = 0;
+  };
+  std::map<std::string, KeyCounted> keysCounted;
   // The rows of the ranges whose walks ended since the file last changed
   // (at `rangesAt`: `changes` and the header's change counter), counted from
   // the table, by the key's index name and the range with its values.
@@ -426,6 +438,20 @@ bool walkCheckAffordable(FileHandle& f, std::int64_t walked);
 // phones) is checked for nothing.
 int walkEnded(FileHandle& f, int key, const std::string& where, const std::vector<KeyValue>& params,
               std::int64_t walked, const std::string* oneValue = nullptr);
+
+// Whether key `key` of the file is whole as the file stands, asked before
+// anything trusts the key: a walk or a view's read by it, a count made from
+// its index, a look-up through it, the test of a unique key before a write.
+// Its index must hold an entry for each row of the table it takes: the
+// index's entries counted against the table's rows (every key takes every
+// row where the two meet, as a rule); only where they differ, the rows the
+// key takes, counted in one pass over the table. Known once per change of
+// the file (Database::keysCounted, which
+// the process's own writes keep, and Database::keysWhole, the walk's
+// fuller check). 0, or BadKeyFile for a key short of its rows (or holding
+// more): nothing read through it is shown or written meanwhile, and a
+// rebuild of the file's keys mends it. A count that fails gives its error.
+int keyKnownWhole(FileHandle& f, int key);
 
 // A count of rows by `sql` (no parameters), made once per change of the
 // file, as walkEnded checks a key: while neither this process's writes nor

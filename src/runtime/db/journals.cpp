@@ -33,25 +33,22 @@ std::uint32_t bigEndian(const unsigned char* p) {
   return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
 }
 
-// The journals in `folder` (full paths).
-std::vector<std::string> journalsIn(const std::string& folder) {
+// The names of the held folder `dir` (only read).
+std::vector<std::string> namesIn(int dir) {
   std::vector<std::string> out;
-  DIR* d = ::opendir(folder.c_str());
-  if (!d) return out;
-  while (dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
-    if (n.size() > 8 && n.compare(n.size() - 8, 8, "-journal") == 0) out.push_back(folder + "/" + n);
+  const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return out;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return out;
   }
+  while (dirent* e = ::readdir(d)) out.emplace_back(e->d_name);
   ::closedir(d);
   return out;
 }
 
-bool isHex(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  return true;
-}
+bool isJournal(const std::string& n) { return n.size() > 8 && n.compare(n.size() - 8, 8, "-journal") == 0; }
 
 }  // namespace
 
@@ -114,21 +111,30 @@ bool writerHolds(const std::string& path) {
 }  // namespace
 
 int checkCommitJournal(const std::string& path, std::string_view file) {
-  const std::string journal = path + "-journal";
+  // A journal SQLite could not reach through the door either is left alone.
+  const InFolder journal(path + "-journal");
   struct stat js;
-  if (::lstat(journal.c_str(), &js) != 0 || !S_ISREG(js.st_mode) || js.st_size == 0) return 0;
+  if (journal.stat(js) != 0 || !S_ISREG(js.st_mode) || js.st_size == 0) return 0;
   // A journal is hot only while no connection anywhere is writing the file.
   if (writerHolds(path)) return 0;
-  const std::string mj = commitJournalOf(journal);
+  const std::string mj = commitJournalOf(path + "-journal");
   if (mj.empty()) return 0;
-  const std::string there = folderOf(mj);
-  struct stat a, b;
-  if (::stat(there.c_str(), &a) == 0 && ::stat(folderOf(path).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-      a.st_ino == b.st_ino)
-    return 0;
+  // Only a commit journal of SQLite's making, a plain file of this folder
+  // (or gone: the commit was made), is one; the journal is played back
+  // against nothing else. SQLite reaches it again by its name through the
+  // door, which leads nowhere but into the held folder however that name
+  // is switched meanwhile.
+  const InFolder commit(mj);
+  struct stat ms, ds, cs;
+  if (commit.ok() && isCommitJournalName(commit.leaf()) && ::fstatat(journal.dir(), ".", &ds, 0) == 0 &&
+      ::fstatat(commit.dir(), ".", &cs, 0) == 0 && ds.st_dev == cs.st_dev && ds.st_ino == cs.st_ino) {
+    if (commit.stat(ms) != 0 ? errno == ENOENT : S_ISREG(ms.st_mode)) return 0;
+  }
   return fail(FileSystemError, file, {}, EXDEV,
-              "A transaction cut off on this file belongs with the data folder " + there +
-                  ": open it from a station that sees the data folder there");
+              std::string(file) + "-journal names " + mj +
+                  " as its commit journal, which is no commit journal of this data folder: the journal is left "
+                  "as it stands and not played back. A transaction cut off at a station that sees the data folder "
+                  "as " + folderOf(mj) + " is finished by opening the file there; otherwise remove the journal");
 }
 
 // A commit over several files whose first file is F makes its commit
@@ -144,28 +150,30 @@ int checkCommitJournal(const std::string& path, std::string_view file) {
 // names the journals hold. The whole folder is swept: the journal that
 // last named a commit journal may belong to any of its files.
 void removeStaleCommitJournals(const std::string& path) {
+  const InFolder file(path);
+  if (!file.ok()) return;
+  const int dir = file.dir();
   const std::string folder = folderOf(path);
+  const std::vector<std::string> names = namesIn(dir);
   std::vector<std::string> candidates;
-  DIR* d = ::opendir(folder.c_str());
-  if (!d) return;
-  while (dirent* e = ::readdir(d)) {
-    const std::string n = e->d_name;
+  for (const std::string& n : names) {
+    if (!isCommitJournalName(n)) continue;
     const auto mj = base::upper(n).rfind("-MJ");
-    if (mj != std::string::npos && mj > 0 && isHex(std::string_view(n).substr(mj + 3)) &&
-        !writerHolds(folder + "/" + n.substr(0, mj)))
-      candidates.push_back(n);
+    if (!writerHolds(folder + "/" + n.substr(0, mj))) candidates.push_back(n);
   }
-  ::closedir(d);
   if (candidates.empty()) return;
   std::vector<std::string> named;
-  for (const std::string& j : journalsIn(folder)) {
-    std::string mj = commitJournalOf(j);
+  for (const std::string& j : names) {
+    if (!isJournal(j)) continue;
+    std::string mj = commitJournalOf(folder + "/" + j);
     if (!mj.empty()) named.push_back(base::upper(baseOf(mj)));
   }
   for (auto& c : candidates) {
     bool wanted = false;
     for (auto& m : named) wanted = wanted || m == base::upper(c);
-    if (!wanted) ::unlink((folder + "/" + c).c_str());
+    struct stat st;
+    if (!wanted && ::fstatat(dir, c.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(dir, c.c_str(), 0);
   }
 }
 

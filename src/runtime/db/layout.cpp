@@ -153,7 +153,11 @@ void finishLayout(Layout& l, const std::vector<const KeyDecl*>& decls) {
     l.keys.push_back(std::move(k));
   }
   if (primaries > 1) declarationFault(l, "more than one primary key");
-  if (l.keepsUnsaved) l.savedRows = "rowver >= 0";
+  if (l.keepsUnsaved) {
+    l.savedRows = "rowver >= 0";
+    l.unsavedRows = "rowver < 0";
+    l.unsavedIndex = l.table + "_qv_unsaved";
+  }
 
   for (auto& f : l.fields) {
     l.fieldSignature += f.name + ":" + kindCode(f.kind) + std::to_string(f.width) + "." +

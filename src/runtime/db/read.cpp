@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "runtime/db/changes.h"
+#include "runtime/base/date.h"
 #include "runtime/db/files.h"
 #include "runtime/db/transaction.h"
 
@@ -305,7 +306,23 @@ void shownStep(sqlite3_context* cx, int argc, sqlite3_value** argv) {
   sqlite3_result_int(cx, 0);
 }
 
+// qv_month(date), qv_year(date): a day number's month (1..12) and year, 0
+// for no date, as base::monthOf and base::yearOf give them (a stated change
+// says "joined in March" in SQL).
+void datePartStep(sqlite3_context* cx, int argc, sqlite3_value** argv) {
+  if (argc != 1 || sqlite3_value_type(argv[0]) != SQLITE_INTEGER) return sqlite3_result_int(cx, 0);
+  const std::int64_t d = sqlite3_value_int64(argv[0]);
+  if (d < INT32_MIN || d > INT32_MAX) return sqlite3_result_int(cx, 0);
+  const bool month = sqlite3_user_data(cx) != nullptr;
+  sqlite3_result_int(cx, month ? base::monthOf(base::Date(d)) : base::yearOf(base::Date(d)));
+}
+
 void addLayerFunctions(sqlite3* db) {
+  static int monthTag = 1;
+  sqlite3_create_function_v2(db, "qv_month", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY | SQLITE_DETERMINISTIC, &monthTag,
+                             datePartStep, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "qv_year", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY | SQLITE_DETERMINISTIC, nullptr,
+                             datePartStep, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, kShownText, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY | SQLITE_DETERMINISTIC, nullptr,
                              shownStep, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "qv_keyrows", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr, keyRowsStep,
@@ -515,6 +532,54 @@ int keyWholeByHalves(FileHandle& f, Route& r, const KeyInfo& k, const std::strin
 
 }  // namespace
 
+int keyKnownWhole(FileHandle& f, int key) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  const Layout& l = f.layout();
+  if (key < 0 || key >= int(l.keys.size())) return 0;
+  Database& db = *databaseOf(f);
+  // Read once a turn, as the lists read it: a page and the panels beside
+  // it pay one look at the file between them.
+  changeCountThisTurn(f);
+  const std::pair<std::uint64_t, std::int64_t> now{db.changes, db.changeCounter};
+  unsigned version = 0;
+  sqlite3_file_control(db.conn.db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+  const KeyInfo& k = l.keys[std::size_t(key)];
+  const std::string index = indexName(l, k);
+  if (auto it = db.keysCounted.find(index);
+      it != db.keysCounted.end() && it->second.changes == now.first &&
+      (it->second.counter == now.second || it->second.version == version))
+    return 0;
+  if (auto it = db.keysWhole.find(index); it != db.keysWhole.end() && it->second == now) return 0;
+  Route r = routeOf(f);
+  const std::string& table = tableSql(l, r.schema).table;
+  int rc = 0;
+  // Each count is SQLite's from the pages of one tree alone: the index's
+  // entries (those of a partial index by a walk of it, reading no row),
+  // the table's rows from its cell counts.
+  const std::int64_t entries = countWhileUnchanged(
+      f, r, "SELECT count(*) FROM " + table + " INDEXED BY " + index + (k.optional() ? " WHERE " + k.predicate : ""),
+      rc);
+  std::int64_t rows = 0;
+  if (rc == SQLITE_ROW) rows = countWhileUnchanged(f, r, "SELECT count(*) FROM " + table + " NOT INDEXED", rc);
+  if (rc != SQLITE_ROW) return sqlFail(rc, r.conn->db, f.name());
+  bool whole = entries == rows;
+  if (!whole && entries < rows && k.optional()) {
+    // Rows the key leaves out (each part blank), or entries lost: the rows
+    // it takes, counted in one pass over the table that decodes its parts
+    // alone, tell.
+    const std::int64_t taken =
+        countWhileUnchanged(f, r, "SELECT count(*) FROM " + table + " NOT INDEXED WHERE " + k.predicate, rc);
+    if (rc != SQLITE_ROW) return sqlFail(rc, r.conn->db, f.name());
+    whole = taken == entries;
+  }
+  if (!whole) return fail(BadKeyFile, f.name());
+  // The version the counts' own reads left (another station's commit since
+  // the counter was read is in them).
+  sqlite3_file_control(db.conn.db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+  db.keysCounted[index] = {now.first, now.second, version};
+  return 0;
+}
+
 int walkEnded(FileHandle& f, int key, const std::string& where, const std::vector<KeyValue>& params,
               std::int64_t walked, const std::string* oneValue) {
   Route r = routeOf(f);
@@ -581,7 +646,7 @@ int walkEnded(FileHandle& f, int key, const std::string& where, const std::vecto
       if (values != db.valueCounts.end()) {
         const std::int64_t value = std::get<std::int64_t>(params[0]);
         const auto [from, to] = std::equal_range(values->second.begin(), values->second.end(), value);
-        return to - from > walked ? damaged(f) : fail(NoRecord, f.name());
+        return to - from > walked ? fail(BadKeyFile, f.name()) : fail(NoRecord, f.name());
       }
     }
     if (counted == ranges.end() && ranges.size() < kRangesCountedAChange) {
@@ -591,11 +656,14 @@ int walkEnded(FileHandle& f, int key, const std::string& where, const std::vecto
       if (rc != SQLITE_ROW) return fail(NoRecord, f.name());
       counted = ranges.emplace(std::move(range), rows).first;
     }
-    if (counted != ranges.end()) return counted->second > walked ? damaged(f) : fail(NoRecord, f.name());
+    // A range that held more rows than the walk met, or a key not found
+    // whole: its index lost entries or holds them out of place, which a
+    // rebuild of the keys mends.
+    if (counted != ranges.end()) return counted->second > walked ? fail(BadKeyFile, f.name()) : fail(NoRecord, f.name());
     bool whole = false, isShort = false;
     rc = keyWholeByHalves(f, r, k, where, params, walked, whole, isShort);
-    if ((rc & 0xff) == SQLITE_CORRUPT || (rc == SQLITE_ROW && !whole) || (rc == SQLITE_DONE && isShort))
-      return damaged(f);
+    if ((rc & 0xff) == SQLITE_CORRUPT) return damaged(f);
+    if ((rc == SQLITE_ROW && !whole) || (rc == SQLITE_DONE && isShort)) return fail(BadKeyFile, f.name());
     if (rc == SQLITE_ROW) db.keysWhole[index] = now;
     return fail(NoRecord, f.name());
   }
@@ -625,6 +693,7 @@ int readSequential(FileHandle& f, bool forward) {
     if (a->valid && a->idx >= a->used && a->exhausted) return endOfReading(f, forward);
   }
   if (!a || !a->valid || a->idx >= a->used) {
+    if (int rc = keyKnownWhole(f, s.key)) return rc;
     const std::size_t limit = a ? a->size : 1;
     if (a) a->size = std::min(a->size * 4, kReadAhead);
     Route r = routeOf(f);
@@ -811,6 +880,7 @@ int get(FileHandle& f, const KeyDecl& key) {
   const KeyInfo& k = l.keys[std::size_t(ki)];
   auto values = keyValues(l, k, f.record());
   if (k.optional() && keyIsBlank(l, k, f.record())) return fail(RecordNotFound, f.name());
+  if (int rc = keyKnownWhole(f, ki)) return rc;
   Route r = routeOf(f);
   const TableSql& t = tableSql(l, r.schema);
   std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE ";
@@ -953,6 +1023,10 @@ bool blankKey(const FileHandle& f, const KeyDecl& key) {
   const Layout& l = f.layout();
   int ki = l.keyIndex(key);
   return ki >= 0 && keyIsBlank(l, l.keys[std::size_t(ki)], f.record());
+}
+
+bool sameKeyText(const KeyDecl& key, std::string_view a, std::string_view b) {
+  return compareText(base::clip(a), base::clip(b), !(key.flags & CaseSensitive)) == 0;
 }
 
 }  // namespace qv::db

@@ -186,8 +186,16 @@ struct Layout {
   // (every put raises it to 0 or more). Views, their counts and totals, and
   // records() leave it out; the record verbs (get, set, next, the
   // unique-key tests) still meet it.
+  // Such rows are found through an index of their own that holds nothing
+  // else (`unsavedIndex`, on the row version where it is below 0): empty as
+  // a rule, so that finding them, or finding none, reads a page or two. A
+  // file made before it stands without it until its next build or a lone
+  // start's look for such rows makes it; every writer keeps it, its schema
+  // being SQLite's own.
   bool keepsUnsaved = false;
-  std::string savedRows;  // SQL: the rows without the mark ("" when the file keeps none)
+  std::string savedRows;    // SQL: the rows without the mark ("" when the file keeps none)
+  std::string unsavedRows;  // SQL: the rows with it, as that index states them
+  std::string unsavedIndex; // the index's name, unquoted ("" when the file keeps none)
   // Record buffer operations on the C++ struct.
   void (*clear)(void* record) = nullptr;
   void (*assign)(void* dst, const void* src) = nullptr;

@@ -1,7 +1,10 @@
 // The schema of a layout in its file: made, checked and its keys rebuilt.
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -22,6 +25,15 @@ std::string indexSql(const Layout& l, const KeyInfo& k, const std::string& schem
   s += ")";
   if (k.optional()) s += " WHERE " + k.predicate;
   return s;
+}
+
+std::string rowsIndexName(const Layout& l) { return l.unsavedIndex.empty() ? std::string() : l.table + "_qv_rows"; }
+
+std::vector<std::string> sideIndexSql(const Layout& l, const std::string& schema) {
+  if (l.unsavedIndex.empty()) return {};
+  const std::string create = "CREATE INDEX IF NOT EXISTS " + quoteName(schema) + ".";
+  return {create + quoteName(l.unsavedIndex) + " ON " + quoteName(l.table) + " (rowver) WHERE " + l.unsavedRows,
+          create + quoteName(rowsIndexName(l)) + " ON " + quoteName(l.table) + " (0)"};
 }
 
 namespace {
@@ -46,6 +58,7 @@ int createSchema(Conn& c, const Layout& l) {
   for (auto& f : l.fields) fields.emplace_back(f.name, f.isText());
   s += createTableSql(l.table, fields) + ";";
   for (auto& k : l.keys) s += indexSql(l, k, "main") + ";";
+  for (const std::string& side : sideIndexSql(l, "main")) s += side + ";";
   int rc = c.exec(s);
   if (rc != SQLITE_OK) return rc;
   sqlite3_stmt* st = c.prepare("INSERT OR REPLACE INTO qv_meta (name, value) VALUES (?1, ?2)");
@@ -124,6 +137,65 @@ int noMetaTable(Conn& c, const std::string& file, int waitMs) {
   return n == 0 ? schemaFail(SQLITE_CORRUPT, c.db, file) : fail(BadDeclaration, file);
 }
 
+// An object of the file's schema that no declaration makes: a trigger, a
+// view, a table no record type lists in qv_meta, an index of the layout's
+// table other than its keys', or a hidden (generated) column of that table.
+// Another program may have put any of them there; each is SQL that would
+// run on this station's statements.
+struct Stray {
+  std::string type, name;
+};
+
+std::vector<Stray> strayObjects(Conn& c, const Layout& l, int waitMs, int& rc) {
+  std::vector<Stray> out;
+  std::vector<std::string> records;
+  rc = SQLITE_OK;
+  if (sqlite3_stmt* st = c.prepare("SELECT substr(name, 8) FROM qv_meta WHERE name LIKE 'fields:%'")) {
+    while ((rc = stepRead(st, waitMs)) == SQLITE_ROW)
+      records.push_back(base::upper(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) return out;
+  }
+  auto isRecord = [&](const std::string& t) {
+    return std::find(records.begin(), records.end(), base::upper(t)) != records.end();
+  };
+  std::vector<std::string> keys;
+  for (auto& k : l.keys) keys.push_back(base::upper(l.table + "_" + k.name));
+  sqlite3_stmt* st = c.prepare("SELECT type, name, tbl_name, sql IS NULL FROM sqlite_master");
+  if (!st) {
+    rc = sqlite3_errcode(c.db);
+    return out;
+  }
+  while ((rc = stepRead(st, waitMs)) == SQLITE_ROW) {
+    auto text = [&](int col) {
+      const unsigned char* t = sqlite3_column_text(st, col);
+      return std::string(t ? reinterpret_cast<const char*>(t) : "");
+    };
+    const std::string type = text(0), name = text(1), table = text(2);
+    const bool madeBySqlite = sqlite3_column_int(st, 3) != 0;
+    const std::string upperName = base::upper(name);
+    bool declared = false;
+    if (type == "table")
+      declared = upperName == "QV_META" || upperName == "SQLITE_SEQUENCE" || isRecord(name);
+    else if (type == "index")
+      declared = base::upper(table) == base::upper(l.table)
+                     ? std::find(keys.begin(), keys.end(), upperName) != keys.end()
+                     : (madeBySqlite && base::upper(table) == "QV_META") || isRecord(table);
+    if (!declared) out.push_back({type, name});
+  }
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) return out;
+  rc = SQLITE_OK;
+  if (sqlite3_stmt* x = c.prepare("SELECT name FROM pragma_table_xinfo(?1) WHERE hidden <> 0")) {
+    sqlite3_bind_text(x, 1, l.table.c_str(), -1, SQLITE_TRANSIENT);
+    while ((rc = stepRead(x, waitMs)) == SQLITE_ROW)
+      out.push_back({"column", reinterpret_cast<const char*>(sqlite3_column_text(x, 0))});
+    sqlite3_reset(x);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  return out;
+}
+
 int checkSchema(Conn& c, const Layout& l, const std::string& file, int waitMs, bool structureKnown) {
   sqlite3_stmt* st = c.prepare("SELECT name, value FROM qv_meta WHERE name IN (?1, ?2)");
   if (!st) return noMetaTable(c, file, waitMs);
@@ -161,6 +233,14 @@ int checkSchema(Conn& c, const Layout& l, const std::string& file, int waitMs, b
     if (rc != SQLITE_ROW) return schemaFail(rc, c.db, file);
     if (!present) return fail(BadKeyFile, file);
   }
+  // Nothing but what the declarations make: whatever else the file holds is
+  // refused by name, and a rebuild of the keys removes it.
+  const std::vector<Stray> stray = strayObjects(c, l, waitMs, rc);
+  if (rc != SQLITE_OK) return schemaFail(rc, c.db, file);
+  if (!stray.empty())
+    return fail(BadKeyFile, file, {}, EINVAL,
+                file + " holds a " + stray.front().type + " (" + stray.front().name +
+                    ") that its declaration does not make; it is not used. A rebuild of the file's keys removes it");
   return 0;
 }
 
@@ -199,6 +279,19 @@ int rebuildInPlace(const Layout& l, const std::string& path) {
   if (rc == SQLITE_OK) rc = setPragmas(c, kDefaultWaitMs);
   if (rc == SQLITE_OK) rc = execWaiting(c, "BEGIN IMMEDIATE", kDefaultWaitMs);
   if (rc != SQLITE_OK) return rc;
+  // What no declaration makes goes first, triggers before anything is
+  // written; a hidden column of the table goes only with a new file.
+  const std::vector<Stray> stray = strayObjects(c, l, kDefaultWaitMs, rc);
+  for (const char* type : {"trigger", "view", "table"})
+    for (std::size_t i = 0; i < stray.size() && rc == SQLITE_OK; ++i)
+      if (stray[i].type == type)
+        rc = c.execOne("DROP " + base::upper(type) + " IF EXISTS main." + quoteName(stray[i].name));
+  for (const Stray& x : stray)
+    if (rc == SQLITE_OK && x.type == "column") rc = SQLITE_CORRUPT;
+  if (rc != SQLITE_OK) {
+    c.exec("ROLLBACK");
+    return rc;
+  }
   std::vector<std::string> names;
   sqlite3_stmt* st = c.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
   if (st) {
@@ -210,6 +303,8 @@ int rebuildInPlace(const Layout& l, const std::string& path) {
   for (std::size_t i = 0; i < names.size() && rc == SQLITE_OK; ++i)
     rc = c.execOne("DROP INDEX IF EXISTS main." + quoteName(names[i]));
   for (std::size_t i = 0; i < l.keys.size() && rc == SQLITE_OK; ++i) rc = c.execOne(indexSql(l, l.keys[i], "main"));
+  for (const std::string& side : sideIndexSql(l, "main"))
+    if (rc == SQLITE_OK) rc = c.execOne(side);
   if (rc == SQLITE_OK) rc = writeKeySignature(c, l, "main");
   if (rc == SQLITE_OK) rc = c.exec("COMMIT");
   if (rc != SQLITE_OK) c.exec("ROLLBACK");
@@ -261,7 +356,10 @@ int copyTables(Conn& c, const Layout& l) {
   int rc = c.exec("BEGIN");
   if (rc != SQLITE_OK) return rc;
   std::vector<std::string> others;
-  sqlite3_stmt* st = c.prepare("SELECT name FROM old.sqlite_master WHERE type = 'table'");
+  // The tables of the file's other record types, none else.
+  sqlite3_stmt* st = c.prepare(
+      "SELECT name FROM old.sqlite_master WHERE type = 'table' AND 'FIELDS:' || upper(name) IN (SELECT upper(name) "
+      "FROM old.qv_meta)");
   if (!st) return sqlite3_errcode(c.db);
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
@@ -305,7 +403,7 @@ int rebuildByCopy(FileHandle& f, const std::string& path) {
   struct stat old;
   base::FreshFile made;
   if (auto e = base::makeFresh(path, "-rebuilt",
-                               ::stat(path.c_str(), &old) == 0 ? old.st_mode : base::newFileMode(path), made))
+                               InFolder(path).stat(old) == 0 ? old.st_mode : base::newFileMode(path), made))
     return fail(FileSystemError, f.name(), {}, e.systemCode, e.systemText);
   made.close();
   const std::string fresh = made.path();
@@ -328,13 +426,17 @@ int rebuildByCopy(FileHandle& f, const std::string& path) {
       err = (rc & 0xff) == SQLITE_CONSTRAINT ? fail(BadKeyFile, f.name()) : schemaFail(rc, c.db, f.name());
   }
   if (err) {
-    ::unlink(fresh.c_str());
-    ::unlink((fresh + "-journal").c_str());
+    InFolder(fresh).unlink();
+    InFolder(fresh + "-journal").unlink();
     return err;
   }
   // The damaged file's journal must not be played into the new one.
-  ::unlink((path + "-journal").c_str());
-  if (::rename(fresh.c_str(), path.c_str()) != 0) return fail(FileSystemError, f.name(), {}, errno, std::strerror(errno));
+  InFolder(path + "-journal").unlink();
+  const InFolder from(fresh), to(path);
+  if (!from.ok() || !to.ok() || ::renameat(from.dir(), from.leaf().c_str(), to.dir(), to.leaf().c_str()) != 0) {
+    const int err = !from.ok() ? from.error() : !to.ok() ? to.error() : errno;
+    return fail(FileSystemError, f.name(), {}, err, std::strerror(err));
+  }
   return 0;
 }
 

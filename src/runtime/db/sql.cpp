@@ -665,9 +665,8 @@ int compareKeyed(const Layout& l, const KeyInfo& k, std::span<const KeyValue> a,
   return reverse ? -c : c;
 }
 
-int refusedForLocks(const std::string& file) {
-  return fail(FileSystemError, file, {}, ENOLCK,
-              "this folder's share does not keep file locks between stations: nothing more is written in it");
+int refusedForLocks(const std::string& file, const std::string& why) {
+  return fail(FileSystemError, file, {}, base::locksFoundNotKept() ? ENOLCK : EAGAIN, why);
 }
 
 std::string replacedText(const std::string& file) {
@@ -700,14 +699,29 @@ int sqlFail(int rc, sqlite3* db, const std::string& file) {
     case SQLITE_CONSTRAINT:
       if (rc == SQLITE_CONSTRAINT_UNIQUE) return fail(DuplicateKey, file);
       break;
+    case SQLITE_INTERRUPT:
+      // Only the statement bound ends a statement of the layer's.
+      return fail(FileSystemError, file, {}, ETIMEDOUT,
+                  file + ": a statement on the file ran longer than " + std::to_string(statementBound() / 1000) +
+                      " seconds and was ended; the file may hold a trigger or view another program put there "
+                      "(a rebuild of its keys removes it)");
     case SQLITE_CANTOPEN:
       // A link or pipe another account put at the journal's name since the
       // file was opened, refused by the write gate's open.
       if (const RefusedOpen r = takeRefusedOpen(); r.errorCode)
         return fail(FileSystemError, file, {}, r.errorCode, oddFileText(r.name, r.errorCode));
       return fail(FileNotFound, file);
+    case SQLITE_IOERR:
+      // A name the door would not lead to (a commit journal outside the
+      // folder that a journal names).
+      if (const RefusedOpen r = takeRefusedOpen(); r.errorCode)
+        return fail(FileSystemError, file, {}, r.errorCode, oddFileText(r.name, r.errorCode));
+      break;
     default: break;
   }
+  // A write the gate refused: the station's reason, not SQLite's.
+  if (primary == SQLITE_IOERR)
+    if (const std::string why = base::writeRefusal(false); !why.empty()) return refusedForLocks(file, why);
   int sys = db ? sqlite3_system_errno(db) : 0;
   std::string text = sys ? std::strerror(sys) : (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
   return fail(FileSystemError, file, {}, sys ? sys : rc, text);

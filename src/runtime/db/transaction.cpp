@@ -290,11 +290,27 @@ int commit() {
     t.reset();
     return err;
   }
+  // A copy over a file that landed inside the commit's own writes takes no
+  // lock, so nothing stopped it: the file is looked at once the commit has
+  // returned. Another file at the name, or a header whose change counter went
+  // back, is another program's bytes among the commit's.
+  const std::vector<DiskMark> after = noteDisk(t->conn->db, t->disk);
+  std::string landed;
+  for (std::size_t i = 0; i < after.size() && i < t->marks.size() && i < t->disk.size() && landed.empty(); ++i) {
+    const DiskMark& was = t->marks[i];
+    const DiskMark& is = after[i];
+    if (!(is.id == was.id) || (is.counter >= 0 && was.counter >= 0 && is.counter < was.counter))
+      landed = t->disk[i].second.substr(t->disk[i].second.rfind('/') + 1);
+  }
   for (auto& d : t->dbs) {
     ++d->changes;
     noteOnDisk(*d);
   }
   t.reset();
+  if (!landed.empty())
+    return fail(FileSystemError, landed, {}, kReplacedWhileOpen,
+                landed + " was replaced by another program while the last step was written: that step may be lost "
+                         "and the file damaged; have the file checked before going on");
   return succeed();
 }
 

@@ -772,6 +772,7 @@ int View::read(bool forward) {
   if (m.stale(f, forward)) reanchor();
   if (!m.batchValid || m.idx >= m.used) {
     if (m.batchValid && m.exhausted) return endOfView(m, f, forward);
+    if (int rc = keysWhole()) return rc;
     if (int rc = readBatch(forward)) return rc;
   }
   // The record goes from the fields kept as read straight into the buffer.
@@ -916,6 +917,21 @@ int View::readBatch(bool forward) {
   }
   if (rc != SQLITE_DONE) return sqlFail(rc, routeOf(f).conn->db, f.name());
   if (m.used == 0) return endOfView(m, f, forward);
+  return 0;
+}
+
+int View::keysWhole(FileHandle** shortOf) {
+  Impl& m = *impl_;
+  auto whole = [&](FileHandle& f, int key) {
+    const int rc = keyKnownWhole(f, key);
+    if (rc != 0 && shortOf) *shortOf = &f;
+    return rc;
+  };
+  if (!m.fileOrder && m.keyIndex >= 0)
+    if (int rc = whole(*primary_, m.keyIndex)) return rc;
+  for (const ViewQuery::Join& j : m.joins)
+    if (j.file->isOpen())
+      if (int rc = whole(*j.file, j.key)) return rc;
   return 0;
 }
 

@@ -109,6 +109,13 @@ class View : public expr::Resolver {
   // else: no partner, no bound name. What it passes then changes only when
   // the primary file does.
   bool filterOnOwnFields() const;
+  // Whether the keys the view reads by are whole for their files as they
+  // stand: its order's key and each partner's look-up key. 0, or
+  // BadKeyFile (the file named as the last error) when one is short of the
+  // rows it takes; every read and count asks it first, and a caller may ask
+  // before it reads. Known once per change of each file. `shortOf`: the
+  // file whose key is short.
+  int keysWhole(FileHandle** shortOf = nullptr);
 
   // ---- reading
   int open();

@@ -313,10 +313,11 @@ const KeyInfo* ViewQuery::narrowingKey(Route& r) const {
   return rc == SQLITE_ROW && chosen >= 0 && chosen < std::int64_t(keys.size()) ? keys[std::size_t(chosen)] : nullptr;
 }
 
-// Whether the file holds no unsaved record: one count of the row versions,
-// made once per change of the file (a count that leaves such records out
-// need not then look at any row's version). False inside a transaction
-// and when unsure.
+// Whether the file holds no unsaved record: one count of the marked rows,
+// from their own index (a page or two; a file made before that index reads
+// its table), made once per change of the file (a count that leaves such
+// records out need not then look at any row's version). False inside a
+// transaction and when unsure.
 namespace {
 
 bool holdsNoUnsaved(FileHandle& f, Route& r) {
@@ -325,7 +326,7 @@ bool holdsNoUnsaved(FileHandle& f, Route& r) {
   if (txn()) return false;
   int rc = 0;
   const std::int64_t n = countWhileUnchanged(
-      f, r, "SELECT count(*) FROM " + tableSql(l, r.schema).table + " NOT INDEXED WHERE NOT (" + l.savedRows + ")", rc);
+      f, r, "SELECT count(*) FROM " + tableSql(l, r.schema).table + " WHERE " + l.unsavedRows, rc);
   return rc == SQLITE_ROW && n == 0;
 }
 

@@ -64,6 +64,7 @@ int View::totals(std::string_view field, std::string_view by, const std::vector<
   all = {};
   each.assign(values.size(), Tally{});
   if (!open_ || !primary_->isOpen()) return fail(NotOpen, primary_->name());
+  if (int rc = keysWhole()) return rc;
   Impl& m = *impl_;
   FileHandle& f = *primary_;
   const Layout& l = f.layout();
@@ -189,6 +190,9 @@ int View::tally(int sumField, Split& split) {
   Route r = routeOf(f);
   const TableSql& t = tableSql(l, r.schema);
   const KeyInfo* key = m.hasFilter ? m.narrowingKey(r) : nullptr;
+  // A count made from another key's entries trusts that key too.
+  if (key)
+    if (int rc = keyKnownWhole(f, int(key - l.keys.data()))) return rc;
   if (sumField < 0 && byField < 0) {
     std::int64_t n = 0;
     if (m.countInSql(key, n)) {

@@ -145,10 +145,11 @@ void syncFolderOf(const std::string& path) {
 int openForCopy(const std::string& from, std::string_view source, sqlite3*& src) {
   src = nullptr;
   if (int err = refuseOddJournal(from, source)) return err;
+  if (int err = checkCommitJournal(from, source)) return err;
   // Opened for writing, so that a journal left by a write cut off is played
   // back before the bytes are read (only read; a file the system lets no
   // one write is opened for reading).
-  int rc = sqlite3_open_v2(from.c_str(), &src, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  int rc = openThroughDoor(from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, &src);
   if (rc == SQLITE_OK) rc = sqlite3_exec(src, "BEGIN", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) {
     // The read lock: taken by the first read, waited for while another

@@ -13,6 +13,8 @@ std::string keyLabel(const Layout& l, const KeyInfo& k) { return l.prefix + ":" 
 int keyHeldElsewhere(FileHandle& f, const Route& r, const KeyInfo& k, std::int64_t ownPos) {
   const Layout& l = f.layout();
   if (k.optional() && keyIsBlank(l, k, f.record())) return 0;
+  // A key that lost entries would pass a value another record holds.
+  if (int err = keyKnownWhole(f, int(&k - l.keys.data()))) return err;
   std::string sql = "SELECT pos FROM " + tableSql(l, r.schema).table + " WHERE ";
   if (k.optional()) sql += k.predicate + " AND ";
   for (std::size_t i = 0; i < k.parts.size(); ++i) sql += partExpr(l, k, i) + " = ?" + std::to_string(i + 1) + " AND ";
@@ -46,7 +48,13 @@ int checkUnique(FileHandle& f, const Route& r, std::int64_t ownPos, const std::v
 }
 
 void noteChange(FileHandle& f) {
-  if (stateOf(f).db) ++stateOf(f).db->changes;
+  Database* db = stateOf(f).db.get();
+  if (!db) return;
+  const std::uint64_t before = db->changes++;
+  // SQLite keeps every index in step with the rows it writes: a key found
+  // whole before this process's write is whole after it.
+  for (auto& [index, at] : db->keysCounted)
+    if (at.changes == before) at.changes = db->changes;
 }
 
 Position positionOf(const FileHandle& f, std::int64_t pos, int key) {
@@ -235,22 +243,51 @@ int erase(FileHandle& f) {
 
 void markUnsaved(FileHandle& f, bool unsaved) { stateOf(f).addUnsaved = unsaved; }
 
+int keepSideIndexes(FileHandle& f) {
+  if (!f.isOpen()) return fail(NotOpen, f.name());
+  const Layout& l = f.layout();
+  if (l.unsavedIndex.empty()) return succeed();
+  Route r = routeOf(f);
+  sqlite3_stmt* st = r.conn->prepare("SELECT count(*) FROM " + quoteName(r.schema) +
+                                     ".sqlite_master WHERE type = 'index' AND name IN (?1, ?2)");
+  if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
+  const std::string rows = rowsIndexName(l);
+  sqlite3_bind_text(st, 1, l.unsavedIndex.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, rows.c_str(), -1, SQLITE_TRANSIENT);
+  int rc = stepRead(st, readWait(f));
+  const bool held = rc == SQLITE_ROW && sqlite3_column_int64(st, 0) == 2;
+  sqlite3_reset(st);
+  if (rc != SQLITE_ROW) return sqlFail(rc, r.conn->db, f.name());
+  if (held) return succeed();
+  const int code = writeOp(f, [&](Route& w) {
+    for (const std::string& side : sideIndexSql(l, w.schema))
+      if (const int made = w.conn->execOne(side); made != SQLITE_OK) return sqlFail(made, w.conn->db, f.name());
+    return 0;
+  });
+  return code ? code : succeed();
+}
+
 int eraseUnsaved(FileHandle& f, const std::function<void()>& erased) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
   const Layout& l = f.layout();
   if (l.savedRows.empty()) return succeed();
+  // A file made before the layer's own indexes gets them here, once: a
+  // start alone in the folder, which reads the whole table for this look
+  // anyway; from then on the look reads the unsaved rows' index alone.
+  // Where they cannot be made, the look reads the table as before.
+  keepSideIndexes(f);
   std::vector<std::int64_t> marked;
   Route r = routeOf(f);
-  sqlite3_stmt* st = r.conn->prepare("SELECT pos FROM " + tableSql(l, r.schema).table + " WHERE NOT (" + l.savedRows +
-                                     ") ORDER BY pos");
+  sqlite3_stmt* st = r.conn->prepare("SELECT pos FROM " + tableSql(l, r.schema).table + " WHERE " + l.unsavedRows);
   if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
   int rc;
   while ((rc = stepRead(st, readWait(f))) == SQLITE_ROW) marked.push_back(sqlite3_column_int64(st, 0));
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
+  std::sort(marked.begin(), marked.end());
   // Each record is read whole before it goes, so that the caller can name
   // it; one saved meanwhile stays.
-  const std::string drop = tableSql(l, r.schema).erase + " AND NOT (" + l.savedRows + ")";
+  const std::string drop = tableSql(l, r.schema).erase + " AND " + l.unsavedRows;
   for (std::int64_t pos : marked) {
     Position p;
     p.pos = pos;

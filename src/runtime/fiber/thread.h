@@ -18,6 +18,19 @@ class Scheduler;
 // A procedure runs on a thread until its work is done.
 using Procedure = std::function<void(Thread&)>;
 
+// Where a thread's printing goes, as its printer dialog set it up: the
+// printer of that name (blank: the system's default printer), or, where a
+// file is named, that file in the format chosen for it. Kept whole from the
+// dialog to the print, so that a report asked for in a file never goes to
+// paper.
+struct Printer {
+  enum class Format { Native, Pdf };
+  std::string name;
+  std::string file;  // blank: the printer itself
+  Format format = Format::Native;
+  friend bool operator==(const Printer&, const Printer&) = default;
+};
+
 class Thread {
  public:
   // Request, response and navigation codes a caller and the procedure it
@@ -26,8 +39,8 @@ class Thread {
   int CallResponse = 0;
   int CallNavRequest = 0;
 
-  // The printer chosen on this thread (blank: the default printer).
-  std::string printer;
+  // The printer chosen on this thread.
+  Printer printer;
 
   int number() const { return number_; }
   const std::string& procedure() const { return procedure_; }

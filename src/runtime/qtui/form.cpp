@@ -337,7 +337,8 @@ struct Builder {
         }
         if (edit) {
           base::Picture pic(c.picture());
-          if (pic.kind() == base::Picture::Kind::Text && pic.width() > 0) edit->setMaxLength(pic.width());
+          // No maxLength: a key past the field's width goes to the model,
+          // which refuses it aloud (a paste that does not fit, whole).
           // A number field takes every key: what was typed stands as typed,
           // and the model says, as the field is left, when it is no value.
           if (pic.kind() == base::Picture::Kind::Pattern) edit->setInputMask(patternMask(c.picture()));
@@ -714,7 +715,7 @@ struct Builder {
         cv.built = true;
         QAction* a = tools->addAction(qs(c.text()));
         cv.action = a;
-        QImage icon = c.icon().empty() ? QImage() : loadImage(c.icon());
+        QImage icon = c.icon().empty() ? QImage() : loadImage(c.icon(), &v.pictureBudget);
         if (!icon.isNull()) a->setIcon(QIcon(QPixmap::fromImage(icon)));
         else if (c.text().empty()) a->setText(withoutMnemonic(c.tip()).left(12));
         showMarkedLetter(a, a->text());
@@ -967,7 +968,12 @@ void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
     case ControlKind::Entry: {
       auto* e = static_cast<QLineEdit*>(w);
       if (e->text() != screen) {
+        // Keys or a paste the model refused go again; the cursor stays
+        // where it stood before them.
+        const qsizetype grew = e->text().size() - screen.size();
+        const int at = e->cursorPosition();
         e->setText(screen);
+        if (e->hasFocus() && grew > 0) e->setCursorPosition(std::max(0, at - static_cast<int>(grew)));
         // The program showed another value in the field whose text the
         // model holds selected: the new text is selected as the old was.
         if (e->hasFocus() && v.window->focus() == c.id() && v.window->wholeSelected()) e->selectAll();
@@ -1047,7 +1053,7 @@ void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
       auto* b = static_cast<QAbstractButton*>(w);
       if (!c.text().empty() && b->text() != qs(c.text())) b->setText(qs(c.text()));
       if (!c.icon().empty() && b->icon().isNull()) {
-        QImage icon = loadImage(c.icon());
+        QImage icon = loadImage(c.icon(), &v.pictureBudget);
         if (!icon.isNull()) b->setIcon(QIcon(QPixmap::fromImage(icon)));
         else if (c.text().empty()) b->setText(withoutMnemonic(c.tip()).left(12));
       }
@@ -1061,7 +1067,7 @@ void syncControl(Renderer& r, WindowView& v, ControlView& cv) {
         img->setProperty("qvFile", file);
         bool page = isPageImage(c.icon());
         img->page = page ? c.icon() : std::string();
-        img->image = c.icon().empty() || page ? QImage() : loadImage(c.icon());
+        img->image = c.icon().empty() || page ? QImage() : loadImage(c.icon(), &v.pictureBudget);
         img->updateGeometry();
       }
       if (!c.cursor().empty()) w->setCursor(Qt::PointingHandCursor);

@@ -182,15 +182,22 @@ QWidget* colourDialog(Renderer& r, Question& q, QWidget* owner) {
   return d;
 }
 
-// Before a report prints, the dialog offers copies and the report's pages
-// (1 to its page count); the print set-up dialog chooses a printer only.
+// The dialog's printer is set up as the choice proposes and its answer is
+// the whole set-up again: the printer or the file printed to, with its
+// format, and before a report prints (pageCount above 0) the copies and the
+// report's pages (1 to its page count) too. The print set-up dialog offers
+// no pages.
 QWidget* printerDialog(Renderer& r, Question& q, QWidget* owner) {
   auto* printer = new QPrinter();
   const int pageCount = q.pageCount;
   ui::PrintChoice choice;
-  if (pageCount > 0) ui::readPrintChoice(q.value, choice, pageCount);
-  else choice.printer = q.value;
-  if (!choice.printer.empty()) printer->setPrinterName(qs(choice.printer));
+  ui::readPrintChoice(q.value, choice, pageCount);
+  if (!choice.printer.name.empty()) printer->setPrinterName(qs(choice.printer.name));
+  if (!choice.printer.file.empty()) {
+    printer->setOutputFormat(choice.printer.format == fiber::Printer::Format::Pdf ? QPrinter::PdfFormat
+                                                                                   : QPrinter::NativeFormat);
+    printer->setOutputFileName(qs(choice.printer.file));
+  }
   if (pageCount > 0) {
     printer->setCopyCount(choice.copies);
     if (!choice.pages.empty()) {
@@ -208,13 +215,19 @@ QWidget* printerDialog(Renderer& r, Question& q, QWidget* owner) {
   d->setWindowTitle(qs(q.caption));
   d->setWindowModality(Qt::NonModal);
   QObject::connect(d, &QObject::destroyed, [printer] { delete printer; });
-  answerOnFinish(r, q, d, [printer, pageCount] {
-    if (pageCount <= 0) return ss(printer->printerName());
-    ui::PrintChoice c;
-    c.printer = ss(printer->printerName());
-    c.copies = printer->copyCount();
-    if (printer->printRange() == QPrinter::PageRange)
-      for (const QPageRanges::Range& span : printer->pageRanges().toRangeList()) c.pages.push_back({span.from, span.to});
+  answerOnFinish(r, q, d, [printer, pageCount, choice] {
+    ui::PrintChoice c = choice;
+    c.printer.name = ss(printer->printerName());
+    c.printer.file = ss(printer->outputFileName());
+    c.printer.format =
+        printer->outputFormat() == QPrinter::PdfFormat ? fiber::Printer::Format::Pdf : fiber::Printer::Format::Native;
+    if (pageCount > 0) {
+      c.copies = printer->copyCount();
+      c.pages.clear();
+      if (printer->printRange() == QPrinter::PageRange)
+        for (const QPageRanges::Range& span : printer->pageRanges().toRangeList())
+          c.pages.push_back({span.from, span.to});
+    }
     return ui::printChoiceText(c);
   });
   d->show();

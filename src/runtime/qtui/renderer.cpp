@@ -40,7 +40,7 @@
 #include "runtime/qtui/views.h"
 #include "runtime/ui/input.h"
 #include "runtime/ui/list.h"
-#include "runtime/ui/pictures.h"
+#include "runtime/picture/pictures.h"
 #include "runtime/ui/window.h"
 
 namespace qv::qtui {
@@ -330,7 +330,7 @@ struct Renderer::Impl {
 
 Renderer::Renderer(ui::Desktop& desktop) : d_(std::make_unique<Impl>(*this, desktop)) {
   if (!qApp) throw std::logic_error("the Qt backend needs a QApplication");
-  ui::registerPictures();
+  pictures::registerPictures();
   // Every window, box and dialog that names no icon of its own carries the
   // program's, never the toolkit's.
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/program.png")));
@@ -732,7 +732,7 @@ void Renderer::Impl::syncWindow(WindowView& v) {
       area && (w.background() != v.appliedBackground || static_cast<int>(w.backgroundMode()) != v.appliedBackgroundMode)) {
     v.appliedBackground = w.background();
     v.appliedBackgroundMode = static_cast<int>(w.backgroundMode());
-    area->picture = w.background().empty() ? QImage() : loadImage(w.background());
+    area->picture = w.background().empty() ? QImage() : loadImage(w.background(), &v.pictureBudget);
     area->mode = w.backgroundMode();
     area->viewport()->update();
   } else if (!area && v.body && (w.background() != v.appliedBackground ||
@@ -740,7 +740,7 @@ void Renderer::Impl::syncWindow(WindowView& v) {
     v.appliedBackground = w.background();
     v.appliedBackgroundMode = static_cast<int>(w.backgroundMode());
     delete v.body->findChild<QObject*>(QString::fromLatin1(FormBackground::kName), Qt::FindDirectChildrenOnly);
-    QImage picture = w.background().empty() ? QImage() : loadImage(w.background());
+    QImage picture = w.background().empty() ? QImage() : loadImage(w.background(), &v.pictureBudget);
     if (!picture.isNull()) new FormBackground(v.body, std::move(picture), w.backgroundMode());
     else v.body->update();
   }
@@ -1136,6 +1136,20 @@ bool Renderer::mnemonicKey(QObject* target, QKeyEvent* e, bool act) {
   return true;
 }
 
+namespace {
+
+// The controls whose widget would drop a typed key unseen.
+bool refusesTyping(const Control& c) {
+  switch (c.kind()) {
+    case ControlKind::Radio: case ControlKind::Check: case ControlKind::Button: case ControlKind::DropList:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 bool Renderer::keyPressed(QObject* target, QKeyEvent* e) {
   if (d_->syncing) return false;
   auto* w = qobject_cast<QWidget*>(target);
@@ -1158,6 +1172,16 @@ bool Renderer::keyPressed(QObject* target, QKeyEvent* e) {
       }
       char ch = static_cast<char>(e->text().at(0).toLatin1());
       input(v->serial, [&](Window& x) { return ui::input::locate(x, id, ch); });
+      return true;
+    }
+    // A typed key on a control that takes no typing (a radio, a box, a
+    // button, a closed list that chooses by its entries' first letters) goes
+    // to the model, which chooses by it or refuses it aloud: never dropped
+    // by the widget without a word. Space stays the widget's own.
+    if (c && plain && !e->text().isEmpty() && e->text().at(0).isPrint() && e->text() != QStringLiteral(" ") &&
+        win.kind() != WindowKind::Frame && refusesTyping(*c)) {
+      const std::string text = ss(e->text());
+      input(v->serial, [&](Window& x) { return ui::input::typeKeys(x, text); });
       return true;
     }
     return false;

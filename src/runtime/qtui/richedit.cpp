@@ -19,7 +19,7 @@
 #include "runtime/qtui/renderer.h"
 #include "runtime/qtui/views.h"
 #include "runtime/ui/input.h"
-#include "runtime/ui/richimages.h"
+#include "runtime/picture/richimages.h"
 #include "runtime/ui/window.h"
 
 namespace qv::qtui {
@@ -93,7 +93,7 @@ QWidget* buildRichText(Renderer& r, WindowView& v, ControlView& cv) {
   bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   auto* edit = new QTextEdit();
   // Pictures the text names are read only when they are plain files.
-  edit->setDocument(new ui::GuardedTextDocument(edit));
+  edit->setDocument(new pictures::GuardedTextDocument(edit));
   edit->setAcceptRichText(true);
   edit->setTabChangesFocus(false);
   layout->addWidget(bar);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/picture/pictures.h"
 #include "runtime/ui/control.h"
 
 class QAction;
@@ -87,6 +88,7 @@ struct WindowView {
   int appliedBackgroundMode = -1;
   int arrangement = 0;  // the desktop's arrangements when last shown
   int selected = 0;     // the window's selections() last shown as a whole selection
+  pictures::PictureBudget pictureBudget;  // what the window's pictures may take together
 };
 
 // A window's size means its client area below the menu bar, toolbar
@@ -118,10 +120,10 @@ void syncList(Renderer& r, WindowView& v, ControlView& cv, bool rowsChanged);
 void detachList(ControlView& cv);  // the list goes before its view
 QWidget* buildRichText(Renderer& r, WindowView& v, ControlView& cv);
 
-// Images by file name: JPEG through our loader, others through Qt; a name
-// with no folder is looked up in the working folder, then in the
-// program's resources.
-QImage loadImage(const std::string& file);
+// Images by file name, read and decoded by the picture layer; a name with
+// no folder is looked up in the working folder, then in the program's
+// resources. With a budget (a window's), only while it lasts.
+QImage loadImage(const std::string& file, pictures::PictureBudget* budget = nullptr);
 // Report pages named by a page reference (runtime/report/pageref.h),
 // painted at the given size; a null image when the page has gone.
 bool isPageImage(const std::string& file);

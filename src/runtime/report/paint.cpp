@@ -1,6 +1,9 @@
 #include "runtime/report/paint.h"
 
+#include <unistd.h>
+
 #include <QColor>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
@@ -8,14 +11,18 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
 #include "runtime/base/cooperative.h"
+#include "runtime/base/filemode.h"
+#include "runtime/base/freshfile.h"
 #include "runtime/report/pages.h"
 #include "runtime/report/qfonts.h"
-#include "runtime/ui/pictures.h"
+#include "runtime/picture/pictures.h"
 
 namespace qv::report {
 
@@ -39,6 +46,7 @@ struct PagePainter::Cache {
   std::vector<QFont> fonts;
   std::vector<double> lineSpacing;
   std::unordered_map<int, QImage> images;
+  pictures::PictureBudget budget;  // what the report's pictures may take together
 };
 
 PagePainter::PagePainter(const PageQueue& queue) : queue_(queue), cache_(std::make_unique<Cache>()) {}
@@ -107,15 +115,10 @@ void PagePainter::paint(int index, QPainter& p) {
         auto it = c.images.find(static_cast<int>(op.a));
         if (it == c.images.end()) {
           // Read as every picture a file names is: a plain file of a
-          // picture's size, checked before it is decoded.
+          // picture's size, checked before it is decoded, while the
+          // report's budget for all its pictures lasts.
           const std::string& name = queue_.image(static_cast<int>(op.a));
-          QImage img;
-          ui::PictureFile file;
-          if (!name.empty() && name.front() == ':')
-            img.load(QString::fromStdString(name));  // the program's own
-          else if (ui::readPictureFile(name, file).empty())
-            img.loadFromData(reinterpret_cast<const uchar*>(file.bytes.data()), static_cast<int>(file.bytes.size()));
-          it = c.images.emplace(static_cast<int>(op.a), std::move(img)).first;
+          it = c.images.emplace(static_cast<int>(op.a), pictures::loadPicture(name, &c.budget)).first;
         }
         if (!it->second.isNull()) p.drawImage(QRectF(op.x, op.y, op.w, op.h), it->second);
         break;
@@ -181,13 +184,54 @@ bool printPages(const PageQueue& queue, QPagedPaintDevice& device, const Between
   return p.end() && !queue.unreadPages();
 }
 
-bool writePdf(const PageQueue& queue, const std::string& path, const BetweenPages& betweenPages) {
-  if (queue.empty()) return false;
-  QPdfWriter writer(QString::fromStdString(path));
-  writer.setResolution(1200);
-  writer.setPageSize(QPageSize(QSizeF(queue.pageWidth() / 1000.0, queue.pageHeight() / 1000.0), QPageSize::Inch));
-  writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-  return printPages(queue, writer, betweenPages);
+bool writePdf(const PageQueue& queue, const std::string& path, const BetweenPages& betweenPages, std::string* why,
+              const std::string& title) {
+  auto fail = [&](std::string text) {
+    if (why) *why = std::move(text);
+    return false;
+  };
+  if (queue.empty()) return fail("the report has no pages");
+  // Made whole beside its name and only then given it: a failure on the
+  // way leaves the file that stood there (or none), never part of a new one.
+  base::FreshFile fresh;
+  if (base::FileError e = base::makeFresh(path, "-making-", base::newFileMode(path), fresh))
+    return fail(path + " cannot be made: " + (e.systemText.empty() ? e.text : e.systemText));
+  QFile file;
+  if (!file.open(fresh.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+    fresh.drop();
+    return fail(path + " cannot be written: " + file.errorString().toStdString());
+  }
+  bool painted;
+  {
+    QPdfWriter writer(&file);
+    writer.setTitle(qs(title));
+    writer.setResolution(1200);
+    writer.setPageSize(QPageSize(QSizeF(queue.pageWidth() / 1000.0, queue.pageHeight() / 1000.0), QPageSize::Inch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    painted = printPages(queue, writer, betweenPages);
+  }
+  const bool flushed = file.flush() && file.error() == QFileDevice::NoError;
+  const std::string written = file.errorString().toStdString();
+  file.close();
+  if (!flushed) {
+    fresh.drop();
+    return fail(path + " could not be written whole: " + written);
+  }
+  if (!painted) {
+    fresh.drop();
+    return fail(queue.unreadPages() ? "a page of the report could not be read back" : "the printing was stopped");
+  }
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  int err = ::fsync(fresh.fd()) == 0 ? 0 : errno;
+  if (!err) err = fresh.close();
+  if (!err) err = fresh.giveName(leaf);
+  if (err) {
+    fresh.drop();
+    return fail(path + " could not be written: " + std::strerror(err));
+  }
+  fresh.syncFolder();
+  return true;
 }
 
 }  // namespace qv::report

@@ -47,7 +47,12 @@ BetweenPages cooperativeBetweenPages();
 // False when the device could not be opened, the queue is empty,
 // betweenPages stopped it or a page could not be read back.
 bool printPages(const PageQueue& queue, QPagedPaintDevice& device, const BetweenPages& betweenPages = {});
-// Writes the pages to a PDF file with the queue's page size.
-bool writePdf(const PageQueue& queue, const std::string& path, const BetweenPages& betweenPages = {});
+// Writes the pages to a PDF file with the queue's page size, titled
+// `title`, whole or not at all: into a new file beside `path`, synced and
+// given the name once the last page is in. False when it was not written,
+// with why in `why` ("/x/report.pdf cannot be made: No such file or
+// directory"); what stood at `path` then stays as it was.
+bool writePdf(const PageQueue& queue, const std::string& path, const BetweenPages& betweenPages = {},
+              std::string* why = nullptr, const std::string& title = {});
 
 }  // namespace qv::report

@@ -9,7 +9,7 @@
 #include <QTextList>
 #include <algorithm>
 
-#include "runtime/ui/richimages.h"
+#include "runtime/picture/richimages.h"
 
 namespace qv::report {
 
@@ -340,7 +340,7 @@ std::shared_ptr<RichBlock> layoutRichText(std::string_view html, int width, Font
   QString source = QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size()));
   if (!Qt::mightBeRichText(source)) return layoutPlainText(html, width, base, Align::Left, metrics, queue);
 
-  ui::GuardedTextDocument doc;
+  pictures::GuardedTextDocument doc;
   doc.setHtml(source);
   auto block = std::make_shared<RichBlock>();
   block->width = width;

@@ -332,6 +332,25 @@ void Control::retype() {
   setScreen(taken_);
 }
 
+int Control::textWidth() const {
+  int most = 0;
+  switch (kind_) {
+    case ControlKind::Entry: case ControlKind::Combo: {
+      const base::Picture p(picture_);
+      if (p.kind() != base::Picture::Kind::Text) return 0;
+      most = p.width();
+      break;
+    }
+    case ControlKind::Text:
+      break;
+    default:
+      return 0;
+  }
+  const int holds = binding_.width();
+  if (holds > 0 && (most == 0 || holds < most)) most = holds;
+  return most;
+}
+
 std::optional<base::Decimal> Control::largest() const {
   const base::Picture p(picture_);
   if (p.kind() != base::Picture::Kind::Number) return std::nullopt;

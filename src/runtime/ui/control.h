@@ -197,6 +197,19 @@ class Control {
     typedLimit_ = characters;
     return *this;
   }
+  // The most characters typing may leave in a text field: its picture's
+  // width, and never more than its variable holds (a memo's width for a
+  // text box). Keys or a paste that would take the text past it are
+  // refused whole, while a longer text already shown is never cut. 0: no
+  // limit (no text field, or neither sets one).
+  int textWidth() const;
+  // A control clicked, never tabbed to (a date's calendar button beside
+  // it): Tab goes from the field before it to the field after.
+  bool tabStop() const { return tabStop_; }
+  Control& tabStop(bool on) {
+    tabStop_ = on;
+    return *this;
+  }
   // Multi-line text and rich text take Enter as a line break.
   bool multiLine() const { return kind_ == ControlKind::Text || kind_ == ControlKind::RichText; }
   // Kinds whose value the user edits and that take part in accept-all.
@@ -264,7 +277,7 @@ class Control {
   mutable std::size_t tabsFor_ = static_cast<std::size_t>(-1);  // the window's count of controls then
   bool upper_ = false, password_ = false, clampInput_ = false, horizontalScroll_ = true;
   enum class Refusal { None, NoValue, TooWide } refusal_ = Refusal::None;
-  bool abandons_ = false;
+  bool abandons_ = false, tabStop_ = true;
   std::string taken_, takenShown_;  // the text the last take() read, and what it showed then
   int typedLimit_ = 0;
   Colours colours_;

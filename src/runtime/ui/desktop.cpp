@@ -193,6 +193,7 @@ std::function<void(const Question&)>& questionWatch() {
 }
 
 void setUnattended(std::function<void(const Question&)> say) { unattended() = std::move(say); }
+bool isUnattended() { return bool(unattended()); }
 void setQuestionWatch(std::function<void(const Question&)> watch) { questionWatch() = std::move(watch); }
 
 void Desktop::ask(Question& q) {

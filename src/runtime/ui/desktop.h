@@ -59,6 +59,8 @@ struct Question {
 // handed to `say` instead of being shown, and takes the answer that gives
 // up (Cancel, No or Abort), or none. An empty `say` shows them again.
 void setUnattended(std::function<void(const Question&)> say);
+// Whether nobody is at the screen just now.
+bool isUnattended();
 // Every question as it is asked, shown or not (one a thread closing down
 // answers by itself included), handed to `watch` first; empty: none.
 void setQuestionWatch(std::function<void(const Question&)> watch);

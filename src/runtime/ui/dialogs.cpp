@@ -92,8 +92,12 @@ bool folderDialog(std::string_view title, std::string& folder) {
   return valueDialog(Question::Kind::Folder, title, folder);
 }
 
-bool printerDialog(std::string_view caption, std::string& printer) {
-  return valueDialog(Question::Kind::Printer, caption, printer);
+bool printerDialog(std::string_view caption, fiber::Printer& printer) {
+  PrintChoice choice;
+  choice.printer = printer;
+  if (!printerDialog(caption, choice, 0)) return false;
+  printer = choice.printer;
+  return true;
 }
 
 bool printerDialog(std::string_view caption, PrintChoice& choice, int pageCount) {
@@ -109,13 +113,14 @@ bool printerDialog(std::string_view caption, PrintChoice& choice, int pageCount)
 }
 
 std::string printChoiceText(const PrintChoice& c) {
-  std::string s = c.printer + "," + std::to_string(c.copies) + ",";
+  std::string s = c.printer.name + "," + std::to_string(c.copies) + ",";
   for (std::size_t i = 0; i < c.pages.size(); ++i) {
     if (i > 0) s += ';';
     s += std::to_string(c.pages[i].from);
     if (c.pages[i].to != c.pages[i].from) s += "-" + std::to_string(c.pages[i].to);
   }
-  return s;
+  s += c.printer.format == fiber::Printer::Format::Pdf ? ",pdf," : ",native,";
+  return s + c.printer.file;
 }
 
 void readPrintChoice(std::string_view text, PrintChoice& c, int pageCount) {
@@ -136,20 +141,26 @@ void readPrintChoice(std::string_view text, PrintChoice& c, int pageCount) {
   };
   const bool copiesGiven = text.find(',') != std::string_view::npos;
   const bool pagesGiven = copiesGiven && text.find(',', text.find(',') + 1) != std::string_view::npos;
-  c.printer = std::string(part(text, ','));
+  c.printer.name = std::string(part(text, ','));
+  c.printer.file.clear();
+  c.printer.format = fiber::Printer::Format::Native;
   if (!copiesGiven) return;
   const int copies = number(part(text, ','));
   if (copies >= 1) c.copies = std::min(copies, 999);
   if (!pagesGiven) return;
+  std::string_view pages = part(text, ',');
   c.pages.clear();
-  while (!text.empty()) {
-    std::string_view span = part(text, ';');
+  while (!pages.empty()) {
+    std::string_view span = part(pages, ';');
     const std::size_t dash = span.find('-');
     const int from = number(span.substr(0, dash));
     const int to = dash == std::string_view::npos ? from : number(span.substr(dash + 1));
     if (from < 1 || to < from || from > pageCount) continue;
     c.pages.push_back({from, std::min(to, pageCount)});
   }
+  // The format, then the file: the rest of the text whole, commas and all.
+  if (part(text, ',') == "pdf") c.printer.format = fiber::Printer::Format::Pdf;
+  c.printer.file = std::string(text);
 }
 
 // A font travels as "name,size,colour,weight,italic,underline,strikeout";

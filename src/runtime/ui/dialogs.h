@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/fiber/thread.h"
 #include "runtime/ui/font.h"
 
 namespace qv::ui {
@@ -34,24 +35,29 @@ enum class FileMode { Open, Save };
 bool fileDialog(std::string_view title, std::string& file, std::string_view filters = {},
                 FileMode mode = FileMode::Open);
 bool folderDialog(std::string_view title, std::string& folder);
-bool printerDialog(std::string_view caption, std::string& printer);
-// The printer dialog before printing a report of pageCount pages: the
-// printer, the number of copies and the pages to print (none named: every
+// The print set-up: where the thread's printing goes (a printer, or a file
+// in a format), proposed on the way in.
+bool printerDialog(std::string_view caption, fiber::Printer& printer);
+// The printer dialog before printing a report of pageCount pages: where it
+// goes, the number of copies and the pages to print (none named: every
 // page), each proposed on the way in.
 struct PageSpan {
   int from = 1, to = 1;
   friend bool operator==(const PageSpan&, const PageSpan&) = default;
 };
 struct PrintChoice {
-  std::string printer;
+  fiber::Printer printer;
   int copies = 1;
   std::vector<PageSpan> pages;
 };
 bool printerDialog(std::string_view caption, PrintChoice& choice, int pageCount);
-// A print choice as a printer dialog's value travels: "printer,copies,pages"
-// with the pages as "2-3;5" (blank: every page). A printer's name holds no
-// comma. Reading takes what it is given: an answer that stops early leaves
-// the later parts as they were, and pages outside 1..pageCount are dropped.
+// A print choice as a printer dialog's value travels:
+// "printer,copies,pages,format,file", the pages as "2-3;5" (blank: every
+// page), the format "pdf" or "native", the file last and whole (blank: the
+// printer itself). A printer's name holds no comma. Reading takes what it is
+// given: an answer that stops before the copies or the pages leaves them as
+// they were, and pages outside 1..pageCount are dropped; one that names no
+// file is for the printer named.
 std::string printChoiceText(const PrintChoice& c);
 void readPrintChoice(std::string_view text, PrintChoice& c, int pageCount);
 bool fontDialog(std::string_view title, Font& font);

@@ -6,6 +6,7 @@
 #include "runtime/base/text.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/layout.h"
+#include "runtime/ui/refusal.h"
 #include "runtime/ui/typedtext.h"
 #include "runtime/ui/window.h"
 
@@ -19,6 +20,12 @@ namespace {
 
 bool refuse() {
   if (Desktop* d = Desktop::find()) d->beep();
+  return false;
+}
+
+// A key or paste the control cannot take: the beep and a line saying why.
+bool refuseKey(Window& w, const Control& c, std::string line = {}) {
+  w.refuseKey(line.empty() ? keyRefusalText(c) : std::move(line));
   return false;
 }
 
@@ -111,6 +118,7 @@ Control* mnemonicControl(const Window& w, char letter) {
     if (!c->visible() || !c->enabled() || marked(c->text()) != want) continue;
     switch (c->kind()) {
       case ControlKind::Button: case ControlKind::Check: case ControlKind::Radio: case ControlKind::Prompt:
+      case ControlKind::Option:
         if (!onToolbar(*c)) return c;
         break;
       default:
@@ -141,6 +149,12 @@ bool mnemonic(Window& w, char letter) {
       const auto at = std::find(tabs.begin(), tabs.end(), c);
       return chooseTab(w, sheet->id(), static_cast<int>(at - tabs.begin()) + 1);
     }
+    case ControlKind::Option:
+      // An option group's letter goes to its chosen radio (its first when
+      // none is chosen), as Tab enters it; nothing is chosen by it.
+      for (Control* r : tabStops(w))
+        if (r->kind() == ControlKind::Radio && r->parent() == c->id()) return focusTo(w, r->id(), true);
+      return refuse();
     case ControlKind::Prompt: {
       // The prompt's field: the next control after it that takes the focus.
       const std::vector<Control*> order = readingOrder(w);
@@ -161,6 +175,13 @@ bool type(Window& w, std::string_view id, std::string_view text) {
     int typed = typedLength(text);
     if (typed > c->typedLimit() && typed > typedLength(c->screen())) return refuse();
   }
+  // Past the field's width the keys (or the paste) are refused whole, never
+  // cut where they are stored: what the field shows is what is saved.
+  if (const int most = c->textWidth(); most > 0) {
+    const std::size_t typed = base::charCount(text);
+    if (typed > static_cast<std::size_t>(most) && typed > base::charCount(c->screen()))
+      return refuseKey(w, *c, widthRefusalText(*c));
+  }
   if (!moveFocus(w, id)) return false;
   c->setScreen(c->upper() ? base::upper(text) : std::string(text));
   w.typedOver();
@@ -173,11 +194,11 @@ bool typeKeys(Window& w, std::string_view text) {
   if (!c || !c->takesFocus()) return refuse();
   switch (c->kind()) {
     case ControlKind::Entry: case ControlKind::Spin:
-      if (c->readOnly()) return refuse();
+      if (c->readOnly()) return refuseKey(w, *c);
       return type(w, c->id(), w.wholeSelected() ? std::string(text) : c->screen() + std::string(text));
     case ControlKind::Text: case ControlKind::RichText:
       // A text box keeps its text when entered: typing goes on at its end.
-      if (c->readOnly()) return refuse();
+      if (c->readOnly()) return refuseKey(w, *c);
       return type(w, c->id(), c->screen() + std::string(text));
     case ControlKind::Combo: case ControlKind::DropList: {
       // A closed list chooses the first entry the typed text begins; an
@@ -187,31 +208,48 @@ bool typeKeys(Window& w, std::string_view text) {
       for (const std::string& ch : c->choices())
         if (ch.size() >= text.size() && base::textEquals(std::string_view(ch).substr(0, text.size()), text))
           return chooseItem(w, c->id(), ch);
-      return refuse();
+      return refuseKey(w, *c);
+    }
+    case ControlKind::List: {
+      // A browse's list seeks a row by the characters typed; any other
+      // list takes none.
+      auto* l = static_cast<List*>(c);
+      if (!l->locates() || text.empty()) return refuseKey(w, *c);
+      for (char ch : text)
+        if (!locate(w, c->id(), ch)) return false;
+      return true;
     }
     default:
-      return refuse();  // a box, radio, button or list takes no text
+      return refuseKey(w, *c);  // a box, radio or button takes no text
   }
 }
+
+namespace {
+
+// The field's text into its variable; false, said aloud, when it refuses it.
+bool takeField(Window& w, Control& c) {
+  if (c.take()) return true;
+  if (c.refusedAsTyped()) {
+    // No value of the field: the text stays as typed, selected for typing
+    // over with the focus on it, and the window says why on its thread.
+    w.setFocus(c.id(), true);
+    w.refuseTyped(c);
+    return false;
+  }
+  // A spin's value outside its range: the value before shows again,
+  // selected for typing over, with the focus on it.
+  c.replaceTyped();
+  w.setFocus(c.id(), true);
+  return refuse();
+}
+
+}  // namespace
 
 bool acceptField(Window& w, std::string_view id) {
   if (!gate(w)) return refuse();
   Control* c = usable(w, id);
   if (!c || !c->isField()) return refuse();
-  if (!c->take()) {
-    if (c->refusedAsTyped()) {
-      // No value of the field: the text stays as typed, selected for typing
-      // over with the focus on it, and the window says why on its thread.
-      w.setFocus(id, true);
-      w.refuseTyped(*c);
-      return false;
-    }
-    // A spin's value outside its range: the value before shows again,
-    // selected for typing over, with the focus on it.
-    c->replaceTyped();
-    w.setFocus(id, true);
-    return refuse();
-  }
+  if (!takeField(w, *c)) return false;
   w.queue({EventKind::Accepted, std::string(id)});
   return true;
 }
@@ -285,6 +323,11 @@ bool spin(Window& w, std::string_view id, int steps) {
   if (!gate(w)) return refuse();
   Control* c = usable(w, id);
   if (!c || c->kind() != ControlKind::Spin || c->readOnly()) return refuse();
+  // A step after typing steps from the number typed, never from the value
+  // before it: the text is read first, and one the spin refuses (no number,
+  // or outside the range) is refused as leaving the field refuses it, with
+  // no step.
+  if (w.edited(*c) && (!moveFocus(w, id) || !takeField(w, *c))) return false;
   double v = Binding::asReal(c->binding().get()) + steps * c->step();
   if (v < c->low() || v > c->high()) return refuse();
   if (!moveFocus(w, id)) return false;
@@ -484,6 +527,7 @@ bool locate(Window& w, std::string_view id, char ch) {
   if (!gate(w)) return refuse();
   auto* l = dynamic_cast<List*>(usable(w, id));
   if (!l) return refuse();
+  if (!l->locates()) return refuseKey(w, *l);
   Event e{EventKind::Locate, std::string(id)};
   e.character = ch;
   w.queue(e);

@@ -118,7 +118,7 @@ std::vector<Control*> tabStops(const Window& w) {
   std::vector<Control*> stops;
   std::set<std::string> groups;
   for (Control* c : order) {
-    if (!c->takesFocus()) continue;
+    if (!c->takesFocus() || !c->tabStop()) continue;
     if (c->kind() != ControlKind::Radio) {
       stops.push_back(c);
       continue;

@@ -146,6 +146,13 @@ class List : public Control {
     paged_ = on;
     return *this;
   }
+  // Typed characters seek a row (a browse's locator): Locate events. A
+  // list that does not refuses them aloud.
+  bool locates() const { return locates_; }
+  List& locates(bool on) {
+    locates_ = on;
+    return *this;
+  }
   const std::vector<std::string>& icons() const { return icons_; }
   List& icon(int n, std::string_view file);  // icon n (1-based) of the list
   // Where the last left click fell: its column (1-based, 0 none) and its
@@ -164,7 +171,7 @@ class List : public Control {
   std::vector<std::string> icons_;
   std::uint64_t fills_ = 0;
   int selected_ = 0, pageRows_ = 10, thumb_ = 0, clickColumn_ = 0, clickX_ = 0;
-  bool vcr_ = false, multiMark_ = false, autoWidth_ = false, noSelection_ = false, paged_ = false;
+  bool vcr_ = false, multiMark_ = false, autoWidth_ = false, noSelection_ = false, paged_ = false, locates_ = false;
 };
 
 }  // namespace qv::ui

@@ -31,7 +31,7 @@ std::string promptName(std::string_view text) {
 
 // The prompt declared just before the field (the one whose letter leads to
 // it), when nothing that takes typing stands between them.
-std::string fieldName(const Control& c) {
+std::string fieldName(const Control& c, std::string_view otherwise = "This field") {
   if (!c.fieldName().empty()) return c.fieldName();
   const auto& controls = c.window().controls();
   for (auto it = controls.begin(); it != controls.end(); ++it) {
@@ -43,7 +43,7 @@ std::string fieldName(const Control& c) {
     }
     break;
   }
-  return "This field";
+  return std::string(otherwise);
 }
 
 // A spin's end as the user types it: its places, no grouping.
@@ -79,5 +79,41 @@ std::string whatItTakes(const Control& c) {
 }  // namespace
 
 std::string refusalText(const Control& c) { return fieldName(c) + " must be " + whatItTakes(c); }
+
+namespace {
+
+// A control's own text as a name ("&OK" is "OK", " GST Inclusive" is "GST
+// Inclusive"), else its tip, else what it is.
+std::string ownName(const Control& c, std::string_view otherwise) {
+  if (std::string n = promptName(c.text()); !n.empty()) return n;
+  if (std::string n = trimmed(c.tip()); !n.empty()) return n;
+  return std::string(otherwise);
+}
+
+}  // namespace
+
+std::string keyRefusalText(const Control& c) {
+  switch (c.kind()) {
+    case ControlKind::Radio: case ControlKind::Option:
+      return ownName(c, "This group") + ": choose with the arrow keys or Space";
+    case ControlKind::Check:
+      return ownName(c, "This box") + ": tick or clear with Space";
+    case ControlKind::Button:
+      return ownName(c, "This button") + ": press with Space or Enter";
+    case ControlKind::List:
+      return fieldName(c, "The list") + ": choose with the arrow keys";
+    case ControlKind::DropList:
+      return fieldName(c, "The list") + ": choose with the arrow keys or an entry's first letter";
+    case ControlKind::Sheet:
+      return "The tabs: choose with the arrow keys";
+    default:
+      if (c.readOnly()) return fieldName(c) + " cannot be changed here";
+      return fieldName(c) + ": this key is not taken here";
+  }
+}
+
+std::string widthRefusalText(const Control& c) {
+  return fieldName(c) + " takes no more than " + std::to_string(c.textWidth()) + " characters";
+}
 
 }  // namespace qv::ui

@@ -17,6 +17,12 @@ class Control;
 // number from 1 to 9999". The field's name is the one it was given, else
 // its prompt's text.
 std::string refusalText(const Control& c);
+// The line a key the focused control cannot take is refused with, naming
+// the control and how it is used: "GST Inclusive: choose with the arrow
+// keys or Space", "OK: press with Space or Enter", "Last Name takes no more
+// than 25 characters" (typing or a paste past a text field's width).
+std::string keyRefusalText(const Control& c);
+std::string widthRefusalText(const Control& c);
 // The box's caption.
 inline constexpr std::string_view kRefusalCaption = "Invalid entry...";
 

@@ -339,7 +339,8 @@ class Runner {
         i = end;
         if (screen_.key) onScreen(w, chunk, why);
         else
-          acted(d_.typeKeys(chunk), why, on + " takes no typing (\"" + chunk + "\")");
+          acted(d_.typeKeys(chunk), why,
+                w.refusedLine().empty() ? on + " takes no typing (\"" + chunk + "\")" : w.refusedLine());
         continue;
       }
       const std::size_t end = text.find('}', i);
@@ -386,7 +387,10 @@ class Runner {
       if (said.rfind("refused", 0) == 0 && !why.empty()) throw Failure{"refused: " + why};
       throw Failure{said};
     }
-    acted(d_.typeKeys(text), why, (w.focus().empty() ? std::string("the window") : w.focus()) + " takes no paste");
+    const bool ok = d_.typeKeys(text);
+    acted(ok, why,
+          w.refusedLine().empty() ? (w.focus().empty() ? std::string("the window") : w.focus()) + " takes no paste"
+                                  : w.refusedLine());
   }
 
   // A named key for the screen: refused as the model refuses a key nobody
@@ -554,6 +558,12 @@ class Runner {
       Control* c = w.find(at);
       if (at != id && !(c && c->kind() == ControlKind::Radio && c->parent() == id))
         throw Failure{"the focus is on " + (at.empty() ? std::string("nothing") : at)};
+    } else if (what == "said") {
+      // The line the window shows for the last key it refused.
+      const std::string want = unquote(rest);
+      if (w.refusedLine().find(want) == std::string::npos)
+        throw Failure{w.refusedLine().empty() ? "the window says nothing of a refused key"
+                                              : "the window says \"" + w.refusedLine() + "\""};
     } else if (what == "placement") {
       const Placement& p = w.placement();
       std::string got = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.width) + " " +
@@ -651,6 +661,7 @@ std::string_view scriptSteps() {
        | ended PROGRAM STATUS (the program ended its process)
        | focus ?C (the control, or a radio of the option group, has it)
        | refused STEP (the window refuses the step's input)
+       | said TEXT (the line shown for the last key the window refused)
   dump                   the current window (and a waiting question) as text
   shot NAME              a picture of the screen as NAME.png, when the run
                          is shown on a screen (uiscript --screen); else nothing

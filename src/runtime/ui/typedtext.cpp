@@ -3,14 +3,14 @@
 #include <QString>
 #include <QTextDocument>
 
-#include "runtime/ui/richimages.h"
+#include "runtime/picture/richimages.h"
 
 namespace qv::ui {
 
 int typedLength(std::string_view richText) {
   QString source = QString::fromUtf8(richText.data(), static_cast<qsizetype>(richText.size()));
   if (!Qt::mightBeRichText(source)) return static_cast<int>(source.size());
-  GuardedTextDocument doc;
+  pictures::GuardedTextDocument doc;
   doc.setHtml(source);
   return static_cast<int>(doc.toPlainText().size());
 }

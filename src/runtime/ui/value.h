@@ -34,7 +34,10 @@ class Binding {
       : get_([&v] { return Value(v); }), set_([&v](const Value& x) { v = toText(x); }), address_(&v) {}
   template <std::size_t N>
   Binding(base::FixedText<N>& v)  // NOLINT
-      : get_([&v] { return Value(v.str()); }), set_([&v](const Value& x) { v = toText(x); }), address_(&v) {}
+      : get_([&v] { return Value(v.str()); }),
+        set_([&v](const Value& x) { v = toText(x); }),
+        address_(&v),
+        width_(static_cast<int>(N)) {}
   template <class T>
     requires std::is_integral_v<T>
   Binding(T& v)  // NOLINT
@@ -65,7 +68,9 @@ class Binding {
       M::width;
     }
   Binding(M& v)  // NOLINT
-      : get_([&v] { return Value(v.str()); }), set_([&v](const Value& x) { v.assign(toText(x)); }) {}
+      : get_([&v] { return Value(v.str()); }),
+        set_([&v](const Value& x) { v.assign(toText(x)); }),
+        width_(static_cast<int>(M::width)) {}
   Binding(std::function<Value()> get, std::function<void(const Value&)> set)
       : get_(std::move(get)), set_(std::move(set)) {}
 
@@ -81,6 +86,9 @@ class Binding {
   // The largest value the variable holds, by its declaration (a stored
   // decimal's digits, an integer's type); none for any other.
   const std::optional<base::Decimal>& largest() const { return largest_; }
+  // The characters a text variable holds (a record's fixed-width text or
+  // memo); 0 for one without a width.
+  int width() const { return width_; }
 
   static std::int64_t asInteger(const Value& v);
   static double asReal(const Value& v);
@@ -91,6 +99,7 @@ class Binding {
   std::function<void(const Value&)> set_;
   const void* address_ = nullptr;
   std::optional<base::Decimal> largest_;
+  int width_ = 0;
   static constexpr std::int64_t nines(int digits) {
     std::int64_t n = 0;
     for (int i = 0; i < digits; ++i) n = n * 10 + 9;

@@ -440,6 +440,7 @@ void Window::status(int section, std::string_view text) {
 
 std::string Window::status(int section) const {
   if (section == 1) {
+    if (!refusedLine_.empty()) return refusedLine_;
     if (Control* m = find(highlighted_); m && !m->statusText().empty()) return m->statusText();
     if (Control* c = find(focus_); c && !c->statusText().empty()) return c->statusText();
   }
@@ -505,9 +506,16 @@ bool requestHelp(Window& w) {
 }
 
 void Window::setFocus(std::string_view id, bool wholeSelected) {
+  if (focus_ != id) refusedLine_.clear();
   focus_ = std::string(id);
   wholeSelected_ = false;
   if (wholeSelected) selectWhole();
+  changed(nullptr);
+}
+
+void Window::refuseKey(std::string line) {
+  refusedLine_ = std::move(line);
+  if (Desktop* d = Desktop::find()) d->beep();
   changed(nullptr);
 }
 

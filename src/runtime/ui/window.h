@@ -211,10 +211,19 @@ class Window {
   // have sent the focus elsewhere); apply() then changes the value.
   void queuePress(Event e, std::string_view control, std::function<void()> apply);
   void setFocus(std::string_view id, bool wholeSelected = false);  // the user moved the focus
-  void typedOver() { wholeSelected_ = false; }  // the selection is gone once typed into
+  void typedOver() {  // the selection is gone once typed into
+    wholeSelected_ = false;
+    refusedKeyDone();
+  }
   // The field refused the text typed into it (Control::refusedAsTyped):
   // the window's thread says why in a message box before its next event.
   void refuseTyped(const Control& c);
+  // A key or a paste the focused control cannot take was refused: the
+  // beep, and a line naming the control and what it takes, which the
+  // window's first status section shows until the focus moves or typing
+  // lands (ui::keyRefusalText).
+  void refuseKey(std::string line);
+  const std::string& refusedLine() const { return refusedLine_; }
   // The field's screen was changed since it last showed the variable:
   // leaving the field then accepts it. Untouched, it leaves the variable
   // alone, even when the procedure changed it without display().
@@ -244,6 +253,11 @@ class Window {
   bool openedHelp(const Event& e);
   void finish();
 
+  void refusedKeyDone() {
+    if (refusedLine_.empty()) return;
+    refusedLine_.clear();
+    changed(nullptr);
+  }
   void selectWhole() {
     wholeSelected_ = true;
     ++selections_;
@@ -255,6 +269,7 @@ class Window {
   Layout layout_ = Layout::Inferred;
   bool helpRequested_ = false;
   std::string refusal_;  // a field's refusal not yet said
+  std::string refusedLine_;  // the last key refused, in words
   WindowKind kind_;
   std::vector<std::unique_ptr<Control>> controls_;
   // The controls by id (each id is kept by its control, which never moves):

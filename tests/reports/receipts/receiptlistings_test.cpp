@@ -265,7 +265,8 @@ TEST(ReceiptLines, NameCountAndSubtitle) {
   EXPECT_EQ(receiptCountText(1), "1 receipts");
   EXPECT_EQ(receiptCountText(57), "57 receipts");
   EXPECT_EQ(receiptCountText(123456), "123456 receipts");
-  EXPECT_EQ(receiptCountText(1234567), "1234567 receipt");
+  EXPECT_EQ(receiptCountText(1234567), "1234567 receipts");
+  EXPECT_EQ(receiptCountText(2147483647), "2147483647 receipts");
   EXPECT_EQ(methodSubtitle("DP", true), "Subscription direct credit receipt transactions only");
   EXPECT_EQ(methodSubtitle("eftpos", false), "Sundry eftpos only subscription receipts");
   EXPECT_EQ(methodSubtitle("Other", false), "'Other' types of Sundry receipt transactions only");

@@ -68,6 +68,28 @@ TEST_F(ReceiptSelectionsTest, RangeListingsPrintTheRangeInNumberOrder) {
   }
 }
 
+// Receipt numbers run on past 9999 within a period: a range of them, up to
+// the largest number a receipt holds, is taken and printed.
+TEST_F(ReceiptSelectionsTest, ARangeTakesEveryNumberAReceiptHolds) {
+  std::vector<Receipt> r;
+  for (int n : {9999, 10000, 123456, 2147483647})
+    r.push_back({.memberId = 1, .memberNumber = 1, .receipt = n, .paid = day(1), .name = "Member",
+                 .kind = "Full", .method = "Cash", .amount = "1.00"});
+  test::seedReceipts(r);
+  for (const char* procedure : {"Rpt_SubscriptionRangeRC", "Rpt_SundryRangeRC"}) {
+    SCOPED_TRACE(procedure);
+    start(procedure);
+    ASSERT_TRUE(driver_.set("?GLO:PrintFromPage", "10000"));
+    ASSERT_TRUE(driver_.set("?GLO:PrintToPage", "2147483647"));
+    ASSERT_TRUE(driver_.press("?OK"));
+    const std::string text = pages();
+    EXPECT_NE(text.find("10000"), std::string::npos) << text;
+    EXPECT_NE(text.find("123456"), std::string::npos) << text;
+    EXPECT_NE(text.find("2147483647"), std::string::npos) << text;
+    EXPECT_EQ(text.find("9999 "), std::string::npos) << text;
+  }
+}
+
 // Paid on 30 June 2025, 1 July 2025, 15 December 2025, 30 June 2026 and
 // 1 July 2026, the receipt numbers running against the dates.
 TEST_F(ReceiptSelectionsTest, DateListingsIncludeBothEndDates) {

@@ -378,6 +378,25 @@ TEST_F(StatisticsTest, TheWindowShowsTheFiguresAndClearsThemAsItCloses) {
   EXPECT_EQ(GLO.StatsToWindow, 0);
 }
 
+// An amount from a million up groups its thousands in the window as the
+// report prints it, standing under the smaller amounts of its column.
+TEST_F(StatisticsTest, TheWindowGroupsLargeAmountsAsTheReportDoes) {
+  test::seedTypes({{.type = "Full", .fee = "200"}});
+  test::seedMembers({{.id = 1, .number = 1, .last = "Adams", .type = "Full"}});
+  test::seedSubscriptionReceipts({rc(1, "Cash", "1450028.48"), rc(2, "Cheque", "271285.34")});
+  chain();
+  ui::Window& w = driver_.window("Win_Statistics");
+  auto shown = [&](const char* id) {
+    const std::string s = w[id].screen();
+    const std::size_t from = s.find_first_not_of(' '), to = s.find_last_not_of(' ');
+    return from == std::string::npos ? std::string() : s.substr(from, to - from + 1);
+  };
+  EXPECT_EQ(shown("?SubCash:Amount"), "1,450,028.48");
+  EXPECT_EQ(shown("?SubCheque:Amount"), "271,285.34");
+  EXPECT_EQ(shown("?SubTotal:Amount"), "1,721,313.82");
+  ASSERT_TRUE(driver_.press("?Close"));
+}
+
 // ---- the statistics report ----------------------------------------------------------
 
 void someFigures() {

@@ -41,7 +41,10 @@ TEST_F(Drives, NamesResolveBelowTheDrivesFolderOnly) {
   EXPECT_EQ(host, "stick/Backup/2.BKP");  // the folder as it is spelled, the new file as named
   ASSERT_TRUE(table.resolve("E:\\", host));
   EXPECT_EQ(host, (dir() / "srv").string());
-  for (const char* bad : {"A:\\..\\x", "A:\\BACKUP\\..\\..\\x", "A:.", "C:\\X", "\\X", "A"})
+  // "." names the folder it stands in, as everywhere below a folder.
+  ASSERT_TRUE(table.resolve("E:.\\", host));
+  EXPECT_EQ(host, (dir() / "srv").string());
+  for (const char* bad : {"A:\\..\\x", "A:\\BACKUP\\..\\..\\x", "A:.\\..", "C:\\X", "\\X", "A"})
     EXPECT_FALSE(table.resolve(bad, host)) << bad;
   char letter = 0;
   std::string rest;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "runtime/base/freshfile.h"
@@ -129,6 +130,49 @@ TEST_F(InFolder, AFreshFolderIsHeldAsMadeAndKeepsItsFoldersSetGroupId) {
   ::close(fd);
   EXPECT_TRUE(fs::exists("moved/MEMBERS2.TPS"));
   EXPECT_EQ(std::distance(fs::directory_iterator(outside_ + "/folder"), fs::directory_iterator()), 1);
+}
+
+
+// A setting one account takes over into its own settings must have been
+// written by that account alone: each way another account could have put
+// it there is refused by name, and the user's own file in the user's own
+// folder is taken.
+TEST_F(InFolder, OnlyAFileNoOtherAccountCouldHaveWrittenIsTakenAsTheUsersOwn) {
+  fs::create_directory("own");
+  ::chmod("own", 0755);
+  put("own/zuvidu.ini", "[drives]\nE=/srv\n");
+  ::chmod("own/zuvidu.ini", 0644);
+  std::string bytes;
+  ASSERT_FALSE(readPlainFile("own/zuvidu.ini", kSettingsCap, bytes, nullptr, Writers::ThisAccountAlone));
+  EXPECT_EQ(bytes, "[drives]\nE=/srv\n");
+  struct Case {
+    const char* what;
+    std::function<void()> make, undo;
+  };
+  const Case cases[] = {
+      {"a folder the group can write", [] { ::chmod("own", 0775); }, [] { ::chmod("own", 0755); }},
+      {"a folder others can write", [] { ::chmod("own", 0757); }, [] { ::chmod("own", 0755); }},
+      {"a file the group can write", [] { ::chmod("own/zuvidu.ini", 0664); },
+       [] { ::chmod("own/zuvidu.ini", 0644); }},
+      {"a second name", [] { fs::create_hard_link("own/zuvidu.ini", "own/other.ini"); },
+       [] { fs::remove("own/other.ini"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    const FileError e = readPlainFile("own/zuvidu.ini", kSettingsCap, bytes, nullptr, Writers::ThisAccountAlone);
+    c.undo();
+    EXPECT_TRUE(isRefusal(e));
+    EXPECT_NE(e.systemText.find("own/zuvidu.ini"), std::string::npos) << e.systemText;
+    EXPECT_EQ(bytes, "");
+  }
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown("own/zuvidu.ini", 1, 1), 0);
+    EXPECT_TRUE(isRefusal(readPlainFile("own/zuvidu.ini", kSettingsCap, bytes, nullptr, Writers::ThisAccountAlone)));
+  }
+  // Anyone's file is still read where anyone's is taken.
+  ::chmod("own", 0777);
+  EXPECT_FALSE(readPlainFile("own/zuvidu.ini", kSettingsCap, bytes));
 }
 
 }  // namespace

@@ -344,3 +344,55 @@ TEST_F(CopyOver, AFileChangedUnderAnOpenTransactionIsNeverCommittedOver) {
 
 }  // namespace
 }  // namespace qv::dbtest
+
+namespace qv::dbtest {
+namespace {
+
+// A save that meets the file part way through a copy over it (emptied, its
+// header cut, half written) fails, naming what it met; the fault leaves
+// nothing behind: once the copy is whole the next save looks at the file
+// afresh and is written.
+TEST_F(CopyOver, ASaveThatMetACopyPartWayLeavesNothingBehind) {
+  const std::string file = path("members2.tps");
+  const std::string whole = bytesOf(file);
+  struct Moment {
+    const char* what;
+    std::size_t bytes;
+  };
+  const Moment moments[] = {{"emptied", 0}, {"its header cut", 60}, {"half written", whole.size() / 2}};
+  int number = 100;
+  // A form's save opens the file for itself; a list holds it open.
+  for (const bool heldOpen : {true, false}) {
+    File<Members> m;
+    if (heldOpen) {
+      ASSERT_EQ(db::open(m), 0);
+    }
+    auto save = [&] {
+      if (!heldOpen && db::open(m) != 0) return db::lastError().code;
+      db::clear(m);
+      m.MemberID = ++number;
+      m.MemberNumber = number;
+      const int rc = db::add(m);
+      if (!heldOpen) db::close(m);
+      return rc;
+    };
+    for (const Moment& at : moments) {
+      SCOPED_TRACE(std::string(at.what) + (heldOpen ? ", held open" : ", opened by the save"));
+      copyInPlace(whole.substr(0, at.bytes), file);
+      base::endTurn();
+      if (save() != 0) {
+        EXPECT_NE(db::lastError().systemText + db::lastError().text, "") << "the cause is named";
+      }
+      copyInPlace(whole, file);
+      base::endTurn();
+      for (int again = 0; again < 2; ++again)
+        EXPECT_EQ(save(), 0) << db::lastError().code << " " << db::lastError().text << " "
+                             << db::lastError().systemText;
+    }
+    if (heldOpen) db::close(m);
+  }
+  EXPECT_EQ(rawSql(file, "PRAGMA integrity_check"), "ok");
+}
+
+}  // namespace
+}  // namespace qv::dbtest

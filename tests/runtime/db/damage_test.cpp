@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "records.h"
 #include "runtime/db/file.h"
 #include "runtime/db/view.h"
+#include "support/keydamage.h"
 
 namespace qv::dbtest {
 namespace {
@@ -219,8 +221,9 @@ TEST_F(Damage, DamagedFilesEndEveryRead) {
 
 // Bits flipped in the key pages can end a walk from the start early, or
 // lose part of it, with no word from SQLite: such a read ends with 90, the
-// file is damaged, never with 33 as if every record had been read.
-TEST_F(Damage, AReadCutShortByDamageEndsWith90) {
+// file is damaged, or 46, a key short of its rows (found before the walk
+// or at its end), never with 33 as if every record had been read.
+TEST_F(Damage, AReadCutShortByDamageEndsWith90Or46) {
   for (std::uintmax_t seed : kCuttingSeeds) {
     SCOPED_TRACE(seed);
     File<Members> m;
@@ -233,7 +236,7 @@ TEST_F(Damage, AReadCutShortByDamageEndsWith90) {
       if (o.code == db::NoRecord) {
         EXPECT_EQ(o.records, kMembers);
       }
-      cutShort += o.code == db::FileSystemError && o.records < kMembers;
+      cutShort += (o.code == db::FileSystemError || o.code == db::BadKeyFile) && o.records < kMembers;
     }
     EXPECT_GT(cutShort, 0);  // the damage does cut reads short
     db::close(m);
@@ -243,35 +246,14 @@ TEST_F(Damage, AReadCutShortByDamageEndsWith90) {
   }
 }
 
-// Makes the index named like `like` again as `made` gives it (from its name
-// and definition), while sqlite_master goes on showing the old definition:
-// the index as another program's damage left it, unseen by the schema.
-void remakeIndexUnseen(const std::string& file, const std::string& like,
-                       const std::function<std::string(const std::string& name, const std::string& sql)>& made) {
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(raw, ("SELECT name, sql FROM sqlite_master WHERE name LIKE '%" + like + "'").c_str(), -1, &st,
-                     nullptr);
-  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-  const std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-  sqlite3_finalize(st);
-  sqlite3_close(raw);
-  auto quoted = [](std::string t) {
-    for (std::size_t at = 0; (at = t.find('\'', at)) != std::string::npos; at += 2) t.insert(at, 1, '\'');
-    return "'" + t + "'";
-  };
-  rawExec(file, "DROP INDEX \"" + name + "\"; " + made(name, sql) +
-                    "; PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = " + quoted(sql) +
-                    " WHERE name = " + quoted(name) + "; PRAGMA writable_schema=OFF");
-}
+using test::remakeIndexUnseen;
 
 // A key that lost the entries of members 20 to 30 in a file of 6,000
 // members: a range of the key from 1 to 50, as a member's receipts or a
-// Select & Sort range reads it, ends with 90, the file is damaged, never as
-// a short list; a page of it read again while nothing changed says so too.
-TEST_F(Damage, ARangeOfAKeyThatLostRowsInALargeTableEndsWith90) {
+// Select & Sort range reads it, stops before its first row with 46, the
+// key to be rebuilt, never as a short list; a page of it read again while
+// nothing changed says so too.
+TEST_F(Damage, ARangeOfAKeyThatLostRowsInALargeTableStopsBeforeItsFirstRow) {
   File<Members> m;
   createOpen(m);
   ASSERT_EQ(db::begin({&m}), 0);
@@ -299,21 +281,142 @@ TEST_F(Damage, ARangeOfAKeyThatLostRowsInALargeTableEndsWith90) {
     v.set();
     int read = 0, rc = 0;
     while ((rc = v.next()) == 0) ++read;
-    EXPECT_EQ(read, 39);
-    EXPECT_EQ(rc, db::FileSystemError);
-    EXPECT_EQ(db::lastError().systemText, "The file is damaged");
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(rc, db::BadKeyFile);
   }
   db::close(m);
+}
+
+// A key of a 6,000-row file that lost a run of its entries is found short
+// before anything trusts it: a walk of it either way, a view's page and
+// count by it, a look-up, the test of a number in use and, for a unique
+// key, its test before an add or a put each stop with 46 and write
+// nothing. The keys rebuilt while the file is open, each answers whole.
+TEST_F(Damage, AKeyThatLostEntriesStopsEveryPathThatTrustsIt) {
+  struct Case {
+    const db::KeyDecl* key;
+    const char* lost;
+  };
+  for (const Case& c : {Case{&Members::MEMBERNUMBERKEY, "\"MemberNumber\" BETWEEN 20 AND 30"},
+                        Case{&Members::NameKey, "\"LastName\" BETWEEN 'Name0020' AND 'Name0030'"}}) {
+    SCOPED_TRACE(c.key->name);
+    const bool unique = c.key == &Members::MEMBERNUMBERKEY;
+    File<Members> m;
+    createOpen(m);
+    ASSERT_EQ(db::begin({&m}), 0);
+    char name[16];
+    for (int i = 1; i <= 6000; ++i) {
+      db::clear(m);
+      m.MemberID = m.MemberNumber = i;
+      std::snprintf(name, sizeof name, "Name%04d", i);
+      m.LastName = name;
+      ASSERT_EQ(db::add(m), 0);
+    }
+    ASSERT_EQ(db::commit(), 0);
+    db::close(m);
+    db::releaseIdleConnections();
+    ASSERT_TRUE(test::loseKeyEntries(path("members2.tps"), c.key->name, c.lost));
+    ASSERT_EQ(db::open(m), 0);
+    // Member 25, as a form holds it about to ask for it or save it.
+    auto member25 = [&] {
+      db::clear(m);
+      m.MemberID = 7000;
+      m.MemberNumber = 25;
+      m.LastName = "Name0025";
+    };
+    struct Path {
+      const char* what;
+      std::function<int()> run;
+      bool writes = false;
+    };
+    std::vector<Path> paths = {
+        {"walk", [&] { return db::set(m, *c.key) != 0 ? db::errorCode() : db::next(m); }},
+        {"walk back", [&] { return db::set(m, *c.key) != 0 ? db::errorCode() : db::previous(m); }},
+        {"view's page", [&] {
+           db::View v(m);
+           v.order(*c.key);
+           return v.open() != 0 ? db::errorCode() : v.next();
+         }},
+        {"view's count", [&] {
+           db::View v(m);
+           v.order(*c.key);
+           std::int64_t n = 0;
+           base::Decimal sum;
+           return v.open() != 0 ? db::errorCode() : v.totals("", n, sum);
+         }},
+        {"look-up", [&] {
+           member25();
+           return db::get(m, *c.key);
+         }},
+        {"number in use", [&] {
+           member25();
+           return db::duplicate(m, *c.key);
+         }},
+    };
+    if (unique) {
+      paths.push_back({"add", [&] {
+                         member25();
+                         return db::add(m);
+                       },
+                       true});
+      paths.push_back({"put", [&] {
+                         db::clear(m);
+                         m.MemberID = 6000;
+                         if (int rc = db::get(m, Members::PRIMARYKEY)) return rc;
+                         m.MemberNumber = 25;
+                         return db::put(m);
+                       },
+                       true});
+    }
+    for (const Path& p : paths) {
+      SCOPED_TRACE(p.what);
+      EXPECT_EQ(p.run(), db::BadKeyFile);
+      EXPECT_EQ(db::lastError().file, "members2.tps");
+    }
+    auto rows = [&] {
+      sqlite3* raw = nullptr;
+      sqlite3_open_v2(path("members2.tps").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(raw, "SELECT count(*), count(CASE WHEN MemberNumber = 25 THEN 1 END) FROM records", -1, &st,
+                         nullptr);
+      sqlite3_step(st);
+      const std::string counted = std::to_string(sqlite3_column_int64(st, 0)) + " rows, " +
+                                  std::to_string(sqlite3_column_int64(st, 1)) + " numbered 25";
+      sqlite3_finalize(st);
+      sqlite3_close(raw);
+      return counted;
+    };
+    EXPECT_EQ(rows(), "6000 rows, 1 numbered 25");
+
+    ASSERT_EQ(db::build(m), 0) << db::lastError().text;
+    db::set(m, *c.key);
+    int read = 0;
+    while (db::next(m) == 0) ++read;
+    EXPECT_EQ(read, 6000);
+    member25();
+    EXPECT_EQ(db::get(m, *c.key), 0);
+    EXPECT_EQ(m.MemberID, 25);
+    member25();
+    EXPECT_EQ(db::duplicate(m, *c.key), db::DuplicateKey);
+    if (unique) {
+      member25();
+      EXPECT_EQ(db::add(m), db::DuplicateKey);
+    }
+    EXPECT_EQ(rows(), "6000 rows, 1 numbered 25");
+    db::close(m);
+    db::releaseIdleConnections();
+    std::filesystem::remove(path("members2.tps"));
+  }
 }
 
 // Past the first few ranges in a change, the end of a walk is taken once
 // the key is found whole, by one pass over its index and one over the
 // table; a range of one whole number (as rangeEquals makes it) is found
 // among the values of every row, listed in one pass over the table from
-// the second range on. Either way an index that lost entries, or holds
-// them under other values (an index made on another column), ends the
-// walk with 90; a whole one ends every range as the end, also after it
-// was found so.
+// the second range on. Either way an index that lost entries (found by its
+// count before the first row), or holds them under other values (an index
+// made on another column), stops the walk with 46, the key to be rebuilt;
+// a whole one ends every range as the end, also after it was found so.
 TEST_F(Damage, AKeyFoundWholeOrNotOnceItsRangesAreManyEndsEveryWalkRightly) {
   struct Case {
     const char* name;
@@ -360,7 +463,7 @@ TEST_F(Damage, AKeyFoundWholeOrNotOnceItsRangesAreManyEndsEveryWalkRightly) {
         v.set();
         int rc = 0;
         while ((rc = v.next()) == 0) {}
-        if (rc == db::FileSystemError && db::lastError().systemText == "The file is damaged") damaged = true;
+        if (rc == db::BadKeyFile) damaged = true;
         else EXPECT_EQ(rc, db::NoRecord) << number;
       }
     EXPECT_EQ(damaged, c.damaged);
@@ -480,9 +583,9 @@ std::vector<std::pair<std::string, Outcome>> readEveryKind(File<Members>& m) {
   return out;
 }
 
-// A reading of any kind that damage ends early ends with 90, never with 33
+// A reading of any kind that damage ends early ends with 90 or 46, never with 33
 // as if it had read every record.
-TEST_F(Damage, EveryKindOfReadingCutShortByDamageEndsWith90) {
+TEST_F(Damage, EveryKindOfReadingCutShortByDamageEndsWith90Or46) {
   std::map<std::string, int> cutShort;
   for (std::uintmax_t seed : kCuttingSeeds) {
     SCOPED_TRACE(seed);
@@ -495,7 +598,7 @@ TEST_F(Damage, EveryKindOfReadingCutShortByDamageEndsWith90) {
       if (o.code == db::NoRecord) {
         EXPECT_EQ(o.records, kMembers);
       }
-      cutShort[kind] += o.code == db::FileSystemError && o.records < kMembers;
+      cutShort[kind] += (o.code == db::FileSystemError || o.code == db::BadKeyFile) && o.records < kMembers;
     }
     db::close(m);
     db::releaseIdleConnections();

@@ -360,7 +360,7 @@ TEST_F(Stations, CommitJournalsLeftByKilledStationsGoAtTheNextSharedOpen) {
     other.killNow();
     left += int(inFolder("-mj").size());
     File<Members> m;
-    ASSERT_EQ(db::open(m), 0) << db::lastError().text;  // shared, as every station opens it
+    ASSERT_EQ(db::open(m), 0) << db::lastError().text << db::lastError().systemText;  // shared, as every station opens it
     File<Phones> p;
     ASSERT_EQ(db::open(p), 0) << db::lastError().text;
     db::close(p);

@@ -58,7 +58,15 @@ class Swap : public DbTest {
     make("B.TPS", 4, "Old");
     std::vector<db::SwapPair> pairs;
     for (const char* n : {"A.TPS", "B.TPS", "C.TPS"}) {
-      make(staging + "/" + n, 5, "New");
+      // The record layer makes files in the data folder alone: one staged
+      // elsewhere is made there and moved out.
+      if (staging.rfind(dir_ + "/", 0) == 0) {
+        make(staging + "/" + n, 5, "New");
+      } else {
+        make(std::string("staged-") + n, 5, "New");
+        db::releaseIdleConnections();
+        fs::rename(path(std::string("staged-") + n), staging + "/" + n);
+      }
       pairs.push_back({n, staging + "/" + n});
     }
     db::releaseIdleConnections();

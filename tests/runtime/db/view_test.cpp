@@ -10,6 +10,7 @@
 
 #include "fixture.h"
 #include "records.h"
+#include "runtime/db/files.h"
 #include "runtime/db/internal.h"
 #include "runtime/db/transaction.h"
 #include "runtime/db/view.h"
@@ -863,6 +864,7 @@ TEST_F(Views, APageSizeReadsAPageInOneStatementFromEachNewAnchor) {
   auto page = [&](int rows) {
     for (int i = 0; i < rows; ++i) ASSERT_EQ(v.next(), 0);
   };
+  ASSERT_EQ(v.keysWhole(), 0);  // the key found whole, once while the file stands
   EXPECT_EQ(statements(MBR, [&] { page(20); }), 3);  // batches of 1, 4 and 16
   v.pageSize(20);
   v.set();
@@ -1264,6 +1266,66 @@ TEST_F(Views, ACountInSqlPassesTheRecordsTheFilterPasses) {
         EXPECT_EQ(rc, db::NoRecord);
         EXPECT_EQ(v.count(), read);
       }
+  }
+}
+
+// Unsaved records are found through an index of their own, which a file
+// made before it lacks (as it lacks the index that counts its rows): a
+// view still leaves them out there, and the look for them makes both
+// indexes and removes them; in a file holding them they are left out and
+// removed alike, and the index lists nothing after.
+TEST_F(Views, UnsavedRecordsAreFoundWithOrWithoutTheirIndex) {
+  File<Kept> k;
+  createOpen(k);
+  const db::Layout& l = db::layoutOf<Kept>();
+  auto add = [&](int id, bool unsaved) {
+    db::clear(k);
+    k.ID = id;
+    k.Name = "N" + std::to_string(id);
+    db::markUnsaved(k, unsaved);
+    ASSERT_EQ(db::add(k), 0);
+    db::markUnsaved(k, false);
+  };
+  auto station = [&](const std::string& sql) {
+    sqlite3* c = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(db::findInFolder(k.name()).c_str(), &c, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    std::int64_t n = -1;
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
+    if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(c);
+    return n;
+  };
+  const std::string indexed = "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN ('" +
+                              l.unsavedIndex + "', '" + db::rowsIndexName(l) + "')";
+  EXPECT_EQ(station(indexed), 2) << "a new file holds them";
+  station("DROP INDEX \"" + l.unsavedIndex + "\"");
+  station("DROP INDEX \"" + db::rowsIndexName(l) + "\"");
+  ASSERT_EQ(station(indexed), 0);
+  for (bool withIndex : {false, true}) {
+    SCOPED_TRACE(withIndex ? "with the index" : "a file made before it");
+    add(1, false);
+    add(2, true);
+    add(3, false);
+    add(4, true);
+    db::View v(k);
+    v.order(Kept::NameKey);
+    ASSERT_EQ(v.open(), 0);
+    EXPECT_EQ(v.count(), 2);
+    std::vector<int> shown;
+    for (v.set(); v.next() == 0;) shown.push_back(k.ID);
+    EXPECT_EQ(shown, (std::vector<int>{1, 3}));
+    v.close();
+    std::vector<int> erased;
+    ASSERT_EQ(db::eraseUnsaved(k, [&] { erased.push_back(k.ID); }), 0);
+    EXPECT_EQ(erased, (std::vector<int>{2, 4}));
+    EXPECT_EQ(station(indexed), 2);
+    EXPECT_EQ(station("SELECT count(*) FROM \"" + l.table + "\" INDEXED BY \"" + l.unsavedIndex + "\" WHERE " +
+                      l.unsavedRows),
+              0);
+    EXPECT_EQ(station("SELECT count(*) FROM \"" + l.table + "\""), 2);
+    ASSERT_EQ(db::empty(k), 0);
   }
 }
 

@@ -41,7 +41,7 @@
 #include "demo.h"
 #include "runtime/base/date.h"
 #include "runtime/fiber/scheduler.h"
-#include "runtime/qtui/jpeg.h"
+#include "runtime/picture/jpeg.h"
 #include "runtime/qtui/renderer.h"
 #include "runtime/qtui/views.h"
 #include "runtime/report/pageref.h"
@@ -1143,19 +1143,18 @@ TEST_F(QtUi, PreviewShowsPagesOnAScrollingArea) {
 
 TEST(Jpeg, DecodesAndSurvivesBrokenFiles) {
   auto bytes = makeJpeg(40, 24, 200, 30, 30);
-  QImage img = qtui::decodeJpeg(bytes.data(), bytes.size());
+  QImage img = pictures::decodeJpeg(bytes.data(), bytes.size());
   ASSERT_FALSE(img.isNull());
   EXPECT_EQ(img.size(), QSize(40, 24));
   QColor c = img.pixelColor(20, 12);
   EXPECT_NEAR(c.red(), 200, 8);
   EXPECT_NEAR(c.green(), 30, 8);
-  // Cut short, garbage, empty and missing: no picture, no crash.
-  EXPECT_TRUE(qtui::decodeJpeg(bytes.data(), 20).isNull());
+  // Cut short, garbage and empty: no picture, no crash.
+  EXPECT_TRUE(pictures::decodeJpeg(bytes.data(), 20).isNull());
   std::vector<unsigned char> junk(100, 0x55);
   junk[0] = 0xFF, junk[1] = 0xD8, junk[2] = 0xFF;
-  EXPECT_TRUE(qtui::decodeJpeg(junk.data(), junk.size()).isNull());
-  EXPECT_TRUE(qtui::decodeJpeg(nullptr, 0).isNull());
-  EXPECT_TRUE(qtui::loadJpeg("/nonexistent/photo.jpg").isNull());
+  EXPECT_TRUE(pictures::decodeJpeg(junk.data(), junk.size()).isNull());
+  EXPECT_TRUE(pictures::decodeJpeg(nullptr, 0).isNull());
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ TEST(Dialogs, AnswersComeBackAsTheProcedureExpects) {
         log.push_back(std::to_string(message("Closed", "Box", Icon::Stop, Ok | Cancel)));
         std::string file = "export.csv";
         log.push_back(fileDialog("Save as", file, "CSV|*.csv", FileMode::Save) ? file : "cancelled");
-        std::string printer;
-        log.push_back(printerDialog("Print", printer) ? printer : "cancelled");
+        fiber::Printer printer;
+        log.push_back(printerDialog("Print", printer) ? printer.name : "cancelled");
         int date = 0;
         log.push_back(dateDialog(date) ? std::to_string(date) : "cancelled");
         log.push_back(std::to_string(popup("&Insert|Ch&ange|-|~Select|&Delete")));
@@ -45,6 +45,31 @@ TEST(Dialogs, AnswersComeBackAsTheProcedureExpects) {
   EXPECT_EQ(d.question()->text, "Not Found");
   ASSERT_TRUE(d.answer("OK"));
   EXPECT_EQ(log, (std::vector<std::string>{"2", "0", "/tmp/out.csv", "cancelled", "80000", "4", "0", "done"}));
+}
+
+// The printer dialog's answer is the whole set-up: a file (commas and all)
+// and its format travel with the copies and pages; an answer that names a
+// printer alone is that printer, never the file proposed before.
+TEST(Dialogs, APrintChoiceTravelsWholeWithItsFile) {
+  PrintChoice c;
+  c.printer = {.name = "", .file = "/home/club/lists, 2026/members.pdf", .format = fiber::Printer::Format::Pdf};
+  c.copies = 2;
+  c.pages = {{2, 3}, {5, 5}};
+  const std::string text = printChoiceText(c);
+  EXPECT_EQ(text, ",2,2-3;5,pdf,/home/club/lists, 2026/members.pdf");
+  PrintChoice back;
+  readPrintChoice(text, back, 6);
+  EXPECT_EQ(back.printer, c.printer);
+  EXPECT_EQ(back.copies, 2);
+  EXPECT_EQ(back.pages, c.pages);
+  readPrintChoice("Office,3,1-2", back, 6);
+  EXPECT_EQ(back.printer, (fiber::Printer{"Office", "", fiber::Printer::Format::Native}));
+  EXPECT_EQ(back.copies, 3);
+  EXPECT_EQ(back.pages, (std::vector<PageSpan>{{1, 2}}));
+  readPrintChoice(text, back, 6);
+  readPrintChoice("Office", back, 6);
+  EXPECT_EQ(back.printer, (fiber::Printer{"Office", "", fiber::Printer::Format::Native}));
+  EXPECT_EQ(back.copies, 2) << "the copies and pages, not given, stay as they were";
 }
 
 TEST(Dialogs, TheFontCarriesUnderlineAndStrikeOut) {

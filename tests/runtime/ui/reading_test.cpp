@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/base/text.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/input.h"
 #include "runtime/ui/layout.h"
@@ -333,6 +334,95 @@ TEST(SelectedRow, ReadsAgainstTheSelectionWhateverTheRowsColours) {
   // A colour that already reads is kept as it is.
   constexpr int kBlue = 0xff0000;
   EXPECT_EQ(selectedCellColours({kBlue, kDefaultColour, kBlue, kDefaultColour}, kBlack, kWhite).text, kBlue);
+}
+
+}  // namespace
+}  // namespace qv::ui
+
+namespace qv::ui {
+namespace {
+
+// Keys on every kind of control: each lands, or is refused with the beep
+// and a line naming the control and how it is used; text past a field's
+// width (the picture's or, narrower, the variable's) is refused whole.
+struct Refusing : ::testing::Test {
+  Driver d;
+  base::FixedText<8> code;  // narrower than its picture: the variable's width holds
+  std::string salutation = "Mr";
+  int gst = 1;
+  bool member = false;
+  void form(fiber::Thread&) {
+    Window w("Keys", "Keys", WindowKind::Modal);
+    w.prompt("?Code:Prompt", "&Code:");
+    w.entry("?Code", code, "@s12");
+    w.button("?Pick", "...").tabStop(false);
+    w.prompt("?Title:Prompt", "&Title:");
+    w.dropList("?Title", salutation, "Mr|Mrs|Ms|Dr");
+    w.option("?GST", gst, "&GST");
+    w.radio("?GST", "?Inclusive", "GST Inclusive", "1");
+    w.radio("?GST", "?Exclusive", "GST Exclusive", "2");
+    w.check("?Member", "&Member", member);
+    w.list("?Rows", "80L(2)|M~Name~@s30@");
+    w.button("?OK", "&OK");
+    if (!w.open()) return;
+    while (auto e = w.accept())
+      if (e.accepted("?OK")) w.close();
+  }
+};
+
+TEST_F(Refusing, AKeyTheControlCannotTakeBeepsAndSaysWhyAndTextStopsAtTheVariablesWidth) {
+  d.start([this](fiber::Thread& t) { form(t); }, "Keys");
+  Window& w = d.window("Keys");
+  // Tab passes the button that is clicked, never tabbed to.
+  EXPECT_EQ(w.focus(), "?Code");
+  ASSERT_TRUE(d.key("?Code", Key::Tab));
+  EXPECT_EQ(w.focus(), "?Title");
+
+  struct Case {
+    const char* control;
+    const char* typed;
+    const char* said;  // blank: the key lands
+  } cases[] = {
+      {"?Title", "D", ""},  // a closed list chooses by an entry's first letter
+      {"?Title", "x", "Title: choose with the arrow keys or an entry's first letter"},
+      {"?Inclusive", "5", "GST Inclusive: choose with the arrow keys or Space"},
+      {"?Member", "y", "Member: tick or clear with Space"},
+      {"?Rows", "a", "The list: choose with the arrow keys"},
+      {"?OK", "7", "OK: press with Space or Enter"},
+      {"?Pick", "7", "...: press with Space or Enter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.control) + " \"" + c.typed + "\"");
+    ASSERT_TRUE(d.focus(c.control));
+    const int beeps = d.beeps();
+    const bool landed = d.typeKeys(c.typed);
+    EXPECT_EQ(landed, *c.said == 0);
+    EXPECT_EQ(d.beeps() > beeps, *c.said != 0);
+    EXPECT_EQ(w.refusedLine(), c.said);
+    EXPECT_EQ(w.status(1), c.said);
+  }
+  EXPECT_EQ(w["?Title"].screen(), "Dr");
+
+  // The code's picture shows twelve, its variable holds eight: the ninth key
+  // is refused, and so is a paste that would go past, whole; the line goes
+  // once typing lands again.
+  ASSERT_TRUE(d.focus("?Code"));
+  EXPECT_EQ(w["?Code"].textWidth(), 8);
+  ASSERT_TRUE(d.typeKeys("ABCDEFGH"));
+  EXPECT_FALSE(d.typeKeys("I"));
+  EXPECT_EQ(w.refusedLine(), "Code takes no more than 8 characters");
+  EXPECT_FALSE(d.typeKeys("IJK"));
+  EXPECT_EQ(w["?Code"].screen(), "ABCDEFGH");
+  ASSERT_TRUE(input::type(w, "?Code", "ABC"));
+  EXPECT_EQ(w.refusedLine(), "");
+
+  // The group's letter goes to its chosen radio; nothing is chosen by it.
+  ASSERT_TRUE(input::mnemonic(w, 'g'));
+  d.run();
+  EXPECT_EQ(w.focus(), "?Inclusive");
+  ASSERT_TRUE(d.press("?OK"));
+  EXPECT_EQ(code.str(), "ABC");
+  EXPECT_EQ(gst, 1);
 }
 
 }  // namespace

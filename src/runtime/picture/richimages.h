@@ -5,8 +5,9 @@
 // reads the files its text names (pictures, style sheets) only through
 // base::readPlainFile: a plain file of at most kMaxRichImageBytes, else the
 // picture is left out. A picture's size is checked before it is decoded
-// (readPictureFile), and a file the text names more than once (under
-// several names) is decoded once.
+// (readPictureFile), a file the text names more than once (under several
+// names) is decoded once, and all the text's pictures together stay within
+// a PictureBudget: past it the rest are left out.
 #pragma once
 #include <QTextDocument>
 #include <QImage>
@@ -18,7 +19,9 @@
 #include <string_view>
 #include <vector>
 
-namespace qv::ui {
+#include "runtime/picture/pictures.h"
+
+namespace qv::pictures {
 
 inline constexpr std::size_t kMaxRichImageBytes = std::size_t(16) << 20;
 
@@ -31,10 +34,11 @@ class GuardedTextDocument : public QTextDocument {
 
  private:
   std::map<std::pair<std::uint64_t, std::uint64_t>, QImage> decoded_;  // by device and inode
+  PictureBudget budget_;  // what the text's pictures may take together
 };
 
 // The pictures the rich text html names that are left out, each with why:
 // "name (why)".
 std::vector<std::string> richImagesLeftOut(std::string_view html);
 
-}  // namespace qv::ui
+}  // namespace qv::pictures

@@ -1,8 +1,9 @@
-#include "runtime/ui/pictures.h"
+#include "runtime/picture/pictures.h"
 
 #include <jpeglib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "runtime/base/folder.h"
 #include "runtime/base/infolder.h"
 #include "runtime/base/plainread.h"
+#include "runtime/picture/jpeg.h"
 
 // Outside any namespace, as Qt's resource initializer must be; the
 // pictures are compiled into this static library, so they are registered by
@@ -25,7 +27,7 @@ static void initPictureResources() {
   Q_INIT_RESOURCE(wallpapers);
 }
 
-namespace qv::ui {
+namespace qv::pictures {
 namespace {
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -150,6 +152,51 @@ std::string readPictureFile(std::string_view path, PictureFile& out, std::uint64
   return e.systemText.empty() ? std::string(path) + ": " + e.describe() : e.systemText;
 }
 
+bool PictureBudget::take(std::string_view name, const PictureFile& file) {
+  return take(std::to_string(file.device) + ":" + std::to_string(file.inode), name, file.size);
+}
+
+bool PictureBudget::take(const std::string& key, std::string_view name, PictureSize size) {
+  if (taken_.count(key)) return true;
+  const std::uint64_t bytes = std::uint64_t(std::max(size.width, 0)) * std::uint64_t(std::max(size.height, 0)) * 4;
+  std::string why;
+  if (pictures_ <= 0)
+    why = "more than " + std::to_string(kBudgetPictures) + " pictures together";
+  else if (bytes > bytes_)
+    why = "the pictures together would take more than " + std::to_string(kBudgetBytes >> 20) + " MB";
+  if (why.empty()) {
+    taken_.insert(key);
+    --pictures_;
+    bytes_ -= bytes;
+    return true;
+  }
+  leftOut_.push_back(std::string(name) + " (" + why + ")");
+  base::FileError e = base::FileError::fromErrno(EFBIG);
+  e.systemText = std::string(name) + " is left out: " + why;
+  base::noteRefusal(e);
+  return false;
+}
+
+QImage decodePicture(const PictureFile& file) {
+  const auto* data = reinterpret_cast<const unsigned char*>(file.bytes.data());
+  if (file.jpeg) return decodeJpeg(data, file.bytes.size());
+  QImage img;
+  img.loadFromData(data, static_cast<int>(file.bytes.size()));
+  return img;
+}
+
+QImage loadPicture(std::string_view path, PictureBudget* budget) {
+  registerPictures();
+  if (path.empty()) return {};
+  // A compiled-in picture is the program's own.
+  if (path.front() == ':') return QImage(qs(path));
+  // A file: only a plain one of a picture's size, checked before decoding.
+  PictureFile file;
+  if (!readPictureFile(path, file).empty()) return {};
+  if (budget && !budget->take(path, file)) return {};
+  return decodePicture(file);
+}
+
 PictureSize pictureSize(std::string_view name) {
   const std::string path = picturePath(name);
   if (path.empty()) return {};
@@ -167,4 +214,4 @@ PictureSize pictureSize(std::string_view name) {
   return {img.width(), img.height()};
 }
 
-}  // namespace qv::ui
+}  // namespace qv::pictures

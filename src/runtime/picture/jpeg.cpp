@@ -1,16 +1,13 @@
-#include "runtime/qtui/jpeg.h"
+#include "runtime/picture/jpeg.h"
 
 #include <csetjmp>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
 extern "C" {
 #include <jpeglib.h>
 }
 
-namespace qv::qtui {
+namespace qv::pictures {
 
 namespace {
 
@@ -65,11 +62,4 @@ QImage decodeJpeg(const unsigned char* data, std::size_t size) {
   return image;
 }
 
-QImage loadJpeg(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return decodeJpeg(bytes.data(), bytes.size());
-}
-
-}  // namespace qv::qtui
+}  // namespace qv::pictures

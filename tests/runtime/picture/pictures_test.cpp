@@ -1,6 +1,6 @@
 // Pictures named by windows: found without a screen, their natural size
 // read from the file, compiled-in ones by "~name", a changed file seen.
-#include "runtime/ui/pictures.h"
+#include "runtime/picture/pictures.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-namespace qv::ui {
+namespace qv::pictures {
 namespace {
 
 class Pictures : public ::testing::Test {
@@ -71,4 +71,4 @@ TEST_F(Pictures, AChangedFileHasANewStamp) {
 }
 
 }  // namespace
-}  // namespace qv::ui
+}  // namespace qv::pictures

@@ -1,4 +1,4 @@
-#include "runtime/ui/richimages.h"
+#include "runtime/picture/richimages.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -9,9 +9,9 @@
 #include <cerrno>
 
 #include "runtime/base/plainread.h"
-#include "runtime/ui/pictures.h"
+#include "runtime/picture/pictures.h"
 
-namespace qv::ui {
+namespace qv::pictures {
 
 namespace {
 
@@ -48,10 +48,9 @@ QVariant GuardedTextDocument::loadResource(int type, const QUrl& name) {
   if (file.empty()) return QTextDocument::loadResource(type, name);
   if (type == QTextDocument::ImageResource) {
     PictureFile picture;
-    if (readPictureFile(file, picture, kMaxRichImageBytes).empty()) {
+    if (readPictureFile(file, picture, kMaxRichImageBytes).empty() && budget_.take(file, picture)) {
       auto [at, fresh] = decoded_.try_emplace({picture.device, picture.inode});
-      if (fresh) at->second.loadFromData(reinterpret_cast<const uchar*>(picture.bytes.data()),
-                                         static_cast<int>(picture.bytes.size()));
+      if (fresh) at->second = decodePicture(picture);
       if (!at->second.isNull()) return at->second;
     }
     QImage none(1, 1, QImage::Format_ARGB32);
@@ -77,6 +76,7 @@ std::vector<std::string> richImagesLeftOut(std::string_view html) {
   if (!Qt::mightBeRichText(source)) return out;
   GuardedTextDocument doc;
   doc.setHtml(source);
+  PictureBudget budget;
   for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextCharFormat f = it.fragment().charFormat();
@@ -84,9 +84,17 @@ std::vector<std::string> richImagesLeftOut(std::string_view html) {
       const QString name = f.toImageFormat().name();
       const std::string file = fileOf(QUrl(name));
       if (file.empty()) continue;
-      if (const std::string why = whyLeftOut(file); !why.empty()) out.push_back(name.toStdString() + " (" + why + ")");
+      if (const std::string why = whyLeftOut(file); !why.empty()) {
+        out.push_back(name.toStdString() + " (" + why + ")");
+        continue;
+      }
+      // Each a plain picture, but past what the text's pictures may take
+      // together, as the editor meets them.
+      PictureFile picture;
+      if (readPictureFile(file, picture, kMaxRichImageBytes).empty() && !budget.take(name.toStdString(), picture))
+        out.push_back(budget.leftOut().back());
     }
   return out;
 }
 
-}  // namespace qv::ui
+}  // namespace qv::pictures

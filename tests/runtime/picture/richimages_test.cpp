@@ -1,7 +1,7 @@
 // Pictures a rich text names are read only when they are plain files of a
 // sensible size: a named pipe would hold the program for good, /dev/zero
 // would fill its memory.
-#include "runtime/ui/richimages.h"
+#include "runtime/picture/richimages.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -19,7 +19,7 @@
 
 #include "support/layoutcheck.h"
 
-namespace qv::ui {
+namespace qv::pictures {
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,4 +88,4 @@ TEST_F(RichImages, APlainPictureIsReadOnceAndEveryOtherIsNamedWithWhy) {
 }
 
 }  // namespace
-}  // namespace qv::ui
+}  // namespace qv::pictures
