@@ -201,7 +201,7 @@ class Pauses : public test::DataFolder {
       for (std::size_t i = 0; i < at.size(); ++i) stations.push_back(saver(at[i], int(i + 1) * 1'000'000 + run * 100'000));
       std::this_thread::sleep_for(milliseconds(100));
       for (auto& s : stations) s->signal();
-      std::this_thread::sleep_for(milliseconds(1500));
+      std::this_thread::sleep_for(milliseconds(1000));
       for (auto& s : stations) s->signal();
       int admitted = 0;
       for (auto& s : stations) {
@@ -394,7 +394,10 @@ TEST_F(Pauses, AStartThatCannotReadWritesOnlyOnceProven) {
 // mount them: a start that lengthens the file while another reads it is no
 // short read, and exactly one is let in each time.
 TEST_F(Pauses, ThreeStationsReleasedTogether) {
-  threeReleasedTogether({{"one", dir_}, {"two", dir_}, {"three", dir_}}, 6);
+  threeReleasedTogether({{"one", dir_}, {"two", dir_}, {"three", dir_}}, 20);
+}
+
+TEST_F(Pauses, ThreeStationsReleasedTogetherThroughThreeMounts) {
   if (!canBindMount()) GTEST_SKIP() << "no user-space file system here";
   std::vector<Machine> at;
   BindMounts mounts;
@@ -404,8 +407,28 @@ TEST_F(Pauses, ThreeStationsReleasedTogether) {
     if (!mounts.mount(dir_, point)) GTEST_SKIP() << "bindfs cannot mount here";
     at.push_back({std::string("m-") + m, point, false});
   }
+  threeReleasedTogether(at, 20);
+}
+
+// Two machines that go by one host name ("debian" on both), each with its
+// machine identity: neither takes the other's record for one of its own
+// machine whose process has gone. Started one after the other, or in the
+// same moment, one is let in and nothing is lost.
+TEST_F(Pauses, TwoMachinesOfOneHostName) {
+  const Machine one{"one", dir_, true, 0, 0, "debian"}, two{"two", dir_, true, 0, 0, "debian"};
+  auto first = saver(one, 900'000);
+  auto second = saver(two, 1'900'000);
+  first->signal();
+  std::this_thread::sleep_for(milliseconds(1000));
+  second->signal();
+  EXPECT_EQ(second->wait(), kRefused) << "one after the other";
+  std::this_thread::sleep_for(milliseconds(500));
+  first->signal();
+  EXPECT_EQ(first->wait(), 0);
+  EXPECT_EQ(lost(), 0);
+  EXPECT_EQ(integrity(), "ok");
   forget();
-  threeReleasedTogether(at, 6);
+  releasedTogether(one, two);
 }
 
 // The same through two user-space mounts of one folder, where the kernel
