@@ -38,11 +38,11 @@ void restoreError(const db::FileError& e) { db::fail(e.code, e.file, e.key, e.sy
 
 // A write that failed because another program replaced the file ends the
 // pass as a read error does: the file is no longer the one it began on.
-void replacedEndsThePass(int& failure, db::FileError& failureError, int& readCode, db::FileError& readError) {
-  if (failure == 0 || failureError.code != db::FileSystemError || failureError.systemCode != db::kReplacedWhileOpen)
-    return;
+bool replacedEndsThePass(int& failure, db::FileError& failureError, int& readCode, db::FileError& readError) {
+  if (failure == 0 || !db::replacedWhileOpen(failureError)) return false;
   readCode = std::exchange(failure, 0);
   readError = failureError;
+  return true;
 }
 
 std::int64_t csvBytes(db::CsvFileHandle& f, int held) {
@@ -290,6 +290,15 @@ void PassRun::closeWindow(PassCounts::End how) {
   progress_->window().close();
 }
 
+// The file was replaced by another program: the pass ends as a read error
+// does, never tried again over a file that is not the one it began on.
+bool PassRun::endedByReplacement(const db::FileError& error) {
+  if (!db::replacedWhileOpen(error)) return false;
+  counts_.replaced = true;
+  readEnded(error.code, error);
+  return true;
+}
+
 void PassRun::readEnded(int code, const db::FileError& error) {
   if (code == db::NoRecord) {
     closeWindow(PassCounts::End::Completed);
@@ -332,8 +341,10 @@ void PassRun::tick() {
     if (withLog) txFiles.push_back(log_.get());
     kept_ = std::make_unique<db::Transaction>(txFiles);
     if (kept_->begun() != 0) {
+      const db::FileError error = db::lastError();
       std::string text = LastFileErrorText();
       kept_.reset();
+      if (endedByReplacement(error)) return;
       ShowStopBox(text);  // Ignore: the next tick tries again
       return;
     }
@@ -420,7 +431,7 @@ void PassRun::tick() {
   }
   spans.clear();
   if (failure != 0) {
-    replacedEndsThePass(failure, failureError, readCode, readError);
+    if (replacedEndsThePass(failure, failureError, readCode, readError)) counts_.replaced = true;
     if (failure == 0) ++counts_.failed;  // the put refused
   }
   const bool putFailed = failure != 0;  // a write failed (not the commit)
@@ -475,7 +486,7 @@ void PassRun::tick() {
       waitSeen_.reset();
     }
   }
-  replacedEndsThePass(failure, failureError, readCode, readError);
+  if (replacedEndsThePass(failure, failureError, readCode, readError)) counts_.replaced = true;
   if (tickLost) {
     counts_.failed += static_cast<std::int64_t>(pending.size());
     pending.clear();
@@ -530,8 +541,10 @@ void PassRun::statedTick() {
     if (withLog) txFiles.push_back(log_.get());
     kept_ = std::make_unique<db::Transaction>(txFiles);
     if (kept_->begun() != 0) {
+      const db::FileError error = db::lastError();
       std::string text = LastFileErrorText();
       kept_.reset();
+      if (endedByReplacement(error)) return;
       ShowStopBox(text);  // Ignore: the next tick tries again
       return;
     }
@@ -632,7 +645,7 @@ void PassRun::statedTick() {
   if (ticked) ticked();
   int readCode = 0;
   db::FileError readError;
-  replacedEndsThePass(failure, failureError, readCode, readError);
+  if (replacedEndsThePass(failure, failureError, readCode, readError)) counts_.replaced = true;
   if (failure != 0) {
     restoreError(failureError);
     failWrite(failure);  // Ignore: the changes that went back are made again
@@ -742,7 +755,7 @@ void PassRun::keptEnded(int code, const db::FileError& error, bool inStep) {
   // The rollback put the handle back on the kept work's first record; the
   // buffer holds the record in hand.
   if (!ended_ && view_ && (readCode = reread()) != 0) readError = db::lastError();
-  replacedEndsThePass(failure, failureError, readCode, readError);
+  if (replacedEndsThePass(failure, failureError, readCode, readError)) counts_.replaced = true;
   if (failure != 0) {
     restoreError(failureError);
     failWrite(failure);
@@ -927,8 +940,13 @@ void PassRun::run() {
 }
 
 void SayPassNotComplete(const PassCounts& c, const std::string& committed) {
-  std::string text = "The process did NOT complete.||" + committed;
-  if (c.failed > 0) text += "|" + std::to_string(c.failed) + "  records could not be changed.";
+  std::string text = "The process did NOT complete.||";
+  if (c.replaced)
+    text += "Another program put another file in the place of the one this run changed: what the run changed "
+            "before that may be gone from it.";
+  else
+    text += committed;
+  if (c.failed > 0 && !c.replaced) text += "|" + std::to_string(c.failed) + "  records could not be changed.";
   ui::message(text + "||Run it again once the cause has been seen to.", "Process NOT complete!",
               ui::Icon::Exclamation);
 }
