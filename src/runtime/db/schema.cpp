@@ -161,9 +161,11 @@ std::vector<Stray> strayObjects(Conn& c, const Layout& l, int waitMs, int& rc) {
   };
   std::vector<std::string> keys;
   for (auto& k : l.keys) keys.push_back(base::upper(l.table + "_" + k.name));
-  // The layer's own side indexes of a file that keeps unsaved records.
-  if (!l.unsavedIndex.empty())
-    for (const std::string& side : {l.unsavedIndex, rowsIndexName(l)}) keys.push_back(base::upper(side));
+  // The program's own indexes beside the keys (the unsaved rows, the count).
+  if (!l.unsavedIndex.empty()) {
+    keys.push_back(base::upper(l.unsavedIndex));
+    keys.push_back(base::upper(rowsIndexName(l)));
+  }
   sqlite3_stmt* st = c.prepare("SELECT type, name, tbl_name, sql IS NULL FROM sqlite_master");
   if (!st) {
     rc = sqlite3_errcode(c.db);
