@@ -1,10 +1,11 @@
 #include "common/passrun.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "data/control.h"
 #include "runtime/base/cooperative.h"
 #include "runtime/base/csv.h"
+#include "runtime/base/infolder.h"
 #include "runtime/db/csvfile.h"
 #include "runtime/db/csvview.h"
 #include "runtime/db/errors.h"
@@ -51,9 +53,13 @@ std::int64_t csvBytes(db::CsvFileHandle& f, int held) {
     struct stat st;
     return ::fstat(held, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
   }
-  std::error_code ec;
-  auto size = std::filesystem::file_size(db::findInFolder(f.name()), ec);
-  return ec ? 0 : static_cast<std::int64_t>(size);
+  // Looked at beneath its folder, never through a link.
+  const int at = base::openIn(db::findInFolder(f.name()), O_PATH);
+  if (at < 0) return 0;
+  struct stat st;
+  const std::int64_t size = ::fstat(at, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
+  ::close(at);
+  return size;
 }
 
 // The lines of the file a held descriptor reads.

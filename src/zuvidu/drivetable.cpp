@@ -38,7 +38,9 @@ bool holdsDrivesSection(const std::string& text) {
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    const std::string_view line = base::clip(base::leftTrim(std::string_view(text).substr(at, end - at)));
+    std::string_view line = std::string_view(text).substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a line ended CR LF
+    line = base::clip(base::leftTrim(line));
     if (base::equalsNoCase(line, "[drives]")) return true;
     at = end + 1;
   }

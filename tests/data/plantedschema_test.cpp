@@ -69,8 +69,11 @@ void plantedIsRefusedAndRebuiltAway(const test::TempDataFolder& folder) {
     SCOPED_TRACE(p.what);
     {
       // Made once; a file of several record types is made by its first.
+      // As the layer makes it (its own side indexes too), it opens clean.
       db::File<R> f;
-      if (db::open(f) != 0) test::createOpen(f);
+      int rc = db::open(f);
+      if (rc == db::FileNotFound && (rc = db::create(f)) == 0) rc = db::open(f);
+      ASSERT_EQ(rc, 0) << db::lastError().systemText;
       db::close(f);
     }
     db::releaseIdleConnections();

@@ -6,7 +6,7 @@
 // that takes a path: a system call by path (::open, ::unlink, ::rename,
 // ::stat, ...), any std::filesystem call but a path's own, a file stream,
 // Qt's file classes and sqlite3_open*. A source may hold no more of them
-// than the list below allows it; one not listed, none.
+// than the list below allows it, and no fewer; one not listed, none.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -96,15 +96,18 @@ const std::map<std::string, int>& allowed() {
       {"src/common/station.cpp", 1},
       {"src/runtime/base/launch.cpp", 2},
       {"src/common/calculator.cpp", 2},
+      {"src/runtime/base/presence.cpp", 2},  // the system's machine and boot identity, its process table
+      {"src/zuvidu/drivetable.cpp", 3},      // the station's settings folder made, a copy beside it removed
+      // Qt's file over the descriptor of a file made fresh beneath its folder.
+      {"src/runtime/report/paint.cpp", 2},
 
       // Not yet through the door: each still reaches a name by its path.
       // Lower a count as its calls go; never raise one.
-      {"src/common/passrun.cpp", 1},            // a data file's size for a pass's base
       {"src/common/running.cpp", 1},            // the folder's name as said to the user
       {"src/frame/commands.cpp", 1},            // the working folder for a program started
       {"src/frame/preferences.cpp", 2},         // the folder's name as said to the user
       {"src/frame/secondcopy.cpp", 7},          // the second copy's marker
-      {"src/letters/win_viewcsvfile.cpp", 2},   // an export re-read after it was written
+      {"src/letters/win_viewcsvfile.cpp", 1},   // the export's whole name as said to the user
       {"src/members/photo_display.cpp", 2},     // a photo's place compared with the folder
       {"src/numfind/frame.cpp", 1},             // whether a data file is there
       {"src/runtime/base/bytefile.cpp", 1},     // the byte file's open by path
@@ -112,23 +115,17 @@ const std::map<std::string, int>& allowed() {
       {"src/runtime/base/folder.cpp", 10},      // names found without regard to case
       {"src/runtime/base/folderlist.cpp", 6},   // a folder's listing for a chooser
       {"src/runtime/base/freshfile.cpp", 1},    // the working folder held for a fresh file
-      {"src/runtime/base/presence.cpp", 2},     // the running lock's name looked at again
-      {"src/runtime/base/textfile.cpp", 2},     // the old text reader
       {"src/runtime/base/wholetext.cpp", 7},    // a whole text written beside its name
-      {"src/runtime/db/connections.cpp", 1},    // a file's identity for a transaction
       {"src/runtime/db/csvfile.cpp", 3},        // an export's name looked at and removed
       {"src/runtime/db/scratch.cpp", 8},        // a build's unfinished mark
       {"src/runtime/db/swap.cpp", 30},          // a restore's files swapped in
       {"src/runtime/db/wholefile.cpp", 14},     // copies, renames and removals of data files
-      {"src/runtime/qtui/jpeg.cpp", 1},         // a picture read by its name
       {"src/runtime/qtui/questions.cpp", 2},    // a file chosen in a dialog
       {"src/runtime/report/pagespool.cpp", 2},  // the report spool
       {"src/runtime/ui/dialogs.cpp", 1},        // a help page looked for
-      {"src/runtime/ui/pictures.cpp", 4},       // a picture read by its name
       {"src/runtime/ui/script.cpp", 2},         // the scripted runs' own output folder
       {"src/zuvidu/backform.cpp", 2},           // the folder's name as said to the user
       {"src/zuvidu/backupprocess.cpp", 1},      // a data file's mode for its copy
-      {"src/zuvidu/drivetable.cpp", 4},         // the drive table's folders
       {"src/zuvidu/frame.cpp", 6},              // the backup utility's start
       {"src/zuvidu/heldfolder.cpp", 1},         // a destination folder opened by name
       {"src/zuvidu/restform.cpp", 3},           // the folder's name, a marker looked for
@@ -142,7 +139,9 @@ TEST(PathCalls, NoSourceReachesAFileByItsPathBeyondWhatItIsAllowed) {
   namespace fs = std::filesystem;
   const fs::path root(QV_SOURCE_DIR);
   int sources = 0;
-  std::ostringstream over, under;
+  std::ostringstream over, under, gone;
+  for (const auto& [name, n] : allowed())
+    if (!fs::exists(root / name)) gone << "\n  " << name;
   for (const auto& e : fs::recursive_directory_iterator(root / "src")) {
     const std::string ext = e.path().extension().string();
     if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
@@ -158,7 +157,10 @@ TEST(PathCalls, NoSourceReachesAFileByItsPathBeyondWhatItIsAllowed) {
   }
   EXPECT_GT(sources, 100);
   EXPECT_TRUE(over.str().empty()) << "reaching files by their path outside the door:" << over.str();
-  if (!under.str().empty()) std::cout << "the list may come down:" << under.str() << "\n";
+  // The list says what is there: a count comes down as calls go, and a
+  // source that went (or moved) leaves it.
+  EXPECT_TRUE(under.str().empty()) << "the list must come down:" << under.str();
+  EXPECT_TRUE(gone.str().empty()) << "listed, but no such source:" << gone.str();
 }
 
 // The count sees what it is meant to, and nothing in comments or words.

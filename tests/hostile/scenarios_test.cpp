@@ -8,7 +8,11 @@
 // but it never hangs, crashes, or opens, changes or removes the user's own
 // file or folder outside. The names come from the traces, so a name a
 // program comes to reach is planted the day a scenario reaches it. Each
-// scenario is a test case of its own, so they run side by side.
+// scenario is a test case of its own, so they run side by side; a name
+// that many of them reach is planted once in a run of them all, by the
+// first to claim it (scenarioClaims), and every name of a scenario run
+// alone.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +24,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +74,57 @@ const std::set<std::string>& plantedElsewhere() {
     return out;
   }();
   return names;
+}
+
+// The names the scenarios of one run claimed, to plant each once: a
+// folder shared by the test processes one ctest run starts (their parent),
+// made anew for each run. Claims of runs that have ended are removed.
+class ScenarioClaims {
+ public:
+  ScenarioClaims() {
+    const std::string prefix = "qvscenario-claims.";
+    const fs::path tmp = fs::temp_directory_path();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(tmp, ec)) {
+      const std::string n = e.path().filename().string();
+      if (n.starts_with(prefix) && n != prefix + runKey(::getppid()) && !running(n.substr(prefix.size())))
+        fs::remove_all(e.path(), ec);
+    }
+    folder_ = tmp / (prefix + runKey(::getppid()));
+    fs::create_directories(folder_, ec);
+  }
+  // True for the first scenario of the run to claim `name`.
+  bool claim(const std::string& name) const {
+    std::string leaf;
+    for (char c : name) leaf += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
+    const int fd = ::open((folder_ / leaf).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+  }
+
+ private:
+  // A process by its id and the time it started: its id alone may be reused.
+  static std::string runKey(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && rest >> field; ++i) {
+    }
+    return std::to_string(pid) + "." + field;
+  }
+  static bool running(const std::string& key) {
+    const std::size_t dot = key.find('.');
+    return dot != std::string::npos && runKey(std::stoi(key.substr(0, dot))) == key;
+  }
+  fs::path folder_;
+};
+
+const ScenarioClaims& scenarioClaims() {
+  static const ScenarioClaims claims;
+  return claims;
 }
 
 class Scenario {
@@ -125,9 +181,10 @@ TEST_P(HostileScenario, NothingPlantedAtANameItReachesIsFollowedOrWaitedOn) {
     std::string inData = n;
     for (const std::string& f : folders)
       if (n.starts_with(f + "/") && n.size() - f.size() - 1 < inData.size()) inData = n.substr(f.size() + 1);
-    if (!plantedElsewhere().count(inData)) names.push_back(n);
+    if (!plantedElsewhere().count(inData) && scenarioClaims().claim(inData)) names.push_back(n);
   }
-  if (names.empty()) GTEST_SKIP() << "every name the scenario reaches is planted by the other hostile tests";
+  if (names.empty())
+    GTEST_SKIP() << "every name the scenario reaches is planted by the other hostile tests or another scenario";
 
   const fs::path canary = s.outside() / "canary";
   std::ofstream(canary) << "private";

@@ -200,5 +200,60 @@ TEST_F(SharedFolder, TheDriveTableIsTheStationsOwnAndAnOlderOneOfTheUsersIsTaken
   EXPECT_NE(drives().drive('C').folder, "");
 }
 
+// Whoever runs the test: the older table is the user's own file, but the
+// folder or the file shows that another account could have written it. It
+// is not taken over; the first start writes the usual table, and the
+// backup form says why and how to map a drive instead, once.
+TEST_F(SharedFolder, AnOlderTableOthersCouldHaveWrittenIsNotTakenAndTheBackupFormSaysHowToMapADrive) {
+  struct Road {
+    const char* what;
+    void (*make)();
+    const char* why;
+  };
+  const Road roads[] = {
+      {"a folder others can write", [] { fs::permissions(".", fs::perms::group_write, fs::perm_options::add); },
+       "lies in a folder other accounts can write"},
+      {"a file with a second name", [] { fs::create_hard_link("zuvidu.ini", "kept.ini"); },
+       "has more than one name"},
+      {"a file others can write", [] { fs::permissions("zuvidu.ini", fs::perms::group_write, fs::perm_options::add); },
+       "can be written by other accounts"},
+  };
+  putAll(originals());
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    fs::remove(driveTableFile());
+    put("zuvidu.ini", "[setup]\r\nvalid=valid\r\n\r\n[drives]\r\nE=" + outside_ + "/private\r\n");
+    fs::permissions("zuvidu.ini", fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(".", fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    road.make();
+    start();
+    EXPECT_EQ(drives().drive('E').folder, "");
+    EXPECT_EQ(get(driveTableFile()).find("/private"), std::string::npos) << get(driveTableFile());
+    driver().window("Main");
+    ASSERT_TRUE(driver().press("?BackupData"));
+    driver().window("backform");
+    const std::string said = question();
+    EXPECT_TRUE(said.starts_with("Drive table: The drive table of an older version was not taken over: zuvidu.ini " +
+                                 std::string(road.why)))
+        << said;
+    EXPECT_NE(said.find("To map another drive, add a line such as|     E=/media/"), std::string::npos) << said;
+    EXPECT_NE(said.find("to the section [drives] of " + driveTableFile()), std::string::npos) << said;
+    ASSERT_TRUE(driver().answer("OK"));
+    // Said once: the form opened again says nothing.
+    ASSERT_TRUE(driver().press("?Cancel"));
+    ASSERT_TRUE(driver().answer("OK"));
+    ASSERT_TRUE(driver().answer("Stay"));
+    driver().window("Main");
+    ASSERT_TRUE(driver().press("?BackupData"));
+    driver().window("backform");
+    EXPECT_EQ(question(), "");
+    ASSERT_TRUE(driver().press("?Cancel"));
+    ASSERT_TRUE(driver().answer("OK"));
+    ASSERT_TRUE(driver().answer("Stay"));
+    fs::permissions(".", fs::perms::group_write, fs::perm_options::remove);
+    fs::remove("kept.ini");
+  }
+}
+
 }  // namespace
 }  // namespace qv::zuvidu::testing

@@ -148,7 +148,7 @@ FileError TextWriter::open(std::string_view name, Mode mode, Writes writes) {
   const int flags =
       O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
   const unsigned access = newFileMode(path);
-  fd_ = ::open(path.c_str(), flags, access);
+  fd_ = openIn(path, flags, access);
   if (fd_ < 0) return FileError::fromErrno(errno, true);
   struct stat st;
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -35,7 +35,7 @@ std::map<std::string, std::weak_ptr<Database>>& registry() {
 
 FileId fileId(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return {};
+  if (InFolder(path).stat(st) != 0) return {};
   return {st.st_dev, st.st_ino};
 }
 

@@ -1,7 +1,9 @@
 #include "runtime/picture/pictures.h"
 
+#include <fcntl.h>
 #include <jpeglib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +12,8 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImageReader>
+#include <QResource>
 #include <QString>
 
 #include "runtime/base/folder.h"
@@ -47,13 +49,19 @@ std::string lower(std::string s) {
 std::string compiledIn(std::string_view fileName) {
   for (const std::string& n : {std::string(fileName), lower(std::string(fileName))}) {
     const std::string path = ":/" + n;
-    if (!n.empty() && QFile::exists(qs(path))) return path;
+    if (!n.empty() && QResource(qs(path)).isValid()) return path;
   }
   return {};
 }
 
+// A plain file at the name, looked at beneath its folder: a link there is
+// no picture file (readPictureFile would refuse it).
 bool isFile(const std::string& path, struct stat& st) {
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const int fd = base::openIn(path, O_PATH);
+  if (fd < 0) return false;
+  const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return plain;
 }
 
 // A JPEG's size from its header, through the same library that decodes
@@ -109,7 +117,7 @@ std::string picturePath(std::string_view name) {
   registerPictures();
   if (name.empty()) return {};
   if (name.front() == '~') return compiledIn(fileNameOf(name.substr(1)));
-  if (name.front() == ':') return QFile::exists(qs(name)) ? std::string(name) : std::string();
+  if (name.front() == ':') return QResource(qs(name)).isValid() ? std::string(name) : std::string();
   const std::string real = base::resolveName(name);
   struct stat st;
   if (isFile(real, st)) return real;
