@@ -375,7 +375,7 @@ TEST_F(Keys, AMenuLetterPassesOverADisabledItem) {
 // widget: the window refuses it with the beep and a line naming the
 // control and what it takes, and the control keeps its value.
 TEST_F(Keys, APrintableKeyOnAControlThatTakesNoTypingIsRefusedAloud) {
-  std::string gst = "1", code = "AB", name;
+  std::string gst = "1", code = "AB", name, title = "Mr";
   int member = 0;
   fiber::registerProcedure("Untyped", [&](fiber::Thread&) {
     ui::Window w("Untyped", "Untyped");
@@ -385,6 +385,7 @@ TEST_F(Keys, APrintableKeyOnAControlThatTakesNoTypingIsRefusedAloud) {
     w.radio("?GST", "?GST:Exclusive", " GST Exclusive", "2");
     w.check("?Member", "&Member", member);
     w.entry("?Code", code, "@s4").readOnly(true);
+    w.dropList("?Title", title, "Mr|Mrs|Dr");
     w.sheet("?Sheet");
     w.tab("?Sheet", "?Tab1", "First");
     w.tab("?Sheet", "?Tab2", "Second");
@@ -407,6 +408,7 @@ TEST_F(Keys, APrintableKeyOnAControlThatTakesNoTypingIsRefusedAloud) {
       {"?Member", "Member: tick or clear with Space"},
       {"?OK", "OK: press with Space or Enter"},
       {"?Code", "This field cannot be changed here"},
+      {"?Title", "The list: choose with the arrow keys or an entry's first letter"},
       {"?Sheet", "The tabs: choose with the arrow keys"},
   };
   for (const Case& c : cases) {
@@ -425,6 +427,7 @@ TEST_F(Keys, APrintableKeyOnAControlThatTakesNoTypingIsRefusedAloud) {
   EXPECT_EQ(gst, "1");
   EXPECT_EQ(member, 0);
   EXPECT_EQ(code, "AB");
+  EXPECT_EQ((*w)["?Title"].screen(), "Mr");
   EXPECT_EQ((*w)["?Sheet"].choice(), 1);
   renderer_->widget(*w)->close();
   settle();
