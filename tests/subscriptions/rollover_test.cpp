@@ -417,32 +417,24 @@ TEST_F(RolloverTest, StepThreeMakesActiveMembersInactiveAndCounts) {
 // A run cut off part-way left its mark: the next run says so, keeps the
 // copy taken before the first run (the member file is half changed now)
 // and finishes; the run after that takes a copy of its own again.
-// A step 3 whose commit fails (a write refused) says so; Ignore makes the
-// stretch that went back again, and the end message holds against the
-// file: "complete" only once every active member not set to keep the
-// status is inactive there, with their count.
-TEST_F(RolloverTest, StepThreeWhoseCommitFailsSaysOnlyWhatTheFileHolds) {
+// A step 3 whose commit fails (a write refused) says so in the "Stop" box
+// and, once it is ignored, makes again what went back: it says "complete"
+// only with every change in the file, and counts each member once.
+TEST_F(RolloverTest, StepThreeWhoseCommitFailsSaysCompleteOnlyOnceItIsMadeAgain) {
   test::seedMembers(stepThreeMembers());
   sql("members2.tps", "UPDATE records SET SubOverride = 0");
   db::failNext(db::FaultOp::Commit, db::FileSystemError, "members2.tps");
   start(ProcessActiveToInactive);
-  for (int i = 0; i < 6 && driver_.question(); ++i)
-    if (!driver_.answer("Ignore") && !driver_.answer("OK") && !driver_.answer("No") && !driver_.answer("Do Later"))
-      break;
-  const std::map<int, int> after = statuses();
-  bool stopSaid = false, complete = false;
-  for (const std::string& said : driver_.asked()) {
-    stopSaid = stopSaid || said.starts_with("Stop: ");
-    if (said.starts_with("Process complete...")) {
-      complete = true;
-      EXPECT_EQ(after.at(1), 0) << said;
-      EXPECT_EQ(after.at(5), 0) << said;
-      EXPECT_NE(said.find("||2  Active members have been made Inactive."), std::string::npos) << said;
-    }
-  }
-  EXPECT_TRUE(stopSaid) << "the failed commit is said";
-  EXPECT_TRUE(complete) << "made again after Ignore";
-  EXPECT_EQ(after.at(2), 1) << "kept active";
+  auto stop = box();
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->icon, ui::Icon::Stop);
+  EXPECT_EQ(statuses(), (std::map<int, int>{{1, 1}, {2, 1}, {3, 0}, {4, 0}, {5, 1}, {6, 2}})) << "nothing reached the file";
+  ASSERT_TRUE(answer("Ignore"));
+  expectBox("Process complete...",
+            "2  members have been set to retain and have remained Active.||2  Active members have been made Inactive.",
+            "OK");
+  EXPECT_EQ(statuses(), (std::map<int, int>{{1, 0}, {2, 1}, {3, 0}, {4, 0}, {5, 0}, {6, 2}}));
+  EXPECT_EQ(auditActions(), std::vector<std::string>{"All Members made INACTIVE"});
   db::clearFaults();
 }
 
