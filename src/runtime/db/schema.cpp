@@ -161,6 +161,11 @@ std::vector<Stray> strayObjects(Conn& c, const Layout& l, int waitMs, int& rc) {
   };
   std::vector<std::string> keys;
   for (auto& k : l.keys) keys.push_back(base::upper(l.table + "_" + k.name));
+  // The layer's own indexes beside the keys (half-added rows, the row count).
+  if (!l.unsavedIndex.empty()) {
+    keys.push_back(base::upper(l.unsavedIndex));
+    keys.push_back(base::upper(rowsIndexName(l)));
+  }
   sqlite3_stmt* st = c.prepare("SELECT type, name, tbl_name, sql IS NULL FROM sqlite_master");
   if (!st) {
     rc = sqlite3_errcode(c.db);
