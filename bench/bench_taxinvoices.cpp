@@ -523,7 +523,9 @@ std::string whereTheyPart(const std::string& a, const std::string& b) {
 // byte. "ratio" is the median run over the median raw program.
 void BM_LargeInvoicesAgainstRaw(benchmark::State& state) {
   setUp();
-  chosen = kMembers;
+  const int members = int(state.range(0));
+  useMembers(members);
+  chosen = members;
   base::Clock::set(base::makeDate(12, 15, 2026), 3780001);
   const base::Date date = invoiceDate();
   bench::RawProcess raw(bench::rawSide<RawInvoices>([date](RawInvoices& r, std::string& out) {
@@ -561,10 +563,12 @@ void BM_LargeInvoicesAgainstRaw(benchmark::State& state) {
   }
   base::Clock::reset();
   std::remove(rawList().c_str());
+  chosen = kMembers;
+  useMembers(kMembers);
   turns.report(state, "invoices", "raw");
   state.counters["text_bytes"] = double(written.size());
 }
-BENCHMARK(BM_LargeInvoicesAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
+BENCHMARK(BM_LargeInvoicesAgainstRaw)->Arg(kMembers)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 
 // The invoice batch summary over the same 10,000 members, and over 100,000
 // in a folder of their own, in number order (the run's checklist, a report
