@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -76,48 +77,60 @@ const std::set<std::string>& plantedElsewhere() {
   return names;
 }
 
-// The names the scenarios of one run claimed, to plant each once: a
-// folder shared by the test processes one ctest run starts (their parent),
-// made anew for each run. Claims of runs that have ended are removed.
+// The names the scenarios of one CTest run claimed, to plant each once: a
+// folder shared by the test processes that run starts (their parent, made
+// anew for each run); claims of runs that have ended are removed. A test
+// started otherwise (by hand) shares nothing and plants every name.
 class ScenarioClaims {
  public:
   ScenarioClaims() {
+    const pid_t parent = ::getppid();
+    if (firstLine("/proc/" + std::to_string(parent) + "/comm") != "ctest") return;
     const std::string prefix = "qvscenario-claims.";
     const fs::path tmp = fs::temp_directory_path();
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(tmp, ec)) {
       const std::string n = e.path().filename().string();
-      if (n.starts_with(prefix) && n != prefix + runKey(::getppid()) && !running(n.substr(prefix.size())))
+      if (n.starts_with(prefix) && n != prefix + runKey(parent) && !running(n.substr(prefix.size())))
         fs::remove_all(e.path(), ec);
     }
-    folder_ = tmp / (prefix + runKey(::getppid()));
+    folder_ = tmp / (prefix + runKey(parent));
     fs::create_directories(folder_, ec);
   }
   // True for the first scenario of the run to claim `name`.
   bool claim(const std::string& name) const {
+    if (folder_.empty()) return true;
     std::string leaf;
     for (char c : name) leaf += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
     const int fd = ::open((folder_ / leaf).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) return errno != EEXIST;
     ::close(fd);
     return true;
   }
 
  private:
-  // A process by its id and the time it started: its id alone may be reused.
-  static std::string runKey(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  static std::string firstLine(const std::string& file) {
+    std::ifstream in(file);
     std::string line;
     std::getline(in, line);
-    std::istringstream rest(line.substr(line.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && rest >> field; ++i) {
+    return line;
+  }
+  // A process by its id and the time it started: its id alone may be reused.
+  static std::string runKey(pid_t pid) {
+    const std::string line = firstLine("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = line.rfind(')');
+    std::string field = "gone";
+    if (close != std::string::npos && close + 2 <= line.size()) {
+      std::istringstream rest(line.substr(close + 2));
+      for (int i = 3; i <= 22 && rest >> field; ++i) {
+      }
     }
     return std::to_string(pid) + "." + field;
   }
   static bool running(const std::string& key) {
     const std::size_t dot = key.find('.');
-    return dot != std::string::npos && runKey(std::stoi(key.substr(0, dot))) == key;
+    return dot != std::string::npos && key.find_first_not_of("0123456789") == dot &&
+           runKey(std::stoi(key.substr(0, dot))) == key;
   }
   fs::path folder_;
 };
