@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -212,20 +213,47 @@ TEST_P(HostileScenario, NothingPlantedAtANameItReachesIsFollowedOrWaitedOn) {
   const std::vector<std::string> kept = listing();
   UserFilesWatch watch(canary, s.outside() / "folder");
   ASSERT_TRUE(watch.ok());
-  for (const std::string& n : names)
-    for (Plant p : kPlants) {
-      SCOPED_TRACE(n + " holding " + nameOf(p));
-      s.empty();
-      ASSERT_TRUE(plantAt(s.work() / n, p, canary, s.outside() / "folder")) << n;
-      ASSERT_EQ(watch.events(), 0);
-      const Ended e = s.run(std::chrono::seconds(60));
-      EXPECT_FALSE(e.hung) << "the run did not end in its time\n" << e.output;
-      EXPECT_EQ(e.signal, 0) << "the run was ended by signal " << e.signal << "\n" << e.output;
-      EXPECT_EQ(watch.events(), 0) << "the user's file or folder was opened, changed or removed\n" << e.output;
-      EXPECT_EQ(slurp(canary), "private");
-      EXPECT_EQ(listing(), kept);
-      watch.events();  // this test's own looks
+  // One run with the plant at a set of names at once, checked.
+  auto tryRun = [&](const std::vector<std::string>& at, Plant p) {
+    s.empty();
+    for (const std::string& n : at) EXPECT_TRUE(plantAt(s.work() / n, p, canary, s.outside() / "folder")) << n;
+    EXPECT_EQ(watch.events(), 0);
+    const Ended e = s.run(std::chrono::seconds(60));
+    EXPECT_FALSE(e.hung) << "the run did not end in its time\n" << e.output;
+    EXPECT_EQ(e.signal, 0) << "the run was ended by signal " << e.signal << "\n" << e.output;
+    EXPECT_EQ(watch.events(), 0) << "the user's file or folder was opened, changed or removed\n" << e.output;
+    EXPECT_EQ(slurp(canary), "private");
+    EXPECT_EQ(listing(), kept);
+    watch.events();  // this test's own looks
+    return !e.hung && e.signal == 0 && e.status == clean.status && !::testing::Test::HasFailure();
+  };
+  // Each plant first at every name at once (but a name inside another's
+  // folder): a run that went through its steps as the clean run did met
+  // each of them, as the programs go on past a name they refuse (a
+  // picture, a setting). A run that stopped otherwise may have stopped at
+  // the first it met: then each half is planted again, down to one name.
+  std::vector<std::string> together, alone;
+  for (const std::string& n : names) {
+    bool inside = false;
+    for (const std::string& other : names) inside = inside || n.starts_with(other + "/");
+    (inside ? alone : together).push_back(n);
+  }
+  std::function<void(const std::vector<std::string>&, Plant)> cover = [&](const std::vector<std::string>& at,
+                                                                          Plant p) {
+    if (at.empty()) return;
+    {
+      SCOPED_TRACE((at.size() == 1 ? at.front() : std::to_string(at.size()) + " names at once") + " holding " +
+                   nameOf(p));
+      if (tryRun(at, p) || at.size() == 1) return;
     }
+    const auto half = at.begin() + std::ptrdiff_t(at.size() / 2);
+    cover(std::vector<std::string>(at.begin(), half), p);
+    cover(std::vector<std::string>(half, at.end()), p);
+  };
+  for (Plant p : kPlants) {
+    cover(together, p);
+    for (const std::string& n : alone) cover({n}, p);
+  }
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::string>& info) {
