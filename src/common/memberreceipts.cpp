@@ -1,8 +1,10 @@
 #include "common/memberreceipts.h"
 
+#include "common/opendatafile.h"
 #include "common/warnings.h"
 #include "data/receipts.h"
 #include "data/use.h"
+#include "runtime/db/errors.h"
 #include "runtime/fiber/thread.h"
 #include "runtime/ui/dialogs.h"
 
@@ -29,8 +31,19 @@ bool MemberReceipts::totals(std::int32_t memberId, base::Decimal& subs, base::De
   } parts[] = {{subs_, "Amount", "SubsRC", subs}, {sundry_, "AMOUNT2", "SundryRC", sundry}};
   for (Part& part : parts) {
     std::int64_t n = 0;
-    int rc = part.v.open();
-    if (rc == 0) rc = part.v.totals(part.field, n, part.sum);
+    auto read = [&] {
+      int rc = part.v.open();
+      return rc == 0 ? part.v.totals(part.field, n, part.sum) : rc;
+    };
+    int rc = read();
+    // A key found short of its rows is rebuilt first (the program ends when
+    // the user says No): no total is shown from it.
+    db::FileHandle* shortOf = nullptr;
+    if (rc == db::BadKeyFile && part.v.keysWhole(&shortOf) == db::BadKeyFile && shortOf) {
+      part.v.close();
+      RebuildDamagedKeys(*shortOf);
+      rc = read();
+    }
     part.v.close();
     if (rc != 0) {
       ShowFileWarning(35, part.label);

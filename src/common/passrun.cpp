@@ -12,6 +12,7 @@
 
 #include "common/audit.h"
 #include "common/fileuses.h"
+#include "common/opendatafile.h"
 #include "common/passticks.h"
 #include "common/placement.h"
 #include "common/safetycopy.h"
@@ -301,8 +302,17 @@ void PassRun::readEnded(int code, const db::FileError& error) {
     closeWindow(PassCounts::End::Completed);
     return;
   }
-  restoreError(error);
-  ShowFileWarning(35, label());
+  // A key found short of its rows: the run stops here with nothing more
+  // written, and the key is rebuilt once the run's transaction and window
+  // are done with the file (its warning names the damage; not 35's read
+  // error).
+  db::FileHandle* shortOf = nullptr;
+  if (code == db::BadKeyFile && view_ && view_->keysWhole(&shortOf) == db::BadKeyFile && shortOf) {
+    damagedKeys_ = shortOf;
+  } else {
+    restoreError(error);
+    ShowFileWarning(35, label());
+  }
   closeWindow(PassCounts::End::ReadError);
 }
 
@@ -830,6 +840,7 @@ void PassRun::run() {
   lastStretchNext_ = false;
   db::takeKeptOutcome(&t_);  // a thread's before this one at its address
   ended_ = false;
+  damagedKeys_ = nullptr;
   readFirst_ = false;
   carried_.reset();
   progress();
@@ -927,6 +938,7 @@ void PassRun::run() {
   endScan();
   if (scratch) finishScratch();
   view_.reset();
+  if (damagedKeys_) RebuildDamagedKeys(*std::exchange(damagedKeys_, nullptr));
   csv_.reset();
   uses.release();
   if (end) end(counts_);

@@ -337,6 +337,7 @@ class PassRun {
   db::FileHandle& primary_;
   std::unique_ptr<ProgressWindow> progress_;
   std::unique_ptr<db::View> view_;
+  db::FileHandle* damagedKeys_ = nullptr;  // a key found short, rebuilt as the run ends
   std::unique_ptr<db::CsvView> csv_;  // instead of view_ for a CSV primary file
   std::int64_t csvRead_ = 0;          // bytes of it read so far
   ProgressCount count_;

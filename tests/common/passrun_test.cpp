@@ -33,6 +33,7 @@
 #include "runtime/db/file.h"
 #include "runtime/db/files.h"
 #include "runtime/db/view.h"
+#include "support/keydamage.h"
 
 namespace qv {
 namespace {
@@ -516,6 +517,31 @@ TEST_F(PassRunTest, AReadErrorOrAFileCopiedOverInATickWritesNothingOfItAndEndsTh
     drop();
     handled.clear();
   }
+}
+
+// A pass whose key lost entries (a disk fault, a folder copied while a
+// station wrote) stops before it writes anything, says the key is damaged
+// (not a read error) and rebuilds it when the user agrees; the next run
+// then marks every item.
+TEST_F(PassRunTest, AKeyThatLostEntriesStopsThePassBeforeItWritesAndIsRebuilt) {
+  seed(200);
+  ASSERT_TRUE(test::loseKeyEntries(dir_ + "/items.tps", "NumberKey", "Number BETWEEN 20 AND 30"));
+  start(Settings());
+  auto said = box();
+  ASSERT_TRUE(said.has_value());
+  EXPECT_EQ(said->caption, "Invalid Key");
+  EXPECT_NE(said->text.find("items.tps key file is invalid."), std::string::npos) << said->text;
+  ASSERT_TRUE(answer("Yes"));
+  EXPECT_FALSE(box().has_value()) << "no read error after the damage box";
+  EXPECT_FALSE(open());
+  EXPECT_EQ(counts.end, PassCounts::End::ReadError);
+  EXPECT_EQ(counts.written, 0);
+  for (auto& [n, item] : items()) EXPECT_EQ(item.first, 0) << n;
+  EXPECT_EQ(items().size(), 200u) << "the rebuilt key reaches every item";
+  start(Settings());
+  while (open()) driver_.timer(1);
+  EXPECT_EQ(counts.end, PassCounts::End::Completed);
+  for (auto& [n, item] : items()) EXPECT_EQ(item.first, 1) << n;
 }
 
 TEST_F(PassRunTest, ATickCommitsOnceForItsTimeAndCancelKeepsExactlyWhatWasCommitted) {

@@ -204,6 +204,24 @@ TEST_F(BrowseMembersTest, ATabWhoseKeyLostEntriesOffersTheRebuildBeforeItShowsAn
     }
 }
 
+// The receipt file's member key short of a member's receipts: the panel
+// shows no short total; the damage box offers the rebuild first, and the
+// member's whole total shows after it.
+TEST_F(BrowseMembersTest, APanelTotalFromAKeyThatLostEntriesWaitsForTheRebuild) {
+  receipt(1, 10, 1);
+  sql("subsrc.tps",
+      "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+      "INSERT INTO records (MemberID, ReceiptNumber, DatePaid, TimePaid, MemberNumber, DESCRIPTION, CashCheque, Amount) "
+      "SELECT 1, i, 80000, i, 1, 'Subscription', 'Cash', 100 FROM n");  // in cents
+  ASSERT_TRUE(test::loseKeyEntries(dir_ + "/subsrc.tps", "Foreign_TransSUBKey", "TimePaid BETWEEN 100 AND 200"));
+  open("");
+  expectBox("Invalid Key", "subsrc.tps key file is invalid.  Do you want to rebuild the key?", "Yes");
+  ASSERT_TRUE(isOpen("BrowseMembers"));
+  select("Adams");
+  EXPECT_FALSE(box().has_value());
+  EXPECT_EQ(field("?TOTALSUBSPAID"), "6,009.00");
+}
+
 // Past 99,999 members the count is whole, as the statistics count them.
 TEST_F(BrowseMembersTest, ACountPast99999IsShownWhole) {
   sql("members2.tps",

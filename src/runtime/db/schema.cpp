@@ -161,7 +161,7 @@ std::vector<Stray> strayObjects(Conn& c, const Layout& l, int waitMs, int& rc) {
   };
   std::vector<std::string> keys;
   for (auto& k : l.keys) keys.push_back(base::upper(l.table + "_" + k.name));
-  // The layer's own indexes of a file that keeps unsaved rows.
+  // The program's own indexes beside the keys (the unsaved rows, the count).
   if (!l.unsavedIndex.empty()) {
     keys.push_back(base::upper(l.unsavedIndex));
     keys.push_back(base::upper(rowsIndexName(l)));
