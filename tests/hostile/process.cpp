@@ -94,7 +94,7 @@ std::set<std::string> tracedNames(const std::string& trace, const std::string& r
 
 bool librariesOwn(const std::string& name) {
   return name.starts_with(".cache") || name.starts_with(".fonts") || name.starts_with(".fontconfig") ||
-         name.starts_with(".local") || name.starts_with(".config");
+         name.starts_with(".local") || name.starts_with(".config") || name.starts_with(".cups");
 }
 
 }  // namespace qv::test

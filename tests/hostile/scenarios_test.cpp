@@ -18,10 +18,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -76,48 +78,60 @@ const std::set<std::string>& plantedElsewhere() {
   return names;
 }
 
-// The names the scenarios of one run claimed, to plant each once: a
-// folder shared by the test processes one ctest run starts (their parent),
-// made anew for each run. Claims of runs that have ended are removed.
+// The names the scenarios of one CTest run claimed, to plant each once: a
+// folder shared by the test processes that run starts (their parent, made
+// anew for each run); claims of runs that have ended are removed. A test
+// started otherwise (by hand) shares nothing and plants every name.
 class ScenarioClaims {
  public:
   ScenarioClaims() {
+    const pid_t parent = ::getppid();
+    if (firstLine("/proc/" + std::to_string(parent) + "/comm") != "ctest") return;
     const std::string prefix = "qvscenario-claims.";
     const fs::path tmp = fs::temp_directory_path();
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(tmp, ec)) {
       const std::string n = e.path().filename().string();
-      if (n.starts_with(prefix) && n != prefix + runKey(::getppid()) && !running(n.substr(prefix.size())))
+      if (n.starts_with(prefix) && n != prefix + runKey(parent) && !running(n.substr(prefix.size())))
         fs::remove_all(e.path(), ec);
     }
-    folder_ = tmp / (prefix + runKey(::getppid()));
+    folder_ = tmp / (prefix + runKey(parent));
     fs::create_directories(folder_, ec);
   }
   // True for the first scenario of the run to claim `name`.
   bool claim(const std::string& name) const {
+    if (folder_.empty()) return true;
     std::string leaf;
     for (char c : name) leaf += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
     const int fd = ::open((folder_ / leaf).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) return errno != EEXIST;
     ::close(fd);
     return true;
   }
 
  private:
-  // A process by its id and the time it started: its id alone may be reused.
-  static std::string runKey(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  static std::string firstLine(const std::string& file) {
+    std::ifstream in(file);
     std::string line;
     std::getline(in, line);
-    std::istringstream rest(line.substr(line.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && rest >> field; ++i) {
+    return line;
+  }
+  // A process by its id and the time it started: its id alone may be reused.
+  static std::string runKey(pid_t pid) {
+    const std::string line = firstLine("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = line.rfind(')');
+    std::string field = "gone";
+    if (close != std::string::npos && close + 2 <= line.size()) {
+      std::istringstream rest(line.substr(close + 2));
+      for (int i = 3; i <= 22 && rest >> field; ++i) {
+      }
     }
     return std::to_string(pid) + "." + field;
   }
   static bool running(const std::string& key) {
     const std::size_t dot = key.find('.');
-    return dot != std::string::npos && runKey(std::stoi(key.substr(0, dot))) == key;
+    return dot != std::string::npos && key.find_first_not_of("0123456789") == dot &&
+           runKey(std::stoi(key.substr(0, dot))) == key;
   }
   fs::path folder_;
 };
@@ -199,20 +213,47 @@ TEST_P(HostileScenario, NothingPlantedAtANameItReachesIsFollowedOrWaitedOn) {
   const std::vector<std::string> kept = listing();
   UserFilesWatch watch(canary, s.outside() / "folder");
   ASSERT_TRUE(watch.ok());
-  for (const std::string& n : names)
-    for (Plant p : kPlants) {
-      SCOPED_TRACE(n + " holding " + nameOf(p));
-      s.empty();
-      ASSERT_TRUE(plantAt(s.work() / n, p, canary, s.outside() / "folder")) << n;
-      ASSERT_EQ(watch.events(), 0);
-      const Ended e = s.run(std::chrono::seconds(60));
-      EXPECT_FALSE(e.hung) << "the run did not end in its time\n" << e.output;
-      EXPECT_EQ(e.signal, 0) << "the run was ended by signal " << e.signal << "\n" << e.output;
-      EXPECT_EQ(watch.events(), 0) << "the user's file or folder was opened, changed or removed\n" << e.output;
-      EXPECT_EQ(slurp(canary), "private");
-      EXPECT_EQ(listing(), kept);
-      watch.events();  // this test's own looks
+  // One run with the plant at a set of names at once, checked.
+  auto tryRun = [&](const std::vector<std::string>& at, Plant p) {
+    s.empty();
+    for (const std::string& n : at) EXPECT_TRUE(plantAt(s.work() / n, p, canary, s.outside() / "folder")) << n;
+    EXPECT_EQ(watch.events(), 0);
+    const Ended e = s.run(std::chrono::seconds(60));
+    EXPECT_FALSE(e.hung) << "the run did not end in its time\n" << e.output;
+    EXPECT_EQ(e.signal, 0) << "the run was ended by signal " << e.signal << "\n" << e.output;
+    EXPECT_EQ(watch.events(), 0) << "the user's file or folder was opened, changed or removed\n" << e.output;
+    EXPECT_EQ(slurp(canary), "private");
+    EXPECT_EQ(listing(), kept);
+    watch.events();  // this test's own looks
+    return !e.hung && e.signal == 0 && e.status == clean.status && !::testing::Test::HasFailure();
+  };
+  // Each plant first at every name at once (but a name inside another's
+  // folder): a run that went through its steps as the clean run did met
+  // each of them, as the programs go on past a name they refuse (a
+  // picture, a setting). A run that stopped otherwise may have stopped at
+  // the first it met: then each half is planted again, down to one name.
+  std::vector<std::string> together, alone;
+  for (const std::string& n : names) {
+    bool inside = false;
+    for (const std::string& other : names) inside = inside || n.starts_with(other + "/");
+    (inside ? alone : together).push_back(n);
+  }
+  std::function<void(const std::vector<std::string>&, Plant)> cover = [&](const std::vector<std::string>& at,
+                                                                          Plant p) {
+    if (at.empty()) return;
+    {
+      SCOPED_TRACE((at.size() == 1 ? at.front() : std::to_string(at.size()) + " names at once") + " holding " +
+                   nameOf(p));
+      if (tryRun(at, p) || at.size() == 1) return;
     }
+    const auto half = at.begin() + std::ptrdiff_t(at.size() / 2);
+    cover(std::vector<std::string>(at.begin(), half), p);
+    cover(std::vector<std::string>(half, at.end()), p);
+  };
+  for (Plant p : kPlants) {
+    cover(together, p);
+    for (const std::string& n : alone) cover({n}, p);
+  }
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::string>& info) {
