@@ -166,7 +166,7 @@ TEST_F(LetterReportsLongestTest, EveryReportFitsTheLongestData) {
     driver_.start(procedure);
     if (driver_.find("Win_LetterSender")) {
       driver_.window("Win_LetterSender");
-      driver_.set("?LOC:LETTERSENDER", std::string(65, 'W'));
+      driver_.set("?LOC:LETTERSENDER", std::string(52, 'W'));  // the field's whole width
       driver_.press("?Continue");
       if (auto b = box(); b && b->caption == "Please confirm return address...") answer("&Yes");
     }

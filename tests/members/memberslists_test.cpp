@@ -408,7 +408,11 @@ TEST_F(MembersListsTest, AFailedWriteIsNotCounted) {
   auto now = members();
   int tagged = 0;
   for (auto& [id, m] : now) tagged += m.TagMember;
-  EXPECT_EQ(done->text, std::to_string(tagged) + " (All) UN-tagged members have been tagged.");
+  // Counted from what was committed, and never called complete.
+  EXPECT_EQ(done->caption, "Process NOT complete!");
+  EXPECT_EQ(done->text, "The process did NOT complete.||" + std::to_string(tagged) +
+                            " Members were changed.|1  records could not be changed.||Run it again once the cause has "
+                            "been seen to.");
   EXPECT_LT(tagged, 30);
   answer("OK");
 }

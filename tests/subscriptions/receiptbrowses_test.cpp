@@ -219,9 +219,10 @@ TEST_F(ReceiptBrowsesTest, StepLocator) {
   type(kSubs, '7');
   EXPECT_EQ(selectedNumber(kSubs), 1);
 
-  open(kSundry);  // the receipt number tab has no locator
+  open(kSundry);  // the receipt number tab has no locator: the key is refused aloud
   row(kSundry, 2);
-  type(kSundry, '9');
+  EXPECT_FALSE(ui::input::locate(win(kSundry), kList, '9'));
+  driver_.run();
   EXPECT_EQ(selectedNumber(kSundry), 2);
 }
 
