@@ -109,29 +109,47 @@ class RecentCommits {
     return Duration(static_cast<Duration::rep>(middle(perByte_, std::min(rated_, perByte_.size())) * double(bytes)));
   }
   // The journal's part of a commit of `bytes` at the slowest rate of the
-  // recent large commits: what the hold's size is kept within, so that a
+  // recent large commits (its outliers aside, see slowest()): what the
+  // hold's size is kept within, so that a
   // disk shared with other work, whose every byte then costs more, gets
   // smaller commits rather than longer ones.
   Duration slowestBytes(std::int64_t bytes) const {
     if (rated_ == 0) return {};
-    const auto rates = perByte_.cbegin() + static_cast<std::ptrdiff_t>(std::min(rated_, perByte_.size()));
-    return Duration(static_cast<Duration::rep>(*std::max_element(perByte_.cbegin(), rates) * double(bytes)));
+    return Duration(static_cast<Duration::rep>(slowest(perByte_, std::min(rated_, perByte_.size())) * double(bytes)));
   }
   // What a commit of `bytes` may take as the disk has been of late: the
-  // longest wait beyond its journal's usual cost any recent commit met (a
-  // sync held back by other work on the disk), and the journal at the
-  // slowest recent rate. A station waiting for the hold is let in by this,
+  // longest wait beyond its journal's usual cost the recent commits met (a
+  // sync held back by other work on the disk; their outliers aside, see
+  // slowest()), and the journal at the slowest recent rate. A station waiting for the hold is let in by this,
   // so that a disk that stalls now and then does not take its wait past
   // its bound by more than the stall its own commit meets.
   Duration slowestFor(std::int64_t bytes) const {
-    Duration stall{};
-    for (auto i = std::size_t(0); i < std::min(next_, took_.size()); ++i)
-      stall = std::max(stall, took_[i] - std::min(took_[i], usualFor(bytes_[i])));
-    return stall + slowestBytes(bytes);
+    std::array<Duration, PassRun::kRecentCommits> stalls{};
+    const std::size_t n = std::min(next_, took_.size());
+    for (auto i = std::size_t(0); i < n; ++i) stalls[i] = took_[i] - std::min(took_[i], usualFor(bytes_[i]));
+    return slowest(stalls, n) + slowestBytes(bytes);
   }
 
  private:
   static constexpr std::int64_t kRatedBytes = std::int64_t(256) << 10;
+  // The slowest of the first n values but the kOutliers slowest (fewer
+  // while the window holds few commits): a commit
+  // whose thread lost its processor to other work for a while on a busy
+  // machine says nothing of the next one's disk, and a pass that took it
+  // as the rule would commit at every look that found a station waiting,
+  // each commit with its syncs, until it had passed out of the window.
+  // A disk that is slow over and over (another program writing to it)
+  // keeps the value up.
+  static constexpr std::size_t kOutliers = 2;
+  template <class T>
+  static T slowest(const std::array<T, PassRun::kRecentCommits>& values, std::size_t n) {
+    if (n == 0) return T{};
+    std::array<T, PassRun::kRecentCommits> sorted = values;
+    const std::size_t at = n - 1 - std::min(kOutliers, n / 4);
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(at),
+                     sorted.begin() + static_cast<std::ptrdiff_t>(n));
+    return sorted[at];
+  }
   template <class T>
   static T middle(const std::array<T, PassRun::kRecentCommits>& values, std::size_t n) {
     std::array<T, PassRun::kRecentCommits> sorted = values;
