@@ -761,48 +761,20 @@ void BM_BatchSummaryAgainstRaw(benchmark::State& state) {
   fiber::registerProcedure("Rpt_Tax_InvoiceBatchSummary", Rpt_Tax_InvoiceBatchSummary);
   defaults().REPORTKEY = "MBR:MemberKey";
   defaults().REPORTFILTER = "";
-  static report::FixedMetrics metrics;
-  setReportMetrics(&metrics);
-  defaults().USERNOTWANTPREVIEW = 1;
+  // What the raw side prints in the page frame, set before its process starts.
   base::Clock::set(base::makeDate(3, 15, 2027), 3780001);
   GLO.ClubName = "Tessmere Bowling Club";
   GLO.REPORTSORTMSG1 = "Member number";
   GLO.REPORTSORTMSG2 = "All members";
-  int pages = 0;
-  std::string text;
-  setPrinterOutput([&](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
-    pages = q.size();
-    text.clear();
-    report::renderText(q, [&](std::string_view page) { text += page; });
-    return true;
-  });
   bench::RawProcess raw(bench::rawSide<RawSummary>([](RawSummary& r, std::string& out) { r.write(out); }));
-  ui::Driver d;
-  bench::Turns turns;
-  std::string rawText;
-  for (auto _ : state) {
-    turns.time(0, [&] {
-      d.start(Rpt_Tax_InvoiceBatchSummary, "Report");
-      d.dialog("Bench");
-    });
-    bench::RawProcess::Result r = raw.run();
-    turns.add(1, r.ms, r.cpuMs);
-    rawText = std::move(r.out);
-    if (text.empty() || text != rawText) {
-      static std::string why;
-      why = text.empty() ? "nothing was printed" : bench::firstDifference(text, rawText);
-      state.SkipWithError(why.c_str());
-      break;
-    }
-  }
-  setPrinterOutput(nullptr);
-  setReportMetrics(nullptr);
+  bench::runReportInTurns(state, Rpt_Tax_InvoiceBatchSummary, raw, nullptr,
+                          [](int, const std::string& text, const std::string& rawText) {
+                            if (text.empty()) return std::string("nothing was printed");
+                            return text == rawText ? std::string() : bench::firstDifference(text, rawText);
+                          });
   base::Clock::reset();
   fiber::registerProcedure("Rpt_Tax_InvoiceBatchSummary", Nothing);
   useMembers(kMembers);
-  turns.report(state, "summary", "raw");
-  state.counters["pages"] = pages;
-  state.counters["text_bytes"] = double(text.size());
 }
 BENCHMARK(BM_BatchSummaryAgainstRaw)->Arg(kMembers)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 

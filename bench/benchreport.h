@@ -60,14 +60,15 @@ inline void reportAgainstRaw(benchmark::State& state, const char* side, double r
 
 // The report and a raw side doing the same work (in a process of its own)
 // taken in turns within one run, so that the load of the machine weighs on
-// both alike. The raw side's turn gives the count of lines it made; the
-// report must print pages and the raw side its `lines` before a time
-// counts. "ratio" is the median report (laid out and rendered as text) over
-// the median raw side. The pages are rendered as a printer takes them, a
-// page at a time, into a text kept from turn to turn as the raw side keeps
-// its own: neither side's figure is the kernel handing it fresh memory.
-inline void runReportOverRaw(benchmark::State& state, fiber::Procedure procedure, std::int64_t lines, RawProcess& raw,
-                             const char* answer = nullptr) {
+// both alike. After each turn `fault(pages, text, rawOut)` says what is
+// wrong ("" for nothing) before a time counts. "ratio" is the median
+// report (laid out and rendered as text) over the median raw side. The
+// pages are rendered as a printer takes them, a page at a time, into a text
+// kept from turn to turn as the raw side keeps its own: neither side's
+// figure is the kernel handing it fresh memory.
+inline void runReportInTurns(
+    benchmark::State& state, fiber::Procedure procedure, RawProcess& raw, const char* answer,
+    const std::function<std::string(int pages, const std::string& text, const std::string& rawOut)>& fault) {
   static report::FixedMetrics metrics;
   setReportMetrics(&metrics);
   defaults().USERNOTWANTPREVIEW = 1;
@@ -90,12 +91,10 @@ inline void runReportOverRaw(benchmark::State& state, fiber::Procedure procedure
     });
     const RawProcess::Result r = raw.run();
     turns.add(1, r.ms, r.cpuMs);
-    const std::int64_t made = std::stoll(r.out);
-    if (pages == 0 || made != lines) {
-      static std::string why;
-      why = "the report printed " + std::to_string(pages) + " pages, the raw side " + std::to_string(made) +
-            " lines of " + std::to_string(lines);
-      state.SkipWithError(why.c_str());
+    if (std::string why = fault(pages, text, r.out); !why.empty()) {
+      static std::string kept;
+      kept = std::move(why);
+      state.SkipWithError(kept.c_str());
       break;
     }
   }
@@ -104,6 +103,18 @@ inline void runReportOverRaw(benchmark::State& state, fiber::Procedure procedure
   state.counters["pages"] = pages;
   state.counters["text_bytes"] = double(text.size());
   turns.report(state, "report", "raw");
+}
+
+// The raw side's turn gives the count of lines it made; the report must
+// print pages and the raw side its `lines`.
+inline void runReportOverRaw(benchmark::State& state, fiber::Procedure procedure, std::int64_t lines, RawProcess& raw,
+                             const char* answer = nullptr) {
+  runReportInTurns(state, procedure, raw, answer, [lines](int pages, const std::string&, const std::string& rawOut) {
+    const std::int64_t made = std::stoll(rawOut);
+    if (pages != 0 && made == lines) return std::string();
+    return "the report printed " + std::to_string(pages) + " pages, the raw side " + std::to_string(made) +
+           " lines of " + std::to_string(lines);
+  });
 }
 
 }  // namespace qv::bench
