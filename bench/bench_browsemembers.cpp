@@ -13,10 +13,12 @@
 // and a million in others, kept between runs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -564,6 +566,67 @@ void BM_MembersOpenOverRaw(benchmark::State& state) {
   useMembers(kMembers);
 }
 BENCHMARK(BM_MembersOpenOverRaw)->Arg(kMembers)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The member browse opened as at a start: in a process of its own, forked
+// for each turn, with nothing of the files in SQLite's caches (the system's
+// file cache as a second start finds it). Times the open to its first page
+// and panel; read_MB is what the process read from files meanwhile.
+void BM_MembersOpenInANewProcess(benchmark::State& state) {
+  const int members = int(state.range(0));
+  makeData();
+  useMembers(members);
+  db::releaseIdleConnections();
+  std::vector<double> ms, readMb;
+  auto readBytes = [] {
+    std::FILE* io = std::fopen("/proc/self/io", "r");
+    long long rchar = -1;
+    if (io) {
+      char key[32];
+      long long value = 0;
+      while (std::fscanf(io, "%31s %lld", key, &value) == 2)
+        if (std::string(key) == "rchar:") rchar = value;
+      std::fclose(io);
+    }
+    return rchar;
+  };
+  for (auto _ : state) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+      state.SkipWithError("no pipe");
+      break;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(pipeFds[0]);
+      Desk d;
+      useMembers(members);
+      const long long before = readBytes();
+      const auto t0 = Clock::now();
+      d.open();
+      const double took[2] = {std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
+                              double(readBytes() - before) / 1e6};
+      (void)!::write(pipeFds[1], took, sizeof took);
+      ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    double took[2] = {-1, 0};
+    const bool got = ::read(pipeFds[0], took, sizeof took) == sizeof took;
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!got || took[0] < 0) {
+      state.SkipWithError("the open failed in its process");
+      break;
+    }
+    ms.push_back(took[0]);
+    readMb.push_back(took[1]);
+    state.SetIterationTime(took[0] / 1000);
+  }
+  state.counters["median_ms"] = bench::Turns::median(ms);
+  state.counters["read_MB"] = bench::Turns::median(readMb);
+  useMembers(kMembers);
+}
+BENCHMARK(BM_MembersOpenInANewProcess)->Arg(100000)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Both first pages in turns (browse, raw, raw reading again, ...), their
 // medians compared: the browse's (a new tab and back, the view reset and

@@ -162,7 +162,9 @@ TEST_F(BrowseMembersTest, ATabWhoseKeyLostEntriesOffersTheRebuildBeforeItShowsAn
   };
   for (const bool rebuild : {false, true})
     for (const Case& c : {Case{1, "NameKey", "LastName BETWEEN 'Many0020' AND 'Many0030'"},
-                          Case{2, "MEMBERNUMBERKEY", "MemberNumber BETWEEN 120 AND 130"}}) {
+                          Case{2, "MEMBERNUMBERKEY", "MemberNumber BETWEEN 120 AND 130"},
+                          // The file's own index its rows are counted by.
+                          Case{1, "qv_rows", "MemberNumber BETWEEN 120 AND 130"}}) {
       SCOPED_TRACE(std::string(c.key) + (rebuild ? ", rebuilt" : ", not rebuilt"));
       sql("members2.tps",
           "REINDEX; DELETE FROM records WHERE MemberID > 100; "

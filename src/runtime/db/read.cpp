@@ -559,8 +559,22 @@ int keyKnownWhole(FileHandle& f, int key) {
   const std::int64_t entries = countWhileUnchanged(
       f, r, "SELECT count(*) FROM " + table + " INDEXED BY " + index + (k.optional() ? " WHERE " + k.predicate : ""),
       rc);
+  // The table's rows from the layer's own one-entry-per-row index where the
+  // file holds it (its pages are a few hundredths of the table's, so a
+  // first look at a large file reads in proportion to the key, not the
+  // file); else from the table's own pages. An index that lost entries of
+  // its own shows as more entries than rows: damage found all the same.
+  std::string rowsFrom = " NOT INDEXED";
+  if (const std::string rowsIndex = rowsIndexName(l); !rowsIndex.empty() && rc == SQLITE_ROW) {
+    if (sqlite3_stmt* st = r.conn->prepare("SELECT 1 FROM " + quoteName(r.schema) +
+                                           ".sqlite_master WHERE type = 'index' AND name = ?1")) {
+      sqlite3_bind_text(st, 1, rowsIndex.c_str(), -1, SQLITE_TRANSIENT);
+      if (stepRead(st, readWait(f)) == SQLITE_ROW) rowsFrom = " INDEXED BY " + quoteName(rowsIndex);
+      sqlite3_reset(st);
+    }
+  }
   std::int64_t rows = 0;
-  if (rc == SQLITE_ROW) rows = countWhileUnchanged(f, r, "SELECT count(*) FROM " + table + " NOT INDEXED", rc);
+  if (rc == SQLITE_ROW) rows = countWhileUnchanged(f, r, "SELECT count(*) FROM " + table + rowsFrom, rc);
   if (rc != SQLITE_ROW) return sqlFail(rc, r.conn->db, f.name());
   bool whole = entries == rows;
   if (!whole && entries < rows && k.optional()) {
