@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "benchdata.h"
+#include "rawsqlite.h"
 #include "common/globals.h"
 #include "common/runtime_setup.h"
 #include "data/club.h"
@@ -269,7 +270,7 @@ class RawCommits {
   }
   static sqlite3* openDb(const char* name, const char* schema) {
     sqlite3* c = nullptr;
-    if (sqlite3_open_v2(name, &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+    if (sqlite3_open_v2(name, &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, bench::kPlainVfs) !=
         SQLITE_OK)
       std::abort();
     sqlite3_exec(c, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);

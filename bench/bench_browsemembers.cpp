@@ -377,7 +377,7 @@ struct RawFirstPage {
   explicit RawFirstPage(int pageRows, bool keepShown = true) : rows(pageRows), keep(keepShown) {
     const db::Layout& l = db::layoutOf<Members2>();
     const std::string file = db::findInFolder(l.diskName);
-    if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, bench::kPlainVfs) != SQLITE_OK)
       std::abort();
     const std::string sql = "SELECT pos, TagMember, LastName, FirstName, MIDDLENAME, SALUTATION, MemberNumber, "
                             "MemberType, Active, HL, SpareDate1 FROM \"" + l.table +
@@ -463,7 +463,7 @@ struct RawOpen {
     template <class R>
     void open() {
       const std::string file = db::findInFolder(db::layoutOf<R>().diskName);
-      if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+      if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, bench::kPlainVfs) != SQLITE_OK)
         std::abort();
     }
     sqlite3_stmt* prepare(const std::string& sql) {

@@ -50,6 +50,7 @@
 // the timing: a quarter inactive, a third with an override, one in twenty
 // set to keep its status.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -63,6 +64,8 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -87,6 +90,75 @@
 #include "syncprobe.h"
 #include "turns.h"
 #include "writelocks.h"
+
+// The record layer traces its own connections' statements (to bound how
+// long one runs), which takes the place of the trace the write locks are
+// timed by (bench/writelocks.h): here every connection of this program
+// keeps both, the layer's called as it asked and the write locks' beside.
+namespace tracebeside {
+
+using Callback = int (*)(unsigned, void*, void*, void*);
+struct Trace {
+  unsigned mask = 0;
+  Callback call = nullptr;
+  void* context = nullptr;
+};
+struct Traces {
+  std::mutex m;
+  std::map<sqlite3*, Trace> layer;  // the trace the program asked for
+  std::map<sqlite3*, bool> locks;   // the write locks' trace is on
+};
+// Kept past the program's end: connections close as their statics go.
+Traces& traces() {
+  static Traces* t = new Traces;
+  return *t;
+}
+
+sqlite3* connectionOf(unsigned what, void* p) {
+  return what == SQLITE_TRACE_CLOSE ? static_cast<sqlite3*>(p) : sqlite3_db_handle(static_cast<sqlite3_stmt*>(p));
+}
+
+int both(unsigned what, void*, void* p, void* x) {
+  sqlite3* c = connectionOf(what, p);
+  Trace layer;
+  bool locks = false;
+  {
+    Traces& t = traces();
+    std::lock_guard<std::mutex> hold(t.m);
+    if (auto it = t.layer.find(c); it != t.layer.end()) layer = it->second;
+    locks = t.locks.count(c) > 0;
+    if (what == SQLITE_TRACE_CLOSE) {
+      t.layer.erase(c);
+      t.locks.erase(c);
+    }
+  }
+  if (locks && what == SQLITE_TRACE_PROFILE) qv::bench::traceWriteLock(what, nullptr, p, x);
+  if (layer.call && (layer.mask & what)) layer.call(what, layer.context, p, x);
+  return 0;
+}
+
+}  // namespace tracebeside
+
+extern "C" int sqlite3_trace_v2(sqlite3* c, unsigned mask, tracebeside::Callback call, void* context) {
+  using Real = int (*)(sqlite3*, unsigned, tracebeside::Callback, void*);
+  static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "sqlite3_trace_v2"));
+  tracebeside::Traces& t = tracebeside::traces();
+  unsigned all = 0;
+  {
+    std::lock_guard<std::mutex> hold(t.m);
+    if (call == qv::bench::traceWriteLock) {
+      if (mask) t.locks[c] = true;
+      else t.locks.erase(c);
+    } else if (mask && call) {
+      t.layer[c] = {mask, call, context};
+    } else {
+      t.layer.erase(c);
+    }
+    if (t.locks.count(c)) all |= SQLITE_TRACE_PROFILE;
+    if (auto it = t.layer.find(c); it != t.layer.end()) all |= it->second.mask;
+  }
+  return real(c, all | SQLITE_TRACE_CLOSE, tracebeside::both, nullptr);
+}
 
 namespace {
 

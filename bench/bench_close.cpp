@@ -4,8 +4,8 @@
 // program that copies the one changed file into the copies' folder and
 // syncs it (read and write in 1 MiB blocks, fsync, rename over the old
 // copy, fsync of the folder), for the ratio. Before each turn of either
-// side one member is changed through the record layer (untimed), so the
-// member file is the one file changed. Beside them, for reference, copying
+// side the disk is settled (sync) and one member is changed through the
+// record layer (untimed), so the member file is the one file changed. Beside them, for reference, copying
 // every file as the close did before ("every_file_ms"), and a close with
 // nothing changed ("nothing_changed_ms").
 //
@@ -118,8 +118,13 @@ void BM_CloseOneFileChanged(benchmark::State& state) {
   std::vector<double> unchanged;  // a close with nothing changed
   int turn = 0;
   for (auto _ : state) {
+    // Each turn starts from a settled disk: what the untimed steps before it
+    // left to the file system (the reference's copies of every file, the
+    // old copies freed) is neither side's cost.
+    ::sync();
     changeOneMember(++turn);
     turns.time(0, [] { MakeSafetyCopies(); });
+    ::sync();
     changeOneMember(++turn);
     turns.time(1, [&] { plainCopy(db::findInFolder("members2.tps"), raw, "members2.tps"); });
     if (turn % 4 == 2) turns.time(2, [&] { copyEveryFile(folder); });

@@ -190,7 +190,7 @@ std::map<std::string, std::string, std::less<>> rawFees() {
   sqlite3* c = nullptr;
   const db::Layout& l = db::layoutOf<MTypes>();
   if (sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK)
+                      bench::kPlainVfs) != SQLITE_OK)
     std::abort();
   sqlite3_stmt* st = nullptr;
   const std::string sql = "SELECT MemberType, SUBSCRIPTIONFEE FROM \"" + l.table + "\"";

@@ -65,7 +65,7 @@ using Clock = std::chrono::steady_clock;
 // cache, the layer's journal and sync (the same syncs on both sides).
 sqlite3* rawOpen(const db::Layout& l) {
   sqlite3* conn = nullptr;
-  sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, bench::kPlainVfs);
   sqlite3_exec(conn, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
   return conn;
 }

@@ -92,7 +92,7 @@ struct RawNameTab {
   explicit RawNameTab(int pageRows) : rows(pageRows) {
     const std::string table = db::layoutOf<Members2>().table;
     const std::string file = bench::benchFolder("handicaps") + "/members2.tps";
-    if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, bench::kPlainVfs) != SQLITE_OK)
       std::abort();
     const std::string where = " FROM \"" + table + "\" WHERE (LastName<>'' OR FirstName<>'') ";
     const std::string order = " ORDER BY LastName COLLATE NOCASE, FirstName COLLATE NOCASE, pos";

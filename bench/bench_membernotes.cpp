@@ -73,7 +73,7 @@ class RawNotes : bench::RawListText {
       name_ += ' ';
       name_ += text(3);
       line("detail", 500, y_, held(name_, 55));
-      line("detail", 3500, y_, dateText(sqlite3_column_int(st_, 4)));
+      line("detail", 3500, y_, bench::dateText(sqlite3_column_int(st_, 4)));
       line("detail", 4350, y_, bench::cut(text(5), 15));
       line("detail", 5450, y_, memberNumber(sqlite3_column_int(st_, 6)));
       line("detail", 6800, y_, "Status:");

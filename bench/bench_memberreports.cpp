@@ -217,12 +217,12 @@ class RawHighDetail : bench::RawListText {
       }
       line("detail", 500, y + 420, bench::cut(address2, 35));
       line("detail", 3400, y + 420, bench::cut(text(11), 20));
-      line("detail", 5900, y + 420, dateText(sqlite3_column_int(st_, 12)));
+      line("detail", 5900, y + 420, bench::dateText(sqlite3_column_int(st_, 12)));
       line("detail", 500, y + 630, city);
       line("detail", 3400, y + 630, bench::cut(text(13), 60));
       line("detail", 5900, y + 630, handicap(sqlite3_column_int(st_, 14)));
       line("detail", 6350, y + 630, bench::cut(text(15), 10));
-      line("detail", 7000, y + 630, dateText(sqlite3_column_int(st_, 16)));
+      line("detail", 7000, y + 630, bench::dateText(sqlite3_column_int(st_, 16)));
       line("detail", 500, y + 860, "line 7268x0");
       y_ += 900;
       ++listed;

@@ -88,7 +88,7 @@ void rawRegister() {
   db::create(unu);
   const db::Layout& l = unu.layout();
   sqlite3* c = nullptr;
-  sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, bench::kPlainVfs);
   sqlite3_exec(c, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(c, db::tableSql(l, "main").insert.c_str(), -1, &st, nullptr);

@@ -83,7 +83,7 @@ void BM_RawSqliteTagEveryMember(benchmark::State& state) {
   const db::Layout& l = db::layoutOf<Members2>();
   const auto& t = db::tableSql(l, "main");
   sqlite3* conn = nullptr;
-  sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, bench::kPlainVfs);
   sqlite3_exec(conn, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
   bench::cacheForBulkWrite(conn);
   sqlite3_stmt* select = nullptr;

@@ -155,7 +155,7 @@ struct Raw {
   Raw() {
     makeData();
     sqlite3_open_v2((bench::benchFolder("receiptbrowses") + "/subsrc.tps").c_str(), &db,
-                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, bench::kPlainVfs);
     prepare("SELECT * FROM records WHERE ReceiptNumber <> 0 ORDER BY ReceiptNumber, pos LIMIT ?1", allPage);
     prepare("SELECT count(*), sum(Amount) FROM records WHERE ReceiptNumber <> 0", allSum);
     prepare("SELECT * FROM records WHERE CashCheque <> '' AND CashCheque COLLATE NOCASE = ?1 AND CashCheque = ?1 "
@@ -244,7 +244,7 @@ void plainPass(benchmark::State& state, bool receipts) {
   makeData();
   const std::string dir = bench::benchFolder("receiptbrowses");
   sqlite3* db = nullptr;
-  sqlite3_open_v2((dir + "/members2.tps").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_open_v2((dir + "/members2.tps").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, bench::kPlainVfs);
   sqlite3_exec(db, ("ATTACH '" + dir + "/mtypes.tps' AS t; ATTACH '" + dir + "/subsrc.tps' AS r;").c_str(), nullptr,
                nullptr, nullptr);
   sqlite3_stmt *members = nullptr, *type = nullptr, *paid = nullptr;

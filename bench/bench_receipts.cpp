@@ -151,7 +151,7 @@ struct Raw {
       const db::Layout& layout, const db::KeyDecl& key, const char* stopsOn = nullptr) {
     db::releaseIdleConnections();
     const std::string path = bench::benchFolder("receipts") + "/" + file;
-    if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, bench::kPlainVfs) != SQLITE_OK)
       std::abort();
     std::string table;
     sqlite3_stmt* t = nullptr;

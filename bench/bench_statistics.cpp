@@ -14,10 +14,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "benchdata.h"
 #include "rawprocess.h"
@@ -141,12 +145,11 @@ void BM_StatisticsChain(benchmark::State& state) {
 }
 BENCHMARK(BM_StatisticsChain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The chain's work on SQLite's own API: the four files in the same orders
-// (each key's condition in SQL, as the layer reads them), the member's type
-// looked up per member by its unique key as the join does, under one read lock of the type
-// file for the whole member pass (as a program written on SQLite would hold
-// it, rather than take and drop it for each look-up), the same fields added
-// up into the same figures.
+// The chain's work on SQLite's own API, as a plain program would do it:
+// the member types' fees read once into a table of their own, the member
+// file scanned in its own order (the figures are sums, whatever the
+// order), the receipts likewise, the sundry receipts in number order as
+// the chain reads them; the same fields added up into the same figures.
 struct RawChain {
   struct Figures {
     std::int64_t types = 0, members = 0, receipts = 0, sundry = 0;
@@ -158,21 +161,28 @@ struct RawChain {
   };
   bench::RawFile typ = bench::RawFile::of<MTypes>(), mbr = bench::RawFile::of<Members2>(),
                  rec = bench::RawFile::of<SubsRC>(), rec2 = bench::RawFile::of<SundryRC>();
-  sqlite3_stmt *types, *fee, *members, *receipts, *sundry;
+  sqlite3_stmt *types, *members, *receipts, *sundry;
   RawChain() {
-    types = typ.prepare("SELECT pos FROM records WHERE " + bench::keyCondition<MTypes>(MTypes::MEMBERTYPEKEY) +
+    types = typ.prepare("SELECT MemberType, SUBSCRIPTIONFEE FROM records WHERE " +
+                        bench::keyCondition<MTypes>(MTypes::MEMBERTYPEKEY) +
                         " ORDER BY MemberType COLLATE NOCASE, pos");
-    fee = typ.prepare("SELECT SUBSCRIPTIONFEE FROM records WHERE " +
-                      bench::keyCondition<MTypes>(MTypes::MEMBERTYPEKEY) +
-                      " AND MemberType COLLATE NOCASE = ?1 LIMIT 1");
     std::string cats;
     for (int i = 1; i <= 12; ++i) cats += ", Cat" + std::to_string(i);
     members = mbr.prepare("SELECT MemberType, DateJoin, SubOverride, Active, TagMember, HL" + cats +
-                          " FROM records WHERE " + bench::keyCondition<Members2>(Members2::PRIMARYKEY) +
-                          " ORDER BY MemberID, pos");
-    receipts = rec.prepare("SELECT CashCheque, Amount FROM records ORDER BY pos");
+                          " FROM records WHERE " + bench::keyCondition<Members2>(Members2::PRIMARYKEY));
+    receipts = rec.prepare("SELECT CashCheque, Amount FROM records");
     sundry = rec2.prepare("SELECT CashOrCheque, AMOUNT2 FROM records WHERE " +
                           bench::keyCondition<SundryRC>(SundryRC::RECEIPTNUMBER2KEY) + " ORDER BY RCnumber, pos");
+  }
+  // A type's fee by its name, ASCII case aside as the key compares it; the
+  // first of a name counts.
+  std::vector<std::pair<std::string, std::int64_t>> fees;
+  std::int64_t feeOf(std::string_view type) const {
+    for (const auto& [name, cents] : fees)
+      if (name.size() == type.size() &&
+          std::equal(name.begin(), name.end(), type.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+        return cents;
+    return 0;
   }
   static void tally(Figures& f, int book, std::string_view method, std::int64_t cents) {
     static const char* const kNames[] = {"Cash", "Cheque", "eftpos", "Cr/Card", "DP", "Other", "n/a"};
@@ -184,18 +194,17 @@ struct RawChain {
   }
   Figures run() {
     Figures f;
-    while (sqlite3_step(types) == SQLITE_ROW) ++f.types;
+    fees.clear();
+    while (sqlite3_step(types) == SQLITE_ROW) {
+      ++f.types;
+      fees.emplace_back(std::string(bench::columnText(types, 0)), sqlite3_column_int64(types, 1));
+    }
     sqlite3_reset(types);
-    sqlite3_exec(typ.handle(), "BEGIN", nullptr, nullptr, nullptr);
     while (sqlite3_step(members) == SQLITE_ROW) {
       ++f.members;
-      std::int64_t typeFee = 0;
-      sqlite3_bind_text(fee, 1, reinterpret_cast<const char*>(sqlite3_column_text(members, 0)), -1, SQLITE_STATIC);
-      if (sqlite3_step(fee) == SQLITE_ROW) typeFee = sqlite3_column_int64(fee, 0);
-      sqlite3_reset(fee);
       if (sqlite3_column_int(members, 1) == 0) ++f.noJoinDate;
       const std::int64_t override = sqlite3_column_int64(members, 2);
-      f.valuation += override == 0 ? typeFee : override;
+      f.valuation += override == 0 ? feeOf(bench::columnText(members, 0)) : override;
       if (override != 0) ++f.overrides;
       const int active = sqlite3_column_int(members, 3);
       f.active += active == 1;
@@ -211,7 +220,6 @@ struct RawChain {
       f.noCats += none;
     }
     sqlite3_reset(members);
-    sqlite3_exec(typ.handle(), "COMMIT", nullptr, nullptr, nullptr);
     while (sqlite3_step(receipts) == SQLITE_ROW) {
       ++f.receipts;
       tally(f, 0, bench::columnText(receipts, 0), sqlite3_column_int64(receipts, 1));

@@ -13,8 +13,8 @@
 // synced once and renamed into place as the run's is (the run's only sync).
 // Both are compared byte for byte before a time is reported (target: 3).
 //
-// Then the invoice batch summary in turns with a raw side writing its
-// lines (BM_BatchSummaryAgainstRaw).
+// Then the invoice batch summary in turns with a raw side writing the same
+// text, compared byte for byte (BM_BatchSummaryAgainstRaw).
 //
 // The last benchmark takes the peak memory of one run over 1,000 and over
 // 10,000 members, each in a fresh process of its own started from this
@@ -65,6 +65,7 @@
 #include "subscriptions/taxinvoicerules.h"
 #include "subscriptions/taxinvoices.h"
 #include "benchreport.h"
+#include "rawlists.h"
 #include "rawprocess.h"
 #include "rawsqlite.h"
 #include "rawtext.h"
@@ -522,7 +523,9 @@ std::string whereTheyPart(const std::string& a, const std::string& b) {
 // byte. "ratio" is the median run over the median raw program.
 void BM_LargeInvoicesAgainstRaw(benchmark::State& state) {
   setUp();
-  chosen = kMembers;
+  const int members = int(state.range(0));
+  useMembers(members);
+  chosen = members;
   base::Clock::set(base::makeDate(12, 15, 2026), 3780001);
   const base::Date date = invoiceDate();
   bench::RawProcess raw(bench::rawSide<RawInvoices>([date](RawInvoices& r, std::string& out) {
@@ -560,86 +563,195 @@ void BM_LargeInvoicesAgainstRaw(benchmark::State& state) {
   }
   base::Clock::reset();
   std::remove(rawList().c_str());
+  chosen = kMembers;
+  useMembers(kMembers);
   turns.report(state, "invoices", "raw");
   state.counters["text_bytes"] = double(written.size());
 }
-BENCHMARK(BM_LargeInvoicesAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
+BENCHMARK(BM_LargeInvoicesAgainstRaw)->Arg(kMembers)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 
 // The invoice batch summary over the same 10,000 members, and over 100,000
-// in a folder of their own, in number order (the run's checklist, a report of its own), laid out and rendered as text,
-// in turns with a program on SQLite's own API that writes a text of the
-// same lines: one statement over the members in number order, the types'
-// fees read once, for each member its name, e-mail mark, number, type,
-// status, invoice number, amount and comment at their places in the detail
-// band (a new page when the band would run past the body), and the batch
-// totals with the GST content at the end. Its lines are not laid out by a
-// report engine and are not compared byte for byte with the summary's; the
-// members listed must be the same. "ratio" is the median summary over the
-// median raw side.
+// in a folder of their own, in number order (the run's checklist, a report
+// of its own), laid out and rendered as text, in turns with a program on
+// SQLite's own API that writes the same text: one statement over the
+// members in number order, the types' fees read once, the page frame's
+// texts at their places, for each member its name, e-mail mark, number,
+// type, status, invoice number, amount and comment at theirs in the detail
+// band (a new page when the band would run into the footer), and the batch
+// totals with the GST content at the end. The texts are compared byte for
+// byte before a time counts; "ratio" is the median summary over the median
+// raw side. The sample data is ASCII and fits its columns, so no name
+// wraps in its box.
 class RawSummary {
  public:
   RawSummary() : mbr_(bench::RawFile::of<Members2>()), fees_(rawFees()) {
     members_ = mbr_.prepare("SELECT MemberNumber, LastName, FirstName, SALUTATION, AltAddressName, EmailAddress, "
                             "MemberType, Active FROM records WHERE " +
                             bench::keyCondition<Members2>(Members2::MEMBERNUMBERKEY) + " ORDER BY MemberNumber");
+    date_ = bench::dateText(base::Clock::today());
+    time_ = base::format(base::Clock::now(), base::Picture("@T7"));
+    club_ = GLO.ClubName.str();
+    sortedBy_ = GLO.REPORTSORTMSG1.str();
+    sortStatus_ = GLO.REPORTSORTMSG2.str();
+    if (!GLO.GST.value().isZero()) rate_ = GLO.GST.value().round(1).toString() + "%";
   }
 
   void write(std::string& out) {
+    out_ = &out;
     out.clear();
-    std::string& text = text_;
-    text.clear();
-    constexpr int kTop = 1900, kBand = 260, kBottom = 10643;
-    int page = 1, y = kTop, listed = 0;
-    std::int64_t total = 0, taxed = 0;
+    page_ = 0;
+    newPage();
+    std::int64_t total = 0, taxed = 0, listed = 0, zeros = 0;
     std::string name;
+    char amount[32], number[16], invoice[16];
     while (sqlite3_step(members_) == SQLITE_ROW) {
-      if (y + kBand > kBottom) ++page, y = kTop;
-      const int number = sqlite3_column_int(members_, 0);
+      room(kBand);
+      const int memberNumber = sqlite3_column_int(members_, 0);
       const std::string_view alt = column(4);
       if (!alt.empty()) name.assign(alt);
       else name.assign(column(1)).append(", ").append(column(2)).append(" ").append(column(3));
+      while (!name.empty() && name.back() == ' ') name.pop_back();
       const std::string_view type = column(6);
       const auto fee = fees_.find(type);
       const std::int64_t cents = fee == fees_.end() ? 0 : fee->second.cents;
       total += cents;
       if (fee != fees_.end() && !fee->second.exempt) taxed += cents;
-      char invoice[16], numberText[16], amount[32];
-      std::snprintf(invoice, sizeof invoice, "100%d", number);
-      std::snprintf(numberText, sizeof numberText, "%04d", number);
-      std::snprintf(amount, sizeof amount, "%9lld.%02lld ", (long long)(cents / 100), (long long)(cents % 100));
-      bench::detailLine(text, page, 0, y, name);
-      bench::detailLine(text, page, 1900, y, column(5).empty() ? "[ ]" : "[X]");
-      bench::detailLine(text, page, 2400, y, numberText);
-      bench::detailLine(text, page, 2800, y, type);
-      bench::detailLine(text, page, 3750, y, sqlite3_column_int(members_, 7) ? "[X]" : "[ ]");
-      bench::detailLine(text, page, 4100, y, invoice);
-      bench::detailLine(text, page, 4750, y, amount);
-      bench::detailLine(text, page, 5600, y, "box 200x180");
-      bench::detailLine(text, page, 6000, y, "box 200x180");
-      bench::detailLine(text, page, 6550, y, cents == 0 ? "Zero-Invoice not printed" : "");
-      y += kBand;
+      const int y = y_ + 30;
+      line("detail", 300, y, name);
+      line("detail", 2200, y, column(5).empty() ? "[ ]" : "[X]");
+      line("detail", 2700, y, {number, std::size_t(std::snprintf(number, sizeof number, "%04d", memberNumber))});
+      line("detail", 3100, y, type);
+      line("detail", 4050, y, sqlite3_column_int(members_, 7) == 1 ? "[X]" : "[ ]");
+      line("detail", 4400, y, {invoice, std::size_t(std::snprintf(invoice, sizeof invoice, "100%d", memberNumber))});
+      line("detail", 5050, y, money(amount, 12, cents));
+      line("detail", 5900, y, "box 200x180");
+      line("detail", 6300, y, "box 200x180");
+      zeros += cents == 0;
+      line("detail", 6850, y, cents == 0 ? "Zero-Invoice not printed" : "");
+      y_ += kBand;
       ++listed;
     }
     sqlite3_reset(members_);
-    const std::int64_t gst = (taxed * 3 * 2 + 23) / 46;  // 3/23 of it, to the cent
-    char totals[96];
-    std::snprintf(totals, sizeof totals, "%lld.%02lld %lld.%02lld %d", (long long)(total / 100),
-                  (long long)(total % 100), (long long)(gst / 100), (long long)(gst % 100), listed);
-    bench::detailLine(text, page, 0, y, totals);
-    out = std::to_string(listed);
+    // 3/23 of the taxed fees (GST at 15% of the fee before it), to the cent.
+    const std::int64_t gst = (taxed * 3 * 2 + 23) / 46;
+    room(700);
+    line("DETAIL2", 300, y_ + 50, "line 7668x0");
+    line("DETAIL2", 300, y_ + 120, count(amount, listed - zeros));
+    line("DETAIL2", 900, y_ + 120, "Invoices printed");
+    line("DETAIL2", 2500, y_ + 120, "GST Inclusive Batch Total:");
+    line("DETAIL2", 4800, y_ + 120, money(amount, 16, total));
+    line("DETAIL2", 300, y_ + 360, count(amount, listed));
+    line("DETAIL2", 900, y_ + 360, "Members listed");
+    line("DETAIL2", 2550, y_ + 360, "GST content @");
+    line("DETAIL2", 4250, y_ + 360, rate_);
+    line("DETAIL2", 4800, y_ + 360, money(amount, 16, gst));
+    line("DETAIL2", 300, y_ + 620, "line 7668x0");
+    footer();
   }
 
  private:
+  static constexpr int kTop = 1900, kBand = 260, kFooter = 10633;
+
   std::string_view column(int col) const {
     std::string_view s = bench::columnText(members_, col);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
   }
+  // Cents in `width` characters, the thousands grouped, right-aligned, with
+  // the sign's place after them.
+  static std::string_view money(char (&buf)[32], int width, std::int64_t cents) {
+    char digits[32];
+    const bool minus = cents < 0;
+    std::int64_t units = (minus ? -cents : cents) / 100;
+    int n = 0;
+    const int places = int((minus ? -cents : cents) % 100);
+    digits[n++] = char('0' + places % 10);
+    digits[n++] = char('0' + places / 10);
+    digits[n++] = '.';
+    int group = 0;
+    do {
+      if (group == 3) digits[n++] = ',', group = 0;
+      digits[n++] = char('0' + units % 10);
+      units /= 10;
+      ++group;
+    } while (units > 0);
+    int at = 0;
+    for (int pad = width - 1 - n; pad > 0; --pad) buf[at++] = ' ';
+    while (n > 0) buf[at++] = digits[--n];
+    buf[at++] = minus ? '-' : ' ';
+    return {buf, std::size_t(at)};
+  }
+  // A count in six characters, right-aligned: the thousands grouped where
+  // that fits.
+  static std::string_view count(char (&buf)[32], std::int64_t n) {
+    char plain[32];
+    const int digits = std::snprintf(plain, sizeof plain, "%lld", (long long)n);
+    int at = 0;
+    if (digits + (digits - 1) / 3 <= 6) {
+      for (int pad = 6 - digits - (digits - 1) / 3; pad > 0; --pad) buf[at++] = ' ';
+      for (int i = 0; i < digits; ++i) {
+        if (i > 0 && (digits - i) % 3 == 0) buf[at++] = ',';
+        buf[at++] = plain[i];
+      }
+    } else {
+      for (int pad = 6 - digits; pad > 0; --pad) buf[at++] = ' ';
+      for (int i = 0; i < digits; ++i) buf[at++] = plain[i];
+    }
+    return {buf, std::size_t(at)};
+  }
+  void room(int height) {
+    if (y_ + height > kFooter) {
+      footer();
+      newPage();
+    }
+  }
+  void newPage() {
+    ++page_;
+    line("header", 300, 400, "Report Created:");
+    line("header", 1650, 400, date_);
+    line("header", 2700, 400, time_);
+    line("header", 300, 660, club_);
+    line("header", 300, 960, "Invoice Batch Summary");
+    static constexpr struct {
+      int x, y;
+      const char* text;
+    } kHeadings[] = {{300, 1580, "Name"},      {2100, 1580, "Email Y/N"}, {2700, 1580, "M/No."},
+                     {3100, 1580, "Type"},     {3950, 1580, "Status"},    {4400, 1580, "Inv. No."},
+                     {5050, 1400, "Inv total"}, {5050, 1580, "gst inclu"}, {5850, 1580, "Paid"},
+                     {6200, 1400, "Receipt"},  {6200, 1580, "Processed"}, {6850, 1580, "Comment"}};
+    for (const auto& h : kHeadings) line("header", h.x, h.y, h.text);
+    line("header", 300, 1800, "line 7668x0");
+    y_ = kTop;
+  }
+  void footer() {
+    line("footer", 300, kFooter, "line 7668x0");
+    line("footer", 300, kFooter + 100, "Matched sort by:");
+    line("footer", 1350, kFooter + 100, sortedBy_);
+    line("footer", 300, kFooter + 320, "Sort status:");
+    line("footer", 1350, kFooter + 320, sortStatus_);
+    char buf[32];
+    line("footer", 6468, kFooter + 100, {buf, std::size_t(std::snprintf(buf, sizeof buf, "Page %4d", page_))});
+  }
+  void line(std::string_view band, int x, int y, std::string_view text) {
+    std::string& out = *out_;
+    bench::appendNumber(out, page_);
+    out += ' ';
+    out += band;
+    out += ' ';
+    bench::appendNumber(out, x);
+    out += ' ';
+    bench::appendNumber(out, y);
+    out += ' ';
+    out += text;
+    out += '\n';
+  }
 
   bench::RawFile mbr_;
   sqlite3_stmt* members_ = nullptr;
   RawFees fees_;
-  std::string text_;  // kept from turn to turn, as a program keeps its buffer
+  std::string date_, time_, club_, sortedBy_, sortStatus_, rate_;
+  std::string* out_ = nullptr;
+  int page_ = 0, y_ = 0;
 };
 
 void BM_BatchSummaryAgainstRaw(benchmark::State& state) {
@@ -649,10 +761,48 @@ void BM_BatchSummaryAgainstRaw(benchmark::State& state) {
   fiber::registerProcedure("Rpt_Tax_InvoiceBatchSummary", Rpt_Tax_InvoiceBatchSummary);
   defaults().REPORTKEY = "MBR:MemberKey";
   defaults().REPORTFILTER = "";
+  static report::FixedMetrics metrics;
+  setReportMetrics(&metrics);
+  defaults().USERNOTWANTPREVIEW = 1;
+  base::Clock::set(base::makeDate(3, 15, 2027), 3780001);
+  GLO.ClubName = "Tessmere Bowling Club";
+  GLO.REPORTSORTMSG1 = "Member number";
+  GLO.REPORTSORTMSG2 = "All members";
+  int pages = 0;
+  std::string text;
+  setPrinterOutput([&](const report::PageQueue& q, const std::string&, const report::BetweenPages&) {
+    pages = q.size();
+    text.clear();
+    report::renderText(q, [&](std::string_view page) { text += page; });
+    return true;
+  });
   bench::RawProcess raw(bench::rawSide<RawSummary>([](RawSummary& r, std::string& out) { r.write(out); }));
-  bench::runReportOverRaw(state, Rpt_Tax_InvoiceBatchSummary, members, raw);
+  ui::Driver d;
+  bench::Turns turns;
+  std::string rawText;
+  for (auto _ : state) {
+    turns.time(0, [&] {
+      d.start(Rpt_Tax_InvoiceBatchSummary, "Report");
+      d.dialog("Bench");
+    });
+    bench::RawProcess::Result r = raw.run();
+    turns.add(1, r.ms, r.cpuMs);
+    rawText = std::move(r.out);
+    if (text.empty() || text != rawText) {
+      static std::string why;
+      why = text.empty() ? "nothing was printed" : bench::firstDifference(text, rawText);
+      state.SkipWithError(why.c_str());
+      break;
+    }
+  }
+  setPrinterOutput(nullptr);
+  setReportMetrics(nullptr);
+  base::Clock::reset();
   fiber::registerProcedure("Rpt_Tax_InvoiceBatchSummary", Nothing);
   useMembers(kMembers);
+  turns.report(state, "summary", "raw");
+  state.counters["pages"] = pages;
+  state.counters["text_bytes"] = double(text.size());
 }
 BENCHMARK(BM_BatchSummaryAgainstRaw)->Arg(kMembers)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 

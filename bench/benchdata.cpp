@@ -129,7 +129,7 @@ int readMembersByName() {
 RawMembersByName::RawMembersByName(const std::string& columns) {
   const db::Layout& l = db::layoutOf<Members2>();
   if (sqlite3_open_v2(db::findInFolder(l.diskName).c_str(), &c_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK)
+                      kPlainVfs) != SQLITE_OK)
     std::abort();
   const std::string sql = "SELECT " + columns + " FROM \"" + l.table +
                           "\" WHERE (LastName<>'' OR FirstName<>'') ORDER BY LastName COLLATE NOCASE, "

@@ -29,6 +29,14 @@
 
 namespace qv::bench {
 
+// A date as a report prints it, dd/mm/yyyy; blank for none.
+inline std::string dateText(std::int32_t d) {
+  if (d <= 0) return {};
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", base::dayOf(d), base::monthOf(d), base::yearOf(d));
+  return buf;
+}
+
 // A list's text as the program writes it ("page band x y text" a line),
 // written straight from SQLite's rows: the page frame's texts at their
 // places, the details down the body from 1450, a new page when the next
@@ -94,12 +102,6 @@ class RawListText {
     return s;
   }
   static std::string_view box(bool on) { return on ? "[X]" : "[ ]"; }
-  static std::string dateText(std::int32_t d) {
-    if (d <= 0) return {};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", base::dayOf(d), base::monthOf(d), base::yearOf(d));
-    return buf;
-  }
   // Four places with leading zeros; a larger number whole (the picture's rule).
   std::string_view memberNumber(int n) {
     return {number_, std::size_t(std::snprintf(number_, sizeof number_, "%04d", n))};

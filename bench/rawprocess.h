@@ -7,6 +7,7 @@
 // text itself, or a count), kept from turn to turn as a program keeps its
 // buffer, comes back for the benchmark to compare with the program's.
 #pragma once
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,13 +96,20 @@ class RawProcess {
     std::abort();
   }
   // The raw side's process: none of the program's open files (an open file
-  // description shared with it would keep its locks), a turn per byte asked,
+  // description shared with it would keep its locks), SQLite's own file
+  // layer, a turn per byte asked,
   // and an end without the program's exit handlers when the pipe closes.
   [[noreturn]] static void serve(const Maker& make, int ask, int answer) {
     const unsigned lo = unsigned(std::min(ask, answer)), hi = unsigned(std::max(ask, answer));
     ::close_range(3, lo - 1, 0);
     ::close_range(lo + 1, hi - 1, 0);
     ::close_range(hi + 1, ~0U, 0);
+    // SQLite's own file layer as SQLite makes it: the program's gate in front
+    // of its system calls and as the default goes.
+    if (sqlite3_vfs* own = sqlite3_vfs_find("unix")) {
+      if (own->iVersion >= 3 && own->xSetSystemCall) own->xSetSystemCall(own, nullptr, nullptr);
+      sqlite3_vfs_register(own, 1);
+    }
     const Turn turn = make();
     std::string out;
     turn(out);

@@ -1,7 +1,8 @@
 // The raw side of a benchmark: a data file read through SQLite's own API,
 // as a program without the record layer would read it: opened read-only
-// without a mutex, on SQLite's own page cache and settings (none of the
-// record layer's), each statement prepared once and kept.
+// without a mutex, through SQLite's own file layer, on SQLite's own page
+// cache and settings (none of the record layer's), each statement prepared
+// once and kept.
 #pragma once
 #include <sqlite3.h>
 
@@ -16,6 +17,11 @@
 #include "runtime/db/internal.h"
 
 namespace qv::bench {
+
+// SQLite's own file layer: the program puts its gate in front of SQLite's
+// files as the default, and a raw side opens its files past it (in a
+// process of its own the gate is gone altogether: bench/rawprocess.h).
+inline constexpr const char* kPlainVfs = "unix";
 
 // For a raw side that changes much of a file in one transaction: a page
 // cache large enough (64 MiB) for every page it changes, so that none spills
@@ -40,7 +46,7 @@ class RawFile {
     return RawFile(db::findInFolder(db::layoutOf<R>().diskName));
   }
   explicit RawFile(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, kPlainVfs) != SQLITE_OK)
       die(path);
   }
   RawFile(RawFile&& o) noexcept : db_(o.db_), kept_(std::move(o.kept_)) { o.db_ = nullptr; }

@@ -41,11 +41,11 @@ void restoreError(const db::FileError& e) { db::fail(e.code, e.file, e.key, e.sy
 
 // A write that failed because another program replaced the file ends the
 // pass as a read error does: the file is no longer the one it began on.
-void replacedEndsThePass(int& failure, db::FileError& failureError, int& readCode, db::FileError& readError) {
-  if (failure == 0 || failureError.code != db::FileSystemError || failureError.systemCode != db::kReplacedWhileOpen)
-    return;
+bool replacedEndsThePass(int& failure, db::FileError& failureError, int& readCode, db::FileError& readError) {
+  if (failure == 0 || !db::replacedWhileOpen(failureError)) return false;
   readCode = std::exchange(failure, 0);
   readError = failureError;
+  return true;
 }
 
 std::int64_t csvBytes(db::CsvFileHandle& f, int held) {
@@ -109,29 +109,47 @@ class RecentCommits {
     return Duration(static_cast<Duration::rep>(middle(perByte_, std::min(rated_, perByte_.size())) * double(bytes)));
   }
   // The journal's part of a commit of `bytes` at the slowest rate of the
-  // recent large commits: what the hold's size is kept within, so that a
+  // recent large commits (its outliers aside, see slowest()): what the
+  // hold's size is kept within, so that a
   // disk shared with other work, whose every byte then costs more, gets
   // smaller commits rather than longer ones.
   Duration slowestBytes(std::int64_t bytes) const {
     if (rated_ == 0) return {};
-    const auto rates = perByte_.cbegin() + static_cast<std::ptrdiff_t>(std::min(rated_, perByte_.size()));
-    return Duration(static_cast<Duration::rep>(*std::max_element(perByte_.cbegin(), rates) * double(bytes)));
+    return Duration(static_cast<Duration::rep>(slowest(perByte_, std::min(rated_, perByte_.size())) * double(bytes)));
   }
   // What a commit of `bytes` may take as the disk has been of late: the
-  // longest wait beyond its journal's usual cost any recent commit met (a
-  // sync held back by other work on the disk), and the journal at the
-  // slowest recent rate. A station waiting for the hold is let in by this,
+  // longest wait beyond its journal's usual cost the recent commits met (a
+  // sync held back by other work on the disk; their outliers aside, see
+  // slowest()), and the journal at the slowest recent rate. A station waiting for the hold is let in by this,
   // so that a disk that stalls now and then does not take its wait past
   // its bound by more than the stall its own commit meets.
   Duration slowestFor(std::int64_t bytes) const {
-    Duration stall{};
-    for (auto i = std::size_t(0); i < std::min(next_, took_.size()); ++i)
-      stall = std::max(stall, took_[i] - std::min(took_[i], usualFor(bytes_[i])));
-    return stall + slowestBytes(bytes);
+    std::array<Duration, PassRun::kRecentCommits> stalls{};
+    const std::size_t n = std::min(next_, took_.size());
+    for (auto i = std::size_t(0); i < n; ++i) stalls[i] = took_[i] - std::min(took_[i], usualFor(bytes_[i]));
+    return slowest(stalls, n) + slowestBytes(bytes);
   }
 
  private:
   static constexpr std::int64_t kRatedBytes = std::int64_t(256) << 10;
+  // The slowest of the first n values but the kOutliers slowest (fewer
+  // while the window holds few commits): a commit
+  // whose thread lost its processor to other work for a while on a busy
+  // machine says nothing of the next one's disk, and a pass that took it
+  // as the rule would commit at every look that found a station waiting,
+  // each commit with its syncs, until it had passed out of the window.
+  // A disk that is slow over and over (another program writing to it)
+  // keeps the value up.
+  static constexpr std::size_t kOutliers = 2;
+  template <class T>
+  static T slowest(const std::array<T, PassRun::kRecentCommits>& values, std::size_t n) {
+    if (n == 0) return T{};
+    std::array<T, PassRun::kRecentCommits> sorted = values;
+    const std::size_t at = n - 1 - std::min(kOutliers, n / 4);
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(at),
+                     sorted.begin() + static_cast<std::ptrdiff_t>(n));
+    return sorted[at];
+  }
   template <class T>
   static T middle(const std::array<T, PassRun::kRecentCommits>& values, std::size_t n) {
     std::array<T, PassRun::kRecentCommits> sorted = values;
@@ -297,6 +315,15 @@ void PassRun::closeWindow(PassCounts::End how) {
   progress_->window().close();
 }
 
+// The file was replaced by another program: the pass ends as a read error
+// does, never tried again over a file that is not the one it began on.
+bool PassRun::endedByReplacement(const db::FileError& error) {
+  if (!db::replacedWhileOpen(error)) return false;
+  counts_.replaced = true;
+  readEnded(error.code, error);
+  return true;
+}
+
 void PassRun::readEnded(int code, const db::FileError& error) {
   if (code == db::NoRecord) {
     closeWindow(PassCounts::End::Completed);
@@ -348,8 +375,10 @@ void PassRun::tick() {
     if (withLog) txFiles.push_back(log_.get());
     kept_ = std::make_unique<db::Transaction>(txFiles);
     if (kept_->begun() != 0) {
+      const db::FileError error = db::lastError();
       std::string text = LastFileErrorText();
       kept_.reset();
+      if (endedByReplacement(error)) return;
       ShowStopBox(text);  // Ignore: the next tick tries again
       return;
     }
@@ -436,7 +465,7 @@ void PassRun::tick() {
   }
   spans.clear();
   if (failure != 0) {
-    replacedEndsThePass(failure, failureError, readCode, readError);
+    if (replacedEndsThePass(failure, failureError, readCode, readError)) counts_.replaced = true;
     if (failure == 0) ++counts_.failed;  // the put refused
   }
   const bool putFailed = failure != 0;  // a write failed (not the commit)
@@ -491,7 +520,7 @@ void PassRun::tick() {
       waitSeen_.reset();
     }
   }
-  replacedEndsThePass(failure, failureError, readCode, readError);
+  if (replacedEndsThePass(failure, failureError, readCode, readError)) counts_.replaced = true;
   if (tickLost) {
     counts_.failed += static_cast<std::int64_t>(pending.size());
     pending.clear();
@@ -546,8 +575,10 @@ void PassRun::statedTick() {
     if (withLog) txFiles.push_back(log_.get());
     kept_ = std::make_unique<db::Transaction>(txFiles);
     if (kept_->begun() != 0) {
+      const db::FileError error = db::lastError();
       std::string text = LastFileErrorText();
       kept_.reset();
+      if (endedByReplacement(error)) return;
       ShowStopBox(text);  // Ignore: the next tick tries again
       return;
     }
@@ -648,7 +679,7 @@ void PassRun::statedTick() {
   if (ticked) ticked();
   int readCode = 0;
   db::FileError readError;
-  replacedEndsThePass(failure, failureError, readCode, readError);
+  if (replacedEndsThePass(failure, failureError, readCode, readError)) counts_.replaced = true;
   if (failure != 0) {
     restoreError(failureError);
     failWrite(failure);  // Ignore: the changes that went back are made again
@@ -758,7 +789,7 @@ void PassRun::keptEnded(int code, const db::FileError& error, bool inStep) {
   // The rollback put the handle back on the kept work's first record; the
   // buffer holds the record in hand.
   if (!ended_ && view_ && (readCode = reread()) != 0) readError = db::lastError();
-  replacedEndsThePass(failure, failureError, readCode, readError);
+  if (replacedEndsThePass(failure, failureError, readCode, readError)) counts_.replaced = true;
   if (failure != 0) {
     restoreError(failureError);
     failWrite(failure);
@@ -945,8 +976,13 @@ void PassRun::run() {
 }
 
 void SayPassNotComplete(const PassCounts& c, const std::string& committed) {
-  std::string text = "The process did NOT complete.||" + committed;
-  if (c.failed > 0) text += "|" + std::to_string(c.failed) + "  records could not be changed.";
+  std::string text = "The process did NOT complete.||";
+  if (c.replaced)
+    text += "Another program put another file in the place of the one this run changed: what the run changed "
+            "before that may be gone from it.";
+  else
+    text += committed;
+  if (c.failed > 0 && !c.replaced) text += "|" + std::to_string(c.failed) + "  records could not be changed.";
   ui::message(text + "||Run it again once the cause has been seen to.", "Process NOT complete!",
               ui::Icon::Exclamation);
 }

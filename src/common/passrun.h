@@ -120,6 +120,9 @@ struct PassCounts {
   std::array<std::int64_t, 4> tallies{};  // of those, by the tally the hook named
   std::int64_t changedElsewhere = 0;      // kept as another station left them
   std::int64_t failed = 0;                // writes that failed or were rolled back
+  // Another program put another file in the place of the one the pass
+  // wrote (a copy over it): what it committed before may be gone from it.
+  bool replaced = false;
   // The view was read to its end (or to the record the hook ended with).
   bool finished() const { return end == End::Completed || end == End::Stopped; }
   // Finished, and every write it made was committed: only then may an end
@@ -131,7 +134,8 @@ struct PassCounts {
 // The end message of a pass that did not complete (PassCounts::complete):
 // `committed` says what reached the file (from the committed counts), then
 // how many writes did not, and that the run must be made again. Never
-// "complete".
+// "complete". A pass whose file was replaced meanwhile counts nothing: its
+// commits may no longer be in the file.
 void SayPassNotComplete(const PassCounts& c, const std::string& committed);
 
 class PassRun {
@@ -324,6 +328,7 @@ class PassRun {
   std::chrono::steady_clock::duration workBudget() const;
   bool commitWouldOverrun(std::chrono::steady_clock::duration worked) const;
   void readEnded(int code, const db::FileError& error);
+  bool endedByReplacement(const db::FileError& error);
   void closeWindow(PassCounts::End how);
   void failWrite(int code);
   void finishScratch();

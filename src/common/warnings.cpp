@@ -127,19 +127,40 @@ void SaveLastFileError() {
   s.text = e.text;
   s.systemCode = e.systemCode;
   s.systemText = e.systemText;
+  s.file = e.file;
+}
+
+void OfferFileCheck(const std::string& file) {
+  if (ui::message(file + " may be damaged: another program copied a file over it while this station's last step was "
+                         "being written there.||Check the file now?",
+                  "File may be damaged", Quest, ui::Yes | ui::No, ui::Yes) != ui::Yes)
+    return;
+  const db::FileError kept = db::lastError();
+  if (db::checkDatabase(db::findInFolder(file), file, true) == 0)
+    ui::message(file + " was checked: no damage was found.||The last step may still be missing from it: look at "
+                       "what it holds before going on.",
+                "File checked", ui::Icon::Information);
+  else
+    ui::message(file + " is damaged: " + std::string(base::firstChars(db::lastError().systemText, 150)) +
+                    "||Write nothing more in it: restore it from its safety copy or the last backup.",
+                "File damaged", Excl);
+  db::fail(kept.code, kept.file, kept.key, kept.systemCode, kept.systemText);
 }
 
 int ShowFileWarning(int number, std::string_view t1, std::string_view t2) {
   SavedFileError& s = savedError();
   int code;
   std::string err;
+  std::string landedIn;  // a copy landed among a commit's writes to this file
   if (s.code != 0) {
     code = s.code;
     err = describe(s.code, s.text, s.systemCode, s.systemText);
+    if (s.code == db::FileSystemError && s.systemCode == db::kLandedInCommit) landedIn = s.file;
   } else {
     const db::FileError& e = db::lastError();
     code = e.code;
     err = describe(e.code, e.text, e.systemCode, e.systemText);
+    if (e.code == db::FileSystemError && e.systemCode == db::kLandedInCommit) landedIn = e.file;
   }
   s = SavedFileError{};
 
@@ -147,6 +168,7 @@ int ShowFileWarning(int number, std::string_view t1, std::string_view t2) {
   if (b.caption.empty()) return 0;
   int answer = ui::message(b.text, b.caption, b.icon, b.buttons, b.defaultButton);
   if (answer == ui::None) answer = closedAnswer(b.buttons);
+  if (!landedIn.empty()) OfferFileCheck(landedIn);
 
   switch (number) {
     case 1: Halt("Invalid File!");

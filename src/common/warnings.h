@@ -27,7 +27,14 @@ struct SavedFileError {
   std::string text;
   int systemCode = 0;
   std::string systemText;
+  std::string file;
 };
 const SavedFileError& savedFileError();
+
+// After another program's copy landed among a commit's own writes to `file`
+// (db::kLandedInCommit): says the file may be damaged and offers its check,
+// whose outcome it says. ShowFileWarning makes the offer after the warning
+// of such an error.
+void OfferFileCheck(const std::string& file);
 
 }  // namespace qv

@@ -63,10 +63,16 @@ void ProcessInactiveToActive(Thread& t) {
   SetUpStatusPass(pass, MBR, "Processing Inactive to Active ...");
   pass.audit = "All Members made ACTIVE";
   pass.change = {.set = "Active = 1", .where = "Active = 0"};
-  // Said while the progress window still shows "Process Completed".
+  pass.changeTally = 0;
+  // Said while the progress window still shows "Process Completed"; a run
+  // stopped or refused says what reached the file instead.
   pass.closing = [&](PassCounts::End) {
     pass.window().waitCursor(false);
-    ui::message("All Members have been made Active.", "Process complete...", ui::Icon::Information);
+    const PassCounts& c = pass.counts();
+    if (c.complete())
+      ui::message("All Members have been made Active.", "Process complete...", ui::Icon::Information);
+    else
+      SayPassNotComplete(c, std::to_string(c.tallies[0]) + "  Inactive members were made Active.");
   };
   pass.run();
 }

@@ -54,6 +54,9 @@ void ProcessZeroOverrides(Thread& t) {
   pass.change = {.set = "SubOverride = 0", .where = "SubOverride <> 0"};
   pass.changeTally = Removed;
   pass.end = [&](const PassCounts& c) {
+    if (c.end == PassCounts::End::NotStarted) return;
+    if (!c.complete())
+      return SayPassNotComplete(c, std::to_string(c.tallies[Removed]) + " Subscription overrides were made zero.");
     ui::message(std::to_string(c.tallies[Removed]) +
                     " Subscription overrides have been made zero (removed).||These members subscription "
                     "fees will now be that as assigned |to their Member Type under Maintenance.",

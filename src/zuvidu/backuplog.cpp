@@ -121,7 +121,9 @@ void BrowseLog(Thread& t) {
       files.setOrder(filesOrder);
     }
   };
-  auto bySet = [] { return ViewOrder{.key = &BFLOGM::K_SETID, .thumb = ThumbStops::Numbers, .locator = false}; };
+  // In the set-number order the list's typed keys are the procedure's own
+  // (a digit starts the locator entry below).
+  auto bySet = [] { return ViewOrder{.key = &BFLOGM::K_SETID, .thumb = ThumbStops::Numbers}; };
   auto byDate = [] { return ViewOrder{.key = &BFLOGM::K_DATE, .thumb = ThumbStops::Numbers}; };
   sets.setOrder(bySet());
   files.setOrder(filesOrder);
@@ -160,6 +162,8 @@ void BrowseLog(Thread& t) {
         locator = e.character - '0';
         w.display("?BFL1:SETID");
         w.select("?BFL1:SETID");
+      } else {
+        w.refuseKey("The list: type a set number");
       }
       continue;
     }

@@ -4,7 +4,10 @@
 // comes back (Tab, Enter, a click elsewhere, Cancel or Escape answered No, a
 // check that shows the window again), OK saves the value the field shows, or
 // the form refuses, naming the field, and saves nothing. What would be saved
-// is what the field's variable holds as the form closes after OK.
+// is what the field's variable holds as the form closes after OK. Then every
+// window, every kind of control: each key lands or is refused aloud, and
+// what is saved is what was shown at OK. A window that opens behind a
+// question (a report's option, its preview) is reached by answering it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -175,6 +178,37 @@ class AllForms : public ::testing::Test {
         },
         "Test");
   }
+  // Calls the procedure as a browse calls it, then answers what it asks
+  // before `window` opens (Yes where offered, else the question's own
+  // button; a dialog is cancelled), so that a window behind a question (a
+  // report's option, its preview) is reached too; with no window named,
+  // until nothing more is asked. The windows open after each answer, in
+  // the order met.
+  static std::vector<std::string> reach(ui::Driver& d, const std::string& procedure, bool member,
+                                        const std::string& window = {}) {
+    callAsBrowse(d, procedure, member);
+    std::vector<std::string> met;
+    for (int n = 0;; ++n) {
+      for (ui::Window* w : d.windows())
+        if (std::find(met.begin(), met.end(), w->procedure()) == met.end()) met.push_back(w->procedure());
+      if (!window.empty() && d.find(window)) break;
+      ui::Question* q = d.question();
+      if (!q || n == 12) break;
+      if (q->kind != ui::Question::Kind::Message) {
+        d.dialog("", false);
+        continue;
+      }
+      int button = q->defaultButton > 0 ? q->defaultButton : 1;
+      for (std::size_t i = 0; i < q->buttons.size(); ++i)
+        if (plainText(q->buttons[i]) == "Yes") button = static_cast<int>(i) + 1;
+      d.answer(std::to_string(button));
+    }
+    return met;
+  }
+  static std::string plainText(std::string s) {
+    std::erase(s, '&');
+    return s;
+  }
   static void call(const std::string& procedure, fiber::Thread& t) {
     try {
       fiber::call(procedure, t);
@@ -196,9 +230,9 @@ class AllForms : public ::testing::Test {
       seed();
       ui::Driver d;
       d.scheduler().log = [](const std::string&) {};
-      callAsBrowse(d, procedure, member);
-      for (ui::Window* w : d.windows()) {
-        if (forms.contains(w->procedure())) continue;
+      for (const std::string& name : reach(d, procedure, member)) {
+        ui::Window* w = d.find(name);
+        if (!w || forms.contains(name)) continue;
         Form f{{}, member};
         for (auto& c : w->controls()) {
           showTabOf(*w, c->id());
@@ -287,7 +321,7 @@ class FormCase {
 
   // What went wrong, blank when the rule held (or the case does not apply).
   std::string run() {
-    AllForms::callAsBrowse(d_, k_.procedure, k_.member);
+    AllForms::reach(d_, k_.procedure, k_.member, k_.window);
     ui::Window* w = d_.find(k_.window);
     if (!w) return "the form did not open";
     d_.window(k_.window);
@@ -424,12 +458,19 @@ TEST_F(AllForms, WhatANumberFieldShowsAtOkIsWhatIsSavedOrTheFormRefusesNamingIt)
   const char* typed[] = {"5", "1", "6o", "1000000000"};
   const Way ways[] = {Way::Tab, Way::Enter, Way::ClickElsewhere, Way::CancelNo, Way::EscapeNo, Way::Redisplay};
   std::set<std::string> seen;  // a window opened by several procedures is tried once
-  int cases = 0;
+  int cases = 0, registered = 0, called = 0;
   for (const Program& program : kPrograms) {
     registerOnly(program.registerAll);
-    for (const std::string& procedure : fiber::procedureNames()) {
-      if (procedure == program.name) continue;  // the whole program
-      for (const auto& [window, form] : formsOf(procedure)) {
+    const std::vector<std::string> names = fiber::procedureNames();
+    registered += static_cast<int>(names.size());
+    for (const std::string& procedure : names) {
+      if (procedure == program.name) {  // the whole program: its windows come from their own procedures
+        ++called;
+        continue;
+      }
+      const std::map<std::string, Form> forms = formsOf(procedure);
+      ++called;
+      for (const auto& [window, form] : forms) {
         const std::vector<std::string>& fields = form.fields;
         if (!seen.insert(window).second) continue;
         FormCase::saves = FormCase::otherChecks = 0;
@@ -456,6 +497,8 @@ TEST_F(AllForms, WhatANumberFieldShowsAtOkIsWhatIsSavedOrTheFormRefusesNamingIt)
       }
     }
   }
+  // Every procedure the registry holds was looked through.
+  EXPECT_EQ(called, registered);
   EXPECT_GT(cases, 0);
 }
 
@@ -492,15 +535,49 @@ bool widthField(const ui::Control& c) {
          !c.readOnly() && c.binding();
 }
 
-// What the window's text fields hold as it closes: what would be saved.
-struct HeldTexts : ui::Observer {
+// A control whose value the user gives and the window saves: a field, a
+// box or an option group, bound, open to change and hidden by nothing.
+bool judged(ui::Window& w, const ui::Control& c) {
+  switch (c.kind()) {
+    case ui::ControlKind::Entry: case ui::ControlKind::Spin: case ui::ControlKind::Combo: case ui::ControlKind::Text:
+    case ui::ControlKind::Check: case ui::ControlKind::Option:
+      break;
+    default:
+      return false;
+  }
+  if (!c.binding() || c.readOnly() || !c.enabled()) return false;
+  for (const ui::Control* x = &c; x; x = x->parent().empty() ? nullptr : w.find(x->parent()))
+    if (x->hidden()) return false;
+  return true;
+}
+
+// What a judged control showed at OK.
+struct Shown {
+  ui::ControlKind kind;
+  std::string picture, screen;
+};
+
+// Whether the value held is the one the control showed: a text as shown,
+// a box or a group the value it showed chosen, a number, date or time the
+// value its text gives.
+bool savedAsShown(const Shown& s, const ui::Value& held) {
+  const std::string heldText(base::clip(ui::toText(held)));
+  if (s.kind == ui::ControlKind::Check || s.kind == ui::ControlKind::Option)
+    return base::textEquals(base::clip(s.screen), heldText);
+  if (s.picture.empty() || base::Picture(s.picture).kind() == base::Picture::Kind::Text) return base::clip(s.screen) == heldText;
+  ui::Value out;
+  return ui::deformat(s.screen, s.picture, held, out) && ui::format(out, s.picture) == ui::format(held, s.picture);
+}
+
+// What the window's controls hold as it closes: what would be saved.
+struct HeldValues : ui::Observer {
   std::string procedure;
-  std::optional<std::map<std::string, std::string>> held;
+  std::optional<std::map<std::string, ui::Value>> held;
   void closed(ui::Window& w) override {
     if (w.procedure() != procedure || held) return;
     held.emplace();
     for (auto& c : w.controls())
-      if (widthField(*c)) (*held)[c->id()] = std::string(base::clip(ui::toText(c->binding().get())));
+      if (c->binding()) (*held)[c->id()] = c->binding().get();
   }
 };
 
@@ -512,9 +589,11 @@ struct KeysFound {
 // One window: its text fields' widths against their variables', then each
 // control of its Tab chain given printable keys (a text field typed to its
 // width, one key past it and a paste that does not fit), left by Tab and
-// come back to, then OK. A key that lands changes the control; one that does
-// not is refused with the beep and a line; what the text fields hold as
-// the window closes is what they showed.
+// clicked back into, the window shown again; then OK. (Escape and Cancel
+// close most of these windows unasked; a number field's table above takes
+// them with No.) A key that lands changes the control; one that does not
+// is refused with the beep and a line; what every field, box and group
+// holds as the window closes is what it showed at OK.
 class KeysCase {
  public:
   KeysCase(std::string procedure, std::string window, bool member)
@@ -528,7 +607,7 @@ class KeysCase {
   ~KeysCase() { d_.show(nullptr); }
 
   std::vector<std::string> run(KeysFound& found) {
-    AllForms::callAsBrowse(d_, procedure_, member_);
+    AllForms::reach(d_, procedure_, member_, window_);
     ui::Window* w = d_.find(window_);
     if (!w) return {"the window did not open"};
     d_.window(window_);
@@ -550,17 +629,21 @@ class KeysCase {
       found.kinds.insert(kindOf(*c));
       keysOn(*w, *c);
       answerEvery(d_, true, said_);
+      if (!(w = d_.find(window_)) || !w->takesInput()) continue;
+      outAndBack(*w, id);
     }
     if (!(w = d_.find(window_)) || !w->takesInput()) return wrongs_;
     const std::string ok = buttonOf(*w, false);
     if (ok.empty()) return wrongs_;
+    for (auto& c : w->controls())
+      if (judged(*w, *c)) shown_[c->id()] = {c->kind(), c->picture(), c->screen()};
     d_.press(ok);
     answerEvery(d_, false, said_);
     if (d_.find(window_) || !held_.held) return wrongs_;  // a check of the form's own held it open
     ++found.saved;
-    for (const auto& [id, text] : shown_)
-      if (auto it = held_.held->find(id); it != held_.held->end() && it->second != text)
-        wrongs_.push_back(id + ": saved \"" + it->second + "\" while it showed \"" + text + "\"");
+    for (const auto& [id, shown] : shown_)
+      if (auto it = held_.held->find(id); it != held_.held->end() && !savedAsShown(shown, it->second))
+        wrongs_.push_back(id + ": saved \"" + ui::toText(it->second) + "\" while it showed \"" + shown.screen + "\"");
     return wrongs_;
   }
 
@@ -590,14 +673,6 @@ class KeysCase {
       if (d_.typeKeys("WWW")) return wrong("took a paste past its width", c);
       refusedAloud(w, c, before, "a paste past its width");
       if (base::clip(c.screen()) != full) return wrong("cut to \"" + c.screen() + "\"", c);
-      // Left by Tab and come back to: the text stands.
-      d_.key(c.id(), ui::Key::Tab);
-      answerEvery(d_, true, said_);
-      if (!d_.find(window_) || !w.takesInput()) return;
-      if (w.focus() != c.id()) d_.focus(c.id());
-      answerEvery(d_, true, said_);
-      if (!d_.find(window_)) return;
-      shown_[c.id()] = std::string(base::clip(c.screen()));
       return;
     }
     switch (c.kind()) {
@@ -621,12 +696,29 @@ class KeysCase {
     }
   }
 
+  // Left by Tab, clicked back into, the window shown again: what the
+  // control shows once taken (a number laid out, an address in small
+  // letters) stands.
+  void outAndBack(ui::Window& w, const std::string& id) {
+    d_.key(id, ui::Key::Tab);
+    answerEvery(d_, true, said_);
+    if (!d_.find(window_) || !w.takesInput()) return;
+    if (w.focus() != id) d_.focus(id);
+    answerEvery(d_, true, said_);
+    if (!d_.find(window_) || !w.takesInput()) return;
+    const std::string before = w[id].screen();
+    w.display();
+    d_.run();
+    if (d_.find(window_) && w[id].screen() != before)
+      wrong("showed \"" + before + "\", and \"" + w[id].screen() + "\" once the window was shown again", w[id]);
+  }
+
   std::string procedure_, window_;
   bool member_;
   ui::Driver d_;
-  HeldTexts held_;
+  HeldValues held_;
   std::vector<std::string> said_, wrongs_;
-  std::map<std::string, std::string> shown_;
+  std::map<std::string, Shown> shown_;
 };
 
 TEST_F(AllForms, EveryKeyOnEveryWindowLandsOrIsRefusedAloudAndTextIsSavedAsShown) {
@@ -648,8 +740,7 @@ TEST_F(AllForms, EveryKeyOnEveryWindowLandsOrIsRefusedAloudAndTextIsSavedAsShown
           seed();
           ui::Driver d;
           d.scheduler().log = [](const std::string&) {};
-          callAsBrowse(d, procedure, member);
-          for (ui::Window* w : d.windows()) opened.push_back(w->procedure());
+          opened = reach(d, procedure, member);
         }
         for (const std::string& window : opened) {
           if (!seen.insert(window).second) continue;

@@ -49,6 +49,7 @@ struct Machine {
   int unreadAtStart = 0;    // reads of the presence file failing (EIO) from the start on
   int holdAfterMs = -1;     // after saving this long, the next read of the presence file
   int holdMs = 0;           // is held this long, as a share that stops answering holds it
+  bool holdData = false;    // and so is the next read of the data file
 };
 
 class Pauses : public test::DataFolder {
@@ -93,6 +94,7 @@ class Pauses : public test::DataFolder {
       for (int n = first; !s.ready(); ++n) {
         if (!held && std::chrono::steady_clock::now() - began >= milliseconds(at.holdAfterMs)) {
           holdRunningLockReads(at.holdMs, 1);
+          if (at.holdData) holdDataReads(at.holdMs, 1);
           held = true;
         }
         db::clear(m);
@@ -201,7 +203,7 @@ class Pauses : public test::DataFolder {
       for (std::size_t i = 0; i < at.size(); ++i) stations.push_back(saver(at[i], int(i + 1) * 1'000'000 + run * 100'000));
       std::this_thread::sleep_for(milliseconds(100));
       for (auto& s : stations) s->signal();
-      std::this_thread::sleep_for(milliseconds(1500));
+      std::this_thread::sleep_for(milliseconds(1000));
       for (auto& s : stations) s->signal();
       int admitted = 0;
       for (auto& s : stations) {
@@ -329,23 +331,32 @@ TEST_F(Pauses, ALapseAloneStopsNothing) {
 // own): the other station takes the silent one for cut off and its place
 // over; the silent one, once the read returns, finds its record cleared,
 // takes that for its place taken and writes nothing more.
+// The same with the save's own read of the data file held as long: the
+// save under way when the share stopped answering is refused at its commit.
 TEST_F(Pauses, AShareStalledInsideABeat) {
-  Machine one{"one", dir_, true, 3000};
-  one.holdAfterMs = 1000;
-  one.holdMs = 5000;
-  auto first = saver(one, 1);
-  auto second = saver({"two", dir_, true, 3000}, 1'000'000);
-  first->signal();
-  std::this_thread::sleep_for(milliseconds(1500));
-  second->signal();
-  std::this_thread::sleep_for(milliseconds(7000));
-  first->signal();
-  second->signal();
-  EXPECT_EQ(first->wait(), kStopped);
-  EXPECT_EQ(second->wait(), 0);
-  EXPECT_GT(acked("two"), 0);
-  EXPECT_EQ(lost(), 0);
-  EXPECT_EQ(integrity(), "ok");
+  int round = 0;
+  for (bool holdData : {false, true}) {
+    SCOPED_TRACE(holdData ? "data reads held too" : "presence reads held");
+    Machine one{"one", dir_, true, 3000};
+    one.holdAfterMs = 1000;
+    one.holdMs = 5000;
+    one.holdData = holdData;
+    auto first = saver(one, 1 + round * 100'000);
+    auto second = saver({"two", dir_, true, 3000}, 1'000'000 + round * 100'000);
+    ++round;
+    first->signal();
+    std::this_thread::sleep_for(milliseconds(1500));
+    second->signal();
+    std::this_thread::sleep_for(milliseconds(7000));
+    first->signal();
+    second->signal();
+    EXPECT_EQ(first->wait(), kStopped);
+    EXPECT_EQ(second->wait(), 0);
+    EXPECT_GT(acked("two"), 0);
+    EXPECT_EQ(lost(), 0);
+    EXPECT_EQ(integrity(), "ok");
+    forget();
+  }
 }
 
 // A start that cannot read the presence file (EIO on its first reads) reads
@@ -394,7 +405,10 @@ TEST_F(Pauses, AStartThatCannotReadWritesOnlyOnceProven) {
 // mount them: a start that lengthens the file while another reads it is no
 // short read, and exactly one is let in each time.
 TEST_F(Pauses, ThreeStationsReleasedTogether) {
-  threeReleasedTogether({{"one", dir_}, {"two", dir_}, {"three", dir_}}, 6);
+  threeReleasedTogether({{"one", dir_}, {"two", dir_}, {"three", dir_}}, 20);
+}
+
+TEST_F(Pauses, ThreeStationsReleasedTogetherThroughThreeMounts) {
   if (!canBindMount()) GTEST_SKIP() << "no user-space file system here";
   std::vector<Machine> at;
   BindMounts mounts;
@@ -404,8 +418,28 @@ TEST_F(Pauses, ThreeStationsReleasedTogether) {
     if (!mounts.mount(dir_, point)) GTEST_SKIP() << "bindfs cannot mount here";
     at.push_back({std::string("m-") + m, point, false});
   }
+  threeReleasedTogether(at, 20);
+}
+
+// Two machines that go by one host name ("debian" on both), each with its
+// machine identity: neither takes the other's record for one of its own
+// machine whose process has gone. Started one after the other, or in the
+// same moment, one is let in and nothing is lost.
+TEST_F(Pauses, TwoMachinesOfOneHostName) {
+  const Machine one{"one", dir_, true, 0, 0, "debian"}, two{"two", dir_, true, 0, 0, "debian"};
+  auto first = saver(one, 900'000);
+  auto second = saver(two, 1'900'000);
+  first->signal();
+  std::this_thread::sleep_for(milliseconds(1000));
+  second->signal();
+  EXPECT_EQ(second->wait(), kRefused) << "one after the other";
+  std::this_thread::sleep_for(milliseconds(500));
+  first->signal();
+  EXPECT_EQ(first->wait(), 0);
+  EXPECT_EQ(lost(), 0);
+  EXPECT_EQ(integrity(), "ok");
   forget();
-  threeReleasedTogether(at, 6);
+  releasedTogether(one, two);
 }
 
 // The same through two user-space mounts of one folder, where the kernel

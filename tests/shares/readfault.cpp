@@ -22,14 +22,19 @@ std::atomic<int> failWith{0};
 std::atomic<int> toHold{0};
 std::atomic<int> holdMs{0};
 
-bool ofRunningLock(int fd) {
+std::atomic<int> dataToHold{0};
+std::atomic<int> dataHoldMs{0};
+
+bool named(int fd, std::string_view ending) {
   char link[4096];
   const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
   if (n <= 0) return false;
   std::string_view name(link, std::size_t(n));
   if (name.ends_with(" (deleted)")) name.remove_suffix(10);
-  return name.ends_with("/running-lock");
+  return name.ends_with(ending);
 }
+
+bool ofRunningLock(int fd) { return named(fd, "/running-lock"); }
 
 }  // namespace
 
@@ -45,7 +50,14 @@ void holdRunningLockReads(int ms, int count) {
   toHold = count;
 }
 
+void holdDataReads(int ms, int count) {
+  dataHoldMs = ms;
+  dataToHold = count;
+}
+
 long standInRead(int fd, void* buf, std::size_t n, off_t at) {
+  if (dataToHold.load() > 0 && named(fd, ".tps") && dataToHold.fetch_sub(1) > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(dataHoldMs.load()));
   if (toHold.load() > 0 && ofRunningLock(fd) && toHold.fetch_sub(1) > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(holdMs.load()));
   if (toFail.load() > 0 && ofRunningLock(fd) && toFail.fetch_sub(1) > 0) {

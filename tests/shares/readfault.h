@@ -11,6 +11,9 @@ void failRunningLockReads(int err, int count);
 // The next `count` reads of the presence file are held `ms` before they
 // are made, as a share that stops answering holds them.
 void holdRunningLockReads(int ms, int count);
+// The next `count` reads of any data file (*.tps) are held `ms` before they
+// are made: with the above, a share that stops answering altogether.
+void holdDataReads(int ms, int count);
 // Reads still to fail.
 int runningLockReadsToFail();
 

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -181,13 +182,26 @@ TEST_F(RunningLock, DescriptorsRunOutAtAStartAndUnderARunningStation) {
     }
     {
       Presence running(file());
+      faults += save(1) == 0 ? 0 : 128;
       runOut();
       fs::remove(file());
       beats(2);
       faults += base::locksFoundNotKept() || !base::writesAllowed() ? 8 : 0;
+      // An open now fails naming the cause it met, never "File Not Found";
+      // the next save, descriptors free again, goes through.
+      {
+        db::File<Members2> m;
+        const int rc = db::open(m);
+        faults += rc == 0 || db::lastError().code == db::FileNotFound ||
+                          db::lastError().systemText.find(std::strerror(EMFILE)) == std::string::npos
+                      ? 32
+                      : 0;
+        if (rc == 0) db::close(m);
+      }
       giveBack();
       beats(1);
       faults += fs::is_regular_file(file()) ? 0 : 16;
+      faults += save(3) == 0 ? 0 : 64;
     }
     s.signal();
     return faults;

@@ -417,22 +417,24 @@ TEST_F(RolloverTest, StepThreeMakesActiveMembersInactiveAndCounts) {
 // A run cut off part-way left its mark: the next run says so, keeps the
 // copy taken before the first run (the member file is half changed now)
 // and finishes; the run after that takes a copy of its own again.
-// A step 3 whose commit fails (a copy over the file, a write refused) says
-// what reached the file and that it did not complete: never "complete".
-TEST_F(RolloverTest, StepThreeWhoseCommitFailsNeverSaysComplete) {
+// A step 3 whose commit fails (a write refused) says so in the "Stop" box
+// and, once it is ignored, makes again what went back: it says "complete"
+// only with every change in the file, and counts each member once.
+TEST_F(RolloverTest, StepThreeWhoseCommitFailsSaysCompleteOnlyOnceItIsMadeAgain) {
   test::seedMembers(stepThreeMembers());
   sql("members2.tps", "UPDATE records SET SubOverride = 0");
   db::failNext(db::FaultOp::Commit, db::FileSystemError, "members2.tps");
   start(ProcessActiveToInactive);
-  for (int i = 0; i < 6 && driver_.question(); ++i)
-    if (!driver_.answer("Ignore") && !driver_.answer("OK") && !driver_.answer("No") && !driver_.answer("Do Later"))
-      break;
-  bool notComplete = false;
-  for (const std::string& said : driver_.asked()) {
-    EXPECT_EQ(said.find("Process complete"), std::string::npos) << said;
-    notComplete = notComplete || said.starts_with("Process NOT complete!: The process did NOT complete.");
-  }
-  EXPECT_TRUE(notComplete);
+  auto stop = box();
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->icon, ui::Icon::Stop);
+  EXPECT_EQ(statuses(), (std::map<int, int>{{1, 1}, {2, 1}, {3, 0}, {4, 0}, {5, 1}, {6, 2}})) << "nothing reached the file";
+  ASSERT_TRUE(answer("Ignore"));
+  expectBox("Process complete...",
+            "2  members have been set to retain and have remained Active.||2  Active members have been made Inactive.",
+            "OK");
+  EXPECT_EQ(statuses(), (std::map<int, int>{{1, 0}, {2, 1}, {3, 0}, {4, 0}, {5, 0}, {6, 2}}));
+  EXPECT_EQ(auditActions(), std::vector<std::string>{"All Members made INACTIVE"});
   db::clearFaults();
 }
 
@@ -693,6 +695,100 @@ TEST_F(RolloverTest, AViewOnlyUserIsRefusedTheMonthlyRun) {
   EXPECT_EQ(statuses()[2], 1);
   EXPECT_EQ(GLO.BirthdayMonth, 0);
 }
+
+
+// Another program copies an older member file over the live one while step
+// 3 runs (the copy takes no lock), at a point of the pass: among the
+// commit's own writes (once its COMMIT has returned) or between two ticks.
+// The end message is held against the file: "complete" only over a file
+// where every member was made inactive, never a count of changes the file
+// does not hold, and a copy that landed in a commit is said with the
+// check of the file offered. The file is whole after every point.
+struct CopyPoint {
+  bool inCommit;  // else between ticks
+  int at;         // the commit, or the tick, after which the copy lands
+};
+
+class StepThreeCopiedOver : public RolloverTest, public ::testing::WithParamInterface<CopyPoint> {};
+
+TEST_P(StepThreeCopiedOver, TheEndMessageHoldsAgainstTheFile) {
+  const CopyPoint point = GetParam();
+  constexpr int kMembers = 6000, kRetained = 100;
+  std::vector<MemberSeed> ms;
+  for (int i = 1; i <= kMembers; ++i)
+    ms.push_back({.id = i, .number = i, .last = "M" + std::to_string(i), .active = 1, .retain = i <= kRetained ? 1 : 0});
+  test::seedMembers(ms);
+  const std::string live = db::findInFolder("members2.tps"), older = dir_ + "/older.tps";
+  std::filesystem::copy_file(live, older);
+  bool copied = false;
+  auto copyOver = [&] {
+    std::filesystem::copy_file(older, live, std::filesystem::copy_options::overwrite_existing);
+    copied = true;
+  };
+  int commits = 0;
+  if (point.inCommit)
+    db::afterCommitSeam() = [&](const std::string& file) {
+      if (base::upper(file) == "MEMBERS2.TPS" && ++commits == point.at) copyOver();
+    };
+  driver_.holdTimers("ProcessActiveToInactive");
+  start(ProcessActiveToInactive);
+  for (int tick = 1; tick < 200 && isOpen("ProcessActiveToInactive") && !box(); ++tick) {
+    driver_.window("ProcessActiveToInactive");
+    driver_.timer(1);
+    if (!point.inCommit && tick == point.at && isOpen("ProcessActiveToInactive") && !box()) copyOver();
+  }
+  db::afterCommitSeam() = nullptr;
+  ASSERT_TRUE(copied) << "the pass ended before the point";
+  std::vector<std::string> said;
+  for (int i = 0; i < 12 && box(); ++i) {
+    const auto b = box();
+    said.push_back(b->caption + ": " + b->text);
+    if (!answer("Yes") && !answer("Ignore") && !answer("OK") && !answer("No") && !answer("Do Later")) break;
+  }
+  // What the file holds now.
+  int madeInactive = 0, stillActive = 0;
+  for (const auto& [id, active] : statuses())
+    if (id > kRetained) (active ? stillActive : madeInactive) += 1;
+  bool complete = false, notComplete = false, checkOffered = false;
+  for (const std::string& text : said) {
+    SCOPED_TRACE(text);
+    if (text.starts_with("Process complete...")) {
+      complete = true;
+      EXPECT_EQ(stillActive, 0) << "complete over members still active";
+      EXPECT_NE(text.find(std::to_string(madeInactive) + "  Active members have been made Inactive."), std::string::npos);
+    }
+    if (text.starts_with("Process NOT complete!")) {
+      notComplete = true;
+      // A count said is what the file holds, never the changes the copy
+      // took away.
+      if (text.find("  Active members were made Inactive.") != std::string::npos) {
+        EXPECT_NE(text.find("|" + std::to_string(madeInactive) + "  Active members were made Inactive."),
+                  std::string::npos);
+      }
+    }
+    checkOffered = checkOffered || text.starts_with("File may be damaged: ");
+  }
+  EXPECT_NE(complete, notComplete) << "one end message";
+  if (point.inCommit) {
+    EXPECT_TRUE(checkOffered) << "a copy among the commit's writes is said";
+  }
+  EXPECT_EQ(db::checkDatabase(live, "members2.tps", true), 0) << db::lastError().systemText;
+}
+
+// Over 6,000 members the pass makes at least five ticks (each stretch at
+// most four times the one before, the first 256 members) and six commits:
+// the copy lands while it still runs.
+std::vector<CopyPoint> copyPoints() {
+  std::vector<CopyPoint> out;
+  for (int at = 1; at <= 6; ++at) out.push_back({true, at});
+  for (int at = 1; at <= 4; ++at) out.push_back({false, at});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, StepThreeCopiedOver, ::testing::ValuesIn(copyPoints()),
+                         [](const ::testing::TestParamInfo<CopyPoint>& p) {
+                           return std::string(p.param.inCommit ? "InCommit" : "AfterTick") + std::to_string(p.param.at);
+                         });
 
 }  // namespace
 }  // namespace qv

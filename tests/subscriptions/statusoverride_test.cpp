@@ -4,8 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "bulk_fixture.h"
 #include "common/checklist.h"
@@ -99,6 +101,33 @@ TEST_F(StatusOverrideTest, EveryInactiveMemberBecomesActive) {
   for (auto& [id, m] : now) EXPECT_EQ(m.Active, 1) << id;
   EXPECT_EQ(now[3].SPAREBYTE1, 1);
   EXPECT_EQ(now[4].SubOverride, *base::Decimal::parse("-5"));
+}
+
+// Another program copies the member file as it was over it after the first
+// tick: the pass ends there and never says every member was made active.
+TEST_F(StatusOverrideTest, AFileCopiedOverMidwayIsNeverCalledDone) {
+  std::vector<test::MemberSeed> ms;
+  for (int i = 1; i <= 3000; ++i) ms.push_back({.id = i, .number = i, .active = 0});
+  test::seedMembers(ms);
+  const std::string live = dir_ + "/members2.tps", older = dir_ + "/older.tps";
+  std::filesystem::copy_file(live, older);
+  driver_.holdTimers(kPass);
+  driver_.start(kWindow);
+  tickAll();
+  ASSERT_TRUE(driver_.press(kButton));
+  driver_.window(kPass);
+  driver_.timer(1);
+  ASSERT_TRUE(isOpen(kPass) && !box()) << "the pass still runs";
+  std::filesystem::copy_file(older, live, std::filesystem::copy_options::overwrite_existing);
+  for (int i = 0; i < 20 && isOpen(kPass) && !box(); ++i) driver_.timer(1);
+  bool notComplete = false;
+  for (int i = 0; i < 4 && box(); ++i) {
+    const auto b = box();
+    EXPECT_NE(b->caption, "Process complete...") << b->text;
+    notComplete = notComplete || b->caption == "Process NOT complete!";
+    if (!answer("OK") && !answer("Ignore")) break;
+  }
+  EXPECT_TRUE(notComplete);
 }
 
 TEST_F(StatusOverrideTest, AFileAlreadyActiveIsReadWithoutAWrite) {

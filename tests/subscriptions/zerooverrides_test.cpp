@@ -3,6 +3,8 @@
 // a member edited elsewhere meanwhile, a failed change, a view-only user.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "bulk_fixture.h"
 #include "subscriptions/bulkpasses.h"
 
@@ -73,6 +75,31 @@ TEST_F(ZeroOverridesTest, TheProgressWindowHasNoCancel) {
   EXPECT_EQ(w.find("?PROGRESS:CANCEL"), nullptr);
   driver_.timer(3);
   expectBox("Process complete...", done(60), "OK");
+}
+
+// Another program copies the member file as it was over it after the first
+// tick: the pass ends there, and the end message counts nothing the copy
+// took away, never "complete".
+TEST_F(ZeroOverridesTest, AFileCopiedOverMidwayIsNeverCalledDone) {
+  seedMany(3000);
+  const std::string live = dir_ + "/members2.tps", older = dir_ + "/older.tps";
+  std::filesystem::copy_file(live, older);
+  driver_.holdTimers(kPass);
+  start();
+  goAhead();
+  driver_.window(kPass);
+  driver_.timer(1);
+  ASSERT_TRUE(isOpen(kPass) && !box()) << "the pass still runs";
+  std::filesystem::copy_file(older, live, std::filesystem::copy_options::overwrite_existing);
+  for (int i = 0; i < 20 && isOpen(kPass) && !box(); ++i) driver_.timer(1);
+  bool notComplete = false;
+  for (int i = 0; i < 4 && box(); ++i) {
+    const auto b = box();
+    EXPECT_NE(b->caption, "Process complete...") << b->text;
+    notComplete = notComplete || b->caption == "Process NOT complete!";
+    if (!answer("OK") && !answer("Ignore")) break;
+  }
+  EXPECT_TRUE(notComplete);
 }
 
 TEST_F(ZeroOverridesTest, RefusingAQuestionChangesAndLogsNothing) {

@@ -13,6 +13,7 @@
 #include "common/runtime_setup.h"
 #include "data/use.h"
 #include "runtime/base/ini.h"
+#include "runtime/base/text.h"
 #include "runtime/db/errors.h"
 #include "runtime/report/text_render.h"
 #include "runtime/ui/driver.h"
@@ -202,9 +203,20 @@ TEST_F(Logs, TheBrowseOpensOnTheNewestSetAndItsFilesFollowTheHighlight) {
   ASSERT_TRUE(d.set("?BFL1:SETID", "7"));
   EXPECT_EQ(GLO.RetainSetNum, 8);
   EXPECT_EQ(std::get<std::int64_t>(sets.rows()[std::size_t(sets.selected() - 1)].cells[0].value), 8);
+  // In the list, a digit starts the locator; a letter is refused aloud.
+  ASSERT_EQ(w.focus(), "?BROWSE:1");
+  const int beeps = d.beeps();
+  d.typeKeys("x");
+  EXPECT_EQ(d.beeps(), beeps + 1);
+  EXPECT_EQ(w.refusedLine(), "The list: type a set number");
+  ASSERT_TRUE(d.typeKeys("9"));
+  EXPECT_EQ(w.focus(), "?BFL1:SETID");
+  EXPECT_EQ(base::leftTrim(w["?BFL1:SETID"].screen()), "9");
+  ASSERT_TRUE(d.key("?BFL1:SETID", ui::Key::Enter));
+  EXPECT_EQ(GLO.RetainSetNum, 9);
   // The date order keeps the set highlighted.
   ASSERT_TRUE(d.tab("?CURRENTTAB", 2));
-  EXPECT_EQ(GLO.RetainSetNum, 8);
+  EXPECT_EQ(GLO.RetainSetNum, 9);
   ASSERT_TRUE(d.press("?CLOSEBUTTON"));
   EXPECT_EQ(GLO.BrowseLogThread, 0);
 }

@@ -13,6 +13,8 @@
 #include "common/globals.h"
 #include "common/passrun.h"
 #include "common/statsrun.h"
+#include "common/typefees.h"
+#include "common/warnings.h"
 #include "data/lookups.h"
 #include "data/members.h"
 #include "data/receipts.h"
@@ -115,23 +117,26 @@ void StatCountMembers(Thread& t) {
   PassRun pass(t, "StatCountMembers", MBR);
   statisticsPass(pass, "MTypes");
   pass.files = {&TYP, &MBR};
-  // Each member's type is looked up as it is read: under one lock a tick.
-  pass.readTogether = {&TYP};
-  pass.order = {.key = &Members2::PRIMARYKEY};
+  // The figures are sums: the members are read as the file holds them, and
+  // each one's type fee looked up in the types read once beforehand (a type
+  // not on file is worth nothing).
+  MemberTypeFees fees;
+  pass.before = [&] {
+    if (fees.read(TYP) == 0) return true;
+    ShowFileWarning(35, "MTypes");
+    return false;
+  };
   pass.view = [&](db::View& v) {
-    // A member whose type is missing comes with a blank type record; of
-    // the type, only its fee counts.
-    v.join(TYP, MTypes::MEMBERTYPEKEY, {expr::Ref::of(MBR.MemberType.ptr())}, false,
-           db::fieldsOf(TYP, TYP.SUBSCRIPTIONFEE));
     // The figures need a few of each member's fields.
-    v.readFields(db::fieldsOf(MBR, MBR.DateJoin, MBR.SubOverride, MBR.Active, MBR.Cat, MBR.TagMember, MBR.HL));
+    v.readFields(db::fieldsOf(MBR, MBR.MemberType, MBR.DateJoin, MBR.SubOverride, MBR.Active, MBR.Cat, MBR.TagMember,
+                              MBR.HL));
     return 0;
   };
   pass.record = [&] {
     StatisticsFigures& f = GLO;
     if (MBR.DateJoin == 0) ++f.HAVENOJOINDATE;
     if (MBR.SubOverride.value().isZero()) {
-      f.SUBSVALUATION += TYP.SUBSCRIPTIONFEE.value();
+      if (const base::Decimal* fee = fees.keyed(MBR.MemberType.str())) f.SUBSVALUATION += *fee;
     } else {
       f.SUBSVALUATION += MBR.SubOverride.value();
       ++f.StatsOverrideCount;

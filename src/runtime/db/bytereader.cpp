@@ -123,14 +123,14 @@ bool isDatabaseFile(const std::string& path) {
   return is;
 }
 
-int checkDatabase(const std::string& path, std::string_view name) {
+int checkDatabase(const std::string& path, std::string_view name, bool whole) {
   sqlite3* db = nullptr;
   std::string why;
   if (openThroughDoor(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, &db) != SQLITE_OK) {
     why = db ? sqlite3_errmsg(db) : "it cannot be opened";
   } else {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, whole ? "PRAGMA integrity_check" : "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) {
       why = sqlite3_errmsg(db);
     } else {
       const int rc = sqlite3_step(st);

@@ -44,19 +44,32 @@ int refuseOddFile(const std::string& path, std::string_view file) {
   return fail(FileSystemError, file, {}, err, oddFileText(std::string(file), err));
 }
 
+// After exists() said no: a file that is not there, or one that could not
+// be looked at (the descriptors run out, its folder unreadable), each said
+// as it is, never the one for the other.
+int notThere(std::string_view file) {
+  const int err = errno;
+  if (err == 0 || err == ENOENT || err == ENOTDIR) return fail(FileNotFound, file);
+  return fail(FileSystemError, file, {}, err, std::string(file) + " cannot be looked at: " + std::strerror(err));
+}
+
 int plainFileThere(std::string_view diskName) {
   if (int err = refuseOddFile(findInFolder(diskName), diskName)) return err;
-  return exists(diskName) ? 0 : fail(FileNotFound, diskName);
+  return exists(diskName) ? 0 : notThere(diskName);
 }
 
 bool existsAt(const std::string& path) {
   struct stat st;
   if (InFolder(path).stat(st) != 0) {
+    const int err = errno;
     // The mark of a file made for a build that never took its name goes.
-    if (errno == ENOENT) unfinished(path);
+    if (err == ENOENT) unfinished(path);
+    errno = err;
     return false;
   }
-  return S_ISREG(st.st_mode) && !unfinished(path);
+  const bool is = S_ISREG(st.st_mode) && !unfinished(path);
+  if (!is) errno = ENOENT;
+  return is;
 }
 
 // ---- handle -------------------------------------------------------------------------
@@ -139,7 +152,7 @@ int open(FileHandle& f, int mode) {
   // its files is read.
   if (int err = finishSwapFor(path)) return err;
   if (int err = refuseOddFile(path, f.name())) return err;
-  if (!exists(f.name())) return fail(FileNotFound, f.name());
+  if (!exists(f.name())) return notThere(f.name());
   const int waitMs = readWait(f);
   stateOf(f).busyWaitMs = 0;
 

@@ -181,6 +181,14 @@ inline constexpr int kSwapInDoubt = EUCLEAN;
 // its table, emptied under a transaction, renamed over it): 90 with this
 // systemCode and a text that says so and what to do.
 inline constexpr int kReplacedWhileOpen = ESTALE;
+// A copy over a file that landed among a commit's own writes, found once the
+// commit had returned: 90 with this systemCode; the commit's step may be lost
+// and the file damaged, so the file is to be checked (checkDatabase, whole).
+inline constexpr int kLandedInCommit = ENOTRECOVERABLE;
+// Either of the two: the file is no longer the one the run began on.
+inline bool replacedWhileOpen(const FileError& e) {
+  return e.code == FileSystemError && (e.systemCode == kReplacedWhileOpen || e.systemCode == kLandedInCommit);
+}
 // Test seam of the move: it stops right after rename n (0: before the
 // first), as if the process were killed there (exitProcess: it ends the
 // process), or rename n fails.
@@ -220,8 +228,9 @@ class ByteReader {
 // True when the file at path (any path) starts as a database does.
 bool isDatabaseFile(const std::string& path);
 // SQLite's quick check of a database made elsewhere (a restored copy) before
-// it is put in place: 0, or 90 with what is wrong in systemText.
-int checkDatabase(const std::string& path, std::string_view name);
+// it is put in place: 0, or 90 with what is wrong in systemText. With
+// `whole`, its full integrity check (every index against its table too).
+int checkDatabase(const std::string& path, std::string_view name, bool whole = false);
 // True when some instance, here or on another station, has the file open.
 bool inUse(std::string_view diskName);
 bool exists(std::string_view diskName);
@@ -373,6 +382,10 @@ int begin(const std::vector<FileHandle*>& files, int waitSeconds = 2);
 int commit();
 int rollback();
 bool inTransaction();
+// For tests: called with the transaction's file once its COMMIT has returned
+// and before the files are looked at again (another program's bytes landing
+// at the end of the commit's own writes).
+std::function<void(const std::string&)>& afterCommitSeam();
 // The bytes the open transaction's rollback journals hold so far, over all
 // its files: a page's first change in the transaction puts its old content
 // there, so this grows with the pages the commit will write back and sync

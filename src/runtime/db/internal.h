@@ -127,6 +127,11 @@ struct Database {
   // its times (settledAt, connections.cpp): while it stands as seen, the
   // counter read stands too.
   bool counterSinceSeen = false;
+  // The file as this process's last commit left it: its device, inode and
+  // header change counter (-1: none since open). The same file found with
+  // a smaller counter at a later begin was copied over by another program.
+  std::uint64_t writtenDev = 0, writtenIno = 0;
+  std::int64_t writtenCounter = -1;
   // A file system of this machine's own disks, whose clock stamps the times.
   bool localDisk = false;
   // When its times were last read (CLOCK_MONOTONIC_COARSE, nanoseconds).

@@ -710,6 +710,10 @@ int sqlFail(int rc, sqlite3* db, const std::string& file) {
       // file was opened, refused by the write gate's open.
       if (const RefusedOpen r = takeRefusedOpen(); r.errorCode)
         return fail(FileSystemError, file, {}, r.errorCode, oddFileText(r.name, r.errorCode));
+      // A file there that could not be opened (the descriptors run out) is
+      // no missing file.
+      if (const int sys = db ? sqlite3_system_errno(db) : 0; sys != 0 && sys != ENOENT)
+        return fail(FileSystemError, file, {}, sys, file + " cannot be opened: " + std::strerror(sys));
       return fail(FileNotFound, file);
     case SQLITE_IOERR:
       // A name the door would not lead to (a commit journal outside the

@@ -134,6 +134,23 @@ int begin(const std::vector<FileHandle*>& files, int waitSeconds) {
   assert(!sqlite3_get_autocommit(t->conn->db));
   for (auto& d : dbs) t->disk.emplace_back(t->schemas[d.get()], d->path);
   t->marks = noteDisk(t->conn->db, t->disk);
+  // A copy over a file between two transactions of this process takes no
+  // lock either: the file, the same one on disk, then holds a change
+  // counter from before this process's last commit, and whatever that
+  // commit wrote is gone from it. Every other station's commit moves the
+  // counter on.
+  for (std::size_t i = 0; i < dbs.size() && i < t->marks.size(); ++i) {
+    const Database& d = *dbs[i];
+    const DiskMark& is = t->marks[i];
+    if (d.writtenCounter < 0 || is.counter < 0 || is.counter >= d.writtenCounter ||
+        std::uint64_t(is.id.dev) != d.writtenDev || std::uint64_t(is.id.ino) != d.writtenIno)
+      continue;
+    const std::string name = d.path.substr(d.path.rfind('/') + 1);
+    t->conn->exec("ROLLBACK");
+    return fail(FileSystemError, name, {}, kReplacedWhileOpen,
+                name + " was copied over by another program with an older file: what this station wrote in it "
+                       "before is gone from it");
+  }
   t->lockFds = std::move(lockFds);
   static std::uint64_t serials = 0;
   t->serial = ++serials;
@@ -254,6 +271,11 @@ std::string emptiedUnderneath(Txn& t) {
 
 }  // namespace
 
+std::function<void(const std::string&)>& afterCommitSeam() {
+  static std::function<void(const std::string&)> seam;
+  return seam;
+}
+
 int commit() {
   auto& t = txn();
   if (!t) return fail(NoTransaction, "");
@@ -282,6 +304,7 @@ int commit() {
     if ((rc & 0xff) != SQLITE_BUSY || w >= kCommitWaitMs) break;
     blockingPause(2);
   }
+  if (rc == SQLITE_OK && afterCommitSeam()) afterCommitSeam()(t->file);
   if (rc != SQLITE_OK) {
     int err = sqlFail(rc, t->conn->db, t->file);
     t->conn->exec("ROLLBACK");
@@ -302,15 +325,20 @@ int commit() {
     if (!(is.id == was.id) || (is.counter >= 0 && was.counter >= 0 && is.counter < was.counter))
       landed = t->disk[i].second.substr(t->disk[i].second.rfind('/') + 1);
   }
-  for (auto& d : t->dbs) {
-    ++d->changes;
-    noteOnDisk(*d);
+  for (std::size_t i = 0; i < t->dbs.size(); ++i) {
+    Database& d = *t->dbs[i];
+    ++d.changes;
+    noteOnDisk(d);
+    const bool known = i < after.size() && landed.empty();
+    d.writtenDev = known ? std::uint64_t(after[i].id.dev) : 0;
+    d.writtenIno = known ? std::uint64_t(after[i].id.ino) : 0;
+    d.writtenCounter = known ? after[i].counter : -1;
   }
   t.reset();
   if (!landed.empty())
-    return fail(FileSystemError, landed, {}, kReplacedWhileOpen,
-                landed + " was replaced by another program while the last step was written: that step may be lost "
-                         "and the file damaged; have the file checked before going on");
+    return fail(FileSystemError, landed, {}, kLandedInCommit,
+                landed + " was copied over by another program while the last step was written: that step may be "
+                         "lost and the file damaged");
   return succeed();
 }
 

@@ -1138,11 +1138,15 @@ bool Renderer::mnemonicKey(QObject* target, QKeyEvent* e, bool act) {
 
 namespace {
 
-// The controls whose widget would drop a typed key unseen.
+// The controls whose widget would drop a typed key unseen: those that take
+// no typing, and a field that cannot be changed.
 bool refusesTyping(const Control& c) {
   switch (c.kind()) {
     case ControlKind::Radio: case ControlKind::Check: case ControlKind::Button: case ControlKind::DropList:
+    case ControlKind::Sheet:
       return true;
+    case ControlKind::Entry: case ControlKind::Spin: case ControlKind::Text: case ControlKind::Combo:
+      return c.readOnly();
     default:
       return false;
   }

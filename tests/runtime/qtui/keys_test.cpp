@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -21,7 +22,7 @@ class Keys : public QtUi {
  protected:
   void TearDown() override {
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    for (const char* p : {"Primed", "Asker", "ToolFrame", "MenuFrame"}) fiber::unregisterProcedure(p);
+    for (const char* p : {"Primed", "Asker", "ToolFrame", "MenuFrame", "Untyped"}) fiber::unregisterProcedure(p);
     QtUi::TearDown();
   }
   // A key where the keyboard is, as the window system delivers it.
@@ -368,6 +369,68 @@ TEST_F(Keys, AMenuLetterPassesOverADisabledItem) {
   key(Qt::Key_A);
   if (QApplication::activePopupWidget()) key(Qt::Key_Return);
   EXPECT_EQ(chosen, std::vector<std::string>{"?ProgramDefaults"});
+}
+
+// A printable key on a control that takes no typing never vanishes in the
+// widget: the window refuses it with the beep and a line naming the
+// control and what it takes, and the control keeps its value.
+TEST_F(Keys, APrintableKeyOnAControlThatTakesNoTypingIsRefusedAloud) {
+  std::string gst = "1", code = "AB", name, title = "Mr";
+  int member = 0;
+  fiber::registerProcedure("Untyped", [&](fiber::Thread&) {
+    ui::Window w("Untyped", "Untyped");
+    w.entry("?Name", name, "@s10");
+    w.option("?GST", gst, "&GST");
+    w.radio("?GST", "?GST:Inclusive", " GST Inclusive", "1");
+    w.radio("?GST", "?GST:Exclusive", " GST Exclusive", "2");
+    w.check("?Member", "&Member", member);
+    w.entry("?Code", code, "@s4").readOnly(true);
+    w.dropList("?Title", title, "Mr|Mrs|Dr");
+    w.sheet("?Sheet");
+    w.tab("?Sheet", "?Tab1", "First");
+    w.tab("?Sheet", "?Tab2", "Second");
+    w.button("?OK", "&OK").makeDefault();
+    if (!w.open()) return;
+    while (w.accept()) {
+    }
+  });
+  start("Untyped");
+  Window* w = window("Untyped");
+  ASSERT_TRUE(w);
+  QApplication::setActiveWindow(renderer_->widget(*w));
+  settle();
+  struct Case {
+    const char* id;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"?GST:Inclusive", "GST Inclusive: choose with the arrow keys or Space"},
+      {"?Member", "Member: tick or clear with Space"},
+      {"?OK", "OK: press with Space or Enter"},
+      {"?Code", "This field cannot be changed here"},
+      {"?Title", "The list: choose with the arrow keys or an entry's first letter"},
+      {"?Sheet", "The tabs: choose with the arrow keys"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    QWidget* at = renderer_->control(*w, c.id);
+    ASSERT_TRUE(at);
+    if (auto* tabs = at->findChild<QTabBar*>()) at = tabs;
+    at->setFocus(Qt::TabFocusReason);
+    settle();
+    // A refusal before is gone once the focus moves.
+    ASSERT_TRUE(w->refusedLine().empty()) << w->refusedLine();
+    QTest::keyClicks(QApplication::focusWidget(), "7a");
+    settle();
+    EXPECT_EQ(w->refusedLine(), c.line);
+  }
+  EXPECT_EQ(gst, "1");
+  EXPECT_EQ(member, 0);
+  EXPECT_EQ(code, "AB");
+  EXPECT_EQ((*w)["?Title"].screen(), "Mr");
+  EXPECT_EQ((*w)["?Sheet"].choice(), 1);
+  renderer_->widget(*w)->close();
+  settle();
 }
 
 }  // namespace

@@ -703,7 +703,7 @@ TEST_F(QtUi, ListInputBecomesModelEvents) {
   std::vector<std::string> log;
   fiber::registerProcedure("Lister", [&](fiber::Thread&) {
     Window w("Lister", "Lister", ui::WindowKind::Window);
-    ui::List& l = w.list("?List", "60L(2)|~Name~@s20@40R~Paid~@n8.2@").paged(true);  // paged by the procedure
+    ui::List& l = w.list("?List", "60L(2)|~Name~@s20@40R~Paid~@n8.2@").paged(true).locates(true);  // paged by the procedure
     l.at(0, 0, 110, 100);
     w.alert("?List", ui::Key::MouseLeft2);
     w.alert("?List", ui::Key::Insert);
@@ -824,7 +824,12 @@ TEST_F(QtUi, EntryOptionsAndSpinButtons) {
   settle();
   EXPECT_EQ(code->text(), "AB1");
   EXPECT_EQ((*w)["?Code"].screen(), "AB1");
-  EXPECT_EQ(code->maxLength(), 8);
+  // Past its width a key is refused aloud, never cut by the widget.
+  QTest::keyClicks(code, "cdefgh");
+  settle();
+  EXPECT_EQ(code->maxLength(), 32767);
+  EXPECT_EQ(code->text(), "AB1CDEFG");
+  EXPECT_EQ(w->refusedLine(), "This field takes no more than 8 characters");
   EXPECT_EQ(widget<QLineEdit>(*w, "?Secret")->echoMode(), QLineEdit::Password);
   QWidget* top = renderer_->widget(*w);
   EXPECT_EQ(top->minimumSize(), top->maximumSize()) << "a window not declared resizable keeps its size";

@@ -60,8 +60,10 @@ TEST_F(FormFixture, TypedTextReachesTheVariableOnlyWhenTheFieldIsAccepted) {
   EXPECT_EQ(number, 42);
   EXPECT_EQ(w["?Number"].screen(), "0042");
 
-  ASSERT_TRUE(d.set("?Code", "ABCDEFG"));
-  EXPECT_EQ(code.str(), "ABCDE") << "cut at its width";
+  EXPECT_FALSE(d.set("?Code", "ABCDEFG")) << "refused past its width, never cut";
+  EXPECT_EQ(code.str(), "AB");
+  ASSERT_TRUE(d.set("?Code", "ABCDE"));
+  EXPECT_EQ(code.str(), "ABCDE");
   EXPECT_FALSE(d.set("?Amount", "3.456")) << "a third place would be rounded away unseen";
   ASSERT_TRUE(d.answer("OK"));
   ASSERT_TRUE(d.set("?Amount", "3.46"));
@@ -398,7 +400,7 @@ TEST_F(FormFixture, AFieldRefusesTextItsPictureCannotRead) {
       {"?Date", "soon", "Date due must be a date such as 15/3/2027"},
       {"?Date", dateShown.c_str(), nullptr},
       {"?Date", "", nullptr},
-      {"?Code", "any 1 thing", nullptr},
+      {"?Code", "any 1 text", nullptr},
   };
   base::Clock::set(base::makeDate(3, 15, 2027), 0);
   for (const Case& c : cases) {
@@ -773,7 +775,7 @@ TEST_F(FormFixture, ListInputReachesTheProcedureAsItsEvents) {
   d.start(
       [&](fiber::Thread&) {
         Window w("Browse", "Browse");
-        List& l = w.list("?Browse:1", "40L~Name~@s10@").paged(true);  // its pages are the procedure's
+        List& l = w.list("?Browse:1", "40L~Name~@s10@").paged(true).locates(true);  // its pages are the procedure's
         List& marks = w.list("?Marks", "40L@s10@");
         marks.multiMark(true);
         for (const char* n : {"Ann", "Bob", "Cy"}) {
