@@ -96,7 +96,6 @@ const std::map<std::string, int>& allowed() {
       {"src/common/station.cpp", 1},
       {"src/runtime/base/launch.cpp", 2},
       {"src/common/calculator.cpp", 2},
-      {"src/runtime/base/presence.cpp", 2},  // the system's machine and boot identity, its process table
       {"src/zuvidu/drivetable.cpp", 3},      // the station's settings folder made, a copy beside it removed
       // Qt's file over the descriptor of a file made fresh beneath its folder.
       {"src/runtime/report/paint.cpp", 2},
@@ -115,6 +114,9 @@ const std::map<std::string, int>& allowed() {
       {"src/runtime/base/folder.cpp", 10},      // names found without regard to case
       {"src/runtime/base/folderlist.cpp", 6},   // a folder's listing for a chooser
       {"src/runtime/base/freshfile.cpp", 1},    // the working folder held for a fresh file
+      // The system's machine and boot identity, its process table, and the
+      // running lock's name looked at again as the share shows it now.
+      {"src/runtime/base/presence.cpp", 3},
       {"src/runtime/base/wholetext.cpp", 7},    // a whole text written beside its name
       {"src/runtime/db/csvfile.cpp", 3},        // an export's name looked at and removed
       {"src/runtime/db/scratch.cpp", 8},        // a build's unfinished mark

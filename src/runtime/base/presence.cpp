@@ -22,7 +22,6 @@
 #include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
 #include "runtime/base/freshfile.h"
-#include "runtime/base/infolder.h"
 
 namespace qv::base {
 
@@ -232,14 +231,9 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // The name still leads to the plain file held.
 bool nameLeadsTo(const std::string& path, int fd) {
   struct stat held, named;
-  const int at = openIn(path, O_PATH);
-  if (at < 0) return false;
-  const bool same = ::fstat(fd, &held) == 0 && ::fstat(at, &named) == 0 && S_ISREG(named.st_mode) &&
-                    sameFile(held, named);
-  ::close(at);
-  return same;
+  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+         sameFile(held, named);
 }
-
 const char* kNotKeptText =
     "this folder's share does not keep file locks between stations: nothing more is written in it";
 
