@@ -312,7 +312,10 @@ TEST_F(Pauses, ALapseAloneStopsNothing) {
     std::this_thread::sleep_for(milliseconds(c.pauseMs));
     const int before = acked("one");
     ::kill(stopped, SIGCONT);
+    // Saves go on after the stop: looked for until one lands (a loaded
+    // machine may take its time), at least 1.5 s.
     std::this_thread::sleep_for(milliseconds(1500));
+    for (int i = 0; i < 150 && acked("one") <= before; ++i) std::this_thread::sleep_for(milliseconds(100));
     first->signal();
     EXPECT_EQ(first->wait(), 0) << "no refusal";
     EXPECT_GT(acked("one"), before) << "saves go on after the stop";
