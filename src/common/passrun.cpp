@@ -349,6 +349,33 @@ int PassRun::tickMilliseconds() const {
   return transaction.empty() ? kSliceMs : kCommitMs;
 }
 
+// A station that has waited its time for the files gets them now: the
+// next tick's begin lets it in first. A kept transaction without the log
+// is committed before the tick that takes the log in. Then the tick's own
+// transaction is begun where none is kept (`began` says so). False: the
+// tick ends here (a commit or a begin failed, or the kept work went in
+// without the log).
+bool PassRun::beginTick(bool withLog, bool* began) {
+  if (kept_ && (withLog || waiterDue())) {
+    if (!commitKept() || !withLog) return false;
+  }
+  if (transaction.empty() || kept_) return true;
+  std::vector<db::FileHandle*> txFiles = transaction;
+  if (withLog) txFiles.push_back(log_.get());
+  kept_ = std::make_unique<db::Transaction>(txFiles);
+  if (kept_->begun() != 0) {
+    const db::FileError error = db::lastError();
+    std::string text = LastFileErrorText();
+    kept_.reset();
+    if (!endedByReplacement(error)) ShowStopBox(text);  // Ignore: the next tick tries again
+    return false;
+  }
+  // The begin let every station waiting for the files in first.
+  quietSince_ = std::chrono::steady_clock::now();
+  if (began) *began = true;
+  return true;
+}
+
 void PassRun::tick() {
   if (stated()) {
     statedTick();
@@ -364,27 +391,7 @@ void PassRun::tick() {
   // with twice the disk syncs, and holds the file that much longer.
   const bool withLog = log_ && !recorded_ && (!view_ || readFirst_ || carried_ || !view_->rowAhead());
   const bool awaitingLog = log_ && !recorded_ && !withLog;
-  // A station that has waited its time for the files gets them now: the
-  // next tick's begin lets it in first. A kept transaction without the log
-  // is committed before the tick that takes the log in.
-  if (kept_ && (withLog || waiterDue())) {
-    if (!commitKept() || !withLog) return;
-  }
-  if (!transaction.empty() && !kept_) {
-    std::vector<db::FileHandle*> txFiles = transaction;
-    if (withLog) txFiles.push_back(log_.get());
-    kept_ = std::make_unique<db::Transaction>(txFiles);
-    if (kept_->begun() != 0) {
-      const db::FileError error = db::lastError();
-      std::string text = LastFileErrorText();
-      kept_.reset();
-      if (endedByReplacement(error)) return;
-      ShowStopBox(text);  // Ignore: the next tick tries again
-      return;
-    }
-    // The begin let every station waiting for the files in first.
-    quietSince_ = std::chrono::steady_clock::now();
-  }
+  if (!beginTick(withLog)) return;
   // Nothing between the begin and the commit may show a window (a logical
   // thread waits inside a transaction only as a pass between its ticks,
   // the transaction kept): boxes come after the tick, its writes committed.
@@ -567,25 +574,9 @@ void PassRun::statedTick() {
   if (ended_) return;
   const bool withLog = log_ && !recorded_ && std::exchange(lastStretchNext_, false);
   const bool awaitingLog = log_ && !recorded_ && !withLog;
-  if (kept_ && (withLog || waiterDue())) {
-    if (!commitKept() || !withLog) return;
-  }
-  if (!transaction.empty() && !kept_) {
-    std::vector<db::FileHandle*> txFiles = transaction;
-    if (withLog) txFiles.push_back(log_.get());
-    kept_ = std::make_unique<db::Transaction>(txFiles);
-    if (kept_->begun() != 0) {
-      const db::FileError error = db::lastError();
-      std::string text = LastFileErrorText();
-      kept_.reset();
-      if (endedByReplacement(error)) return;
-      ShowStopBox(text);  // Ignore: the next tick tries again
-      return;
-    }
-    // The begin let every station waiting for the files in first.
-    quietSince_ = Clock::now();
-    stretchKeptFrom_ = stretchAt_;
-  }
+  bool newTransaction = false;
+  if (!beginTick(withLog, &newTransaction)) return;
+  if (newTransaction) stretchKeptFrom_ = stretchAt_;
   db::Transaction* tx = kept_.get();
   const bool holding = tx && holds();
   bool letGo = false;

@@ -322,6 +322,7 @@ class PassRun {
   bool keptCommitDue() const;
   bool waiterDue();
   bool commitKept();
+  bool beginTick(bool withLog, bool* began = nullptr);
   void settleKept();
   void keptEnded(int code, const db::FileError& error, bool inStep);
   int tickMilliseconds() const;
