@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "hotjournal.h"
 #include "fixture.h"
 #include "records.h"
 #include "runtime/db/door.h"
@@ -24,6 +25,9 @@
 
 namespace qv::dbtest {
 namespace {
+
+using dbtest::crashMidTransaction;
+using dbtest::nameCommitJournal;
 
 using db::File;
 using Door = DbTest;
@@ -64,46 +68,7 @@ void madeWith(File<Members>& m, int from, int to) {
   db::releaseIdleConnections();
 }
 
-// A station killed in the middle of a transaction: its journal is left hot.
-void crashMidTransaction(const std::string& file) {
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(raw, "PRAGMA cache_size=1; BEGIN; UPDATE records SET LastName = 'Torn'", nullptr, nullptr, nullptr);
-    char c = 1;
-    (void)!write(ready[1], &c, 1);
-    pause();
-    _exit(0);
-  }
-  char c;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
-  ASSERT_TRUE(fs::exists(file + "-journal"));
-}
 
-// Names a commit journal at the end of a rollback journal, as a commit over
-// several files does.
-void nameCommitJournal(const std::string& journal, const std::string& mj) {
-  std::ofstream out(journal, std::ios::binary | std::ios::app);
-  auto be = [&](std::uint32_t v) {
-    char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    out.write(b, 4);
-  };
-  be(0x40000000 / 4096 + 1);
-  out.write(mj.data(), std::streamsize(mj.size()));
-  std::uint32_t sum = 0;
-  for (char c : mj) sum += std::uint32_t(static_cast<signed char>(c));
-  be(std::uint32_t(mj.size()));
-  be(sum);
-  const unsigned char magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-  out.write(reinterpret_cast<const char*>(magic), 8);
-}
 
 // The link `link` of the folder, switched between `a` and `b` at every
 // open of a file of the folder another account watches for (inotify).
@@ -173,7 +138,7 @@ TEST_F(Door, ACommitJournalNamedThroughASwitchedLinkNeverReachesTheUsersFile) {
     // Each round from the file as it was: a journal taken for committed
     // leaves the file as the crash cut it.
     std::ofstream(path("members2.tps"), std::ios::binary | std::ios::trunc) << sound;
-    crashMidTransaction(path("members2.tps"));
+    crashMidTransaction(path("members2.tps"), "UPDATE records SET LastName = 'Torn'");
     nameCommitJournal(path("members2.tps-journal"), dir_ + "/sub/" + (round % 3 == 2 ? "notes.txt" : mj));
     if (round % 2 == 0) {
       // Through the layer's open.

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "hotjournal.h"
 #include "fixture.h"
 #include "records.h"
 #include "station.h"
@@ -19,6 +20,12 @@
 
 namespace qv::dbtest {
 namespace {
+
+using dbtest::crashMidTransaction;
+using dbtest::nameCommitJournal;
+
+// What a station killed mid-transaction was doing: every record changed.
+constexpr const char* kTearEveryRecord = "UPDATE records SET LastName = 'Torn', Notes = ''";
 
 using db::File;
 using Journals = DbTest;
@@ -46,49 +53,7 @@ void madeWith(File<Members>& m, int from, int to, const char* last) {
   db::releaseIdleConnections();
 }
 
-// A station killed in the middle of a transaction that changed every
-// record: its journal is left hot (and with a one-page cache, the file
-// holds changed pages).
-void crashMidTransaction(const std::string& file) {
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(raw, "PRAGMA cache_size=1; BEGIN; UPDATE records SET LastName = 'Torn', Notes = ''", nullptr,
-                 nullptr, nullptr);
-    char c = 1;
-    (void)!write(ready[1], &c, 1);
-    pause();
-    _exit(0);
-  }
-  char c;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
-  ASSERT_TRUE(fs::exists(file + "-journal"));
-}
 
-// Names a commit journal at the end of a rollback journal, as a commit over
-// several files does.
-void nameCommitJournal(const std::string& journal, const std::string& mj) {
-  std::ofstream out(journal, std::ios::binary | std::ios::app);
-  auto be = [&](std::uint32_t v) {
-    char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    out.write(b, 4);
-  };
-  be(0x40000000 / 4096 + 1);
-  out.write(mj.data(), std::streamsize(mj.size()));
-  std::uint32_t sum = 0;
-  for (char c : mj) sum += std::uint32_t(static_cast<signed char>(c));
-  be(std::uint32_t(mj.size()));
-  be(sum);
-  const unsigned char magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-  out.write(reinterpret_cast<const char*>(magic), 8);
-}
 
 std::vector<std::string> names(File<Members>& m) {
   std::vector<std::string> out;
@@ -101,7 +66,7 @@ TEST_F(Journals, AJournalLeftUnderANameIsNotPlayedIntoTheFileRenamedThere) {
   File<Members> m;
   m.setName("old.tps");
   madeWith(m, 1, 40, "Old");
-  crashMidTransaction(path("old.tps"));
+  crashMidTransaction(path("old.tps"), kTearEveryRecord);
   // The old file goes, its journal stays (a crash between the two).
   fs::remove(path("old.tps"));
 
@@ -117,14 +82,14 @@ TEST_F(Journals, RemoveAndReplaceTakeTheJournalFirst) {
   File<Members> m;
   madeWith(m, 1, 40, "Kept");
   ASSERT_EQ(db::copy("members2.tps", "backup.tps"), 0);
-  crashMidTransaction(path("members2.tps"));
+  crashMidTransaction(path("members2.tps"), kTearEveryRecord);
   ASSERT_EQ(db::replace("members2.tps", path("backup.tps")), 0);
   EXPECT_FALSE(fs::exists(path("members2.tps-journal")));
   ASSERT_EQ(db::open(m), 0);
   EXPECT_EQ(names(m), std::vector<std::string>(40, "Kept"));
   db::close(m);
   db::releaseIdleConnections();
-  crashMidTransaction(path("members2.tps"));
+  crashMidTransaction(path("members2.tps"), kTearEveryRecord);
   ASSERT_EQ(db::remove("members2.tps"), 0);
   EXPECT_FALSE(fs::exists(path("members2.tps-journal")));
 }
@@ -136,14 +101,14 @@ TEST_F(Journals, ACopyHoldsTheLastCommitAndLeavesNoJournalOfTheOldCopy) {
   copy.setName("backup.tps");
   madeWith(m, 1, 40, "First");
   ASSERT_EQ(db::copy("members2.tps", "backup.tps"), 0);
-  crashMidTransaction(path("backup.tps"));
+  crashMidTransaction(path("backup.tps"), kTearEveryRecord);
   ASSERT_TRUE(fs::exists(path("backup.tps-journal")));
 
   ASSERT_EQ(db::open(m), 0);
   addMembers(m, 41, 50, "Second");
   db::close(m);
   db::releaseIdleConnections();
-  crashMidTransaction(path("members2.tps"));
+  crashMidTransaction(path("members2.tps"), kTearEveryRecord);
   ASSERT_EQ(db::copy("members2.tps", "backup.tps"), 0);
   EXPECT_FALSE(fs::exists(path("backup.tps-journal")));
   EXPECT_FALSE(fs::exists(path("backup.tps-making")));
@@ -195,7 +160,7 @@ TEST_F(Journals, ACopyLeavesTheLocksThisProcessHoldsOnItsSource) {
 TEST_F(Journals, AHotJournalOfATransactionUnderAnotherPathIsNotRecoveredAlone) {
   File<Members> m;
   madeWith(m, 1, 40, "Sound");
-  crashMidTransaction(path("members2.tps"));
+  crashMidTransaction(path("members2.tps"), kTearEveryRecord);
   nameCommitJournal(path("members2.tps-journal"), "/srv/clubdata/members2.tps-mj01234569AB");
   EXPECT_EQ(db::open(m), db::FileSystemError);
   EXPECT_NE(db::lastError().systemText.find("/srv/clubdata"), std::string::npos) << db::lastError().systemText;
