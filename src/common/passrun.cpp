@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -324,6 +325,31 @@ bool PassRun::endedByReplacement(const db::FileError& error) {
   return true;
 }
 
+db::FileHandle* PassRun::fileNamed(const std::string& diskName) {
+  if (diskName.empty()) return nullptr;
+  for (const auto* list : {&files, &transaction, &readTogether})
+    for (db::FileHandle* f : *list)
+      if (f && f->name() == diskName) return f;
+  return primary_.name() == diskName ? &primary_ : nullptr;
+}
+
+namespace {
+// The run going on in each logical thread (a run may call another).
+std::map<const fiber::Thread*, PassRun*>& runs() {
+  static std::map<const fiber::Thread*, PassRun*> all;
+  return all;
+}
+}  // namespace
+
+PassRun* PassRun::runningIn(const fiber::Thread& t) {
+  const auto it = runs().find(&t);
+  return it == runs().end() ? nullptr : it->second;
+}
+
+void PassRun::rebuildDamagedKeys() {
+  if (damagedKeys_) RebuildDamagedKeys(*std::exchange(damagedKeys_, nullptr));
+}
+
 void PassRun::readEnded(int code, const db::FileError& error) {
   if (code == db::NoRecord) {
     closeWindow(PassCounts::End::Completed);
@@ -336,7 +362,9 @@ void PassRun::readEnded(int code, const db::FileError& error) {
   db::FileHandle* shortOf = nullptr;
   if (code == db::BadKeyFile && view_ && view_->keysWhole(&shortOf) == db::BadKeyFile && shortOf) {
     damagedKeys_ = shortOf;
-  } else {
+  } else if (db::FileHandle* named = code == db::BadKeyFile ? fileNamed(error.file) : nullptr) {
+    damagedKeys_ = named;  // a key of another of the run's files, found short as it was read
+  } else if (!damagedKeys_) {
     restoreError(error);
     ShowFileWarning(35, label());
   }
@@ -856,6 +884,18 @@ void PassRun::finishScratch() {
 }
 
 void PassRun::run() {
+  // This thread's run until it returns (a run the hooks start is theirs).
+  struct Running {
+    const fiber::Thread* thread;
+    PassRun* outer;
+    Running(const fiber::Thread& t, PassRun* run) : thread(&t), outer(PassRun::runningIn(t)) { runs()[thread] = run; }
+    ~Running() {
+      if (outer)
+        runs()[thread] = outer;
+      else
+        runs().erase(thread);
+    }
+  } running(t_, this);
   counts_ = PassCounts{};
   keptChanged_ = 0;
   keptCounted_ = {};
@@ -909,6 +949,7 @@ void PassRun::run() {
   if (before && !before()) {
     endScan();
     if (scratch) db::dropScratch(*scratch);
+    rebuildDamagedKeys();
     return;
   }
 
@@ -960,7 +1001,7 @@ void PassRun::run() {
   endScan();
   if (scratch) finishScratch();
   view_.reset();
-  if (damagedKeys_) RebuildDamagedKeys(*std::exchange(damagedKeys_, nullptr));
+  rebuildDamagedKeys();
   csv_.reset();
   uses.release();
   if (end) end(counts_);
