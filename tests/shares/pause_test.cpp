@@ -460,5 +460,36 @@ TEST_F(Pauses, ThroughTwoMountsOfOneFolder) {
   pausedWhileAnotherStarts({"one", one, false}, {"two", two, false}, seconds(5), kRefused, 6);
 }
 
+// A share's client keeps a file's attributes for a while (30 s here, as a
+// network client may): the presence file removed and made again through
+// another machine's mount still has, through this one, the size the old
+// file had. A start meets the new file's end before that size; that is no
+// short read, and the start is refused beside the live station at once.
+TEST_F(Pauses, AShareThatKeepsAnOldFilesSize) {
+  if (!canBindMount()) GTEST_SKIP() << "no user-space file system here";
+  const std::string one = dir_ + "/one", two = dir_ + "/two";
+  for (const auto& d : {one, two}) fs::create_directory(d);
+  BindMounts mounts;
+  if (!mounts.mount(dir_, one) || !mounts.mount(dir_, two, "attr_timeout=30,entry_timeout=30"))
+    GTEST_SKIP() << "bindfs cannot mount here";
+  // The old file, as the second machine last saw it: nine places long.
+  std::ofstream(two + "/running-lock") << std::string(9 * 128, '\0');
+  ASSERT_EQ(fs::file_size(two + "/running-lock"), 9u * 128);
+  fs::remove(dir_ + "/running-lock");
+  auto first = saver({"one", one, false}, 1);
+  first->signal();
+  std::this_thread::sleep_for(milliseconds(1000));
+  auto second = saver({"two", two, false}, 1'000'000);
+  second->signal();
+  std::this_thread::sleep_for(milliseconds(2500));
+  second->signal();
+  EXPECT_EQ(second->wait(), kRefused);
+  EXPECT_EQ(acked("two"), 0);
+  first->signal();
+  EXPECT_EQ(first->wait(), 0);
+  EXPECT_EQ(lost(), 0);
+  EXPECT_EQ(integrity(), "ok");
+}
+
 }  // namespace
 }  // namespace qv::sharetest

@@ -88,29 +88,44 @@ bool holdShared(int fd) {
   return false;
 }
 
+// The file's size as its file system has it now. A share or a user-space
+// file system answers a plain look from the attributes it keeps for a while
+// (a second and more): a size kept from a file since removed and made
+// again, or from before another station wrote past the end, which would
+// make a whole read look short, or cut a read off at the old end without a
+// word. The size is asked of the file system itself, which also makes the
+// next read go as far as the file does.
+bool freshSize(int fd, off_t& size) {
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &sx) == 0 && (sx.stx_mask & STATX_SIZE)) {
+    size = off_t(sx.stx_size);
+    return true;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  size = st.st_size;
+  return true;
+}
+
 // Every read and write goes through the descriptor the station holds (a
 // fresh open of the name could meet a pipe or another file). A read that
 // stops short leaves the records past its end empty; -1 when nothing was
 // read at all.
 ssize_t readRecords(int fd, int first, std::vector<Record>& out) {
   std::fill(out.begin(), out.end(), Record{});
-  // A share or a user-space file system serves a descriptor held open from
-  // its cache: the size is looked at again (once the attributes' time is
-  // up) and the cached pages dropped, so that the read asks the server.
-  // The size is taken before the read, so that a read is short only beside
-  // what the file held when it began (another start may lengthen the file
-  // while this one reads).
-  struct stat st;
-  const bool sized = ::fstat(fd, &st) == 0;
+  // The cached pages are dropped, so that the read asks the server too.
+  off_t before = 0;
+  const bool sized = freshSize(fd, before);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
   ssize_t n;
   while ((n = ::pread(fd, out.data(), out.size() * sizeof(Record), recordAt(first))) < 0 && errno == EINTR) {
   }
   if (n < 0) return -1;
-  // A read that stopped before the end the file had tells nothing of the
-  // records past where it stopped.
+  // A read that stopped before the end the file had when it began tells
+  // nothing of the records past where it stopped (another start may
+  // lengthen the file while this one reads: that read is not short).
   const off_t wanted = recordAt(first) + off_t(out.size() * sizeof(Record));
-  if (sized && recordAt(first) + n < std::min(st.st_size, wanted)) {
+  if (sized && recordAt(first) + n < std::min(before, wanted)) {
     errno = EIO;
     return -1;
   }
@@ -491,9 +506,8 @@ void Presence::taken(const Record& mine) {
 // place (no station cuts it), so that the record is to be written whole again.
 Answer Presence::ownPlace(const Record& r) {
   if (used(r) && r.token == token_ && r.clash == 0) return Answer::Yes;
-  struct stat st;
-  if (r.token == 0 && r.magic == 0 && ::fstat(fd_, &st) == 0 &&
-      st.st_size < recordAt(place_) + off_t(sizeof(Record)))
+  off_t size = 0;
+  if (r.token == 0 && r.magic == 0 && freshSize(fd_, size) && size < recordAt(place_) + off_t(sizeof(Record)))
     return Answer::Unknown;
   taken(r);
   return Answer::No;
