@@ -50,6 +50,8 @@ struct Machine {
   int holdAfterMs = -1;     // after saving this long, the next read of the presence file
   int holdMs = 0;           // is held this long, as a share that stops answering holds it
   bool holdData = false;    // and so is the next read of the data file
+  bool holdWrite = false;   // the next write of the presence file is held instead of its read
+  int startReadHeldMs = 0;  // the start's second read of the presence file is held this long
 };
 
 class Pauses : public test::DataFolder {
@@ -79,6 +81,7 @@ class Pauses : public test::DataFolder {
       std::ofstream(pid) << ::getpid();
       s.await();
       if (at.unreadAtStart) failRunningLockReads(EIO, at.unreadAtStart);
+      if (at.startReadHeldMs) holdRunningLockReads(at.startReadHeldMs, 1, 1);
       base::Presence p(at.folder + "/running-lock");
       if (!p.locksKept()) return kRefused;
       std::ofstream noted(acks, std::ios::app);
@@ -93,7 +96,10 @@ class Pauses : public test::DataFolder {
       bool held = at.holdAfterMs < 0;
       for (int n = first; !s.ready(); ++n) {
         if (!held && std::chrono::steady_clock::now() - began >= milliseconds(at.holdAfterMs)) {
-          holdRunningLockReads(at.holdMs, 1);
+          if (at.holdWrite)
+            holdRunningLockWrite(at.holdMs);
+          else
+            holdRunningLockReads(at.holdMs, 1);
           if (at.holdData) holdDataReads(at.holdMs, 1);
           held = true;
         }
@@ -356,6 +362,57 @@ TEST_F(Pauses, AShareStalledInsideABeat) {
     EXPECT_EQ(first->wait(), kStopped);
     EXPECT_EQ(second->wait(), 0);
     EXPECT_GT(acked("two"), 0);
+    EXPECT_EQ(lost(), 0);
+    EXPECT_EQ(integrity(), "ok");
+    forget();
+  }
+}
+
+// A share that stops answering while a beat's write is on its way (held 7
+// s, the watch 3 s): the second station takes the silent one for cut off
+// and clears its place, and a third takes that place, the beat landing on
+// its record: beside the second while it starts (its read after settling
+// held until then), or once the second has ended and it runs. The silent
+// station finds another's record in its place and writes nothing more,
+// and marks nothing (its stop explains its place taken): the third goes on,
+// refused beside the second as any start is.
+TEST_F(Pauses, AStalledBeatLandingInAThirdStationsPlace) {
+  struct Case {
+    const char* what;
+    bool secondEnds;
+  };
+  int round = 0;
+  for (const Case c : {Case{"beside the second", false}, Case{"the second gone", true}}) {
+    SCOPED_TRACE(c.what);
+    Machine one{"one", dir_, true, 3000}, three{"three", dir_, true, 3000};
+    one.holdAfterMs = 1000;
+    one.holdMs = 7000;
+    one.holdWrite = true;
+    if (!c.secondEnds) three.startReadHeldMs = 6000;
+    auto first = saver(one, 1 + round * 100'000);
+    auto second = saver({"two", dir_, true, 3000}, 1'000'000 + round * 100'000);
+    auto third = saver(three, 2'000'000 + round * 100'000);
+    ++round;
+    first->signal();
+    std::this_thread::sleep_for(milliseconds(1500));
+    second->signal();
+    std::this_thread::sleep_for(milliseconds(4500));
+    if (c.secondEnds) {
+      second->signal();
+      EXPECT_EQ(second->wait(), 0);
+    }
+    third->signal();
+    std::this_thread::sleep_for(milliseconds(7000));
+    first->signal();
+    third->signal();
+    EXPECT_EQ(first->wait(), kStopped);
+    EXPECT_EQ(third->wait(), c.secondEnds ? 0 : kRefused);
+    if (!c.secondEnds) {
+      second->signal();
+      EXPECT_EQ(second->wait(), 0);
+    }
+    EXPECT_GT(acked("two"), 0);
+    EXPECT_EQ(acked("three") > 0, c.secondEnds);
     EXPECT_EQ(lost(), 0);
     EXPECT_EQ(integrity(), "ok");
     forget();

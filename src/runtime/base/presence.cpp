@@ -59,7 +59,12 @@ constexpr std::uint32_t kMagic = 0x34535651;  // "QVS4"
 // smaller token gives way, so that one of them is let in.
 constexpr std::uint32_t kStarting = 0x33535651;  // "QVS3"
 constexpr std::size_t kClashAt = offsetof(Record, clash);
-constexpr std::size_t kTokenAt = offsetof(Record, token);
+// A beat writes the beat and the time alone, never the token: a beat held
+// on its way by a share that stops answering may land after another
+// station took the place, and must not make that station's record look
+// like this one's.
+constexpr std::size_t kBeatAt = offsetof(Record, beat);
+constexpr std::size_t kBeatEnd = offsetof(Record, started);
 // Trouble lasting this long is said.
 constexpr std::int64_t kSayAfterMs = 5000;
 
@@ -339,6 +344,9 @@ Answer Presence::prove(bool atStart) {
     troubled(path_ + ": no place is free");
     return Answer::Unknown;
   }
+  // The time before the last write of the record that a read has found in
+  // place: the proof's time, should the start be let in.
+  std::int64_t wroteMs = bootMs(), provenMs = 0;
   if (!writeOwn(true)) {
     troubled(path_ + " cannot be written: " + std::strerror(errno));
     return Answer::Unknown;
@@ -352,6 +360,7 @@ Answer Presence::prove(bool atStart) {
   }
   const Record& mine = now[std::size_t(place_)];
   if (used(mine) && mine.token != token_) return Answer::No;  // another start took the same place
+  provenMs = wroteMs;
   // Other machines' records whose locks are granted: alive while they move.
   std::vector<int> watched;
   for (int k = 0; k < kPlaces; ++k) {
@@ -394,6 +403,7 @@ Answer Presence::prove(bool atStart) {
       continue;
     }
     if (used(seenNow[std::size_t(place_)]) && seenNow[std::size_t(place_)].token != token_) return Answer::No;
+    provenMs = wroteMs;
     for (auto it = watched.begin(); it != watched.end();) {
       Record& before = now[std::size_t(*it)];
       const Record& is = seenNow[std::size_t(*it)];
@@ -408,6 +418,7 @@ Answer Presence::prove(bool atStart) {
       }
       ++it;
     }
+    wroteMs = bootMs();
     writeOwn(false);  // a start watching is alive too
   }
   if (!watched.empty() && (stopping_ || unread)) {
@@ -424,6 +435,7 @@ Answer Presence::prove(bool atStart) {
     writePart(fd_, k, Record{}, 0, sizeof(Record));
     lockByte(fd_, F_UNLCK, kFirstLock + k);
   }
+  provenMs_ = provenMs;
   return Answer::Yes;
 }
 
@@ -439,8 +451,8 @@ bool Presence::writeOwn(bool whole) {
   std::memcpy(r.machine, me.machine, sizeof r.machine);
   std::memcpy(r.boot, me.boot, sizeof r.boot);
   std::memcpy(r.host, me.name.data(), std::min(me.name.size(), sizeof r.host - 1));
-  const std::size_t from = whole ? 0 : kTokenAt;
-  return writePart(fd_, place_, r, from, sizeof r - from);
+  if (!whole) return writePart(fd_, place_, r, kBeatAt, kBeatEnd - kBeatAt);
+  return writePart(fd_, place_, r, 0, sizeof r);
 }
 
 bool Presence::readOwn(Record& r) {
@@ -491,9 +503,12 @@ bool Presence::takePlace(int fd) {
 
 // Another station wrote in this one's place while it held the lock: its
 // record is marked, so that it stops too. Evidence: nothing more is written.
+// A station whose last proof is older than the watch does not mark it: it
+// may have been taken for cut off while it could not reach the file, and
+// its place cleared and taken rightly.
 void Presence::taken(const Record& mine) {
   notKept = true;
-  if (used(mine) && mine.token != token_ && mine.clash == 0) {
+  if (used(mine) && mine.token != token_ && mine.clash == 0 && bootMs() - provenMs_ <= watchMs()) {
     Record clash = mine;
     clash.clash = 1;
     writePart(fd_, place_, clash, kClashAt, sizeof clash.clash);
@@ -564,6 +579,13 @@ Answer Presence::look() {
   if (!readOwn(mine)) return unread();
   const Answer after = ownPlace(mine);
   if (after != Answer::Yes) return after;
+  // A record written whole that took longer than the watch to land may
+  // have landed on the record of a station that took the place meanwhile,
+  // and reads back as this one's: it proves nothing, and the station stops.
+  if (before == Answer::Unknown && bootMs() - proofMs > watchMs()) {
+    taken(Record{});
+    return Answer::No;
+  }
   provenMs_ = proofMs;
   if (nameLeadsTo(path_, fd_)) troubled({});
   return Answer::Yes;
