@@ -84,6 +84,16 @@ class Pauses : public test::DataFolder {
       if (at.startReadHeldMs) holdRunningLockReads(at.startReadHeldMs, 1, 1);
       base::Presence p(at.folder + "/running-lock");
       if (!p.locksKept()) return kRefused;
+      // The test is told once the start is proven or stopped (a refused
+      // start tells it by ending).
+      bool told = false;
+      auto tell = [&] {
+        if (!told && (p.proven() || base::locksFoundNotKept())) {
+          s.signal();
+          told = true;
+        }
+      };
+      tell();
       std::ofstream noted(acks, std::ios::app);
       db::File<Members2> m;
       // A station stopped inside its transaction holds the file where the
@@ -95,6 +105,7 @@ class Pauses : public test::DataFolder {
       const auto began = std::chrono::steady_clock::now();
       bool held = at.holdAfterMs < 0;
       for (int n = first; !s.ready(); ++n) {
+        tell();
         if (!held && std::chrono::steady_clock::now() - began >= milliseconds(at.holdAfterMs)) {
           if (at.holdWrite)
             holdRunningLockWrite(at.holdMs);
@@ -210,6 +221,9 @@ class Pauses : public test::DataFolder {
       std::this_thread::sleep_for(milliseconds(100));
       for (auto& s : stations) s->signal();
       std::this_thread::sleep_for(milliseconds(1000));
+      // A start slowed by a loaded machine may end after the one let in
+      // has: it is let in rightly then. Each start is waited for.
+      for (auto& s : stations) EXPECT_TRUE(s->await(40'000)) << "a start that never ended";
       for (auto& s : stations) s->signal();
       int admitted = 0;
       for (auto& s : stations) {
@@ -237,6 +251,7 @@ class Pauses : public test::DataFolder {
       if (run % 2) std::this_thread::sleep_for(milliseconds(40));
       second->signal();
       std::this_thread::sleep_for(milliseconds(1500));
+      for (auto* s : {first.get(), second.get()}) EXPECT_TRUE(s->await(40'000)) << "a start that never ended";
       first->signal();
       second->signal();
       const int a = first->wait(), b = second->wait();
