@@ -74,6 +74,7 @@ std::int64_t heldLines(int held) {
 }
 
 bool stepTicks = false;
+int fixedStretch = 0;
 
 // How often a tick looks at the size of its journal.
 constexpr std::chrono::milliseconds kJournalLook{4};
@@ -190,6 +191,7 @@ class StretchRate {
     last_ = records;
   }
   std::int64_t records() const {
+    if (fixedStretch > 0) return fixedStretch;
     if (perMs_ <= 0) return kFirstRecords;
     const auto wanted = static_cast<std::int64_t>(perMs_ * PassRun::kStretchMs);
     return std::clamp<std::int64_t>(wanted, kLeastRecords, std::max<std::int64_t>(last_ * 4, kLeastRecords));
@@ -203,6 +205,7 @@ class StretchRate {
 };
 
 void setStepTicks(bool on) { stepTicks = on; }
+void setStretchRecords(int records) { fixedStretch = records; }
 
 PassRun::PassRun(fiber::Thread& t, std::string procedure, db::FileHandle& primary)
     : t_(t), procedure_(std::move(procedure)), primary_(primary) {}
