@@ -530,6 +530,24 @@ int keyWholeByHalves(FileHandle& f, Route& r, const KeyInfo& k, const std::strin
   return SQLITE_ROW;
 }
 
+// The count of the table's rows, from the layer's own one-entry-per-row
+// index where the file holds it (its pages are a few hundredths of the
+// table's, so a first look at a large file reads in proportion to the key,
+// not the file); else from the table's own pages.
+std::string rowsCountSql(FileHandle& f, Route& r) {
+  const Layout& l = f.layout();
+  std::string rowsFrom = " NOT INDEXED";
+  if (const std::string rowsIndex = rowsIndexName(l); !rowsIndex.empty()) {
+    if (sqlite3_stmt* st = r.conn->prepare("SELECT 1 FROM " + quoteName(r.schema) +
+                                           ".sqlite_master WHERE type = 'index' AND name = ?1")) {
+      sqlite3_bind_text(st, 1, rowsIndex.c_str(), -1, SQLITE_TRANSIENT);
+      if (stepRead(st, readWait(f)) == SQLITE_ROW) rowsFrom = " INDEXED BY " + quoteName(rowsIndex);
+      sqlite3_reset(st);
+    }
+  }
+  return "SELECT count(*) FROM " + tableSql(l, r.schema).table + rowsFrom;
+}
+
 }  // namespace
 
 int keyKnownWhole(FileHandle& f, int key) {
@@ -564,17 +582,8 @@ int keyKnownWhole(FileHandle& f, int key) {
   // first look at a large file reads in proportion to the key, not the
   // file); else from the table's own pages. An index that lost entries of
   // its own shows as more entries than rows: damage found all the same.
-  std::string rowsFrom = " NOT INDEXED";
-  if (const std::string rowsIndex = rowsIndexName(l); !rowsIndex.empty() && rc == SQLITE_ROW) {
-    if (sqlite3_stmt* st = r.conn->prepare("SELECT 1 FROM " + quoteName(r.schema) +
-                                           ".sqlite_master WHERE type = 'index' AND name = ?1")) {
-      sqlite3_bind_text(st, 1, rowsIndex.c_str(), -1, SQLITE_TRANSIENT);
-      if (stepRead(st, readWait(f)) == SQLITE_ROW) rowsFrom = " INDEXED BY " + quoteName(rowsIndex);
-      sqlite3_reset(st);
-    }
-  }
   std::int64_t rows = 0;
-  if (rc == SQLITE_ROW) rows = countWhileUnchanged(f, r, "SELECT count(*) FROM " + table + rowsFrom, rc);
+  if (rc == SQLITE_ROW) rows = countWhileUnchanged(f, r, rowsCountSql(f, r), rc);
   if (rc != SQLITE_ROW) return sqlFail(rc, r.conn->db, f.name());
   bool whole = entries == rows;
   if (!whole && entries < rows && k.optional()) {
@@ -610,10 +619,14 @@ int walkEnded(FileHandle& f, int key, const std::string& where, const std::vecto
     const std::string index = indexName(l, k);
     if (auto it = db.keysWhole.find(index); it != db.keysWhole.end() && it->second == now)
       return fail(NoRecord, f.name());
+    if (db.rangesAt != now) {
+      db.rangesCounted.clear();
+      db.valueCounts.clear();
+      db.rangesAt = now;
+    }
     // A walk of a key that met every row of the table met every row of its
-    // range: SQLite counts the table from its pages' cell counts, reading no
-    // row.
-    if (countWhileUnchanged(f, r, "SELECT count(*) FROM " + table + " NOT INDEXED", rc) <= walked && rc == SQLITE_ROW)
+    // range: counted as the key's check counts them (rowsCountSql).
+    if (countWhileUnchanged(f, r, rowsCountSql(f, r), rc) <= walked && rc == SQLITE_ROW)
       return fail(NoRecord, f.name());
     // The first few ends in a change count the rows of their own range from
     // the table's pages, which a lost or misplaced key entry cannot hide:
@@ -621,11 +634,6 @@ int walkEnded(FileHandle& f, int key, const std::string& where, const std::vecto
     // whole (a seek a row), so a locator past the last name or the end of
     // a list costs little. Only where ends come often does the key pay to be
     // found whole, after which each end is free until the file changes.
-    if (db.rangesAt != now) {
-      db.rangesCounted.clear();
-      db.valueCounts.clear();
-      db.rangesAt = now;
-    }
     std::map<std::string, std::int64_t>& ranges = db.rangesCounted[index];
     std::string range = where;
     for (const KeyValue& v : params)
