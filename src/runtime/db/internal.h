@@ -466,6 +466,12 @@ int keyKnownWhole(FileHandle& f, int key);
 // transaction, whose writes may yet be taken back. rc as countOf's.
 std::int64_t countWhileUnchanged(FileHandle& f, Route& r, const std::string& sql, int& rc);
 
+// The statement that counts the file's rows: from the layer's own
+// one-entry-per-row index where the file holds it (its pages are a few
+// hundredths of the table's, so a first look at a large file reads in
+// proportion to its keys, not the file); else from the table's own pages.
+std::string rowsCountSql(FileHandle& f, Route& r);
+
 Route routeOf(FileHandle& f);
 Database* databaseOf(FileHandle& f);
 // A handle begins or ends reading the file in one sweep (QUICKSCAN).

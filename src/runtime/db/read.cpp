@@ -530,10 +530,8 @@ int keyWholeByHalves(FileHandle& f, Route& r, const KeyInfo& k, const std::strin
   return SQLITE_ROW;
 }
 
-// The count of the table's rows, from the layer's own one-entry-per-row
-// index where the file holds it (its pages are a few hundredths of the
-// table's, so a first look at a large file reads in proportion to the key,
-// not the file); else from the table's own pages.
+}  // namespace
+
 std::string rowsCountSql(FileHandle& f, Route& r) {
   const Layout& l = f.layout();
   std::string rowsFrom = " NOT INDEXED";
@@ -547,8 +545,6 @@ std::string rowsCountSql(FileHandle& f, Route& r) {
   }
   return "SELECT count(*) FROM " + tableSql(l, r.schema).table + rowsFrom;
 }
-
-}  // namespace
 
 int keyKnownWhole(FileHandle& f, int key) {
   if (!f.isOpen()) return fail(NotOpen, f.name());

@@ -58,11 +58,18 @@ bool leavesOut(FileHandle& f, const KeyInfo& k) {
     return rc != SQLITE_ROW || n > 0;
   };
   // Each count made once per change of the file, the table's shared by
-  // every key.
+  // every key. A key of the file has its entries counted by the statement
+  // its check counts them with (keyKnownWhole), and the table's rows as
+  // that check counts them: one count serves both.
   int rc = 0;
-  const std::int64_t rows = countWhileUnchanged(f, r, "SELECT count(*) FROM " + table, rc);
+  const KeyInfo* own = nullptr;
+  for (const KeyInfo& key : l.keys)
+    if (key.name == k.name && key.predicate == k.predicate) own = &key;
+  const std::int64_t rows = countWhileUnchanged(f, r, own ? rowsCountSql(f, r) : "SELECT count(*) FROM " + table, rc);
   if (rc == SQLITE_ROW) {
-    const std::int64_t held = countWhileUnchanged(f, r, "SELECT count(*) FROM " + table + " WHERE " + k.predicate, rc);
+    const std::int64_t held = countWhileUnchanged(
+        f, r, "SELECT count(*) FROM " + table + (own ? " INDEXED BY " + indexName(l, *own) : "") + " WHERE " + k.predicate,
+        rc);
     if (rc == SQLITE_ROW && held == rows) return false;
   }
   if (l.savedRows.empty()) return true;
