@@ -371,7 +371,7 @@ bool PassRun::beginTick(bool withLog, bool* began) {
     return false;
   }
   // The begin let every station waiting for the files in first.
-  quietSince_ = std::chrono::steady_clock::now();
+  quietSince_ = lastLook_ = std::chrono::steady_clock::now();
   if (began) *began = true;
   return true;
 }
@@ -525,6 +525,7 @@ void PassRun::tick() {
     if (!tx->open()) {
       kept_.reset();
       waitSeen_.reset();
+      lastLook_.reset();
     }
   }
   if (replacedEndsThePass(failure, failureError, readCode, readError)) counts_.replaced = true;
@@ -662,6 +663,7 @@ void PassRun::statedTick() {
     if (!tx->open()) {
       kept_.reset();
       waitSeen_.reset();
+      lastLook_.reset();
     }
   } else {
     // Each stretch was a transaction of its own.
@@ -717,20 +719,26 @@ bool PassRun::keptCommitDue() const {
 // True once a station waiting for the kept transaction's files has waited
 // as long as it may, with the commit taken at what the recent commits took
 // at their slowest (RecentCommits::slowestFor). Looks come every few
-// milliseconds while the pass
-// works; its wait is counted from the last look that found nobody waiting,
-// so that time the pass spent away from its looks (a long record, a gap
-// between ticks, a busy machine that gave its processor to others) counts
-// as the station's too.
+// milliseconds while the pass works; its wait is counted from the last look
+// that found nobody waiting, so that time the pass spent away from its
+// looks (a long record, a gap between ticks, a busy machine that gave its
+// processor to others) counts as the station's too. The station is let in
+// one look early: the next look may come as late as the longest gap between
+// the recent ones, and a station found due only then would have waited
+// that much past its time.
 bool PassRun::waiterDue() {
   const auto now = std::chrono::steady_clock::now();
+  if (lastLook_) lookGaps_[lookGapsAt_++ % lookGaps_.size()] = now - *lastLook_;
+  lastLook_ = now;
   if (!db::othersWaiting()) {
     waitSeen_.reset();
     quietSince_ = now;
     return false;
   }
   if (!waitSeen_) waitSeen_ = quietSince_.value_or(now);
-  return now - *waitSeen_ + recentCommits().slowestFor(db::changedBytes()) >= std::chrono::milliseconds(kLetWaitMs);
+  const auto nextLook = *std::max_element(lookGaps_.cbegin(), lookGaps_.cend());
+  return now - *waitSeen_ + nextLook + recentCommits().slowestFor(db::changedBytes()) >=
+         std::chrono::milliseconds(kLetWaitMs);
 }
 
 // Commits the kept transaction now (before a box, Cancel or the end): false
@@ -745,6 +753,7 @@ bool PassRun::commitKept() {
   recentCommits().add(std::chrono::steady_clock::now() - committing, journal);
   kept_.reset();
   waitSeen_.reset();
+  lastLook_.reset();
   keptEnded(rc, db::lastError(), inStep);
   return rc == 0;
 }
@@ -754,6 +763,7 @@ void PassRun::settleKept() {
   if (!kept_ || kept_->open()) return;
   kept_.reset();
   waitSeen_.reset();
+  lastLook_.reset();
   const std::optional<db::FileError> outcome = db::takeKeptOutcome(&t_);
   keptEnded(outcome ? outcome->code : 0, outcome ? *outcome : db::FileError{}, false);
 }
@@ -857,6 +867,9 @@ void PassRun::finishScratch() {
 
 void PassRun::run() {
   counts_ = PassCounts{};
+  lastLook_.reset();
+  lookGaps_ = {};
+  lookGapsAt_ = 0;
   keptChanged_ = 0;
   keptCounted_ = {};
   lastStretchNext_ = false;
