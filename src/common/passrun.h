@@ -200,7 +200,7 @@ class PassRun {
   // with its disk syncs, for every write. The rest of the bound is the
   // station's own: on a busy machine it waits for a processor too, to read
   // the record it writes and to see the files free.
-  static constexpr int kLetWaitMs = 150;
+  static constexpr int kLetWaitMs = 175;
   ProgressBase progressBase = ProgressBase::Records;
   std::int64_t fixedBase = 0;
   std::string fileLabel;  // inserted in warnings 35 and 15; default: the primary file's label
