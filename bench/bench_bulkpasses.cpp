@@ -27,7 +27,9 @@
 // the probe below made meanwhile (the station's own commit as the disk then
 // was); the same for the raw sides ("raw station ...", "raw keeps bound
 // station ..."). With QV_BENCH_NO_STATION set, the pass and the
-// one-statement side run alone.
+// one-statement side run alone; with QV_BENCH_LONG_WAITS set, each wait
+// of 300 ms or more is told with the holds around it; QV_BENCH_TURNS sets
+// the turns of each side (9 unless given).
 //
 // "lock ms" is the longest time the run held a file's write lock (from
 // BEGIN IMMEDIATE to the end of its COMMIT): what another station may have
@@ -57,6 +59,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -94,7 +97,8 @@
 // The record layer traces its own connections' statements (to bound how
 // long one runs), which takes the place of the trace the write locks are
 // timed by (bench/writelocks.h): here every connection of this program
-// keeps both, the layer's called as it asked and the write locks' beside.
+// keeps both, the layer's called as it asked and the write locks' beside;
+// one that asks for no trace at all (the sync probe's) keeps neither.
 namespace tracebeside {
 
 using Callback = int (*)(unsigned, void*, void*, void*);
@@ -118,6 +122,33 @@ sqlite3* connectionOf(unsigned what, void* p) {
   return what == SQLITE_TRACE_CLOSE ? static_cast<sqlite3*>(p) : sqlite3_db_handle(static_cast<sqlite3_stmt*>(p));
 }
 
+// Every hold of this process's data files in the turn (its begin, its
+// COMMIT's start and end), to be set beside a station's long waits
+// (QV_BENCH_LONG_WAITS, below).
+struct Hold {
+  std::chrono::steady_clock::time_point begun, committing, ended;
+};
+std::mutex holdsM;
+std::vector<Hold> holds;
+std::map<sqlite3*, std::chrono::steady_clock::time_point> holdSince;
+void keepHold(void* p, void* x) {
+  auto* st = static_cast<sqlite3_stmt*>(p);
+  const char* sql = sqlite3_sql(st);
+  if (!sql) return;
+  sqlite3* c = sqlite3_db_handle(st);
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard<std::mutex> hold(holdsM);
+  if (std::strncmp(sql, "BEGIN IMMEDIATE", 15) == 0) {
+    if (!sqlite3_get_autocommit(c)) holdSince[c] = now;
+  } else if (std::strncmp(sql, "COMMIT", 6) == 0 || std::strncmp(sql, "ROLLBACK", 8) == 0) {
+    auto it = holdSince.find(c);
+    if (it != holdSince.end() && sqlite3_get_autocommit(c)) {
+      holds.push_back({it->second, now - std::chrono::nanoseconds(*static_cast<sqlite3_int64*>(x)), now});
+      holdSince.erase(it);
+    }
+  }
+}
+
 int both(unsigned what, void*, void* p, void* x) {
   sqlite3* c = connectionOf(what, p);
   Trace layer;
@@ -132,7 +163,10 @@ int both(unsigned what, void*, void* p, void* x) {
       t.locks.erase(c);
     }
   }
-  if (locks && what == SQLITE_TRACE_PROFILE) qv::bench::traceWriteLock(what, nullptr, p, x);
+  if (locks && what == SQLITE_TRACE_PROFILE) {
+    qv::bench::traceWriteLock(what, nullptr, p, x);
+    keepHold(p, x);
+  }
   if (layer.call && (layer.mask & what)) layer.call(what, layer.context, p, x);
   return 0;
 }
@@ -152,7 +186,10 @@ extern "C" int sqlite3_trace_v2(sqlite3* c, unsigned mask, tracebeside::Callback
     } else if (mask && call) {
       t.layer[c] = {mask, call, context};
     } else {
+      // No trace at all (the sync probe's connection, whose commits are
+      // nobody's hold).
       t.layer.erase(c);
+      t.locks.erase(c);
     }
     if (t.locks.count(c)) all |= SQLITE_TRACE_PROFILE;
     if (auto it = t.layer.find(c); it != t.layer.end()) all |= it->second.mask;
@@ -481,6 +518,26 @@ double readCalls() {
   return calls;
 }
 
+// With QV_BENCH_LONG_WAITS set, each of the station's writes that waited
+// 300 ms or more is told on the error output, its times counted from its
+// asking: how long its read took, how many of its puts were refused, the
+// slowest one-row commit of the probe meanwhile and this process's holds
+// around it (begin, COMMIT, end): what kept it waiting.
+void sayLongWaits(int side, const bench::StationWaits& w, const bench::SyncProbe& probe) {
+  std::lock_guard<std::mutex> hold(tracebeside::holdsM);
+  for (int i = 0; i < w.longCount; ++i) {
+    const bench::StationWaits::Long& l = w.longWaits[i];
+    auto at = [&](std::chrono::steady_clock::time_point t) {
+      return std::chrono::duration<double, std::milli>(t - l.asked).count();
+    };
+    std::fprintf(stderr, "side %d: waited %.0f ms, read %.1f ms, refused %d, committed at %.0f, probe %.0f ms\n", side,
+                 l.waitedMs, l.readMs, l.refused, at(l.committed), probe.slowestDuringMs(l.asked, l.committed));
+    for (const tracebeside::Hold& h : tracebeside::holds)
+      if (h.ended >= l.asked - std::chrono::milliseconds(300) && h.begun <= l.committed)
+        std::fprintf(stderr, "  hold %.0f, commit %.0f .. %.0f\n", at(h.begun), at(h.committing), at(h.ended));
+  }
+}
+
 // The pass and its raw sides in turns (pass, raw, raw keeping the bound,
 // pass ...), each from the members as they were made and checked after its
 // turn, each beside the second station (bench/station.h; with
@@ -525,6 +582,7 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   std::vector<double> boundCommits;
   std::string wrong;
   static const bool noStation = std::getenv("QV_BENCH_NO_STATION") != nullptr;
+  static const bool longWaits = std::getenv("QV_BENCH_LONG_WAITS") != nullptr;
   for (auto _ : state) {
     for (int side = 0; side < 3; ++side) {
       Raw r;
@@ -548,6 +606,11 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
             ++stationOverStalled[side];
             break;
           }
+        if (longWaits) sayLongWaits(side, w, probe);
+        {
+          std::lock_guard<std::mutex> hold(tracebeside::holdsM);
+          tracebeside::holds.clear();
+        }
         all.writes += w.writes;
         all.longestMs = std::max(all.longestMs, w.longestMs);
         if (w.waitedMs > all.waitedMs) {
@@ -620,8 +683,15 @@ void inTurns(benchmark::State& state, const Bulk& b, const std::function<void(Ra
   state.counters["over a quiet sync"] = overQuietSync;
 }
 
+// QV_BENCH_TURNS sets how many turns each side takes (9 unless given):
+// fewer keep a run under busy loops or a disk writer short.
+int turnCount() {
+  const char* n = std::getenv("QV_BENCH_TURNS");
+  return n && std::atoi(n) > 0 ? std::atoi(n) : 9;
+}
+
 #define TURNS(name) \
-  BENCHMARK(name)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime()
+  BENCHMARK(name)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(turnCount())->UseRealTime()
 
 // Runs a pass on the headless desktop with its answers given in advance.
 void runPass(fiber::Procedure pass, std::initializer_list<const char*> answers) {

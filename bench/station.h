@@ -42,6 +42,8 @@ struct StationWaits {
   struct Long {
     std::chrono::steady_clock::time_point asked, committed;
     double waitedMs = 0;
+    double readMs = 0;  // its first read of the member
+    int refused = 0;    // its puts refused (the member changed meanwhile)
   };
   static constexpr int kLongKept = 32;
   Long longWaits[kLongKept];
@@ -109,10 +111,14 @@ class SecondStation {
         takeLongestWriteLockMs();
         // Watched, as a form writes: a pass's change that came between the
         // read and the write is read again rather than written over.
-        for (int tries = 0; tries < 20; ++tries) {
+        double readMs = -1;
+        int refused = 0;
+        for (; refused < 20; ++refused) {
           m.MemberID = member;
           db::watch(m);
+          const auto reading = Clock::now();
           if (db::get(m, Members2::PRIMARYKEY) != 0) break;
+          if (readMs < 0) readMs = std::chrono::duration<double, std::milli>(Clock::now() - reading).count();
           m.USEALTADDRESSLABELS = m.USEALTADDRESSLABELS ? 0 : 1;
           if (db::put(m) != db::ChangedByOther) break;
         }
@@ -120,7 +126,7 @@ class SecondStation {
         const double own = takeLongestWriteLockMs();
         ++w.writes;
         if (ms - own >= 300 && w.longCount < StationWaits::kLongKept)
-          w.longWaits[w.longCount++] = {asked, Clock::now(), ms - own};
+          w.longWaits[w.longCount++] = {asked, Clock::now(), ms - own, readMs, refused};
         if (ms - own > w.waitedMs) {
           w.waitedMs = ms - own;
           w.ownMs = own;

@@ -93,7 +93,10 @@ class RecentCommits {
     bytes_[at] = bytes;
     // What a byte of journal costs the commit beyond the syncs' own latency
     // (the quickest recent commit), from commits that wrote enough for that
-    // latency not to make up most of their time.
+    // latency not to make up most of their time: on a disk shared with a
+    // writer a small commit's sync may wait far longer than its quickest,
+    // and taken as the cost of its few bytes that wait would cut every
+    // hold after it down to a stretch or two.
     if (bytes >= kRatedBytes)
       perByte_[rated_++ % perByte_.size()] = double((took - std::min(latency(), took)).count()) / double(bytes);
   }
@@ -120,20 +123,23 @@ class RecentCommits {
     return Duration(static_cast<Duration::rep>(slowest(perByte_, std::min(rated_, perByte_.size())) * double(bytes)));
   }
   // What a commit of `bytes` may take as the disk has been of late: the
-  // longest wait beyond its journal's usual cost the recent commits met (a
-  // sync held back by other work on the disk; their outliers aside, see
-  // slowest()), and the journal at the slowest recent rate. A station waiting for the hold is let in by this,
-  // so that a disk that stalls now and then does not take its wait past
-  // its bound by more than the stall its own commit meets.
-  Duration slowestFor(std::int64_t bytes) const {
+  // usual wait beyond its journal's usual cost the recent commits met (the
+  // syncs' own latency, longer on a disk shared with other work), and the
+  // journal at the slowest recent rate. A station waiting for the hold is
+  // let in by this. Not by the longest such wait: a sync the disk stalls
+  // stalls the station's own commit as well, which its bound allows for,
+  // and a pass that let a station in as if every commit stalled would, on
+  // such a disk, commit after every stretch while a station writes.
+  Duration letInFor(std::int64_t bytes) const {
     std::array<Duration, PassRun::kRecentCommits> stalls{};
     const std::size_t n = std::min(next_, took_.size());
+    if (n == 0) return slowestBytes(bytes);
     for (auto i = std::size_t(0); i < n; ++i) stalls[i] = took_[i] - std::min(took_[i], usualFor(bytes_[i]));
-    return slowest(stalls, n) + slowestBytes(bytes);
+    return middle(stalls, n) + slowestBytes(bytes);
   }
 
  private:
-  static constexpr std::int64_t kRatedBytes = std::int64_t(256) << 10;
+  static constexpr std::int64_t kRatedBytes = std::int64_t(1) << 20;
   // The slowest of the first n values but the kOutliers slowest (fewer
   // while the window holds few commits): a commit
   // whose thread lost its processor to other work for a while on a busy
@@ -402,7 +408,7 @@ bool PassRun::beginTick(bool withLog, bool* began) {
     return false;
   }
   // The begin let every station waiting for the files in first.
-  quietSince_ = std::chrono::steady_clock::now();
+  quietSince_ = lastLook_ = std::chrono::steady_clock::now();
   if (began) *began = true;
   return true;
 }
@@ -556,6 +562,7 @@ void PassRun::tick() {
     if (!tx->open()) {
       kept_.reset();
       waitSeen_.reset();
+      lastLook_.reset();
     }
   }
   if (replacedEndsThePass(failure, failureError, readCode, readError)) counts_.replaced = true;
@@ -693,6 +700,7 @@ void PassRun::statedTick() {
     if (!tx->open()) {
       kept_.reset();
       waitSeen_.reset();
+      lastLook_.reset();
     }
   } else {
     // Each stretch was a transaction of its own.
@@ -735,33 +743,44 @@ void PassRun::statedCommitted(std::int64_t changed, const std::array<std::int64_
 bool PassRun::holds() const { return tickMilliseconds() > 0; }
 
 // What a station that starts to wait now would wait for: the hold's commit.
-// It is kept within a tick's time at the slowest rate of the recent large
-// commits; until one has been timed, within a few MiB of journal.
+// Its journal's part is kept within a tick's time at the slowest rate of
+// the recent large commits; until one has been timed, within a few MiB of
+// journal. The syncs' own latency is left out: a commit of one row waits
+// for it as long (the station's own commit, which its bound allows for),
+// and on a disk whose every sync is slow (another program writing to it)
+// a hold cut down to nothing for it would commit at every look, each
+// commit with those same slow syncs.
 bool PassRun::keptCommitDue() const {
   if (db::changesNearSpill()) return true;
   const RecentCommits& commits = recentCommits();
   const std::int64_t bytes = db::changedBytes();
   if (!commits.rated()) return bytes >= kFirstHoldBytes;
-  return commits.latency() + commits.slowestBytes(bytes) >= std::chrono::milliseconds(tickMilliseconds());
+  return commits.slowestBytes(bytes) >= std::chrono::milliseconds(tickMilliseconds());
 }
 
 // True once a station waiting for the kept transaction's files has waited
 // as long as it may, with the commit taken at what the recent commits took
-// at their slowest (RecentCommits::slowestFor). Looks come every few
-// milliseconds while the pass
-// works; its wait is counted from the last look that found nobody waiting,
-// so that time the pass spent away from its looks (a long record, a gap
-// between ticks, a busy machine that gave its processor to others) counts
-// as the station's too.
+// as usual (RecentCommits::letInFor). Looks come every few
+// milliseconds while the pass works; its wait is counted from the last look
+// that found nobody waiting, so that time the pass spent away from its
+// looks (a long record, a gap between ticks, a busy machine that gave its
+// processor to others) counts as the station's too. The station is let in
+// one look early: the next look may come as late as the longest gap between
+// the recent ones, and a station found due only then would have waited
+// that much past its time.
 bool PassRun::waiterDue() {
   const auto now = std::chrono::steady_clock::now();
+  if (lastLook_) lookGaps_[lookGapsAt_++ % lookGaps_.size()] = now - *lastLook_;
+  lastLook_ = now;
   if (!db::othersWaiting()) {
     waitSeen_.reset();
     quietSince_ = now;
     return false;
   }
   if (!waitSeen_) waitSeen_ = quietSince_.value_or(now);
-  return now - *waitSeen_ + recentCommits().slowestFor(db::changedBytes()) >= std::chrono::milliseconds(kLetWaitMs);
+  const auto nextLook = *std::max_element(lookGaps_.cbegin(), lookGaps_.cend());
+  return now - *waitSeen_ + nextLook + recentCommits().letInFor(db::changedBytes()) >=
+         std::chrono::milliseconds(kLetWaitMs);
 }
 
 // Commits the kept transaction now (before a box, Cancel or the end): false
@@ -776,6 +795,7 @@ bool PassRun::commitKept() {
   recentCommits().add(std::chrono::steady_clock::now() - committing, journal);
   kept_.reset();
   waitSeen_.reset();
+  lastLook_.reset();
   keptEnded(rc, db::lastError(), inStep);
   return rc == 0;
 }
@@ -785,6 +805,7 @@ void PassRun::settleKept() {
   if (!kept_ || kept_->open()) return;
   kept_.reset();
   waitSeen_.reset();
+  lastLook_.reset();
   const std::optional<db::FileError> outcome = db::takeKeptOutcome(&t_);
   keptEnded(outcome ? outcome->code : 0, outcome ? *outcome : db::FileError{}, false);
 }
@@ -900,6 +921,9 @@ void PassRun::run() {
     }
   } running(t_, this);
   counts_ = PassCounts{};
+  lastLook_.reset();
+  lookGaps_ = {};
+  lookGapsAt_ = 0;
   keptChanged_ = 0;
   keptCounted_ = {};
   lastStretchNext_ = false;

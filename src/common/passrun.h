@@ -197,8 +197,10 @@ class PassRun {
   // less what the kept transaction's commit will take, not at once: its
   // wait stays within its bound (300 ms and a commit of its own), and a
   // station writing many times a second does not cost the pass a commit,
-  // with its disk syncs, for every write.
-  static constexpr int kLetWaitMs = 200;
+  // with its disk syncs, for every write. The rest of the bound is the
+  // station's own: on a busy machine it waits for a processor too, to read
+  // the record it writes and to see the files free.
+  static constexpr int kLetWaitMs = 175;
   ProgressBase progressBase = ProgressBase::Records;
   std::int64_t fixedBase = 0;
   std::string fileLabel;  // inserted in warnings 35 and 15; default: the primary file's label
@@ -386,6 +388,12 @@ class PassRun {
   // begun just after that look.
   std::optional<std::chrono::steady_clock::time_point> waitSeen_;
   std::optional<std::chrono::steady_clock::time_point> quietSince_;
+  // The kept transaction's last look at the Waiting bytes, and the gaps
+  // between its recent looks: the next look may come as late as the
+  // longest of them (a long stretch, a thread that lost its processor).
+  std::optional<std::chrono::steady_clock::time_point> lastLook_;
+  std::array<std::chrono::steady_clock::duration, 8> lookGaps_{};
+  std::size_t lookGapsAt_ = 0;
 };
 
 }  // namespace qv
