@@ -392,7 +392,8 @@ TEST_F(Pauses, AShareStalledInsideABeat) {
 // held until then), or once the second has ended and it runs. The silent
 // station finds another's record in its place and writes nothing more,
 // and marks nothing (its stop explains its place taken): the third goes on,
-// refused beside the second as any start is.
+// refused beside the second as any start is (its read held longer than the
+// watch proves nothing at first: it is refused at its next proof).
 TEST_F(Pauses, AStalledBeatLandingInAThirdStationsPlace) {
   struct Case {
     const char* what;
@@ -420,10 +421,11 @@ TEST_F(Pauses, AStalledBeatLandingInAThirdStationsPlace) {
     }
     third->signal();
     std::this_thread::sleep_for(milliseconds(7000));
+    EXPECT_TRUE(third->await(40'000)) << "a start that never ended";
     first->signal();
     third->signal();
     EXPECT_EQ(first->wait(), kStopped);
-    EXPECT_EQ(third->wait(), c.secondEnds ? 0 : kRefused);
+    EXPECT_EQ(third->wait(), c.secondEnds ? 0 : kStopped);
     if (!c.secondEnds) {
       second->signal();
       EXPECT_EQ(second->wait(), 0);
