@@ -52,6 +52,7 @@ struct Machine {
   bool holdData = false;    // and so is the next read of the data file
   bool holdWrite = false;   // the next write of the presence file is held instead of its read
   int startReadHeldMs = 0;  // the start's second read of the presence file is held this long
+  int startWriteHeldMs = 0; // the start's first write of the presence file is held this long
 };
 
 class Pauses : public test::DataFolder {
@@ -82,6 +83,7 @@ class Pauses : public test::DataFolder {
       s.await();
       if (at.unreadAtStart) failRunningLockReads(EIO, at.unreadAtStart);
       if (at.startReadHeldMs) holdRunningLockReads(at.startReadHeldMs, 1, 1);
+      if (at.startWriteHeldMs) holdRunningLockWrite(at.startWriteHeldMs);
       base::Presence p(at.folder + "/running-lock");
       if (!p.locksKept()) return kRefused;
       // The test is told once the start is proven or stopped (a refused
@@ -390,7 +392,8 @@ TEST_F(Pauses, AShareStalledInsideABeat) {
 // held until then), or once the second has ended and it runs. The silent
 // station finds another's record in its place and writes nothing more,
 // and marks nothing (its stop explains its place taken): the third goes on,
-// refused beside the second as any start is.
+// refused beside the second as any start is (its read held longer than the
+// watch proves nothing at first: it is refused at its next proof).
 TEST_F(Pauses, AStalledBeatLandingInAThirdStationsPlace) {
   struct Case {
     const char* what;
@@ -418,10 +421,11 @@ TEST_F(Pauses, AStalledBeatLandingInAThirdStationsPlace) {
     }
     third->signal();
     std::this_thread::sleep_for(milliseconds(7000));
+    EXPECT_TRUE(third->await(40'000)) << "a start that never ended";
     first->signal();
     third->signal();
     EXPECT_EQ(first->wait(), kStopped);
-    EXPECT_EQ(third->wait(), c.secondEnds ? 0 : kRefused);
+    EXPECT_EQ(third->wait(), c.secondEnds ? 0 : kStopped);
     if (!c.secondEnds) {
       second->signal();
       EXPECT_EQ(second->wait(), 0);
@@ -432,6 +436,31 @@ TEST_F(Pauses, AStalledBeatLandingInAThirdStationsPlace) {
     EXPECT_EQ(integrity(), "ok");
     forget();
   }
+}
+
+// A share that stops answering while a start's first write is on its way
+// (held 5 s, the watch 3 s): another station starts meanwhile and takes the
+// same place, and the late record lands on its. The late start reads its
+// record back, but so long after its write that it proves nothing: it writes
+// nothing until it has proven its place again, at its next beat. The other
+// finds its record rewritten and stops; the late one then goes on alone.
+TEST_F(Pauses, AStartsFirstWriteLandingLateOnAnotherStationsPlace) {
+  Machine one{"one", dir_, true, 3000};
+  one.startWriteHeldMs = 5000;
+  auto first = saver(one, 1);
+  auto second = saver({"two", dir_, true, 3000}, 1'000'000);
+  first->signal();
+  std::this_thread::sleep_for(milliseconds(1000));
+  second->signal();
+  std::this_thread::sleep_for(milliseconds(8000));
+  first->signal();
+  second->signal();
+  EXPECT_EQ(first->wait(), 0) << "proven again once the other had stopped";
+  EXPECT_EQ(second->wait(), kStopped) << "its record rewritten by another station";
+  EXPECT_GT(acked("one"), 0);
+  EXPECT_GT(acked("two"), 0);
+  EXPECT_EQ(lost(), 0);
+  EXPECT_EQ(integrity(), "ok");
 }
 
 // A start that cannot read the presence file (EIO on its first reads) reads

@@ -360,6 +360,15 @@ Answer Presence::prove(bool atStart) {
   }
   const Record& mine = now[std::size_t(place_)];
   if (used(mine) && mine.token != token_) return Answer::No;  // another start took the same place
+  // A record whose write and read-back took longer than the watch may have
+  // landed on the record of a station that took the place meanwhile, and
+  // reads back as this one's: it proves nothing. The start stays unproven
+  // and proves again from the start at the next beat, writing its record
+  // afresh; the station it landed on finds its record rewritten and stops.
+  if (bootMs() - wroteMs > watchMs()) {
+    troubled(path_ + ": this station's record took longer than the watch to reach it");
+    return Answer::Unknown;
+  }
   provenMs = wroteMs;
   // Other machines' records whose locks are granted: alive while they move.
   std::vector<int> watched;

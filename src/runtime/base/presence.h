@@ -35,7 +35,9 @@
 //   and every beat).
 // - Only proof admits a writer: a start that cannot read the file reads the
 //   data but writes nothing until the same proof as a start has been made,
-//   tried again at every beat (Unknown until then).
+//   tried again at every beat (Unknown until then). A start whose record's
+//   write and read-back took longer than the watch has proven nothing (the
+//   record may have landed on another station's) and proves again likewise.
 // A station's place is proven by reading its record, raising its beat (the
 // beat and its time written alone, never the token, so that a beat a share
 // lands late on another station's record never makes it this one's), and
