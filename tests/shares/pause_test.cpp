@@ -53,6 +53,8 @@ struct Machine {
   bool holdWrite = false;   // the next write of the presence file is held instead of its read
   int startReadHeldMs = 0;  // the start's second read of the presence file is held this long
   int startWriteHeldMs = 0; // the start's first write of the presence file is held this long
+  bool removeNameAtHold = false;  // the presence file's name removed as the hold is set
+  int saveEveryMs = 0;            // a station that saves now and then, not one after another
 };
 
 class Pauses : public test::DataFolder {
@@ -113,9 +115,11 @@ class Pauses : public test::DataFolder {
             holdRunningLockWrite(at.holdMs);
           else
             holdRunningLockReads(at.holdMs, 1);
+          if (at.removeNameAtHold) ::unlink((at.folder + "/running-lock").c_str());
           if (at.holdData) holdDataReads(at.holdMs, 1);
           held = true;
         }
+        if (at.saveEveryMs) std::this_thread::sleep_for(milliseconds(at.saveEveryMs));
         db::clear(m);
         m.MemberNumber = n;
         if (db::add(m) == 0)
@@ -458,6 +462,40 @@ TEST_F(Pauses, AStartsFirstWriteLandingLateOnAnotherStationsPlace) {
   EXPECT_EQ(first->wait(), 0) << "proven again once the other had stopped";
   EXPECT_EQ(second->wait(), kStopped) << "its record rewritten by another station";
   EXPECT_GT(acked("one"), 0);
+  EXPECT_GT(acked("two"), 0);
+  EXPECT_EQ(lost(), 0);
+  EXPECT_EQ(integrity(), "ok");
+}
+
+// A running station whose presence file's name was removed makes the file
+// again and writes its record whole in it; that write held longer than the
+// watch (a share that stops answering) may land on the record of a station
+// that started in the new file meanwhile, and reads back as its own: it
+// proves nothing, and the station writes no more.
+TEST_F(Pauses, ARecordWrittenWholeInAFileMadeAgainLandingLate) {
+  Machine one{"one", dir_, true, 3000};
+  one.holdAfterMs = 1500;
+  one.holdMs = 5000;
+  one.holdWrite = true;
+  one.removeNameAtHold = true;
+  auto first = saver(one, 1);
+  first->signal();
+  std::this_thread::sleep_for(milliseconds(2500));
+  // The other station saves now and then: between two of its saves only
+  // its beat looks at its place.
+  Machine two{"two", dir_, true, 3000};
+  two.saveEveryMs = 2000;
+  auto second = saver(two, 1'000'000);
+  second->signal();
+  // Past one's write window, its saves wait for the held write.
+  std::this_thread::sleep_for(milliseconds(3000));
+  const int beforeLanding = acked("one");
+  std::this_thread::sleep_for(milliseconds(5000));
+  first->signal();
+  second->signal();
+  EXPECT_EQ(first->wait(), kStopped);
+  second->wait();
+  EXPECT_EQ(acked("one"), beforeLanding) << "saved after its late record landed";
   EXPECT_GT(acked("two"), 0);
   EXPECT_EQ(lost(), 0);
   EXPECT_EQ(integrity(), "ok");

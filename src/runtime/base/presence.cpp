@@ -563,8 +563,13 @@ Answer Presence::look() {
   if (ended_) return Answer::No;
   if (notKept) return Answer::No;
   // Until the name leads to a file again, the beat goes on in the one held:
-  // no other station can read a place there, nor take this one's.
+  // no other station can read a place there, nor take this one's. A file
+  // made again under the name has this station's record written whole in
+  // it: the proof counts from before that write.
+  const std::int64_t lookMs = bootMs();
+  const int heldFd = fd_;
   followName();
+  const bool wroteWhole = fd_ != heldFd;
   if (fd_ < 0 || place_ < 0) {
     troubled(path_ + ": no place is held in it");
     return Answer::Unknown;
@@ -580,7 +585,7 @@ Answer Presence::look() {
   if (!readOwn(mine)) return unread();
   const Answer before = ownPlace(mine);
   if (before == Answer::No) return Answer::No;
-  const std::int64_t proofMs = bootMs();
+  const std::int64_t proofMs = wroteWhole ? lookMs : bootMs();
   if (!writeOwn(before == Answer::Unknown)) {
     troubled(path_ + " cannot be written: " + std::strerror(errno));
     return Answer::Unknown;
@@ -591,7 +596,7 @@ Answer Presence::look() {
   // A record written whole that took longer than the watch to land may
   // have landed on the record of a station that took the place meanwhile,
   // and reads back as this one's: it proves nothing, and the station stops.
-  if (before == Answer::Unknown && bootMs() - proofMs > watchMs()) {
+  if ((before == Answer::Unknown || wroteWhole) && bootMs() - proofMs > watchMs()) {
     taken(Record{});
     return Answer::No;
   }
