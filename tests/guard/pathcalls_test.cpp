@@ -119,7 +119,6 @@ const std::map<std::string, int>& allowed() {
       {"src/runtime/base/presence.cpp", 3},
       {"src/runtime/base/wholetext.cpp", 7},    // a whole text written beside its name
       {"src/runtime/db/csvfile.cpp", 3},        // an export's name looked at and removed
-      {"src/runtime/db/scratch.cpp", 8},        // a build's unfinished mark
       {"src/runtime/qtui/questions.cpp", 2},    // a file chosen in a dialog
       {"src/runtime/report/pagespool.cpp", 2},  // the report spool
       {"src/runtime/ui/dialogs.cpp", 1},        // a help page looked for
