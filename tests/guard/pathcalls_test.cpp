@@ -111,9 +111,11 @@ const std::map<std::string, int>& allowed() {
       {"src/numfind/frame.cpp", 1},             // whether a data file is there
       {"src/runtime/base/bytefile.cpp", 1},     // the byte file's open by path
       {"src/runtime/base/filemode.cpp", 5},     // the folder's mode for a new file's
-      {"src/runtime/base/folder.cpp", 10},      // names found without regard to case
+      // Whether a name is there while its spelling is found without regard
+      // to case: only a look, which chooses a spelling; what is then opened,
+      // renamed or removed is reached through the door.
+      {"src/runtime/base/folder.cpp", 1},
       {"src/runtime/base/folderlist.cpp", 6},   // a folder's listing for a chooser
-      {"src/runtime/base/freshfile.cpp", 1},    // the working folder held for a fresh file
       // The system's machine and boot identity, its process table, and the
       // running lock's name looked at again as the share shows it now.
       {"src/runtime/base/presence.cpp", 3},
