@@ -110,7 +110,7 @@ const std::map<std::string, int>& allowed() {
       {"src/members/photo_display.cpp", 2},     // a photo's place compared with the folder
       {"src/numfind/frame.cpp", 1},             // whether a data file is there
       {"src/runtime/base/bytefile.cpp", 1},     // the byte file's open by path
-      {"src/runtime/base/filemode.cpp", 5},     // the folder's mode for a new file's
+      {"src/runtime/base/filemode.cpp", 2},     // a folder made in a chooser, given its mode by name
       // Whether a name is there while its spelling is found without regard
       // to case: only a look, which chooses a spelling; what is then opened,
       // renamed or removed is reached through the door.
@@ -119,8 +119,6 @@ const std::map<std::string, int>& allowed() {
       // The system's machine and boot identity, its process table, and the
       // running lock's name looked at again as the share shows it now.
       {"src/runtime/base/presence.cpp", 3},
-      {"src/runtime/base/wholetext.cpp", 7},    // a whole text written beside its name
-      {"src/runtime/db/csvfile.cpp", 3},        // an export's name looked at and removed
       {"src/runtime/qtui/questions.cpp", 2},    // a file chosen in a dialog
       {"src/runtime/report/pagespool.cpp", 2},  // the report spool
       {"src/runtime/ui/dialogs.cpp", 1},        // a help page looked for
