@@ -116,9 +116,8 @@ const std::map<std::string, int>& allowed() {
       // renamed or removed is reached through the door.
       {"src/runtime/base/folder.cpp", 1},
       {"src/runtime/base/folderlist.cpp", 6},   // a folder's listing for a chooser
-      // The system's machine and boot identity, its process table, and the
-      // running lock's name looked at again as the share shows it now.
-      {"src/runtime/base/presence.cpp", 3},
+      // The system's machine and boot identity, and its process table.
+      {"src/runtime/base/presence.cpp", 2},
       {"src/runtime/qtui/questions.cpp", 2},    // a file chosen in a dialog
       {"src/runtime/report/pagespool.cpp", 2},  // the report spool
       {"src/runtime/ui/dialogs.cpp", 1},        // a help page looked for
