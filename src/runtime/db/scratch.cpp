@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <set>
 
@@ -30,7 +31,14 @@ struct Marked {
   std::string file, mark;
   explicit Marked(const std::string& path)
       : dir(base::folderPart(path)), file(base::lastPart(path)), mark(base::lastPart(markPath(path))) {}
-  bool marked() const { return dir.has(mark); }
+  // A mark is a plain file of a mark's size (it is made empty): a link, a
+  // pipe, a folder or a file of any size another account put at its name
+  // marks nothing, and a build that would make the mark there refuses what
+  // stands at it, by name.
+  bool marked() const {
+    struct stat st;
+    return dir.stat(mark, st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_size) <= base::kSettingsCap;
+  }
   int unmark() const { return dir.remove(mark); }
   // fsync of the file; false (errno set) when it fails.
   bool syncFile() const {
@@ -141,12 +149,8 @@ int beginScratch(FileHandle& f) {
   // for the build has it from its making).
   born().erase(path);
   const Marked m(path);
+  // Anything but a mark at its name is refused as the mark is made.
   const bool marked = m.marked();
-  struct stat st;
-  if (marked && (m.dir.stat(m.mark, st) != 0 || !S_ISREG(st.st_mode))) {
-    errno = S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
-    return markFail(f.name());
-  }
   if (!marked)
     if (int err = makeMark(path)) {
       errno = err;
