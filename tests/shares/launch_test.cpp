@@ -40,6 +40,12 @@ class UtilityLaunch : public frametest::FrameTest {
 };
 
 TEST_F(UtilityLaunch, TheRegisterStartedFromTheMenuIsNeverRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The utility's start is a fork of the running program, threads and all;
+  // the sanitizer's allocator keeps no fork handlers, and the child's first
+  // thread waits for ever on an allocator lock the parent's threads held.
+  GTEST_SKIP() << "a fork of the running program stops inside the sanitizer's allocator";
+#endif
   int refused = 0;
   for (int run = 0; run < 20; ++run) {
     SCOPED_TRACE(run);

@@ -319,6 +319,11 @@ void installWriteGate();
 // (writegate.cpp): flags as sqlite3_open_v2's. Its statements run under the
 // statement bound.
 int openThroughDoor(const std::string& path, int flags, sqlite3** out);
+// Someone besides the statement bound who sees each statement of a connection
+// opened through the door as it begins (tests count what a verb asks SQLite);
+// nullptr to stop. SQLite keeps one trace a connection, which is the bound's.
+using StatementWatch = void (*)(sqlite3_stmt*);
+void watchStatements(sqlite3* conn, StatementWatch watch);
 // Whether `path` names a file beneath the held data folder (or the folder
 // this thread holds besides it: FolderHeldHere), its folder found by text
 // or, for another path to it, by device and inode: then `dir` is the held

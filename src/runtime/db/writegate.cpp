@@ -40,7 +40,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "runtime/base/infolder.h"
@@ -465,10 +467,19 @@ std::int64_t nowMs() {
 }
 
 // One for each connection, from its open to its close: when the statement
-// running on it began.
+// running on it began, and who else watches its statements (tests).
 struct Bound {
   std::int64_t startedMs = 0;
+  StatementWatch watch = nullptr;
 };
+
+// Every open connection's Bound, so that one is found by its connection and
+// none is lost with a connection the program still holds when it ends.
+std::mutex boundsMutex;
+std::unordered_map<sqlite3*, std::unique_ptr<Bound>>& bounds() {
+  static auto* all = new std::unordered_map<sqlite3*, std::unique_ptr<Bound>>;
+  return *all;
+}
 
 // The VM instructions between two looks at the clock: a look costs a
 // fraction of what they do.
@@ -479,12 +490,14 @@ int pastBound(void* p) {
   return nowMs() - b->startedMs > boundMs.load(std::memory_order_relaxed) ? 1 : 0;
 }
 
-int traced(unsigned what, void* p, void*, void* x) {
+int traced(unsigned what, void* p, void* subject, void* x) {
   auto* b = static_cast<Bound*>(p);
   if (what == SQLITE_TRACE_CLOSE) {
-    delete b;
+    const std::lock_guard lock(boundsMutex);
+    bounds().erase(static_cast<sqlite3*>(subject));
     return 0;
   }
+  if (b->watch) b->watch(static_cast<sqlite3_stmt*>(subject));
   // A statement begins; a trigger's program (its text "-- TRIGGER ...")
   // runs inside the statement that fired it and is bound with it.
   const char* sql = static_cast<const char*>(x);
@@ -569,11 +582,23 @@ int openThroughDoor(const std::string& path, int flags, sqlite3** out) {
   // What a file's own schema holds (a view, a trigger another account put
   // there) may use no function with effects outside the file.
   sqlite3_db_config(*out, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  auto* b = new Bound;
+  Bound* b = nullptr;
+  {
+    const std::lock_guard lock(boundsMutex);
+    auto& slot = bounds()[*out];
+    slot = std::make_unique<Bound>();
+    b = slot.get();
+  }
   b->startedMs = nowMs();
   sqlite3_trace_v2(*out, SQLITE_TRACE_STMT | SQLITE_TRACE_CLOSE, traced, b);
   sqlite3_progress_handler(*out, kLookEvery, pastBound, b);
   return SQLITE_OK;
+}
+
+void watchStatements(sqlite3* conn, StatementWatch watch) {
+  const std::lock_guard lock(boundsMutex);
+  const auto it = bounds().find(conn);
+  if (it != bounds().end()) it->second->watch = watch;
 }
 
 void setStatementBound(std::int64_t ms) { boundMs.store(ms > 0 ? ms : kStatementBoundMs); }

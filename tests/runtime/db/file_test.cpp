@@ -11,6 +11,7 @@
 #include "fixture.h"
 #include "records.h"
 #include "runtime/db/file.h"
+#include "runtime/db/files.h"
 #include "runtime/db/internal.h"
 #include "runtime/db/transaction.h"
 #include "runtime/db/view.h"
@@ -911,21 +912,18 @@ TEST_F(Files, APutWritesOnlyTheFieldsThatChanged) {
   static std::vector<std::string> updates;
   updates.clear();
   sqlite3* conn = db::databaseOf(m)->conn.db;
-  sqlite3_trace_v2(
-      conn, SQLITE_TRACE_STMT,
-      [](unsigned, void*, void* st, void*) {
+  db::watchStatements(
+      conn, [](sqlite3_stmt* st) {
         std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
         if (sql.rfind("UPDATE", 0) == 0) updates.push_back(sql);
-        return 0;
-      },
-      nullptr);
+      });
   m.MemberID = 1;
   ASSERT_EQ(db::get(m, Members::PRIMARYKEY), 0);
   m.Active = 0;
   m.FirstName = "Anne  ";  // trailing blanks are no change
   ASSERT_EQ(db::put(m), 0);
   ASSERT_EQ(db::put(m), 0);  // nothing changed: the version still goes up
-  sqlite3_trace_v2(conn, 0, nullptr, nullptr);
+  db::watchStatements(conn, nullptr);
   ASSERT_EQ(updates.size(), 2u);
   EXPECT_NE(updates[0].find("SET \"Active\" = ?1, rowver"), std::string::npos) << updates[0];
   EXPECT_NE(updates[1].find("SET rowver"), std::string::npos) << updates[1];

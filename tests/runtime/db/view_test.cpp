@@ -158,19 +158,16 @@ TEST_F(Views, ARangeOnTheBlankValueMeetsTheRecordsTheKeyLeavesOutWhenThereAreAny
   };
   static int tableReads;
   sqlite3* conn = db::databaseOf(MPH)->conn.db;
-  sqlite3_trace_v2(
-      conn, SQLITE_TRACE_STMT,
-      [](unsigned, void*, void* st, void*) {
+  db::watchStatements(
+      conn, [](sqlite3_stmt* st) {
         const std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
         if (sql.rfind("SELECT pos", 0) == 0 && sql.find("<> 0") == std::string::npos) ++tableReads;
-        return 0;
-      },
-      nullptr);
+      });
   tableReads = 0;
   EXPECT_EQ(phones(), std::vector<std::string>{});
   EXPECT_EQ(phones(), std::vector<std::string>{});
   EXPECT_EQ(tableReads, 0) << "read by the index";
-  sqlite3_trace_v2(conn, 0, nullptr, nullptr);
+  db::watchStatements(conn, nullptr);
   phone(0, "000");
   EXPECT_EQ(phones(), std::vector<std::string>{"000"});
   sqlite3* station = nullptr;
@@ -401,14 +398,11 @@ TEST_F(Views, ARecordReadInPartWritesBackOnlyWhatItChanged) {
   static int rowReads = 0;
   static bool counting = false;  // while a put runs
   rowReads = 0;
-  sqlite3_trace_v2(
-      db::databaseOf(MBR)->conn.db, SQLITE_TRACE_STMT,
-      [](unsigned, void*, void* st, void*) {
+  db::watchStatements(
+      db::databaseOf(MBR)->conn.db, [](sqlite3_stmt* st) {
         const std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
         if (counting && sql.find("WHERE pos = ?1") != std::string::npos && sql.rfind("SELECT", 0) == 0) ++rowReads;
-        return 0;
-      },
-      nullptr);
+      });
   db::View v(MBR);
   v.order(Members::PRIMARYKEY);
   v.readFields(db::fieldsOf(MBR, MBR.Active, MBR.FirstName));
@@ -434,7 +428,7 @@ TEST_F(Views, ARecordReadInPartWritesBackOnlyWhatItChanged) {
     if (rc == db::ChangedByOther) kept.push_back(MBR.MemberID);
     else ASSERT_EQ(rc, 0) << MBR.MemberID;
   }
-  sqlite3_trace_v2(db::databaseOf(MBR)->conn.db, 0, nullptr, nullptr);
+  db::watchStatements(db::databaseOf(MBR)->conn.db, nullptr);
   EXPECT_EQ(rowReads, 0) << "a put read its row again";
   EXPECT_EQ(kept, std::vector<int>{3});
   std::vector<std::string> got;
@@ -620,14 +614,11 @@ TEST_F(Views, RowsKeptThroughACommitAreReadAgainWhenAnotherStationMayHaveWritten
     bool readAgain;
   };
   static int scans = 0;
-  sqlite3_trace_v2(
-      db::databaseOf(MBR)->conn.db, SQLITE_TRACE_STMT,
-      [](unsigned, void*, void* st, void*) {
+  db::watchStatements(
+      db::databaseOf(MBR)->conn.db, [](sqlite3_stmt* st) {
         const std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
         if (sql.rfind("SELECT pos", 0) == 0 && sql.find(" ORDER BY ") != std::string::npos) ++scans;
-        return 0;
-      },
-      nullptr);
+      });
   sqlite3* station = nullptr;
   ASSERT_EQ(sqlite3_open_v2(db::findInFolder(MBR.name()).c_str(), &station, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
   const std::string table = "\"" + db::layoutOf<Members>().table + "\"";
@@ -678,7 +669,7 @@ TEST_F(Views, RowsKeptThroughACommitAreReadAgainWhenAnotherStationMayHaveWritten
     EXPECT_EQ(scansForThem > 0, c.readAgain) << scansForThem;
   }
   sqlite3_close(station);
-  sqlite3_trace_v2(db::databaseOf(MBR)->conn.db, 0, nullptr, nullptr);
+  db::watchStatements(db::databaseOf(MBR)->conn.db, nullptr);
 }
 
 // The position of the row last read stays that row's when the view reads
@@ -849,10 +840,9 @@ int statements(db::FileHandle& f, const std::function<void()>& body) {
   static int count;
   count = 0;
   sqlite3* conn = db::databaseOf(f)->conn.db;
-  sqlite3_trace_v2(
-      conn, SQLITE_TRACE_STMT, [](unsigned, void*, void*, void*) { return ++count, 0; }, nullptr);
+  db::watchStatements(conn, [](sqlite3_stmt*) { ++count; });
   body();
-  sqlite3_trace_v2(conn, 0, nullptr, nullptr);
+  db::watchStatements(conn, nullptr);
   return count;
 }
 
@@ -1080,13 +1070,10 @@ TEST_F(Views, AFilterOnAFewRecordsASmallKeyListsIsCountedThroughThatKey) {
   });
   static std::vector<std::string> sql;
   sqlite3* conn = db::databaseOf(MBR)->conn.db;
-  sqlite3_trace_v2(
-      conn, SQLITE_TRACE_STMT,
-      [](unsigned, void*, void* st, void*) {
+  db::watchStatements(
+      conn, [](sqlite3_stmt* st) {
         sql.emplace_back(sqlite3_sql(static_cast<sqlite3_stmt*>(st)));
-        return 0;
-      },
-      nullptr);
+      });
   struct Case {
     const char* order;
     const char* filter;
@@ -1139,7 +1126,7 @@ TEST_F(Views, AFilterOnAFewRecordsASmallKeyListsIsCountedThroughThatKey) {
   check({"MBR:NameKey", "MBR:Cat3=1", false});
   // A value no key value keeps.
   setEveryFourth(0);
-  sqlite3_trace_v2(conn, 0, nullptr, nullptr);
+  db::watchStatements(conn, nullptr);
   sqlite3* station = nullptr;
   ASSERT_EQ(sqlite3_open_v2(db::findInFolder(MBR.name()).c_str(), &station, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
   const std::string table = "\"" + db::layoutOf<Members>().table + "\"";
@@ -1147,15 +1134,12 @@ TEST_F(Views, AFilterOnAFewRecordsASmallKeyListsIsCountedThroughThatKey) {
                          nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(station);
-  sqlite3_trace_v2(
-      conn, SQLITE_TRACE_STMT,
-      [](unsigned, void*, void* st, void*) {
+  db::watchStatements(
+      conn, [](sqlite3_stmt* st) {
         sql.emplace_back(sqlite3_sql(static_cast<sqlite3_stmt*>(st)));
-        return 0;
-      },
-      nullptr);
+      });
   check({"MBR:NameKey", "MBR:Cat3>0", true});
-  sqlite3_trace_v2(conn, 0, nullptr, nullptr);
+  db::watchStatements(conn, nullptr);
 }
 
 
@@ -1223,13 +1207,10 @@ TEST_F(Views, ACountInSqlPassesTheRecordsTheFilterPasses) {
   // While the columns hold what the fields would, such filters are counted
   // without a row handed over.
   static std::vector<std::string> sql;
-  sqlite3_trace_v2(
-      db::databaseOf(k)->conn.db, SQLITE_TRACE_STMT,
-      [](unsigned, void*, void* st, void*) {
+  db::watchStatements(
+      db::databaseOf(k)->conn.db, [](sqlite3_stmt* st) {
         sql.emplace_back(sqlite3_sql(static_cast<sqlite3_stmt*>(st)));
-        return 0;
-      },
-      nullptr);
+      });
   for (const char* order : {"", "KPT:NameKey", "KPT:FlagKey"})
     for (const char* filter : {"KPT:Flag=0", "CLIP(KPT:Name) > '' OR KPT:Amount < -2.5", "NOT KPT:Small > 0", ""}) {
       SCOPED_TRACE(std::string(order) + " / " + filter);
@@ -1241,7 +1222,7 @@ TEST_F(Views, ACountInSqlPassesTheRecordsTheFilterPasses) {
       EXPECT_GE(v.count(), 0);
       EXPECT_TRUE(std::none_of(sql.begin(), sql.end(), [](const std::string& s) { return s.rfind("SELECT pos", 0) == 0; }));
     }
-  sqlite3_trace_v2(db::databaseOf(k)->conn.db, 0, nullptr, nullptr);
+  db::watchStatements(db::databaseOf(k)->conn.db, nullptr);
   for (const Stored& s : stored) {
     SCOPED_TRACE(std::string(s.column) + " = " + s.sql);
     sqlite3* station = nullptr;

@@ -84,8 +84,12 @@ TEST_F(Budget, ALettersThirtyLargePicturesAreNotAllDecoded) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::alarm(60);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The address sanitizer maps terabytes of shadow beforehand: under it
+    // only the count below holds the engine to the budget.)
     const rlimit most{3ul << 29, 3ul << 29};
     ::setrlimit(RLIMIT_AS, &most);
+#endif
     GuardedTextDocument doc;
     int decoded = 0;
     for (const std::string& f : large) {
