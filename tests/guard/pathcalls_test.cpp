@@ -108,7 +108,6 @@ const std::map<std::string, int>& allowed() {
       {"src/frame/secondcopy.cpp", 7},          // the second copy's marker
       {"src/letters/win_viewcsvfile.cpp", 1},   // the export's whole name as said to the user
       {"src/members/photo_display.cpp", 2},     // a photo's place compared with the folder
-      {"src/numfind/frame.cpp", 1},             // whether a data file is there
       {"src/runtime/base/bytefile.cpp", 1},     // the byte file's open by path
       {"src/runtime/base/filemode.cpp", 2},     // a folder made in a chooser, given its mode by name
       // Whether a name is there while its spelling is found without regard
@@ -123,12 +122,10 @@ const std::map<std::string, int>& allowed() {
       {"src/runtime/ui/dialogs.cpp", 1},        // a help page looked for
       {"src/runtime/ui/script.cpp", 2},         // the scripted runs' own output folder
       {"src/zuvidu/backform.cpp", 2},           // the folder's name as said to the user
-      {"src/zuvidu/backupprocess.cpp", 1},      // a data file's mode for its copy
       {"src/zuvidu/frame.cpp", 6},              // the backup utility's start
       {"src/zuvidu/heldfolder.cpp", 1},         // a destination folder opened by name
-      {"src/zuvidu/restform.cpp", 3},           // the folder's name, a marker looked for
+      {"src/zuvidu/restform.cpp", 2},           // the folder's name as said to the user
       {"src/zuvidu/restproc.cpp", 1},           // the destination's name
-      {"src/zuvidu/settings.cpp", 1},           // the working folder listed
   };
   return list;
 }

@@ -381,6 +381,8 @@ std::vector<std::string> OpenFolder::list() const {
   return names;
 }
 
+bool entryThere(std::string_view path) { return OpenFolder(folderPart(path)).has(lastPart(path)); }
+
 std::string folderPart(std::string_view path) {
   const std::string p = slashed(path);
   const std::size_t slash = p.rfind('/');

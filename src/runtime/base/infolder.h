@@ -148,6 +148,9 @@ class OpenFolder {
   int fd_ = -1;
   int err_ = EBADF;
 };
+// Whether anything (a link too) has the last part of `path` in its folder,
+// looked at as OpenFolder does.
+bool entryThere(std::string_view path);
 // A path's folder ("." for a bare name, "/" for one just under the root)
 // and its last part.
 std::string folderPart(std::string_view path);
