@@ -1,9 +1,11 @@
 #include "common/opendatafile.h"
 
 #include "common/halt.h"
+#include "common/passrun.h"
 #include "common/warnings.h"
 #include "data/control.h"
 #include "data/use.h"
+#include "runtime/fiber/scheduler.h"
 
 namespace qv {
 
@@ -47,6 +49,19 @@ void RebuildDamagedKeys(db::FileHandle& file) {
   const std::string name = file.name();
   ShowFileWarning(2, name);  // No ends the program
   if (db::build(file) != db::NoError) ShowFileWarning(3, name);
+}
+
+void SayReadFailed(db::FileHandle& file, int rc, std::string_view label) {
+  if (rc == db::BadKeyFile) {
+    fiber::Scheduler* s = fiber::Scheduler::current();
+    fiber::Thread* t = s ? s->running() : nullptr;
+    if (PassRun* run = t ? PassRun::runningIn(*t) : nullptr)
+      run->keysFoundShort(file);
+    else
+      RebuildDamagedKeys(file);
+    return;
+  }
+  ShowFileWarning(35, label);
 }
 
 void OpenDataFile(db::CsvFileHandle& file, bool allowCreate, int openMode) {

@@ -32,6 +32,13 @@ void OpenDataFile(db::CsvFileHandle& file, bool allowCreate, int openMode = db::
 // asked again.
 void RebuildDamagedKeys(db::FileHandle& file);
 
+// A read of `file` that ended on `rc`, neither its end nor a record not
+// found: a key found short of its rows (BadKeyFile) offers its rebuild, at
+// once or, inside a pass or report run of this thread, once the run has
+// let go of its files; anything else is standard warning 35 naming
+// `label`. The caller stops as after any failed read.
+void SayReadFailed(db::FileHandle& file, int rc, std::string_view label);
+
 // Runs `ask` (a look-up, a number-in-use test, a walk to the last number:
 // anything of `file` that trusts a key and writes nothing) and, where it
 // finds a key short of its rows, has the keys rebuilt and runs it once more.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,7 @@ std::int64_t heldLines(int held) {
 }
 
 bool stepTicks = false;
+int fixedStretch = 0;
 
 // How often a tick looks at the size of its journal.
 constexpr std::chrono::milliseconds kJournalLook{4};
@@ -189,6 +191,7 @@ class StretchRate {
     last_ = records;
   }
   std::int64_t records() const {
+    if (fixedStretch > 0) return fixedStretch;
     if (perMs_ <= 0) return kFirstRecords;
     const auto wanted = static_cast<std::int64_t>(perMs_ * PassRun::kStretchMs);
     return std::clamp<std::int64_t>(wanted, kLeastRecords, std::max<std::int64_t>(last_ * 4, kLeastRecords));
@@ -202,6 +205,7 @@ class StretchRate {
 };
 
 void setStepTicks(bool on) { stepTicks = on; }
+void setStretchRecords(int records) { fixedStretch = records; }
 
 PassRun::PassRun(fiber::Thread& t, std::string procedure, db::FileHandle& primary)
     : t_(t), procedure_(std::move(procedure)), primary_(primary) {}
@@ -324,6 +328,31 @@ bool PassRun::endedByReplacement(const db::FileError& error) {
   return true;
 }
 
+db::FileHandle* PassRun::fileNamed(const std::string& diskName) {
+  if (diskName.empty()) return nullptr;
+  for (const auto* list : {&files, &transaction, &readTogether})
+    for (db::FileHandle* f : *list)
+      if (f && f->name() == diskName) return f;
+  return primary_.name() == diskName ? &primary_ : nullptr;
+}
+
+namespace {
+// The run going on in each logical thread (a run may call another).
+std::map<const fiber::Thread*, PassRun*>& runs() {
+  static std::map<const fiber::Thread*, PassRun*> all;
+  return all;
+}
+}  // namespace
+
+PassRun* PassRun::runningIn(const fiber::Thread& t) {
+  const auto it = runs().find(&t);
+  return it == runs().end() ? nullptr : it->second;
+}
+
+void PassRun::rebuildDamagedKeys() {
+  if (damagedKeys_) RebuildDamagedKeys(*std::exchange(damagedKeys_, nullptr));
+}
+
 void PassRun::readEnded(int code, const db::FileError& error) {
   if (code == db::NoRecord) {
     closeWindow(PassCounts::End::Completed);
@@ -336,7 +365,9 @@ void PassRun::readEnded(int code, const db::FileError& error) {
   db::FileHandle* shortOf = nullptr;
   if (code == db::BadKeyFile && view_ && view_->keysWhole(&shortOf) == db::BadKeyFile && shortOf) {
     damagedKeys_ = shortOf;
-  } else {
+  } else if (db::FileHandle* named = code == db::BadKeyFile ? fileNamed(error.file) : nullptr) {
+    damagedKeys_ = named;  // a key of another of the run's files, found short as it was read
+  } else if (!damagedKeys_) {
     restoreError(error);
     ShowFileWarning(35, label());
   }
@@ -856,6 +887,18 @@ void PassRun::finishScratch() {
 }
 
 void PassRun::run() {
+  // This thread's run until it returns (a run the hooks start is theirs).
+  struct Running {
+    const fiber::Thread* thread;
+    PassRun* outer;
+    Running(const fiber::Thread& t, PassRun* run) : thread(&t), outer(PassRun::runningIn(t)) { runs()[thread] = run; }
+    ~Running() {
+      if (outer)
+        runs()[thread] = outer;
+      else
+        runs().erase(thread);
+    }
+  } running(t_, this);
   counts_ = PassCounts{};
   keptChanged_ = 0;
   keptCounted_ = {};
@@ -909,6 +952,7 @@ void PassRun::run() {
   if (before && !before()) {
     endScan();
     if (scratch) db::dropScratch(*scratch);
+    rebuildDamagedKeys();
     return;
   }
 
@@ -960,7 +1004,7 @@ void PassRun::run() {
   endScan();
   if (scratch) finishScratch();
   view_.reset();
-  if (damagedKeys_) RebuildDamagedKeys(*std::exchange(damagedKeys_, nullptr));
+  rebuildDamagedKeys();
   csv_.reset();
   uses.release();
   if (end) end(counts_);

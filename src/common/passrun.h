@@ -307,8 +307,19 @@ class PassRun {
   fiber::Thread& thread() { return t_; }
   db::FileHandle& primary() { return primary_; }
   db::View* currentView() { return view_.get(); }
+  // The run going on in logical thread `t`, if any (a hook's read that
+  // finds a key short hands the key to it: see SayReadFailed).
+  static PassRun* runningIn(const fiber::Thread& t);
+  // A key of `file` found short while the run holds its files: the run
+  // stops as after a failed read and the key is rebuilt once it has let go
+  // of them.
+  void keysFoundShort(db::FileHandle& file) {
+    if (!damagedKeys_) damagedKeys_ = &file;
+  }
 
  private:
+  void rebuildDamagedKeys();
+  db::FileHandle* fileNamed(const std::string& diskName);  // one of the run's files
   bool stated() const { return !change.set.empty(); }
   bool openStretches();
   void statedTick();

@@ -9,4 +9,10 @@ namespace qv {
 
 void setStepTicks(bool on);
 
+// Tests that put a fault between the commits of a change made by stretches
+// of records fix each stretch at `records` (0: sized by the pass's own
+// rate, as always outside tests), so that a pass over a small file makes
+// many commits, as one over a large file does.
+void setStretchRecords(int records);
+
 }  // namespace qv

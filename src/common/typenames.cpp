@@ -1,5 +1,6 @@
 #include "common/typenames.h"
 
+#include "common/opendatafile.h"
 #include "common/warnings.h"
 #include "runtime/db/errors.h"
 
@@ -18,7 +19,7 @@ TypesRead ReadReferenceNames(db::FileHandle& f, const db::KeyDecl* key, std::str
     if (rc == db::NoRecord) return TypesRead::Read;
     if (rc != db::NoError) {
       SaveLastFileError();
-      ShowFileWarning(35, label);
+      SayReadFailed(f, rc, label);
       return TypesRead::Failed;
     }
     names.push_back(name(f));

@@ -142,16 +142,7 @@ void Update_Categories(fiber::Thread& t) {
   form.duplicateKey = [](std::string_view) { return std::string("Categories"); };
   // The new category is added at once with the number after the highest,
   // so two stations adding at the same time get different numbers.
-  form.number = [&] {
-    std::int32_t next = 0;
-    if (nextNumber(CAT, Cats::CATIDKEY, &Cats::CatID, next) != db::NoError) {
-      ShowFileWarning(35, "Cats");
-      return false;
-    }
-    form.primeDefaults();
-    CAT.CatID = next;
-    return true;
-  };
+  form.numberAfterHighest(Cats::CATIDKEY, &Cats::CatID, "Cats");
   // A number past 12 (the file is full up to 12, or an unfinished insert
   // left one) shows blank: the user must type a free number.
   form.opened = [&] {

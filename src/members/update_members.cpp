@@ -4,6 +4,7 @@
 #include "members/update_members.h"
 
 #include "common/globals.h"
+#include "common/opendatafile.h"
 #include "common/warnings.h"
 #include "common/integrity.h"
 #include "common/numbering.h"
@@ -75,8 +76,11 @@ void MemberForm::onPrime() {
 
 bool MemberForm::onNumber() {
   std::int32_t id = 0, number = 0;
-  if (nextNumber(MBR, Members2::PRIMARYKEY, &Members2::MemberID, id) != db::NoError ||
-      nextNumber(MBR, Members2::MEMBERNUMBERKEY, &Members2::MemberNumber, number) != db::NoError) {
+  if (AskWithKeysWhole(MBR, [&] { return nextNumber(MBR, Members2::PRIMARYKEY, &Members2::MemberID, id); }) !=
+          db::NoError ||
+      AskWithKeysWhole(MBR, [&] {
+        return nextNumber(MBR, Members2::MEMBERNUMBERKEY, &Members2::MemberNumber, number);
+      }) != db::NoError) {
     SaveLastFileError();
     ShowFileWarning(35, "Members2");
     return false;

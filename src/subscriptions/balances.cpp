@@ -10,6 +10,7 @@
 #include "common/fileuses.h"
 #include "common/globals.h"
 #include "common/memberorder.h"
+#include "common/opendatafile.h"
 #include "common/reportframe.h"
 #include "common/reportrun.h"
 #include "common/warnings.h"
@@ -191,8 +192,8 @@ void runBalances(fiber::Thread& t, const Twin& twin) {
     }
     return balancesLayout(MBR, loc, run);
   };
-  auto failed = [&](const char* label) {
-    ShowFileWarning(35, label);
+  auto failed = [&](db::FileHandle& file, int rc, const char* label) {
+    SayReadFailed(file, rc, label);
     run.readFailed();
   };
   run.record = [&] {
@@ -202,9 +203,9 @@ void runBalances(fiber::Thread& t, const Twin& twin) {
     std::vector<db::View::Tally> cancels;
     if ((receipts.isOpen() ? 0 : receipts.open()) != 0 ||
         receipts.totals("REC:Amount", "REC:DESCRIPTION", cancelled, paid, cancels) != 0)
-      return failed("SubsRC");
+      return failed(REC, db::errorCode(), "SubsRC");
     const int typeRead = exactType(TYP, MBR);
-    if (typeRead != 0 && typeRead != db::RecordNotFound) return failed("MTypes");
+    if (typeRead != 0 && typeRead != db::RecordNotFound) return failed(TYP, typeRead, "MTypes");
     loc.RECEIPTSFORMEMBER = static_cast<std::int32_t>(paid.count);
     loc.TOTALSUBSPAID = paid.sum.round(2);
     const bool anyCancelled = cancels[0].count > 0;

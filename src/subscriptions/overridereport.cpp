@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/fileuses.h"
+#include "common/opendatafile.h"
 #include "common/reportframe.h"
 #include "common/reportrun.h"
 #include "common/warnings.h"
@@ -140,7 +141,7 @@ void Rpt_MemHasSubOverride(fiber::Thread& t) {
     TYP.MemberType = MBR.MemberType;
     const int rc = db::get(TYP, MTypes::MEMBERTYPEKEY);
     if (rc != 0 && rc != db::RecordNotFound) {
-      ShowFileWarning(35, "MTypes");
+      SayReadFailed(TYP, rc, "MTypes");
       run.readFailed();
       return;
     }

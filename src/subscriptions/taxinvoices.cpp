@@ -12,6 +12,7 @@
 #include "common/callargument.h"
 #include "common/fileuses.h"
 #include "common/globals.h"
+#include "common/opendatafile.h"
 #include "common/reportrun.h"
 #include "common/runselection.h"
 #include "common/warnings.h"
@@ -167,7 +168,7 @@ PassEnd InvoicePass::run() {
     v.ignoreAltName = selection.ignoreAltName == 1;
     FileUses types(TYP);
     if (int rc = fees.read(TYP); rc != 0) {
-      ShowFileWarning(35, "MTypes");
+      SayReadFailed(TYP, rc, "MTypes");
       return false;
     }
     typesRead = true;

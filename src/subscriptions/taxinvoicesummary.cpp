@@ -7,6 +7,7 @@
 
 #include "common/fileuses.h"
 #include "common/globals.h"
+#include "common/opendatafile.h"
 #include "common/reportframe.h"
 #include "common/reportrun.h"
 #include "common/runselection.h"
@@ -154,8 +155,9 @@ void Rpt_Tax_InvoiceBatchSummary(fiber::Thread& t) {
                            MBR.EmailAddress, MBR.MemberType, MBR.SubOverride, MBR.Active);
   run.questions = [&] {
     FileUses types(TYP);
-    if (fees.read(TYP) == 0) return true;
-    ShowFileWarning(35, "MTypes");
+    const int rc = fees.read(TYP);
+    if (rc == 0) return true;
+    SayReadFailed(TYP, rc, "MTypes");
     return false;
   };
   run.view = [&](db::View& v) { return MemberOrderAndFilter(v, selection); };

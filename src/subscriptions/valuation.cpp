@@ -6,6 +6,7 @@
 
 #include "common/fileuses.h"
 #include "common/globals.h"
+#include "common/opendatafile.h"
 #include "common/reportframe.h"
 #include "common/reportrun.h"
 #include "common/typefees.h"
@@ -129,8 +130,8 @@ void Rpt_Statistics_ValuationOfSubscriptionsFull(fiber::Thread& t) {
   MemberTypeFees fees;
   run.opened = [&] {
     // Every line is valued at its type's fee: without the types, nothing.
-    if (fees.read(TYP) != 0) {
-      ShowFileWarning(35, "MTypes");
+    if (const int rc = fees.read(TYP); rc != 0) {
+      SayReadFailed(TYP, rc, "MTypes");
       run.fail();
     }
   };

@@ -171,6 +171,27 @@ TEST_F(UpdateMembersTest, ANumberInUseIsFoundOnlyThroughAWholeKey) {
   driver_.press("?Cancel");
 }
 
+// A new member's numbers are the last entries of the id and number keys
+// plus one: a key that lost its last entries is offered for rebuilding
+// first (not a read error that ends the form), and the numbers then follow
+// the highest in use.
+TEST_F(UpdateMembersTest, ANewMembersNumbersComeOnlyFromWholeKeys) {
+  addMember(9000, 9000, "Last", "One");
+  sql("members2.tps",
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+      "INSERT INTO records (MemberID, MemberNumber, LastName, FirstName, MemberType, Active) "
+      "SELECT i, i, 'Name' || i, 'Ann', 'Full', 1 FROM n");
+  // Past the key's last entry left: 5991, which is in use.
+  ASSERT_TRUE(test::loseKeyEntries(dir_ + "/members2.tps", "MEMBERNUMBERKEY", "MemberNumber > 5990"));
+  call(InsertRecord);
+  expectBox("Invalid Key", "members2.tps key file is invalid.  Do you want to rebuild the key?", "Yes");
+  ASSERT_TRUE(open()) << "the form goes on once the key is whole";
+  const std::vector<std::string> all = members();
+  ASSERT_EQ(all.size(), 6002u);
+  EXPECT_EQ(all.back(), "9001  ");
+  driver_.press("?Cancel");
+}
+
 TEST_F(UpdateMembersTest, NumbersOneAnd9999AreAccepted) {
   for (int number : {1, 9999}) {
     call(InsertRecord);

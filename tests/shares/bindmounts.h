@@ -23,9 +23,11 @@ struct BindMounts {
   ~BindMounts() {
     for (const auto& m : at) (void)!std::system(("fusermount -u -z " + m + " 2>/dev/null").c_str());
   }
-  // Mounts `folder` at `mountPoint`; false when bindfs cannot.
-  bool mount(const std::string& folder, const std::string& mountPoint) {
-    if (std::system(("bindfs " + folder + " " + mountPoint + " 2>/dev/null").c_str()) != 0) return false;
+  // Mounts `folder` at `mountPoint` (with the file system's `options`, as
+  // for `-o`); false when bindfs cannot.
+  bool mount(const std::string& folder, const std::string& mountPoint, const std::string& options = {}) {
+    const std::string o = options.empty() ? "" : " -o " + options;
+    if (std::system(("bindfs" + o + " " + folder + " " + mountPoint + " 2>/dev/null").c_str()) != 0) return false;
     at.push_back(mountPoint);
     return true;
   }

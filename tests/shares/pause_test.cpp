@@ -50,6 +50,8 @@ struct Machine {
   int holdAfterMs = -1;     // after saving this long, the next read of the presence file
   int holdMs = 0;           // is held this long, as a share that stops answering holds it
   bool holdData = false;    // and so is the next read of the data file
+  bool holdWrite = false;   // the next write of the presence file is held instead of its read
+  int startReadHeldMs = 0;  // the start's second read of the presence file is held this long
 };
 
 class Pauses : public test::DataFolder {
@@ -79,8 +81,19 @@ class Pauses : public test::DataFolder {
       std::ofstream(pid) << ::getpid();
       s.await();
       if (at.unreadAtStart) failRunningLockReads(EIO, at.unreadAtStart);
+      if (at.startReadHeldMs) holdRunningLockReads(at.startReadHeldMs, 1, 1);
       base::Presence p(at.folder + "/running-lock");
       if (!p.locksKept()) return kRefused;
+      // The test is told once the start is proven or stopped (a refused
+      // start tells it by ending).
+      bool told = false;
+      auto tell = [&] {
+        if (!told && (p.proven() || base::locksFoundNotKept())) {
+          s.signal();
+          told = true;
+        }
+      };
+      tell();
       std::ofstream noted(acks, std::ios::app);
       db::File<Members2> m;
       // A station stopped inside its transaction holds the file where the
@@ -92,8 +105,12 @@ class Pauses : public test::DataFolder {
       const auto began = std::chrono::steady_clock::now();
       bool held = at.holdAfterMs < 0;
       for (int n = first; !s.ready(); ++n) {
+        tell();
         if (!held && std::chrono::steady_clock::now() - began >= milliseconds(at.holdAfterMs)) {
-          holdRunningLockReads(at.holdMs, 1);
+          if (at.holdWrite)
+            holdRunningLockWrite(at.holdMs);
+          else
+            holdRunningLockReads(at.holdMs, 1);
           if (at.holdData) holdDataReads(at.holdMs, 1);
           held = true;
         }
@@ -204,6 +221,9 @@ class Pauses : public test::DataFolder {
       std::this_thread::sleep_for(milliseconds(100));
       for (auto& s : stations) s->signal();
       std::this_thread::sleep_for(milliseconds(1000));
+      // A start slowed by a loaded machine may end after the one let in
+      // has: it is let in rightly then. Each start is waited for.
+      for (auto& s : stations) EXPECT_TRUE(s->await(40'000)) << "a start that never ended";
       for (auto& s : stations) s->signal();
       int admitted = 0;
       for (auto& s : stations) {
@@ -231,6 +251,7 @@ class Pauses : public test::DataFolder {
       if (run % 2) std::this_thread::sleep_for(milliseconds(40));
       second->signal();
       std::this_thread::sleep_for(milliseconds(1500));
+      for (auto* s : {first.get(), second.get()}) EXPECT_TRUE(s->await(40'000)) << "a start that never ended";
       first->signal();
       second->signal();
       const int a = first->wait(), b = second->wait();
@@ -362,6 +383,57 @@ TEST_F(Pauses, AShareStalledInsideABeat) {
   }
 }
 
+// A share that stops answering while a beat's write is on its way (held 7
+// s, the watch 3 s): the second station takes the silent one for cut off
+// and clears its place, and a third takes that place, the beat landing on
+// its record: beside the second while it starts (its read after settling
+// held until then), or once the second has ended and it runs. The silent
+// station finds another's record in its place and writes nothing more,
+// and marks nothing (its stop explains its place taken): the third goes on,
+// refused beside the second as any start is.
+TEST_F(Pauses, AStalledBeatLandingInAThirdStationsPlace) {
+  struct Case {
+    const char* what;
+    bool secondEnds;
+  };
+  int round = 0;
+  for (const Case c : {Case{"beside the second", false}, Case{"the second gone", true}}) {
+    SCOPED_TRACE(c.what);
+    Machine one{"one", dir_, true, 3000}, three{"three", dir_, true, 3000};
+    one.holdAfterMs = 1000;
+    one.holdMs = 7000;
+    one.holdWrite = true;
+    if (!c.secondEnds) three.startReadHeldMs = 6000;
+    auto first = saver(one, 1 + round * 100'000);
+    auto second = saver({"two", dir_, true, 3000}, 1'000'000 + round * 100'000);
+    auto third = saver(three, 2'000'000 + round * 100'000);
+    ++round;
+    first->signal();
+    std::this_thread::sleep_for(milliseconds(1500));
+    second->signal();
+    std::this_thread::sleep_for(milliseconds(4500));
+    if (c.secondEnds) {
+      second->signal();
+      EXPECT_EQ(second->wait(), 0);
+    }
+    third->signal();
+    std::this_thread::sleep_for(milliseconds(7000));
+    first->signal();
+    third->signal();
+    EXPECT_EQ(first->wait(), kStopped);
+    EXPECT_EQ(third->wait(), c.secondEnds ? 0 : kRefused);
+    if (!c.secondEnds) {
+      second->signal();
+      EXPECT_EQ(second->wait(), 0);
+    }
+    EXPECT_GT(acked("two"), 0);
+    EXPECT_EQ(acked("three") > 0, c.secondEnds);
+    EXPECT_EQ(lost(), 0);
+    EXPECT_EQ(integrity(), "ok");
+    forget();
+  }
+}
+
 // A start that cannot read the presence file (EIO on its first reads) reads
 // the data but writes only once it has proven its place, tried again at
 // every beat: beside a live station of another machine on a share that
@@ -458,6 +530,37 @@ TEST_F(Pauses, ThroughTwoMountsOfOneFolder) {
   fs::remove(dir_ + "/acks-one");
   fs::remove(dir_ + "/acks-two");
   pausedWhileAnotherStarts({"one", one, false}, {"two", two, false}, seconds(5), kRefused, 6);
+}
+
+// A share's client keeps a file's attributes for a while (30 s here, as a
+// network client may): the presence file removed and made again through
+// another machine's mount still has, through this one, the size the old
+// file had. A start meets the new file's end before that size; that is no
+// short read, and the start is refused beside the live station at once.
+TEST_F(Pauses, AShareThatKeepsAnOldFilesSize) {
+  if (!canBindMount()) GTEST_SKIP() << "no user-space file system here";
+  const std::string one = dir_ + "/one", two = dir_ + "/two";
+  for (const auto& d : {one, two}) fs::create_directory(d);
+  BindMounts mounts;
+  if (!mounts.mount(dir_, one) || !mounts.mount(dir_, two, "attr_timeout=30,entry_timeout=30"))
+    GTEST_SKIP() << "bindfs cannot mount here";
+  // The old file, as the second machine last saw it: nine places long.
+  std::ofstream(two + "/running-lock") << std::string(9 * 128, '\0');
+  ASSERT_EQ(fs::file_size(two + "/running-lock"), 9u * 128);
+  fs::remove(dir_ + "/running-lock");
+  auto first = saver({"one", one, false}, 1);
+  first->signal();
+  std::this_thread::sleep_for(milliseconds(1000));
+  auto second = saver({"two", two, false}, 1'000'000);
+  second->signal();
+  std::this_thread::sleep_for(milliseconds(2500));
+  second->signal();
+  EXPECT_EQ(second->wait(), kRefused);
+  EXPECT_EQ(acked("two"), 0);
+  first->signal();
+  EXPECT_EQ(first->wait(), 0);
+  EXPECT_EQ(lost(), 0);
+  EXPECT_EQ(integrity(), "ok");
 }
 
 }  // namespace

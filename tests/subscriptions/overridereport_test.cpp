@@ -8,6 +8,7 @@
 #include "common/reportrun.h"
 #include "runtime/report/metrics.h"
 #include "support/golden.h"
+#include "support/keydamage.h"
 #include "support/printed.h"
 
 namespace qv::bulktest {
@@ -63,6 +64,24 @@ TEST_F(OverrideReportTest, ListsTheOverridesWithTheirTypeFeesAndTotals) {
       {.id = 6, .number = 6, .last = "Ford", .first = "Fay", .type = "Full", .active = 0},
   });
   test::expectGolden(kReport, print());
+}
+
+// A type key that lost entries (a disk fault, a folder copied while a
+// station wrote), met as the report looks up a member's type: the report
+// stops with the damage box, not a read error, prints nothing, and the key
+// is rebuilt once the run has let go of the file; the next run prints.
+TEST_F(OverrideReportTest, ATypeKeyThatLostEntriesStopsTheReportAndIsRebuilt) {
+  test::seedTypes({{.type = "Full", .fee = "120"}, {.type = "Junior", .fee = "40.50"}, {.type = "Senior", .fee = "90"}});
+  test::seedMembers({{.id = 1, .number = 1, .last = "Brown", .type = "Junior", .subOverride = "30"}});
+  ASSERT_TRUE(test::loseKeyEntries(dir_ + "/mtypes.tps", "MEMBERTYPEKEY", "MemberType = 'Junior'"));
+  run([] { fiber::call(kReport, fiber::currentThread()); });
+  expectBox("Invalid Key", "mtypes.tps key file is invalid.  Do you want to rebuild the key?", "Yes");
+  while (auto b = box()) {
+    EXPECT_EQ(b->text.find("read"), std::string::npos) << b->caption << ": " << b->text;
+    answer(b->buttons.front().substr(b->buttons.front().find('&') + 1));
+  }
+  EXPECT_TRUE(printed.empty());
+  EXPECT_NE(print().find("Brown"), std::string::npos) << "the rebuilt key serves the next run";
 }
 
 TEST_F(OverrideReportTest, NothingToPrint) {

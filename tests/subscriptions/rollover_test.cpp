@@ -15,6 +15,7 @@
 
 #include "common/audit.h"
 #include "common/globals.h"
+#include "common/passticks.h"
 #include "common/safetycopy.h"
 #include "common/statsrun.h"
 #include "data/control.h"
@@ -713,7 +714,7 @@ class StepThreeCopiedOver : public RolloverTest, public ::testing::WithParamInte
 
 TEST_P(StepThreeCopiedOver, TheEndMessageHoldsAgainstTheFile) {
   const CopyPoint point = GetParam();
-  constexpr int kMembers = 6000, kRetained = 100;
+  constexpr int kMembers = 6000, kRetained = 100, kStretch = 300;
   std::vector<MemberSeed> ms;
   for (int i = 1; i <= kMembers; ++i)
     ms.push_back({.id = i, .number = i, .last = "M" + std::to_string(i), .active = 1, .retain = i <= kRetained ? 1 : 0});
@@ -730,6 +731,10 @@ TEST_P(StepThreeCopiedOver, TheEndMessageHoldsAgainstTheFile) {
     db::afterCommitSeam() = [&](const std::string& file) {
       if (base::upper(file) == "MEMBERS2.TPS" && ++commits == point.at) copyOver();
     };
+  setStretchRecords(kStretch);
+  struct Unfix {
+    ~Unfix() { setStretchRecords(0); }
+  } unfix;
   driver_.holdTimers("ProcessActiveToInactive");
   start(ProcessActiveToInactive);
   for (int tick = 1; tick < 200 && isOpen("ProcessActiveToInactive") && !box(); ++tick) {
@@ -775,13 +780,14 @@ TEST_P(StepThreeCopiedOver, TheEndMessageHoldsAgainstTheFile) {
   EXPECT_EQ(db::checkDatabase(live, "members2.tps", true), 0) << db::lastError().systemText;
 }
 
-// Over 6,000 members the pass makes at least five ticks (each stretch at
-// most four times the one before, the first 256 members) and six commits:
-// the copy lands while it still runs.
+// Over 6,000 members in stretches of 300 the pass makes 20 ticks and 21
+// commits (the last with the audit record): the copy lands at 20 points
+// spread over the whole pass, in every other commit from the first to the
+// last and after every other tick between them.
 std::vector<CopyPoint> copyPoints() {
   std::vector<CopyPoint> out;
-  for (int at = 1; at <= 6; ++at) out.push_back({true, at});
-  for (int at = 1; at <= 4; ++at) out.push_back({false, at});
+  for (int at = 1; at <= 21; at += 2) out.push_back({true, at});
+  for (int at = 2; at <= 18; at += 2) out.push_back({false, at});
   return out;
 }
 

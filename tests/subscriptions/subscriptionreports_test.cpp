@@ -20,6 +20,7 @@
 #include "runtime/report/metrics.h"
 #include "subscriptions/subscriptionfees.h"
 #include "support/golden.h"
+#include "support/keydamage.h"
 #include "support/printed.h"
 #include "support/records.h"
 
@@ -227,6 +228,28 @@ TEST_F(SubscriptionReportsTest, AReceiptReadErrorStopsTheRunWithItsWarning) {
   const auto b = box();
   ASSERT_TRUE(b.has_value());
   EXPECT_NE(b->text.find("SubsRC"), std::string::npos) << b->caption << ": " << b->text;
+}
+
+// The receipts' member-number key lost entries since the run began (a disk
+// fault, a folder copied while a station wrote): the member's receipts are
+// not summed from it; the run stops with the damage box, not a read error,
+// and the key is rebuilt once the run has let go of the file, so that the
+// next run prints every member's receipts.
+TEST_F(SubscriptionReportsTest, AReceiptKeyThatLostEntriesStopsTheRunAndIsRebuilt) {
+  seedBalances();
+  driver_.holdTimers(kBalances);
+  run([] { fiber::call(kBalances, fiber::currentThread()); });
+  ASSERT_TRUE(isOpen(kBalances));
+  ASSERT_TRUE(test::loseKeyEntries(dir_ + "/subsrc.tps", "MEMBERNUMBERKEY", "MemberNumber = 4"));
+  driver_.holdTimers(kBalances, false);
+  driver_.run();
+  expectBox("Invalid Key", "subsrc.tps key file is invalid.  Do you want to rebuild the key?", "Yes");
+  while (auto b = box()) {
+    EXPECT_EQ(b->text.find("read"), std::string::npos) << b->caption << ": " << b->text;
+    answer(b->buttons.front().substr(b->buttons.front().find('&') + 1));
+  }
+  EXPECT_TRUE(printed.empty());
+  test::expectGolden(kBalances, print(kBalances));
 }
 
 TEST(SubscriptionFees, Rules) {

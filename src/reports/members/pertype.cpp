@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/opendatafile.h"
 #include "common/reportframe.h"
 #include "common/reportrun.h"
 #include "common/warnings.h"
@@ -51,7 +52,7 @@ constexpr Family kInactive{"Rpt_MT_Inactive_MembersPerType", Status::Inactive, "
 // when every status counts. Null when the count failed (warning 35 shown).
 class TypeCounts {
  public:
-  TypeCounts(db::File<Members2>& MBR, Status s) : members_(MBR) {
+  TypeCounts(db::File<Members2>& MBR, Status s) : file_(MBR), members_(MBR) {
     members_.order(Members2::TypeKey);
     members_.rangeEquals({expr::Ref::of(&type_)}, true);
     members_.readFields(db::fieldsOf(MBR, MBR.MemberType, MBR.Active));
@@ -62,13 +63,14 @@ class TypeCounts {
     members_.close();
     const std::int64_t n = members_.open() == 0 ? members_.count() : -1;
     if (n < 0) {
-      ShowFileWarning(35, "Members2");
+      SayReadFailed(file_, db::errorCode(), "Members2");
       return std::nullopt;
     }
     return std::int32_t(n);
   }
 
  private:
+  db::File<Members2>& file_;
   std::string type_;
   db::View members_;
 };

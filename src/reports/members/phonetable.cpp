@@ -1,5 +1,6 @@
 #include "reports/members/phonetable.h"
 
+#include "common/opendatafile.h"
 #include "common/reportrun.h"
 #include "common/warnings.h"
 #include "runtime/base/text.h"
@@ -22,7 +23,7 @@ std::optional<PhoneTable> readPhoneTable(db::File<MPhones>& MPH) {
   }
   db::send(MPH, "QUICKSCAN=off");
   if (code != 33) {
-    ShowFileWarning(35, "MPhones");
+    SayReadFailed(MPH, code, "MPhones");
     return std::nullopt;
   }
   return table;

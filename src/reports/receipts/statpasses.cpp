@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/globals.h"
+#include "common/opendatafile.h"
 #include "common/passrun.h"
 #include "common/statsrun.h"
 #include "common/typefees.h"
@@ -122,8 +123,9 @@ void StatCountMembers(Thread& t) {
   // not on file is worth nothing).
   MemberTypeFees fees;
   pass.before = [&] {
-    if (fees.read(TYP) == 0) return true;
-    ShowFileWarning(35, "MTypes");
+    const int rc = fees.read(TYP);
+    if (rc == 0) return true;
+    SayReadFailed(TYP, rc, "MTypes");
     return false;
   };
   pass.view = [&](db::View& v) {

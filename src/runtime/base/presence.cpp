@@ -60,7 +60,12 @@ constexpr std::uint32_t kMagic = 0x34535651;  // "QVS4"
 // smaller token gives way, so that one of them is let in.
 constexpr std::uint32_t kStarting = 0x33535651;  // "QVS3"
 constexpr std::size_t kClashAt = offsetof(Record, clash);
-constexpr std::size_t kTokenAt = offsetof(Record, token);
+// A beat writes the beat and the time alone, never the token: a beat held
+// on its way by a share that stops answering may land after another
+// station took the place, and must not make that station's record look
+// like this one's.
+constexpr std::size_t kBeatAt = offsetof(Record, beat);
+constexpr std::size_t kBeatEnd = offsetof(Record, started);
 // Trouble lasting this long is said.
 constexpr std::int64_t kSayAfterMs = 5000;
 
@@ -89,29 +94,44 @@ bool holdShared(int fd) {
   return false;
 }
 
+// The file's size as its file system has it now. A share or a user-space
+// file system answers a plain look from the attributes it keeps for a while
+// (a second and more): a size kept from a file since removed and made
+// again, or from before another station wrote past the end, which would
+// make a whole read look short, or cut a read off at the old end without a
+// word. The size is asked of the file system itself, which also makes the
+// next read go as far as the file does.
+bool freshSize(int fd, off_t& size) {
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &sx) == 0 && (sx.stx_mask & STATX_SIZE)) {
+    size = off_t(sx.stx_size);
+    return true;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  size = st.st_size;
+  return true;
+}
+
 // Every read and write goes through the descriptor the station holds (a
 // fresh open of the name could meet a pipe or another file). A read that
 // stops short leaves the records past its end empty; -1 when nothing was
 // read at all.
 ssize_t readRecords(int fd, int first, std::vector<Record>& out) {
   std::fill(out.begin(), out.end(), Record{});
-  // A share or a user-space file system serves a descriptor held open from
-  // its cache: the size is looked at again (once the attributes' time is
-  // up) and the cached pages dropped, so that the read asks the server.
-  // The size is taken before the read, so that a read is short only beside
-  // what the file held when it began (another start may lengthen the file
-  // while this one reads).
-  struct stat st;
-  const bool sized = ::fstat(fd, &st) == 0;
+  // The cached pages are dropped, so that the read asks the server too.
+  off_t before = 0;
+  const bool sized = freshSize(fd, before);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
   ssize_t n;
   while ((n = ::pread(fd, out.data(), out.size() * sizeof(Record), recordAt(first))) < 0 && errno == EINTR) {
   }
   if (n < 0) return -1;
-  // A read that stopped before the end the file had tells nothing of the
-  // records past where it stopped.
+  // A read that stopped before the end the file had when it began tells
+  // nothing of the records past where it stopped (another start may
+  // lengthen the file while this one reads: that read is not short).
   const off_t wanted = recordAt(first) + off_t(out.size() * sizeof(Record));
-  if (sized && recordAt(first) + n < std::min(st.st_size, wanted)) {
+  if (sized && recordAt(first) + n < std::min(before, wanted)) {
     errno = EIO;
     return -1;
   }
@@ -327,6 +347,9 @@ Answer Presence::prove(bool atStart) {
     troubled(path_ + ": no place is free");
     return Answer::Unknown;
   }
+  // The time before the last write of the record that a read has found in
+  // place: the proof's time, should the start be let in.
+  std::int64_t wroteMs = bootMs(), provenMs = 0;
   if (!writeOwn(true)) {
     troubled(path_ + " cannot be written: " + std::strerror(errno));
     return Answer::Unknown;
@@ -340,6 +363,7 @@ Answer Presence::prove(bool atStart) {
   }
   const Record& mine = now[std::size_t(place_)];
   if (used(mine) && mine.token != token_) return Answer::No;  // another start took the same place
+  provenMs = wroteMs;
   // Other machines' records whose locks are granted: alive while they move.
   std::vector<int> watched;
   for (int k = 0; k < kPlaces; ++k) {
@@ -382,6 +406,7 @@ Answer Presence::prove(bool atStart) {
       continue;
     }
     if (used(seenNow[std::size_t(place_)]) && seenNow[std::size_t(place_)].token != token_) return Answer::No;
+    provenMs = wroteMs;
     for (auto it = watched.begin(); it != watched.end();) {
       Record& before = now[std::size_t(*it)];
       const Record& is = seenNow[std::size_t(*it)];
@@ -396,6 +421,7 @@ Answer Presence::prove(bool atStart) {
       }
       ++it;
     }
+    wroteMs = bootMs();
     writeOwn(false);  // a start watching is alive too
   }
   if (!watched.empty() && (stopping_ || unread)) {
@@ -412,6 +438,7 @@ Answer Presence::prove(bool atStart) {
     writePart(fd_, k, Record{}, 0, sizeof(Record));
     lockByte(fd_, F_UNLCK, kFirstLock + k);
   }
+  provenMs_ = provenMs;
   return Answer::Yes;
 }
 
@@ -427,8 +454,8 @@ bool Presence::writeOwn(bool whole) {
   std::memcpy(r.machine, me.machine, sizeof r.machine);
   std::memcpy(r.boot, me.boot, sizeof r.boot);
   std::memcpy(r.host, me.name.data(), std::min(me.name.size(), sizeof r.host - 1));
-  const std::size_t from = whole ? 0 : kTokenAt;
-  return writePart(fd_, place_, r, from, sizeof r - from);
+  if (!whole) return writePart(fd_, place_, r, kBeatAt, kBeatEnd - kBeatAt);
+  return writePart(fd_, place_, r, 0, sizeof r);
 }
 
 bool Presence::readOwn(Record& r) {
@@ -479,9 +506,12 @@ bool Presence::takePlace(int fd) {
 
 // Another station wrote in this one's place while it held the lock: its
 // record is marked, so that it stops too. Evidence: nothing more is written.
+// A station whose last proof is older than the watch does not mark it: it
+// may have been taken for cut off while it could not reach the file, and
+// its place cleared and taken rightly.
 void Presence::taken(const Record& mine) {
   notKept = true;
-  if (used(mine) && mine.token != token_ && mine.clash == 0) {
+  if (used(mine) && mine.token != token_ && mine.clash == 0 && bootMs() - provenMs_ <= watchMs()) {
     Record clash = mine;
     clash.clash = 1;
     writePart(fd_, place_, clash, kClashAt, sizeof clash.clash);
@@ -494,9 +524,8 @@ void Presence::taken(const Record& mine) {
 // place (no station cuts it), so that the record is to be written whole again.
 Answer Presence::ownPlace(const Record& r) {
   if (used(r) && r.token == token_ && r.clash == 0) return Answer::Yes;
-  struct stat st;
-  if (r.token == 0 && r.magic == 0 && ::fstat(fd_, &st) == 0 &&
-      st.st_size < recordAt(place_) + off_t(sizeof(Record)))
+  off_t size = 0;
+  if (r.token == 0 && r.magic == 0 && freshSize(fd_, size) && size < recordAt(place_) + off_t(sizeof(Record)))
     return Answer::Unknown;
   taken(r);
   return Answer::No;
@@ -553,6 +582,13 @@ Answer Presence::look() {
   if (!readOwn(mine)) return unread();
   const Answer after = ownPlace(mine);
   if (after != Answer::Yes) return after;
+  // A record written whole that took longer than the watch to land may
+  // have landed on the record of a station that took the place meanwhile,
+  // and reads back as this one's: it proves nothing, and the station stops.
+  if (before == Answer::Unknown && bootMs() - proofMs > watchMs()) {
+    taken(Record{});
+    return Answer::No;
+  }
   provenMs_ = proofMs;
   if (nameLeadsTo(path_, fd_)) troubled({});
   return Answer::Yes;

@@ -24,7 +24,9 @@
 // - Only evidence stops a station: its own place found taken (its record
 //   cleared, or rewritten with another's token) or marked by another station
 //   that found this one's record in its place. That stops it for the rest
-//   of its run (No).
+//   of its run (No). A station whose last proof is older than the watch
+//   marks nothing it finds in its place: its place may have been taken
+//   rightly while it could not reach the file.
 // - A lapse (the machine asleep, the process stopped, a share that does not
 //   answer) is no evidence: a station whose last proof of its place is older
 //   than the write window looks at its place again before it writes, and
@@ -34,7 +36,9 @@
 // - Only proof admits a writer: a start that cannot read the file reads the
 //   data but writes nothing until the same proof as a start has been made,
 //   tried again at every beat (Unknown until then).
-// A station's place is proven by reading its record, raising its beat, and
+// A station's place is proven by reading its record, raising its beat (the
+// beat and its time written alone, never the token, so that a beat a share
+// lands late on another station's record never makes it this one's), and
 // reading the record back: the time of that proof is taken before the beat
 // was written, and its age judged once the reads have returned, so that a
 // share stalled inside a beat never makes an old proof look young.

@@ -44,6 +44,14 @@ class Station {
     char c;
     return read(inChild_ ? toChild_[0] : toParent_[0], &c, 1) == 1;
   }
+  // Either side: waits up to `ms` for a byte (taken) or the other side's
+  // end; false when neither came.
+  bool await(int ms) {
+    pollfd p{inChild_ ? toChild_[0] : toParent_[0], POLLIN, 0};
+    if (::poll(&p, 1, ms) != 1) return false;
+    await();
+    return true;
+  }
   // Either side: a byte has come (taken), without waiting for one.
   bool ready() {
     pollfd p{inChild_ ? toChild_[0] : toParent_[0], POLLIN, 0};
