@@ -9,6 +9,7 @@
 #include "common/running.h"
 #include "numfind/files.h"
 #include "numfind/numfind.h"
+#include "runtime/base/infolder.h"
 #include "runtime/base/text.h"
 #include "runtime/db/file.h"
 #include "runtime/fiber/scheduler.h"
@@ -61,7 +62,9 @@ void startChild(const char* procedure) {
   GLO.ChildWindowOpen = 1;
 }
 
-bool present(std::string_view name) { return std::filesystem::exists(db::findInFolder(name)); }
+// Anything at the name, looked at in the folder without following a link:
+// the open that follows refuses by name what is no data file.
+bool present(std::string_view name) { return base::entryThere(db::findInFolder(name)); }
 
 // The frame's private event: a child window closed.
 constexpr int kChildClosed = 1;

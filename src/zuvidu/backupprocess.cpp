@@ -22,6 +22,7 @@
 #include "runtime/base/cooperative.h"
 #include "runtime/base/filemode.h"
 #include "runtime/base/folderlist.h"
+#include "runtime/base/infolder.h"
 #include "runtime/base/ini.h"
 #include "runtime/base/launch.h"
 #include "runtime/base/text.h"
@@ -144,8 +145,10 @@ Writeback& diskWriteback() {
 unsigned setMode() {
   unsigned mode = 0777;
   struct stat st;
-  for (const BackupFile& f : BackupFileList())
-    if (::stat(db::findInFolder(f.FNAME).c_str(), &st) == 0) mode &= st.st_mode;
+  for (const BackupFile& f : BackupFileList()) {
+    const std::string path = db::findInFolder(f.FNAME);
+    if (base::OpenFolder(base::folderPart(path)).stat(base::lastPart(path), st) == 0) mode &= st.st_mode;
+  }
   return mode;
 }
 

@@ -7,6 +7,7 @@
 #include "data/use.h"
 #include "runtime/base/bytefile.h"
 #include "runtime/base/folderlist.h"
+#include "runtime/base/infolder.h"
 #include "runtime/base/ini.h"
 #include "runtime/base/text.h"
 #include "runtime/db/file.h"
@@ -392,7 +393,7 @@ void diskinfo(Thread& t) {
   w["?Help"].at(162, 98, 50, 15);
   w.helpTopic("Disk Information");
   // The placeholder the header is read through, as other copies expect to find it.
-  if (base::ByteFile f; !std::filesystem::exists(db::findInFolder("mkdat.tps")) &&
+  if (base::ByteFile f; !base::entryThere(db::findInFolder("mkdat.tps")) &&
                         !f.open(db::findInFolder("mkdat.tps"), 1, base::ByteFile::Mode::Fresh))
     f.place();
   if (!w.open()) return;

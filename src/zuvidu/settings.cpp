@@ -13,6 +13,7 @@
 #include "common/globals.h"
 #include "common/station.h"
 #include "runtime/base/folderlist.h"
+#include "runtime/base/infolder.h"
 #include "runtime/base/ini.h"
 #include "runtime/base/text.h"
 #include "runtime/db/file.h"
@@ -172,14 +173,11 @@ void fillBackupFileList() {
   // Every entry looked at as it is, never through a link: only a plain
   // file goes into the set.
   std::vector<std::pair<std::string, struct stat>> entries;
-  if (DIR* d = ::opendir(".")) {
-    while (const dirent* e = ::readdir(d)) {
-      const std::string n = e->d_name;
-      struct stat st;
-      if (n == "." || n == ".." || ::fstatat(::dirfd(d), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      entries.emplace_back(n, st);
-    }
-    ::closedir(d);
+  const base::OpenFolder here(".");
+  for (const std::string& n : here.list()) {
+    struct stat st;
+    if (here.stat(n, st) != 0) continue;
+    entries.emplace_back(n, st);
   }
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const char* mask : {"*.tps", "*.csv", "*.txt"}) {

@@ -108,31 +108,24 @@ const std::map<std::string, int>& allowed() {
       {"src/frame/secondcopy.cpp", 7},          // the second copy's marker
       {"src/letters/win_viewcsvfile.cpp", 1},   // the export's whole name as said to the user
       {"src/members/photo_display.cpp", 2},     // a photo's place compared with the folder
-      {"src/numfind/frame.cpp", 1},             // whether a data file is there
       {"src/runtime/base/bytefile.cpp", 1},     // the byte file's open by path
-      {"src/runtime/base/filemode.cpp", 5},     // the folder's mode for a new file's
-      {"src/runtime/base/folder.cpp", 10},      // names found without regard to case
+      {"src/runtime/base/filemode.cpp", 2},     // a folder made in a chooser, given its mode by name
+      // Whether a name is there while its spelling is found without regard
+      // to case: only a look, which chooses a spelling; what is then opened,
+      // renamed or removed is reached through the door.
+      {"src/runtime/base/folder.cpp", 1},
       {"src/runtime/base/folderlist.cpp", 6},   // a folder's listing for a chooser
-      {"src/runtime/base/freshfile.cpp", 1},    // the working folder held for a fresh file
-      // The system's machine and boot identity, its process table, and the
-      // running lock's name looked at again as the share shows it now.
-      {"src/runtime/base/presence.cpp", 3},
-      {"src/runtime/base/wholetext.cpp", 7},    // a whole text written beside its name
-      {"src/runtime/db/csvfile.cpp", 3},        // an export's name looked at and removed
-      {"src/runtime/db/scratch.cpp", 8},        // a build's unfinished mark
-      {"src/runtime/db/swap.cpp", 30},          // a restore's files swapped in
-      {"src/runtime/db/wholefile.cpp", 14},     // copies, renames and removals of data files
+      // The system's machine and boot identity, and its process table.
+      {"src/runtime/base/presence.cpp", 2},
       {"src/runtime/qtui/questions.cpp", 2},    // a file chosen in a dialog
       {"src/runtime/report/pagespool.cpp", 2},  // the report spool
       {"src/runtime/ui/dialogs.cpp", 1},        // a help page looked for
       {"src/runtime/ui/script.cpp", 2},         // the scripted runs' own output folder
       {"src/zuvidu/backform.cpp", 2},           // the folder's name as said to the user
-      {"src/zuvidu/backupprocess.cpp", 1},      // a data file's mode for its copy
       {"src/zuvidu/frame.cpp", 6},              // the backup utility's start
       {"src/zuvidu/heldfolder.cpp", 1},         // a destination folder opened by name
-      {"src/zuvidu/restform.cpp", 3},           // the folder's name, a marker looked for
+      {"src/zuvidu/restform.cpp", 2},           // the folder's name as said to the user
       {"src/zuvidu/restproc.cpp", 1},           // the destination's name
-      {"src/zuvidu/settings.cpp", 1},           // the working folder listed
   };
   return list;
 }

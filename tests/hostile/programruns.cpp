@@ -16,11 +16,12 @@ namespace qv::test {
 namespace {
 
 // A record file as the record layer reaches it: the file, the journal
-// SQLite keeps beside it, the -wal it looks for, and the share-lock file.
+// SQLite keeps beside it, the -wal it looks for, the share-lock file, and
+// the mark of a file being built, looked for as the file is.
 template <class... R>
 void recordFiles(std::vector<std::string>& out) {
   for (std::string name : {std::string(R::qvDiskName_)...})
-    for (const char* side : {"", "-journal", "-wal", "-lock"}) out.push_back(name + side);
+    for (const char* side : {"", "-journal", "-wal", "-lock", "-unfinished"}) out.push_back(name + side);
 }
 
 void add(std::vector<std::string>& out, std::initializer_list<const char*> names) {
@@ -35,9 +36,11 @@ ProgramRun qvale() {
   recordFiles<Members2, MPhones, Cats, MTypes, DEFAULTS, LOG, SubsRC, SundryRC>(r.names);
   startNames(r.names);
   add(r.names, {"tessmere.ini", "QVal.ini", "QVale.exe", "datacopy"});
-  // The safety copies of the close: each file looked for, the copy of
-  // each that is there put in the copies' folder, its journal removed.
-  for (const char* name : kSafetyCopies) r.names.push_back(name);
+  // The safety copies of the close: each file looked for (with its mark of
+  // a build), the copy of each that is there put in the copies' folder, its
+  // journal removed.
+  for (const char* name : kSafetyCopies)
+    for (const char* side : {"", "-unfinished"}) r.names.push_back(std::string(name) + side);
   for (std::string name : {Members2::qvDiskName_, MPhones::qvDiskName_, Cats::qvDiskName_, MTypes::qvDiskName_,
                            DEFAULTS::qvDiskName_, LOG::qvDiskName_, SubsRC::qvDiskName_, SundryRC::qvDiskName_})
     for (const char* side : {"", "-journal"}) r.names.push_back("datacopy/" + name + side);
@@ -64,8 +67,8 @@ ProgramRun backup() {
   // The files backed up (looked for under either case, read as bytes), the
   // compressed chunks of a disk's file, the sets on drives E and A, the
   // second beside the first until it is whole.
-  add(r.names, {"members2.tps", "MEMBERS2.TPS", "members2.tps-journal", "club.tps", "CLUB.TPS", "club.tps-journal",
-                "MEMBERS2.BKX", "drive_E/1.BKP", "drive_E/1.BKP-set2-81513-3780001", "drive_A/1.BKP"});
+  add(r.names, {"members2.tps", "MEMBERS2.TPS", "members2.tps-journal", "members2.tps-unfinished", "club.tps",
+                "CLUB.TPS", "club.tps-journal", "club.tps-unfinished", "MEMBERS2.BKX", "drive_E/1.BKP", "drive_E/1.BKP-set2-81513-3780001", "drive_A/1.BKP"});
   return r;
 }
 

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "runtime/base/infolder.h"
+
 namespace qv::base {
 
 namespace {
@@ -18,12 +20,22 @@ std::string folderOf(std::string_view path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
 }
 
+// The entry at path, looked at in its folder opened as every folder is
+// (infolder.h), no link followed; the folder's own error when it cannot be
+// opened.
+int entryAt(std::string_view path, struct stat& st) {
+  std::string p(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return OpenFolder(folderOf(p)).stat(lastPart(p), st);
+}
+
 // Whether the folder of `path` is shared with a group: it lets the group
 // write, or hands new entries its group (set-group-id).
 bool sharedWithGroup(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_ISGID)) != 0; }
 bool sharedWithGroup(std::string_view path) {
+  const OpenFolder folder(folderOf(path));
   struct stat st;
-  return ::stat(folderOf(path).c_str(), &st) == 0 && sharedWithGroup(st);
+  return folder.ok() && ::fstat(folder.fd(), &st) == 0 && sharedWithGroup(st);
 }
 bool sharedWithGroup(int dir) {
   struct stat st;
@@ -51,7 +63,7 @@ int apply(const struct stat& st, int rc, unsigned mode, auto&& chmod) {
 
 unsigned newFileMode(std::string_view path) {
   struct stat st;
-  const int rc = ::stat(std::string(path).c_str(), &st);
+  const int rc = entryAt(path, st);
   return narrowedBy(sharedWithGroup(path), rc, st);
 }
 
@@ -72,7 +84,7 @@ unsigned newFolderMode(int dir) { return sharedWithGroup(dir) ? 0770 : 0700; }
 
 unsigned replacingFileMode(std::string_view path) {
   struct stat st;
-  if (::lstat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
+  if (entryAt(path, st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
   return newFileMode(path);
 }
 

@@ -156,7 +156,7 @@ bool fileExists(std::string_view name) { return exists(resolveName(name)); }
 
 FileError copyFile(std::string_view from, std::string_view to) {
   const std::string src = resolveName(from);
-  Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd in(openIn(src, O_RDONLY));
   if (in.get() < 0) return FileError::fromErrno(errno);
   return copyFile(in.get(), to);
 }
@@ -173,7 +173,6 @@ FileError copyFile(int from, std::string_view to) {
   // planted beside the target is never written through.
   FreshFile tmpFile;
   if (auto e = makeFresh(dst, ".qvcopy", st.st_mode & 0777, tmpFile)) return e;
-  const std::string tmp = tmpFile.path();
   Fd out(tmpFile.release());
   std::vector<char> buf(1 << 16);
   int err = 0;
@@ -203,27 +202,27 @@ FileError copyFile(int from, std::string_view to) {
     ::futimens(out.get(), times);
     if (::close(out.release()) != 0) err = errno;
   }
-  if (err == 0 && ::rename(tmp.c_str(), dst.c_str()) != 0) err = errno;
-  if (err != 0) ::unlink(tmp.c_str());
+  // Renamed in the folder it was made in, over whatever has the name.
+  if (err == 0) err = tmpFile.giveName(lastPart(dst));
+  if (err != 0) tmpFile.drop();
   return FileError::fromErrno(err);
 }
 
 FileError renameFile(std::string_view from, std::string_view to) {
   const std::string src = resolveName(from);
   const std::string dst = resolveName(to);
+  const OpenFolder srcDir(folderPart(src)), dstDir(folderPart(dst));
   struct stat s, d;
-  if (::lstat(src.c_str(), &s) != 0) return FileError::fromErrno(errno);
-  if (::lstat(dst.c_str(), &d) == 0) {
+  if (srcDir.stat(lastPart(src), s) != 0) return FileError::fromErrno(errno);
+  if (dstDir.stat(lastPart(dst), d) == 0) {
     // Only a change of letter case of the same file is no clash.
     if (s.st_dev != d.st_dev || s.st_ino != d.st_ino) return FileError::fromErrno(EEXIST);
-    std::string target(to);
-    for (char& c : target)
-      if (c == '\\') c = '/';
-    if (::rename(src.c_str(), target.c_str()) != 0) return FileError::fromErrno(errno);
+    if (srcDir.rename(lastPart(src), dstDir, lastPart(to)) != 0) return FileError::fromErrno(errno);
     return {};
   }
+  if (!dstDir.ok()) return FileError::fromErrno(dstDir.error());
   // Never over a target created meanwhile.
-  return FileError::fromErrno(moveToFreshName(src, dst));
+  return FileError::fromErrno(moveToFreshName(srcDir.fd(), lastPart(src), dstDir.fd(), lastPart(dst)));
 }
 
 namespace {
@@ -278,22 +277,20 @@ int moveToFreshName(int fromDir, const std::string& from, int toDir, const std::
 
 FileError removeFile(std::string_view name) {
   const std::string path = resolveName(name);
-  if (::unlink(path.c_str()) != 0) return FileError::fromErrno(errno);
+  if (OpenFolder(folderPart(path)).remove(lastPart(path)) != 0) return FileError::fromErrno(errno);
   return {};
 }
 
 FileError replaceFile(std::string_view from, std::string_view to) {
-  const std::string to_ = resolveName(to);
-  if (::rename(resolveName(from).c_str(), to_.c_str()) != 0) return FileError::fromErrno(errno);
-  return syncFolderOf(to_);
+  const std::string from_ = resolveName(from), to_ = resolveName(to);
+  const OpenFolder fromDir(folderPart(from_)), toDir(folderPart(to_));
+  if (fromDir.rename(lastPart(from_), toDir, lastPart(to_)) != 0) return FileError::fromErrno(errno);
+  if (toDir.sync() != 0) return FileError::fromErrno(errno);
+  return {};
 }
 
 FileError syncFolderOf(std::string_view path) {
-  const std::string p(path);
-  const auto slash = p.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0 || ::fsync(dir.get()) != 0) return FileError::fromErrno(errno);
+  if (OpenFolder(folderPart(path)).sync() != 0) return FileError::fromErrno(errno);
   return {};
 }
 

@@ -178,7 +178,7 @@ FileError makeFresh(int dir, std::string_view leaf, std::string_view tag, unsign
   if (made.empty()) return FileError::fromErrno(errno, true);
   setFileMode(fd, mode);
   out.fd_ = fd;
-  out.dir_ = dir == AT_FDCWD ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC) : ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+  out.dir_ = dir == AT_FDCWD ? openBeneath(AT_FDCWD, "", O_PATH | O_DIRECTORY) : ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
   out.leaf_ = made;
   out.path_ = made;
   return {};
@@ -230,7 +230,8 @@ int openSideFile(const std::string& path, unsigned mode) {
       errno = e.systemCode ? e.systemCode : EIO;
       return -1;
     }
-    const int err = moveToFreshName(made.path(), path);
+    // Named in the folder it was made in, as it stands: never by its path.
+    const int err = moveToFreshName(made.folderFd(), made.leaf(), made.folderFd(), lastPart(path));
     if (err == 0) return made.release();
     made.drop();
     // Taken meanwhile by another station's: that one is opened.

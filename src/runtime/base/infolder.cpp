@@ -1,5 +1,6 @@
 #include "runtime/base/infolder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "runtime/base/filemode.h"
 
@@ -289,6 +291,107 @@ void noteRefusal(const FileError& e) {
   static std::set<std::string> said;
   std::lock_guard lock(m);
   if (said.insert(e.systemText).second) std::fprintf(stderr, "%s\n", e.systemText.c_str());
+}
+
+OpenFolder::OpenFolder(std::string_view path) {
+  fd_ = openIn(path, O_RDONLY | O_DIRECTORY);
+  err_ = fd_ < 0 ? errno : 0;
+}
+
+OpenFolder::~OpenFolder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+OpenFolder::OpenFolder(OpenFolder&& o) noexcept : fd_(std::exchange(o.fd_, -1)), err_(std::exchange(o.err_, EBADF)) {}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(o.fd_, -1);
+    err_ = std::exchange(o.err_, EBADF);
+  }
+  return *this;
+}
+
+// An entry of this folder, by its last part alone.
+bool OpenFolder::usable(std::string_view leaf) const {
+  if (fd_ < 0) {
+    errno = err_;
+    return false;
+  }
+  if (leaf.empty() || leaf == "." || leaf == ".." || leaf.find('/') != std::string_view::npos) {
+    errno = EXDEV;
+    return false;
+  }
+  return true;
+}
+
+int OpenFolder::stat(std::string_view leaf, struct stat& st) const {
+  if (!usable(leaf)) return -1;
+  return ::fstatat(fd_, std::string(leaf).c_str(), &st, AT_SYMLINK_NOFOLLOW);
+}
+
+bool OpenFolder::has(std::string_view leaf) const {
+  struct stat st;
+  return stat(leaf, st) == 0;
+}
+
+int OpenFolder::open(std::string_view leaf, int flags, unsigned mode) const {
+  if (!usable(leaf)) return -1;
+  return openBeneath(fd_, leaf, flags, mode);
+}
+
+int OpenFolder::remove(std::string_view leaf) const {
+  if (!usable(leaf)) return -1;
+  return ::unlinkat(fd_, std::string(leaf).c_str(), 0);
+}
+
+int OpenFolder::rename(std::string_view leaf, const OpenFolder& to, std::string_view toLeaf) const {
+  if (!usable(leaf) || !to.usable(toLeaf)) return -1;
+  return ::renameat(fd_, std::string(leaf).c_str(), to.fd_, std::string(toLeaf).c_str());
+}
+
+int OpenFolder::link(std::string_view leaf, const OpenFolder& to, std::string_view toLeaf) const {
+  if (!usable(leaf) || !to.usable(toLeaf)) return -1;
+  return ::linkat(fd_, std::string(leaf).c_str(), to.fd_, std::string(toLeaf).c_str(), 0);
+}
+
+int OpenFolder::sync() const {
+  if (fd_ < 0) {
+    errno = err_;
+    return -1;
+  }
+  return ::fsync(fd_);
+}
+
+std::vector<std::string> OpenFolder::list() const {
+  std::vector<std::string> names;
+  // The listing reads through a descriptor of its own, from the start.
+  const int d = fd_ < 0 ? -1 : ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = d < 0 ? nullptr : ::fdopendir(d);
+  if (!dir) {
+    if (d >= 0) ::close(d);
+    return names;
+  }
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view n = e->d_name;
+    if (n != "." && n != "..") names.emplace_back(n);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+bool entryThere(std::string_view path) { return OpenFolder(folderPart(path)).has(lastPart(path)); }
+
+std::string folderPart(std::string_view path) {
+  const std::string p = slashed(path);
+  const std::size_t slash = p.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : p.substr(0, slash);
+}
+
+std::string lastPart(std::string_view path) {
+  const std::string p = slashed(path);
+  return p.substr(p.rfind('/') + 1);
 }
 
 }  // namespace qv::base

@@ -22,6 +22,9 @@
 // own place) is reached through its folder as named, its last part never
 // through a link.
 #pragma once
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -98,6 +101,60 @@ FileError openPlainFile(std::string_view path, int flags, std::uint64_t cap, int
 FileError openFolderIn(std::string_view path, int& fd);
 // The same, the folder made first (newFolderMode) when nothing has its name.
 FileError openOrMakeFolderIn(std::string_view path, int& fd);
+
+// A folder opened as every folder here is (openIn: beneath the home folder
+// with no link in any part; a folder the user chose outside it as named),
+// held by descriptor for the object's life, and the names in it acted on by
+// their last part alone (a name with a folder part is refused, EXDEV): no
+// link at a name is followed, and whatever the folder's name or a folder
+// above it comes to stand for meanwhile, every call acts in the folder
+// opened. Each call answers as its system call does (-1 with errno; the
+// folder's own error when it could not be opened).
+//
+//   base::OpenFolder dir(db::dataFolder());
+//   if (dir.rename(made, dir, "members2.tps") != 0) ... errno ...
+//   dir.sync();
+class OpenFolder {
+ public:
+  OpenFolder() = default;
+  explicit OpenFolder(std::string_view path);
+  ~OpenFolder();
+  OpenFolder(OpenFolder&& o) noexcept;
+  OpenFolder& operator=(OpenFolder&& o) noexcept;
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  int error() const { return err_; }
+  int fd() const { return fd_; }  // O_RDONLY|O_DIRECTORY, the object's
+
+  int stat(std::string_view leaf, struct stat& st) const;  // no link followed
+  // Whether anything (a link too) has the name; false with errno otherwise.
+  bool has(std::string_view leaf) const;
+  int open(std::string_view leaf, int flags, unsigned mode = 0) const;  // openBeneath
+  int remove(std::string_view leaf) const;
+  // Renames (replacing what has `toLeaf`) or links (a second name, never
+  // over one) an entry of this folder to one of `to` (this one or another).
+  int rename(std::string_view leaf, const OpenFolder& to, std::string_view toLeaf) const;
+  int link(std::string_view leaf, const OpenFolder& to, std::string_view toLeaf) const;
+  // Names made, changed or removed in the folder outlast a power cut.
+  int sync() const;
+  // The names of its entries, "." and ".." left out (none when it cannot
+  // be listed).
+  std::vector<std::string> list() const;
+
+ private:
+  bool usable(std::string_view leaf) const;
+  int fd_ = -1;
+  int err_ = EBADF;
+};
+// Whether anything (a link too) has the last part of `path` in its folder,
+// looked at as OpenFolder does.
+bool entryThere(std::string_view path);
+// A path's folder ("." for a bare name, "/" for one just under the root)
+// and its last part.
+std::string folderPart(std::string_view path);
+std::string lastPart(std::string_view path);
 
 // Whether the refusal is about what stands at the name (a link, pipe,
 // device, folder or oversize file, or a file another account could have

@@ -22,6 +22,7 @@
 #include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
 #include "runtime/base/freshfile.h"
+#include "runtime/base/infolder.h"
 
 namespace qv::base {
 
@@ -248,11 +249,13 @@ std::uint64_t newToken() {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The name still leads to the plain file held.
+// The name still leads to the plain file held: its entry looked at in its
+// folder, opened as every folder of the data folder is (no link on the
+// way), and only looked at: the file itself is never opened again by name.
 bool nameLeadsTo(const std::string& path, int fd) {
   struct stat held, named;
-  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
-         sameFile(held, named);
+  return ::fstat(fd, &held) == 0 && OpenFolder(folderPart(path)).stat(lastPart(path), named) == 0 &&
+         S_ISREG(named.st_mode) && sameFile(held, named);
 }
 const char* kNotKeptText =
     "this folder's share does not keep file locks between stations: nothing more is written in it";

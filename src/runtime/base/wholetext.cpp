@@ -1,6 +1,5 @@
 #include "runtime/base/wholetext.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include "runtime/base/filemode.h"
 #include "runtime/base/folder.h"
 #include "runtime/base/freshfile.h"
+#include "runtime/base/infolder.h"
 #include "runtime/base/text.h"
 
 namespace qv::base {
@@ -62,19 +62,18 @@ int takeLock(const std::string& path) {
 // held: nobody else writes one of them then.
 void sweep(const std::string& path) {
   const std::size_t leaf = leafAt(path);
-  const std::string dir = path.substr(0, leaf);
   const std::string prefix = path.substr(leaf) + "-making";
   // A lock file a killed writer was about to give the name.
   const std::string lockPrefix = lockName(path).substr(leaf) + "-making";
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string_view n = e->d_name;
-    if ((n.size() >= prefix.size() && equalsNoCase(n.substr(0, prefix.size()), prefix)) || n.starts_with(lockPrefix))
-      ::unlink((dir + std::string(n)).c_str());
-  }
-  ::closedir(d);
+  const OpenFolder dir(folderPart(path));
+  for (const std::string& n : dir.list())
+    if ((n.size() >= prefix.size() && equalsNoCase(std::string_view(n).substr(0, prefix.size()), prefix)) ||
+        n.starts_with(lockPrefix))
+      dir.remove(n);
 }
+
+// Removes the file at path by its entry in its folder.
+void removeEntry(const std::string& path) { OpenFolder(folderPart(path)).remove(lastPart(path)); }
 
 }  // namespace
 
@@ -126,13 +125,14 @@ FileError WholeTextWriter::close() {
   madeFd_ = -1;
   if (!e && (fd < 0 || ::fsync(fd) != 0)) e = FileError::fromErrno(fd < 0 ? EBADF : errno);
   if (!e) {
+    const OpenFolder dir(folderPart(path_));
     if (over_ == Over::Nothing)
       e = renameFile(making_, path_);
-    else if (::rename(making_.c_str(), path_.c_str()) != 0)
+    else if (dir.rename(lastPart(making_), dir, lastPart(path_)) != 0)
       e = FileError::fromErrno(errno);
   }
   if (e) {
-    ::unlink(making_.c_str());
+    removeEntry(making_);
     if (fd >= 0) ::close(fd);
   } else {
     if (written_ >= 0) ::close(written_);
@@ -147,7 +147,7 @@ void WholeTextWriter::abandon() {
   madeFd_ = -1;
   if (out_.isOpen()) {
     out_.close();
-    ::unlink(making_.c_str());
+    removeEntry(making_);
   }
   release();
 }
@@ -171,10 +171,11 @@ void WholeTextWriter::removeIfStill(std::string_view name, int written) {
   // anyway.
   const int lock = takeLock(path);
   if (lock < 0 && heldElsewhere(errno)) return;
+  const OpenFolder dir(folderPart(path));
   struct stat own, there;
-  if (::fstat(written, &own) == 0 && ::stat(path.c_str(), &there) == 0 && own.st_dev == there.st_dev &&
+  if (::fstat(written, &own) == 0 && dir.stat(lastPart(path), there) == 0 && own.st_dev == there.st_dev &&
       own.st_ino == there.st_ino)
-    ::unlink(path.c_str());
+    dir.remove(lastPart(path));
   if (lock >= 0) ::close(lock);
 }
 

@@ -10,6 +10,7 @@
 
 #include "runtime/base/csv.h"
 #include "runtime/base/decimal.h"
+#include "runtime/base/infolder.h"
 #include "runtime/base/textfile.h"
 #include "runtime/base/wholetext.h"
 #include "runtime/db/csvblocks.h"
@@ -120,9 +121,17 @@ std::vector<std::string> CsvFileHandle::fieldTexts() const {
 
 namespace {
 
+// What has the name in the file's folder, by its entry (no link followed);
+// false with errno when nothing can be looked at there.
+bool entryOf(const std::string& path, struct stat& st) {
+  return base::OpenFolder(base::folderPart(path)).stat(base::lastPart(path), st) == 0;
+}
+
+// A file at the name: a plain file, or a link, which the writer refuses by
+// name and a removal takes away as a name alone.
 bool isFile(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return entryOf(path, st) && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
 }
 
 int failWith(const base::FileError& e, const std::string& name) {
@@ -164,7 +173,7 @@ int create(CsvFileHandle& f) {
   // replaced: said now, before anything is written.
   struct stat st;
   const std::string path = findInFolder(f.name());
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+  if (entryOf(path, st) && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
     return failWith(base::FileError::fromErrno(S_ISDIR(st.st_mode) ? EISDIR : EEXIST), f.name());
   // Nothing is written until the handle's open: the old file stands.
   f.writer = std::make_unique<CsvFileHandle::Writer>();
@@ -215,7 +224,8 @@ int remove(CsvFileHandle& f) {
   f.writer.reset();  // a file made by create() and never opened
   const std::string path = findInFolder(f.name());
   if (!isFile(path)) return fail(FileNotFound, f.name());
-  if (::unlink(path.c_str()) != 0) return fail(FileSystemError, f.name(), {}, errno, std::strerror(errno));
+  if (base::OpenFolder(base::folderPart(path)).remove(base::lastPart(path)) != 0)
+    return fail(FileSystemError, f.name(), {}, errno, std::strerror(errno));
   return succeed();
 }
 

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <set>
 
 #include "runtime/base/filemode.h"
 #include "runtime/base/freshfile.h"
+#include "runtime/base/infolder.h"
 #include "runtime/db/files.h"
 
 namespace qv::db {
@@ -21,23 +23,34 @@ namespace {
 
 std::string markPath(const std::string& path) { return path + "-unfinished"; }
 
-bool present(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
-// fsync of a file or folder; false (errno set) when it fails.
-bool syncPath(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  const int saved = errno;
-  ::close(fd);
-  errno = saved;
-  return ok;
-}
-
-std::string folderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
+// A data file's folder, opened for one step (no link in any part of its
+// name), the file's name and its mark's in it: every look, sync and removal
+// of the mark, and the file's sync, go through it.
+struct Marked {
+  base::OpenFolder dir;
+  std::string file, mark;
+  explicit Marked(const std::string& path)
+      : dir(base::folderPart(path)), file(base::lastPart(path)), mark(base::lastPart(markPath(path))) {}
+  // A mark is a plain file of a mark's size (it is made empty): a link, a
+  // pipe, a folder or a file of any size another account put at its name
+  // marks nothing, and a build that would make the mark there refuses what
+  // stands at it, by name.
+  bool marked() const {
+    struct stat st;
+    return dir.stat(mark, st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_size) <= base::kSettingsCap;
+  }
+  int unmark() const { return dir.remove(mark); }
+  // fsync of the file; false (errno set) when it fails.
+  bool syncFile() const {
+    const int fd = dir.open(file, O_RDONLY);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+  }
+};
 
 int systemFail(std::string_view file) { return fail(FileSystemError, file, {}, errno, std::strerror(errno)); }
 // The mark could not be made or removed: what stands at its name, by name.
@@ -81,9 +94,10 @@ int makeMark(const std::string& path) {
   const int fd = base::openSideFile(markPath(path), base::newFileMode(markPath(path)));
   if (fd < 0) return errno;
   ::close(fd);
-  if (syncPath(folderOf(path), O_RDONLY | O_DIRECTORY)) return 0;
+  const Marked m(path);
+  if (m.dir.sync() == 0) return 0;
   const int err = errno;
-  ::unlink(markPath(path).c_str());
+  m.unmark();
   return err;
 }
 
@@ -104,15 +118,16 @@ std::vector<std::weak_ptr<Database>>& scratchDatabases() {
 }
 
 bool unfinished(const std::string& path) {
-  if (!present(markPath(path)) || born().count(path)) return false;
+  const Marked m(path);
+  if (!m.marked() || born().count(path)) return false;
   // Left by a builder that is gone (a crash, a kill): nobody may ever take
   // it for a finished file, so it is cleared away once nobody uses it.
   const int fd = openLockFile(path);
   if (fd >= 0 && ofdLock(fd, F_WRLCK, InUse)) {
-    if (present(path)) {
+    if (m.dir.has(m.file)) {
       removeHeld(path, path);
     } else {
-      ::unlink(markPath(path).c_str());
+      m.unmark();
     }
   }
   if (fd >= 0) ::close(fd);
@@ -121,7 +136,7 @@ bool unfinished(const std::string& path) {
 
 void forgetUnfinished(const std::string& path) {
   born().erase(path);
-  ::unlink(markPath(path).c_str());
+  Marked(path).unmark();
 }
 
 int beginScratch(FileHandle& f) {
@@ -133,12 +148,9 @@ int beginScratch(FileHandle& f) {
   // The mark reaches the disk before anything of the build can (a file made
   // for the build has it from its making).
   born().erase(path);
-  const bool marked = present(markPath(path));
-  struct stat st;
-  if (marked && (::lstat(markPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
-    errno = S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
-    return markFail(f.name());
-  }
+  const Marked m(path);
+  // Anything but a mark at its name is refused as the mark is made.
+  const bool marked = m.marked();
   if (!marked)
     if (int err = makeMark(path)) {
       errno = err;
@@ -148,7 +160,7 @@ int beginScratch(FileHandle& f) {
   d->path = path;
   if (int rc = openBuilder(path, d->conn); rc != SQLITE_OK) {
     const int err = sqlFail(rc, d->conn.db, f.name());
-    if (!marked) ::unlink(markPath(path).c_str());
+    if (!marked) m.unmark();
     return err;
   }
   d->scratch = true;
@@ -177,8 +189,9 @@ int keepScratch(FileHandle& f) {
   }
   endBuilding(db);
   // Finished: it goes to the disk once, and only then is it unmarked.
-  if (!syncPath(d.path, O_RDONLY)) return systemFail(f.name());
-  if (::unlink(markPath(d.path).c_str()) != 0) return markFail(f.name());
+  const Marked m(d.path);
+  if (!m.syncFile()) return systemFail(f.name());
+  if (m.unmark() != 0) return markFail(f.name());
   if (auto shared = registry()[d.path].lock(); shared && shared != db) ++shared->changes;
   return succeed();
 }

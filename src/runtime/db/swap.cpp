@@ -29,6 +29,12 @@
 // folder, "..", a full path) is refused and nothing it names is touched,
 // and no file outside the folder is ever moved, opened or removed for one.
 //
+// The folder is opened once for each move or look (base::OpenFolder: no
+// link in any part of its name beneath the data folder) and every step acts
+// on a name of it by its descriptor: however another account switches a
+// folder on the way (a staging folder, a folder above) while the move runs,
+// no file outside it is opened, renamed, linked or removed.
+//
 // A crash before step 4 leaves no record (nothing was renamed over a
 // target yet: the folder is as it was), perhaps with a temporary record
 // that nobody holds: the next look at the folder removes the staged files
@@ -45,7 +51,6 @@
 // naming the cut-off restore, until the data is restored again (a new move over
 // every target of the record takes its place). A kept old file is removed
 // only once the whole set is in place, or the whole old set is back.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +59,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -80,34 +86,26 @@ SwapSeam& seam() {
   return s;
 }
 
-std::string folderOfPath(const std::string& path) {
-  const std::string f = std::filesystem::path(path).parent_path().string();
-  return f.empty() ? "." : f;
-}
+std::string folderOfPath(const std::string& path) { return base::folderPart(path); }
 
-std::string baseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string baseName(const std::string& path) { return base::lastPart(path); }
 
+// The folder's full name as this station writes it in a record: only text,
+// never used to reach a file.
 std::string absolutePath(const std::string& path) {
-  std::string a = std::filesystem::absolute(path).lexically_normal().string();
+  std::filesystem::path p(path);
+  if (p.is_relative()) {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd)) p = std::filesystem::path(cwd) / p;
+  }
+  std::string a = p.lexically_normal().string();
   while (a.size() > 1 && a.back() == '/') a.pop_back();
   return a;
 }
 
-bool present(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-void syncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // Never through a link, and never held up by a pipe at the name.
-int openPlain(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+int openPlain(const base::OpenFolder& dir, const std::string& leaf, int flags) {
+  const int fd = dir.open(leaf, flags);
   if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -115,6 +113,7 @@ int openPlain(const std::string& path, int flags) {
     errno = EINVAL;
     return -1;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -123,8 +122,8 @@ bool plainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
 
-int syncFile(const std::string& path) {
-  const int fd = openPlain(path, O_RDONLY);
+int syncFile(const base::OpenFolder& dir, const std::string& leaf) {
+  const int fd = openPlain(dir, leaf, O_RDONLY);
   if (fd < 0) return errno;
   const int rc = ::fdatasync(fd) == 0 ? 0 : errno;
   ::close(fd);
@@ -146,9 +145,9 @@ struct Signature {
   bool operator==(const Signature&) const = default;
 };
 
-Signature signature(const std::string& path) {
+Signature signature(const base::OpenFolder& dir, const std::string& leaf) {
   Signature sig;
-  const int fd = openPlain(path, O_RDONLY);
+  const int fd = openPlain(dir, leaf, O_RDONLY);
   if (fd < 0) {
     if (errno != ENOENT) sig.size = -2;
     return sig;
@@ -187,9 +186,12 @@ Signature signature(const std::string& path) {
 }
 
 struct Entry {
-  std::string name;                 // the target's name in the folder
-  std::string source;               // the staged file where the restore made it
-  std::string target, staged, old;  // as this station reaches them
+  std::string name;    // the target's name in the folder
+  std::string target;  // its path, for its side lock file and connections
+  // The staged file where the restore made it: its folder and name there.
+  std::shared_ptr<base::OpenFolder> sourceDir;
+  std::string source;
+  std::string staged, old;  // the names the staged and the old file take in the folder
   Signature stagedSig, oldSig;
   FileId id;            // the staged file's, in a record of the earlier version
   bool hadOld = false;  // the target existed
@@ -203,6 +205,7 @@ struct Entry {
 // The state of one move, in this process or read back from its record.
 struct Move {
   std::string folder;    // as this station names it
+  base::OpenFolder dir;  // and as every step reaches it
   std::string recorded;  // its full path, as the station that made the move saw it
   bool byInode = false;  // a record of the earlier version
   std::vector<Entry> entries;
@@ -211,15 +214,15 @@ struct Move {
   std::string draft;    // the record's temporary name, while it has it
   std::string refused;  // why a record read cannot be used
 
-  std::string intentPath() const { return folder + "/" + kIntent; }
-  std::string reached(const std::string& name) const { return folder + "/" + name; }
+  bool present(const std::string& leaf) const { return dir.has(leaf); }
+  void syncFolder() const { dir.sync(); }
 
   std::string text() const {
     std::ostringstream s;
     s << kHeader << "\n" << recorded << "\n" << entries.size() << "\n";
     for (const auto& e : entries)
       s << e.hadOld << ' ' << e.hadJournal << ' ' << e.stagedSig.size << ' ' << e.stagedSig.hash << ' ' << e.oldSig.size
-        << ' ' << e.oldSig.hash << '\t' << e.name << '\t' << baseName(e.staged) << '\t' << baseName(e.old) << "\n";
+        << ' ' << e.oldSig.hash << '\t' << e.name << '\t' << e.staged << '\t' << e.old << "\n";
     const std::string body = s.str();
     return body + "end " + std::to_string(sum(body)) + "\n";
   }
@@ -259,8 +262,8 @@ struct Move {
           return false;
         }
       e.target = folder + "/" + e.name;
-      e.staged = reached(staged);
-      e.old = reached(old);
+      e.staged = staged;
+      e.old = old;
       entries.push_back(std::move(e));
     }
     return true;
@@ -269,7 +272,7 @@ struct Move {
   // Holds every target unused by anyone; notes the side lock files it makes.
   int holdTargets() {
     for (auto& e : entries) {
-      e.madeLock = !present(lockPath(e.target));
+      e.madeLock = !present(baseName(lockPath(e.target)));
       held.push_back(std::make_unique<ExclusiveUse>(e.target));
       if (!held.back()->ok()) return fail(AccessDenied, baseName(e.target));
       evictPath(e.target);
@@ -282,14 +285,14 @@ struct Move {
   void release() {
     held.clear();
     for (const auto& e : entries)
-      if ((e.madeLock || !e.hadOld) && !present(e.target)) ::unlink(lockPath(e.target).c_str());
+      if ((e.madeLock || !e.hadOld) && !present(e.name)) dir.remove(baseName(lockPath(e.target)));
   }
 
   void dropIntent() {
-    if (!draft.empty()) ::unlink(draft.c_str());
+    if (!draft.empty()) dir.remove(draft);
     draft.clear();
-    ::unlink(intentPath().c_str());
-    syncFolder(folder);
+    dir.remove(kIntent);
+    syncFolder();
     if (intentFd >= 0) ::close(intentFd);
     intentFd = -1;
   }
@@ -300,21 +303,21 @@ struct Move {
   int undo() {
     for (auto& e : entries) {
       if (!e.oldIn) {
-        const int rc = e.hadOld ? ::rename(e.old.c_str(), e.target.c_str()) : ::unlink(e.target.c_str());
+        const int rc = e.hadOld ? dir.rename(e.old, dir, e.name) : dir.remove(e.name);
         if (rc != 0) return errno;
         e.oldIn = true;
         e.newIn = false;
       }
-      if (e.hadJournal && !present(e.target + "-journal") && present(e.old + "-journal"))
-        ::rename((e.old + "-journal").c_str(), (e.target + "-journal").c_str());
+      if (e.hadJournal && !present(e.name + "-journal") && present(e.old + "-journal"))
+        dir.rename(e.old + "-journal", dir, e.name + "-journal");
     }
-    syncFolder(folder);
+    syncFolder();
     for (const auto& e : entries) {
-      ::unlink(e.old.c_str());
-      ::unlink((e.old + "-journal").c_str());
-      ::unlink(e.staged.c_str());
+      dir.remove(e.old);
+      dir.remove(e.old + "-journal");
+      dir.remove(e.staged);
     }
-    syncFolder(folder);
+    syncFolder();
     return 0;
   }
 
@@ -325,9 +328,9 @@ struct Move {
       if (e.newIn) continue;
       // A journal at the target's name belongs to the old file: it must not
       // be played into the new one.
-      ::unlink((e.target + "-journal").c_str());
+      dir.remove(e.name + "-journal");
       const bool injected = seam().failRename == int(i) + 1;
-      if (injected || ::rename(e.staged.c_str(), e.target.c_str()) != 0) {
+      if (injected || dir.rename(e.staged, dir, e.name) != 0) {
         if (stoppedAt) *stoppedAt = i;
         return injected ? EIO : errno;
       }
@@ -340,10 +343,10 @@ struct Move {
 
   // The move is complete: the kept old files and the record go.
   void tidy() {
-    syncFolder(folder);
+    syncFolder();
     for (const auto& e : entries) {
-      ::unlink(e.old.c_str());
-      ::unlink((e.old + "-journal").c_str());
+      dir.remove(e.old);
+      dir.remove(e.old + "-journal");
     }
     dropIntent();
   }
@@ -356,7 +359,7 @@ struct Move {
     canFinish = canUndo = true;
     std::string noFinish, noUndo;
     struct stat here;
-    const bool sameDisk = ::stat(folder.c_str(), &here) == 0;
+    const bool sameDisk = dir.ok() && ::fstat(dir.fd(), &here) == 0;
     for (auto& e : entries) {
       bool stagedWhole, keptWhole;
       if (byInode) {
@@ -367,16 +370,16 @@ struct Move {
           why = "its files are known by numbers that hold only where it was made";
           return;
         }
-        e.newIn = fileId(e.target) == e.id;
-        e.oldIn = !e.newIn && e.hadOld == present(e.target);
-        stagedWhole = !e.newIn && fileId(e.staged) == e.id;
+        e.newIn = idOf(e.name) == e.id;
+        e.oldIn = !e.newIn && e.hadOld == present(e.name);
+        stagedWhole = !e.newIn && idOf(e.staged) == e.id;
         keptWhole = !e.hadOld || present(e.old);
       } else {
-        const Signature now = signature(e.target);
+        const Signature now = signature(dir, e.name);
         e.newIn = now == e.stagedSig;
         e.oldIn = e.hadOld ? now == e.oldSig : now.size == -1;
-        stagedWhole = !e.newIn && signature(e.staged) == e.stagedSig;
-        keptWhole = !e.hadOld || e.oldIn || signature(e.old) == e.oldSig;
+        stagedWhole = !e.newIn && signature(dir, e.staged) == e.stagedSig;
+        keptWhole = !e.hadOld || e.oldIn || signature(dir, e.old) == e.oldSig;
       }
       if (!e.newIn && !stagedWhole) {
         canFinish = false;
@@ -388,6 +391,12 @@ struct Move {
       }
     }
     if (!canFinish && !canUndo) why = noFinish + " and " + noUndo + " are missing or changed";
+  }
+
+  FileId idOf(const std::string& leaf) const {
+    struct stat st;
+    if (dir.stat(leaf, st) != 0) return {};
+    return {st.st_dev, st.st_ino};
   }
 
   // The refusal when a cut-off move can be neither finished nor undone: it
@@ -415,18 +424,25 @@ struct Move {
 
 // Checks a target and its staged file before anything moves; 0 or the
 // error, naming the file and what is wrong with it.
-int checkPair(const SwapPair& p, const std::string& target) {
+int checkPair(const SwapPair& p, const base::OpenFolder& dir, const Entry& e) {
+  const std::string& target = e.target;
   struct stat st;
-  if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+  if (!dir.ok() || !e.sourceDir->ok()) {
+    const int err = !dir.ok() ? dir.error() : e.sourceDir->error();
+    return fail(AccessDenied, p.target, {}, err,
+                (!dir.ok() ? "its folder" : "the folder of its restored copy") + std::string(" cannot be reached: ") +
+                    (err == ELOOP ? "a link stands on the way" : std::strerror(err)));
+  }
+  if (dir.stat(e.name, st) == 0 && !S_ISREG(st.st_mode))
     return fail(AccessDenied, p.target, {}, EISDIR,
                 S_ISDIR(st.st_mode) ? "a folder of this name is in the way" : "something other than a file has this name");
   // The old file is kept, and known by its content, until the restore ends:
   // one of a size no data file has (a sparse file another account put
   // there) would be read for ever.
-  if (::lstat(target.c_str(), &st) == 0 && std::uint64_t(st.st_size) > base::kDataFileCap)
+  if (dir.stat(e.name, st) == 0 && std::uint64_t(st.st_size) > base::kDataFileCap)
     return fail(AccessDenied, p.target, {}, EFBIG,
                 "the file of this name is larger than any data file; it is left as it stands");
-  if (::lstat(p.source.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (e.sourceDir->stat(e.source, st) != 0 || !S_ISREG(st.st_mode))
     return fail(FileNotFound, p.target, {}, ENOENT, "its restored copy is missing");
   if (target.find_first_of("\t\n") != std::string::npos || p.source.find_first_of("\t\n") != std::string::npos)
     return fail(AccessDenied, p.target, {}, EINVAL, "the name cannot be used");
@@ -437,16 +453,17 @@ int checkPair(const SwapPair& p, const std::string& target) {
 // creation, so that a look at the folder meanwhile leaves it alone.
 int draftIntent(Move& m) {
   base::FreshFile made;
-  if (auto e = base::makeFresh(m.intentPath(), ".tmp", base::newFileMode(m.intentPath()), made))
+  if (!m.dir.ok()) return m.dir.error();
+  if (auto e = base::makeFresh(m.dir.fd(), kIntent, ".tmp", base::newFileMode(m.dir.fd(), kIntent), made))
     return e.systemCode ? e.systemCode : EIO;
-  m.draft = made.path();
+  m.draft = made.leaf();
   const int fd = made.release();
   const std::string t = m.text();
   int err = ofdLock(fd, F_WRLCK, 0) ? 0 : EAGAIN;
   if (!err && (::write(fd, t.data(), t.size()) != ssize_t(t.size()) || ::fsync(fd) != 0)) err = errno ? errno : EIO;
   if (err) {
     ::close(fd);
-    ::unlink(m.draft.c_str());
+    m.dir.remove(m.draft);
     m.draft.clear();
     return err;
   }
@@ -456,9 +473,9 @@ int draftIntent(Move& m) {
 
 // Step 4: the record takes its name.
 int writeIntent(Move& m) {
-  if (::rename(m.draft.c_str(), m.intentPath().c_str()) != 0) return errno;
+  if (m.dir.rename(m.draft, m.dir, kIntent) != 0) return errno;
   m.draft.clear();
-  syncFolder(m.folder);
+  m.syncFolder();
   return 0;
 }
 
@@ -466,17 +483,14 @@ int writeIntent(Move& m) {
 // replaced anything: the staged files and second names each lists go, then
 // the record. One that cannot be read was cut off while being written,
 // before any file was moved for it.
-void sweepDrafts(const std::string& folder) {
+void sweepDrafts(const Move& m) {
   std::vector<std::string> drafts;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* e = ::readdir(dir))
-      if (std::string_view(e->d_name).starts_with(kDraft)) drafts.push_back(folder + "/" + e->d_name);
-    ::closedir(dir);
-  }
+  for (std::string& name : m.dir.list())
+    if (name.starts_with(kDraft)) drafts.push_back(std::move(name));
   for (const std::string& tmp : drafts) {
     Move d;
-    d.folder = folder;
-    const int fd = openPlain(tmp, O_RDWR);
+    d.folder = m.folder;
+    const int fd = openPlain(m.dir, tmp, O_RDWR);
     if (fd < 0) continue;
     if (!ofdLock(fd, F_WRLCK, 0)) {
       ::close(fd);
@@ -487,12 +501,12 @@ void sweepDrafts(const std::string& folder) {
     for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) all.append(buf, std::size_t(n));
     if (d.parse(all))
       for (const auto& e : d.entries) {
-        ::unlink(e.staged.c_str());
-        ::unlink(e.old.c_str());
-        ::unlink((e.old + "-journal").c_str());
+        m.dir.remove(e.staged);
+        m.dir.remove(e.old);
+        m.dir.remove(e.old + "-journal");
       }
     // A record naming files elsewhere is left for a person to look at.
-    if (d.refused.empty()) ::unlink(tmp.c_str());
+    if (d.refused.empty()) m.dir.remove(tmp);
     ::close(fd);
   }
 }
@@ -505,7 +519,8 @@ int systemFail(const std::string& file, int err, std::string_view what) {
 // one nobody holds, 0 when there is none (or its move is still being made),
 // -1 when it cannot be read (the error is set).
 int readIntent(Move& m) {
-  int fd = openPlain(m.intentPath(), O_RDWR);
+  if (!m.dir.ok()) m.dir = base::OpenFolder(m.folder);
+  int fd = openPlain(m.dir, kIntent, O_RDWR);
   // A record names a few files: one of more bytes than a settings file is
   // no record (a sparse file another account put there), and is not read.
   struct stat st;
@@ -553,19 +568,28 @@ void setSwapSeam(SwapSeam s) { seam() = s; }
 int swapIn(const std::vector<SwapPair>& files) {
   if (files.empty()) return succeed();
   Move m;
+  std::map<std::string, std::shared_ptr<base::OpenFolder>> sourceFolders;
   for (const auto& f : files) {
     Entry e;
     e.target = findInFolder(f.target);
-    if (int err = checkPair(f, e.target)) return err;
     e.name = baseName(e.target);
-    e.source = f.source;
+    if (m.folder.empty()) {
+      m.folder = folderOfPath(e.target);
+      m.dir = base::OpenFolder(m.folder);
+    }
+    if (folderOfPath(e.target) != m.folder) return fail(AccessDenied, f.target, {}, EXDEV, "not in the same folder");
+    // The staged files' folder, opened once for all the files staged in it.
+    const std::string sourceFolder = folderOfPath(f.source);
+    auto& staging = sourceFolders[sourceFolder];
+    if (!staging) staging = std::make_shared<base::OpenFolder>(sourceFolder);
+    e.sourceDir = staging;
+    e.source = baseName(f.source);
+    if (int err = checkPair(f, m.dir, e)) return err;
     // The staged file is moved into the folder, and the old file kept
     // there, under names of their own, so that the record names nothing
     // outside the folder.
-    e.staged = base::freshName(e.target, "-restored");
-    e.old = base::freshName(e.target, "-kept");
-    if (m.folder.empty()) m.folder = folderOfPath(e.target);
-    if (folderOfPath(e.target) != m.folder) return fail(AccessDenied, f.target, {}, EXDEV, "not in the same folder");
+    e.staged = baseName(base::freshName(e.name, "-restored"));
+    e.old = baseName(base::freshName(e.name, "-kept"));
     m.entries.push_back(std::move(e));
   }
   m.recorded = absolutePath(m.folder);
@@ -599,25 +623,26 @@ int swapIn(const std::vector<SwapPair>& files) {
   };
   for (std::size_t i = 0; i < files.size(); ++i) {
     Entry& e = m.entries[i];
-    if (int err = syncFile(e.source)) return undoAll(files[i].target, err, "its restored copy cannot be written");
-    e.stagedSig = signature(e.source);
-    e.hadOld = present(e.target);
-    e.hadJournal = present(e.target + "-journal");
-    if (e.hadOld) e.oldSig = signature(e.target);
+    if (int err = syncFile(*e.sourceDir, e.source))
+      return undoAll(files[i].target, err, "its restored copy cannot be written");
+    e.stagedSig = signature(*e.sourceDir, e.source);
+    e.hadOld = m.present(e.name);
+    e.hadJournal = m.present(e.name + "-journal");
+    if (e.hadOld) e.oldSig = signature(m.dir, e.name);
   }
   const std::string kUnwritten = std::string("the restore's record (") + kIntent + ") cannot be written";
   if (int err = draftIntent(m)) return undoAll(files[0].target, err, kUnwritten);
   for (std::size_t i = 0; i < files.size(); ++i) {
     Entry& e = m.entries[i];
-    if (int err = base::moveToFreshName(e.source, e.staged))
+    if (int err = base::moveToFreshName(e.sourceDir->fd(), e.source, m.dir.fd(), e.staged))
       return undoAll(files[i].target, err, "its restored copy cannot be moved into the folder");
-    if (e.hadOld && ::link(e.target.c_str(), e.old.c_str()) != 0)
+    if (e.hadOld && m.dir.link(e.name, m.dir, e.old) != 0)
       return undoAll(files[i].target, errno, "the old file cannot be kept");
-    if (e.hadJournal && ::link((e.target + "-journal").c_str(), (e.old + "-journal").c_str()) != 0)
+    if (e.hadJournal && m.dir.link(e.name + "-journal", m.dir, e.old + "-journal") != 0)
       return undoAll(files[i].target, errno, "the old file's journal cannot be kept");
   }
-  for (const auto& e : m.entries) syncFolder(folderOfPath(e.source));
-  syncFolder(m.folder);
+  for (const auto& [folder, staging] : sourceFolders) staging->sync();
+  m.syncFolder();
   if (int err = writeIntent(m)) return undoAll(files[0].target, err, kUnwritten);
   try {
     if (seam().stopAfter == 0) m.stop();
@@ -638,7 +663,7 @@ int finishSwap(const std::string& folder) {
   Move m;
   m.folder = folder.empty() ? "." : folder;
   const int found = readIntent(m);
-  if (found == 0) sweepDrafts(m.folder);
+  if (found == 0) sweepDrafts(m);
   if (found <= 0) return found < 0 ? FileSystemError : 0;
   const int fd = m.intentFd;
   if (int err = m.holdTargets()) {

@@ -1,5 +1,9 @@
 // Whole-file verbs: remove, copy, rename, replace, and whether a file is used.
-#include <dirent.h>
+//
+// Each acts in the folder of its files opened once (base::OpenFolder: no
+// link in any part of its name), on the files' last names by its
+// descriptor: a folder on the way switched for a link meanwhile leads no
+// copy, rename or removal outside the data folder or onto another file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,13 +26,20 @@
 
 namespace qv::db {
 
+namespace {
+
+int systemFail(std::string_view file, int err) { return fail(FileSystemError, file, {}, err, std::strerror(err)); }
+
+}  // namespace
+
 int removeHeld(const std::string& path, std::string_view diskName) {
   evictPath(path);
+  const base::OpenFolder dir(base::folderPart(path));
+  const std::string leaf = base::lastPart(path);
   // The journal first: left behind, it would be played into the next file
   // given this name.
-  if (::unlink((path + "-journal").c_str()) != 0 && errno != ENOENT)
-    return fail(FileSystemError, diskName, {}, errno, std::strerror(errno));
-  if (::unlink(path.c_str()) != 0) return fail(FileSystemError, diskName, {}, errno, std::strerror(errno));
+  if (dir.remove(leaf + "-journal") != 0 && errno != ENOENT) return systemFail(diskName, errno);
+  if (dir.remove(leaf) != 0) return systemFail(diskName, errno);
   forgetUnfinished(path);
   removeStaleCommitJournals(path);
   return succeed();
@@ -45,19 +56,20 @@ std::string makeMaking(const std::string& path, unsigned mode, int* fd) {
 }
 
 void dropMaking(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string prefix = path.substr(folder.size()) + "-making";
-  DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!d) return;
-  while (const dirent* e = ::readdir(d))
-    if (std::string_view(e->d_name).starts_with(prefix)) ::unlink((folder + e->d_name).c_str());
-  ::closedir(d);
+  const base::OpenFolder dir(base::folderPart(path));
+  const std::string prefix = base::lastPart(path) + "-making";
+  for (const std::string& name : dir.list())
+    if (name.starts_with(prefix)) dir.remove(name);
 }
 
 int moveIntoPlace(const std::string& making, const std::string& path) {
   // Every maker holds the file's exclusive use while it moves a file in.
-  const int err = base::moveToFreshName(making, path, base::NameGuard::Held);
+  // The made file is looked for in the folder as it stands now: one switched
+  // meanwhile holds no such name, and nothing moves.
+  const base::OpenFolder dir(base::folderPart(path));
+  const int err = dir.ok() ? base::moveToFreshName(dir.fd(), base::lastPart(making), dir.fd(), base::lastPart(path),
+                                                   base::NameGuard::Held)
+                           : dir.error();
   if (err == 0) return 0;
   dropMaking(path);
   return err == EEXIST ? 0 : err;
@@ -126,13 +138,12 @@ int madeDurable(int out, int err) {
   return err;
 }
 
-void syncFolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  ::fsync(dir);
-  ::close(dir);
+// The mode of the data file at `from` for its copy: what the club narrowed
+// stays narrow.
+unsigned copyMode(const std::string& from, const std::string& beside) {
+  struct stat st;
+  return base::OpenFolder(base::folderPart(from)).stat(base::lastPart(from), st) == 0 ? st.st_mode
+                                                                                       : base::newFileMode(beside);
 }
 
 // A consistent copy of `source`; the target must not be in use. The file's
@@ -175,44 +186,49 @@ int openForCopy(const std::string& from, std::string_view source, sqlite3*& src)
 // and on the disk: a copy that fails leaves an old target as it was.
 int copyFile(std::string_view source, std::string_view target) {
   const std::string from = findInFolder(source), to = findInFolder(target);
+  auto failed = [&](int e) { return fail(FileSystemError, target, {}, e, std::string(target) + ": " + std::strerror(e)); };
+  const base::OpenFolder dir(base::folderPart(to));
+  const std::string leaf = base::lastPart(to);
+  if (!dir.ok()) return failed(dir.error());
   ExclusiveUse use(to);
   if (!use.ok()) return use.refused(target);
   evictPath(to);
-  const bool fresh = ::access(to.c_str(), F_OK) != 0;
+  const bool fresh = !dir.has(leaf);
   dropMaking(to);
   sqlite3* src = nullptr;
   if (int code = openForCopy(from, source, src)) return code;
-  // The copy's mode is its source's: what the club narrowed stays narrow.
-  struct stat st;
-  const unsigned mode = ::stat(from.c_str(), &st) == 0 ? st.st_mode : base::newFileMode(to);
-  int out = -1;
-  const std::string making = makeMaking(to, mode & 0777, &out);
-  int err = making.empty() ? errno : copyBytes(src, out);
+  base::FreshFile made;
+  int err = 0;
+  if (auto e = base::makeFresh(dir.fd(), leaf, "-making", copyMode(from, to) & 0777, made))
+    err = e.systemCode ? e.systemCode : EIO;
+  else
+    err = copyBytes(src, made.fd());
   sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(src);
-  err = madeDurable(out, err);
+  if (made.fd() >= 0) err = madeDurable(made.release(), err);
   if (err != 0) {
-    dropMaking(to);
-    return fail(FileSystemError, target, {}, err, std::string(target) + ": " + std::strerror(err));
+    made.drop();
+    return failed(err);
   }
   if (fresh) {
-    if (int e = moveIntoPlace(making, to))
-      return fail(FileSystemError, target, {}, e, std::string(target) + ": " + std::strerror(e));
+    // Every maker holds the file's exclusive use while it moves a file in.
+    err = base::moveToFreshName(dir.fd(), made.leaf(), dir.fd(), leaf, base::NameGuard::Held);
+    // Made by another station meanwhile: that one stands.
+    if (err == EEXIST) {
+      made.drop();
+      err = 0;
+    }
   } else {
     // The old copy's journal goes before the new copy takes its name: it
     // would be played into it.
-    if (::unlink((to + "-journal").c_str()) != 0 && errno != ENOENT) {
-      const int e = errno;
-      dropMaking(to);
-      return fail(FileSystemError, target, {}, e, std::string(target) + ": " + std::strerror(e));
-    }
-    if (::rename(making.c_str(), to.c_str()) != 0) {
-      const int e = errno;
-      dropMaking(to);
-      return fail(FileSystemError, target, {}, e, std::string(target) + ": " + std::strerror(e));
-    }
+    if (dir.remove(leaf + "-journal") != 0 && errno != ENOENT) err = errno;
+    if (err == 0) err = made.giveName(leaf);
   }
-  syncFolderOf(to);
+  if (err != 0) {
+    made.drop();
+    return failed(err);
+  }
+  dir.sync();
   return succeed();
 }
 
@@ -223,9 +239,8 @@ namespace {
 // The bytes `src` holds (its read lock taken) into a new file `made` in
 // the folder `folder` beside `leaf`; 0 or errno. The read lock stays.
 int copyHeld(sqlite3* src, const std::string& from, int folder, std::string_view leaf, base::FreshFile& made) {
-  struct stat st;
-  const unsigned mode = ::stat(from.c_str(), &st) == 0 ? st.st_mode : base::newFileMode(from);
-  if (auto e = base::makeFresh(folder, leaf, "-making", mode & 0777, made)) return e.systemCode ? e.systemCode : EIO;
+  if (auto e = base::makeFresh(folder, leaf, "-making", copyMode(from, from) & 0777, made))
+    return e.systemCode ? e.systemCode : EIO;
   return copyBytes(src, made.fd());
 }
 
@@ -304,15 +319,17 @@ int refreshCopyInto(std::string_view source, int folder, std::string_view leaf, 
   taken = {};
   if (int err = plainFileThere(source)) return err;
   const std::string from = findInFolder(source), name(leaf);
+  const base::OpenFolder fromDir(base::folderPart(from));
+  const std::string fromLeaf = base::lastPart(from);
   // The file is stamped before its read lock and again under it: stamps
   // that differ (a journal played back, a file renamed over it) are no
   // stamp of the bytes read.
   CopyTaken::Stamp before, during, copy;
-  const bool stamped = stampOf(AT_FDCWD, from, before);
+  const bool stamped = stampOf(fromDir.fd(), fromLeaf, before);
   sqlite3* src = nullptr;
   if (int code = openForCopy(from, source, src)) return code;
   const std::int64_t counter = counterOf(src);
-  const bool steady = stamped && counter >= 0 && stampOf(AT_FDCWD, from, during) && during == before;
+  const bool steady = stamped && counter >= 0 && stampOf(fromDir.fd(), fromLeaf, during) && during == before;
   if (steady && last.known() && before == last.source && counter == last.counter && stampOf(folder, name, copy) &&
       copy == last.copy) {
     endCopy(src);
@@ -326,7 +343,7 @@ int refreshCopyInto(std::string_view source, int folder, std::string_view leaf, 
   // the file's last change, tells that the clock had moved past it before
   // anyone could change the file again.
   CopyTaken::Stamp written;
-  const bool unchanged = steady && stampOf(AT_FDCWD, from, during) && during == before && made.fd() >= 0 &&
+  const bool unchanged = steady && stampOf(fromDir.fd(), fromLeaf, during) && during == before && made.fd() >= 0 &&
                          stampOf(made.fd(), "", written, AT_EMPTY_PATH);
   endCopy(src);
   const int code = placeCopy(folder, leaf, made, err, target);
@@ -419,14 +436,15 @@ int rename(std::string_view from, std::string_view to) {
   if (int err = plainFileThere(from)) return err;
   if (exists(to)) return fail(AccessDenied, to);
   const std::string a = findInFolder(from), b = findInFolder(to);
+  const base::OpenFolder aDir(base::folderPart(a)), bDir(base::folderPart(b));
+  const std::string aLeaf = base::lastPart(a), bLeaf = base::lastPart(b);
   ExclusiveUse use(a);
   if (!use.ok()) return use.refused(from);
   evictPath(a);
   // A journal left under the new name belongs to a file that is gone.
-  if (::unlink((b + "-journal").c_str()) != 0 && errno != ENOENT)
-    return fail(FileSystemError, to, {}, errno, std::strerror(errno));
-  if (::rename(a.c_str(), b.c_str()) != 0) return fail(FileSystemError, from, {}, errno, std::strerror(errno));
-  ::rename((a + "-journal").c_str(), (b + "-journal").c_str());
+  if (bDir.remove(bLeaf + "-journal") != 0 && errno != ENOENT) return systemFail(to, errno);
+  if (aDir.rename(aLeaf, bDir, bLeaf) != 0) return systemFail(from, errno);
+  aDir.rename(aLeaf + "-journal", bDir, bLeaf + "-journal");
   removeStaleCommitJournals(a);
   return succeed();
 }
@@ -437,8 +455,8 @@ int replace(std::string_view target, std::string_view source) {
   if (!use.ok()) return use.refused(target);
   evictPath(to);
   // The old file's journal goes before the new file takes its name.
-  if (::unlink((to + "-journal").c_str()) != 0 && errno != ENOENT)
-    return fail(FileSystemError, target, {}, errno, std::strerror(errno));
+  if (base::OpenFolder(base::folderPart(to)).remove(base::lastPart(to) + "-journal") != 0 && errno != ENOENT)
+    return systemFail(target, errno);
   base::FileError e = base::copyFile(source, to);
   if (e) return fail(e.code, target, {}, e.systemCode, e.systemText);
   return succeed();

@@ -91,6 +91,40 @@ TEST_F(InFolder, NoFileIsMadeInAFolderReachedThroughALink) {
   EXPECT_EQ(std::distance(fs::directory_iterator(outside_ + "/folder"), fs::directory_iterator()), 1);
 }
 
+// A folder on the way switched for a link to a private folder of the
+// user's: no file verb renames, removes, replaces or copies anything there,
+// whether the name is given beneath the working folder or the data folder
+// by its full path.
+TEST_F(InFolder, NoFileIsRenamedRemovedOrCopiedThroughAFolderLink) {
+  fs::create_symlink(outside_ + "/folder", "datacopy");
+  const std::string mine = "[Club]\nName=Tessmere\n";
+  const std::string home = dir().string();
+  for (const std::string& at : {std::string(), home + "/"}) {
+    SCOPED_TRACE(at.empty() ? "beneath the working folder" : "beneath the data folder by its full path");
+    setHomeFolder(at.empty() ? "" : home);
+    put("mine.ini", mine);
+    const struct {
+      const char* what;
+      std::function<FileError()> verb;
+    } cases[] = {
+        {"removed", [&] { return removeFile(at + "datacopy/settings.ini"); }},
+        {"renamed in", [&] { return renameFile(at + "datacopy/settings.ini", at + "taken.ini"); }},
+        {"renamed out", [&] { return renameFile(at + "mine.ini", at + "datacopy/mine.ini"); }},
+        {"replaced", [&] { return replaceFile(at + "mine.ini", at + "datacopy/settings.ini"); }},
+        {"copied in", [&] { return copyFile(at + "datacopy/settings.ini", at + "taken.ini"); }},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_TRUE(c.verb());
+      EXPECT_EQ(get(outside_ + "/folder/settings.ini"), "[Club]\nName=private\n");
+      EXPECT_EQ(std::distance(fs::directory_iterator(outside_ + "/folder"), fs::directory_iterator()), 1);
+      EXPECT_EQ(get("mine.ini"), mine);
+      EXPECT_FALSE(fs::exists("taken.ini"));
+    }
+  }
+  setHomeFolder("");
+}
+
 TEST_F(InFolder, APlainFileIsReadAndItsFolderUsedByDescriptor) {
   fs::create_directory("datacopy");
   put("datacopy/settings.ini", "[Club]\nName=Tessmere\n");

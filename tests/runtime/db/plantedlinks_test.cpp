@@ -191,5 +191,47 @@ TEST_F(PlantedLinks, TheBytesOfADataFileAreReadOnlyFromAPlainFileOfItsSize) {
   }
 }
 
+// A folder below the data folder that another account switched for a link
+// to a private folder of the user's (where another club's file lies): a
+// rename, a copy or a restore's swap naming a file below it moves, removes
+// or takes nothing there. Before, the rename moved the data file out, the
+// copy cleared the private folder's leftovers of its name and the swap took
+// the private file in.
+TEST_F(PlantedLinks, NoWholeFileVerbReachesThroughAFolderLink) {
+  const std::string home = fs::path(victim_).parent_path().string();
+  const struct {
+    const char* what;
+    std::function<int()> verb;
+  } cases[] = {
+      {"a rename out", [] { return db::rename("members2.tps", "sub/members2.tps"); }},
+      {"a copy", [] { return db::copy("members2.tps", "sub/club.tps"); }},
+      {"a restore's swap", [this] { return db::swapIn({{"members2.tps", path("sub/club.tps")}}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      File<Members> m;
+      createOpen(m);
+      db::clear(m);
+      m.MemberID = 1;
+      ASSERT_EQ(db::add(m), 0);
+    }
+    db::releaseIdleConnections();
+    std::ofstream(home + "/club.tps") << "another club's members\n";
+    std::ofstream(home + "/club.tps-making1") << "left by the user\n";
+    fs::create_directory_symlink(home, path("sub"));
+    EXPECT_NE(c.verb(), 0);
+    db::releaseIdleConnections();
+    EXPECT_TRUE(fs::is_regular_file(path("members2.tps")));
+    EXPECT_FALSE(fs::exists(home + "/members2.tps"));
+    std::ifstream club(home + "/club.tps");
+    std::string line;
+    EXPECT_TRUE(std::getline(club, line) && line == "another club's members") << "the private file left as it was";
+    EXPECT_TRUE(fs::exists(home + "/club.tps-making1"));
+    fs::remove(path("sub"));
+    fs::remove(home + "/club.tps-making1");
+  }
+}
+
 }  // namespace
 }  // namespace qv::dbtest
