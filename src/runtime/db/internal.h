@@ -188,7 +188,12 @@ struct HandleState {
   bool partial = false;
   std::vector<char> keptMask;
   std::vector<int> keptFields;  // the fields keptMask names, in field order
-  void keepMask(const std::vector<char>& mask) {
+  // `serial`: the mask's own (ViewRows::keptMaskSerial), which names it
+  // unchanged without comparing it at every row; 0: compared.
+  std::uint64_t keptMaskSerial = 0;
+  void keepMask(const std::vector<char>& mask, std::uint64_t serial = 0) {
+    if (serial != 0 && serial == keptMaskSerial) return;
+    keptMaskSerial = serial;
     if (keptMask == mask) return;  // mostly the mask of the row before
     keptMask = mask;
     keptFields.clear();

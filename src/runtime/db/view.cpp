@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -807,7 +808,7 @@ int View::read(bool forward) {
   hs.keptPos = row.pos;
   hs.keptRowver = row.rowver;
   hs.partial = mask != nullptr;
-  if (mask) hs.keepMask(*mask);
+  if (mask) hs.keepMask(*mask, m.keptMaskSerial);
   stateOf(f).watched = stateOf(f).watchNext;
   stateOf(f).watchNext = false;
   m.lastInBatch = true;
@@ -900,9 +901,11 @@ int View::readBatch(bool forward) {
   if (!m.readsPart) {
     m.keptMask.clear();
     m.keptPart = {};
-  } else if (m.keptMask != m.readMask) {
+  } else if (m.keptMask != m.readMask || m.keptMaskSerial == 0) {
+    static std::atomic<std::uint64_t> masks{0};
     m.keptMask = m.readMask;
     m.keptPart = m.readPart;
+    m.keptMaskSerial = ++masks;
   }
   m.batchValid = rc == SQLITE_DONE;
   m.forward = forward;

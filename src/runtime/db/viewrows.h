@@ -62,6 +62,10 @@ struct ViewRows {
   KeptRows kept;           // the batch's order values and records as read (keepValues, keepRecord)
   std::vector<char> keptMask;  // the fields they hold (readMask as the batch was read; empty: every one)
   PartFields keptPart;         // keptMask's fields held and not held
+  // Names keptMask as it stands, new at each change (no two masks of any
+  // view share one): a handle given the same mask row after row knows it
+  // without comparing it.
+  std::uint64_t keptMaskSerial = 0;
   std::size_t used = 0, idx = 0;
   // Row versions serve only a watched put: the view reads them from its
   // first watched read on, and the batch says whether it holds them.
