@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/db/file.h"
+#include "runtime/db/metpositions.h"
 
 namespace qv::db {
 
@@ -167,6 +168,7 @@ struct HandleState {
   std::int64_t walked = -1;
   bool walkedForward = true;
   std::uint64_t walkChanges = 0;
+  MetPositions met;              // the records a walk by a key has taken
   Seek walkSeek = Seek::Start;
   Position walkFrom;
   bool walkInclusive = false;

@@ -130,6 +130,19 @@ int endOfReading(FileHandle& f, bool forward) {
   return walkEnded(f, s.key, where, params, walked);
 }
 
+// Whether the row at `pos` is one this walk by a key has taken already: a
+// key entry damaged into leading to another record (the key's count as it
+// was). Not while the file changed under the walk, where a record another
+// station changed may have moved on in the key's order: the walk then goes
+// on unchecked, as its end does.
+bool metTwice(HandleState& s, FileHandle& f, std::int64_t pos, bool forward) {
+  // A step back ends the walk (walkedOn): it meets the rows again.
+  if (s.walked < 0 || s.key < 0 || (s.walked > 0 && s.walkedForward != forward) || !s.met.met(pos)) return false;
+  if (changeCount(f) == s.walkChanges) return true;
+  s.walked = -1;
+  return false;
+}
+
 // One more row taken by the reading.
 void walkedOn(HandleState& s, FileHandle& f, bool forward) {
   if (s.walked < 0) return;
@@ -726,7 +739,7 @@ int readSequential(FileHandle& f, bool forward) {
         std::vector<KeyValue> values;
         const std::int64_t pos = sqlite3_column_int64(st, 0);
         if ((s.key >= 0 && !storedValues(st, l, l.keys[std::size_t(s.key)], values)) ||
-            !pastLast(s, l, values, pos, forward)) {
+            !pastLast(s, l, values, pos, forward) || metTwice(s, f, pos, forward)) {
           sqlite3_reset(st);
           return fail(BadKeyFile, f.name());
         }
@@ -768,7 +781,7 @@ int readSequential(FileHandle& f, bool forward) {
     if (a->used == 0) return endOfReading(f, forward);
   }
   const std::size_t i = a->idx++;
-  if (!a->kept[i] || !pastLast(s, l, a->values[i], a->pos[i], forward)) {
+  if (!a->kept[i] || !pastLast(s, l, a->values[i], a->pos[i], forward) || metTwice(s, f, a->pos[i], forward)) {
     a->valid = false;
     a->size = 1;
     return fail(BadKeyFile, f.name());
@@ -862,6 +875,7 @@ void beginWalk(FileHandle& f, HandleState::Seek seek) {
   auto& s = stateOf(f);
   s.seek = s.walkSeek = seek;
   s.walked = f.isOpen() ? 0 : -1;
+  s.met.clear();
   if (f.isOpen()) s.walkChanges = changeCount(f);
 }
 

@@ -844,8 +844,10 @@ int View::readBatch(bool forward) {
   struct Batch final : Sink {
     Impl& m;
     FileHandle& f;
+    bool tracked = false, metTwice = false;
     Batch(Impl& impl, FileHandle& file) : m(impl), f(file) { keepsRows = true; }
     void take(std::int64_t pos, std::int64_t rowver) override {
+      if (tracked && m.met.met(pos)) metTwice = true;
       if (m.rows.size() <= m.used) m.rows.emplace_back();
       const std::size_t at = m.used++;
       Row& row = m.rows[at];
@@ -873,6 +875,9 @@ int View::readBatch(bool forward) {
   const bool firstOfWalk = m.walked == 0;
   if (firstOfWalk) m.walkForward = forward;
   if (m.walkForward != forward) m.walked = -1;
+  // A walk by a key notes each record it takes (MetPositions): one met
+  // twice comes from a key entry that leads to another record.
+  batch.tracked = !m.fileOrder && m.joins.empty() && m.walked >= 0;
   bool sampled = !firstOfWalk;
   // A filter that passes few rows reads on through many statements (a
   // browse's category that few members are in): each row's page is looked
@@ -897,6 +902,13 @@ int View::readBatch(bool forward) {
     if (!sweeping) beginSweep(*(sweeping = databaseOf(f)));
   }
   if (sweeping) endSweep(*sweeping);
+  // A record met twice while the file stood still as the walk found it is
+  // a damaged key; after a change it may be one that moved on in the key's
+  // order, and the walk goes on unchecked, as its end does.
+  if (batch.metTwice && rc == SQLITE_DONE) {
+    if (databaseOf(f)->changes == m.walkChanges && dataVersion(f) == m.walkVersion) rc = SQLITE_CORRUPT;
+    else m.walked = -1;
+  }
   // Rows of a scan that left fields out hold only the others.
   if (!m.readsPart) {
     m.keptMask.clear();

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 
+#include "runtime/db/metpositions.h"
 #include "runtime/db/view.h"
 #include "runtime/db/viewrows.h"
 #include "runtime/db/viewsql.h"
@@ -35,11 +36,13 @@ struct View::Impl : ViewQuery, ViewRows {
   std::uint64_t walkChanges = 0;
   unsigned walkVersion = 0;
   std::size_t scanned = 0;        // rows the last scan stepped
+  MetPositions met;               // the records a walk by a key has taken
   void beginWalk() {
     walkAnchor = anchor;
     walkValues = anchorValues;
     walkPos = anchorPos;
     walked = 0;
+    met.clear();
   }
   void* saved = nullptr;   // the buffer as it was before a batch
   mutable Position shown;  // position() of a row whose own place is not one

@@ -195,6 +195,13 @@ TEST_F(Damage, DamagedFilesEndEveryRead) {
       {"bytes flipped (2)", flip(2)},
       {"bytes flipped (3)", flip(3)},
       {"bytes flipped (4)", flip(4)},
+      // Seeds whose flips lead a key entry to a record the walk takes
+      // anyway, the key's count as it was: the walk meets it twice (and
+      // at 52 and 66 used to end as if every record had been read).
+      {"an entry led to a record read already (7)", flip(7)},
+      {"an entry led to a record read already (9)", flip(9)},
+      {"an entry led to a record read already (52)", flip(52)},
+      {"an entry led to a record read already (66)", flip(66)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
