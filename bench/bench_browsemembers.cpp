@@ -54,7 +54,7 @@ constexpr int kMembers = 10000;
 // kept between runs in a folder of their own under QV_BENCH_DIR (default
 // /tmp), named after the size and the way they are made, so that a million
 // members are made once (renamed into place only when whole).
-constexpr int kMadeVersion = 2;
+constexpr int kMadeVersion = 3;
 
 void fillBrowseMember(int& i, Members2& m) {
   m.Cat[2] = ++i % 10 == 0 ? 1 : 0;

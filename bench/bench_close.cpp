@@ -38,7 +38,7 @@ using namespace qv;
 
 constexpr int kMembers = 100000;
 constexpr int kReceipts = 1000000;
-constexpr int kMadeVersion = 2;
+constexpr int kMadeVersion = 3;
 
 void makeFiles() {
   bench::makeMembers(kMembers);

@@ -46,7 +46,7 @@ constexpr int kMembers = 10000;
 // Receipts and sundry receipts for each member.
 constexpr int kReceiptsEach = 10;
 constexpr int kSundryEach = 2;
-constexpr int kMadeVersion = 1;
+constexpr int kMadeVersion = 2;
 
 // The figures the chain handed to its window.
 StatisticsFigures& shown() {

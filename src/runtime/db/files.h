@@ -276,19 +276,21 @@ void restoreAsRead(Txn& t);
 // ---- schema -----------------------------------------------------------------
 
 std::string indexSql(const Layout& l, const KeyInfo& k, const std::string& schema);
-// The layer's own indexes of a file that keeps unsaved rows, beside its
-// keys, each made where it is missing (none for other files): the unsaved
-// rows' (Layout::unsavedIndex), and one entry a row under a constant
-// (`rowsIndexName`), from which SQLite counts the table's rows reading a
-// page for some hundreds of rows rather than the table's own pages (every
-// key of such a file may leave records out, so no key's index can count
-// them). A row's change never touches either: only an add, a delete or an
-// unsaved add does.
+// The layer's own indexes of a file, beside its keys, each made where it is
+// missing: one entry a row under a constant (`rowsIndexName`), from which
+// SQLite counts the table's rows reading a page for some hundreds of rows
+// rather than the table's own pages (a key may leave records out, so its
+// index cannot count them), and in a file that keeps unsaved rows those
+// rows' own (Layout::unsavedIndex). A row's change never touches either:
+// only an add, a delete or an unsaved add does. A file made before them
+// stands without them until its keys are next built (or, for the member
+// file, a lone start makes them); its rows are then counted from the
+// table's pages.
 std::string rowsIndexName(const Layout& l);
 std::vector<std::string> sideIndexSql(const Layout& l, const std::string& schema);
 // Makes those indexes in a file of this layout that lacks them (one made
 // before them), in a write of its own: 0, or the layer's error. Nothing to
-// do for another file or one that holds them already.
+// do for a file that holds them already.
 int keepSideIndexes(FileHandle& f);
 int createSchema(Conn& c, const Layout& l);
 // SQLite's code as the layer's, where corruption met reading the schema or

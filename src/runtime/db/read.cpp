@@ -698,8 +698,12 @@ int walkEnded(FileHandle& f, int key, const std::string& where, const std::vecto
     if (rc == SQLITE_ROW) db.keysWhole[index] = now;
     return fail(NoRecord, f.name());
   }
+  // A walk of the whole table in file order: its rows counted as the key's
+  // check counts them (rowsCountSql), not by reading the table's pages
+  // again.
   const std::string cond = where.empty() ? std::string() : " WHERE " + where;
-  const std::int64_t counted = countOf(f, r, "SELECT count(*) FROM " + table + cond, params, rc);
+  const std::int64_t counted =
+      countOf(f, r, where.empty() ? rowsCountSql(f, r) : "SELECT count(*) FROM " + table + cond, params, rc);
   if ((rc & 0xff) == SQLITE_CORRUPT || (rc == SQLITE_ROW && counted > walked)) return damaged(f);
   return fail(NoRecord, f.name());
 }

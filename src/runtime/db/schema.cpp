@@ -27,13 +27,15 @@ std::string indexSql(const Layout& l, const KeyInfo& k, const std::string& schem
   return s;
 }
 
-std::string rowsIndexName(const Layout& l) { return l.unsavedIndex.empty() ? std::string() : l.table + "_qv_rows"; }
+std::string rowsIndexName(const Layout& l) { return l.table + "_qv_rows"; }
 
 std::vector<std::string> sideIndexSql(const Layout& l, const std::string& schema) {
-  if (l.unsavedIndex.empty()) return {};
   const std::string create = "CREATE INDEX IF NOT EXISTS " + quoteName(schema) + ".";
-  return {create + quoteName(l.unsavedIndex) + " ON " + quoteName(l.table) + " (rowver) WHERE " + l.unsavedRows,
-          create + quoteName(rowsIndexName(l)) + " ON " + quoteName(l.table) + " (0)"};
+  std::vector<std::string> out;
+  if (!l.unsavedIndex.empty())
+    out.push_back(create + quoteName(l.unsavedIndex) + " ON " + quoteName(l.table) + " (rowver) WHERE " + l.unsavedRows);
+  out.push_back(create + quoteName(rowsIndexName(l)) + " ON " + quoteName(l.table) + " (0)");
+  return out;
 }
 
 namespace {
@@ -162,10 +164,8 @@ std::vector<Stray> strayObjects(Conn& c, const Layout& l, int waitMs, int& rc) {
   std::vector<std::string> keys;
   for (auto& k : l.keys) keys.push_back(base::upper(l.table + "_" + k.name));
   // The program's own indexes beside the keys (the unsaved rows, the count).
-  if (!l.unsavedIndex.empty()) {
-    keys.push_back(base::upper(l.unsavedIndex));
-    keys.push_back(base::upper(rowsIndexName(l)));
-  }
+  if (!l.unsavedIndex.empty()) keys.push_back(base::upper(l.unsavedIndex));
+  keys.push_back(base::upper(rowsIndexName(l)));
   sqlite3_stmt* st = c.prepare("SELECT type, name, tbl_name, sql IS NULL FROM sqlite_master");
   if (!st) {
     rc = sqlite3_errcode(c.db);

@@ -246,7 +246,6 @@ void markUnsaved(FileHandle& f, bool unsaved) { stateOf(f).addUnsaved = unsaved;
 int keepSideIndexes(FileHandle& f) {
   if (!f.isOpen()) return fail(NotOpen, f.name());
   const Layout& l = f.layout();
-  if (l.unsavedIndex.empty()) return succeed();
   Route r = routeOf(f);
   sqlite3_stmt* st = r.conn->prepare("SELECT count(*) FROM " + quoteName(r.schema) +
                                      ".sqlite_master WHERE type = 'index' AND name IN (?1, ?2)");
@@ -255,7 +254,7 @@ int keepSideIndexes(FileHandle& f) {
   sqlite3_bind_text(st, 1, l.unsavedIndex.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(st, 2, rows.c_str(), -1, SQLITE_TRANSIENT);
   int rc = stepRead(st, readWait(f));
-  const bool held = rc == SQLITE_ROW && sqlite3_column_int64(st, 0) == 2;
+  const bool held = rc == SQLITE_ROW && sqlite3_column_int64(st, 0) == std::int64_t(sideIndexSql(l, "main").size());
   sqlite3_reset(st);
   if (rc != SQLITE_ROW) return sqlFail(rc, r.conn->db, f.name());
   if (held) return succeed();
