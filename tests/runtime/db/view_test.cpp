@@ -1310,5 +1310,51 @@ TEST_F(Views, UnsavedRecordsAreFoundWithOrWithoutTheirIndex) {
   }
 }
 
+// A file made before the layer's one-entry-a-row index is read and counted
+// from the table's pages, as one made with it is from the index; a build
+// of its keys gives it the index.
+TEST_F(Views, AFileMadeBeforeTheRowsIndexReadsTheSameAndABuildGivesItOne) {
+  const db::Layout& l = MPH.layout();
+  auto station = [&](const std::string& sql) {
+    sqlite3* c = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(db::findInFolder(MPH.name()).c_str(), &c, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    std::int64_t n = -1;
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
+    if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(c);
+    return n;
+  };
+  const std::string indexed =
+      "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = '" + db::rowsIndexName(l) + "'";
+  EXPECT_EQ(station(indexed), 1) << "a new file holds it";
+  db::close(MPH);
+  db::releaseIdleConnections();
+  station("DROP INDEX \"" + db::rowsIndexName(l) + "\"");
+  ASSERT_EQ(station(indexed), 0);
+  for (const char* made : {"a file made before it", "the same built again"}) {
+    SCOPED_TRACE(made);
+    ASSERT_EQ(db::open(MPH), 0) << db::lastError().text;
+    std::vector<std::string> inFileOrder, byMember;
+    for (db::set(MPH); db::next(MPH) == 0;) inFileOrder.push_back(MPH.PhoneNumber.str());
+    EXPECT_EQ(db::errorCode(), db::NoRecord);
+    EXPECT_EQ(inFileOrder, (std::vector<std::string>{"111", "333a", "333b", "112"}));
+    db::View v(MPH);
+    v.order(Phones::MEMBERIDKEY);
+    ASSERT_EQ(v.open(), 0);
+    EXPECT_EQ(v.count(), 4);
+    for (v.set(); v.next() == 0;) byMember.push_back(MPH.PhoneNumber.str());
+    EXPECT_EQ(db::errorCode(), db::NoRecord);
+    EXPECT_EQ(byMember, (std::vector<std::string>{"111", "112", "333a", "333b"}));
+    v.close();
+    if (std::string(made) == "a file made before it") {
+      ASSERT_EQ(db::build(MPH), 0) << db::lastError().text;
+      EXPECT_EQ(station(indexed), 1);
+    }
+    db::close(MPH);
+  }
+}
+
 }  // namespace
 }  // namespace qv::dbtest
