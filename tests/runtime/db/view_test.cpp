@@ -21,6 +21,20 @@ namespace {
 
 using db::File;
 
+// A statement another program runs on the handle's file, with a connection
+// of its own: the first column of its first row, -1 without one.
+std::int64_t statementOnFile(const db::FileHandle& f, const std::string& sql) {
+  sqlite3* c = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(db::findInFolder(f.name()).c_str(), &c, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  std::int64_t n = -1;
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
+  if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(c);
+  return n;
+}
+
 class Views : public DbTest {
  protected:
   void SetUp() override {
@@ -1267,17 +1281,7 @@ TEST_F(Views, UnsavedRecordsAreFoundWithOrWithoutTheirIndex) {
     ASSERT_EQ(db::add(k), 0);
     db::markUnsaved(k, false);
   };
-  auto station = [&](const std::string& sql) {
-    sqlite3* c = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(db::findInFolder(k.name()).c_str(), &c, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    std::int64_t n = -1;
-    sqlite3_stmt* st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
-    if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    sqlite3_close(c);
-    return n;
-  };
+  auto station = [&](const std::string& sql) { return statementOnFile(k, sql); };
   const std::string indexed = "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN ('" +
                               l.unsavedIndex + "', '" + db::rowsIndexName(l) + "')";
   EXPECT_EQ(station(indexed), 2) << "a new file holds them";
@@ -1315,17 +1319,7 @@ TEST_F(Views, UnsavedRecordsAreFoundWithOrWithoutTheirIndex) {
 // of its keys gives it the index.
 TEST_F(Views, AFileMadeBeforeTheRowsIndexReadsTheSameAndABuildGivesItOne) {
   const db::Layout& l = MPH.layout();
-  auto station = [&](const std::string& sql) {
-    sqlite3* c = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(db::findInFolder(MPH.name()).c_str(), &c, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    std::int64_t n = -1;
-    sqlite3_stmt* st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
-    if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    sqlite3_close(c);
-    return n;
-  };
+  auto station = [&](const std::string& sql) { return statementOnFile(MPH, sql); };
   const std::string indexed =
       "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = '" + db::rowsIndexName(l) + "'";
   EXPECT_EQ(station(indexed), 1) << "a new file holds it";
