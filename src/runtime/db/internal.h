@@ -238,14 +238,29 @@ const TableSql& tableSql(const Layout& l, const std::string& schema);
 // The quoted name of key k's index (schema.cpp).
 std::string indexName(const Layout& l, const KeyInfo& k);
 // Text of the comparison of one key part: "\"LastName\" COLLATE NOCASE".
-std::string partExpr(const Layout& l, const KeyInfo& k, std::size_t part);
+// With `entry`, of the index entry's copy of the part in a statement over
+// entryRowsFrom.
+std::string partExpr(const Layout& l, const KeyInfo& k, std::size_t part, bool entry = false);
 // ORDER BY of a key (with pos last), reversed for reading backwards.
-std::string keyOrder(const Layout& l, const KeyInfo& k, bool reverse);
+std::string keyOrder(const Layout& l, const KeyInfo& k, bool reverse, bool entry = false);
 // Condition for records after (forward) or before (reverse) the given key
 // values; `withPos` adds pos as the last part; `inclusive` makes the last
 // comparison include equality. Parameters ?first.. in part order (pos last).
 std::string keysetCondition(const Layout& l, const KeyInfo& k, std::size_t parts, bool withPos, bool reverse,
-                            bool inclusive, int first);
+                            bool inclusive, int first, bool entry = false);
+// Reading rows by a key's index, each row from the table itself. SQLite
+// reads a column its index also holds from the index entry, so a plain
+// SELECT ... ORDER BY a key gives a record made of the entry's copy of the
+// key's fields and the row's other fields: a damaged entry would be shown,
+// and written back, as the record's own. The FROM of such a read walks
+// the entries alone (their parts named by partExpr's `entry` form, the
+// key's predicate inside) and takes each row by its position, under the
+// table's own column names; entryIsRow is 1 where the entry's values are
+// its row's, exactly, and 0 where the entry is damaged (names a row its
+// predicate leaves out, or one the table lacks: then every column of the
+// row is NULL, so a condition on them must let such a row through).
+std::string entryRowsFrom(const Layout& l, const KeyInfo& k, const std::string& schema);
+std::string entryIsRow(const Layout& l, const KeyInfo& k);
 
 // Record <-> columns.
 void bindField(sqlite3_stmt* st, int index, const FieldInfo& f, const void* record);

@@ -72,40 +72,50 @@ void advance(HandleState& s, std::vector<KeyValue> values) {
 // The condition on a key for the rows from where a reading stands (Values:
 // at or after `values`; After: past `from`, or at it when `inclusive`),
 // with its parameters from ?1; empty from the start.
+// `entry`: named as a statement over entryRowsFrom names the key's parts.
 std::string keyFrom(const Layout& l, const KeyInfo& k, HandleState::Seek seek, const std::vector<KeyValue>& values,
-                    const Position& from, bool inclusive, bool forward, std::vector<KeyValue>& params) {
+                    const Position& from, bool inclusive, bool forward, std::vector<KeyValue>& params,
+                    bool entry = false) {
   if (seek == HandleState::Seek::Values) {
     params = values;
-    return keysetCondition(l, k, k.parts.size(), false, !forward, true, 1);
+    return keysetCondition(l, k, k.parts.size(), false, !forward, true, 1, entry);
   }
   if (seek == HandleState::Seek::After) {
     params = from.values;
     params.push_back(from.pos);
-    return keysetCondition(l, k, k.parts.size(), true, !forward, inclusive, 1);
+    return keysetCondition(l, k, k.parts.size(), true, !forward, inclusive, 1, entry);
   }
   return {};
 }
 
-// The statement that reads on from where sequential reading stands.
+// The statement that reads on from where sequential reading stands. By a
+// key, each row comes from the table with a last column, entryIsRow.
 std::string sequentialSql(FileHandle& f, const Route& r, bool forward, std::size_t limit,
                           std::vector<KeyValue>& params) {
   const Layout& l = f.layout();
   const auto& s = stateOf(f);
   const TableSql& t = tableSql(l, r.schema);
-  std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE ";
+  std::string sql;
   if (s.key < 0) {
     bool after = s.seek == HandleState::Seek::After;
     std::string op = forward ? (after && s.inclusive ? " >= " : " > ") : (after && s.inclusive ? " <= " : " < ");
-    sql += "pos" + op + "?1 ORDER BY pos" + (forward ? "" : " DESC");
+    sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE pos" + op + "?1 ORDER BY pos" + (forward ? "" : " DESC");
     params.push_back(after ? s.seq.pos : (forward ? std::int64_t(0) : std::int64_t(INT64_MAX)));
   } else {
     const KeyInfo& k = l.keys[std::size_t(s.key)];
-    std::string cond = keyFrom(l, k, s.seek, s.seekValues, s.seq, s.inclusive, forward, params);
+    std::string cond = keyFrom(l, k, s.seek, s.seekValues, s.seq, s.inclusive, forward, params, true);
     if (cond.empty()) cond = "1";
-    sql += (k.optional() ? k.predicate + " AND " : std::string()) + cond + " ORDER BY " + keyOrder(l, k, !forward);
+    sql = "SELECT " + t.columns + ", " + entryIsRow(l, k) + " FROM " + entryRowsFrom(l, k, r.schema) + " WHERE " +
+          cond + " ORDER BY " + keyOrder(l, k, !forward, true);
   }
   sql += " LIMIT " + std::to_string(limit);
   return sql;
+}
+
+// Whether the row of a statement of TableSql::columns over entryRowsFrom
+// is its index entry's (entryIsRow, the column after the fields).
+bool entryIsItsRow(sqlite3_stmt* st, const Layout& l) {
+  return sqlite3_column_int(st, 2 + int(l.fields.size())) != 0;
 }
 
 // Reading found no further row after taking `walked` rows from where it
@@ -742,7 +752,7 @@ int readSequential(FileHandle& f, bool forward) {
       if (rc == SQLITE_ROW) {
         std::vector<KeyValue> values;
         const std::int64_t pos = sqlite3_column_int64(st, 0);
-        if ((s.key >= 0 && !storedValues(st, l, l.keys[std::size_t(s.key)], values)) ||
+        if ((s.key >= 0 && (!entryIsItsRow(st, l) || !storedValues(st, l, l.keys[std::size_t(s.key)], values))) ||
             !pastLast(s, l, values, pos, forward) || metTwice(s, f, pos, forward)) {
           sqlite3_reset(st);
           return fail(BadKeyFile, f.name());
@@ -765,7 +775,8 @@ int readSequential(FileHandle& f, bool forward) {
         a->values.emplace_back();
         a->kept.push_back(1);
       }
-      a->kept[a->used] = s.key < 0 || storedValues(st, l, l.keys[std::size_t(s.key)], a->values[a->used]);
+      a->kept[a->used] =
+          s.key < 0 || (entryIsItsRow(st, l) && storedValues(st, l, l.keys[std::size_t(s.key)], a->values[a->used]));
       readRecord(st, 2, l, a->records[a->used]);
       a->pos[a->used] = sqlite3_column_int64(st, 0);
       a->rowver[a->used] = sqlite3_column_int64(st, 1);
@@ -919,15 +930,20 @@ int get(FileHandle& f, const KeyDecl& key) {
   if (int rc = keyKnownWhole(f, ki)) return rc;
   Route r = routeOf(f);
   const TableSql& t = tableSql(l, r.schema);
-  std::string sql = "SELECT " + t.columns + " FROM " + t.table + " WHERE ";
-  if (k.optional()) sql += k.predicate + " AND ";
-  for (std::size_t i = 0; i < k.parts.size(); ++i) sql += partExpr(l, k, i) + " = ?" + std::to_string(i + 1) + " AND ";
-  sql += "1 ORDER BY " + keyOrder(l, k, false) + " LIMIT 1";
+  std::string sql = "SELECT " + t.columns + ", " + entryIsRow(l, k) + " FROM " + entryRowsFrom(l, k, r.schema) + " WHERE ";
+  for (std::size_t i = 0; i < k.parts.size(); ++i)
+    sql += partExpr(l, k, i, true) + " = ?" + std::to_string(i + 1) + " AND ";
+  sql += "1 ORDER BY " + keyOrder(l, k, false, true) + " LIMIT 1";
   sqlite3_stmt* st = r.conn->prepare(sql);
   if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
   for (std::size_t i = 0; i < values.size(); ++i) bindValue(st, int(i + 1), values[i]);
   int rc = stepRead(st, readWait(f));
   if (rc == SQLITE_ROW) {
+    // An entry that leads to a row of other values: the key is damaged.
+    if (!entryIsItsRow(st, l)) {
+      sqlite3_reset(st);
+      return fail(BadKeyFile, f.name());
+    }
     takeRow(f, st, ki);
     sqlite3_reset(st);
     return succeed();

@@ -101,27 +101,63 @@ const TableSql& tableSql(const Layout& l, const std::string& schema) {
   return cache.emplace(key, std::move(t)).first->second;
 }
 
-std::string partExpr(const Layout& l, const KeyInfo& k, std::size_t part) {
+namespace {
+
+// The entry's copy of a field in a statement over entryRowsFrom: a name no
+// field of the table can have, so that the table's own names stay the row's.
+std::string entryName(std::string_view field) { return "qk." + quoteName("k." + std::string(field)); }
+
+}  // namespace
+
+std::string partExpr(const Layout& l, const KeyInfo& k, std::size_t part, bool entry) {
   const FieldInfo& f = l.fields[std::size_t(k.parts[part].field)];
-  std::string e = quoteName(f.name);
+  std::string e = entry ? entryName(f.name) : quoteName(f.name);
   if (f.isText()) e += k.noCase() ? " COLLATE NOCASE" : " COLLATE BINARY";
   return e;
 }
 
-std::string keyOrder(const Layout& l, const KeyInfo& k, bool reverse) {
+std::string keyOrder(const Layout& l, const KeyInfo& k, bool reverse, bool entry) {
   std::string o;
   for (std::size_t i = 0; i < k.parts.size(); ++i) {
     bool desc = k.parts[i].descending != reverse;
-    o += partExpr(l, k, i) + (desc ? " DESC, " : ", ");
+    o += partExpr(l, k, i, entry) + (desc ? " DESC, " : ", ");
   }
-  return o + (reverse ? "pos DESC" : "pos");
+  return o + (entry ? entryName("pos") : std::string("pos")) + (reverse ? " DESC" : "");
+}
+
+std::string entryRowsFrom(const Layout& l, const KeyInfo& k, const std::string& schema) {
+  const TableSql& t = tableSql(l, schema);
+  std::string s = "(SELECT pos AS " + quoteName("k.pos");
+  std::vector<int> named;
+  for (const KeyPart& p : k.parts) {
+    if (std::find(named.begin(), named.end(), p.field) != named.end()) continue;
+    named.push_back(p.field);
+    const std::string& n = l.fields[std::size_t(p.field)].name;
+    s += ", " + quoteName(n) + " AS " + quoteName("k." + n);
+  }
+  s += " FROM " + t.table + " INDEXED BY " + indexName(l, k);
+  if (k.optional()) s += " WHERE " + k.predicate;
+  // The entries lead, in the key's order; an entry whose row the table
+  // lacks is met all the same (its row's columns NULL), not passed over.
+  return s + ") AS qk LEFT JOIN " + t.table + " AS qr ON qr.pos = " + entryName("pos");
+}
+
+std::string entryIsRow(const Layout& l, const KeyInfo& k) {
+  std::string s = "(";
+  for (std::size_t i = 0; i < k.parts.size(); ++i) {
+    const std::string& n = l.fields[std::size_t(k.parts[i].field)].name;
+    s += (i ? " AND " : "") + entryName(n) + " IS qr." + quoteName(n);
+  }
+  return s + (k.parts.empty() ? "1)" : ")");
 }
 
 std::string keysetCondition(const Layout& l, const KeyInfo& k, std::size_t parts, bool withPos, bool reverse,
-                            bool inclusive, int first) {
+                            bool inclusive, int first, bool entry) {
   const std::size_t n = parts + (withPos ? 1 : 0);
   if (n == 0) return "1";
-  auto expr = [&](std::size_t i) { return i < parts ? partExpr(l, k, i) : std::string("pos"); };
+  auto expr = [&](std::size_t i) {
+    return i < parts ? partExpr(l, k, i, entry) : entry ? entryName("pos") : std::string("pos");
+  };
   auto desc = [&](std::size_t i) { return i < parts ? k.parts[i].descending != reverse : reverse; };
   auto param = [&](std::size_t i) { return "?" + std::to_string(first + int(i)); };
   bool uniform = true;

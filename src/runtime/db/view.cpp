@@ -676,8 +676,14 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
     if (!columns) return readRecord(st, 2, l, f.record());
     for (std::size_t fi = 0; fi < l.fields.size(); ++fi) readOne(fi);
   };
+  const int entryIsRowColumn = m.scanEntries ? sqlite3_column_count(st) - 1 : -1;
   while (rc == SQLITE_ROW) {
     ++scanned;
+    // An entry of the key that leads to a row of other values (or none).
+    if (entryIsRowColumn >= 0 && sqlite3_column_int(st, entryIsRowColumn) == 0) {
+      sqlite3_reset(st);
+      return SQLITE_CORRUPT;
+    }
     const std::int64_t pos = sqlite3_column_int64(st, 0), rowver = m.batchVersions ? sqlite3_column_int64(st, 1) : 0;
     // Reading goes on from the stored values, and only ever onward: a row
     // that does not lie past the last one comes from a damaged file.

@@ -114,28 +114,36 @@ bool ViewQuery::rangeReachesBlank() const {
 // whose text is kept binds them afresh).
 // `equalsApart`: the equal values' own conditions are left out of `where`
 // (their parameters are still given).
-void ViewQuery::rangeClause(std::string* where, std::vector<KeyValue>& params, bool equalsApart) const {
+void ViewQuery::rangeClause(std::string* where, std::vector<KeyValue>& params, bool equalsApart,
+                            std::string* rowWhere) const {
   const Layout& l = primary->layout();
   const ViewQuery& m = *this;
   auto add = [&](const std::string& c) { *where += (where->empty() ? "" : " AND ") + c; };
   const KeyInfo& k = m.order;
-  if (where && k.optional() && !k.predicate.empty() && !rangeReachesBlank()) add(k.predicate);
+  const bool entry = rowWhere != nullptr;
+  if (where && !entry && k.optional() && !k.predicate.empty() && !rangeReachesBlank()) add(k.predicate);
   if (m.range == Range::Equals) {
     for (std::size_t i = 0; i < m.from.size() && i < k.parts.size(); ++i) {
       const FieldInfo& f = l.fields[std::size_t(k.parts[i].field)];
       params.push_back(refValue(m.from[i], f));
       if (!where || equalsApart) continue;
-      add(partExpr(l, k, i) + " = ?" + std::to_string(params.size()));
+      add(partExpr(l, k, i, entry) + " = ?" + std::to_string(params.size()));
       // The key's own comparison finds the rows; the column's binary one
       // then keeps those written exactly so.
-      if (m.rangeExact && f.isText() && k.noCase()) add(quoteName(f.name) + " = ?" + std::to_string(params.size()));
+      if (m.rangeExact && f.isText() && k.noCase()) {
+        const std::string exact = quoteName(f.name) + " = ?" + std::to_string(params.size());
+        if (entry)
+          *rowWhere += (rowWhere->empty() ? "" : " AND ") + exact;
+        else
+          add(exact);
+      }
     }
   } else if (m.range == Range::FromTo) {
     std::size_t n = std::min(m.from.size(), k.parts.size());
-    if (n && where) add(keysetCondition(l, k, n, false, false, true, int(params.size()) + 1));
+    if (n && where) add(keysetCondition(l, k, n, false, false, true, int(params.size()) + 1, entry));
     for (std::size_t i = 0; i < n; ++i) params.push_back(refValue(m.from[i], l.fields[std::size_t(k.parts[i].field)]));
     n = std::min(m.to.size(), k.parts.size());
-    if (n && where) add(keysetCondition(l, k, n, false, true, true, int(params.size()) + 1));
+    if (n && where) add(keysetCondition(l, k, n, false, true, true, int(params.size()) + 1, entry));
     for (std::size_t i = 0; i < n; ++i) params.push_back(refValue(m.to[i], l.fields[std::size_t(k.parts[i].field)]));
   }
 }
@@ -144,25 +152,36 @@ void ViewQuery::rangeClause(std::string* where, std::vector<KeyValue>& params, b
 // their parameters (without `where`, the parameters alone); `counted`: for
 // a count that must not walk the table by pos; `equalsApart` as rangeClause.
 void ViewQuery::conditions(bool forward, Anchor anchor, const std::vector<KeyValue>& values, std::int64_t pos,
-                           std::string* where, std::vector<KeyValue>& params, bool counted, bool equalsApart) const {
+                           std::string* where, std::vector<KeyValue>& params, bool counted, bool equalsApart,
+                           bool entry) const {
   const ViewQuery& m = *this;
   const Layout& l = primary->layout();
   auto add = [&](const std::string& c) { *where += (where->empty() ? "" : " AND ") + c; };
+  // Over the entries, the conditions on the row's own fields hold of rows
+  // their entries lead to truly; a row that is not its entry's comes
+  // through whatever it holds, to be found damaged.
+  std::string rowWhere;
+  auto addRow = [&](const std::string& c) {
+    std::string& w = entry ? rowWhere : *where;
+    w += (w.empty() ? "" : " AND ") + c;
+  };
   const KeyInfo& k = m.order;
   auto next = [&]() { return int(params.size()) + 1; };
-  if (where && !l.savedRows.empty()) add(l.savedRows);
-  if (where && !m.nonBlank.empty()) add(m.nonBlank);
+  if (where && !l.savedRows.empty()) addRow(l.savedRows);
+  if (where && !m.nonBlank.empty()) addRow(m.nonBlank);
   if (!m.fileOrder) {
-    rangeClause(where, params, equalsApart);
+    rangeClause(where, params, equalsApart, entry ? &rowWhere : nullptr);
+    if (where && !rowWhere.empty()) add("(NOT " + entryIsRow(l, k) + " OR (" + rowWhere + "))");
     switch (anchor) {
       case Anchor::Start: break;
       case Anchor::Values:
-        if (where) add(keysetCondition(l, k, k.parts.size(), false, !forward, true, next()));
+        if (where) add(keysetCondition(l, k, k.parts.size(), false, !forward, true, next(), entry));
         params.insert(params.end(), values.begin(), values.end());
         break;
       case Anchor::After:
       case Anchor::AtOrAfter:
-        if (where) add(keysetCondition(l, k, k.parts.size(), true, !forward, anchor == Anchor::AtOrAfter, next()));
+        if (where)
+          add(keysetCondition(l, k, k.parts.size(), true, !forward, anchor == Anchor::AtOrAfter, next(), entry));
         params.insert(params.end(), values.begin(), values.end());
         params.emplace_back(std::in_place_type<std::int64_t>, pos);
         break;
@@ -190,7 +209,13 @@ sqlite3_stmt* ViewQuery::scanStatement(Conn& conn, const std::string& schema, bo
   const TableSql& t = tableSql(l, schema);
   const std::string& columns = scanColumns(t.columns);
   const std::uint64_t columnsTag = m.wanted.empty() ? 0 : m.columnsTag + 1;  // 0: every field
-  const RangeShape range = m.rangeShape(rangeReachesBlank());
+  const bool reachesBlank = rangeReachesBlank();
+  const RangeShape range = m.rangeShape(reachesBlank);
+  // By one of the file's keys, the rows come from the table through its entries
+  // (entryRowsFrom), entryIsRow last; a range that takes in the rows the
+  // key leaves out is read without its index.
+  const bool entries = !m.fileOrder && m.keyIndex >= 0 && !reachesBlank;
+  m.scanEntries = entries;
   for (ScanText& s : m.scanTexts)
     if (s.order == m.orderTag && s.columns == columnsTag && s.nonBlank == m.nonBlankTag && s.versions == versions &&
         s.table == &t && s.forward == forward && s.cap == cap && s.anchor == anchor && s.range == range) {
@@ -202,7 +227,7 @@ sqlite3_stmt* ViewQuery::scanStatement(Conn& conn, const std::string& schema, bo
       return s.st;
     }
   std::string where;
-  conditions(forward, anchor, values, pos, &where, params);
+  conditions(forward, anchor, values, pos, &where, params, false, false, entries);
   ScanText& s = m.scanTexts[m.nextScanText];
   m.nextScanText = (m.nextScanText + 1) % m.scanTexts.size();
   // Both column lists begin "pos, rowver"; without versions a constant
@@ -211,9 +236,11 @@ sqlite3_stmt* ViewQuery::scanStatement(Conn& conn, const std::string& schema, bo
   const std::string selected =
       versions ? columns : "pos, 0" + columns.substr(std::min(columns.size(), kPosAndVersion.size()));
   s = {m.orderTag, columnsTag, m.nonBlankTag, versions, range, &t, forward, cap, anchor,
-       "SELECT " + selected + " FROM " + t.table + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
-           (m.fileOrder ? std::string(forward ? "pos" : "pos DESC") : keyOrder(l, m.order, !forward)) + " LIMIT " +
-           std::to_string(cap)};
+       "SELECT " + selected + (entries ? ", " + entryIsRow(l, m.order) + " FROM " + entryRowsFrom(l, m.order, schema)
+                                       : " FROM " + t.table) +
+           (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
+           (m.fileOrder ? std::string(forward ? "pos" : "pos DESC") : keyOrder(l, m.order, !forward, entries)) +
+           " LIMIT " + std::to_string(cap)};
   s.st = conn.prepare(s.sql);
   s.conn = s.st ? conn.serial : 0;
   return s.st;

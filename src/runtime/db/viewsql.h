@@ -129,6 +129,9 @@ struct ViewQuery {
   // each of two orders.
   std::array<ScanText, 8> scanTexts;
   std::size_t nextScanText = 0;
+  // Whether the last scan statement reads through the key's entries, with
+  // entryIsRow as its last column.
+  bool scanEntries = false;
   // The filter as last compiled: the same text again with the same names to
   // resolve it by (joins and bound names, counted by `names`) keeps it.
   std::uint64_t names = 0;
@@ -143,14 +146,18 @@ struct ViewQuery {
   // their parameters; without `where`, the parameters alone (a statement
   // whose text is kept binds them afresh). `equalsApart`: the equal values'
   // own conditions are left out of `where` (their parameters are still
-  // given).
-  void rangeClause(std::string* where, std::vector<KeyValue>& params, bool equalsApart = false) const;
+  // given). With `rowWhere`, for a statement over the key's entries
+  // (entryRowsFrom): the key's parts are the entries', the predicate is
+  // theirs already, and a condition on a row's own field goes to `rowWhere`.
+  void rangeClause(std::string* where, std::vector<KeyValue>& params, bool equalsApart = false,
+                   std::string* rowWhere = nullptr) const;
   // The conditions of the rows from an anchor onward, in the range, and
   // their parameters (without `where`, the parameters alone); `counted`: for
-  // a count that must not walk the table by pos; `equalsApart` as rangeClause.
+  // a count that must not walk the table by pos; `equalsApart` as
+  // rangeClause; `entry`: for a statement over the key's entries.
   void conditions(bool forward, Anchor anchor, const std::vector<KeyValue>& values, std::int64_t pos,
-                  std::string* where, std::vector<KeyValue>& params, bool counted = false,
-                  bool equalsApart = false) const;
+                  std::string* where, std::vector<KeyValue>& params, bool counted = false, bool equalsApart = false,
+                  bool entry = false) const;
   // The columns a scan selects out of every field's (`all`).
   const std::string& scanColumns(const std::string& all);
   // A scan's statement from the anchor onward, at most `cap` rows, with the

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -410,6 +411,106 @@ TEST_F(Damage, AKeyThatLostEntriesStopsEveryPathThatTrustsIt) {
       EXPECT_EQ(db::add(m), db::DuplicateKey);
     }
     EXPECT_EQ(rows(), "6000 rows, 1 numbered 25");
+    db::close(m);
+    db::releaseIdleConnections();
+    std::filesystem::remove(path("members2.tps"));
+  }
+}
+
+// SQLite reads a column a key's index holds from the index entry, not the
+// row. An entry damaged into other values than its row's (the key's count
+// as it was) would give a record made of the entry's values and the row's
+// others, shown and saved as the record. Every read through the key checks
+// each row against its entry: a walk either way, a view's pages either
+// way and a look-up by the entry's values stop with 46, the key to be
+// rebuilt; the rebuild mends it.
+TEST_F(Damage, AKeyEntryThatIsNotItsRowsStopsEveryReadThroughTheKey) {
+  struct Case {
+    const db::KeyDecl* key;
+    const char* part;  // the key's first part as its index defines it
+    const char* made;  // the same, member 25's entry made another value
+    std::function<void(File<Members>&)> entryValues;
+  };
+  const Case cases[] = {
+      {&Members::MEMBERNUMBERKEY, "(\"MemberNumber\")", "(CASE WHEN \"MemberID\" = 25 THEN 9025 ELSE \"MemberNumber\" END)",
+       [](File<Members>& m) { m.MemberNumber = 9025; }},
+      {&Members::NameKey, "(\"LastName\" COLLATE NOCASE,",
+       "(CASE WHEN \"MemberID\" = 25 THEN 'Zed' ELSE \"LastName\" END COLLATE NOCASE,",
+       [](File<Members>& m) {
+         m.LastName = "Zed";
+         m.FirstName = "First" + std::to_string(25 % 13);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key->name);
+    File<Members> m;
+    makeFilled(m);
+    db::releaseIdleConnections();
+    ASSERT_TRUE(test::remakeIndexUnseen(path("members2.tps"), std::string("_") + c.key->name,
+                                        [&](const std::string&, const std::string& sql) {
+                                          std::string made = sql;
+                                          const std::size_t at = made.find(c.part);
+                                          EXPECT_NE(at, std::string::npos) << sql;
+                                          if (at != std::string::npos) made.replace(at, std::strlen(c.part), c.made);
+                                          return made;
+                                        }));
+    ASSERT_EQ(db::open(m), 0);
+    struct Path {
+      const char* what;
+      std::function<Outcome()> run;
+    };
+    auto pos = [&] { return db::position(m).pos; };
+    const std::vector<Path> paths = {
+        {"walk", [&] {
+           db::set(m, *c.key);
+           return readAll([&] { return db::next(m); }, pos);
+         }},
+        {"walk back", [&] {
+           db::set(m, *c.key);
+           return readAll([&] { return db::previous(m); }, pos);
+         }},
+        {"walk read ahead", [&] {
+           db::send(m, "QUICKSCAN=on");
+           db::set(m, *c.key);
+           Outcome o = readAll([&] { return db::next(m); }, pos);
+           db::send(m, "QUICKSCAN=off");
+           return o;
+         }},
+        {"view's pages", [&] {
+           db::View v(m);
+           v.order(*c.key);
+           if (v.open() != 0) return Outcome{0, db::errorCode()};
+           return readAll([&] { return v.next(); }, [&] { return v.position().pos; });
+         }},
+        {"view's pages back", [&] {
+           db::View v(m);
+           v.order(*c.key);
+           if (v.open() != 0) return Outcome{0, db::errorCode()};
+           return readAll([&] { return v.previous(); }, [&] { return v.position().pos; });
+         }},
+        {"look-up of the entry's values", [&] {
+           db::clear(m);
+           c.entryValues(m);
+           return Outcome{0, db::get(m, *c.key)};
+         }},
+    };
+    for (const Path& p : paths) {
+      SCOPED_TRACE(p.what);
+      const Outcome o = p.run();
+      EXPECT_EQ(o.code, db::BadKeyFile);
+      EXPECT_LT(o.records, kMembers);
+    }
+    ASSERT_EQ(db::build(m), 0) << db::lastError().text;
+    for (const Path& p : paths) {
+      SCOPED_TRACE(std::string("rebuilt: ") + p.what);
+      const Outcome o = p.run();
+      if (o.records == 0) {
+        EXPECT_EQ(o.code, db::RecordNotFound);  // the look-up: no such values now
+      } else {
+        EXPECT_EQ(o.code, db::NoRecord);
+        EXPECT_EQ(o.records, kMembers);
+      }
+    }
     db::close(m);
     db::releaseIdleConnections();
     std::filesystem::remove(path("members2.tps"));
