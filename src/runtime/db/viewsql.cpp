@@ -171,7 +171,9 @@ void ViewQuery::conditions(bool forward, Anchor anchor, const std::vector<KeyVal
   if (where && !m.nonBlank.empty()) addRow(m.nonBlank);
   if (!m.fileOrder) {
     rangeClause(where, params, equalsApart, entry ? &rowWhere : nullptr);
-    if (where && !rowWhere.empty()) add("(NOT " + entryIsRow(l, k) + " OR (" + rowWhere + "))");
+    // The row's own conditions first: they pass nearly every row, and
+    // SQLite then leaves the entry's comparison to the selected column.
+    if (where && !rowWhere.empty()) add("((" + rowWhere + ") OR NOT " + entryIsRow(l, k) + ")");
     switch (anchor) {
       case Anchor::Start: break;
       case Anchor::Values:
