@@ -558,15 +558,18 @@ void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink&
         for (const FieldInfo* f : jn.part.held) columns += ", " + quoteName(f->name);
       }
     }
-    std::string psql = "SELECT " + columns + " FROM " + pt.table + " WHERE ";
-    if (pk.optional()) psql += pk.predicate + " AND ";
-    for (std::size_t i = 0; i < bound; ++i) psql += partExpr(pl, pk, i) + " = ?" + std::to_string(i + 1) + " AND ";
+    // Each partner row from the table through the key's entries, with
+    // entryIsRow last.
+    std::string psql = "SELECT " + columns + ", " + entryIsRow(pl, pk) + " FROM " + entryRowsFrom(pl, pk, pr.schema) +
+                       " WHERE ";
+    for (std::size_t i = 0; i < bound; ++i)
+      psql += partExpr(pl, pk, i, true) + " = ?" + std::to_string(i + 1) + " AND ";
     // A unique key given in full names one record at most: no order to
     // keep, and SQLite would sort the one row in a table of its own.
     if (pk.unique() && bound == pk.parts.size())
       psql += "1 LIMIT 1";
     else
-      psql += "1 ORDER BY " + keyOrder(pl, pk, false) + (jn.many ? "" : " LIMIT 1");
+      psql += "1 ORDER BY " + keyOrder(pl, pk, false, true) + (jn.many ? "" : " LIMIT 1");
     jn.schema = pr.schema;
     jn.sql = std::move(psql);
     jn.conn = 0;
@@ -601,7 +604,15 @@ void View::joinLevel(std::size_t j, std::int64_t pos, std::int64_t rowver, Sink&
       return;
     }
     for (std::size_t i = 0; i < bound; ++i) bindKept(ps, int(i + 1), jn.bound[i]);
+    const int entryIsRowColumn = sqlite3_column_count(ps) - 1;
     while (sqlite3_step(ps) == SQLITE_ROW) {
+      // An entry of the partner's key that leads to a row of other values
+      // (or none) ends the scan: the partner's keys are to be rebuilt.
+      if (sqlite3_column_int(ps, entryIsRowColumn) == 0) {
+        m.joinDamaged = &pf;
+        sqlite3_reset(ps);
+        return;
+      }
       any = true;
       if (jn.readsPart())
         readRecord(ps, 2, pf.record(), jn.part);
@@ -640,6 +651,7 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
   const bool sifted = m.hasFilter || !m.joins.empty();
   const std::size_t cap = sifted ? std::max(limit, kSiftCap) : limit;
   m.scanned = 0;
+  m.joinDamaged = nullptr;
   std::vector<KeyValue> params;
   Route r = routeOf(f);
   sqlite3_stmt* st = m.scanStatement(*r.conn, r.schema, forward, cap, m.anchor, m.anchorValues, m.anchorPos,
@@ -725,6 +737,10 @@ int View::scan(bool forward, std::size_t limit, Sink& sink, bool& ranOut) {
         readWhole();
       }
       joinLevel(0, pos, rowver, sink);
+      if (m.joinDamaged) {
+        sqlite3_reset(st);
+        return SQLITE_CORRUPT;
+      }
     } else if (pass) {
       if (sink.keepsRows && !m.countOnly) {
         // the sink reads the record from the statement
@@ -936,6 +952,7 @@ int View::readBatch(bool forward) {
     m.joins[j].file->layout().assign(m.joins[j].file->record(), partnerSaved[j]);
     m.joins[j].file->layout().destroy(partnerSaved[j]);
   }
+  if (m.joinDamaged) return fail(BadKeyFile, m.joinDamaged->name());
   if (rc != SQLITE_DONE) return sqlFail(rc, routeOf(f).conn->db, f.name());
   if (m.used == 0) return endOfView(m, f, forward);
   return 0;

@@ -36,6 +36,9 @@ struct View::Impl : ViewQuery, ViewRows {
   std::uint64_t walkChanges = 0;
   unsigned walkVersion = 0;
   std::size_t scanned = 0;        // rows the last scan stepped
+  // The partner whose key entry the last scan found leading to a row of
+  // other values (the scan then ends with SQLITE_CORRUPT), or null.
+  FileHandle* joinDamaged = nullptr;
   MetPositions met;               // the records a walk by a key has taken
   void beginWalk() {
     walkAnchor = anchor;

@@ -163,6 +163,7 @@ int View::totals(std::string_view field, std::string_view by, const std::vector<
     m.joins[j].file->layout().assign(m.joins[j].file->record(), partnerSaved[j]);
     m.joins[j].file->layout().destroy(partnerSaved[j]);
   }
+  if (m.joinDamaged) return fail(BadKeyFile, m.joinDamaged->name());
   if (rc != SQLITE_DONE) return sqlFail(rc, routeOf(f).conn->db, f.name());
   return done();
 }

@@ -517,6 +517,50 @@ TEST_F(Damage, AKeyEntryThatIsNotItsRowsStopsEveryReadThroughTheKey) {
   }
 }
 
+// A view's look-up of a partner by the partner's key checks the row against
+// its entry too: a phone of member 9025, where member 25's entry in the
+// member file's own key says 9025, stops the view with 46 naming the
+// member file, not a phone shown beside member 25's name as member 9025's.
+TEST_F(Damage, APartnersKeyEntryThatIsNotItsRowsStopsTheViewThatLooksItUp) {
+  File<Members> m;
+  makeFilled(m);
+  db::releaseIdleConnections();
+  ASSERT_TRUE(test::remakeIndexUnseen(path("members2.tps"), "_PRIMARYKEY", [](const std::string&, const std::string& sql) {
+    std::string made = sql;
+    const std::string part = "(\"MemberID\")";
+    made.replace(made.find(part), part.size(), "(CASE WHEN \"MemberID\" = 25 THEN 9025 ELSE \"MemberID\" END)");
+    return made;
+  }));
+  ASSERT_EQ(db::open(m), 0);
+  File<Phones> phones;
+  createOpen(phones);
+  for (std::int32_t id : {24, 9025}) {
+    db::clear(phones);
+    phones.MemberID = id;
+    phones.PhoneNumber = "555 " + std::to_string(id);
+    ASSERT_EQ(db::add(phones), 0);
+  }
+  db::View v(phones);
+  v.join(m, Members::PRIMARYKEY, {expr::Ref::of(&phones.MemberID)});
+  ASSERT_EQ(db::open(v), 0);
+  int rc = 0, read = 0;
+  while ((rc = v.next()) == 0) {
+    ++read;
+    EXPECT_NE(m.MemberID, 9025);
+  }
+  EXPECT_EQ(rc, db::BadKeyFile);
+  EXPECT_EQ(db::lastError().file, "members2.tps");
+  EXPECT_LT(read, 2);
+  ASSERT_EQ(db::build(m), 0) << db::lastError().text;
+  v.set();
+  std::vector<std::int32_t> partners;
+  while ((rc = v.next()) == 0) partners.push_back(m.MemberID);
+  EXPECT_EQ(rc, db::NoRecord);
+  EXPECT_EQ(partners, (std::vector<std::int32_t>{24, 0}));  // 9025 has no member: a blank partner
+  db::close(phones);
+  db::close(m);
+}
+
 // Past the first few ranges in a change, the end of a walk is taken once
 // the key is found whole, by one pass over its index and one over the
 // table; a range of one whole number (as rangeEquals makes it) is found
