@@ -219,11 +219,15 @@ int View::tally(int sumField, Split& split) {
     std::string first, onward;  // a key's walk from its start, and on from a row
     std::vector<int> columns;   // a key's walk: each field's column, for advanceStored
     if (key) {
-      const std::string from = select + " FROM " + t.table + " INDEXED BY " + indexName(l, *key) + " WHERE " +
-                               (where.empty() ? "" : where + " AND ") + key->predicate;
-      const std::string order = " ORDER BY " + keyOrder(l, *key, false) + cap;
+      // Each row from the table through the key's entries, entryIsRow
+      // last; the row's own conditions let through a row that is not its
+      // entry's, to be found.
+      const std::string same = entryIsRow(l, *key);
+      const std::string from = select + ", " + same + " FROM " + entryRowsFrom(l, *key, r.schema) + " WHERE " +
+                               (where.empty() ? "1" : "((" + where + ") OR NOT " + same + ")");
+      const std::string order = " ORDER BY " + keyOrder(l, *key, false, true) + cap;
       first = from + order;
-      onward = from + " AND " + keysetCondition(l, *key, parts, true, false, false, afterParam) + order;
+      onward = from + " AND " + keysetCondition(l, *key, parts, true, false, false, afterParam, true) + order;
       columns.assign(l.fields.size(), -1);
       for (std::size_t i = 0; i < parts; ++i) columns[std::size_t(key->parts[i].field)] = int(1 + i);
     } else {
@@ -244,7 +248,13 @@ int View::tally(int sumField, Split& split) {
       }
       std::size_t rows = 0;
       rc = stepRead(st, 2000);
+      const int entryIsRowColumn = key ? int(1 + parts + cols.size()) : -1;
       while (rc == SQLITE_ROW) {
+        // An entry that leads to a row of other values (or none).
+        if (entryIsRowColumn >= 0 && sqlite3_column_int(st, entryIsRowColumn) == 0) {
+          rc = SQLITE_CORRUPT;
+          break;
+        }
         const std::int64_t pos = sqlite3_column_int64(st, 0);
         // Each row lies past the row before, or the file is damaged.
         if (key) {

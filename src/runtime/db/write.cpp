@@ -15,17 +15,21 @@ int keyHeldElsewhere(FileHandle& f, const Route& r, const KeyInfo& k, std::int64
   if (k.optional() && keyIsBlank(l, k, f.record())) return 0;
   // A key that lost entries would pass a value another record holds.
   if (int err = keyKnownWhole(f, int(&k - l.keys.data()))) return err;
-  std::string sql = "SELECT pos FROM " + tableSql(l, r.schema).table + " WHERE ";
-  if (k.optional()) sql += k.predicate + " AND ";
-  for (std::size_t i = 0; i < k.parts.size(); ++i) sql += partExpr(l, k, i) + " = ?" + std::to_string(i + 1) + " AND ";
-  sql += "pos <> ?" + std::to_string(k.parts.size() + 1) + " LIMIT 1";
+  // The holder found through the key's entries, and whether the entry is
+  // its row's: one that is not would refuse a number nobody holds.
+  std::string sql = "SELECT " + entryIsRow(l, k) + " FROM " + entryRowsFrom(l, k, r.schema) + " WHERE ";
+  for (std::size_t i = 0; i < k.parts.size(); ++i)
+    sql += partExpr(l, k, i, true) + " = ?" + std::to_string(i + 1) + " AND ";
+  sql += "qr.pos IS NOT ?" + std::to_string(k.parts.size() + 1) + " LIMIT 1";
   sqlite3_stmt* st = r.conn->prepare(sql);
   if (!st) return sqlFail(sqlite3_errcode(r.conn->db), r.conn->db, f.name());
   auto values = keyValues(l, k, f.record());
   for (std::size_t i = 0; i < values.size(); ++i) bindValue(st, int(i + 1), values[i]);
   sqlite3_bind_int64(st, int(values.size() + 1), ownPos);
   int rc = sqlite3_step(st);
+  const bool held = rc == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
   sqlite3_reset(st);
+  if (rc == SQLITE_ROW && !held) return fail(BadKeyFile, f.name());
   if (rc == SQLITE_ROW) return fail(DuplicateKey, f.name(), keyLabel(l, k));
   if (rc != SQLITE_DONE) return sqlFail(rc, r.conn->db, f.name());
   return 0;

@@ -493,6 +493,11 @@ TEST_F(Damage, AKeyEntryThatIsNotItsRowsStopsEveryReadThroughTheKey) {
            c.entryValues(m);
            return Outcome{0, db::get(m, *c.key)};
          }},
+        {"test of the entry's values in use", [&] {
+           db::clear(m);
+           c.entryValues(m);
+           return Outcome{0, db::duplicate(m, *c.key)};
+         }},
     };
     for (const Path& p : paths) {
       SCOPED_TRACE(p.what);
@@ -505,7 +510,7 @@ TEST_F(Damage, AKeyEntryThatIsNotItsRowsStopsEveryReadThroughTheKey) {
       SCOPED_TRACE(std::string("rebuilt: ") + p.what);
       const Outcome o = p.run();
       if (o.records == 0) {
-        EXPECT_EQ(o.code, db::RecordNotFound);  // the look-up: no such values now
+        EXPECT_EQ(o.code, std::string(p.what).starts_with("test") ? 0 : db::RecordNotFound);  // no such values now
       } else {
         EXPECT_EQ(o.code, db::NoRecord);
         EXPECT_EQ(o.records, kMembers);
@@ -558,6 +563,34 @@ TEST_F(Damage, APartnersKeyEntryThatIsNotItsRowsStopsTheViewThatLooksItUp) {
   EXPECT_EQ(rc, db::NoRecord);
   EXPECT_EQ(partners, (std::vector<std::int32_t>{24, 0}));  // 9025 has no member: a blank partner
   db::close(phones);
+  db::close(m);
+}
+
+// A filtered total walks the few members a key holds (the active ones)
+// rather than the table: each row there is checked against its entry too.
+// Member 5's entry says Active 2, its row 1: the total of the members
+// active 2 stops with 46, not 1 member and 5.00 from the entry's value.
+TEST_F(Damage, AFilteredTotalByAKeyOfFewEntriesChecksEachRowAgainstItsEntry) {
+  File<Members> m;
+  makeFilled(m);
+  db::releaseIdleConnections();
+  rawExec(path("members2.tps"), "UPDATE records SET Active = (MemberID <= 10)");
+  ASSERT_TRUE(test::remakeIndexUnseen(path("members2.tps"), "_ACTIVEMBRKEY", [](const std::string&, const std::string& sql) {
+    std::string made = sql;
+    const std::string part = "(\"Active\")";
+    made.replace(made.find(part), part.size(), "(CASE WHEN \"MemberID\" = 5 THEN 2 ELSE \"Active\" END)");
+    return made;
+  }));
+  ASSERT_EQ(db::open(m), 0);
+  db::View v(m);
+  ASSERT_EQ(v.filter("MBR:Active = 2"), 0);
+  ASSERT_EQ(v.open(), 0);
+  std::int64_t n = -1;
+  base::Decimal sum;
+  EXPECT_EQ(v.totals("MBR:MemberNumber", n, sum), db::BadKeyFile);
+  ASSERT_EQ(db::build(m), 0) << db::lastError().text;
+  ASSERT_EQ(v.totals("MBR:MemberNumber", n, sum), 0);
+  EXPECT_EQ(n, 0);
   db::close(m);
 }
 
