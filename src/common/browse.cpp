@@ -616,10 +616,29 @@ bool BrowseCore::failed(int rc) {
   // Anything but the end of the file: the list cannot be trusted any more.
   closed_ = true;
   page_.clear();
-  endPageLock();
-  ShowFileWarning(35, fileLabel);
+  sayReadFailed(rc, fileLabel);
   w_.close();
   return true;
+}
+
+db::FileHandle* BrowseCore::keysDamagedIn(int rc) {
+  if (rc != db::BadKeyFile) return nullptr;
+  const std::string& file = db::lastError().file;
+  if (file == file_.name()) return &file_;
+  for (db::FileHandle* p : partners_)
+    if (file == p->name()) return p;
+  return nullptr;
+}
+
+void BrowseCore::sayReadFailed(int rc, std::string_view label) {
+  db::FileHandle* damaged = keysDamagedIn(rc);
+  // The page's read lock goes before the box, and before a rebuild writes
+  // the file.
+  endPageLock();
+  if (damaged)
+    SayReadFailed(*damaged, rc, label);
+  else
+    ShowFileWarning(35, label);
 }
 
 // ---- the list -------------------------------------------------------------------

@@ -210,6 +210,11 @@ class BrowseCore {
   // `by` holds each of `values` exactly (see db::View::totals).
   int totals(std::string_view field, std::string_view by, const std::vector<std::string>& values,
              db::View::Tally& all, std::vector<db::View::Tally>& each);
+  // A read of the view (a page, a total) that ended on `rc`: a key found
+  // damaged as it was read, in this file or a partner's (the file the
+  // error names), offers its rebuild; anything else is warning 35 naming
+  // `label`. The caller stops as after any failed read.
+  void sayReadFailed(int rc, std::string_view label);
   // Rows this browse has read from its view (page rows and stop ends).
   std::uint64_t rowsRead() const { return rowsRead_; }
   const std::vector<std::string>& stops() const { return *stopTexts_; }
@@ -239,6 +244,9 @@ class BrowseCore {
   void updateThumb();
   void updateButtons();
   bool failed(int rc);
+  // The file (this one or a partner) whose keys a read that ended on `rc`
+  // found damaged, by the name the error gives; null for any other end.
+  db::FileHandle* keysDamagedIn(int rc);
   int keysChecked();
   int thumbPart(const std::vector<int>& fields) const;
   void seekPart(const std::vector<int>& fields, std::string_view text, std::int64_t number);

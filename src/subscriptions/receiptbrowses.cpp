@@ -287,7 +287,7 @@ class ReceiptBrowse {
     int rc = browse_.totals(b_.amountField, "", {}, all, none);
     w_.waitCursor(false);
     if (rc != 0) {
-      ShowFileWarning(35, b_.label);
+      browse_.sayReadFailed(rc, b_.label);
       w_.close();
       return;
     }

@@ -74,7 +74,7 @@ void ReceiptList::showTotal() {
   int rc = browse_.total(texts_.amountField, sum);
   w_.waitCursor(false);
   if (rc != 0) {
-    ShowFileWarning(35, texts_.fileLabel);
+    browse_.sayReadFailed(rc, texts_.fileLabel);
     w_.close();
     return;
   }

@@ -206,6 +206,46 @@ TEST_F(BrowseMembersTest, ATabWhoseKeyLostEntriesOffersTheRebuildBeforeItShowsAn
     }
 }
 
+// The name key's entry for Clark says "Zed" (the count of entries as it
+// was): the page read through it finds the entry is not its row's, and the
+// damage box offers the rebuild instead of a read error or a member shown
+// under the entry's name. No ends the program; Yes rebuilds the keys, and
+// the browse opened again lists Clark as the file holds him.
+TEST_F(BrowseMembersTest, AKeyEntryThatIsNotItsRowsOffersTheRebuild) {
+  for (const bool rebuild : {false, true}) {
+    SCOPED_TRACE(rebuild ? "rebuilt" : "not rebuilt");
+    sql("members2.tps", "REINDEX");
+    ASSERT_TRUE(test::remakeIndexUnseen(dir_ + "/members2.tps", "_NameKey", [](const std::string&, const std::string& s) {
+      std::string made = s;
+      const std::string part = "(\"LastName\" COLLATE NOCASE,";
+      made.replace(made.find(part), part.size(),
+                   "(CASE WHEN \"MemberID\" = 3 THEN 'Zed' ELSE \"LastName\" END COLLATE NOCASE,");
+      return made;
+    }));
+    halted.reset();
+    open("");
+    expectBox("Invalid Key", "members2.tps key file is invalid.  Do you want to rebuild the key?",
+              rebuild ? "Yes" : "No");
+    if (!rebuild) {
+      expectBox("Halt", "Invalid Key!", "OK");
+      EXPECT_EQ(halted, "Invalid Key!");
+      if (isOpen("BrowseMembers")) {
+        EXPECT_EQ(names().find("Zed"), std::string::npos) << names();
+      }
+      continue;
+    }
+    EXPECT_FALSE(box().has_value());
+    if (isOpen("BrowseMembers")) {
+      driver_.press("?Close");
+    }
+    open("");
+    EXPECT_FALSE(box().has_value());
+    EXPECT_NE(names().find("Clark"), std::string::npos) << names();
+    EXPECT_EQ(names().find("Zed"), std::string::npos) << names();
+    driver_.press("?Close");
+  }
+}
+
 // The receipt file's member key short of a member's receipts: the panel
 // shows no short total; the damage box offers the rebuild first, and the
 // member's whole total shows after it.
